@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/Date.h"
+
+#include <QTimeZone>
+
+#include <atomic>
+#include <memory>
+
+namespace platform {
+
+// Where the engine reads the current time and the local time zone. Every reader of
+// "now" goes through a Clock, so tests and tools can fix both. Thread-safe.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Date now() const = 0;
+    virtual QTimeZone timeZone() const = 0;
+};
+
+// The machine's clock and time zone.
+class SystemClock final : public Clock {
+public:
+    Date now() const override;
+    QTimeZone timeZone() const override;
+};
+
+// A clock that stands still at a set instant, in a set zone, until moved.
+class FixedClock final : public Clock {
+public:
+    FixedClock(Date now, QTimeZone zone);
+    Date now() const override;
+    QTimeZone timeZone() const override;
+    void setNow(Date now);
+    void advance(double seconds);
+
+private:
+    std::atomic<double> m_seconds;
+    const QTimeZone m_zone;
+};
+
+// The process-wide default clock (the system clock unless replaced, e.g. by a tool's
+// --now option). Replace it only before any engine is built.
+std::shared_ptr<Clock> defaultClock();
+void setDefaultClock(std::shared_ptr<Clock> clock);
+
+} // namespace platform

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// A 128-bit unsigned integer; holds any 38-digit mantissa.
+__extension__ typedef unsigned __int128 UInt128;
+
+// How a result is brought to a given number of digits.
+enum class RoundingMode {
+    Plain,   // to nearest, a tie away from zero
+    Down,    // toward negative infinity
+    Up,      // toward positive infinity
+    Bankers  // to nearest, a tie to the even digit
+};
+
+// A rounding behaviour: a mode and a scale (digits kept after the decimal point).
+// kNoScale keeps every digit the 38-digit mantissa can hold.
+struct RoundingBehavior {
+    static constexpr int kNoScale = 32767;
+    RoundingMode mode = RoundingMode::Plain;
+    int scale = kNoScale;
+
+    static constexpr RoundingBehavior plain() { return {RoundingMode::Plain, kNoScale}; }
+    // The engine's arithmetic: toward positive infinity, 38 digits after the point.
+    static constexpr RoundingBehavior engine() { return {RoundingMode::Up, 38}; }
+};
+
+// A decimal floating-point number: sign × mantissa × 10^exponent with at most 38
+// significant digits and an exponent in -128..127, or not-a-number (NaN).
+//
+// Every arithmetic operation computes the exact result, rounds it to 38 significant
+// digits with the behaviour's mode, then to the behaviour's scale with the same mode.
+// Nothing throws: division by zero and overflow give NaN, underflow gives zero,
+// NaN in gives NaN out. Zero has no sign. Values are small and trivially copyable.
+class Decimal {
+public:
+    static constexpr int kMaxDigits = 38;
+    static constexpr int kMinExponent = -128;
+    static constexpr int kMaxExponent = 127;
+
+    constexpr Decimal() = default;  // zero
+    explicit Decimal(std::int64_t value);
+
+    static Decimal zero() { return Decimal(); }
+    static Decimal one() { return Decimal(std::int64_t{1}); }
+    static Decimal notANumber();
+
+    // Exact for every 64-bit integer.
+    static Decimal fromInt64(std::int64_t value) { return Decimal(value); }
+    static Decimal fromUInt64(std::uint64_t value);
+    // The shortest decimal text that reads back as the same double (0.1 is 0.1).
+    // NaN and infinities give NaN.
+    static Decimal fromDouble(double value);
+    // Reads plain and exponent notation with "." as the decimal point ("1.5", "-0.001",
+    // "1.5e3", "+2", ".5"). An over-long text keeps as many leading digits as fit
+    // (rounded plainly). Anything else (empty, garbage, lone signs) gives NaN.
+    static Decimal fromString(QStringView text);
+    // Builds sign × mantissa × 10^exponent, normalising to 38 digits (plain rounding).
+    static Decimal fromParts(bool negative, UInt128 mantissa, int exponent);
+
+    bool isNaN() const { return m_nan; }
+    bool isZero() const { return !m_nan && m_mantissa == 0; }
+    // False for NaN and zero.
+    bool isNegative() const { return !m_nan && m_negative && m_mantissa != 0; }
+    bool negativeFlag() const { return m_negative; }
+    UInt128 mantissa() const { return m_mantissa; }
+    int exponent() const { return m_exponent; }
+
+    static Decimal add(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal subtract(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal multiply(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal divide(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
+    // a^n for a whole n >= 0 (exact where the digits allow; 0^0 is 1).
+    static Decimal power(const Decimal &a, unsigned n, RoundingBehavior behavior = RoundingBehavior::plain());
+    // a × 10^n.
+    static Decimal multiplyByPowerOf10(const Decimal &a, std::int16_t n,
+                                       RoundingBehavior behavior = RoundingBehavior::plain());
+
+    // This number rounded to `scale` digits after the point (a negative scale rounds to tens,
+    // hundreds, ...).
+    Decimal rounded(int scale, RoundingMode mode) const;
+    Decimal negated() const;
+
+    // Numeric comparison; NaN is unordered against numbers and equal to NaN.
+    // Returns -1, 0 or 1; NaN against a number gives std::nullopt.
+    std::optional<int> compare(const Decimal &other) const;
+    // Numeric equality (1 equals 1.0; NaN equals NaN: object equality of the number type).
+    bool operator==(const Decimal &other) const;
+    // Plain ordering for numbers; false whenever one side is NaN.
+    bool operator<(const Decimal &other) const;
+    bool operator>(const Decimal &other) const { return other < *this; }
+
+    // Plain notation without exponent, "." as the point, no grouping; "NaN" for NaN.
+    // Trailing fraction zeros are not written (1.50 prints "1.5"; 100 prints "100").
+    QString toString() const;
+    // The nearest double; NaN for NaN.
+    double toDouble() const;
+    // The integer part (fraction dropped toward zero); nullopt for NaN or out of range.
+    std::optional<std::int64_t> toInt64() const;
+
+private:
+    UInt128 m_mantissa = 0;
+    std::int16_t m_exponent = 0;
+    bool m_negative = false;
+    bool m_nan = false;
+};
+
+} // namespace platform

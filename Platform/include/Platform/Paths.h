@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::paths {
+
+// The application-data folder (the store folder's parent), created when missing.
+// Empty when it cannot be created.
+QString appDataLocation();
+// The user's caches folder for this application, created when missing. Empty on failure.
+QString cacheLocation();
+// Redirects the standard locations to a test area (QStandardPaths test mode), so that
+// tests never touch the user's real files.
+void setTestMode(bool enabled);
+
+} // namespace platform::paths

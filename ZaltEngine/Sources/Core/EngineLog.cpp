@@ -1,0 +1,3 @@
+#include "ZaltEngine/EngineLog.h"
+
+Q_LOGGING_CATEGORY(lcZaltEngine, "com.velmor.ZaltEngine.ZaltEngine")
