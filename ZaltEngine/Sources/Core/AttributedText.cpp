@@ -1,0 +1,157 @@
+#include "ZaltEngine/AttributedText.h"
+
+#include "ZaltEngine/Element.h"
+#include "ZaltEngine/IsEquatable.h"
+
+#include <QCborArray>
+
+namespace zalt {
+
+namespace {
+const QString kClassKey = QStringLiteral("$class");
+const QString kElementClass = QStringLiteral("AttributedTextElement");
+const QString kTextClass = QStringLiteral("AttributedText");
+} // namespace
+
+AttributedTextElement::AttributedTextElement(QString text, std::optional<QString> type)
+    : m_text(std::move(text)), m_type(std::move(type))
+{
+}
+
+bool AttributedTextElement::isEqual(const AttributedTextElement &other) const
+{
+    if (m_type.has_value() != other.m_type.has_value())
+        return false;
+    if (m_type && *m_type != *other.m_type)
+        return false;
+    return canonicallyEqual(m_text, other.m_text);
+}
+
+QCborMap AttributedTextElement::encode() const
+{
+    QCborMap map;
+    map.insert(kClassKey, kElementClass);
+    if (m_type)
+        map.insert(typeKey, *m_type);
+    map.insert(textKey, m_text);
+    return map;
+}
+
+std::optional<AttributedTextElement> AttributedTextElement::decode(const QCborValue &archive)
+{
+    if (!archive.isMap())
+        return std::nullopt;
+    const QCborMap map = archive.toMap();
+    if (map.value(kClassKey).toString() != kElementClass)
+        return std::nullopt;
+    const QCborValue text = map.value(textKey);
+    if (!text.isString())
+        return std::nullopt;
+    const QCborValue type = map.value(typeKey);
+    return AttributedTextElement(text.toString(),
+                                 type.isString() ? std::optional<QString>(type.toString()) : std::nullopt);
+}
+
+AttributedText::AttributedText(const QString &text, std::optional<QString> type)
+{
+    m_elements.append(AttributedTextElement(text, std::move(type)));
+}
+
+bool AttributedText::hasAttributeOf(const QString &type) const
+{
+    for (const AttributedTextElement &element : m_elements) {
+        if (element.type() && *element.type() == type)
+            return true;
+    }
+    return false;
+}
+
+QSet<QString> AttributedText::usedAttributes() const
+{
+    QSet<QString> used;
+    for (const AttributedTextElement &element : m_elements) {
+        if (element.type())
+            used.insert(*element.type());
+    }
+    return used;
+}
+
+void AttributedText::enumerate(
+    const std::function<void(const QString &, const std::optional<QString> &, TextRange)> &callback) const
+{
+    qint64 offset = 0;
+    for (const AttributedTextElement &element : m_elements) {
+        const qint64 length = element.text().size();
+        callback(element.text(), element.type(), TextRange{offset, length});
+        offset += length;
+    }
+}
+
+QString AttributedText::compoundString() const
+{
+    if (m_elements.size() == 1)
+        return m_elements.front().text();
+    qsizetype total = 0;
+    for (const AttributedTextElement &element : m_elements)
+        total += element.text().size();
+    QString joined;
+    joined.reserve(total);
+    for (const AttributedTextElement &element : m_elements)
+        joined += element.text();
+    return joined;
+}
+
+bool AttributedText::isEqual(const AttributedText &other) const
+{
+    if (m_elements.size() != other.m_elements.size())
+        return false;
+    for (qsizetype i = 0; i < m_elements.size(); ++i) {
+        if (!m_elements.at(i).isEqual(other.m_elements.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QString AttributedText::description() const
+{
+    if (m_elements.isEmpty())
+        return QStringLiteral("AttributedText: {}");
+    QString text = QStringLiteral("AttributedText: {\n");
+    for (const AttributedTextElement &element : m_elements) {
+        const QString typePart = element.type() ? QLatin1Char('"') + *element.type() + QLatin1Char('"')
+                                                : QStringLiteral("nil");
+        text += indented(QStringLiteral("[\"") + element.text() + QStringLiteral("\": ") + typePart +
+                         QStringLiteral("]\n"));
+    }
+    return text + QLatin1Char('}');
+}
+
+QCborMap AttributedText::encode() const
+{
+    QCborArray elements;
+    for (const AttributedTextElement &element : m_elements)
+        elements.append(element.encode());
+    QCborMap map;
+    map.insert(kClassKey, kTextClass);
+    map.insert(elementsKey, elements);
+    return map;
+}
+
+std::optional<AttributedText> AttributedText::decode(const QCborValue &archive)
+{
+    if (!archive.isMap())
+        return std::nullopt;
+    const QCborValue elements = archive.toMap().value(elementsKey);
+    if (!elements.isArray())
+        return std::nullopt;
+    AttributedText text;
+    for (const QCborValue &item : elements.toArray()) {
+        std::optional<AttributedTextElement> element = AttributedTextElement::decode(item);
+        if (!element)
+            return std::nullopt;
+        text.m_elements.append(*element);
+    }
+    return text;
+}
+
+} // namespace zalt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Cache.h"
+
+#include "ZaltEngine/CalculatorResult.h"
+
+#include <optional>
+
+namespace zalt {
+
+// The per-line result cache: for each line text, the newest results (at most `cacheLevel`),
+// each valid while the context values it recorded as dependencies still hold. Bounded by the
+// underlying Cache's entry limit as well. Used under the engine-wide lock.
+class CacheManager {
+public:
+    static constexpr int kCacheLevel = 3;
+    using ResultsCache = Cache<QString, QList<CalculatorResult>>;
+
+    CacheManager();
+
+    int cacheLevel() const { return m_cacheLevel; }
+    ResultsCache &cache() { return m_cache; }
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Puts `result` first under its line text (the compound string of its typed text),
+    // keeping the newest `cacheLevel` results.
+    void store(const CalculatorResult &result);
+    // The newest result stored under `text` whose dependencies match `data`: every recorded
+    // key present in `data` with an equal value, and every recorded key absent from `data`
+    // recorded as the empty value (a word that was not a variable).
+    std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
+
+private:
+    int m_cacheLevel = kCacheLevel;
+    mutable ResultsCache m_cache;
+    bool m_enabled = true;
+};
+
+} // namespace zalt

@@ -1,0 +1,12 @@
+#include "ZaltEngine/CalculatorResult.h"
+
+namespace zalt {
+
+bool CalculatorResult::operator==(const CalculatorResult &other) const
+{
+    return value == other.value && formattedString.isEqual(other.formattedString) &&
+           formattedValue.isEqual(other.formattedValue) && equalDictionaries(dependencies, other.dependencies) &&
+           equalDictionaries(updates, other.updates);
+}
+
+} // namespace zalt

@@ -1,0 +1,208 @@
+#include "ZaltEngine/Context.h"
+
+namespace zalt {
+
+Context::Context(Dictionary data)
+{
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        m_data.insert(canonicalKey(it.key()), it.value());
+}
+
+std::shared_ptr<Context> Context::copyContext() const
+{
+    auto copy = std::make_shared<Context>();
+    copy->m_data = m_data;
+    return copy;
+}
+
+IsEquatable Context::value(const QString &key) const
+{
+    return m_data.value(canonicalKey(key));
+}
+
+void Context::setValue(const QString &key, const IsEquatable &value)
+{
+    const QString k = canonicalKey(key);
+    if (value.isNone()) {
+        m_data.remove(k);
+        m_updates.remove(k);
+    } else {
+        m_data.insert(k, value);
+        m_updates.insert(k, value);
+    }
+    if (!m_pauseDelegateUpdates)
+        notify();
+}
+
+void Context::set(const IsEquatable &value, const QString &key, bool registerUpdate)
+{
+    const QString k = canonicalKey(key);
+    if (value.isNone()) {
+        m_data.remove(k);
+        if (registerUpdate)
+            m_updates.remove(k);
+    } else {
+        m_data.insert(k, value);
+        if (registerUpdate)
+            m_updates.insert(k, value);
+    }
+    if (!m_pauseDelegateUpdates)
+        notify();
+}
+
+void Context::beginUpdates()
+{
+    m_pauseDelegateUpdates = true;
+}
+
+void Context::endUpdates(bool notifyDelegate)
+{
+    m_pauseDelegateUpdates = false;
+    if (notifyDelegate)
+        notify();
+}
+
+void Context::syncUpdate(const std::function<void()> &updateBlock)
+{
+    std::lock_guard guard(m_monitor);
+    m_pauseDelegateUpdates = true;
+    updateBlock();
+    m_pauseDelegateUpdates = false;
+    notify();
+}
+
+void Context::add(const Dictionary &data, bool registerUpdates)
+{
+    // A context without data, delegate or update registration takes the dictionary as it
+    // is: the storage stays shared until either side writes (a line's context per line).
+    if (m_data.isEmpty() && !registerUpdates && m_delegate.expired()) {
+        m_data = data;
+        return;
+    }
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        const QString key = canonicalKey(it.key());
+        m_data.insert(key, it.value());
+        if (registerUpdates)
+            m_updates.insert(key, it.value());
+        if (!m_pauseDelegateUpdates)
+            notify();
+    }
+}
+
+void Context::addDependencies(const Dictionary &dependencies)
+{
+    if (m_dependencies.isEmpty()) {
+        m_dependencies = dependencies;
+        return;
+    }
+    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
+        m_dependencies.insert(it.key(), it.value());
+}
+
+void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
+{
+    const QString k = canonicalKey(name);
+    IsEquatable recorded = value;
+    if (recorded.isNone()) {
+        auto found = m_data.constFind(k);
+        recorded = found != m_data.cend() ? found.value() : defaultValue;
+    }
+    if (recorded.isNone())
+        m_dependencies.remove(k);
+    else
+        m_dependencies.insert(k, recorded);
+}
+
+bool Context::hasDependencyOn(const QString &name) const
+{
+    return m_dependencies.contains(canonicalKey(name));
+}
+
+IsEquatable Context::dependencyFor(const QString &name) const
+{
+    return m_dependencies.value(canonicalKey(name));
+}
+
+bool Context::hasUpdatesFor(const Dictionary &dependencies) const
+{
+    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
+        auto current = m_data.constFind(canonicalKey(it.key()));
+        if (current == m_data.cend())
+            continue;
+        if (!it.value().isEqual(current.value()))
+            return true;
+    }
+    return false;
+}
+
+std::optional<FormattedValue> Context::grandTotalFormatted() const
+{
+    const IsEquatable value = m_data.value(grandTotalFormattedKey);
+    if (const FormattedValue *formatted = value.formattedValue())
+        return *formatted;
+    return std::nullopt;
+}
+
+void Context::setGrandTotalFormatted(const std::optional<FormattedValue> &value)
+{
+    setValue(grandTotalFormattedKey, value ? IsEquatable(*value) : IsEquatable());
+}
+
+std::optional<qint64> Context::precision() const
+{
+    const IsEquatable value = m_data.value(precisionKey);
+    if (const qint64 *precision = value.integer())
+        return *precision;
+    return std::nullopt;
+}
+
+void Context::setPrecision(std::optional<qint64> precision)
+{
+    setValue(precisionKey, precision ? IsEquatable(*precision) : IsEquatable());
+}
+
+QHash<QString, Value> Context::variables() const
+{
+    QHash<QString, Value> variables;
+    for (auto it = m_data.cbegin(); it != m_data.cend(); ++it) {
+        if (!it.key().startsWith(varPrefix))
+            continue;
+        if (const Value *value = it.value().value())
+            variables.insert(it.key().mid(varPrefix.size()), *value);
+    }
+    return variables;
+}
+
+bool Context::isHiddenVariable(const QString &name) const
+{
+    const IsEquatable value = m_data.value(canonicalKey(hiddenVarPrefix + name));
+    const bool *hidden = value.boolean();
+    return hidden && *hidden;
+}
+
+std::optional<Value> Context::getVariable(const QString &name) const
+{
+    const IsEquatable value = m_data.value(canonicalKey(varPrefix + name));
+    if (const Value *v = value.value())
+        return *v;
+    return std::nullopt;
+}
+
+void Context::setVariable(const std::optional<Value> &value, const QString &name)
+{
+    set(value ? IsEquatable(*value) : IsEquatable(), varPrefix + name, true);
+}
+
+bool Context::isEqual(const Context &other) const
+{
+    return equalDictionaries(m_data, other.m_data) && equalDictionaries(m_updates, other.m_updates) &&
+           equalDictionaries(m_dependencies, other.m_dependencies);
+}
+
+void Context::notify()
+{
+    if (std::shared_ptr<ContextDelegate> delegate = m_delegate.lock())
+        delegate->contextUpdated(*this);
+}
+
+} // namespace zalt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Operation.h"
+
+#include <memory>
+
+namespace zalt {
+
+class UnitConverter;
+
+// The plain meanings of "+", "-", "*", "/", "^" and "mod" on decimal values. Sums and
+// differences first bring the left operand into the right operand's unit; results carry the
+// attributes of both operands, the right one winning. All arithmetic rounds up at scale 38.
+
+class DecimalAdditionOperation final : public Operation {
+public:
+    explicit DecimalAdditionOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::shared_ptr<UnitConverter> m_unitConverter;
+};
+
+// A left operand without attributes counts as 0 (a leading minus).
+class DecimalSubtractionOperation final : public Operation {
+public:
+    explicit DecimalSubtractionOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::shared_ptr<UnitConverter> m_unitConverter;
+};
+
+class DecimalMultiplicationOperation final : public Operation {
+public:
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+};
+
+// A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5).
+class DecimalDivisionOperation final : public Operation {
+public:
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+};
+
+// The power keeps the left operand's attributes only.
+class ExponentOperation final : public Operation {
+public:
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+};
+
+// The remainder has the sign of the divisor; keeps the left operand's attributes.
+class ModuloOperation final : public Operation {
+public:
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+};
+
+} // namespace zalt

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "ZaltEngine/CalculatorResult.h"
+
+#include "Cache.h"
+#include "SortedList.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace zalt {
+
+class CacheManager;
+class DecimalParser;
+class DecimalUnitValueFormatter;
+class Evaluator;
+class Extractor;
+class FunctionManager;
+class IECPrefixes;
+class JSRunner;
+class Localizer;
+class OperationCalculator;
+class OperationCollection;
+class OperatorCollection;
+class SIPrefixes;
+class ScaleManager;
+class ScientificParser;
+class StringExtractor;
+class StringRangeDetector;
+class TimeFormatter;
+class UnitConverter;
+class UnitManager;
+class ValueFormatter;
+class ZaltEngineNumberFormatter;
+
+// Told about changes of a calculator's global context. Held weakly.
+class CalculatorDelegate {
+public:
+    virtual ~CalculatorDelegate() = default;
+    // The global context changed; on the thread that changed it, while it holds the lock.
+    virtual void calculatorGlobalContextUpdated(Context &context) = 0;
+    // Crypto-currency units were installed for the first time: calculate again.
+    virtual void calculatorUpdated() = 0;
+};
+
+// A queued calculation whose cancelled flag the document run reads at line boundaries. The
+// flag is set from another thread.
+class CancellableOperation {
+public:
+    virtual ~CancellableOperation() = default;
+    virtual bool isCancelled() const = 0;
+};
+
+// The spine of the engine: owns every engine component (each created on first use), runs
+// the twelve set-up steps, keeps the global context (rates, current time, constants, script
+// variables) and evaluates whole documents line by line with the per-line result cache.
+//
+// Threads: built and set up on one thread; then used by one thread at a time, which holds
+// the engine-wide lock (the global context's monitor) around every document run. Background
+// writers of the global context take the same lock. Always owned by a shared_ptr.
+class Calculator final : public ContextDelegate, public std::enable_shared_from_this<Calculator> {
+public:
+    using Result = CalculatorResult;
+    using MultilineResult = CalculatorMultilineResult;
+    using RangesCache = Cache<QString, QList<TextRange>>;
+
+    Calculator();
+    ~Calculator() override;
+    Calculator(const Calculator &) = delete;
+    Calculator &operator=(const Calculator &) = delete;
+
+    // The global context; never replaced. Its monitor is the engine-wide lock.
+    Context &context() const { return *m_context; }
+    const ContextPtr &contextPtr() const { return m_context; }
+
+    std::weak_ptr<CalculatorDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<CalculatorDelegate> delegate) { m_delegate = std::move(delegate); }
+    bool extraFunctionalityInitialized() const { return m_extraFunctionalityInitialized; }
+    void setExtraFunctionalityInitialized(bool value) { m_extraFunctionalityInitialized = value; }
+    bool cryptoInitialized() const { return m_cryptoInitialized; }
+    void setCryptoInitialized(bool value) { m_cryptoInitialized = value; }
+
+    // Set-up: the twelve steps in order; once, before any calculation.
+    void initialize();
+    // Retires the calculator: its timers and rate loaders stop for good.
+    void stop();
+    bool isStopped() const { return m_stopped.load(); }
+
+    // The whole text in `context` (which receives every write of the run and becomes the
+    // result's context). The caller holds the engine-wide lock.
+    MultilineResult calculate(const QString &text, const ContextPtr &context);
+    // The same, reading `operation`'s cancelled flag before every line and after the last.
+    MultilineResult calculate(const QString &text, const ContextPtr &context, const CancellableOperation &operation);
+    // One line (with its terminator) with the per-line cache.
+    Result calculateLine(const QString &line, Context &context);
+    // The line's elements before evaluation.
+    MutableElementList extract(const QString &text, Context &context);
+    // Runs the evaluators from `startEvaluatorIndex` to the end over `elements`.
+    MutableElementList evaluate(const ElementList &elements, Context &context, int startEvaluatorIndex);
+    // The display strings of a value; both absent when no formatter applies.
+    FormattedValue format(const Value &value, Context &context);
+
+    // Set-up steps, in their order.
+    void operators();
+    void operations();
+    void initializeExtractors();
+    void initializeEvaluators();
+    void initializeFormatters();
+    void initializeUnits();
+    void initializeFunctions();
+    void initializeCurrency();
+    void initializeDates();
+    void initializeScales();
+    void initializeConstants();
+    void initializeCss();
+
+    // Components, created on first use and kept for the calculator's lifetime.
+    std::shared_ptr<ScaleManager> scaleManager();
+    std::shared_ptr<CacheManager> cacheManager();
+    std::shared_ptr<JSRunner> jsRunner();
+    std::shared_ptr<OperationCalculator> operationCalculator();
+    std::shared_ptr<FunctionManager> functionManager();
+    std::shared_ptr<UnitManager> unitManager();
+    std::shared_ptr<UnitConverter> unitConverter();
+    std::shared_ptr<OperationCollection> operationCollection();
+    std::shared_ptr<OperatorCollection> operatorCollection();
+    SortedList<std::shared_ptr<Extractor>> &extractors() { return m_extractors; }
+    SortedList<std::shared_ptr<Evaluator>> &evaluators() { return m_evaluators; }
+    SortedList<std::shared_ptr<ValueFormatter>> &formatters() { return m_formatters; }
+    std::shared_ptr<DecimalUnitValueFormatter> decimalUnitValueFormatter();
+    std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter();
+    std::shared_ptr<ScientificParser> scientificParser();
+    std::shared_ptr<DecimalParser> decimalParser();
+    std::shared_ptr<SIPrefixes> siPrefixes();
+    std::shared_ptr<IECPrefixes> iecPrefixes();
+    std::shared_ptr<Localizer> localizer();
+    QLocale locale();
+    std::shared_ptr<StringExtractor> stringExtractor();
+    std::shared_ptr<StringRangeDetector> stringRangeDetector();
+    std::shared_ptr<RangesCache> wordRangesCache();
+    std::shared_ptr<RangesCache> regexRangesCache();
+
+    // Place names: a new batch per document run; the names a line depends on resolved into
+    // the global context (cached now, or looked up later).
+    void startGeoNameBatch();
+    void resolveGeoNames(Context &lineContext);
+
+    void contextUpdated(Context &context) override;
+
+private:
+    MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
+
+    ContextPtr m_context;
+    std::weak_ptr<CalculatorDelegate> m_delegate;
+    bool m_extraFunctionalityInitialized = false;
+    bool m_cryptoInitialized = false;
+    std::atomic<bool> m_stopped{false};
+
+    std::shared_ptr<ScaleManager> m_scaleManager;
+    std::shared_ptr<CacheManager> m_cacheManager;
+    std::shared_ptr<JSRunner> m_jsRunner;
+    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    std::shared_ptr<FunctionManager> m_functionManager;
+    std::shared_ptr<UnitManager> m_unitManager;
+    std::shared_ptr<UnitConverter> m_unitConverter;
+    std::shared_ptr<OperationCollection> m_operationCollection;
+    std::shared_ptr<OperatorCollection> m_operatorCollection;
+    SortedList<std::shared_ptr<Extractor>> m_extractors;
+    SortedList<std::shared_ptr<Evaluator>> m_evaluators;
+    SortedList<std::shared_ptr<ValueFormatter>> m_formatters;
+    std::shared_ptr<TimeFormatter> m_timeFormatter;
+    std::shared_ptr<DecimalUnitValueFormatter> m_decimalUnitValueFormatter;
+    std::shared_ptr<ZaltEngineNumberFormatter> m_numberFormatter;
+    std::shared_ptr<ScientificParser> m_scientificParser;
+    std::shared_ptr<DecimalParser> m_decimalParser;
+    std::shared_ptr<SIPrefixes> m_siPrefixes;
+    std::shared_ptr<IECPrefixes> m_iecPrefixes;
+    std::shared_ptr<Localizer> m_localizer;
+    std::optional<QLocale> m_locale;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
+    std::shared_ptr<RangesCache> m_wordRangesCache;
+    std::shared_ptr<RangesCache> m_regexRangesCache;
+
+    // Evaluators and formatters in registry order, taken once set-up is done.
+    std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;
+    std::vector<std::shared_ptr<ValueFormatter>> m_sortedFormatters;
+    bool m_sortedValid = false;
+};
+
+// Times named steps; finish() writes one info line to the engine log.
+class Measurer {
+public:
+    explicit Measurer(QString name);
+    void record(const QString &title, double seconds) { m_info.insert(title, seconds); }
+    const QHash<QString, double> &info() const { return m_info; }
+    // "Measure <name>: <seconds since creation>" at info level.
+    void finish() const;
+
+private:
+    QString m_name;
+    QHash<QString, double> m_info;
+    QElapsedTimer m_initTime;
+};
+
+} // namespace zalt

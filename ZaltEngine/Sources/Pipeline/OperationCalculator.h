@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ZaltEngine/Context.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+class OperationCollection;
+class OperatorCollection;
+
+// Reduces operands and operators to one value by priority: repeatedly the leftmost operator
+// of the highest priority ("opPriority" when an operator value carries one) combines its two
+// operands through the first of its candidate operations that applies. Stateless.
+class OperationCalculator {
+public:
+    OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
+                        std::shared_ptr<OperationCollection> operationCollection);
+
+    // Operand i is the left operand of operator i. Empty when there are no values, too few
+    // operators, or two operands with attributes that no candidate combines. A NaN operand
+    // makes the result a value holding only the NaN decimal.
+    std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context) const;
+
+private:
+    qint64 priorityOf(const Value &operation, bool *known) const;
+
+    std::shared_ptr<OperatorCollection> m_operatorCollection;
+    std::shared_ptr<OperationCollection> m_operationCollection;
+};
+
+} // namespace zalt

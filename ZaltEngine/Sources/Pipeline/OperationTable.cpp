@@ -1,0 +1,32 @@
+#include "ArithmeticOperations.h"
+#include "BitwiseOperations.h"
+#include "Calculator.h"
+#include "ConversionOperation.h"
+#include "OperationCollection.h"
+#include "UnitConverter.h"
+
+namespace zalt {
+
+void Calculator::operations()
+{
+    const std::shared_ptr<OperationCollection> table = operationCollection();
+    const std::shared_ptr<UnitConverter> converter = unitConverter();
+    const auto add = [&](const char *id, std::shared_ptr<Operation> operation) {
+        table->add(std::move(operation), QString::fromLatin1(id), 100);
+    };
+    // The candidate order of an operator is its registration order.
+    add("in", std::make_shared<ConversionOperation>(converter));
+    add("+", std::make_shared<DecimalAdditionOperation>(converter));
+    add("-", std::make_shared<DecimalSubtractionOperation>(converter));
+    add("*", std::make_shared<DecimalMultiplicationOperation>());
+    add("/", std::make_shared<DecimalDivisionOperation>());
+    add("^", std::make_shared<ExponentOperation>());
+    add("mod", std::make_shared<ModuloOperation>());
+    add("and", std::make_shared<BitwiseAndOperation>());
+    add("or", std::make_shared<BitwiseOrOperation>());
+    add("xor", std::make_shared<BitwiseXorOperation>());
+    add("left_shift", std::make_shared<LeftShiftOperation>());
+    add("right_shift", std::make_shared<RightShiftOperation>());
+}
+
+} // namespace zalt

@@ -1,0 +1,78 @@
+#include "Calculator.h"
+#include "Localizer.h"
+#include "OperationCalculator.h"
+#include "OperationCollection.h"
+#include "OperatorCollection.h"
+
+namespace zalt {
+
+std::shared_ptr<OperatorCollection> Calculator::operatorCollection()
+{
+    if (!m_operatorCollection)
+        m_operatorCollection = std::make_shared<OperatorCollection>(stringRangeDetector());
+    return m_operatorCollection;
+}
+
+std::shared_ptr<OperationCollection> Calculator::operationCollection()
+{
+    if (!m_operationCollection)
+        m_operationCollection = std::make_shared<OperationCollection>();
+    return m_operationCollection;
+}
+
+std::shared_ptr<OperationCalculator> Calculator::operationCalculator()
+{
+    if (!m_operationCalculator)
+        m_operationCalculator = std::make_shared<OperationCalculator>(operatorCollection(), operationCollection());
+    return m_operationCalculator;
+}
+
+void Calculator::operators()
+{
+    const std::shared_ptr<Localizer> strings = localizer();
+    const auto variants = [&](const char *key, const char *table) {
+        return strings->variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
+    };
+    const auto symbols = [](std::initializer_list<char16_t> codes) {
+        QStringList list;
+        for (char16_t code : codes)
+            list << QString(QChar(code));
+        return list;
+    };
+
+    struct Row {
+        const char *id;
+        QStringList phrases;
+        QStringList symbols;
+        qint64 priority;
+    };
+    const Row rows[] = {
+        {"in", variants("conversion.variants", "Operations"), {}, 300},
+        {"+", variants("plus.variants", "Operations"), symbols({u'+'}), 100},
+        {"-", variants("minus.variants", "Operations"),
+         symbols({u'-', u'\u2012', u'\u2013', u'\u2014', u'\u2015', u'\u2212'}), 100},
+        {"*", variants("multiply.variants", "Operations"), symbols({u'*', u'\u2715', u'\u00d7'}), 200},
+        {"/", variants("divide.variants", "Operations"), symbols({u'/', u'\u00f7'}), 200},
+        {"^", {}, symbols({u'^', u'\u02c6'}), 300},
+        {"mod", {QStringLiteral("mod")}, {}, 200},
+        {"and", {}, symbols({u'&'}), 200},
+        {"or", {QStringLiteral("or")}, symbols({u'|'}), 200},
+        {"xor", {QStringLiteral("xor")}, {}, 200},
+        {"left_shift", {QStringLiteral("<<")}, {}, 200},
+        {"right_shift", {QStringLiteral(">>")}, {}, 200},
+        {"percent_of", variants("percent_of.variants", "Percent"), {}, 100},
+        {"percent_on", variants("percent_on.variants", "Percent"), {}, 100},
+        {"percent_off", variants("percent_off.variants", "Percent"), {}, 100},
+        {"as_a_percent_of", variants("as_a_percent_of.variants", "Percent"), {}, 100},
+        {"as_a_percent_off", variants("as_a_percent_off.variants", "Percent"), {}, 100},
+        {"as_a_percent_on", variants("as_a_percent_on.variants", "Percent"), {}, 100},
+        {"percent_of_what_is", variants("percent_of_what_is.variants", "Percent"), {}, 100},
+        {"percent_off_what_is", variants("percent_off_what_is.variants", "Percent"), {}, 100},
+        {"percent_on_what_is", variants("percent_on_what_is.variants", "Percent"), {}, 100},
+    };
+    const std::shared_ptr<OperatorCollection> collection = operatorCollection();
+    for (const Row &row : rows)
+        collection->add(std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
+}
+
+} // namespace zalt

@@ -1,0 +1,129 @@
+#include "StringExtractor.h"
+
+#include "PhraseDetector.h"
+#include "StringRangeDetector.h"
+
+#include <algorithm>
+
+namespace zalt {
+
+StringExtractor::StringExtractor(std::shared_ptr<StringRangeDetector> stringRangeDetector)
+    : m_stringRangeDetector(std::move(stringRangeDetector))
+{
+}
+
+QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const QStringList &phrases,
+                                                     qint64 priority, qint64 secondaryPriority,
+                                                     const ElementFunction &element) const
+{
+    QList<Extraction> extractions;
+    if (phrases.isEmpty())
+        return extractions;
+    PhraseDetector<QString> detector(m_stringRangeDetector);
+    for (const QString &phrase : phrases)
+        detector.add(phrase, QString(), true);
+    for (const auto &match : detector.detect(text)) {
+        const TextRange range = match.range.toTextRange();
+        if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+            extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
+    }
+    return extractions;
+}
+
+QList<Extraction> StringExtractor::regexExtractions(const QString &text, const QString &pattern,
+                                                    bool caseInsensitive, qint64 priority,
+                                                    qint64 secondaryPriority, bool captureGroups,
+                                                    const ElementFunction &element) const
+{
+    QList<Extraction> extractions;
+    for (const CharacterRange &match :
+         m_stringRangeDetector->regexRanges(text, pattern, caseInsensitive, captureGroups)) {
+        const TextRange range = match.toTextRange();
+        if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+            extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
+    }
+    return extractions;
+}
+
+QList<Extraction> StringExtractor::regexExtractions(const QString &text, const QStringList &phrases,
+                                                    bool caseInsensitive, qint64 priority,
+                                                    qint64 secondaryPriority, const ElementFunction &element) const
+{
+    QStringList escaped;
+    escaped.reserve(phrases.size());
+    for (const QString &phrase : phrases)
+        escaped << escapedPattern(phrase);
+    return regexExtractions(text, escaped.join(QLatin1Char('|')), caseInsensitive, priority, secondaryPriority,
+                            false, element);
+}
+
+QString StringExtractor::escapedPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() * 2);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        // Every ASCII character that is not a letter or digit may be escaped in ICU patterns;
+        // this also keeps white space and "#" literal under the comments option.
+        const bool plain = u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
+                           (u >= u'A' && u <= u'Z');
+        if (!plain)
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
+MutableElementList StringExtractor::elementList(const QString &text, const QList<Extraction> &extractions) const
+{
+    const qint64 length = text.size();
+    QList<const Extraction *> sorted;
+    sorted.reserve(extractions.size());
+    for (const Extraction &extraction : extractions)
+        sorted.append(&extraction);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Extraction *a, const Extraction *b) {
+        if (a->priority() != b->priority())
+            return a->priority() > b->priority();
+        if (a->range().length != b->range().length)
+            return a->range().length > b->range().length;
+        if (a->secondaryPriority() != b->secondaryPriority())
+            return a->secondaryPriority() > b->secondaryPriority();
+        return a->range().location < b->range().location;
+    });
+
+    QList<const Extraction *> accepted;
+    for (const Extraction *candidate : sorted) {
+        const qint64 s = candidate->range().location;
+        const qint64 e = candidate->range().end();
+        if (s < 0 || e > length)
+            continue;
+        const bool conflicts = std::any_of(accepted.cbegin(), accepted.cend(), [&](const Extraction *taken) {
+            const qint64 as = taken->range().location;
+            const qint64 ae = taken->range().end();
+            return (as <= s && s < ae) || (s < as && as < e);
+        });
+        if (!conflicts)
+            accepted.append(candidate);
+    }
+    std::stable_sort(accepted.begin(), accepted.end(), [](const Extraction *a, const Extraction *b) {
+        return a->range().location < b->range().location;
+    });
+
+    MutableElementList list = MutableElementList::empty();
+    qint64 cursor = 0;
+    const auto plain = [&](qint64 from, qint64 to) {
+        list.append(Element(Value(), AttributedText(text.mid(from, to - from), std::nullopt)));
+    };
+    for (const Extraction *extraction : accepted) {
+        const qint64 s = extraction->range().location;
+        if (cursor < s)
+            plain(cursor, s);
+        list.append(extraction->element());
+        cursor = s + extraction->range().length;
+    }
+    if (cursor < length)
+        plain(cursor, length);
+    return list;
+}
+
+} // namespace zalt

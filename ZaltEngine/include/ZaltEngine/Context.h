@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ZaltEngine/IsEquatable.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zalt {
+
+class Context;
+
+// Told after a context's data changed, synchronously, on the thread that changed it (for
+// the calculator's global context: while that thread holds the engine-wide lock).
+class ContextDelegate {
+public:
+    virtual ~ContextDelegate() = default;
+    virtual void contextUpdated(Context &context) = 0;
+};
+
+// The keyed store of one calculation: `data` (the values), `updates` (keys written with
+// update registration) and `dependencies` (keys a result read, with the values seen).
+// Writing none under a key removes it. Keys are compared under canonical equivalence.
+//
+// Contexts are not thread-safe for ordinary operations: a line's or a run's context is used
+// by one thread at a time; the calculator's global context is written only while holding
+// its monitor, the engine-wide lock (`lock()`/`unlock()`, re-entrant).
+// Copies of data share storage until either side writes.
+class Context {
+public:
+    static inline const QString varPrefix = QStringLiteral("var_");
+    static inline const QString hiddenVarPrefix = QStringLiteral("hidden_var_");
+    static inline const QString prevResultsKey = QStringLiteral("prev_results");
+    static inline const QString prevResultKey = QStringLiteral("prev_result");
+    static inline const QString grandTotalKey = QStringLiteral("grand_total");
+    static inline const QString grandTotalFormattedKey = QStringLiteral("grand_total_formatted");
+    static inline const QString currentTimeKey = QStringLiteral("current_time");
+    static inline const QString currentTimeZoneKey = QStringLiteral("current_time_zone");
+    static inline const QString precisionKey = QStringLiteral("precision");
+
+    Context() = default;
+    explicit Context(Dictionary data);
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
+    // Not owned; told unless paused. Expired delegates are skipped.
+    std::weak_ptr<ContextDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<ContextDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    const Dictionary &data() const { return m_data; }
+    const Dictionary &updates() const { return m_updates; }
+    const Dictionary &dependencies() const { return m_dependencies; }
+    bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
+
+    // A new context with a copy of this one's data only.
+    std::shared_ptr<Context> copyContext() const;
+
+    // data[key], or none.
+    IsEquatable value(const QString &key) const;
+    // data[key] = updates[key] = value (none removes from both); tells the delegate.
+    void setValue(const QString &key, const IsEquatable &value);
+    // data[key] = value, and updates[key] when registerUpdate; tells the delegate.
+    void set(const IsEquatable &value, const QString &key, bool registerUpdate = true);
+
+    void beginUpdates();
+    // Ends the pause; tells the delegate once when `notify`.
+    void endUpdates(bool notify);
+    // Under this context's monitor: pause, run the block, unpause, tell the delegate once.
+    void syncUpdate(const std::function<void()> &updateBlock);
+
+    // Each pair in turn: data (and updates when registerUpdates), then the delegate is told.
+    void add(const Dictionary &data, bool registerUpdates = true);
+    // Merges into the dependencies (a given key replaces the recorded value). Nobody is told.
+    void addDependencies(const Dictionary &dependencies);
+    // Records what a computation read: `value` when given, else data[name] when present,
+    // else `defaultValue`; when that is none too, the dependency is removed.
+    void addDependencyOn(const QString &name, const IsEquatable &value = {},
+                         const IsEquatable &defaultValue = {});
+    bool hasDependencyOn(const QString &name) const;
+    IsEquatable dependencyFor(const QString &name) const;
+    // True when some recorded key is present in the data with a value the recorded one does
+    // not equal. Keys absent from the data count as unchanged.
+    bool hasUpdatesFor(const Dictionary &dependencies) const;
+
+    std::optional<FormattedValue> grandTotalFormatted() const;
+    void setGrandTotalFormatted(const std::optional<FormattedValue> &value);
+    // The integer under "precision", or empty.
+    std::optional<qint64> precision() const;
+    void setPrecision(std::optional<qint64> precision);
+
+    // Variables: every "var_" + name key holding a Value, by name.
+    QHash<QString, Value> variables() const;
+    bool isHiddenVariable(const QString &name) const;
+    std::optional<Value> getVariable(const QString &name) const;
+    // "var_" + name = value (none removes), registered as an update.
+    void setVariable(const std::optional<Value> &value, const QString &name);
+
+    // Equal data, updates and dependencies (delegate and pause flag do not count).
+    bool isEqual(const Context &other) const;
+
+    // The engine-wide lock when this is the calculator's global context.
+    void lock() { m_monitor.lock(); }
+    void unlock() { m_monitor.unlock(); }
+    std::recursive_mutex &monitor() { return m_monitor; }
+
+private:
+    void notify();
+
+    std::weak_ptr<ContextDelegate> m_delegate;
+    Dictionary m_data;
+    Dictionary m_updates;
+    Dictionary m_dependencies;
+    bool m_pauseDelegateUpdates = false;
+    std::recursive_mutex m_monitor;
+};
+
+using ContextPtr = std::shared_ptr<Context>;
+
+} // namespace zalt

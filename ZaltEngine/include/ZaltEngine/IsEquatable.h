@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/ElementList.h"
+#include "ZaltEngine/FormattedValue.h"
+#include "ZaltEngine/Value.h"
+#include "ZaltEngine/ValuesList.h"
+
+#include <QHash>
+#include <QString>
+#include <QTimeZone>
+
+#include <memory>
+#include <variant>
+
+namespace zalt {
+
+class IsEquatable;
+
+// Base of the reference kinds stored in values and contexts that the engine core does not
+// know by name (such as exchange-rate containers). Immutable once stored.
+class EquatableObject {
+public:
+    virtual ~EquatableObject() = default;
+    virtual bool isEqual(const IsEquatable &other) const = 0;
+    virtual QString description() const = 0;
+};
+
+// Any value that can sit in a Value's attributes or a Context: a comparable value whose
+// kind is known at run time, or none. Equality follows the receiver's kind:
+// - string: the other is a string, equal under canonical equivalence;
+// - double, integer, Boolean: the other is of the same kind with an equal value (a NaN
+//   double equals nothing);
+// - date: the same point in time; time zone: the same zone;
+// - decimal: the other is a number (decimal, integer or double) of the same numeric value;
+// - Value, AttributedText, FormattedValue, ValuesList, ElementList, objects: their own
+//   structural equality.
+// None equals nothing. Cheap to copy.
+class IsEquatable {
+public:
+    using Object = std::shared_ptr<const EquatableObject>;
+
+    IsEquatable() = default;  // none
+    IsEquatable(const QString &value) : m_value(value) {}
+    IsEquatable(const char *) = delete;  // say QStringLiteral(...)
+    IsEquatable(double value) : m_value(value) {}
+    IsEquatable(qint64 value) : m_value(value) {}
+    IsEquatable(int value) : m_value(static_cast<qint64>(value)) {}
+    IsEquatable(bool value) : m_value(value) {}
+    IsEquatable(const Date &value) : m_value(value) {}
+    IsEquatable(const QTimeZone &value) : m_value(value) {}
+    IsEquatable(const Decimal &value) : m_value(value) {}
+    IsEquatable(const Value &value) : m_value(value) {}
+    IsEquatable(const AttributedText &value) : m_value(value) {}
+    IsEquatable(const FormattedValue &value) : m_value(value) {}
+    IsEquatable(const ValuesList &value) : m_value(value) {}
+    IsEquatable(const ElementList &value) : m_value(value) {}
+    IsEquatable(Object value) : m_value(std::move(value)) {}
+
+    bool isNone() const { return std::holds_alternative<std::monostate>(m_value); }
+    explicit operator bool() const { return !isNone(); }
+
+    // Typed access: nullptr when this holds another kind or none.
+    const QString *string() const { return std::get_if<QString>(&m_value); }
+    const double *doubleValue() const { return std::get_if<double>(&m_value); }
+    const qint64 *integer() const { return std::get_if<qint64>(&m_value); }
+    const bool *boolean() const { return std::get_if<bool>(&m_value); }
+    const Date *date() const { return std::get_if<Date>(&m_value); }
+    const QTimeZone *timeZone() const { return std::get_if<QTimeZone>(&m_value); }
+    const Decimal *decimal() const { return std::get_if<Decimal>(&m_value); }
+    const Value *value() const { return std::get_if<Value>(&m_value); }
+    const AttributedText *attributedText() const { return std::get_if<AttributedText>(&m_value); }
+    const FormattedValue *formattedValue() const { return std::get_if<FormattedValue>(&m_value); }
+    const ValuesList *valuesList() const { return std::get_if<ValuesList>(&m_value); }
+    const ElementList *elementList() const { return std::get_if<ElementList>(&m_value); }
+    const Object *object() const { return std::get_if<Object>(&m_value); }
+    // The stored object as T when it is one, else nullptr.
+    template <typename T>
+    const T *objectAs() const
+    {
+        const Object *o = object();
+        return o ? dynamic_cast<const T *>(o->get()) : nullptr;
+    }
+
+    // The receiver's kind decides the rule (see the class comment).
+    bool isEqual(const IsEquatable &other) const;
+    // The default printed form of the value, for debug texts.
+    QString description() const;
+
+private:
+    std::variant<std::monostate, QString, double, qint64, bool, Date, QTimeZone, Decimal, Value,
+                 AttributedText, FormattedValue, ValuesList, ElementList, Object>
+        m_value;
+};
+
+// Keyed stores of comparable values (context data, updates, dependencies). Keys are kept
+// in canonical (NFC) form by their owners.
+using Dictionary = QHash<QString, IsEquatable>;
+
+// Same number of entries, every key of `a` present in `b`, and a[key].isEqual(b[key]).
+bool equalDictionaries(const Dictionary &a, const Dictionary &b);
+
+// `text` in canonical (NFC) form; ASCII text is returned as it is.
+QString canonicalKey(const QString &text);
+// Unicode canonical equivalence.
+bool canonicallyEqual(const QString &a, const QString &b);
+
+} // namespace zalt

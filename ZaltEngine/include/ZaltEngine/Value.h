@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Platform/Date.h"
+#include "Platform/Decimal.h"
+
+#include <QString>
+#include <QTimeZone>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zalt {
+
+using platform::Date;
+using platform::Decimal;
+
+class IsEquatable;
+struct ValueData;
+
+// The attribute keys a Value carries anywhere in the engine.
+namespace keys {
+inline const QString decimal = QStringLiteral("decimal");
+inline const QString unit = QStringLiteral("unit");
+inline const QString nsystem = QStringLiteral("nsystem");
+inline const QString date = QStringLiteral("date");
+inline const QString timeZone = QStringLiteral("time_zone");
+inline const QString operation = QStringLiteral("operation");
+inline const QString opPriority = QStringLiteral("opPriority");
+inline const QString scale = QStringLiteral("scale");
+inline const QString fn = QStringLiteral("fn");
+inline const QString assignment = QStringLiteral("assignment");
+inline const QString parenthesis = QStringLiteral("parenthesis");
+inline const QString error = QStringLiteral("error");
+inline const QString type = QStringLiteral("type");
+} // namespace keys
+
+// An immutable bag of named attributes: what the engine computes with. A number holds
+// "decimal" (and "unit"), an operator piece "operation", a date "date" and "unit" = "date",
+// an error "error"; plain text is the empty value (no attributes).
+//
+// Include "ZaltEngine/IsEquatable.h" to use attribute(), which returns the comparable-value
+// wrapper. Values are cheap to copy (one shared, never-changed attribute table) and compare
+// structurally. Every "setter" returns a new value. Safe to read from any thread.
+class Value {
+public:
+    Value();  // the empty value
+    // A new value with `other`'s attributes and `value` under `key` (added or replaced).
+    // A none `value` leaves the attributes as they are.
+    Value(const Value &other, const IsEquatable &value, const QString &key);
+
+    static Value fromError(const QString &message);
+    static Value fromUnit(const QString &unitId);
+    static Value fromTimeZone(const QTimeZone &zone);
+    static Value fromDouble(double value);
+    static Value fromDecimal(const Decimal &value);
+    static Value fromInteger(qint64 value);
+    // "date" = the date and "unit" = "date".
+    static Value fromDate(const Date &date);
+    // The value of the assignment sign: "assignment" = the integer 1.
+    static Value assignmentMarker();
+
+    // The attribute under `key`, or none.
+    IsEquatable attribute(const QString &key) const;
+    bool hasAttribute(const QString &key) const;
+    bool isEmpty() const;
+    int attributeCount() const;
+    // Keys and attributes in the value's own (unspecified) order.
+    const std::vector<std::pair<QString, IsEquatable>> &attributes() const;
+
+    // Typed look-ups: nullptr / empty when absent or of another kind.
+    const Decimal *decimal() const;  // "decimal"
+    const QString *string(const QString &key) const;
+    const QString *unit() const { return string(keys::unit); }
+    // The integer part (fraction dropped toward zero) of a decimal attribute; empty when the
+    // key is absent, holds another kind, or does not fit 64 bits.
+    std::optional<qint64> integer(const QString &key) const;
+    std::optional<Date> date(const QString &key) const;
+    std::optional<QTimeZone> timeZone(const QString &key) const;
+
+    // This value's attributes, then every attribute of `other` (other wins on shared keys).
+    Value merging(const Value &other) const;
+    // A copy with `value` under `key`; a none `value` returns this value unchanged.
+    Value with(const IsEquatable &value, const QString &key) const;
+    Value with(const QTimeZone &zone, const QString &key) const;
+    // A copy without `key`.
+    Value without(const QString &key) const;
+    // This value when it already has a string "unit"; otherwise a copy with "unit" = unitId.
+    Value withUnitIfMissing(const QString &unitId) const;
+
+    bool isEqual(const IsEquatable &other) const;
+    bool operator==(const Value &other) const;
+    QString description() const;
+    QString shortDescription() const;
+
+    // For the comparable-value wrapper: the shared attribute table.
+    const std::shared_ptr<const ValueData> &data() const { return d; }
+    explicit Value(std::shared_ptr<const ValueData> data);
+
+private:
+    std::shared_ptr<const ValueData> d;
+};
+
+// Helpers on decimal numbers used by operations and functions. None raises; a failed
+// step gives NaN.
+namespace decimals {
+// False for NaN and zero.
+inline bool isNegative(const Decimal &d) { return d.isNegative(); }
+// d × -1, rounding up at scale 38.
+Decimal negative(const Decimal &d);
+// |d|: 0 − d (rounding up at scale 38) for a negative d, else d itself.
+Decimal abs(const Decimal &d);
+// Plain rounding (to nearest, ties away from zero) to `scale` digits after the point.
+Decimal round(const Decimal &d, int scale);
+// The greatest integer not above d (-2.5 gives -3).
+Decimal integer(const Decimal &d);
+// d − integer(d): always in [0, 1) (-2.5 gives 0.5).
+Decimal floatPart(const Decimal &d);
+inline bool isZero(const Decimal &d) { return d.isZero(); }
+inline bool notNumber(const Decimal &d) { return d.isNaN(); }
+// Digits after "." in the plain text form (12.345 gives 3, 12 gives 0).
+int fractionDigitsCount(const Decimal &d);
+} // namespace decimals
+
+} // namespace zalt
+

@@ -1,0 +1,124 @@
+#include "ZaltEngine/ElementList.h"
+#include "ZaltEngine/Extraction.h"
+#include "ZaltEngine/IsEquatable.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+
+namespace {
+AttributedText joined(std::initializer_list<AttributedText> parts)
+{
+    return compoundAttributedText(QList<AttributedText>(parts));
+}
+} // namespace
+
+TEST(AttributedTextTest, EmptyText)
+{
+    const AttributedText empty;
+    EXPECT_EQ(empty.elementsCount(), 0);
+    EXPECT_EQ(empty.compoundString(), "");
+    EXPECT_TRUE(empty.usedAttributes().isEmpty());
+    EXPECT_FALSE(empty.hasAttributeOf(AttributedText::numberAttributeName));
+    EXPECT_EQ(empty.description(), "AttributedText: {}");
+    EXPECT_EQ(empty, joined({}));
+    int calls = 0;
+    empty.enumerate([&](const QString &, const std::optional<QString> &, TextRange) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(AttributedTextTest, EnumeratesUtf16Ranges)
+{
+    const AttributedText text = joined({AttributedText(QStringLiteral("a"), std::nullopt),
+                                        AttributedText(QStringLiteral("\U0001F600"), QStringLiteral("num")),
+                                        AttributedText(QStringLiteral("b"), std::nullopt),
+                                        AttributedText(QString(), std::nullopt)});
+    QList<TextRange> ranges;
+    text.enumerate([&](const QString &, const std::optional<QString> &, TextRange range) { ranges << range; });
+    EXPECT_EQ(ranges, (QList<TextRange>{{0, 1}, {1, 2}, {3, 1}, {4, 0}}));
+    EXPECT_EQ(text.compoundString().size(), 4);
+}
+
+TEST(AttributedTextTest, EqualityAndJoining)
+{
+    const AttributedText typed(QStringLiteral("5"), QStringLiteral("num"));
+    const AttributedText plain(QStringLiteral("5"), std::nullopt);
+    EXPECT_NE(typed, plain);
+    EXPECT_NE(typed, joined({typed, plain}));
+    EXPECT_EQ(AttributedText(typed), typed);
+
+    const AttributedText sum = joined({AttributedText(QStringLiteral("1"), QStringLiteral("num")),
+                                       AttributedText(QStringLiteral(" + "), QStringLiteral("oprtrsmb")),
+                                       AttributedText(QStringLiteral("2"), QStringLiteral("num"))});
+    EXPECT_EQ(sum.elementsCount(), 3);
+    EXPECT_EQ(sum.compoundString(), "1 + 2");
+    EXPECT_EQ(sum.usedAttributes(), (QSet<QString>{"num", "oprtrsmb"}));
+}
+
+TEST(AttributedTextTest, Description)
+{
+    const AttributedText text = joined({AttributedText(QStringLiteral("12"), QStringLiteral("num")),
+                                        AttributedText(QStringLiteral(" kg"), std::nullopt)});
+    EXPECT_EQ(text.description(), "AttributedText: {\n\t[\"12\": \"num\"]\n\t[\" kg\": nil]\n}");
+}
+
+TEST(AttributedTextTest, ArchiveRoundTripsAndRejectsBadArchives)
+{
+    const AttributedText text = joined({AttributedText(QStringLiteral("12"), QStringLiteral("num")),
+                                        AttributedText(QStringLiteral(" kg"), std::nullopt)});
+    const QCborMap archive = text.encode();
+    EXPECT_EQ(AttributedText::decode(archive), text);
+    const QCborMap plainPiece = AttributedTextElement(QStringLiteral("x"), std::nullopt).encode();
+    EXPECT_FALSE(plainPiece.contains(AttributedTextElement::typeKey));
+
+    QCborMap numericType = plainPiece;
+    numericType.insert(AttributedTextElement::typeKey, 5);
+    ASSERT_TRUE(AttributedTextElement::decode(numericType));
+    EXPECT_FALSE(AttributedTextElement::decode(numericType)->type());
+    QCborMap noText = plainPiece;
+    noText.remove(AttributedTextElement::textKey);
+    EXPECT_FALSE(AttributedTextElement::decode(noText));
+    QCborMap noElements = archive;
+    noElements.remove(AttributedText::elementsKey);
+    EXPECT_FALSE(AttributedText::decode(noElements));
+
+    const FormattedValue none;
+    EXPECT_TRUE(none.encode().size() <= 1);  // only the class marker
+    EXPECT_EQ(FormattedValue::decode(none.encode()), none);
+    QCborMap badShort = FormattedValue(QStringLiteral("12"), QStringLiteral("12")).encode();
+    badShort.insert(FormattedValue::shortKey, 3);
+    EXPECT_EQ(FormattedValue::decode(badShort), FormattedValue(QStringLiteral("12")));
+    EXPECT_EQ(FormattedValue(QStringLiteral("12")), FormattedValue(QStringLiteral("12"), std::nullopt));
+}
+
+TEST(ElementListTest, RangesEqualityAndHelpers)
+{
+    QList<Element> elements;
+    for (const char *text : {"a", "b", "c", "d"})
+        elements << Element(Value(), AttributedText(QString::fromLatin1(text), std::nullopt));
+    const ElementList list(elements);
+    EXPECT_EQ(list.attributedText(ElementRange{1, 2}).compoundString(), "bc");
+    EXPECT_EQ(ElementList().attributedText(), AttributedText());
+    EXPECT_EQ(MutableElementList(list), list);
+    QList<Element> reversed(elements.rbegin(), elements.rend());
+    EXPECT_NE(ElementList(reversed), list);
+
+    MutableElementList editable(list);
+    editable.replace(ElementRange{1, 2}, {Element(Value(), AttributedText(QStringLiteral("X"), std::nullopt))});
+    EXPECT_EQ(editable.attributedText().compoundString(), "aXd");
+    EXPECT_EQ(list.attributedText().compoundString(), "abcd");
+
+    const ValuesList empty;
+    const ValuesList one = empty.appending(Value());
+    EXPECT_EQ(one.values().size(), 1);
+    EXPECT_TRUE(empty.values().isEmpty());
+    EXPECT_NE(ValuesList({Value(), Value::fromInteger(1)}), ValuesList({Value(), Value::fromInteger(2)}));
+
+    const Extraction a({0, 1}, 0, 0, Element());
+    const Extraction b({0, 1}, 0, 10, Element());
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(elementAt(QList<int>{1, 2}, 2));
+    EXPECT_EQ(indented(QString()), "");
+    EXPECT_EQ(indented(QStringLiteral("a\nb\n")), "\ta\n\tb\n");
+    EXPECT_EQ(indented(QStringLiteral("a")), "\ta\n");
+}

@@ -1,0 +1,198 @@
+#include "ZaltEngine/CalculatorResult.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zalt;
+
+namespace {
+
+struct CountingDelegate : ContextDelegate {
+    int count = 0;
+    void contextUpdated(Context &) override { ++count; }
+};
+
+IsEquatable str(const char *text)
+{
+    return IsEquatable(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TEST(ContextTest, DelegateNotificationCounts)
+{
+    struct Row {
+        const char *name;
+        std::function<void(Context &)> action;
+        int expected;
+    };
+    const Row rows[] = {
+        {"subscript set", [](Context &c) { c.setValue("a", str("1")); }, 1},
+        {"subscript remove", [](Context &c) { c.setValue("a", {}); }, 1},
+        {"set without registering", [](Context &c) { c.set(str("1"), "a", false); }, 1},
+        {"variable", [](Context &c) { c.setVariable(Value(), "x"); }, 1},
+        {"add three pairs",
+         [](Context &c) { c.add(Dictionary{{"a", str("1")}, {"b", str("2")}, {"c", str("3")}}); }, 3},
+        {"add nothing", [](Context &c) { c.add(Dictionary{}); }, 0},
+        {"paused writes then silent end",
+         [](Context &c) {
+             c.beginUpdates();
+             c.setValue("a", str("1"));
+             c.add(Dictionary{{"b", str("2")}});
+             c.endUpdates(false);
+         },
+         0},
+        {"paused writes then notifying end",
+         [](Context &c) {
+             c.beginUpdates();
+             c.setValue("a", str("1"));
+             c.endUpdates(true);
+         },
+         1},
+        {"sync update that changes nothing", [](Context &c) { c.syncUpdate([] {}); }, 1},
+        {"sync update while paused, then a write",
+         [](Context &c) {
+             c.beginUpdates();
+             c.syncUpdate([&] { c.setValue("a", str("1")); });
+             c.setValue("b", str("2"));
+         },
+         2},
+        {"dependencies and reads",
+         [](Context &c) {
+             c.addDependencies(Dictionary{{"a", str("1")}});
+             c.addDependencyOn("b", str("2"));
+             (void)c.value("a");
+             (void)c.copyContext();
+         },
+         0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context context;
+        auto delegate = std::make_shared<CountingDelegate>();
+        context.setDelegate(delegate);
+        row.action(context);
+        EXPECT_EQ(delegate->count, row.expected);
+        EXPECT_FALSE(context.pauseDelegateUpdates());
+    }
+}
+
+TEST(ContextTest, ExpiredDelegateIsNotCalled)
+{
+    Context context;
+    {
+        auto delegate = std::make_shared<CountingDelegate>();
+        context.setDelegate(delegate);
+    }
+    context.setValue("a", str("1"));  // must not touch the destroyed delegate
+    EXPECT_EQ(context.data().size(), 1);
+}
+
+TEST(ContextTest, WritesAndRemovals)
+{
+    Context context;
+    context.setValue("a", str("1"));
+    context.set(str("2"), "b", false);
+    EXPECT_TRUE(context.updates().contains("a"));
+    EXPECT_FALSE(context.updates().contains("b"));
+    context.setValue("a", {});
+    EXPECT_FALSE(context.data().contains("a"));
+    EXPECT_FALSE(context.updates().contains("a"));
+}
+
+TEST(ContextTest, DependencyPrecedence)
+{
+    Context context(Dictionary{{"k", str("data")}});
+    context.addDependencyOn("k", str("given"), str("default"));
+    EXPECT_TRUE(context.dependencyFor("k").isEqual(str("given")));
+    context.addDependencyOn("k", {}, str("default"));
+    EXPECT_TRUE(context.dependencyFor("k").isEqual(str("data")));
+    context.addDependencyOn("missing", {}, str("default"));
+    EXPECT_TRUE(context.dependencyFor("missing").isEqual(str("default")));
+    context.addDependencyOn("missing");
+    EXPECT_FALSE(context.hasDependencyOn("missing"));
+}
+
+TEST(ContextTest, HasUpdatesFor)
+{
+    const Context context(Dictionary{{"a", str("1")}});
+    EXPECT_FALSE(context.hasUpdatesFor({}));
+    EXPECT_FALSE(context.hasUpdatesFor(Dictionary{{"absent", str("x")}}));
+    EXPECT_FALSE(context.hasUpdatesFor(Dictionary{{"a", str("1")}}));
+    EXPECT_TRUE(context.hasUpdatesFor(Dictionary{{"a", str("2")}}));
+}
+
+TEST(ContextTest, CopiesAreIndependent)
+{
+    Context context(Dictionary{{"a", str("1")}});
+    context.setValue("u", str("x"));
+    context.addDependencyOn("a");
+    auto delegate = std::make_shared<CountingDelegate>();
+    context.setDelegate(delegate);
+
+    const ContextPtr copy = context.copyContext();
+    EXPECT_EQ(copy->data().size(), 2);
+    EXPECT_TRUE(copy->updates().isEmpty());
+    EXPECT_TRUE(copy->dependencies().isEmpty());
+    EXPECT_TRUE(copy->delegate().expired());
+    copy->setValue("b", str("2"));
+    EXPECT_FALSE(context.data().contains("b"));
+}
+
+TEST(ContextTest, EqualityIgnoresOrderAndDelegate)
+{
+    Context a, b;
+    a.setValue("x", str("1"));
+    a.setValue("y", str("2"));
+    b.setValue("y", str("2"));
+    b.setValue("x", str("1"));
+    b.setDelegate(std::make_shared<CountingDelegate>());
+    EXPECT_TRUE(a.isEqual(b));
+    b.addDependencyOn("x");
+    EXPECT_FALSE(a.isEqual(b));
+}
+
+TEST(ContextTest, VariablesAndKeysUnderCanonicalEquivalence)
+{
+    Context context;
+    context.setVariable(Value::fromInteger(3), QStringLiteral("caf\u00e9"));
+    context.setValue("var_s", str("text"));
+    context.setValue("var_", Value());
+    EXPECT_TRUE(context.getVariable(QStringLiteral("cafe\u0301")));
+    EXPECT_FALSE(context.getVariable("s"));
+    const auto variables = context.variables();
+    EXPECT_EQ(variables.size(), 2);
+    EXPECT_TRUE(variables.contains(""));
+    EXPECT_FALSE(variables.contains("s"));
+    EXPECT_FALSE(context.isHiddenVariable("em"));
+    context.setValue("hidden_var_em", IsEquatable(true));
+    EXPECT_TRUE(context.isHiddenVariable("em"));
+    context.setPrecision(4);
+    EXPECT_EQ(context.precision(), 4);
+    context.setValue("precision", str("4"));
+    EXPECT_FALSE(context.precision());
+}
+
+TEST(ContextTest, MonitorIsReentrant)
+{
+    Context context;
+    std::lock_guard outer(context.monitor());
+    context.syncUpdate([&] { context.setValue("a", str("1")); });
+    bool otherThreadGotLock = true;
+    std::thread([&] { otherThreadGotLock = context.monitor().try_lock(); }).join();
+    EXPECT_FALSE(otherThreadGotLock);
+}
+
+TEST(CalculatorResultTest, Equality)
+{
+    CalculatorResult a;
+    a.value = Value::fromInteger(1);
+    a.dependencies = Dictionary{{"x", str("1")}, {"y", str("2")}};
+    CalculatorResult b = a;
+    b.extensionsLog = QStringLiteral("logged");
+    b.dependencies = Dictionary{{"y", str("2")}, {"x", str("1")}};
+    EXPECT_EQ(a, b);
+    b.updates.insert("z", str("3"));
+    EXPECT_FALSE(a == b);
+}
