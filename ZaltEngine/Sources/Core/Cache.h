@@ -1,0 +1,175 @@
+#pragma once
+
+#include "ClassWrapper.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zalt {
+
+// The engine's in-memory cache from K (hashable with qHash) to V.
+//
+// Bounded: it holds at most `countLimit()` entries and, when full, drops the least recently
+// used one (a read or a write counts as a use). Like any cache it may therefore lose an entry
+// at any time, and every user treats a miss as normal.
+//
+// While `enabled()` is false it stores and finds nothing; switching it off empties the store.
+// The optional persistent mirror, while on, receives every write (a value put, a removal), so
+// that a client can save the entries and restore them later with add(); nothing else reads it.
+//
+// Thread-safe: every operation may be called from any thread.
+template <typename K, typename V>
+class Cache {
+public:
+    static constexpr qsizetype kDefaultCountLimit = 50000;
+
+    explicit Cache(qsizetype countLimit = kDefaultCountLimit) : m_countLimit(qMax<qsizetype>(1, countLimit)) {}
+    Cache(const Cache &) = delete;
+    Cache &operator=(const Cache &) = delete;
+
+    qsizetype countLimit() const { return m_countLimit; }
+    qsizetype count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_index.size();
+    }
+
+    bool enabled() const { return m_enabled.load(std::memory_order_relaxed); }
+    // Switching off also empties the store (not the mirror); switching on restores nothing.
+    void setEnabled(bool enabled)
+    {
+        std::lock_guard lock(m_mutex);
+        m_enabled.store(enabled, std::memory_order_relaxed);
+        if (!enabled)
+            clearStoreLocked();
+    }
+
+    bool persistentCacheEnabled() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_persistentCacheEnabled;
+    }
+    QHash<K, V> persistentCache() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_persistentCache;
+    }
+    // Starts mirroring writes; entries already in the store are not copied.
+    void enablePersistentCache()
+    {
+        std::lock_guard lock(m_mutex);
+        m_persistentCacheEnabled = true;
+    }
+    // Stops mirroring and empties the mirror.
+    void disablePersistentCache()
+    {
+        std::lock_guard lock(m_mutex);
+        m_persistentCacheEnabled = false;
+        m_persistentCache.clear();
+    }
+
+    // The value under `key`; empty when disabled, never stored, evicted or removed.
+    std::optional<V> get(const K &key) const
+    {
+        std::shared_ptr<const ClassWrapper<V>> box;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_enabled.load(std::memory_order_relaxed))
+                return std::nullopt;
+            const auto found = m_index.constFind(key);
+            if (found == m_index.cend())
+                return std::nullopt;
+            m_order.splice(m_order.begin(), m_order, found.value());
+            box = found.value()->second;
+        }
+        return box->value();
+    }
+
+    // Puts `value` under `key`, replacing any entry (and mirrors it). Ignored while disabled.
+    void set(const K &key, V value)
+    {
+        auto box = std::make_shared<const ClassWrapper<V>>(std::move(value));
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled.load(std::memory_order_relaxed))
+            return;
+        const auto found = m_index.find(key);
+        if (found != m_index.end()) {
+            found.value()->second = box;
+            m_order.splice(m_order.begin(), m_order, found.value());
+        } else {
+            m_order.emplace_front(key, box);
+            m_index.insert(key, m_order.begin());
+            while (m_index.size() > m_countLimit) {
+                m_index.remove(m_order.back().first);
+                m_order.pop_back();
+            }
+        }
+        if (m_persistentCacheEnabled)
+            m_persistentCache.insert(key, box->value());
+    }
+
+    // Setting "none": removes the entry (and from the mirror). Ignored while disabled.
+    void remove(const K &key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled.load(std::memory_order_relaxed))
+            return;
+        const auto found = m_index.find(key);
+        if (found != m_index.end()) {
+            m_order.erase(found.value());
+            m_index.erase(found);
+        }
+        if (m_persistentCacheEnabled)
+            m_persistentCache.remove(key);
+    }
+
+    void set(const K &key, std::optional<V> value)
+    {
+        if (value)
+            set(key, std::move(*value));
+        else
+            remove(key);
+    }
+
+    bool hasEntry(const K &key) const { return get(key).has_value(); }
+
+    // set() for every pair.
+    void add(const QHash<K, V> &data)
+    {
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            set(it.key(), it.value());
+    }
+
+    // Both empty the store; the mirror keeps its entries.
+    void clearCache()
+    {
+        std::lock_guard lock(m_mutex);
+        clearStoreLocked();
+    }
+    void clear() { clearCache(); }
+
+private:
+    using Node = std::pair<K, std::shared_ptr<const ClassWrapper<V>>>;
+
+    void clearStoreLocked()
+    {
+        m_index.clear();
+        m_order.clear();
+    }
+
+    const qsizetype m_countLimit;
+    mutable std::mutex m_mutex;
+    std::atomic<bool> m_enabled{true};
+    // Most recently used first; reads reorder it, hence mutable.
+    mutable std::list<Node> m_order;
+    QHash<K, typename std::list<Node>::iterator> m_index;
+    bool m_persistentCacheEnabled = false;
+    QHash<K, V> m_persistentCache;
+};
+
+} // namespace zalt

@@ -1,0 +1,286 @@
+#include "StringRangeDetector.h"
+
+#include "CharacterBoundaries.h"
+
+#include "ZaltEngine/EngineLog.h"
+#include "ZaltEngine/StringUtilities.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+#include <unicode/ubrk.h>
+#include <unicode/uregex.h>
+
+namespace zalt {
+
+namespace {
+
+// ---- ICU objects kept per thread -----------------------------------------------------
+
+struct WordIterator {
+    UBreakIterator *iterator = nullptr;
+    WordIterator()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        iterator = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            qCCritical(lcZaltEngine) << "ICU word break iterator unavailable:" << u_errorName(status);
+            iterator = nullptr;
+        }
+    }
+    ~WordIterator()
+    {
+        if (iterator)
+            ubrk_close(iterator);
+    }
+};
+
+thread_local WordIterator t_wordIterator;
+
+// Compiled patterns per (flags, pattern); a pattern that does not compile is kept as null.
+// Compiling is invisible to results, so the table is simply dropped when it grows large.
+struct CompiledPatterns {
+    static constexpr qsizetype kLimit = 512;
+    QHash<QString, URegularExpression *> patterns;
+    ~CompiledPatterns() { clear(); }
+    void clear()
+    {
+        for (URegularExpression *expression : std::as_const(patterns)) {
+            if (expression)
+                uregex_close(expression);
+        }
+        patterns.clear();
+    }
+    URegularExpression *get(const QString &pattern, bool caseInsensitive)
+    {
+        const QString key = (caseInsensitive ? u'i' : u'c') + pattern;
+        const auto found = patterns.constFind(key);
+        if (found != patterns.cend())
+            return found.value();
+        if (patterns.size() >= kLimit)
+            clear();
+        uint32_t flags = UREGEX_COMMENTS;
+        if (caseInsensitive)
+            flags |= UREGEX_CASE_INSENSITIVE;
+        UErrorCode status = U_ZERO_ERROR;
+        URegularExpression *expression = uregex_open(QStringView(pattern).utf16(), static_cast<int32_t>(pattern.size()), flags,
+                                                     nullptr, &status);
+        if (U_FAILURE(status)) {
+            if (expression)
+                uregex_close(expression);
+            expression = nullptr;
+        }
+        patterns.insert(key, expression);
+        return expression;
+    }
+};
+
+thread_local CompiledPatterns t_compiledPatterns;
+
+// ---- Words ---------------------------------------------------------------------------------
+
+enum class UnitClass { Other, Digit, Dollar };
+
+UnitClass classOf(QStringView character)
+{
+    bool dollar = false;
+    for (QChar c : character) {
+        if (c >= u'0' && c <= u'9')
+            return UnitClass::Digit;
+        dollar = dollar || c == u'$';
+    }
+    return dollar ? UnitClass::Dollar : UnitClass::Other;
+}
+
+// Cuts [start, end) around maximal runs of digit characters and of "$" characters.
+void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
+                           QList<TextRange> &words)
+{
+    qsizetype pieceStart = start;
+    UnitClass pieceClass = UnitClass::Other;
+    for (qsizetype position = start; position < end;) {
+        const qsizetype next = qMin(characters.next(position), end);
+        const UnitClass current = classOf(text.sliced(position, next - position));
+        if (position == start) {
+            pieceClass = current;
+        } else if (current != pieceClass) {
+            words.append({pieceStart, position - pieceStart});
+            pieceStart = position;
+            pieceClass = current;
+        }
+        position = next;
+    }
+    if (pieceStart < end)
+        words.append({pieceStart, end - pieceStart});
+}
+
+// Cuts the chunk [start, end) at the start and end of every ICU word segment; the stretches
+// between segments stay whole.
+void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
+              QList<TextRange> &words)
+{
+    UBreakIterator *iterator = t_wordIterator.iterator;
+    if (!iterator) {
+        cutDigitAndDollarRuns(text, characters, start, end, words);
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator, text.utf16() + start, static_cast<int32_t>(end - start), &status);
+    qsizetype pieceStart = start;
+    qsizetype segmentStart = start;
+    for (int32_t boundary = ubrk_next(iterator); boundary != UBRK_DONE; boundary = ubrk_next(iterator)) {
+        const qsizetype segmentEnd = start + boundary;
+        if (ubrk_getRuleStatus(iterator) >= UBRK_WORD_NONE_LIMIT) {
+            if (segmentStart > pieceStart)
+                cutDigitAndDollarRuns(text, characters, pieceStart, segmentStart, words);
+            cutDigitAndDollarRuns(text, characters, segmentStart, segmentEnd, words);
+            pieceStart = segmentEnd;
+        }
+        segmentStart = segmentEnd;
+    }
+    if (pieceStart < end)
+        cutDigitAndDollarRuns(text, characters, pieceStart, end, words);
+    ubrk_setText(iterator, u"", 0, &status);
+}
+
+QList<TextRange> cutWords(QStringView text, bool simplified)
+{
+    QList<TextRange> words;
+    CharacterBoundaries characters(text);
+    qsizetype chunkStart = -1;
+    const auto endChunk = [&](qsizetype chunkEnd) {
+        if (chunkStart < 0)
+            return;
+        if (simplified)
+            words.append({chunkStart, chunkEnd - chunkStart});
+        else
+            cutChunk(text, characters, chunkStart, chunkEnd, words);
+        chunkStart = -1;
+    };
+    for (qsizetype position = 0; position < text.size();) {
+        const qsizetype next = characters.next(position);
+        bool whitespace = false;
+        for (qsizetype i = position; i < next && !whitespace; ++i)
+            whitespace = isWhitespaceOrNewline(text[i].unicode());
+        if (whitespace)
+            endChunk(position);
+        else if (chunkStart < 0)
+            chunkStart = position;
+        position = next;
+    }
+    endChunk(text.size());
+    return words;
+}
+
+QString regexKey(const QString &text, const QString &pattern, bool caseInsensitive, bool captureGroups,
+                 const std::optional<CharacterRange> &searchRange)
+{
+    const QString range = searchRange ? QStringLiteral("{%1, %2}").arg(searchRange->lower).arg(searchRange->length())
+                                      : QStringLiteral("nil");
+    // The text's length closes the key: texts and patterns may both hold "_", and the length
+    // tells where the text ends, so two different requests never share a key.
+    const QString yes = QStringLiteral("true");
+    const QString no = QStringLiteral("false");
+    return text + u'_' + pattern + u'_' + (caseInsensitive ? yes : no) + u'_' + (captureGroups ? yes : no) + u'_' +
+           range + u'_' + QString::number(text.size());
+}
+
+} // namespace
+
+StringRangeDetector::StringRangeDetector()
+    : m_wordRangesCache(std::make_shared<RangesCache>()), m_regexCache(std::make_shared<RangesCache>())
+{
+}
+
+void StringRangeDetector::setWordRangesCache(std::shared_ptr<RangesCache> cache)
+{
+    m_wordRangesCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
+}
+
+void StringRangeDetector::setRegexCache(std::shared_ptr<RangesCache> cache)
+{
+    m_regexCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
+}
+
+QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
+{
+    if (m_simplified)
+        return cutWords(text, true);
+    if (std::optional<QList<TextRange>> cached = m_wordRangesCache->get(text)) {
+        // Entries come from this text, so they nearly always convert: keep the shared list then.
+        CharacterBoundaries boundaries(text);
+        const bool valid = std::all_of(cached->cbegin(), cached->cend(), [&](const TextRange &range) {
+            return range.location >= 0 && range.length >= 0 && range.end() <= text.size() &&
+                   boundaries.isBoundary(range.location) && boundaries.isBoundary(range.end());
+        });
+        return valid ? *cached : textRanges(characterRanges(text, *cached));
+    }
+    QList<TextRange> ranges = cutWords(text, false);
+    m_wordRangesCache->set(text, ranges);
+    return ranges;
+}
+
+QList<StringRangeDetector::Word> StringRangeDetector::wordRanges(const QString &text)
+{
+    const QList<TextRange> ranges = wordTextRanges(text);
+    QList<Word> words;
+    words.reserve(ranges.size());
+    for (const TextRange &range : ranges)
+        words.append({text.sliced(range.location, range.length), {range.location, range.end()}});
+    return words;
+}
+
+QStringList StringRangeDetector::words(const QString &text)
+{
+    const QList<TextRange> ranges = wordTextRanges(text);
+    QStringList strings;
+    strings.reserve(ranges.size());
+    for (const TextRange &range : ranges)
+        strings.append(text.sliced(range.location, range.length));
+    return strings;
+}
+
+QList<CharacterRange> StringRangeDetector::regexRanges(const QString &text, const QString &pattern,
+                                                       bool caseInsensitive, bool captureGroups,
+                                                       std::optional<CharacterRange> searchRange)
+{
+    const QString key = regexKey(text, pattern, caseInsensitive, captureGroups, searchRange);
+    if (std::optional<QList<TextRange>> cached = m_regexCache->get(key))
+        return characterRanges(text, *cached);
+
+    QList<CharacterRange> result;
+    if (URegularExpression *expression = t_compiledPatterns.get(pattern, caseInsensitive)) {
+        UErrorCode status = U_ZERO_ERROR;
+        uregex_setText(expression, QStringView(text).utf16(), static_cast<int32_t>(text.size()), &status);
+        if (searchRange) {
+            const qsizetype lower = qBound<qsizetype>(0, searchRange->lower, text.size());
+            const qsizetype upper = qBound<qsizetype>(lower, searchRange->upper, text.size());
+            uregex_setRegion64(expression, lower, upper, &status);
+        }
+        const int32_t groups = captureGroups ? uregex_groupCount(expression, &status) : 0;
+        CharacterBoundaries boundaries(text);
+        const auto take = [&](int32_t group) {
+            UErrorCode groupStatus = U_ZERO_ERROR;
+            const int64_t start = uregex_start64(expression, group, &groupStatus);
+            const int64_t end = uregex_end64(expression, group, &groupStatus);
+            if (U_FAILURE(groupStatus) || start < 0 || end < start)
+                return; // the group took no part in this match
+            if (boundaries.isBoundary(start) && boundaries.isBoundary(end))
+                result.append({start, end});
+        };
+        while (U_SUCCESS(status) && uregex_findNext(expression, &status)) {
+            take(0);
+            for (int32_t group = 1; group <= groups; ++group)
+                take(group);
+        }
+        if (U_FAILURE(status))
+            qCWarning(lcZaltEngine) << "Regular expression search failed:" << u_errorName(status);
+        UErrorCode resetStatus = U_ZERO_ERROR;
+        uregex_setText(expression, u"", 0, &resetStatus);
+    }
+    m_regexCache->set(key, textRanges(result));
+    return result;
+}
+
+} // namespace zalt

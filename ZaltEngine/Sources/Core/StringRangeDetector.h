@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Cache.h"
+
+#include "ZaltEngine/TextRange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+// Finds the words of a text and the matches of a regular expression in it, remembering both
+// per text.
+//
+// Words. A word never holds white space (Zs, Zl, Zp, U+0009..U+000D, U+0085), is never empty,
+// and words come in text order. In full mode every white-space-free chunk is cut further at
+// ICU word boundaries (a run of punctuation between two word segments stays one piece), then
+// around runs of ASCII digits and runs of "$": «12abc» gives «12» «abc», «US$» «US» «$»,
+// «(5+3)» «(» «5» «+» «3» «)». In simplified mode the chunks are the words. Only full-mode
+// words are cached (keyed by the text), so a text cut once in one mode is never answered with
+// the other mode's words; simplified mode serves the set-up, where phrases are cut once each.
+//
+// Patterns. ICU regular expressions, always with UREGEX_COMMENTS (unescaped white space is
+// ignored, an unescaped "#" starts a comment) and with UREGEX_CASE_INSENSITIVE on request.
+// A pattern that does not compile gives no matches, silently. Results are cached per text,
+// pattern, flags and search range; compiled patterns are kept per thread.
+//
+// All ranges are CharacterRanges of the searched text (bounds on character boundaries, as
+// UTF-16 offsets); a match that starts or ends inside a character is left out.
+//
+// No lock of its own; the owner uses a detector from one thread at a time. The caches are
+// shared objects that the owner may replace (they are thread-safe themselves).
+class StringRangeDetector {
+public:
+    using RangesCache = Cache<QString, QList<TextRange>>;
+
+    struct Word {
+        QString string; // exactly the text in `range`
+        CharacterRange range;
+        bool operator==(const Word &) const = default;
+    };
+
+    StringRangeDetector();
+
+    bool simplifiedWordRangesDetection() const { return m_simplified; }
+    void setSimplifiedWordRangesDetection(bool simplified) { m_simplified = simplified; }
+
+    const std::shared_ptr<RangesCache> &wordRangesCache() const { return m_wordRangesCache; }
+    void setWordRangesCache(std::shared_ptr<RangesCache> cache);
+    const std::shared_ptr<RangesCache> &regexCache() const { return m_regexCache; }
+    void setRegexCache(std::shared_ptr<RangesCache> cache);
+
+    QList<Word> wordRanges(const QString &text);
+    QStringList words(const QString &text);
+    // The words' ranges only, as UTF-16 ranges: what the phrase detector reads for every line.
+    QList<TextRange> wordTextRanges(const QString &text);
+
+    // Matches of `pattern` in `text` (or in `searchRange` of it), left to right, never
+    // overlapping. With `captureGroups`, each match gives its whole range followed by the range
+    // of every capture group that took part; otherwise only the whole range.
+    QList<CharacterRange> regexRanges(const QString &text, const QString &pattern, bool caseInsensitive,
+                                      bool captureGroups, std::optional<CharacterRange> searchRange = std::nullopt);
+
+private:
+    bool m_simplified = false;
+    std::shared_ptr<RangesCache> m_wordRangesCache;
+    std::shared_ptr<RangesCache> m_regexCache;
+};
+
+} // namespace zalt

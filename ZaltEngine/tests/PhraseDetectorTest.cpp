@@ -1,0 +1,167 @@
+#include "PhraseDetector.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+
+namespace {
+
+struct Found {
+    QString object;
+    QString text;
+    bool operator==(const Found &) const = default;
+};
+
+void PrintTo(const Found &found, std::ostream *os)
+{
+    *os << found.object.toStdString() << "@'" << found.text.toStdString() << "'";
+}
+
+class PhraseDetectorTest : public ::testing::Test {
+protected:
+    std::shared_ptr<StringRangeDetector> words = std::make_shared<StringRangeDetector>();
+    PhraseDetector<QString> detector{words};
+
+    void add(const QStringList &phrases)
+    {
+        for (const QString &phrase : phrases)
+            detector.add(phrase, phrase);
+    }
+
+    std::vector<Found> detect(const QString &text)
+    {
+        std::vector<Found> found;
+        for (const PhraseMatch<QString> &match : detector.detect(text))
+            found.push_back({match.object, text.sliced(match.range.lower, match.range.length())});
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(PhraseDetectorTest, LongestFirstAndEarliestStartWins)
+{
+    add({"new york", "new york city", "a b", "b c", "c"});
+    EXPECT_EQ(detect("new york city hall"), (std::vector<Found>{{"new york city", "new york city"}}));
+    EXPECT_EQ(detect("a b c"), (std::vector<Found>{{"a b", "a b"}, {"c", "c"}}));
+    EXPECT_EQ(detect("new  york\tcity"), (std::vector<Found>{{"new york city", "new  york\tcity"}}));
+}
+
+TEST_F(PhraseDetectorTest, CaseIsFoldedOnlyInTheText)
+{
+    add({"km"});
+    EXPECT_EQ(detect("5 KM"), (std::vector<Found>{{"km", "KM"}}));
+    EXPECT_EQ(detect("5 Km"), (std::vector<Found>{{"km", "Km"}}));
+
+    PhraseDetector<QString> capitals(words);
+    capitals.add(QStringLiteral("Km"), QStringLiteral("Km"));
+    EXPECT_TRUE(capitals.detect(QStringLiteral("5 km")).isEmpty());
+    EXPECT_EQ(capitals.detect(QStringLiteral("5 Km")).size(), 1);
+    EXPECT_TRUE(capitals.detect(QStringLiteral("5 KM")).isEmpty());
+
+    // Non-ASCII capitals and canonically equivalent spellings.
+    add({QStringLiteral("\u00e9t\u00e9")});
+    EXPECT_EQ(detect(QStringLiteral("\u00c9T\u00c9")).size(), 1);
+    EXPECT_EQ(detect(QStringLiteral("e\u0301te\u0301")).size(), 1);
+}
+
+TEST_F(PhraseDetectorTest, WindowLimitAndLastRegistrationWins)
+{
+    add({"a b c d e f g h", "one two three four five six seven"});
+    EXPECT_TRUE(detect("a b c d e f g h").empty());
+    EXPECT_EQ(detect("one two three four five six seven").size(), 1u);
+
+    detector.add(QStringLiteral("per"), QStringLiteral("first"));
+    detector.add(QStringLiteral("per"), QStringLiteral("second"));
+    EXPECT_EQ(detect("5 per"), (std::vector<Found>{{"second", "per"}}));
+}
+
+TEST_F(PhraseDetectorTest, NormalisedPhrases)
+{
+    detector.add(QStringLiteral("  per   cent "), QStringLiteral("percent"));
+    EXPECT_TRUE(detector.dict().contains(QStringLiteral("per cent")));
+    EXPECT_EQ(detect("5 per cent"), (std::vector<Found>{{"percent", "per cent"}}));
+    EXPECT_EQ(detect("per  cent"), (std::vector<Found>{{"percent", "per  cent"}}));
+    EXPECT_EQ(detect("per\tcent"), (std::vector<Found>{{"percent", "per\tcent"}}));
+    EXPECT_TRUE(detect("").empty());
+    EXPECT_TRUE(detect(" \t ").empty());
+
+    // Without normalisation the phrase is kept as given; an empty phrase is never found.
+    detector.add(QStringLiteral("a  b"), QStringLiteral("raw"), false);
+    EXPECT_TRUE(detect("a  b").empty());
+    detector.add(QString(), QStringLiteral("empty"));
+    EXPECT_TRUE(detect("x").empty());
+}
+
+TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
+{
+    words->setSimplifiedWordRangesDetection(true);
+    add({"km/h", "km"});
+    words->setSimplifiedWordRangesDetection(false);
+    EXPECT_TRUE(detector.dict().contains(QStringLiteral("km/h")));
+    // «5 km/h» is cut into 5, km, /, h: the window «km / h» is not «km/h».
+    EXPECT_EQ(detect("5 km/h"), (std::vector<Found>{{"km", "km"}}));
+    // Nor is the phrase found when the line is the phrase itself.
+    EXPECT_EQ(detect("km/h"), (std::vector<Found>{{"km", "km"}}));
+}
+
+// The nine percentage phrasings, registered the way the set-up registers operator phrases
+// (simplified mode) and searched the way lines are (full mode), among the other operators.
+TEST_F(PhraseDetectorTest, PercentagePhrasings)
+{
+    words->setSimplifiedWordRangesDetection(true);
+    const struct {
+        const char *id;
+        QStringList phrases;
+    } operators[] = {
+        {"in", {"in", "into", "to", "as"}},
+        {"percent_of", {"of"}},
+        {"percent_on", {"on"}},
+        {"percent_off", {"off"}},
+        {"as_a_percent_of", {"as a % of", "as % of"}},
+        {"as_a_percent_on", {"as a % on", "as % on"}},
+        {"as_a_percent_off", {"as a % off", "as % off"}},
+        {"percent_of_what_is", {"of what is"}},
+        {"percent_on_what_is", {"on what is"}},
+        {"percent_off_what_is", {"off what is"}},
+    };
+    for (const auto &op : operators) {
+        for (const QString &phrase : op.phrases)
+            detector.add(phrase, QString::fromLatin1(op.id));
+    }
+    words->setSimplifiedWordRangesDetection(false);
+
+    const struct {
+        QString line;
+        Found found;
+    } rows[] = {
+        {"20% of 50", {"percent_of", "of"}},
+        {"5% on 30\n", {"percent_on", "on"}},
+        {"5% off 30", {"percent_off", "off"}},
+        {"10 as a % of 50", {"as_a_percent_of", "as a % of"}},
+        {"10 as a% of 50", {"as_a_percent_of", "as a% of"}},
+        {"10 As % Of 50", {"as_a_percent_of", "As % Of"}},
+        {"60 as a % on 50", {"as_a_percent_on", "as a % on"}},
+        {"40 as a % off 50", {"as_a_percent_off", "as a % off"}},
+        {"20% of what is 10", {"percent_of_what_is", "of what is"}},
+        {"20% on what is 12", {"percent_on_what_is", "on what is"}},
+        {"20% off what is 8", {"percent_off_what_is", "off what is"}},
+        {"5 km as m", {"in", "as"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        EXPECT_EQ(detect(row.line), std::vector<Found>{row.found});
+    }
+}
+
+TEST(PhraseDetectorObjects, MatchesCompareObjectsAndBounds)
+{
+    auto words = std::make_shared<StringRangeDetector>();
+    PhraseDetector<int> detector(words);
+    detector.add(QStringLiteral("x"), 7);
+    const QList<PhraseMatch<int>> matches = detector.detect(QStringLiteral("3 x 4"));
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches.front(), (PhraseMatch<int>{7, {2, 3}}));
+    EXPECT_NE(matches.front(), (PhraseMatch<int>{8, {2, 3}}));
+    EXPECT_EQ(detector.detect(QStringLiteral("3x4")).size(), 1);
+}
