@@ -5,7 +5,7 @@ namespace zalt {
 Context::Context(Dictionary data)
 {
     for (auto it = data.cbegin(); it != data.cend(); ++it)
-        m_data.insert(canonicalKey(it.key()), it.value());
+        m_data.insert(canonicalForm(it.key()), it.value());
 }
 
 std::shared_ptr<Context> Context::copyContext() const
@@ -17,12 +17,12 @@ std::shared_ptr<Context> Context::copyContext() const
 
 IsEquatable Context::value(const QString &key) const
 {
-    return m_data.value(canonicalKey(key));
+    return m_data.value(canonicalForm(key));
 }
 
 void Context::setValue(const QString &key, const IsEquatable &value)
 {
-    const QString k = canonicalKey(key);
+    const QString k = canonicalForm(key);
     if (value.isNone()) {
         m_data.remove(k);
         m_updates.remove(k);
@@ -36,7 +36,7 @@ void Context::setValue(const QString &key, const IsEquatable &value)
 
 void Context::set(const IsEquatable &value, const QString &key, bool registerUpdate)
 {
-    const QString k = canonicalKey(key);
+    const QString k = canonicalForm(key);
     if (value.isNone()) {
         m_data.remove(k);
         if (registerUpdate)
@@ -80,7 +80,7 @@ void Context::add(const Dictionary &data, bool registerUpdates)
         return;
     }
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        const QString key = canonicalKey(it.key());
+        const QString key = canonicalForm(it.key());
         m_data.insert(key, it.value());
         if (registerUpdates)
             m_updates.insert(key, it.value());
@@ -101,7 +101,7 @@ void Context::addDependencies(const Dictionary &dependencies)
 
 void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
 {
-    const QString k = canonicalKey(name);
+    const QString k = canonicalForm(name);
     IsEquatable recorded = value;
     if (recorded.isNone()) {
         auto found = m_data.constFind(k);
@@ -115,18 +115,18 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
 
 bool Context::hasDependencyOn(const QString &name) const
 {
-    return m_dependencies.contains(canonicalKey(name));
+    return m_dependencies.contains(canonicalForm(name));
 }
 
 IsEquatable Context::dependencyFor(const QString &name) const
 {
-    return m_dependencies.value(canonicalKey(name));
+    return m_dependencies.value(canonicalForm(name));
 }
 
 bool Context::hasUpdatesFor(const Dictionary &dependencies) const
 {
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
-        auto current = m_data.constFind(canonicalKey(it.key()));
+        auto current = m_data.constFind(canonicalForm(it.key()));
         if (current == m_data.cend())
             continue;
         if (!it.value().isEqual(current.value()))
@@ -175,14 +175,14 @@ QHash<QString, Value> Context::variables() const
 
 bool Context::isHiddenVariable(const QString &name) const
 {
-    const IsEquatable value = m_data.value(canonicalKey(hiddenVarPrefix + name));
+    const IsEquatable value = m_data.value(canonicalForm(hiddenVarPrefix + name));
     const bool *hidden = value.boolean();
     return hidden && *hidden;
 }
 
 std::optional<Value> Context::getVariable(const QString &name) const
 {
-    const IsEquatable value = m_data.value(canonicalKey(varPrefix + name));
+    const IsEquatable value = m_data.value(canonicalForm(varPrefix + name));
     if (const Value *v = value.value())
         return *v;
     return std::nullopt;

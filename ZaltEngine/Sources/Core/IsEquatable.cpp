@@ -6,15 +6,6 @@ namespace zalt {
 
 namespace {
 
-bool isAscii(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // A number of the other kind as a decimal, for the number-object equality of decimals.
 std::optional<Decimal> asNumber(const IsEquatable &other)
 {
@@ -38,22 +29,6 @@ template <typename... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
 } // namespace
-
-QString canonicalKey(const QString &text)
-{
-    if (isAscii(text))
-        return text;
-    return text.normalized(QString::NormalizationForm_C);
-}
-
-bool canonicallyEqual(const QString &a, const QString &b)
-{
-    if (a == b)
-        return true;
-    if (isAscii(a) && isAscii(b))
-        return false;
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
 
 bool IsEquatable::isEqual(const IsEquatable &other) const
 {

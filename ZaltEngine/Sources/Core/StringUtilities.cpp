@@ -71,6 +71,15 @@ bool canonicallyEqual(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
+    const auto simple = [](QStringView text) {
+        for (QChar c : text) {
+            if (!isSimpleCodeUnit(c.unicode()))
+                return false;
+        }
+        return true;
+    };
+    if (simple(a) && simple(b))
+        return false; // both already in NFC
     return a.toString().normalized(QString::NormalizationForm_C) ==
            b.toString().normalized(QString::NormalizationForm_C);
 }

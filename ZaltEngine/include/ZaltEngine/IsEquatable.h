@@ -3,6 +3,7 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/FormattedValue.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/Value.h"
 #include "ZaltEngine/ValuesList.h"
 
@@ -99,10 +100,5 @@ using Dictionary = QHash<QString, IsEquatable>;
 
 // Same number of entries, every key of `a` present in `b`, and a[key].isEqual(b[key]).
 bool equalDictionaries(const Dictionary &a, const Dictionary &b);
-
-// `text` in canonical (NFC) form; ASCII text is returned as it is.
-QString canonicalKey(const QString &text);
-// Unicode canonical equivalence.
-bool canonicallyEqual(const QString &a, const QString &b);
 
 } // namespace zalt
