@@ -6,7 +6,6 @@
 namespace zalt {
 
 void Calculator::initializeExtractors() {}
-void Calculator::initializeEvaluators() {}
 void Calculator::initializeFormatters() {}
 void Calculator::initializeUnits() {}
 void Calculator::initializeFunctions() {}
