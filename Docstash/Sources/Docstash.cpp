@@ -21,15 +21,16 @@ bool canonicallyEqual(const QString &a, const QString &b)
 
 void logRefusedId(const QString &entryId)
 {
-    qCWarning(lcDocstash).noquote() << QStringLiteral("Refusing entry id \"%1\": not a document identifier")
-                                           .arg(entryId);
+    qCWarning(lcDocstash).noquote()
+        << QStringLiteral("Refusing entry id \"%1\": not a document identifier").arg(entryId);
 }
 
 } // namespace
 
 struct Docstash::Impl final : DocstashFileTrackerDelegate {
     Impl(Docstash &store, Options options)
-        : q(store), clock(options.clock ? std::move(options.clock) : std::make_shared<platform::SystemClock>()),
+        : q(store),
+          clock(options.clock ? std::move(options.clock) : std::make_shared<platform::SystemClock>()),
           tracker(std::move(options.storageFolder))
     {
         tracker.setFileExtension(fileExtension.toString());
@@ -62,8 +63,9 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         QString error;
         if (!entryfile::writeText(*tracker.containerUrl(), *path, *content, &error)) {
             pending.insert(entryId);
-            qCWarning(lcDocstash).noquote() << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
-                                                   .arg(entryId, *path, error);
+            qCWarning(lcDocstash).noquote()
+                << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
+                       .arg(entryId, *path, error);
             if (presenter) {
                 if (const auto entry = q[entryId])
                     presenter->indexEntry(entryId, *entry);
@@ -101,8 +103,8 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         }
         const auto content = readEntryFile(entryId);
         if (!content) {
-            qCWarning(lcDocstash).noquote() << QStringLiteral("Can't get contents of item at ")
-                                                   + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+            qCWarning(lcDocstash).noquote() << QStringLiteral("Can't get contents of item at ") +
+                                                   QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
             return;
         }
         entries.insert(entryId, *content);
@@ -123,9 +125,13 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     DocstashFileTracker tracker;
 };
 
-Docstash::Docstash() : Docstash(Options{}) {}
+Docstash::Docstash() : Docstash(Options{})
+{
+}
 
-Docstash::Docstash(Options options) : d(std::make_unique<Impl>(*this, std::move(options))) {}
+Docstash::Docstash(Options options) : d(std::make_unique<Impl>(*this, std::move(options)))
+{
+}
 
 Docstash::~Docstash() = default;
 
@@ -201,7 +207,8 @@ bool Docstash::setEntryContent(const QString &content, const QString &entryId, b
             return true;
     }
     if (!d->filePathFor(entryId)) {
-        qCWarning(lcDocstash).noquote() << QStringLiteral("No storage folder yet: entry %1 is not saved").arg(entryId);
+        qCWarning(lcDocstash).noquote()
+            << QStringLiteral("No storage folder yet: entry %1 is not saved").arg(entryId);
         return false;
     }
     d->entries.insert(entryId, content);
@@ -241,8 +248,8 @@ bool Docstash::deleteEntry(const QString &entryId)
     // coming back at the next start.
     QString error;
     if (!entryfile::removeFile(*d->tracker.containerUrl(), *path, &error)) {
-        qCWarning(lcDocstash).noquote() << QStringLiteral("Failed to delete entry %1 at %2: %3")
-                                               .arg(entryId, *path, error);
+        qCWarning(lcDocstash).noquote()
+            << QStringLiteral("Failed to delete entry %1 at %2: %3").arg(entryId, *path, error);
         return false;
     }
     d->tracker.remove(*path);

@@ -71,8 +71,8 @@ void DocstashFileTracker::setUpLocalStorage()
 
 void DocstashFileTracker::listingFinished()
 {
-    const QList<ListedFile> files = m_listing.future().resultCount() > 0 ? m_listing.result()
-                                                                          : QList<ListedFile>();
+    const QList<ListedFile> files =
+        m_listing.future().resultCount() > 0 ? m_listing.result() : QList<ListedFile>();
     for (const ListedFile &file : files) {
         // A record made since the listing began is the store's own save of this file: not news.
         if (m_updateData.contains(file.path))

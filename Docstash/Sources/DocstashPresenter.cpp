@@ -6,7 +6,9 @@
 
 namespace docstash {
 
-DocstashPresenter::DocstashPresenter(Filter filter) : m_filter(std::move(filter)) {}
+DocstashPresenter::DocstashPresenter(Filter filter) : m_filter(std::move(filter))
+{
+}
 
 std::optional<DocstashPresenter::Row> DocstashPresenter::operator[](int row) const
 {
@@ -68,7 +70,8 @@ bool DocstashPresenter::passFilterCheck(const QString &, const EntryData &entryD
     return !m_filter || m_filter(entryData.content);
 }
 
-int DocstashPresenter::appropriateIndexFor(const platform::Date &updateTime, const QString &ignoredEntryId) const
+int DocstashPresenter::appropriateIndexFor(const platform::Date &updateTime,
+                                           const QString &ignoredEntryId) const
 {
     int count = 0;
     for (const QString &listedId : m_entriesSorted) {

@@ -3,14 +3,12 @@
 #include "Docstash/DocstashDelegate.h"
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/EntryData.h"
-
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringView>
-
 #include <memory>
 #include <optional>
 

@@ -3,7 +3,6 @@
 #include "Docstash/EntryData.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace docstash {
