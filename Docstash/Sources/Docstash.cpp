@@ -201,20 +201,27 @@ bool Docstash::setEntryContent(const QString &content, const QString &entryId, b
         logRefusedId(entryId);
         return false;
     }
-    // A periodic save of an unchanged text stops here, before any file access.
-    if (!force && !d->pending.contains(entryId)) {
-        if (const auto entry = (*this)[entryId]; entry && canonicallyEqual(entry->content, content))
-            return true;
+    // A periodic save of an unchanged text stops here, before any file access (unless earlier saves
+    // wait to be written).
+    const bool unchanged = [&] {
+        if (force || d->pending.contains(entryId))
+            return false;
+        const auto entry = (*this)[entryId];
+        return entry && canonicallyEqual(entry->content, content);
+    }();
+    if (!unchanged) {
+        if (!d->filePathFor(entryId)) {
+            qCWarning(lcDocstash).noquote()
+                << QStringLiteral("No storage folder yet: entry %1 is not saved").arg(entryId);
+            return false;
+        }
+        d->entries.insert(entryId, content);
+        if (!d->writeEntry(entryId))
+            return false;
     }
-    if (!d->filePathFor(entryId)) {
-        qCWarning(lcDocstash).noquote()
-            << QStringLiteral("No storage folder yet: entry %1 is not saved").arg(entryId);
-        return false;
-    }
-    d->entries.insert(entryId, content);
-    const bool written = d->writeEntry(entryId);
+    // This entry's file is current, so the folder takes writes again: bring pending texts to disk.
     d->retryPendingExcept(entryId);
-    return written;
+    return true;
 }
 
 std::optional<platform::Date> Docstash::getUpdateTimeFor(const QString &entryId) const

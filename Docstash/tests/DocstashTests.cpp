@@ -355,9 +355,10 @@ TEST_F(FailedSaveTest, AnotherWriterHoldsTheFolderLock)
     expectFailedSaveIsRetried([&] { ASSERT_TRUE(otherWriter.tryLock(0)); }, [&] { otherWriter.unlock(); });
 }
 
-TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingAndAnyLaterSaveWritesIt)
+TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingUntilALaterSaveWritesIt)
 {
     startStore();
+    const QString other = store->addEntryContents(QStringLiteral("another document"));
     // A folder standing where the file should go makes every write fail, whatever the user's rights.
     ASSERT_TRUE(QDir().mkpath(documentPath(kIdA)));
     auto presenter = std::make_shared<DocstashPresenter>();
@@ -366,16 +367,20 @@ TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingAndAnyLaterSaveWritesIt
     EXPECT_FALSE(store->setEntryContent(QStringLiteral("draft"), kIdA, false));
     EXPECT_EQ(store->getContentsFor(kIdA), QString("draft"));
     EXPECT_EQ(store->getUpdateTimeFor(kIdA), std::nullopt) << "not recorded as saved";
-    EXPECT_TRUE(store->allEntries().isEmpty());
-    EXPECT_EQ(presenter->entriesCount(), 0);
+    EXPECT_EQ(store->allEntries().keys(), QStringList({other}));
+    EXPECT_EQ(presenterIds(*presenter), QStringList({other}));
+
+    // Still blocked: the periodic save of the other, unchanged document tries it again, in vain.
+    clock->advance(5);
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("another document"), other, false));
+    EXPECT_EQ(store->getUpdateTimeFor(kIdA), std::nullopt);
 
     ASSERT_TRUE(QDir(documentPath(kIdA)).removeRecursively());
     clock->advance(5);
-    const QString other = store->addEntryContents(QStringLiteral("another document"));
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("another document"), other, false));
     EXPECT_EQ(fileBytes(documentPath(kIdA)), "draft");
     EXPECT_EQ(store->getUpdateTimeFor(kIdA), clock->now());
-    EXPECT_EQ(presenterIds(*presenter).size(), 2);
-    EXPECT_TRUE(presenterIds(*presenter).contains(other));
+    EXPECT_EQ(presenterIds(*presenter), QStringList({kIdA, other}));
 }
 
 TEST_F(StoreTest, HostileIdentifiersNeverReachOutsideTheFolder)

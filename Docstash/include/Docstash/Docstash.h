@@ -28,7 +28,8 @@ namespace docstash {
 // save leaves the old or the new text, never a mix. Saves and deletions take the folder's lock file,
 // which another instance of the program writing the same folder takes too. A save that fails (the
 // folder is read-only, the lock is busy, the disk is full) is logged and is not recorded as saved: its
-// text stays pending and is written again by the next save of any entry, even an unchanged one.
+// text stays pending and is written again by the next save of that entry (even of an unchanged
+// text) or by the next successful save of any other entry.
 //
 // Threads: create the store, call it and destroy it on one thread that runs a Qt event loop (the main
 // thread). Reading the folder at start runs on Qt's global thread pool; its reports and every delegate
@@ -85,13 +86,13 @@ public:
     // Stores `content` under a new upper-case UUID (as `setEntryContent` with force false) and returns
     // the id, also when nothing could be stored (before `start`, or a failed write).
     QString addEntryContents(const QString &content);
-    // Stores the text of an entry. Does nothing (and gives true) when the complete entry already holds
-    // a canonically equal text, force is false and no earlier save of it is pending; no file is touched
-    // then. Otherwise caches the text, writes the file and, when the write succeeded, records the
-    // current time as the entry's update time and places the entry in the presenter; then retries
-    // every other pending save. Gives true when the entry's file holds the text afterwards; false for a
-    // refused id, before `start` (nothing is cached then) or when the write failed (the text is cached
-    // and stays pending). The delegate is not told.
+    // Stores the text of an entry. When the complete entry already holds a canonically equal text,
+    // force is false and no earlier save of it is pending, no file is touched. Otherwise caches the
+    // text, writes the file and, when the write succeeded, records the current time as the entry's
+    // update time and places the entry in the presenter. Once this entry's file holds the text, the
+    // pending saves of other entries are written too. Gives true when the entry's file holds the text
+    // afterwards; false for a refused id, before `start` (nothing is cached then) or when the write
+    // failed (the text is cached and stays pending). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
