@@ -529,6 +529,7 @@ TEST(StorageFolder, DefaultFolderIsTheApplicationDataLocation)
         EXPECT_EQ(fileBytes(folder + u'/' + id + QStringLiteral(".txt")), "in the default folder");
     }
     QDir(folder).removeRecursively();
+    QDir().rmpath(QFileInfo(folder).path()); // only the folders left empty
     QCoreApplication::setApplicationName(previousName);
 }
 
