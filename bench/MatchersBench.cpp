@@ -2,14 +2,12 @@
 // conjunction used to double the candidates. These benchmarks time such lines through the
 // whole pipeline, through the evaluation loop (built by hand where extractors are missing), and
 // through the value-sequence pattern alone.
-#include "Calculator.h"
 #include "CacheManager.h"
+#include "Calculator.h"
 #include "PatternTrees.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <benchmark/benchmark.h>
-
 #include <mutex>
 
 using namespace zalt;
@@ -23,7 +21,8 @@ Element plain(const QString &text)
 
 Element number(qint64 n)
 {
-    return Element(Value::fromDecimal(Decimal(n)), AttributedText(QString::number(n), AttributedText::numberAttributeName));
+    return Element(Value::fromDecimal(Decimal(n)),
+                   AttributedText(QString::number(n), AttributedText::numberAttributeName));
 }
 
 Element bracket(const QString &which)
@@ -82,8 +81,9 @@ void BM_QuantitySequenceSearch(benchmark::State &state)
     for (int i = 0; i < state.range(0); ++i) {
         if (i > 0)
             elements.append(plain(QStringLiteral(" ")));
-        elements.append(Element(Value::fromDecimal(Decimal(qint64{1})).with(IsEquatable(QStringLiteral("meter")), keys::unit),
-                                AttributedText(QStringLiteral("1 m"), std::nullopt)));
+        elements.append(Element(
+            Value::fromDecimal(Decimal(qint64{1})).with(IsEquatable(QStringLiteral("meter")), keys::unit),
+            AttributedText(QStringLiteral("1 m"), std::nullopt)));
     }
     const ElementList line(elements);
     const ConvertableValueSequenceMatcher matcher;
@@ -100,11 +100,12 @@ void BM_EverydayLineEvaluation(benchmark::State &state)
         return Element(Value().with(IsEquatable(id), keys::operation),
                        AttributedText(id, AttributedText::operatorSymbolAttributeName));
     };
-    const ElementList line({Element(Value(), AttributedText(QStringLiteral("total: "), AttributedText::labelAttributeName)),
-                            number(2), plain(QStringLiteral(" ")), op(QStringLiteral("+")), plain(QStringLiteral(" ")),
-                            number(3), plain(QStringLiteral(" ")), op(QStringLiteral("*")), plain(QStringLiteral(" ")),
-                            number(4),
-                            Element(Value(), AttributedText(QStringLiteral(" // note"), AttributedText::commentAttributeName))});
+    const ElementList line(
+        {Element(Value(), AttributedText(QStringLiteral("total: "), AttributedText::labelAttributeName)),
+         number(2), plain(QStringLiteral(" ")), op(QStringLiteral("+")), plain(QStringLiteral(" ")),
+         number(3), plain(QStringLiteral(" ")), op(QStringLiteral("*")), plain(QStringLiteral(" ")),
+         number(4),
+         Element(Value(), AttributedText(QStringLiteral(" // note"), AttributedText::commentAttributeName))});
     for (auto _ : state) {
         Context context;
         benchmark::DoNotOptimize(calculator->evaluate(line, context, 0));

@@ -45,16 +45,32 @@ bool stringEquals(const QString *actual, const QString &expected)
 
 } // namespace
 
+bool SingleElementMatcher::matchesAt(const ElementList &elements, qsizetype from) const
+{
+    return from >= 0 && from < elements.count() && test(elements.at(from));
+}
+
 MatchList SingleElementMatcher::matchWithElements(const ElementList &elements, qsizetype from) const
 {
-    if (from < 0 || from >= elements.count() || !test(elements.at(from)))
+    if (!matchesAt(elements, from))
         return {};
     return {Match(ElementRange{from, 1}, {})};
 }
 
-MatchList SingleElementMatcher::firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &) const
+CandidateList SingleElementMatcher::candidatesByEnd(const ElementList &elements, qsizetype from,
+                                                    MatchMemo &) const
 {
-    return matchWithElements(elements, from);
+    if (!matchesAt(elements, from))
+        return {};
+    return {MatchCandidate{ElementRange{from, 1}, {}, from + 1}};
+}
+
+std::optional<MatchCandidate> SingleElementMatcher::longest(const ElementList &elements, qsizetype from,
+                                                            MatchMemo &) const
+{
+    if (!matchesAt(elements, from))
+        return std::nullopt;
+    return MatchCandidate{ElementRange{from, 1}, {}, from + 1};
 }
 
 bool EmptyValueMatcher::test(const Element &element) const
@@ -109,8 +125,9 @@ bool PossibleVariableNamePartMatcher::test(const Element &element) const
         return true;
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
         const std::optional<QString> &type = piece.type();
-        if (type && *type != AttributedText::numberAttributeName && *type != AttributedText::unitAttributeName &&
-            *type != AttributedText::variableAttributeName && *type != AttributedText::functionAttributeName)
+        if (type && *type != AttributedText::numberAttributeName &&
+            *type != AttributedText::unitAttributeName && *type != AttributedText::variableAttributeName &&
+            *type != AttributedText::functionAttributeName)
             return false;
     }
     return true;

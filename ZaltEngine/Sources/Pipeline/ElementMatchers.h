@@ -13,7 +13,12 @@ namespace zalt {
 class SingleElementMatcher : public Matcher {
 public:
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const final;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const final;
+
+    // Whether the element at `from` exists and passes.
+    bool matchesAt(const ElementList &elements, qsizetype from) const;
 
 protected:
     virtual bool test(const Element &element) const = 0;

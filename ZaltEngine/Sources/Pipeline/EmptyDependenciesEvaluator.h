@@ -15,9 +15,13 @@ class StringRangeDetector;
 // A word is recorded under the key a variable of that name is stored under ("var_" + the
 // lower-cased word), and so is every run of up to seven consecutive words (the longest name the
 // variables extractor finds), spelled as the line spells it between its first and last word:
-// "Price", "my var" and "x1" (two words) are all covered. Keys already recorded with a variable's
-// value (by the variables extractor) are left alone; a key present in the data is recorded with
+// "Price", "my var" and "x1" (two words) are all covered. A run that touches a piece no new
+// variable's name can hold (an operator symbol or word other than x, the assignment sign, a
+// bracket, a comment, a header, a label) is no possible name and is skipped. Keys already recorded with a
+// variable's value (by the variables extractor) are left alone; a key present in the data is recorded with
 // its current value, any other with the empty value.
+//
+// Runs at the top of the pipeline only, over the line's extracted elements.
 class EmptyDependenciesEvaluator final : public Evaluator {
 public:
     explicit EmptyDependenciesEvaluator(std::shared_ptr<StringRangeDetector> stringRangeDetector)

@@ -1,5 +1,7 @@
 #include "Match.h"
 
+#include "Matchers.h"
+
 #include <QSet>
 
 namespace zalt {
@@ -11,7 +13,19 @@ QString rangeText(const ElementRange &range)
     return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
 }
 
+MatchGroup &groupNamed(MatchGroups &groups, const QString &name)
+{
+    auto existing = std::find_if(groups.begin(), groups.end(),
+                                 [&](const MatchGroup &candidate) { return candidate.name == name; });
+    if (existing != groups.end())
+        return *existing;
+    groups.push_back(MatchGroup{name, {}});
+    return groups.back();
+}
+
 } // namespace
+
+// Match
 
 const QList<ElementRange> *Match::group(const QString &name) const
 {
@@ -38,14 +52,8 @@ std::optional<ElementRange> Match::firstRange(const QString &name) const
 
 void Match::mergeGroups(MatchGroups &target, const MatchGroups &source)
 {
-    for (const MatchGroup &group : source) {
-        auto existing = std::find_if(target.begin(), target.end(),
-                                     [&](const MatchGroup &candidate) { return candidate.name == group.name; });
-        if (existing == target.end())
-            target.push_back(group);
-        else
-            existing->ranges.append(group.ranges);
-    }
+    for (const MatchGroup &group : source)
+        groupNamed(target, group.name).ranges.append(group.ranges);
 }
 
 bool Match::isEqual(const Match &other) const
@@ -67,39 +75,157 @@ QString Match::description() const
         QStringList ranges;
         for (const ElementRange &range : group.ranges)
             ranges << rangeText(range);
-        text += QStringLiteral("\tgroup ") + group.name + QStringLiteral(": [") + ranges.join(QStringLiteral(", ")) +
-                QStringLiteral("]\n");
+        text += QStringLiteral("\tgroup ") + group.name + QStringLiteral(": [") +
+                ranges.join(QStringLiteral(", ")) + QStringLiteral("]\n");
     }
     return text + QLatin1Char('}');
 }
 
-const MatchList *MatchMemo::find(const void *node, qsizetype from, qsizetype state) const
+// MatchCandidate
+
+// In order, without recursion: a long line makes deep capture sequences.
+Match MatchCandidate::toMatch() const
 {
-    const auto found = m_entries.constFind(Key{node, from, state});
-    return found == m_entries.cend() ? nullptr : &found.value();
+    MatchGroups groups;
+    QVarLengthArray<const CaptureNode *, 16> pending;
+    if (captures)
+        pending.append(captures);
+    while (!pending.isEmpty()) {
+        const CaptureNode *node = pending.back();
+        pending.removeLast();
+        if (node->first || node->second) {
+            if (node->second)
+                pending.append(node->second);
+            if (node->first)
+                pending.append(node->first);
+            continue;
+        }
+        MatchGroup &group = groupNamed(groups, *node->name);
+        if (node->hasRange)
+            group.ranges.append(node->range);
+    }
+    return Match(range, std::move(groups));
 }
 
-const MatchList &MatchMemo::store(const void *node, qsizetype from, qsizetype state, MatchList matches)
+MatchCandidate joinedCandidate(const MatchCandidate &head, const MatchCandidate &tail, MatchMemo &memo)
 {
-    return *m_entries.insert(Key{node, from, state}, std::move(matches));
+    return MatchCandidate{ElementRange{head.range.location, tail.end() - head.range.location},
+                          memo.joined(head.captures, tail.captures), head.end()};
 }
 
-MatchList Matcher::firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &) const
+std::optional<MatchCandidate> firstLongest(const CandidateList &candidates)
 {
-    return firstMatchByEnd(matchWithElements(elements, from));
+    const MatchCandidate *longest = nullptr;
+    for (const MatchCandidate &candidate : candidates) {
+        if (!longest || candidate.end() > longest->end())
+            longest = &candidate;
+    }
+    if (!longest)
+        return std::nullopt;
+    return *longest;
 }
 
-MatchList firstMatchByEnd(const MatchList &matches)
+// Matcher defaults
+
+CandidateList Matcher::candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const
 {
-    MatchList firsts;
+    CandidateList firsts;
     QSet<qint64> ends;
-    for (const Match &match : matches) {
+    for (const Match &match : matchWithElements(elements, from)) {
         if (!ends.contains(match.end())) {
             ends.insert(match.end());
-            firsts.append(match);
+            firsts.append(memo.candidate(match));
         }
     }
     return firsts;
+}
+
+std::optional<MatchCandidate> Matcher::longest(const ElementList &elements, qsizetype from,
+                                               MatchMemo &memo) const
+{
+    return firstLongest(candidatesByEnd(elements, from, memo));
+}
+
+std::optional<MatchCandidate> Matcher::longestThen(const ElementList &elements, qsizetype from,
+                                                   const SequenceTail &tail, MatchMemo &memo) const
+{
+    std::optional<MatchCandidate> best;
+    for (const MatchCandidate &head : candidatesByEnd(elements, from, memo)) {
+        const std::optional<MatchCandidate> rest =
+            tail.sequence->longestFrom(elements, head.end(), tail.index, memo);
+        if (rest && (!best || rest->end() > best->end()))
+            best = joinedCandidate(head, *rest, memo);
+    }
+    return best;
+}
+
+// MatchMemo
+
+MatchMemo::MatchMemo(qsizetype expectedPositions) : m_expectedPositions(expectedPositions)
+{
+}
+MatchMemo::~MatchMemo() = default;
+
+const CaptureNode *MatchMemo::capture(const QString *name, std::optional<ElementRange> range)
+{
+    CaptureNode &node = m_captures.add();
+    node.name = name;
+    node.hasRange = range.has_value();
+    if (range)
+        node.range = *range;
+    return &node;
+}
+
+const CaptureNode *MatchMemo::joined(const CaptureNode *first, const CaptureNode *second)
+{
+    if (!first)
+        return second;
+    if (!second)
+        return first;
+    CaptureNode &node = m_captures.add();
+    node.first = first;
+    node.second = second;
+    return &node;
+}
+
+const QString *MatchMemo::ownedName(const QString &name)
+{
+    QString &owned = m_names.add();
+    owned = name;
+    return &owned;
+}
+
+MatchCandidate MatchMemo::candidate(const Match &match)
+{
+    const CaptureNode *captures = nullptr;
+    for (const MatchGroup &group : match.groups()) {
+        const QString *name = ownedName(group.name);
+        if (group.ranges.isEmpty())
+            captures = joined(captures, capture(name, std::nullopt));
+        for (const ElementRange &range : group.ranges)
+            captures = joined(captures, capture(name, range));
+    }
+    return MatchCandidate{match.range(), captures, match.end()};
+}
+
+const CandidateList *MatchMemo::findList(const Key &key) const
+{
+    return m_lists.find(key);
+}
+
+void MatchMemo::storeList(const Key &key, const CandidateList &candidates)
+{
+    m_lists.store(key, candidates, m_expectedPositions);
+}
+
+const std::optional<MatchCandidate> *MatchMemo::findOne(const Key &key) const
+{
+    return m_ones.find(key);
+}
+
+void MatchMemo::storeOne(const Key &key, const std::optional<MatchCandidate> &candidate)
+{
+    m_ones.store(key, candidate, m_expectedPositions);
 }
 
 } // namespace zalt

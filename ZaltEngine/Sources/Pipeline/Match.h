@@ -2,11 +2,13 @@
 
 #include "ZaltEngine/ElementList.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
-
+#include <QVarLengthArray>
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zalt {
@@ -59,27 +61,44 @@ private:
 
 using MatchList = QList<Match>;
 
-// Scratch memory of one search (one FinderMatcher::findMatches call): remembers what composite
-// matchers found at a position so that a search over a long line does each piece of work once.
-// Belongs to one thread for the duration of the search.
-class MatchMemo {
-public:
-    // What `node` found at `from` in `state`; nullptr when not yet known.
-    const MatchList *find(const void *node, qsizetype from, qsizetype state) const;
-    const MatchList &store(const void *node, qsizetype from, qsizetype state, MatchList matches);
+// ---- Search ---------------------------------------------------------------------------------
+//
+// A FinderMatcher needs, at each index, only the first of the longest candidates. The types
+// below let the combinators answer that without building every candidate: captures are joined
+// in constant time, and composites remember what they found at a position for the rest of one
+// search. Everything a search builds lives in its MatchMemo and goes with it.
 
-private:
-    struct Key {
-        const void *node;
-        qsizetype from;
-        qsizetype state;
-        bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &key, size_t seed) noexcept
-        {
-            return qHashMulti(seed, key.node, key.from, key.state);
-        }
-    };
-    QHash<Key, MatchList> m_entries;
+// The captures of a candidate as a sequence of (name, range) events, left to right, shared
+// between candidates: a single capture (`first` and `second` null; no range for a name without
+// ranges) or the events of `first` followed by those of `second`. Owned by a MatchMemo.
+struct CaptureNode {
+    const QString *name = nullptr;
+    ElementRange range;
+    bool hasRange = false;
+    const CaptureNode *first = nullptr;
+    const CaptureNode *second = nullptr;
+};
+
+// A match as the search carries it. `headEnd` is where the part of a pattern that was asked to
+// continue with a sequence's tail ends (see Matcher::longestThen()).
+struct MatchCandidate {
+    ElementRange range;
+    const CaptureNode *captures = nullptr;
+    qint64 headEnd = 0;
+
+    qint64 end() const { return range.end(); }
+    Match toMatch() const;
+};
+
+using CandidateList = QVarLengthArray<MatchCandidate, 4>;
+
+class MatchMemo;
+class SequenceMatcher;
+
+// The rest of a sequence after one of its sub-matchers: sub-matchers `index` to the end.
+struct SequenceTail {
+    const SequenceMatcher *sequence;
+    qsizetype index;
 };
 
 // A pattern over element lists. Matching is a pure function of the list: a matcher never
@@ -95,16 +114,151 @@ public:
     // beyond the end of the list.
     virtual MatchList matchWithElements(const ElementList &elements, qsizetype from) const = 0;
 
-    // The search form of matchWithElements(): for every distinct end, the first match of
-    // matchWithElements(elements, from) that ends there, in the order those first matches come
-    // in the full list. Composites compute it without enumerating the full list (whose length
-    // grows exponentially with repeated duplicates); the default takes the full list.
-    virtual MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const;
+    // Search forms of matchWithElements(elements, from), for one search sharing `memo`. The
+    // defaults derive them from the full list; composites compute them without it (the full list
+    // can grow exponentially with the number of values in a line).
+    //
+    // For every distinct end, the first match that ends there, in the order of those first
+    // matches in the full list.
+    virtual CandidateList candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const;
+    // The first of the matches with the greatest end; empty when nothing matches.
+    virtual std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                                  MatchMemo &memo) const;
+    // Among all joins of a match m (in order) with the first longest match of `tail` at m's end,
+    // the first of those with the greatest end, with `headEnd` = m's end; empty when no match is
+    // followed by a match of the tail.
+    virtual std::optional<MatchCandidate> longestThen(const ElementList &elements, qsizetype from,
+                                                      const SequenceTail &tail, MatchMemo &memo) const;
 };
 
 using MatcherPtr = std::shared_ptr<const Matcher>;
 
-// For every distinct end in `matches`, the first match with that end, in order.
-MatchList firstMatchByEnd(const MatchList &matches);
+// What one search (one FinderMatcher::findMatches call) builds and finds: the capture events
+// of its candidates, and what composites found at a position, keyed by node, position, state
+// and query. Belongs to one thread for the duration of the search; a returned pointer stays
+// valid only until the next store.
+class MatchMemo {
+public:
+    enum class Query { CandidatesByEnd, Longest, LongestThen };
+    struct Key {
+        const void *node;
+        qsizetype from;
+        qint64 state;
+        Query query;
+        const void *tail = nullptr;
+        qsizetype tailIndex = 0;
+    };
+
+    // `expectedPositions`: the length of the searched list, to size the tables of a long one.
+    explicit MatchMemo(qsizetype expectedPositions = 0);
+    ~MatchMemo();
+    MatchMemo(const MatchMemo &) = delete;
+    MatchMemo &operator=(const MatchMemo &) = delete;
+
+    // Capture events. `name` must outlive the search (a matcher's own name) unless copied with
+    // ownedName().
+    const CaptureNode *capture(const QString *name, std::optional<ElementRange> range);
+    const CaptureNode *joined(const CaptureNode *first, const CaptureNode *second);
+    const QString *ownedName(const QString &name);
+    // A candidate of a match made by matchWithElements().
+    MatchCandidate candidate(const Match &match);
+
+    // How deep the chains being followed recurse at the moment (see RepeatMatcher).
+    int &chainDepth() { return m_chainDepth; }
+
+    const CandidateList *findList(const Key &key) const;
+    void storeList(const Key &key, const CandidateList &candidates);
+    const std::optional<MatchCandidate> *findOne(const Key &key) const;
+    void storeOne(const Key &key, const std::optional<MatchCandidate> &candidate);
+
+private:
+    // Items at stable addresses: the first few in place, the rest in heap chunks.
+    template <typename T, qsizetype InPlace> class Store {
+    public:
+        T &add()
+        {
+            if (m_inPlaceUsed < InPlace)
+                return m_inPlace[m_inPlaceUsed++];
+            if (m_chunks.empty() || m_chunkUsed == kChunk) {
+                m_chunks.push_back(std::make_unique<T[]>(kChunk));
+                m_chunkUsed = 0;
+            }
+            return m_chunks.back()[m_chunkUsed++];
+        }
+
+    private:
+        static constexpr qsizetype kChunk = 256;
+        std::array<T, InPlace> m_inPlace;
+        qsizetype m_inPlaceUsed = 0;
+        std::vector<std::unique_ptr<T[]>> m_chunks;
+        qsizetype m_chunkUsed = 0;
+    };
+
+    // Answers by family (node, state, query, tail) and position. A family holds one entry per
+    // position of the list; short lists keep everything in place.
+    template <typename T> class Entries {
+    public:
+        const T *find(const Key &key) const
+        {
+            const qsizetype index = familyIndex(key);
+            if (index < 0 || key.from < 0 || key.from >= m_families[index].answerAt.size())
+                return nullptr;
+            const qint32 slot = m_families[index].answerAt[key.from];
+            return slot ? &m_values[slot - 1] : nullptr;
+        }
+        // `positions`: the list's length, so that a family's answers are sized once.
+        void store(const Key &key, const T &value, qsizetype positions)
+        {
+            if (key.from < 0)
+                return; // a position no matcher answers for
+            qsizetype index = familyIndex(key);
+            if (index < 0) {
+                m_families.append(Family{key, {}});
+                index = m_families.size() - 1;
+            }
+            QVarLengthArray<qint32, 32> &answers = m_families[index].answerAt;
+            if (key.from >= answers.size()) {
+                const qsizetype filled = answers.size();
+                answers.resize(std::max<qsizetype>(key.from, positions) + 1);
+                std::fill(answers.begin() + filled, answers.end(), 0);
+            }
+            if (m_values.size() == m_values.capacity())
+                m_values.reserve(2 * m_values.capacity()); // geometric growth on a long list
+            m_values.append(value);
+            answers[key.from] = static_cast<qint32>(m_values.size());
+        }
+
+    private:
+        struct Family {
+            Key key;
+            QVarLengthArray<qint32, 32> answerAt;
+        };
+        qsizetype familyIndex(const Key &key) const
+        {
+            for (qsizetype i = 0; i < m_families.size(); ++i) {
+                const Key &k = m_families[i].key;
+                if (k.node == key.node && k.state == key.state && k.query == key.query &&
+                    k.tail == key.tail && k.tailIndex == key.tailIndex)
+                    return i;
+            }
+            return -1;
+        }
+        QVarLengthArray<Family, 8> m_families;
+        QVarLengthArray<T, 32> m_values;
+    };
+
+    qsizetype m_expectedPositions;
+    int m_chainDepth = 0;
+    Store<CaptureNode, 32> m_captures;
+    Store<QString, 4> m_names;
+    Entries<CandidateList> m_lists;
+    Entries<std::optional<MatchCandidate>> m_ones;
+};
+
+// The first of the candidates with the greatest end (ties to the earlier); empty for none.
+std::optional<MatchCandidate> firstLongest(const CandidateList &candidates);
+// `head` followed by `tail`: from the head's start to the tail's end, captures in order, with
+// `headEnd` = the end of `head`.
+MatchCandidate joinedCandidate(const MatchCandidate &head, const MatchCandidate &tail, MatchMemo &memo);
 
 } // namespace zalt

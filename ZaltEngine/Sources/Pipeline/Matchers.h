@@ -7,9 +7,11 @@
 namespace zalt {
 
 // The combinators from which every pattern tree is built. Their matchWithElements() gives the
-// full candidate list in the documented order (every combination, duplicates kept); their
-// firstMatchesByEnd() gives the same first-match-per-end answer without that enumeration, which
-// is what FinderMatcher searches with.
+// full candidate list in the documented order (every combination, duplicates kept). Their search
+// forms (see Matcher) give the answers a FinderMatcher needs from that list without building it:
+// matches with the same end have the same continuations, so only the first per end is followed,
+// and only the longest continuation of each; work done at a position is remembered for the rest
+// of the search. A search therefore does a bounded amount of work per element and state.
 
 // The sub-matchers one after another: every match of the first at `from`, combined with every
 // match of the rest at its end (captures merged left to right). No sub-matchers: the empty
@@ -20,11 +22,19 @@ public:
     const QList<MatcherPtr> &matches() const { return m_matches; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
+
+    // The first longest match of sub-matchers `index` to the end, at `from`.
+    std::optional<MatchCandidate> longestFrom(const ElementList &elements, qsizetype from, qsizetype index,
+                                              MatchMemo &memo) const;
 
 private:
     MatchList sequence(const ElementList &elements, qsizetype from, qsizetype index) const;
-    MatchList firstsFrom(const ElementList &elements, qsizetype from, qsizetype index, MatchMemo &memo) const;
+    CandidateList candidatesFrom(const ElementList &elements, qsizetype from, qsizetype index,
+                                 MatchMemo &memo) const;
 
     QList<MatcherPtr> m_matches;
 };
@@ -36,7 +46,12 @@ public:
     const QList<MatcherPtr> &matches() const { return m_matches; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longestThen(const ElementList &elements, qsizetype from,
+                                              const SequenceTail &tail, MatchMemo &memo) const override;
 
 private:
     QList<MatcherPtr> m_matches;
@@ -51,7 +66,12 @@ public:
     const QList<MatcherPtr> &matches() const { return m_matches; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longestThen(const ElementList &elements, qsizetype from,
+                                              const SequenceTail &tail, MatchMemo &memo) const override;
 
 private:
     QList<MatcherPtr> m_matches;
@@ -64,11 +84,10 @@ public:
     const MatcherPtr &matcher() const { return m_matcher; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
 
 private:
-    MatchList notMatch(bool innerMatched, const ElementList &elements, qsizetype from) const;
-
     MatcherPtr m_matcher;
 };
 
@@ -81,10 +100,15 @@ public:
     const QString &name() const { return m_name; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longestThen(const ElementList &elements, qsizetype from,
+                                              const SequenceTail &tail, MatchMemo &memo) const override;
 
 private:
-    MatchList grouped(const MatchList &inner) const;
+    const CaptureNode *own(const MatchCandidate &inner, qint64 end, MatchMemo &memo) const;
 
     MatcherPtr m_match;
     QString m_name;
@@ -105,14 +129,42 @@ public:
     const MatcherPtr &match() const { return m_match; }
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longestThen(const ElementList &elements, qsizetype from,
+                                              const SequenceTail &tail, MatchMemo &memo) const override;
 
 private:
+    bool acceptsChain(qint64 links) const;
     bool mayExtend(qint64 links, qsizetype from, const ElementList &elements) const;
-    bool takesLink(const Match &link) const;
+    bool takesLink(qint64 length) const;
+    // What the chains from a position depend on besides the position: the links taken so far,
+    // as far as `min` and `max` tell them apart.
+    qint64 stateOf(qint64 links) const;
     // Chains from `from` with `links` taken so far, already filtered by `min`.
     MatchList chains(const ElementList &elements, qsizetype from, qint64 links) const;
-    MatchList firstChains(const ElementList &elements, qsizetype from, qint64 links, MatchMemo &memo) const;
+    CandidateList candidatesFrom(const ElementList &elements, qsizetype from, qint64 links,
+                                 MatchMemo &memo) const;
+    std::optional<MatchCandidate> longestFrom(const ElementList &elements, qsizetype from, qint64 links,
+                                              MatchMemo &memo) const;
+    std::optional<MatchCandidate> longestThenFrom(const ElementList &elements, qsizetype from, qint64 links,
+                                                  const SequenceTail &tail, MatchMemo &memo) const;
+    // The three queries' own work, once the chains after `from` are answered.
+    CandidateList computeCandidates(const ElementList &elements, qsizetype from, qint64 links,
+                                    const MatchMemo::Key &key, MatchMemo &memo) const;
+    std::optional<MatchCandidate> computeLongest(const ElementList &elements, qsizetype from, qint64 links,
+                                                 const MatchMemo::Key &key, MatchMemo &memo) const;
+    std::optional<MatchCandidate> computeLongestThen(const ElementList &elements, qsizetype from,
+                                                     qint64 links, const SequenceTail &tail,
+                                                     const MatchMemo::Key &key, MatchMemo &memo) const;
+    // For a chain too deep to follow by recursion: answers the chains after `from` first, deepest
+    // first, with an explicit stack. `isKnown(at, links)` tells whether a
+    // position is answered; `compute(at, links)` answers one whose continuations are.
+    template <typename IsKnown, typename Compute>
+    void answerChains(const ElementList &elements, qsizetype from, qint64 links, MatchMemo &memo,
+                      const IsKnown &isKnown, const Compute &compute) const;
 
     std::optional<qint64> m_min;
     std::optional<qint64> m_max;
@@ -133,7 +185,10 @@ public:
     MatchList findMatches(const ElementList &elements, MatchMemo &memo) const;
 
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const override;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const override;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from,
+                                  MatchMemo &memo) const override;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const override;
 
 private:
     MatcherPtr m_match;

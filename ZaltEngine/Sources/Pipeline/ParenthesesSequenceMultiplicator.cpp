@@ -4,8 +4,8 @@
 
 namespace zalt {
 
-std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const ElementList &elements, Context &context,
-                                                                      EvaluationContext &)
+std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const ElementList &elements,
+                                                                      Context &context, EvaluationContext &)
 {
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);

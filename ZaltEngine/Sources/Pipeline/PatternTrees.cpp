@@ -63,24 +63,33 @@ MatcherPtr attribute(const QString &key)
     return std::make_shared<ElementWithAttributeMatcher>(key);
 }
 
-template <typename T, typename... Args>
-MatcherPtr leaf(Args &&...args)
+template <typename T, typename... Args> MatcherPtr leaf(Args &&...args)
 {
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
 } // namespace
 
-PatternTreeMatcher::PatternTreeMatcher(MatcherPtr tree) : m_matcher(std::make_shared<FinderMatcher>(std::move(tree))) {}
+PatternTreeMatcher::PatternTreeMatcher(MatcherPtr tree)
+    : m_matcher(std::make_shared<FinderMatcher>(std::move(tree)))
+{
+}
 
 MatchList PatternTreeMatcher::matchWithElements(const ElementList &elements, qsizetype) const
 {
     return m_matcher->findMatches(elements);
 }
 
-MatchList PatternTreeMatcher::firstMatchesByEnd(const ElementList &elements, qsizetype, MatchMemo &memo) const
+CandidateList PatternTreeMatcher::candidatesByEnd(const ElementList &elements, qsizetype from,
+                                                  MatchMemo &memo) const
 {
-    return m_matcher->findMatches(elements, memo);
+    return m_matcher->candidatesByEnd(elements, from, memo);
+}
+
+std::optional<MatchCandidate> PatternTreeMatcher::longest(const ElementList &elements, qsizetype from,
+                                                          MatchMemo &memo) const
+{
+    return m_matcher->longest(elements, from, memo);
 }
 
 DecimalFollowedByUnitMatcher::DecimalFollowedByUnitMatcher()

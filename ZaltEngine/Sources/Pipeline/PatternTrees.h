@@ -16,7 +16,9 @@ public:
 
     MatchList findMatches(const ElementList &elements) const { return m_matcher->findMatches(elements); }
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const final;
-    MatchList firstMatchesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const final;
 
 protected:
     explicit PatternTreeMatcher(MatcherPtr tree);

@@ -2,9 +2,8 @@
 #include "ElementMatchers.h"
 #include "Matchers.h"
 
-#include <gtest/gtest.h>
-
 #include <QSet>
+#include <gtest/gtest.h>
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -70,14 +69,54 @@ Match matchOf(ElementRange r, MatchGroups groups = {})
     return Match(r, std::move(groups));
 }
 
-// The search form must agree with the full list at every index.
-void expectSearchFormAgrees(const Matcher &matcher, const ElementList &elements)
+MatchList firstPerEnd(const MatchList &matches)
 {
+    MatchList firsts;
+    QSet<qint64> ends;
+    for (const Match &match : matches) {
+        if (!ends.contains(match.end()))
+            firsts.append(match);
+        ends.insert(match.end());
+    }
+    return firsts;
+}
+
+std::optional<Match> firstLongestOf(const MatchList &matches)
+{
+    std::optional<Match> best;
+    for (const Match &match : matches) {
+        if (!best || match.end() > best->end())
+            best = match;
+    }
+    return best;
+}
+
+std::optional<Match> toMatch(const std::optional<MatchCandidate> &candidate)
+{
+    return candidate ? std::optional<Match>(candidate->toMatch()) : std::nullopt;
+}
+
+// The search forms must agree with the full list at every index, also when the matcher is
+// followed by more of a sequence.
+void expectSearchFormsAgree(const MatcherPtr &matcher, const ElementList &elements)
+{
+    const MatcherPtr tails[] = {repeat(always()), at({1, 2}),
+                                group(QStringLiteral("t"), repeat(always(), 1))};
     for (qsizetype from = 0; from <= elements.count() + 1; ++from) {
         SCOPED_TRACE(from);
+        const MatchList full = matcher->matchWithElements(elements, from);
         MatchMemo memo;
-        EXPECT_EQ(matcher.firstMatchesByEnd(elements, from, memo),
-                  firstMatchByEnd(matcher.matchWithElements(elements, from)));
+        MatchList firsts;
+        for (const MatchCandidate &candidate : matcher->candidatesByEnd(elements, from, memo))
+            firsts.append(candidate.toMatch());
+        EXPECT_EQ(firsts, firstPerEnd(full));
+        EXPECT_EQ(toMatch(matcher->longest(elements, from, memo)), firstLongestOf(full));
+        for (const MatcherPtr &tail : tails) {
+            const SequenceMatcher followed({matcher, tail});
+            MatchMemo own;
+            EXPECT_EQ(toMatch(followed.longest(elements, from, own)),
+                      firstLongestOf(followed.matchWithElements(elements, from)));
+        }
     }
 }
 
@@ -102,10 +141,10 @@ TEST(Match, Equality)
 
     const Match ab(range(0, 2), {{QStringLiteral("a"), {range(0, 1)}}, {QStringLiteral("b"), {range(1, 1)}}});
     const Match ba(range(0, 2), {{QStringLiteral("b"), {range(1, 1)}}, {QStringLiteral("a"), {range(0, 1)}}});
-    EXPECT_EQ(ab, ba);  // the order of names carries no meaning
+    EXPECT_EQ(ab, ba); // the order of names carries no meaning
     const Match twoRanges(range(0, 2), {{QStringLiteral("a"), {range(0, 1), range(1, 1)}}});
     const Match swapped(range(0, 2), {{QStringLiteral("a"), {range(1, 1), range(0, 1)}}});
-    EXPECT_FALSE(twoRanges == swapped);  // the order of ranges does
+    EXPECT_FALSE(twoRanges == swapped); // the order of ranges does
     EXPECT_FALSE(Match(range(0, 2), {}) == Match(range(0, 1), {}));
 }
 
@@ -137,39 +176,41 @@ TEST(Combinators, NoSubMatchers)
     EXPECT_TRUE(OrMatcher({}).matchWithElements(elements, 0).isEmpty());
     EXPECT_TRUE(AndMatcher({}).matchWithElements(elements, 0).isEmpty());
     MatchMemo memo;
-    EXPECT_TRUE(AndMatcher({}).firstMatchesByEnd(elements, 0, memo).isEmpty());
+    EXPECT_TRUE(AndMatcher({}).candidatesByEnd(elements, 0, memo).isEmpty());
+    EXPECT_FALSE(AndMatcher({}).longest(elements, 0, memo).has_value());
 }
 
 TEST(Combinators, AndYieldsOneMatchPerPassingTest)
 {
     const ElementList elements = plains(3);
-    const AndMatcher both({always(), at({1})});
-    EXPECT_EQ(both.matchWithElements(elements, 1), (MatchList{matchOf(range(1, 1)), matchOf(range(1, 1))}));
-    EXPECT_TRUE(both.matchWithElements(elements, 0).isEmpty());
+    const auto both = std::make_shared<AndMatcher>(QList<MatcherPtr>{always(), at({1})});
+    EXPECT_EQ(both->matchWithElements(elements, 1), (MatchList{matchOf(range(1, 1)), matchOf(range(1, 1))}));
+    EXPECT_TRUE(both->matchWithElements(elements, 0).isEmpty());
     EXPECT_TRUE(AndMatcher({at({0}), always()}).matchWithElements(elements, 1).isEmpty());
-    expectSearchFormAgrees(both, elements);
+    expectSearchFormsAgree(both, elements);
 }
 
 TEST(Combinators, OrConcatenatesInOrder)
 {
     const ElementList elements = plains(3);
-    const OrMatcher either({group(QStringLiteral("a"), always()), never(), group(QStringLiteral("b"), always())});
-    const MatchList found = either.matchWithElements(elements, 2);
+    const auto either = std::make_shared<OrMatcher>(QList<MatcherPtr>{
+        group(QStringLiteral("a"), always()), never(), group(QStringLiteral("b"), always())});
+    const MatchList found = either->matchWithElements(elements, 2);
     ASSERT_EQ(found.size(), 2);
     EXPECT_TRUE(found[0].group(QStringLiteral("a")));
     EXPECT_TRUE(found[1].group(QStringLiteral("b")));
-    expectSearchFormAgrees(either, elements);
+    expectSearchFormsAgree(either, elements);
 }
 
 TEST(Combinators, NotCoversOneElement)
 {
     const ElementList elements = plains(3);
-    const NotMatcher notAtOne(at({1}));
-    EXPECT_EQ(notAtOne.matchWithElements(elements, 2), MatchList{matchOf(range(2, 1))});  // last index
-    EXPECT_TRUE(notAtOne.matchWithElements(elements, 1).isEmpty());
-    EXPECT_TRUE(notAtOne.matchWithElements(elements, 3).isEmpty());  // at the length
-    EXPECT_TRUE(notAtOne.matchWithElements(elements, 7).isEmpty());
-    expectSearchFormAgrees(notAtOne, elements);
+    const auto notAtOne = std::make_shared<NotMatcher>(at({1}));
+    EXPECT_EQ(notAtOne->matchWithElements(elements, 2), MatchList{matchOf(range(2, 1))}); // last index
+    EXPECT_TRUE(notAtOne->matchWithElements(elements, 1).isEmpty());
+    EXPECT_TRUE(notAtOne->matchWithElements(elements, 3).isEmpty()); // at the length
+    EXPECT_TRUE(notAtOne->matchWithElements(elements, 7).isEmpty());
+    expectSearchFormsAgree(notAtOne, elements);
 }
 
 TEST(Combinators, GroupPutsItsOwnRangeBeforeInnerCaptures)
@@ -190,8 +231,8 @@ TEST(Combinators, SequenceEnumeratesEverySplitInOrder)
     const ElementList elements = plains(2);
     const MatcherPtr a = group(QStringLiteral("a"), repeat(always()));
     const MatcherPtr b = group(QStringLiteral("b"), repeat(always()));
-    const SequenceMatcher both({a, b});
-    const MatchList found = both.matchWithElements(elements, 0);
+    const auto both = std::make_shared<SequenceMatcher>(QList<MatcherPtr>{a, b});
+    const MatchList found = both->matchWithElements(elements, 0);
     // a takes 0, 1, 2 elements (in that order); b takes what is left in every way.
     const QList<std::pair<ElementRange, ElementRange>> expected = {
         {range(0, 0), range(0, 0)}, {range(0, 0), range(0, 1)}, {range(0, 0), range(0, 2)},
@@ -204,7 +245,7 @@ TEST(Combinators, SequenceEnumeratesEverySplitInOrder)
         EXPECT_EQ(found[i].ranges(QStringLiteral("b")), QList<ElementRange>{expected[i].second});
         EXPECT_EQ(found[i].range(), range(0, expected[i].second.end()));
     }
-    expectSearchFormAgrees(both, elements);
+    expectSearchFormsAgree(both, elements);
 }
 
 TEST(Combinators, RepeatOrderAndBounds)
@@ -227,9 +268,9 @@ TEST(Combinators, RepeatOrderAndBounds)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const RepeatMatcher repeated(row.min, row.max, always());
-        EXPECT_EQ(rangesOf(repeated.matchWithElements(elements, row.from)), row.expected);
-        expectSearchFormAgrees(repeated, elements);
+        const auto repeated = std::make_shared<RepeatMatcher>(row.min, row.max, always());
+        EXPECT_EQ(rangesOf(repeated->matchWithElements(elements, row.from)), row.expected);
+        expectSearchFormsAgree(repeated, elements);
     }
 }
 
@@ -237,26 +278,27 @@ TEST(Combinators, RepeatIsDepthFirst)
 {
     // Links of one or two elements: each chain comes before its extensions.
     const ElementList elements = plains(3);
-    const RepeatMatcher repeated(std::nullopt, std::nullopt,
-                                 std::make_shared<OrMatcher>(QList<MatcherPtr>{always(), seq({always(), always()})}));
-    EXPECT_EQ(rangesOf(repeated.matchWithElements(elements, 0)),
-              (QList<ElementRange>{range(0, 0), range(0, 1), range(0, 2), range(0, 3), range(0, 3), range(0, 2),
-                                   range(0, 3)}));
-    expectSearchFormAgrees(repeated, elements);
+    const auto repeated = std::make_shared<RepeatMatcher>(
+        std::nullopt, std::nullopt,
+        std::make_shared<OrMatcher>(QList<MatcherPtr>{always(), seq({always(), always()})}));
+    EXPECT_EQ(rangesOf(repeated->matchWithElements(elements, 0)),
+              (QList<ElementRange>{range(0, 0), range(0, 1), range(0, 2), range(0, 3), range(0, 3),
+                                   range(0, 2), range(0, 3)}));
+    expectSearchFormsAgree(repeated, elements);
 }
 
 TEST(Combinators, RepeatOfZeroLengthLinksEnds)
 {
     const ElementList elements = plains(2);
-    const RepeatMatcher open(std::nullopt, std::nullopt, repeat(always()));
-    EXPECT_EQ(rangesOf(open.matchWithElements(elements, 0)),
+    const auto open = std::make_shared<RepeatMatcher>(std::nullopt, std::nullopt, repeat(always()));
+    EXPECT_EQ(rangesOf(open->matchWithElements(elements, 0)),
               (QList<ElementRange>{range(0, 0), range(0, 1), range(0, 2), range(0, 2)}));
-    expectSearchFormAgrees(open, elements);
+    expectSearchFormsAgree(open, elements);
     // With a finite maximum, zero-length links are taken (at most that many).
-    const RepeatMatcher bounded(std::nullopt, 1, repeat(always()));
-    EXPECT_EQ(rangesOf(bounded.matchWithElements(elements, 0)),
+    const auto bounded = std::make_shared<RepeatMatcher>(std::nullopt, 1, repeat(always()));
+    EXPECT_EQ(rangesOf(bounded->matchWithElements(elements, 0)),
               (QList<ElementRange>{range(0, 0), range(0, 0), range(0, 1), range(0, 2)}));
-    expectSearchFormAgrees(bounded, elements);
+    expectSearchFormsAgree(bounded, elements);
 }
 
 TEST(Combinators, FinderTakesTheLongestAndResumesAtItsEnd)
@@ -265,24 +307,25 @@ TEST(Combinators, FinderTakesTheLongestAndResumesAtItsEnd)
     EXPECT_EQ(rangesOf(FinderMatcher(at({0, 2, 3})).findMatches(elements)),
               (QList<ElementRange>{range(0, 1), range(2, 1), range(3, 1)}));
     EXPECT_EQ(rangesOf(FinderMatcher(at({0, 2, 3})).matchWithElements(elements, 4)),
-              (QList<ElementRange>{range(0, 1), range(2, 1), range(3, 1)}));  // `from` is ignored
+              (QList<ElementRange>{range(0, 1), range(2, 1), range(3, 1)})); // `from` is ignored
 
     // The units example: a match resumes the search at its end.
-    const ElementList units = list({number(1), plain(QStringLiteral(" ")), unitWord(QStringLiteral("meter"), QStringLiteral("m")),
-                                    plain(QStringLiteral(" ")), number(2), plain(QStringLiteral(" ")),
-                                    unitWord(QStringLiteral("meter"), QStringLiteral("m"))});
-    const FinderMatcher decimalThenUnit(seq({std::make_shared<DecimalValueMatcher>(),
-                                             repeat(std::make_shared<EmptyValueMatcher>(false)),
-                                             std::make_shared<UnitValueWithoutDecimalMatcher>()}));
+    const ElementList units =
+        list({number(1), plain(QStringLiteral(" ")), unitWord(QStringLiteral("meter"), QStringLiteral("m")),
+              plain(QStringLiteral(" ")), number(2), plain(QStringLiteral(" ")),
+              unitWord(QStringLiteral("meter"), QStringLiteral("m"))});
+    const FinderMatcher decimalThenUnit(
+        seq({std::make_shared<DecimalValueMatcher>(), repeat(std::make_shared<EmptyValueMatcher>(false)),
+             std::make_shared<UnitValueWithoutDecimalMatcher>()}));
     EXPECT_EQ(rangesOf(decimalThenUnit.findMatches(units)), (QList<ElementRange>{range(0, 3), range(4, 3)}));
 }
 
 TEST(Combinators, FinderBreaksTiesByInnerOrder)
 {
     const ElementList elements = plains(2);
-    const FinderMatcher finder(std::make_shared<OrMatcher>(
-        QList<MatcherPtr>{group(QStringLiteral("short"), always()), group(QStringLiteral("first"), seq({always(), always()})),
-                          group(QStringLiteral("second"), seq({always(), always()}))}));
+    const FinderMatcher finder(std::make_shared<OrMatcher>(QList<MatcherPtr>{
+        group(QStringLiteral("short"), always()), group(QStringLiteral("first"), seq({always(), always()})),
+        group(QStringLiteral("second"), seq({always(), always()}))}));
     const MatchList found = finder.findMatches(elements);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].range(), range(0, 2));
@@ -295,7 +338,8 @@ TEST(Combinators, FinderSkipsZeroLengthMatches)
     // A pattern that can match nothing at all: the search still ends and reports only real
     // stretches.
     const ElementList elements = plains(4);
-    EXPECT_EQ(rangesOf(FinderMatcher(repeat(at({1, 2}))).findMatches(elements)), (QList<ElementRange>{range(1, 2)}));
+    EXPECT_EQ(rangesOf(FinderMatcher(repeat(at({1, 2}))).findMatches(elements)),
+              (QList<ElementRange>{range(1, 2)}));
 }
 
 TEST(Combinators, SequenceStartOnlyAtZero)

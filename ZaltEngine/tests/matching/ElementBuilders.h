@@ -3,12 +3,10 @@
 // Hand-made elements for matcher and evaluator tests: each mirrors what the extractors make of
 // that kind of piece.
 #include "Match.h"
-
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QStringList>
-
 #include <ostream>
 
 namespace zalt::testing {
@@ -67,7 +65,8 @@ inline Element assignment(const QString &text = QStringLiteral("="))
 
 inline Element function(const QString &id, const QString &text)
 {
-    return Element(Value().with(IsEquatable(id), keys::fn), AttributedText(text, AttributedText::functionAttributeName));
+    return Element(Value().with(IsEquatable(id), keys::fn),
+                   AttributedText(text, AttributedText::functionAttributeName));
 }
 
 // A number that came out of a bracket group: its text keeps the bracket pieces.
@@ -115,6 +114,14 @@ namespace zalt {
 inline void PrintTo(const ElementRange &range, std::ostream *os)
 {
     *os << "{" << range.location << ", " << range.length << "}";
+}
+inline void PrintTo(const Value &value, std::ostream *os)
+{
+    *os << value.description().toStdString();
+}
+inline void PrintTo(const Element &element, std::ostream *os)
+{
+    *os << element.description().toStdString();
 }
 inline void PrintTo(const Match &match, std::ostream *os)
 {

@@ -1,5 +1,6 @@
-#include "ElementBuilders.h"
 #include "ElementMatchers.h"
+
+#include "ElementBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,7 @@ using namespace zalt::testing;
 
 namespace {
 
-template <typename T, typename... Args>
-MatcherPtr make(Args &&...args)
+template <typename T, typename... Args> MatcherPtr make(Args &&...args)
 {
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
@@ -59,28 +59,34 @@ TEST(ElementMatchers, TestsTheElementAtTheIndex)
     const Element three = number(3);
     const Element meter = unitWord(QStringLiteral("meter"), QStringLiteral("m"));
     const Element plus = symbol(QStringLiteral("+"));
-    const Element in = operatorElement(QStringLiteral("in"), QStringLiteral("in"), AttributedText::operatorAttributeName);
-    const Element lowerX = operatorElement(QStringLiteral("*"), QStringLiteral("x"), AttributedText::operatorAttributeName);
-    const Element upperX = operatorElement(QStringLiteral("*"), QStringLiteral("X"), AttributedText::operatorAttributeName);
-    const Element times = operatorElement(QStringLiteral("*"), QStringLiteral("times"), AttributedText::operatorAttributeName);
+    const Element in =
+        operatorElement(QStringLiteral("in"), QStringLiteral("in"), AttributedText::operatorAttributeName);
+    const Element lowerX =
+        operatorElement(QStringLiteral("*"), QStringLiteral("x"), AttributedText::operatorAttributeName);
+    const Element upperX =
+        operatorElement(QStringLiteral("*"), QStringLiteral("X"), AttributedText::operatorAttributeName);
+    const Element times =
+        operatorElement(QStringLiteral("*"), QStringLiteral("times"), AttributedText::operatorAttributeName);
     const Element openBracket = bracket(QStringLiteral("("));
     const Element comment = typedPlain(QStringLiteral("// note"), AttributedText::commentAttributeName);
     const Element sin = function(QStringLiteral("sin"), QStringLiteral("sin"));
-    const Element variable = Element(number(5).value(), AttributedText(QStringLiteral("my var"), AttributedText::variableAttributeName));
-    const Element bracketedSum = Element(Value::fromDecimal(Decimal(qint64{3})),
-                                         [] {
-                                             AttributedText text(QStringLiteral(" "), std::nullopt);
-                                             text.append(AttributedText(QStringLiteral("("), AttributedText::parenthesisAttributeName));
-                                             text.append(AttributedText(QStringLiteral("1"), AttributedText::numberAttributeName));
-                                             text.append(AttributedText(QStringLiteral(" + "), AttributedText::operatorSymbolAttributeName));
-                                             text.append(AttributedText(QStringLiteral("2"), AttributedText::numberAttributeName));
-                                             text.append(AttributedText(QStringLiteral(")"), AttributedText::parenthesisAttributeName));
-                                             return text;
-                                         }());
+    const Element variable = Element(
+        number(5).value(), AttributedText(QStringLiteral("my var"), AttributedText::variableAttributeName));
+    const Element bracketedSum = Element(Value::fromDecimal(Decimal(qint64{3})), [] {
+        AttributedText text(QStringLiteral(" "), std::nullopt);
+        text.append(AttributedText(QStringLiteral("("), AttributedText::parenthesisAttributeName));
+        text.append(AttributedText(QStringLiteral("1"), AttributedText::numberAttributeName));
+        text.append(AttributedText(QStringLiteral(" + "), AttributedText::operatorSymbolAttributeName));
+        text.append(AttributedText(QStringLiteral("2"), AttributedText::numberAttributeName));
+        text.append(AttributedText(QStringLiteral(")"), AttributedText::parenthesisAttributeName));
+        return text;
+    }());
     // An attribute of another kind than the test names counts as absent.
-    const Element decimalAsText = withAttribute(plain(QStringLiteral("1")), IsEquatable(QStringLiteral("1")), keys::decimal);
+    const Element decimalAsText =
+        withAttribute(plain(QStringLiteral("1")), IsEquatable(QStringLiteral("1")), keys::decimal);
     const Element unitAsNumber = withAttribute(number(2), IsEquatable(qint64{7}), keys::unit);
-    const Element typed = withAttribute(plain(QStringLiteral("a")), IsEquatable(QStringLiteral("money")), keys::type);
+    const Element typed =
+        withAttribute(plain(QStringLiteral("a")), IsEquatable(QStringLiteral("money")), keys::type);
 
     struct Row {
         const char *name;
@@ -106,7 +112,8 @@ TEST(ElementMatchers, TestsTheElementAtTheIndex)
         {"decimal: as text", make<DecimalValueMatcher>(), decimalAsText, false},
         {"decimal without unit: with unit", make<DecimalValueWithoutUnitMatcher>(), meters, false},
         {"decimal without unit: plain", make<DecimalValueWithoutUnitMatcher>(), three, true},
-        {"decimal without unit: unit not a string", make<DecimalValueWithoutUnitMatcher>(), unitAsNumber, true},
+        {"decimal without unit: unit not a string", make<DecimalValueWithoutUnitMatcher>(), unitAsNumber,
+         true},
         {"unit without decimal: unit word", make<UnitValueWithoutDecimalMatcher>(), meter, true},
         {"unit without decimal: quantity", make<UnitValueWithoutDecimalMatcher>(), meters, false},
         {"operation: any", make<OperationMatcher>(), plus, true},
@@ -129,7 +136,8 @@ TEST(ElementMatchers, TestsTheElementAtTheIndex)
         {"function: named", make<FunctionMatcher>(QStringLiteral("sin")), sin, true},
         {"function: other name", make<FunctionMatcher>(QStringLiteral("time")), sin, false},
         {"function: not one", make<FunctionMatcher>(), word, false},
-        {"bracketed: space then bracketed sum", make<ElementPrefixedByParenthesisMatcher>(), bracketedSum, true},
+        {"bracketed: space then bracketed sum", make<ElementPrefixedByParenthesisMatcher>(), bracketedSum,
+         true},
         {"bracketed: bracket piece", make<ElementPrefixedByParenthesisMatcher>(), openBracket, true},
         {"bracketed: plain number", make<ElementPrefixedByParenthesisMatcher>(), three, false},
         {"any: blank", make<AnyElementMatcher>(), space, true},

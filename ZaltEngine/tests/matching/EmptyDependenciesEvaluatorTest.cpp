@@ -1,6 +1,7 @@
+#include "EmptyDependenciesEvaluator.h"
+
 #include "CacheManager.h"
 #include "ElementBuilders.h"
-#include "EmptyDependenciesEvaluator.h"
 #include "StringRangeDetector.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,55 @@ TEST_F(EmptyDependencies, RecordsTheKeysVariablesAreStoredUnder)
     EXPECT_FALSE(context.hasDependencyOn(QStringLiteral("var_a b c d e f g h")));
 }
 
+// Pieces that never lie inside a new variable's name end the runs; every single word still counts.
+TEST_F(EmptyDependencies, NoNameAcrossPiecesNamesCannotHold)
+{
+    const Element times =
+        operatorElement(QStringLiteral("*"), QStringLiteral("x"), AttributedText::operatorAttributeName);
+    const Element in =
+        operatorElement(QStringLiteral("in"), QStringLiteral("in"), AttributedText::operatorAttributeName);
+    struct Row {
+        const char *name;
+        ElementList elements;
+        QStringList recorded;
+        QStringList skipped;
+    };
+    const Row rows[] = {
+        {"operator symbol and comment",
+         list({plain(QStringLiteral("my var ")), symbol(QStringLiteral("*")), plain(QStringLiteral(" 2 ")),
+               typedPlain(QStringLiteral("// net tax"), AttributedText::commentAttributeName)}),
+         {"my var", "net", "tax", "2"},
+         {"var * 2", "* 2", "net tax", "2 //"}},
+        {"operator word",
+         list({plain(QStringLiteral("total ")), in, plain(QStringLiteral(" euros"))}),
+         {"total", "in", "euros"},
+         {"total in", "in euros"}},
+        {"the letter x may be part of a name",
+         list({plain(QStringLiteral("a ")), times, plain(QStringLiteral(" b"))}),
+         {"a x b", "a x"},
+         {}},
+        {"assignment sign and brackets",
+         list({plain(QStringLiteral("my var")), assignment(), bracket(QStringLiteral("(")),
+               plain(QStringLiteral("a b")), bracket(QStringLiteral(")"))}),
+         {"my var", "a b"},
+         {"var=", "var=(a", "(a", "b)"}},
+        {"label",
+         list({typedPlain(QStringLiteral("net tax: "), AttributedText::labelAttributeName), number(5)}),
+         {"net", "tax"},
+         {"net tax"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context context;
+        NoNesting nesting;
+        evaluator.evaluate(row.elements, context, nesting);
+        for (const QString &name : row.recorded)
+            EXPECT_TRUE(recordedUndefined(context, name)) << name.toStdString();
+        for (const QString &name : row.skipped)
+            EXPECT_FALSE(context.hasDependencyOn(Context::varPrefix + name)) << name.toStdString();
+    }
+}
+
 TEST_F(EmptyDependencies, CachedLineIsDroppedOnceAWordBecomesAVariable)
 {
     const Value ten = Value::fromDecimal(Decimal(qint64{10}));
@@ -142,6 +192,7 @@ TEST_F(EmptyDependencies, VariableTheExtractorsDidNotTakeIsRecordedWithItsValue)
     result.dependencies = context.dependencies();
     cache.store(result);
     EXPECT_TRUE(cache.cachedResult(QStringLiteral("PPI"), context.data()).has_value());
-    const Dictionary changed{{QStringLiteral("var_ppi"), IsEquatable(Value::fromDecimal(Decimal(qint64{72})))}};
+    const Dictionary changed{
+        {QStringLiteral("var_ppi"), IsEquatable(Value::fromDecimal(Decimal(qint64{72})))}};
     EXPECT_FALSE(cache.cachedResult(QStringLiteral("PPI"), changed).has_value());
 }

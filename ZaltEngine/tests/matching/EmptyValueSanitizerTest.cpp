@@ -1,5 +1,6 @@
-#include "ElementBuilders.h"
 #include "EmptyValueSanitizer.h"
+
+#include "ElementBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,14 @@ TEST(EmptyValueSanitizer, FoldsEmptyPiecesIntoTheirMeaningfulNeighbour)
     const Row rows[] = {
         {"label before a number", list({label, number(5)}), {{number(5).value(), {"total: |lbl", "5|num"}}}},
         {"sum with spaces",
-         list({plain(QStringLiteral(" ")), number(1), plain(QStringLiteral(" ")), plus, plain(QStringLiteral(" ")),
-               number(2)}),
-         {{number(1).value(), {" |", "1|num", " |"}}, {plus.value(), {"+|oprtrsmb", " |"}}, {number(2).value(), {"2|num"}}}},
-        {"number then comment", list({number(7), comment}), {{number(7).value(), {"7|num", " // note|cmnt"}}}},
+         list({plain(QStringLiteral(" ")), number(1), plain(QStringLiteral(" ")), plus,
+               plain(QStringLiteral(" ")), number(2)}),
+         {{number(1).value(), {" |", "1|num", " |"}},
+          {plus.value(), {"+|oprtrsmb", " |"}},
+          {number(2).value(), {"2|num"}}}},
+        {"number then comment",
+         list({number(7), comment}),
+         {{number(7).value(), {"7|num", " // note|cmnt"}}}},
         {"one attributed element", list({number(3)}), {{number(3).value(), {"3|num"}}}},
     };
     for (const Row &row : rows) {
@@ -57,13 +62,16 @@ TEST(EmptyValueSanitizer, FoldsEmptyPiecesIntoTheirMeaningfulNeighbour)
             EXPECT_EQ(result[i].value(), row.expected[i].value);
             EXPECT_EQ(pieces(result[i].attributedText()), row.expected[i].pieces);
         }
-        EXPECT_EQ(result.attributedText(), row.elements.attributedText());  // the text survives piece for piece
+        EXPECT_EQ(result.attributedText(),
+                  row.elements.attributedText()); // the text survives piece for piece
     }
 }
 
 TEST(EmptyValueSanitizer, LeavesLinesWithoutMeaningAlone)
 {
     EXPECT_EQ(sanitized(ElementList()), ElementList());
-    const ElementList words = list({plain(QStringLiteral("hello ")), typedPlain(QStringLiteral("# header"), AttributedText::headerAttributeName)});
+    const ElementList words =
+        list({plain(QStringLiteral("hello ")),
+              typedPlain(QStringLiteral("# header"), AttributedText::headerAttributeName)});
     EXPECT_EQ(sanitized(words), words);
 }

@@ -85,8 +85,9 @@ TEST(EvaluationLoop, EachEvaluatorSeesWhatTheOnesBeforeItMade)
     const ElementList input = list({number(1)});
     const MutableElementList result = calculator->evaluate(input, context, 0);
     EXPECT_EQ(*log, (QList<Call>{{0, 1, 0}, {1, 2, 1}, {2, 3, 2}}));
-    EXPECT_EQ(result, list({number(1), plain(QStringLiteral("0")), plain(QStringLiteral("1")), plain(QStringLiteral("2"))}));
-    EXPECT_EQ(input, list({number(1)}));  // the input is never changed
+    EXPECT_EQ(result, list({number(1), plain(QStringLiteral("0")), plain(QStringLiteral("1")),
+                            plain(QStringLiteral("2"))}));
+    EXPECT_EQ(input, list({number(1)})); // the input is never changed
 
     // Evaluators that return nothing leave the list as it came.
     auto quietLog = std::make_shared<QList<Call>>();
@@ -106,7 +107,7 @@ TEST(EvaluationLoop, NestedEvaluationStartsAtTheAskingEvaluator)
     for (int i = 0; i <= 4; ++i)
         expected.append({i, 3, i});
     for (int i = 4; i < 13; ++i)
-        expected.append({i, 1, i});  // the sub-line: positions 4 to 12, never 0 to 3
+        expected.append({i, 1, i}); // the sub-line: positions 4 to 12, never 0 to 3
     for (int i = 5; i < 13; ++i)
         expected.append({i, 3, i});
     EXPECT_EQ(*log, expected);

@@ -1,7 +1,8 @@
+#include "ParenthesesSequenceMultiplicator.h"
+
 #include "Calculator.h"
 #include "ElementBuilders.h"
 #include "OperationCalculator.h"
-#include "ParenthesesSequenceMultiplicator.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ TEST_F(Multiplication, FailedProductLeavesTheRunAsItWas)
     // A "decimal" that is no number: no multiplication accepts it.
     const Element odd(Value().with(IsEquatable(QStringLiteral("n/a")), keys::decimal),
                       AttributedText(QStringLiteral("n/a"), std::nullopt));
-    const ElementList elements = list({odd, bracketedNumber(3), plain(QStringLiteral(" ")), number(2), bracketedNumber(4)});
+    const ElementList elements =
+        list({odd, bracketedNumber(3), plain(QStringLiteral(" ")), number(2), bracketedNumber(4)});
     const std::optional<ElementList> result = multiplicator.evaluate(elements, context, nesting);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->count(), 4);
