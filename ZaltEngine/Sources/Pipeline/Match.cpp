@@ -208,14 +208,24 @@ MatchCandidate MatchMemo::candidate(const Match &match)
     return MatchCandidate{match.range(), captures, match.end()};
 }
 
-const CandidateList *MatchMemo::findList(const Key &key) const
+bool MatchMemo::findList(const Key &key, CandidateList &candidates) const
 {
-    return m_lists.find(key);
+    const PoolStretch *stretch = m_lists.find(key);
+    if (!stretch)
+        return false;
+    candidates.clear();
+    candidates.append(m_pool.constData() + stretch->offset, stretch->count);
+    return true;
 }
 
 void MatchMemo::storeList(const Key &key, const CandidateList &candidates)
 {
-    m_lists.store(key, candidates, m_expectedPositions);
+    if (m_pool.size() + candidates.size() > m_pool.capacity())
+        m_pool.reserve(
+            std::max(2 * m_pool.capacity(), m_pool.size() + candidates.size() + 2 * m_expectedPositions));
+    const PoolStretch stretch{static_cast<qint32>(m_pool.size()), static_cast<qint32>(candidates.size())};
+    m_pool.append(candidates.constData(), candidates.size());
+    m_lists.store(key, stretch, m_expectedPositions);
 }
 
 const std::optional<MatchCandidate> *MatchMemo::findOne(const Key &key) const

@@ -166,7 +166,8 @@ public:
     // How deep the chains being followed recurse at the moment (see RepeatMatcher).
     int &chainDepth() { return m_chainDepth; }
 
-    const CandidateList *findList(const Key &key) const;
+    // The candidates remembered under `key` into `candidates`; false when none are.
+    bool findList(const Key &key, CandidateList &candidates) const;
     void storeList(const Key &key, const CandidateList &candidates);
     const std::optional<MatchCandidate> *findOne(const Key &key) const;
     void storeOne(const Key &key, const std::optional<MatchCandidate> &candidate);
@@ -195,7 +196,8 @@ private:
     };
 
     // Answers by family (node, state, query, tail) and position. A family holds one entry per
-    // position of the list; short lists keep everything in place.
+    // position of the list; short lists keep everything in place. T is a small, trivially
+    // copyable value.
     template <typename T> class Entries {
     public:
         const T *find(const Key &key) const
@@ -222,8 +224,8 @@ private:
                 answers.resize(std::max<qsizetype>(key.from, positions) + 1);
                 std::fill(answers.begin() + filled, answers.end(), 0);
             }
-            if (m_values.size() == m_values.capacity())
-                m_values.reserve(2 * m_values.capacity()); // geometric growth on a long list
+            if (m_values.size() == m_values.capacity()) // geometric growth, sized for a long list
+                m_values.reserve(std::max(2 * m_values.capacity(), 2 * positions));
             m_values.append(value);
             answers[key.from] = static_cast<qint32>(m_values.size());
         }
@@ -251,7 +253,13 @@ private:
     int m_chainDepth = 0;
     Store<CaptureNode, 32> m_captures;
     Store<QString, 4> m_names;
-    Entries<CandidateList> m_lists;
+    // A remembered list: a stretch of the candidate pool.
+    struct PoolStretch {
+        qint32 offset;
+        qint32 count;
+    };
+    Entries<PoolStretch> m_lists;
+    QVarLengthArray<MatchCandidate, 64> m_pool;
     Entries<std::optional<MatchCandidate>> m_ones;
 };
 

@@ -140,9 +140,9 @@ CandidateList SequenceMatcher::candidatesFrom(const ElementList &elements, qsize
     if (index == m_matches.size())
         return {emptyCandidate(from)};
     const Key key{this, from, index, Query::CandidatesByEnd};
-    if (const CandidateList *known = memo.findList(key))
-        return *known;
     CandidateList result;
+    if (memo.findList(key, result))
+        return result;
     EndSet ends;
     for (const MatchCandidate &head : m_matches.at(index)->candidatesByEnd(elements, from, memo)) {
         for (const MatchCandidate &tail : candidatesFrom(elements, head.end(), index + 1, memo)) {
@@ -427,17 +427,19 @@ CandidateList RepeatMatcher::candidatesFrom(const ElementList &elements, qsizety
     const auto keyOf = [&](qsizetype at, qint64 taken) {
         return Key{this, at, stateOf(taken), Query::CandidatesByEnd};
     };
-    if (const CandidateList *known = memo.findList(keyOf(from, links)))
-        return *known;
+    CandidateList known;
+    if (memo.findList(keyOf(from, links), known))
+        return known;
     if (memo.chainDepth() < kDirectChainDepth) {
         ChainLevel level(memo);
         return computeCandidates(elements, from, links, keyOf(from, links), memo);
     }
     answerChains(
         elements, from, links, memo,
-        [&](qsizetype at, qint64 taken) { return memo.findList(keyOf(at, taken)) != nullptr; },
+        [&](qsizetype at, qint64 taken) { return memo.findList(keyOf(at, taken), known); },
         [&](qsizetype at, qint64 taken) { computeCandidates(elements, at, taken, keyOf(at, taken), memo); });
-    return *memo.findList(keyOf(from, links));
+    memo.findList(keyOf(from, links), known);
+    return known;
 }
 
 // As in a sequence, links with the same end share their continuations.
