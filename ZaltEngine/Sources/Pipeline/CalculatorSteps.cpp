@@ -5,7 +5,6 @@
 
 namespace zalt {
 
-void Calculator::initializeExtractors() {}
 void Calculator::initializeEvaluators() {}
 void Calculator::initializeFormatters() {}
 void Calculator::initializeUnits() {}
