@@ -30,7 +30,9 @@ std::shared_ptr<ScientificParser> Calculator::scientificParser()
 void Calculator::initializeExtractors()
 {
     const std::shared_ptr<StringExtractor> strings = stringExtractor();
-    const auto add = [this](std::shared_ptr<Extractor> extractor) { m_extractors.add(std::move(extractor), 100); };
+    const auto add = [this](std::shared_ptr<Extractor> extractor) {
+        m_extractors.add(std::move(extractor), 100);
+    };
 
     // Number literals, scale words and numeral-system words.
     add(std::make_shared<DecimalNumberExtractor>(decimalParser(), strings));

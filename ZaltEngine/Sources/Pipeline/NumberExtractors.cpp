@@ -120,9 +120,11 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
     // An optional sign, then digit groups joined by white space, ".", "_" and ","; the match
     // gives back a trailing separator. Group 1 is the unsigned number.
     static const QString pattern = QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ [\s\d\._,]*) (?<!\s|,|\.))");
-    return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, true, [this](const QString &text) {
-        return numberPiece(text, Value::fromDecimal(m_decimalParser->decimalNumberFromString(withoutWhiteSpace(text))));
-    });
+    return m_stringExtractor->regexExtractions(
+        string, pattern, true, 0, 0, true, [this](const QString &text) {
+            return numberPiece(
+                text, Value::fromDecimal(m_decimalParser->decimalNumberFromString(withoutWhiteSpace(text))));
+        });
 }
 
 QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
@@ -158,15 +160,16 @@ QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Cont
 {
     // The decimal literal's mantissa without a sign, then the exponent.
     static const QString pattern = QStringLiteral(R"(\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+)");
-    return m_stringExtractor->regexExtractions(string, pattern, true, 10, 0, false, [this](const QString &text) {
-        const Decimal value =
-            m_scientificParser->decimalNumberFromString(withoutWhiteSpace(text)).value_or(Decimal::notANumber());
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
-    });
+    return m_stringExtractor->regexExtractions(
+        string, pattern, true, 10, 0, false, [this](const QString &text) {
+            const Decimal value = m_scientificParser->decimalNumberFromString(withoutWhiteSpace(text))
+                                      .value_or(Decimal::notANumber());
+            return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+        });
 }
 
-NumeralRepresentationExtractor::NumeralRepresentationExtractor(const Localizer &localizer,
-                                                               std::shared_ptr<StringExtractor> stringExtractor)
+NumeralRepresentationExtractor::NumeralRepresentationExtractor(
+    const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor)
     : m_stringExtractor(std::move(stringExtractor))
 {
     const QString table = QStringLiteral("Numbers");
@@ -187,10 +190,11 @@ QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string,
     QList<Extraction> extractions;
     for (const auto &[phrases, nsystem] : systems) {
         const QString &system = nsystem;
-        extractions.append(m_stringExtractor->phraseExtractions(string, *phrases, 0, 0, [&system](const QString &text) {
-            return Element(Value().with(IsEquatable(system), keys::nsystem),
-                           AttributedText(text, AttributedText::unitAttributeName));
-        }));
+        extractions.append(
+            m_stringExtractor->phraseExtractions(string, *phrases, 0, 0, [&system](const QString &text) {
+                return Element(Value().with(IsEquatable(system), keys::nsystem),
+                               AttributedText(text, AttributedText::unitAttributeName));
+            }));
     }
     return extractions;
 }

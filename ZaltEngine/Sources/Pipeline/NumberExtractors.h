@@ -100,7 +100,8 @@ private:
 // read once, when the extractor is built.
 class NumeralRepresentationExtractor final : public Extractor {
 public:
-    NumeralRepresentationExtractor(const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor);
+    NumeralRepresentationExtractor(const Localizer &localizer,
+                                   std::shared_ptr<StringExtractor> stringExtractor);
     QList<Extraction> extract(const QString &string, Context &context) override;
 
     const QStringList &decimalPhrases() const { return m_decimalPhrases; }

@@ -21,7 +21,8 @@ std::optional<Decimal> ScientificParser::decimalNumberFromString(const QString &
     const std::optional<std::int64_t> power = exponent.toInt64();
     if (!power || *power >= 32767 || *power <= -32767)
         return std::nullopt;
-    return Decimal::multiplyByPowerOf10(mantissa, static_cast<std::int16_t>(*power), RoundingBehavior::engine());
+    return Decimal::multiplyByPowerOf10(mantissa, static_cast<std::int16_t>(*power),
+                                        RoundingBehavior::engine());
 }
 
 } // namespace zalt

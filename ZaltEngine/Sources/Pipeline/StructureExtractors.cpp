@@ -88,16 +88,17 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         if (op->symbols().isEmpty())
             continue; // an empty pattern finds nothing
         const QString &id = op->id();
-        extractions.append(
-            m_stringExtractor->regexExtractions(string, op->symbols(), true, 10, 0, [&id](const QString &text) {
+        extractions.append(m_stringExtractor->regexExtractions(
+            string, op->symbols(), true, 10, 0, [&id](const QString &text) {
                 return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
             }));
     }
     for (const PhraseMatch<QString> &match : m_operatorCollection->phraseDetector().detect(string)) {
         const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(range, 0, 0,
-                                      piece(string.mid(range.location, range.length),
-                                            AttributedText::operatorAttributeName, operationValue(match.object))));
+        extractions.append(
+            Extraction(range, 0, 0,
+                       piece(string.mid(range.location, range.length), AttributedText::operatorAttributeName,
+                             operationValue(match.object))));
     }
     return extractions;
 }
@@ -107,10 +108,10 @@ QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
     QList<Extraction> extractions;
     for (const PhraseMatch<QString> &match : m_scaleManager->phraseDetector().detect(string)) {
         const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(range, 0, 0,
-                                      piece(string.mid(range.location, range.length),
-                                            AttributedText::unitAttributeName,
-                                            Value().with(IsEquatable(match.object), keys::scale))));
+        extractions.append(
+            Extraction(range, 0, 0,
+                       piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
+                             Value().with(IsEquatable(match.object), keys::scale))));
     }
     return extractions;
 }

@@ -132,7 +132,8 @@ private:
 // every call, so scales registered after the extractor was built are found.
 class ScalesExtractor final : public Extractor {
 public:
-    ScalesExtractor(std::shared_ptr<ScaleManager> scaleManager, std::shared_ptr<StringExtractor> stringExtractor)
+    ScalesExtractor(std::shared_ptr<ScaleManager> scaleManager,
+                    std::shared_ptr<StringExtractor> stringExtractor)
         : m_scaleManager(std::move(scaleManager)), m_stringExtractor(std::move(stringExtractor))
     {
     }
