@@ -132,6 +132,8 @@ QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
     // Case-sensitive: "0X1F" is no literal. The look-behind keeps a literal from starting
     // inside a number or a word, so "10x2" stays 10 × 2.
     static const QString pattern = QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))");
+    if (!string.contains(QLatin1String("0x")))
+        return {};
     return m_stringExtractor->regexExtractions(string, pattern, false, 10, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'x', 16);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("hex")));
@@ -141,6 +143,8 @@ QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
 QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &)
 {
     static const QString pattern = QStringLiteral(R"(0o([0-7]+))");
+    if (!string.contains(QLatin1String("0o"), Qt::CaseInsensitive))
+        return {};
     return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'o', 8);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("oct")));
@@ -150,6 +154,8 @@ QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &
 QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context &)
 {
     static const QString pattern = QStringLiteral(R"(0b([0-1]+))");
+    if (!string.contains(QLatin1String("0b"), Qt::CaseInsensitive))
+        return {};
     return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'b', 2);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("bin")));
@@ -158,8 +164,15 @@ QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context 
 
 QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Context &)
 {
-    // The decimal literal's mantissa without a sign, then the exponent.
-    static const QString pattern = QStringLiteral(R"(\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+)");
+    // The decimal literal's mantissa without a sign, then the exponent. This matches exactly
+    // what `\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+` matches: an "e" can only follow the
+    // whole run, so the runs need no giving back, and a match never starts after a digit unless
+    // with a point. Written plainly, a long digit run without "e" costs cubic time (a line of
+    // 400 digits took most of a second).
+    static const QString pattern =
+        QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\s\d\._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+)");
+    if (!string.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return {};
     return m_stringExtractor->regexExtractions(
         string, pattern, true, 10, 0, false, [this](const QString &text) {
             const Decimal value = m_scientificParser->decimalNumberFromString(withoutWhiteSpace(text))
@@ -168,21 +181,29 @@ QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Cont
         });
 }
 
+namespace {
+
+QStringList numeralPhrases(const Localizer &localizer, const char *key)
+{
+    return localizer.variants(QString::fromLatin1(key), QStringLiteral("Numbers"), true, false);
+}
+
+} // namespace
+
 NumeralRepresentationExtractor::NumeralRepresentationExtractor(
     const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor)
-    : m_stringExtractor(std::move(stringExtractor))
+    : m_stringExtractor(std::move(stringExtractor)),
+      m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
+      m_binaryPhrases(numeralPhrases(localizer, "binary.variants")),
+      m_octalPhrases(numeralPhrases(localizer, "octal.variants")),
+      m_hexPhrases(numeralPhrases(localizer, "hex.variants")),
+      m_scientificPhrases(numeralPhrases(localizer, "scientific.variants"))
 {
-    const QString table = QStringLiteral("Numbers");
-    m_decimalPhrases = localizer.variants(QStringLiteral("decimal.variants"), table, true, false);
-    m_binaryPhrases = localizer.variants(QStringLiteral("binary.variants"), table, true, false);
-    m_octalPhrases = localizer.variants(QStringLiteral("octal.variants"), table, true, false);
-    m_hexPhrases = localizer.variants(QStringLiteral("hex.variants"), table, true, false);
-    m_scientificPhrases = localizer.variants(QStringLiteral("scientific.variants"), table, true, false);
 }
 
 QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string, Context &)
 {
-    const std::pair<const QStringList *, QString> systems[] = {
+    const std::pair<FixedPhraseList *, QString> systems[] = {
         {&m_decimalPhrases, QStringLiteral("decimal")}, {&m_binaryPhrases, QStringLiteral("bin")},
         {&m_octalPhrases, QStringLiteral("oct")},       {&m_hexPhrases, QStringLiteral("hex")},
         {&m_scientificPhrases, QStringLiteral("sci")},
@@ -191,7 +212,7 @@ QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string,
     for (const auto &[phrases, nsystem] : systems) {
         const QString &system = nsystem;
         extractions.append(
-            m_stringExtractor->phraseExtractions(string, *phrases, 0, 0, [&system](const QString &text) {
+            phrases->extractions(*m_stringExtractor, string, 0, 0, [&system](const QString &text) {
                 return Element(Value().with(IsEquatable(system), keys::nsystem),
                                AttributedText(text, AttributedText::unitAttributeName));
             }));

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Extractor.h"
+#include "FixedPhraseList.h"
 
 #include <QStringList>
-
 #include <memory>
 
 namespace zalt {
@@ -17,7 +17,8 @@ class StringExtractor;
 // also carry "nsystem" = "hex", "oct", "bin" or "sci") and the words that ask for a numeral
 // system ("unit" pieces holding only "nsystem"). A value is read from the matched stretch
 // with its white space removed. None reads the context; the shared components are owned by
-// the calculator.
+// the calculator. A pattern is not run on a line that lacks the prefix or letter every match
+// needs: the result is the same, only cheaper.
 
 // Decimal literals: digit groups joined by spaces, commas, points and underscores, with an
 // optional sign. Every match gives two pieces, the signed one first and the unsigned one
@@ -104,19 +105,19 @@ public:
                                    std::shared_ptr<StringExtractor> stringExtractor);
     QList<Extraction> extract(const QString &string, Context &context) override;
 
-    const QStringList &decimalPhrases() const { return m_decimalPhrases; }
-    const QStringList &binaryPhrases() const { return m_binaryPhrases; }
-    const QStringList &octalPhrases() const { return m_octalPhrases; }
-    const QStringList &hexPhrases() const { return m_hexPhrases; }
-    const QStringList &scientificPhrases() const { return m_scientificPhrases; }
+    const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }
+    const QStringList &binaryPhrases() const { return m_binaryPhrases.phrases(); }
+    const QStringList &octalPhrases() const { return m_octalPhrases.phrases(); }
+    const QStringList &hexPhrases() const { return m_hexPhrases.phrases(); }
+    const QStringList &scientificPhrases() const { return m_scientificPhrases.phrases(); }
 
 private:
     std::shared_ptr<StringExtractor> m_stringExtractor;
-    QStringList m_decimalPhrases;
-    QStringList m_binaryPhrases;
-    QStringList m_octalPhrases;
-    QStringList m_hexPhrases;
-    QStringList m_scientificPhrases;
+    FixedPhraseList m_decimalPhrases;
+    FixedPhraseList m_binaryPhrases;
+    FixedPhraseList m_octalPhrases;
+    FixedPhraseList m_hexPhrases;
+    FixedPhraseList m_scientificPhrases;
 };
 
 } // namespace zalt

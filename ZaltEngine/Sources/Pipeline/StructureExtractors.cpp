@@ -24,6 +24,21 @@ QList<Extraction> plainPatternPieces(const StringExtractor &extractor, const QSt
                                       [&type](const QString &text) { return piece(text, type, Value()); });
 }
 
+// False only when no symbol can match: none occurs as written and none has case variants. An
+// empty list never matches (its pattern is empty).
+bool mayHoldSymbol(const QString &line, const QStringList &symbols)
+{
+    for (const QString &symbol : symbols) {
+        if (line.contains(symbol))
+            return true;
+        for (QChar c : symbol) {
+            if (c.isLetter() || c.toLower() != c || c.toUpper() != c || c.isSurrogate())
+                return true;
+        }
+    }
+    return false;
+}
+
 Value operationValue(const QString &operatorId)
 {
     return Value().with(IsEquatable(operatorId), keys::operation);
@@ -33,18 +48,24 @@ Value operationValue(const QString &operatorId)
 
 QList<Extraction> QuotedCommentExtractor::extract(const QString &string, Context &)
 {
+    if (!string.contains(QLatin1Char('"')))
+        return {};
     return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"("[^"]*")"), 1000,
                               AttributedText::commentAttributeName);
 }
 
 QList<Extraction> SlashCommentExtractor::extract(const QString &string, Context &)
 {
+    if (!string.contains(QLatin1String("//")))
+        return {};
     return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(//.*)"), 1000,
                               AttributedText::commentAttributeName);
 }
 
 QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
 {
+    if (!string.contains(QLatin1Char('#')))
+        return {};
     // The "#" is escaped: unescaped, it would begin a comment of the pattern.
     return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(\s*\#.*)"), 1000,
                               AttributedText::headerAttributeName);
@@ -52,12 +73,17 @@ QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
 {
+    // Besides saving a run, this keeps a long line without ":" from costing quadratic time.
+    if (!string.contains(QLatin1Char(':')))
+        return {};
     return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(.*:)"), 20,
                               AttributedText::labelAttributeName);
 }
 
 QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &)
 {
+    if (!string.contains(QLatin1Char('(')) && !string.contains(QLatin1Char(')')))
+        return {};
     return m_stringExtractor->regexExtractions(
         string, QStringLiteral(R"([\(\)])"), true, 0, 0, false, [](const QString &text) {
             return piece(text, AttributedText::parenthesisAttributeName,
@@ -68,6 +94,8 @@ QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &
 QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Context &)
 {
     static const QStringList phrases{QStringLiteral("%")};
+    if (!string.contains(QLatin1Char('%')))
+        return {};
     return m_stringExtractor->regexExtractions(string, phrases, true, 0, 0, [](const QString &text) {
         return piece(text, AttributedText::unitAttributeName, Value::fromUnit(QStringLiteral("percent")));
     });
@@ -75,8 +103,7 @@ QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Cont
 
 QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Context &)
 {
-    static const QStringList phrases{QStringLiteral("x")};
-    return m_stringExtractor->phraseExtractions(string, phrases, -1, 0, [](const QString &text) {
+    return m_phrases.extractions(*m_stringExtractor, string, -1, 0, [](const QString &text) {
         return piece(text, AttributedText::operatorAttributeName, operationValue(QStringLiteral("*")));
     });
 }
@@ -85,8 +112,8 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
     for (const std::shared_ptr<const Operator> &op : m_operatorCollection->operators()) {
-        if (op->symbols().isEmpty())
-            continue; // an empty pattern finds nothing
+        if (!mayHoldSymbol(string, op->symbols()))
+            continue;
         const QString &id = op->id();
         extractions.append(m_stringExtractor->regexExtractions(
             string, op->symbols(), true, 10, 0, [&id](const QString &text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Extractor.h"
+#include "FixedPhraseList.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@ class StringExtractor;
 // The extractors that find the structure of a line: comments, headers, labels, brackets,
 // the percent sign, operators and scale words. Each piece's text is the matched stretch of
 // the line, unchanged; every element gets a value of its own. None reads the context or keeps
-// state between calls; the shared components are owned by the calculator.
+// state between calls; the shared components are owned by the calculator. A pattern is not run
+// on a line that lacks a character every match needs: the result is the same, only cheaper.
 
 // Pattern extractors: every match of the extractor's pattern (comments mode, case-insensitive)
 // is one piece.
@@ -109,6 +111,7 @@ public:
 
 private:
     std::shared_ptr<StringExtractor> m_stringExtractor;
+    FixedPhraseList m_phrases{{QStringLiteral("x")}};
 };
 
 // Operator symbols anywhere ("oprtrsmb", priority 10), operator by operator in registration

@@ -1,5 +1,8 @@
 #include "LineExtractionFixture.h"
+#include "NumberExtractors.h"
 #include "ScientificParser.h"
+#include "StringExtractor.h"
+#include "StringRangeDetector.h"
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -128,6 +131,51 @@ TEST_F(NumberExtraction, ScientificLiterals)
         {"-2e5", {"[-] oprtrsmb operation=-", "[2e5] num decimal=200000 nsystem=sci"}},
     };
     expectPieces(rows);
+}
+
+TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
+{
+    // The extractor's pattern is written for linear time; it must find exactly what the plain
+    // one finds. Tricky lines first, then a fixed pseudo-random sample over the characters
+    // that matter.
+    const QString plain = QStringLiteral(R"(\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+)");
+    QStringList lines = {
+        QStringLiteral("1e2.5e3"),   QStringLiteral("1,000.5e3"), QStringLiteral("1 e5"),
+        QStringLiteral(". 5e3"),     QStringLiteral("1._5e3"),    QStringLiteral("12e3 4e5"),
+        QStringLiteral("..5e-3"),    QStringLiteral("5 ,e3"),     QStringLiteral("x1e3y"),
+        QStringLiteral("\u0661\u0662e3"),
+    };
+    const QString alphabet = QStringLiteral("12 ._,eE+-x\u0663\u00a0");
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int i = 0; i < 3000; ++i) {
+        QString line;
+        for (quint32 n = next() % 14; n > 0; --n)
+            line += alphabet.at(next() % alphabet.size());
+        lines << line;
+    }
+
+    ScientificNumberExtractor extractor(calculator().scientificParser(), calculator().stringExtractor());
+    for (const QString &line : lines) {
+        QList<TextRange> expected;
+        for (const CharacterRange &range : calculator().stringRangeDetector()->regexRanges(line, plain, true, false))
+            expected << range.toTextRange();
+        QList<TextRange> found;
+        Context context;
+        for (const Extraction &extraction : extractor.extract(line, context))
+            found << extraction.range();
+        ASSERT_EQ(found, expected) << line.toStdString();
+    }
+}
+
+TEST_F(NumberExtraction, LongDigitRunIsOneLiteral)
+{
+    const QString digits(3000, QLatin1Char('9'));
+    const std::vector<std::string> found = pieces(digits);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().rfind("[999", 0), 0u);
+    EXPECT_NE(found.front().find("] num decimal="), std::string::npos);
+    EXPECT_FALSE(hasPieceWith(found, "nsystem"));
 }
 
 TEST_F(NumberExtraction, MantissaMayNotEndInWhiteSpace)
