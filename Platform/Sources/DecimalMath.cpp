@@ -5,7 +5,6 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -73,8 +72,7 @@ Decimal fromDoubleResult(double value)
 }
 
 // Runs a computation on the 50-digit value of x; NaN in gives NaN out and a throw becomes NaN.
-template <typename Fn>
-Decimal compute(const Decimal &x, Fn fn)
+template <typename Fn> Decimal compute(const Decimal &x, Fn fn)
 {
     if (x.isNaN()) {
         return Decimal::notANumber();
