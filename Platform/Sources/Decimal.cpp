@@ -342,9 +342,12 @@ int writeDigits(UInt128 m, char *out)
 }
 
 // m^n × 10^(e×n) by squaring and multiplying, with every step kept to 70 significant digits
-// (truncated, `inexact` recording what was cut). Far more digits than the 38 of the result, so
-// the one rounding at the end is right; and a power whose digits fit is exact, since every step
-// is a smaller power of the same digits. False when a step leaves 10^-200 .. 10^200.
+// (truncated, `inexact` recording what was cut). A truncation of base^(2^k) is raised to at most
+// n / 2^k, so together they leave the result below the true power by less than (2n + 32) × 10^-69
+// of it (under 10^-59): the one rounding to 38 digits at the end is right unless the power lies
+// that close to a rounding boundary. A power whose digits fit is exact,
+// since every step is a smaller power of the same digits. False when a step leaves
+// 10^-200 .. 10^200, which the result would then leave too.
 bool wideIntegerPower(UInt128 m, int e, unsigned n, UInt256 &magnitude, std::int64_t &exponent, bool &inexact)
 {
     using Wide = boost::multiprecision::uint512_t;

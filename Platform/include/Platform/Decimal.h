@@ -95,7 +95,8 @@ public:
     static Decimal divide(const Decimal &a, const Decimal &b,
                           RoundingBehavior behavior = RoundingBehavior::plain());
     // a^n for a whole n >= 0, rounded once from 70-digit steps: exact where the digits fit,
-    // correctly rounded otherwise. a^0 is 1 (0^0 too); NaN^n is NaN. At most 32 steps.
+    // otherwise correctly rounded (barring a power within 10^-59 of a rounding boundary).
+    // a^0 is 1 (0^0 too); NaN^n is NaN. At most 64 multiplications.
     static Decimal power(const Decimal &a, unsigned n, RoundingBehavior behavior = RoundingBehavior::plain());
     // a × 10^n.
     static Decimal multiplyByPowerOf10(const Decimal &a, std::int16_t n,
