@@ -3,7 +3,6 @@
 #include "TestPrinters.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -87,7 +86,8 @@ TEST(DecimalParser, ConcurrentUse)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&parser] {
             for (int i = 0; i < 2000; ++i) {
-                const Decimal number = parser.decimalNumberFromString(QString::number(i % 50) + QStringLiteral(",5"));
+                const Decimal number =
+                    parser.decimalNumberFromString(QString::number(i % 50) + QStringLiteral(",5"));
                 ASSERT_EQ(number, Decimal::fromString(QString::number(i % 50) + QStringLiteral(".5")));
             }
         });

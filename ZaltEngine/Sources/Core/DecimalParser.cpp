@@ -44,7 +44,9 @@ bool isNumber(QStringView text)
 
 } // namespace
 
-DecimalParser::DecimalParser(const QLocale &locale) : m_locale(locale) {}
+DecimalParser::DecimalParser(const QLocale &locale) : m_locale(locale)
+{
+}
 
 const QLocale &DecimalParser::enUSLocale()
 {
@@ -72,8 +74,8 @@ platform::Decimal DecimalParser::parse(const QString &text, const QLocale &local
     QString kept = stringWithCharactersFromString(text, QStringLiteral("+-0123456789eE") + separator);
     if (separator != u".")
         kept.replace(separator, QStringLiteral("."));
-    const platform::Decimal number = isNumber(kept) ? platform::Decimal::fromString(kept)
-                                                    : platform::Decimal::notANumber();
+    const platform::Decimal number =
+        isNumber(kept) ? platform::Decimal::fromString(kept) : platform::Decimal::notANumber();
     m_cache.set(text, number);
     return number;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Cache.h"
-
 #include "Platform/Decimal.h"
 
 #include <QLocale>
 #include <QString>
-
 #include <memory>
 
 namespace zalt {
