@@ -60,18 +60,13 @@ UBreakIterator *CharacterBoundaries::iterator()
     return m_iterator;
 }
 
-bool CharacterBoundaries::isBoundary(qsizetype position)
+bool CharacterBoundaries::isComplexBoundary(qsizetype position)
 {
-    const qsizetype length = m_text.size();
-    if (position <= 0 || position >= length)
-        return position == 0 || position == length;
-    const char16_t before = m_text.utf16()[position - 1];
-    const char16_t after = m_text.utf16()[position];
-    if (isSimpleCodeUnit(before) && isSimpleCodeUnit(after))
-        return !(before == u'\r' && after == u'\n');
     UBreakIterator *it = iterator();
-    if (!it) // without ICU, at least never split a surrogate pair
-        return !(QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after));
+    if (!it) { // without ICU, at least never split a surrogate pair
+        return !(QChar::isHighSurrogate(m_text.utf16()[position - 1]) &&
+                 QChar::isLowSurrogate(m_text.utf16()[position]));
+    }
     return ubrk_isBoundary(it, static_cast<int32_t>(position)) != 0;
 }
 
