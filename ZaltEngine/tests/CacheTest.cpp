@@ -1,5 +1,7 @@
 #include "Cache.h"
 
+#include "TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>

@@ -1,5 +1,7 @@
 #include "SortedList.h"
 
+#include "TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

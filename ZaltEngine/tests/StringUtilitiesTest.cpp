@@ -1,5 +1,7 @@
 #include "ZaltEngine/StringUtilities.h"
 
+#include "TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>

@@ -1,0 +1,158 @@
+#include "Localizer.h"
+
+#include "StringsTable.h"
+
+#include "ZaltEngine/EngineLog.h"
+#include "ZaltEngine/StringUtilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <mutex>
+
+namespace zalt {
+
+// One localisation folder; its tables are read on first use and kept.
+class StringTableFolder {
+public:
+    StringTableFolder(QString path, QString language) : m_path(std::move(path)), m_language(std::move(language)) {}
+
+    const QString &language() const { return m_language; }
+
+    // The text under `key` in `table`; empty optional when the table or the key is missing.
+    std::optional<QString> text(const QString &table, const QString &key) const
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_tables.find(table);
+        if (found == m_tables.end())
+            found = m_tables.insert(table, read(table));
+        return found.value() ? found.value()->value(key) : std::nullopt;
+    }
+
+private:
+    std::optional<StringsTable> read(const QString &table) const
+    {
+        const QString path = QDir(m_path).filePath(table + QStringLiteral(".strings"));
+        if (!QFile::exists(path))
+            return std::nullopt;
+        QString error;
+        std::optional<StringsTable> parsed = StringsTable::load(path, &error);
+        if (!parsed)
+            qCWarning(lcZaltEngine).noquote() << "String table" << path << "could not be read:" << error;
+        return parsed;
+    }
+
+    const QString m_path;
+    const QString m_language;
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, std::optional<StringsTable>> m_tables;
+};
+
+QStringList splitVariants(const QString &text)
+{
+    QStringList parts = text.split(u',');
+    for (QString &part : parts)
+        part = trim(part);
+    return parts;
+}
+
+namespace {
+const QString kBaseFolder = QStringLiteral("Base");
+
+QString normalizedTag(QString tag)
+{
+    return tag.replace(u'_', u'-').toLower();
+}
+} // namespace
+
+std::optional<QString> Localizer::bestLanguage(const QStringList &available, const QStringList &preferredLanguages)
+{
+    QHash<QString, QString> byTag;
+    for (const QString &language : available)
+        byTag.insert(normalizedTag(language), language);
+    for (const QString &preferred : preferredLanguages) {
+        QString tag = normalizedTag(preferred);
+        while (!tag.isEmpty()) {
+            if (const auto found = byTag.constFind(tag); found != byTag.cend())
+                return found.value();
+            if (tag == u"en")
+                return std::nullopt; // English is the base localisation
+            const qsizetype dash = tag.lastIndexOf(u'-');
+            tag = dash > 0 ? tag.first(dash) : QString();
+        }
+    }
+    return std::nullopt;
+}
+
+Localizer::Localizer(const std::optional<QString> &language) : Localizer(resourceRoot(), language, true) {}
+
+Localizer Localizer::withRoot(const QString &root, const std::optional<QString> &language)
+{
+    return Localizer(root, language, true);
+}
+
+Localizer::Localizer(const QString &root, const std::optional<QString> &language, bool)
+{
+    const QDir rootDir(root);
+    m_base = std::make_shared<StringTableFolder>(rootDir.filePath(kBaseFolder), kBaseFolder);
+    if (!rootDir.exists(kBaseFolder))
+        qCWarning(lcZaltEngine).noquote() << "Base string tables missing under" << root;
+
+    std::optional<QString> chosen;
+    if (language && *language == kBaseFolder) {
+        // the base tables alone
+    } else if (language) {
+        if (rootDir.exists(*language))
+            chosen = language;
+        else
+            qCWarning(lcZaltEngine).noquote() << "No string tables for language" << *language << "under" << root
+                                              << "- using the base tables only";
+    } else {
+        QStringList shipped = rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        shipped.removeAll(kBaseFolder);
+        chosen = bestLanguage(shipped, QLocale::system().uiLanguages());
+    }
+    if (chosen)
+        m_translation = std::make_shared<StringTableFolder>(rootDir.filePath(*chosen), *chosen);
+}
+
+std::optional<QString> Localizer::translationLanguage() const
+{
+    if (!m_translation)
+        return std::nullopt;
+    return m_translation->language();
+}
+
+QStringList Localizer::variants(const QString &key, const QString &table, bool withBase, bool lowercased) const
+{
+    const QString tableName = table.isEmpty() ? defaultTable() : table;
+    QStringList result;
+
+    QString translated = noTranslationPlaceholder();
+    if (m_translation)
+        translated = m_translation->text(tableName, key).value_or(noTranslationPlaceholder());
+    if (translated != noTranslationPlaceholder()) {
+        if (lowercased)
+            translated = translated.toLower();
+        if (!translated.isEmpty())
+            result = splitVariants(translated);
+    }
+    if (!withBase && !result.isEmpty())
+        return result;
+
+    QString base = m_base->text(tableName, key).value_or(key);
+    if (lowercased)
+        base = base.toLower();
+    for (const QString &part : splitVariants(base)) {
+        const bool present = std::any_of(result.cbegin(), result.cend(),
+                                         [&](const QString &existing) { return canonicallyEqual(existing, part); });
+        if (!present)
+            result.append(part);
+    }
+    return result;
+}
+
+} // namespace zalt

@@ -1,0 +1,121 @@
+// Invariants of the string tables shipped with the engine.
+#include "Localizer.h"
+#include "StringsTable.h"
+
+#include "TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace zalt;
+
+namespace {
+
+// Every table file of the resource tree, as "language/Table.strings".
+QStringList tableFiles(const QString &root)
+{
+    QStringList files;
+    const QDir dir(root);
+    QDirIterator it(dir.absolutePath(), {QStringLiteral("*.strings")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(dir.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QString tablePath(const QString &file)
+{
+    return Localizer::resourceRoot() + u'/' + file;
+}
+
+// How the phrase detector will see a phrase: lower-cased, words joined by single spaces.
+QString phraseKey(const QString &phrase)
+{
+    return phrase.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(u' ');
+}
+
+} // namespace
+
+// The tests run in ZaltEngine/tests, next to the resource sources.
+TEST(StringTables, EveryTableFileIsAResource)
+{
+    const QStringList sources = tableFiles(QStringLiteral("../Resources/strings"));
+    ASSERT_FALSE(sources.isEmpty());
+    EXPECT_EQ(tableFiles(Localizer::resourceRoot()), sources);
+}
+
+TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
+{
+    const QRegularExpression keyForm(QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix)$"));
+    for (const QString &file : tableFiles(Localizer::resourceRoot())) {
+        SCOPED_TRACE(file.toStdString());
+        QString error;
+        const std::optional<StringsTable> table = StringsTable::load(tablePath(file), &error);
+        ASSERT_TRUE(table.has_value()) << error.toStdString();
+        EXPECT_TRUE(table->duplicateKeys().isEmpty()) << table->duplicateKeys().join(u' ').toStdString();
+
+        QHash<QString, QString> claimedBy;
+        for (const QString &key : table->keys()) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_TRUE(keyForm.match(key).hasMatch());
+            if (!key.endsWith(QStringLiteral(".variants")))
+                continue;
+            for (const QString &phrase : splitVariants(*table->value(key))) {
+                EXPECT_FALSE(phrase.isEmpty()) << "empty variant";
+                const QString seen = claimedBy.value(phraseKey(phrase));
+                EXPECT_TRUE(seen.isEmpty()) << phrase.toStdString() << " also listed under " << seen.toStdString();
+                claimedBy.insert(phraseKey(phrase), key);
+            }
+        }
+    }
+}
+
+TEST(StringTables, TranslationsOnlyTranslateBaseKeys)
+{
+    for (const QString &file : tableFiles(Localizer::resourceRoot())) {
+        if (file.startsWith(QStringLiteral("Base/")))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        const auto translated = StringsTable::load(tablePath(file));
+        const auto base = StringsTable::load(tablePath(QStringLiteral("Base/") + file.section(u'/', 1)));
+        ASSERT_TRUE(translated && base);
+        for (const QString &key : translated->keys())
+            EXPECT_TRUE(base->value(key).has_value()) << key.toStdString();
+    }
+}
+
+TEST(StringTables, EveryKeyTheEngineReadsResolves)
+{
+    const struct {
+        const char *table;
+        QStringList keys;
+    } rows[] = {
+        {"Operations",
+         {"conversion", "plus", "minus", "multiply", "divide", "assignment"}},
+        {"Percent",
+         {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on", "as_a_percent_off",
+          "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}},
+        {"Numbers", {"hex", "binary", "octal", "decimal", "scientific"}},
+        {"Time", {"hour"}},
+        {"Scales", {"thousand", "million", "billion"}},
+    };
+    const Localizer localizer(QStringLiteral("Base")); // never a translation: check the base tables
+    for (const auto &row : rows) {
+        const auto table = StringsTable::load(tablePath(QStringLiteral("Base/%1.strings").arg(row.table)));
+        ASSERT_TRUE(table.has_value()) << row.table;
+        for (const QString &id : row.keys) {
+            const QString key = id + QStringLiteral(".variants");
+            SCOPED_TRACE(std::string(row.table) + " " + key.toStdString());
+            EXPECT_TRUE(table->value(key).has_value());
+            const QStringList variants = localizer.variants(key, QString::fromLatin1(row.table));
+            EXPECT_FALSE(variants.contains(key));
+            EXPECT_FALSE(variants.isEmpty());
+        }
+    }
+    EXPECT_EQ(localizer.variants(QStringLiteral("plus.variants"), QStringLiteral("Operations")),
+              (QStringList{"plus", "with"}));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Readable GoogleTest output for the Qt and engine types the tests compare.
+#include "ZaltEngine/TextRange.h"
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace zalt {
+inline void PrintTo(const TextRange &range, std::ostream *os)
+{
+    *os << "{" << range.location << ", " << range.length << "}";
+}
+inline void PrintTo(const CharacterRange &range, std::ostream *os)
+{
+    *os << "[" << range.lower << ", " << range.upper << ")";
+}
+} // namespace zalt
