@@ -107,55 +107,6 @@ TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
     EXPECT_EQ(detect("km/h"), (std::vector<Found>{{"km", "km"}}));
 }
 
-// The nine percentage phrasings, registered the way the set-up registers operator phrases
-// (simplified mode) and searched the way lines are (full mode), among the other operators.
-TEST_F(PhraseDetectorTest, PercentagePhrasings)
-{
-    words->setSimplifiedWordRangesDetection(true);
-    const struct {
-        const char *id;
-        QStringList phrases;
-    } operators[] = {
-        {"in", {"in", "into", "to", "as"}},
-        {"percent_of", {"of"}},
-        {"percent_on", {"on"}},
-        {"percent_off", {"off"}},
-        {"as_a_percent_of", {"as a % of", "as % of"}},
-        {"as_a_percent_on", {"as a % on", "as % on"}},
-        {"as_a_percent_off", {"as a % off", "as % off"}},
-        {"percent_of_what_is", {"of what is"}},
-        {"percent_on_what_is", {"on what is"}},
-        {"percent_off_what_is", {"off what is"}},
-    };
-    for (const auto &op : operators) {
-        for (const QString &phrase : op.phrases)
-            detector.add(phrase, QString::fromLatin1(op.id));
-    }
-    words->setSimplifiedWordRangesDetection(false);
-
-    const struct {
-        QString line;
-        Found found;
-    } rows[] = {
-        {"20% of 50", {"percent_of", "of"}},
-        {"5% on 30\n", {"percent_on", "on"}},
-        {"5% off 30", {"percent_off", "off"}},
-        {"10 as a % of 50", {"as_a_percent_of", "as a % of"}},
-        {"10 as a% of 50", {"as_a_percent_of", "as a% of"}},
-        {"10 As % Of 50", {"as_a_percent_of", "As % Of"}},
-        {"60 as a % on 50", {"as_a_percent_on", "as a % on"}},
-        {"40 as a % off 50", {"as_a_percent_off", "as a % off"}},
-        {"20% of what is 10", {"percent_of_what_is", "of what is"}},
-        {"20% on what is 12", {"percent_on_what_is", "on what is"}},
-        {"20% off what is 8", {"percent_off_what_is", "off what is"}},
-        {"5 km as m", {"in", "as"}},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.line.toStdString());
-        EXPECT_EQ(detect(row.line), std::vector<Found>{row.found});
-    }
-}
-
 TEST(PhraseDetectorObjects, MatchesCompareObjectsAndBounds)
 {
     auto words = std::make_shared<StringRangeDetector>();

@@ -1,5 +1,6 @@
 // Invariants of the string tables shipped with the engine.
 #include "Localizer.h"
+#include "PhraseDetector.h"
 #include "StringsTable.h"
 
 #include "TestPrinters.h"
@@ -118,4 +119,65 @@ TEST(StringTables, EveryKeyTheEngineReadsResolves)
     }
     EXPECT_EQ(localizer.variants(QStringLiteral("plus.variants"), QStringLiteral("Operations")),
               (QStringList{"plus", "with"}));
+}
+
+// The operator phrases of the shipped tables, registered the way the set-up registers them
+// (words cut in simplified mode) and searched the way lines are (full mode): each of the
+// percentage phrasings is found, also with the "%" written against the word before it.
+TEST(StringTables, PercentagePhrasingsAreFoundInLines)
+{
+    const Localizer localizer(QStringLiteral("Base"));
+    auto words = std::make_shared<StringRangeDetector>();
+    PhraseDetector<QString> operators(words);
+    words->setSimplifiedWordRangesDetection(true);
+    const struct {
+        const char *id;
+        const char *key;
+        const char *table;
+    } registrations[] = {
+        {"in", "conversion", "Operations"},
+        {"percent_of", "percent_of", "Percent"},
+        {"percent_on", "percent_on", "Percent"},
+        {"percent_off", "percent_off", "Percent"},
+        {"as_a_percent_of", "as_a_percent_of", "Percent"},
+        {"as_a_percent_off", "as_a_percent_off", "Percent"},
+        {"as_a_percent_on", "as_a_percent_on", "Percent"},
+        {"percent_of_what_is", "percent_of_what_is", "Percent"},
+        {"percent_off_what_is", "percent_off_what_is", "Percent"},
+        {"percent_on_what_is", "percent_on_what_is", "Percent"},
+    };
+    for (const auto &op : registrations) {
+        const QString key = QString::fromLatin1(op.key) + QStringLiteral(".variants");
+        for (const QString &phrase : localizer.variants(key, QString::fromLatin1(op.table)))
+            operators.add(phrase, QString::fromLatin1(op.id));
+    }
+    words->setSimplifiedWordRangesDetection(false);
+
+    const struct {
+        QString line;
+        QString id;
+        QString matched;
+    } rows[] = {
+        {"20% of 50", "percent_of", "of"},
+        {"5% on 30\n", "percent_on", "on"},
+        {"5% off 30", "percent_off", "off"},
+        {"10 as a % of 50", "as_a_percent_of", "as a % of"},
+        {"10 as a% of 50", "as_a_percent_of", "as a% of"},
+        {"10 As % Of 50", "as_a_percent_of", "As % Of"},
+        {"60 as a % on 50", "as_a_percent_on", "as a % on"},
+        {"60 as % on 50", "as_a_percent_on", "as % on"},
+        {"40 as a % off 50", "as_a_percent_off", "as a % off"},
+        {"40 as a%off 50", "as_a_percent_off", "as a%off"},
+        {"20% of what is 10", "percent_of_what_is", "of what is"},
+        {"20% on what is 12", "percent_on_what_is", "on what is"},
+        {"20% off what is 8", "percent_off_what_is", "off what is"},
+        {"5 km as m", "in", "as"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        const QList<PhraseMatch<QString>> matches = operators.detect(row.line);
+        ASSERT_EQ(matches.size(), 1);
+        EXPECT_EQ(matches.front().object, row.id);
+        EXPECT_EQ(row.line.sliced(matches.front().range.lower, matches.front().range.length()), row.matched);
+    }
 }

@@ -4,7 +4,7 @@
 
 namespace platform::paths {
 
-// The application-data folder (the store folder's parent), created when missing.
+// The application-data folder (the document store folder), created when missing.
 // Empty when it cannot be created.
 QString appDataLocation();
 // The user's caches folder for this application, created when missing. Empty on failure.

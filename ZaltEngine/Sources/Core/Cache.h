@@ -26,7 +26,8 @@ namespace zalt {
 template <typename K, typename V>
 class Cache {
 public:
-    static constexpr qsizetype kDefaultCountLimit = 50000;
+    // Enough for the pattern results of a document of a few thousand lines.
+    static constexpr qsizetype kDefaultCountLimit = 100000;
 
     explicit Cache(qsizetype countLimit = kDefaultCountLimit) : m_countLimit(qMax<qsizetype>(1, countLimit)) {}
     Cache(const Cache &) = delete;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -68,6 +69,8 @@ public:
         key = canonicalForm(key);
         if (!key.isEmpty())
             addFirstCharacter(firstCharacter(key));
+        // A candidate of k words holds k - 1 spaces; no longer window can find this phrase.
+        m_longestPhraseWords = qMax(m_longestPhraseWords, key.count(u' ') + 1);
         m_dict.insert(key, std::move(object));
     }
 
@@ -79,6 +82,9 @@ public:
             return matches;
         const QList<TextRange> words = m_stringRangeDetector->wordTextRanges(text);
         const QStringView view(text);
+        // Whether the text needs canonical normalisation at all (it never does below U+0300).
+        const bool simpleText = std::all_of(view.begin(), view.end(),
+                                            [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
         QString candidate;
         QString lowered;
         for (qsizetype i = 0; i < words.size();) {
@@ -86,7 +92,7 @@ public:
                 ++i;
                 continue;
             }
-            const qsizetype window = qMin(m_maxWordsLookup, words.size() - i);
+            const qsizetype window = qMin(qMin(m_maxWordsLookup, m_longestPhraseWords), words.size() - i);
             bool matched = false;
             for (qsizetype k = window; k >= 1 && !matched; --k) {
                 candidate.resize(0);
@@ -95,9 +101,9 @@ public:
                         candidate.append(u' ');
                     candidate.append(view.sliced(words[w].location, words[w].length));
                 }
-                const T *object = find(candidate);
+                const T *object = find(candidate, simpleText);
                 if (!object && lowerCase(candidate, lowered))
-                    object = find(lowered);
+                    object = find(lowered, simpleText);
                 if (object) {
                     matches.append(PhraseMatch<T>{*object, {words[i].location, words[i + k - 1].end()}});
                     i += k;
@@ -148,9 +154,9 @@ private:
         return lower != first && hasFirstCharacter(lower);
     }
 
-    const T *find(const QString &candidate) const
+    const T *find(const QString &candidate, bool simple) const
     {
-        const auto found = m_dict.constFind(canonicalForm(candidate));
+        const auto found = m_dict.constFind(simple ? candidate : canonicalForm(candidate));
         return found == m_dict.cend() ? nullptr : &found.value();
     }
 
@@ -178,6 +184,7 @@ private:
     std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
     QHash<QString, T> m_dict;
     qsizetype m_maxWordsLookup = kDefaultMaxWordsLookup;
+    qsizetype m_longestPhraseWords = 0;
     // The first characters of the registered phrases (as written): ASCII ones in a table,
     // the others in canonical form.
     std::array<bool, 128> m_asciiFirstCharacters;

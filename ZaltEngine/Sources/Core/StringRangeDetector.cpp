@@ -176,14 +176,21 @@ QList<TextRange> cutWords(QStringView text, bool simplified)
 QString regexKey(const QString &text, const QString &pattern, bool caseInsensitive, bool captureGroups,
                  const std::optional<CharacterRange> &searchRange)
 {
-    const QString range = searchRange ? QStringLiteral("{%1, %2}").arg(searchRange->lower).arg(searchRange->length())
-                                      : QStringLiteral("nil");
+    // Built in one buffer: this runs for every pattern of every line.
+    QString key;
+    key.reserve(text.size() + pattern.size() + 40);
+    key.append(text).append(u'_').append(pattern).append(u'_');
+    key.append(caseInsensitive ? u"true" : u"false").append(u'_');
+    key.append(captureGroups ? u"true" : u"false").append(u'_');
+    if (searchRange)
+        key.append(u'{').append(QString::number(searchRange->lower)).append(u", ")
+            .append(QString::number(searchRange->length())).append(u'}');
+    else
+        key.append(u"nil");
     // The text's length closes the key: texts and patterns may both hold "_", and the length
     // tells where the text ends, so two different requests never share a key.
-    const QString yes = QStringLiteral("true");
-    const QString no = QStringLiteral("false");
-    return text + u'_' + pattern + u'_' + (caseInsensitive ? yes : no) + u'_' + (captureGroups ? yes : no) + u'_' +
-           range + u'_' + QString::number(text.size());
+    key.append(u'_').append(QString::number(text.size()));
+    return key;
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "DocstashLog.h"
+
+Q_LOGGING_CATEGORY(lcDocstash, "com.velmor.Docstash")

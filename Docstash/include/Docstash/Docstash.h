@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Docstash/DocstashDelegate.h"
+#include "Docstash/DocstashPresenter.h"
+#include "Docstash/EntryData.h"
+#include "Platform/Clock.h"
+#include "Platform/Date.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+namespace docstash {
+
+// The document store: every document (an entry) is one UTF-8 text file, without byte-order mark,
+// header or metadata, named by its entry id plus ".txt", directly inside the storage folder. The store
+// holds the texts of all known entries in memory, writes and deletes their files, keeps an installed
+// presenter current and reports what it finds in the folder to its delegate.
+//
+// Entry ids are UUIDs in their 36-character form (8-4-4-4-12 hexadecimal digits and hyphens); ids the
+// store creates are upper-case. Any other id is refused before it becomes part of a path, so no id
+// reaches outside the storage folder. Only regular files directly in the folder whose names are such
+// an id plus ".txt" are documents; sub-folders (such as the extensions folder) are not looked into.
+//
+// Saving replaces a file atomically (a temporary file renamed over the old one), so an interrupted
+// save leaves the old or the new text, never a mix. Saves and deletions take the folder's lock file,
+// which another instance of the program writing the same folder takes too. A save that fails (the
+// folder is read-only, the lock is busy, the disk is full) is logged and is not recorded as saved: its
+// text stays pending and is written again by the next save of that entry (even of an unchanged
+// text) or by the next successful save of any other entry.
+//
+// Threads: create the store, call it and destroy it on one thread that runs a Qt event loop (the main
+// thread). Reading the folder at start runs on Qt's global thread pool; its reports and every delegate
+// call arrive on the store's thread. File writes and deletions run synchronously on the calling thread.
+class Docstash final {
+public:
+    using EntryData = docstash::EntryData;
+
+    // The extension of every document file.
+    static constexpr QStringView fileExtension = u"txt";
+
+    struct Options {
+        // The storage folder; empty uses `homeUrl()`. Tests give a temporary folder here.
+        QString storageFolder;
+        // Where save times come from; none uses the system clock.
+        std::shared_ptr<platform::Clock> clock;
+    };
+
+    // A store on `homeUrl()` with the system clock. Nothing is read until `start`.
+    Docstash();
+    explicit Docstash(Options options);
+    ~Docstash();
+
+    Docstash(const Docstash &) = delete;
+    Docstash &operator=(const Docstash &) = delete;
+
+    // Not owned. The delegate must stay alive while it is set; clear it (nullptr) before it goes away.
+    // Do not destroy the store from inside a delegate call.
+    DocstashDelegate *delegate() const;
+    void setDelegate(DocstashDelegate *delegate);
+
+    // Shared with the document list, which reads its rows. Installing a presenter fills it at once with
+    // `allEntries()` (before the caller can set its delegate); installing none only drops the old one,
+    // which is not told. The store keeps the installed presenter current with every save, deletion and
+    // entry found in the folder.
+    std::shared_ptr<DocstashPresenter> presenter() const;
+    void setPresenter(std::shared_ptr<DocstashPresenter> presenter);
+
+    // Chooses the storage folder, creates it when missing and lists its documents off this thread.
+    // Each document found reaches the delegate as `entryAdded`, then `initialIndexingCompleted`
+    // follows, always on this thread's event loop after `start` has returned. `localOnly` selects a
+    // cloud folder where one exists; there is none on this platform, so both values use the local
+    // folder. Only the first call does anything.
+    void start(bool localOnly);
+    // True once the first listing of the storage folder is complete.
+    bool initialIndexingCompleted() const;
+    // The storage folder as an absolute path; empty before `start`.
+    std::optional<QString> storageFolder() const;
+
+    // The entry when it is complete: its text is cached, the folder is known and its file has an
+    // update time (the last successful save, or the modification time found at start).
+    std::optional<EntryData> operator[](const QString &entryId) const;
+
+    // Stores `content` under a new upper-case UUID (as `setEntryContent` with force false) and returns
+    // the id, also when nothing could be stored (before `start`, or a failed write).
+    QString addEntryContents(const QString &content);
+    // Stores the text of an entry. When the complete entry already holds a canonically equal text,
+    // force is false and no earlier save of it is pending, no file is touched. Otherwise caches the
+    // text, writes the file and, when the write succeeded, records the current time as the entry's
+    // update time and places the entry in the presenter. Once this entry's file holds the text, the
+    // pending saves of other entries are written too. Gives true when the entry's file holds the text
+    // afterwards; false for a refused id, before `start` (nothing is cached then) or when the write
+    // failed (the text is cached and stays pending). The delegate is not told.
+    bool setEntryContent(const QString &content, const QString &entryId, bool force);
+    // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
+    std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
+    // The cached text of the entry, pending or saved; never reads the disk.
+    std::optional<QString> getContentsFor(const QString &entryId) const;
+    // Removes the entry's file, then forgets the entry (cache, update time, pending save, presenter).
+    // An entry whose file has already vanished is forgotten all the same. Gives false, keeping the
+    // entry, for a refused id, before `start`, or when the file exists and cannot be removed (logged).
+    // The delegate is not told.
+    bool deleteEntry(const QString &entryId);
+    // Every complete entry, keyed by entry id; the map has no order.
+    QHash<QString, EntryData> allEntries() const;
+
+    // True for the 36-character UUID form (hexadecimal digits of either case): the only ids the store
+    // turns into file names.
+    static bool isValidEntryId(QStringView entryId);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace docstash

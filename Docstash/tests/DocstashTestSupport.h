@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Docstash/Docstash.h"
+#include "Docstash/DocstashPresenter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace docstashtest {
+
+// The store reports through the event loop, so the tests need an application object. It is made once
+// and lives for the whole process; the standard locations are redirected to Qt's test area first, so
+// that no test can reach the user's real documents.
+QCoreApplication *coreApplication();
+
+// Collects the store's log lines ("com.velmor.Docstash") while it exists.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList messages() const;
+    bool contains(const QString &text) const;
+};
+
+// Records what the store tells its delegate as readable lines, and signals the completed indexing so
+// that a test can wait for it in the event loop.
+class RecordingDelegate final : public QObject, public docstash::DocstashDelegate {
+    Q_OBJECT
+public:
+    void containerDidChange(docstash::Docstash &) override { events << QStringLiteral("containerDidChange"); }
+    void initialIndexingCompleted(docstash::Docstash &) override
+    {
+        events << QStringLiteral("initialIndexingCompleted");
+        calledOffMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+        emit indexingCompleted();
+    }
+    void entryChanged(docstash::Docstash &, const QString &id, platform::Date,
+                      const QString &content) override
+    {
+        events << QStringLiteral("changed %1 %2").arg(id, content);
+    }
+    void entryAdded(docstash::Docstash &, const QString &id, platform::Date, const QString &content) override
+    {
+        events << QStringLiteral("added %1 %2").arg(id, content);
+        calledOffMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+    void entryDeleted(docstash::Docstash &, const QString &id) override
+    {
+        events << QStringLiteral("deleted %1").arg(id);
+    }
+
+    QStringList events;
+    bool calledOffMainThread = false;
+
+signals:
+    void indexingCompleted();
+};
+
+// Records a presenter's reports as "placed ID at N from M" (M is "-" for a new entry) and
+// "removed ID at N".
+class PresenterRecorder final : public docstash::DocstashPresenterDelegate {
+public:
+    void entryPlaced(const QString &entryId, const docstash::EntryData &, int index,
+                     std::optional<int> previousIndex) override
+    {
+        events << QStringLiteral("placed %1 at %2 from %3")
+                      .arg(entryId)
+                      .arg(index)
+                      .arg(previousIndex ? QString::number(*previousIndex) : QStringLiteral("-"));
+    }
+    void entryRemoved(const QString &entryId, int index) override
+    {
+        events << QStringLiteral("removed %1 at %2").arg(entryId).arg(index);
+    }
+
+    QStringList events;
+};
+
+// The listed entry ids of a presenter, row 0 first.
+QStringList presenterIds(const docstash::DocstashPresenter &presenter);
+
+// A fixed instant, whole seconds since the reference date, as a date.
+platform::Date dateAt(double seconds);
+
+} // namespace docstashtest

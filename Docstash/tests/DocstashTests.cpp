@@ -1,0 +1,536 @@
+#include "Docstash/Docstash.h"
+#include "Docstash/StorageFolder.h"
+#include "DocstashTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using docstash::Docstash;
+using docstash::DocstashPresenter;
+using docstash::EntryData;
+using docstashtest::dateAt;
+using docstashtest::LogCapture;
+using docstashtest::presenterIds;
+using docstashtest::PresenterRecorder;
+using docstashtest::RecordingDelegate;
+
+namespace {
+
+const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+const QString kIdB = QStringLiteral("1b2c3d4e-5f60-4a7b-8c9d-0e1f2a3b4c5d");
+const QString kIdC = QStringLiteral("2C3D4E5F-6071-4B8C-9DAE-1F2A3B4C5D6E");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+QDateTime modificationTime(const QString &path)
+{
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+bool setModificationTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite | QIODevice::Append) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+const QDateTime kLongAgo = QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7), QTimeZone::utc());
+
+class StoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { docstashtest::coreApplication(); }
+
+    QString storeFolder() const { return temp.filePath(QStringLiteral("store")); }
+    QString documentPath(const QString &id) const
+    {
+        return storeFolder() + u'/' + id + QStringLiteral(".txt");
+    }
+
+    std::unique_ptr<Docstash> makeStore() const
+    {
+        return std::make_unique<Docstash>(Docstash::Options{storeFolder(), clock});
+    }
+
+    // Starts the store and runs the event loop until it has indexed its folder.
+    static void startAndWait(Docstash &store, RecordingDelegate &delegate)
+    {
+        QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+        store.setDelegate(&delegate);
+        store.start(false);
+        ASSERT_TRUE(completed.wait(10000));
+    }
+
+    void startStore()
+    {
+        store = makeStore();
+        startAndWait(*store, delegate);
+        delegate.events.clear();
+    }
+
+    zalttest::TempFolder temp;
+    std::shared_ptr<platform::FixedClock> clock =
+        std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
+    RecordingDelegate delegate;
+    std::unique_ptr<Docstash> store;
+};
+
+TEST_F(StoreTest, StartReportsDocumentsOfTheFolderOnlyAfterReturning)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "first"));
+    ASSERT_TRUE(setModificationTime(documentPath(kIdA), kLongAgo));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "second"));
+    ASSERT_TRUE(setModificationTime(documentPath(kIdB), kLongAgo.addDays(1)));
+    // None of these is a document.
+    ASSERT_TRUE(temp.write("store/notes.txt", "not named by an identifier"));
+    ASSERT_TRUE(temp.write("store/report.final.txt", "neither"));
+    ASSERT_TRUE(temp.write("store/" + kIdC + ".TXT", "other extension case"));
+    ASSERT_TRUE(temp.write("store/" + kIdC + ".md", "other extension"));
+    ASSERT_TRUE(temp.write("store/sub/" + kIdC + ".txt", "in a sub-folder"));
+    ASSERT_TRUE(temp.write("store/extensions/" + kIdC + ".txt", "in the extensions folder"));
+    ASSERT_TRUE(QDir().mkpath(storeFolder() + "/extensions/" + kIdC.toLower() + ".txt"));
+    ASSERT_TRUE(QDir().mkpath(documentPath("3D4E5F60-7182-4C9D-AEBF-2A3B4C5D6E7F")));
+    ASSERT_TRUE(temp.write("outside.txt", "outside the folder"));
+    ASSERT_TRUE(
+        QFile::link(temp.filePath("outside.txt"), documentPath("4E5F6071-8293-4DAE-BFC0-3B4C5D6E7F80")));
+
+    store = makeStore();
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    store->setDelegate(&delegate);
+    store->start(false);
+    EXPECT_TRUE(delegate.events.isEmpty());
+    EXPECT_FALSE(store->initialIndexingCompleted());
+
+    ASSERT_TRUE(completed.wait(10000));
+    EXPECT_TRUE(store->initialIndexingCompleted());
+    EXPECT_FALSE(delegate.calledOffMainThread);
+    ASSERT_EQ(delegate.events.size(), 3);
+    EXPECT_EQ(delegate.events.last(), "initialIndexingCompleted");
+    EXPECT_TRUE(delegate.events.contains("added " + kIdA + " first"));
+    EXPECT_TRUE(delegate.events.contains("added " + kIdB + " second"));
+
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("first"));
+    EXPECT_EQ(store->getUpdateTimeFor(kIdA), platform::Date::fromDateTime(kLongAgo));
+    EXPECT_EQ(store->allEntries().size(), 2);
+    EXPECT_EQ(presenterIds(*presenter), QStringList({kIdB, kIdA}));
+
+    // The completion comes once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completed.size(), 1);
+}
+
+TEST_F(StoreTest, EmptyFolderIsCreatedAndCompletesOnce)
+{
+    startStore();
+    EXPECT_TRUE(QFileInfo(storeFolder()).isDir());
+    EXPECT_EQ(store->storageFolder(), QDir::cleanPath(storeFolder()));
+    EXPECT_TRUE(store->allEntries().isEmpty());
+}
+
+TEST_F(StoreTest, NewEntryIsAnUpperCaseUuidFileHoldingExactlyTheText)
+{
+    startStore();
+    const QString text = QStringLiteral("Preis: 5 € × 3\nzweite Zeile 😀\n");
+    const QString id = store->addEntryContents(text);
+
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
+    EXPECT_EQ(fileBytes(documentPath(id)), text.toUtf8());
+    EXPECT_EQ(store->getContentsFor(id), text);
+    EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+    EXPECT_EQ((*store)[id], (EntryData{text, clock->now()}));
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST_F(StoreTest, SavingAnUnchangedTextTouchesNoFile)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("café 12 €"));
+    const platform::Date savedAt = clock->now();
+    ASSERT_TRUE(setModificationTime(documentPath(id), kLongAgo));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    PresenterRecorder recorder;
+    presenter->setDelegate(&recorder);
+    clock->advance(60);
+
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case unchanged[] = {
+        {"same text", QStringLiteral("café 12 €")},
+        {"canonically equivalent text", QStringLiteral("cafe\u0301 12 €")},
+    };
+    for (const Case &row : unchanged) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(store->setEntryContent(row.text, id, false));
+        EXPECT_EQ(modificationTime(documentPath(id)), kLongAgo);
+        EXPECT_EQ(store->getUpdateTimeFor(id), savedAt);
+        EXPECT_TRUE(recorder.events.isEmpty());
+    }
+
+    // Forced, the same text is written again, re-placed and dated anew.
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("café 12 €"), id, true));
+    EXPECT_NE(modificationTime(documentPath(id)), kLongAgo);
+    EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+    EXPECT_EQ(recorder.events, QStringList({"placed " + id + " at 0 from 0"}));
+}
+
+TEST_F(StoreTest, SavingAChangedTextReplacesTheFile)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("1 + 1"));
+    clock->advance(5);
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("1 + 2"), id, false));
+    EXPECT_EQ(fileBytes(documentPath(id)), "1 + 2");
+    EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST_F(StoreTest, PresenterListsNewestFirstFilteredAndFollowsSaves)
+{
+    startStore();
+    const QString apples = store->addEntryContents(QStringLiteral("apples 3 kg"));
+    clock->advance(10);
+    const QString pears = store->addEntryContents(QStringLiteral("pears 2 kg"));
+    clock->advance(10);
+    const QString applePie = store->addEntryContents(QStringLiteral("apple pie 8 EUR"));
+
+    auto all = std::make_shared<DocstashPresenter>();
+    store->setPresenter(all);
+    EXPECT_EQ(presenterIds(*all), QStringList({applePie, pears, apples}));
+    PresenterRecorder recorder;
+    all->setDelegate(&recorder);
+
+    clock->advance(10);
+    store->setEntryContent(QStringLiteral("apples 4 kg"), apples, false);
+    EXPECT_EQ(presenterIds(*all), QStringList({apples, applePie, pears}));
+    EXPECT_EQ(recorder.events, QStringList({"placed " + apples + " at 0 from 2"}));
+    all->setDelegate(nullptr);
+
+    // A new presenter replaces the old one and is filled at once.
+    auto filtered = std::make_shared<DocstashPresenter>(
+        [](const QString &content) { return content.contains(QStringLiteral("apple")); });
+    store->setPresenter(filtered);
+    EXPECT_EQ(presenterIds(*filtered), QStringList({apples, applePie}));
+    filtered->setDelegate(&recorder);
+    recorder.events.clear();
+
+    clock->advance(10);
+    store->setEntryContent(QStringLiteral("plums"), applePie, false);
+    EXPECT_EQ(presenterIds(*filtered), QStringList({apples}));
+    EXPECT_EQ(recorder.events, QStringList({"removed " + applePie + " at 1"}));
+    EXPECT_EQ(presenterIds(*all), QStringList({apples, applePie, pears}))
+        << "the dropped presenter is not fed";
+
+    store->setPresenter(nullptr);
+    EXPECT_EQ(store->presenter(), nullptr);
+}
+
+TEST_F(StoreTest, DeletingRemovesTheFileAndTheEntryWithoutTellingTheDelegate)
+{
+    startStore();
+    const QString keep = store->addEntryContents(QStringLiteral("keep"));
+    const QString gone = store->addEntryContents(QStringLiteral("gone"));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+
+    EXPECT_TRUE(store->deleteEntry(gone));
+    EXPECT_FALSE(QFileInfo::exists(documentPath(gone)));
+    EXPECT_EQ(store->getContentsFor(gone), std::nullopt);
+    EXPECT_EQ(store->getUpdateTimeFor(gone), std::nullopt);
+    EXPECT_FALSE((*store)[gone].has_value());
+    EXPECT_EQ(presenterIds(*presenter), QStringList({keep}));
+    EXPECT_EQ(store->allEntries().keys(), QStringList({keep}));
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST_F(StoreTest, EntryWhoseFileVanishedCanStillBeDeleted)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("soon gone"));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    ASSERT_TRUE(QFile::remove(documentPath(id)));
+
+    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_EQ(store->getContentsFor(id), std::nullopt);
+    EXPECT_TRUE(store->allEntries().isEmpty());
+    EXPECT_EQ(presenter->entriesCount(), 0);
+}
+
+TEST_F(StoreTest, EntryWhoseFileCannotBeRemovedStaysListed)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("guarded"));
+    QLockFile otherWriter(storeFolder() + "/.docstash.lock");
+    ASSERT_TRUE(otherWriter.tryLock(0));
+    LogCapture log;
+
+    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_TRUE(QFileInfo::exists(documentPath(id)));
+    EXPECT_EQ(store->getContentsFor(id), QString("guarded"));
+    EXPECT_TRUE(log.contains("Failed to delete entry " + id));
+
+    otherWriter.unlock();
+    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
+}
+
+// A save that cannot reach the disk is logged, leaves the old file as it was and is not dated;
+// once the obstacle is gone, the next save of the same, unchanged text writes it.
+class FailedSaveTest : public StoreTest {
+protected:
+    void expectFailedSaveIsRetried(const std::function<void()> &block, const std::function<void()> &unblock)
+    {
+        startStore();
+        const QString id = store->addEntryContents(QStringLiteral("v1"));
+        const platform::Date firstSave = clock->now();
+        auto presenter = std::make_shared<DocstashPresenter>();
+        store->setPresenter(presenter);
+
+        block();
+        clock->advance(5);
+        {
+            LogCapture log;
+            EXPECT_FALSE(store->setEntryContent(QStringLiteral("v2"), id, false));
+            EXPECT_TRUE(log.contains("Failed to save entry " + id));
+        }
+        EXPECT_EQ(fileBytes(documentPath(id)), "v1");
+        EXPECT_EQ(store->getUpdateTimeFor(id), firstSave);
+        EXPECT_EQ(store->getContentsFor(id), QString("v2")) << "the text stays in memory";
+        EXPECT_EQ(presenter->operator[](0)->entryData, (EntryData{"v2", firstSave}));
+
+        unblock();
+        clock->advance(5);
+        EXPECT_TRUE(store->setEntryContent(QStringLiteral("v2"), id, false));
+        EXPECT_EQ(fileBytes(documentPath(id)), "v2");
+        EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+        EXPECT_EQ(presenter->operator[](0)->entryData, (EntryData{"v2", clock->now()}));
+    }
+};
+
+TEST_F(FailedSaveTest, ReadOnlyFolder)
+{
+    auto setWritable = [this](bool writable) {
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::ExeOwner;
+        if (writable)
+            permissions |= QFile::WriteOwner;
+        ASSERT_TRUE(QFile::setPermissions(storeFolder(), permissions));
+    };
+    startStore();
+    setWritable(false);
+    const bool privileged = temp.write("store/probe", "x");
+    setWritable(true);
+    if (privileged)
+        GTEST_SKIP() << "this user writes into read-only folders";
+    store.reset();
+    expectFailedSaveIsRetried([&] { setWritable(false); }, [&] { setWritable(true); });
+}
+
+TEST_F(FailedSaveTest, AnotherWriterHoldsTheFolderLock)
+{
+    QLockFile otherWriter(storeFolder() + "/.docstash.lock");
+    expectFailedSaveIsRetried([&] { ASSERT_TRUE(otherWriter.tryLock(0)); }, [&] { otherWriter.unlock(); });
+}
+
+TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingUntilALaterSaveWritesIt)
+{
+    startStore();
+    const QString other = store->addEntryContents(QStringLiteral("another document"));
+    // A folder standing where the file should go makes every write fail, whatever the user's rights.
+    ASSERT_TRUE(QDir().mkpath(documentPath(kIdA)));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("draft"), kIdA, false));
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("draft"));
+    EXPECT_EQ(store->getUpdateTimeFor(kIdA), std::nullopt) << "not recorded as saved";
+    EXPECT_EQ(store->allEntries().keys(), QStringList({other}));
+    EXPECT_EQ(presenterIds(*presenter), QStringList({other}));
+
+    // Still blocked: the periodic save of the other, unchanged document tries it again, in vain.
+    clock->advance(5);
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("another document"), other, false));
+    EXPECT_EQ(store->getUpdateTimeFor(kIdA), std::nullopt);
+
+    ASSERT_TRUE(QDir(documentPath(kIdA)).removeRecursively());
+    clock->advance(5);
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("another document"), other, false));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), "draft");
+    EXPECT_EQ(store->getUpdateTimeFor(kIdA), clock->now());
+    EXPECT_EQ(presenterIds(*presenter), QStringList({kIdA, other}));
+}
+
+TEST_F(StoreTest, HostileIdentifiersNeverReachOutsideTheFolder)
+{
+    startStore();
+    ASSERT_TRUE(temp.write("victim.txt", "keep me"));
+    const QStringList before =
+        QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList storeBefore =
+        QDir(storeFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QStringList hostile = {
+        QStringLiteral("../victim"),
+        QStringLiteral("../../victim"),
+        temp.filePath(QStringLiteral("victim")),
+        QStringLiteral("/tmp/victim"),
+        QStringLiteral("victim"),
+        QString(),
+        QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"),
+        QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4G"),
+        QStringLiteral("0A1B2C3D/4E5F-4A6B-8C7D-9E0F1A2B3C4D"),
+        QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D/../../victim"),
+        QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4"),
+    };
+    for (const QString &id : hostile) {
+        SCOPED_TRACE(id.toStdString());
+        LogCapture log;
+        EXPECT_FALSE(store->setEntryContent(QStringLiteral("overwritten"), id, true));
+        EXPECT_FALSE(store->deleteEntry(id));
+        EXPECT_EQ(store->getContentsFor(id), std::nullopt);
+        EXPECT_EQ(store->getUpdateTimeFor(id), std::nullopt);
+        EXPECT_FALSE((*store)[id].has_value());
+        EXPECT_TRUE(log.contains(QStringLiteral("Refusing entry id")));
+    }
+    EXPECT_EQ(fileBytes(temp.filePath("victim.txt")), "keep me");
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(QDir(storeFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              storeBefore);
+    EXPECT_FALSE(QFileInfo::exists("/tmp/victim.txt"));
+}
+
+TEST_F(StoreTest, StaleTemporaryFileOfAnInterruptedSaveChangesNothing)
+{
+    // What a save cut off by a crash leaves: the complete old document and a partial temporary copy.
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "complete old text"));
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt.Xa8rTq", "complete ne"));
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt~", "complete ne"));
+    startStore();
+
+    EXPECT_EQ(store->allEntries().keys(), QStringList({kIdA}));
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("complete old text"));
+
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("complete new text"), kIdA, false));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), "complete new text");
+
+    // A later start reads the saved document and nothing else.
+    RecordingDelegate again;
+    auto reopened = makeStore();
+    startAndWait(*reopened, again);
+    EXPECT_EQ(again.events,
+              QStringList({"added " + kIdA + " complete new text", "initialIndexingCompleted"}));
+}
+
+TEST_F(StoreTest, SaveReplacesTheFileWholeInsteadOfRewritingIt)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("old text, complete"));
+    // A reader that opened the file before the save: rewriting in place would show it a mix.
+    QFile reader(documentPath(id));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("new"), id, false));
+    EXPECT_EQ(reader.readAll(), "old text, complete");
+    EXPECT_EQ(fileBytes(documentPath(id)), "new");
+    const QStringList left = QDir(storeFolder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList({id + ".txt"})) << "no temporary file or lock file stays behind";
+}
+
+TEST_F(StoreTest, FileThatIsNotUtf8IsLeftOutWithAMessage)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", QByteArray("ab\xff\xfe cd")));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", QByteArray("cut off \xe2\x82")));
+    LogCapture log;
+    startStore();
+
+    EXPECT_TRUE(store->allEntries().isEmpty());
+    EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
+    const QString url = QUrl::fromLocalFile(QDir::cleanPath(documentPath(kIdA))).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(log.messages().contains("Can't get contents of item at " + url)) << url.toStdString();
+}
+
+TEST_F(StoreTest, SavingBeforeStartStoresNothing)
+{
+    store = makeStore();
+    const QString id = store->addEntryContents(QStringLiteral("too early"));
+    EXPECT_TRUE(Docstash::isValidEntryId(id));
+    EXPECT_EQ(store->getContentsFor(id), std::nullopt);
+    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_FALSE(QFileInfo::exists(storeFolder()));
+}
+
+TEST_F(StoreTest, OwnSaveDuringTheListingIsNotReportedAsFound)
+{
+    store = makeStore();
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    store->setDelegate(&delegate);
+    store->start(false);
+    const QString id = store->addEntryContents(QStringLiteral("typed at once"));
+    ASSERT_TRUE(completed.wait(10000));
+    EXPECT_EQ(delegate.events, QStringList({"initialIndexingCompleted"}));
+    EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+}
+
+TEST_F(StoreTest, StoreDestroyedDuringTheListingNeverReports)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "text"));
+    store = makeStore();
+    store->setDelegate(&delegate);
+    store->start(false);
+    store.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST(StorageFolder, DefaultFolderIsTheApplicationDataLocation)
+{
+    docstashtest::coreApplication();
+    ASSERT_TRUE(QStandardPaths::isTestModeEnabled());
+    const QString previousName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("DocstashDefaultFolder"));
+    const QString folder = docstash::homeUrl();
+    ASSERT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ASSERT_TRUE(folder.contains(QStringLiteral("/.qttest/"))) << folder.toStdString();
+    QDir(folder).removeRecursively();
+
+    {
+        Docstash store;
+        RecordingDelegate delegate;
+        QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+        store.setDelegate(&delegate);
+        store.start(true);
+        ASSERT_TRUE(completed.wait(10000));
+        EXPECT_EQ(store.storageFolder(), QDir::cleanPath(folder));
+        const QString id = store.addEntryContents(QStringLiteral("in the default folder"));
+        EXPECT_EQ(fileBytes(folder + u'/' + id + QStringLiteral(".txt")), "in the default folder");
+    }
+    QDir(folder).removeRecursively();
+    QDir().rmpath(QFileInfo(folder).path()); // only the folders left empty
+    QCoreApplication::setApplicationName(previousName);
+}
+
+} // namespace

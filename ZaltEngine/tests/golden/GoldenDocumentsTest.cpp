@@ -1,0 +1,70 @@
+// Whole documents through the engine, compared with their reviewed expectations: each
+// documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
+// zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US).
+#include "Calculator.h"
+#include "DocumentReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+struct Options {
+    int precision = -1;
+    QString locale = QStringLiteral("en_US");
+};
+
+Options parseArgs(const QString &args)
+{
+    Options options;
+    const QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("--precision"))
+            options.precision = words.at(++i).toInt();
+        else if (words.at(i) == QLatin1String("--locale"))
+            options.locale = words.at(++i);
+    }
+    return options;
+}
+
+} // namespace
+
+TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
+{
+    const QDir dir(QStringLiteral(ZALT_GOLDEN_DIR));
+    const QStringList documents = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    for (const QString &name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const QString base = dir.filePath(name.chopped(4));
+        const QString expected = readText(base + QStringLiteral(".expected"));
+        ASSERT_FALSE(expected.isEmpty()) << "missing " << (base + ".expected").toStdString();
+        const Options options = parseArgs(readText(base + QStringLiteral(".args")));
+
+        QLocale::setDefault(QLocale(options.locale));
+        auto calculator = std::make_shared<zalt::Calculator>();
+        calculator->initialize();
+        const QString actual =
+            QString::fromUtf8(zalt::documentReport(*calculator, readText(dir.filePath(name)), options.precision));
+        calculator->stop();
+        QLocale::setDefault(QLocale::c());
+
+        const QStringList actualLines = actual.split(QLatin1Char('\n'));
+        const QStringList expectedLines = expected.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::max(actualLines.size(), expectedLines.size()); ++i) {
+            EXPECT_EQ(actualLines.value(i).toStdString(), expectedLines.value(i).toStdString())
+                << "report line " << (i + 1);
+        }
+    }
+}

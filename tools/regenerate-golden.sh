@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Rewrites the expectations of the golden documents from the current engine. Review the diff
+# (git diff ZaltEngine/tests/golden) before committing: it is the engine's visible behaviour.
+#   tools/regenerate-golden.sh [topic ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+eval_tool=build/bin/zalt-eval
+[[ -x $eval_tool ]] || { echo "build first: $eval_tool is missing" >&2; exit 1; }
+dir=ZaltEngine/tests/golden/documents
+topics=("$@")
+if ((${#topics[@]} == 0)); then
+  for f in "$dir"/*.txt; do topics+=("$(basename "$f" .txt)"); done
+fi
+for topic in "${topics[@]}"; do
+  args="--locale en_US"
+  [[ -f $dir/$topic.args ]] && args="--locale en_US $(cat "$dir/$topic.args")"
+  # shellcheck disable=SC2086
+  TZ=UTC LANG=C.UTF-8 "$eval_tool" $args "$dir/$topic.txt" > "$dir/$topic.expected"
+  echo "wrote $dir/$topic.expected"
+done
