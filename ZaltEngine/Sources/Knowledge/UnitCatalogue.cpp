@@ -255,24 +255,33 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
 void Calculator::initializeUnits()
 {
     Measurer measurer(QStringLiteral("Units initialization"));
+    QElapsedTimer timer;
+    timer.start();
+    makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
+        addUnits(group.units);
+        for (const auto &[phrase, unitId] : group.extraPhrases)
+            unitManager()->phraseDetector().add(phrase, unitId, false);
+        measurer.record(group.name, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        timer.restart();
+    });
+}
+
+void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)
+{
     const std::shared_ptr<Localizer> strings = localizer();
     // The metres, inch, foot, yard and mile: registered at the end of the length group, then
     // squared and cubed by the area and volume groups.
     std::vector<Unit> lengthUnits;
 
     for (const UnitGroup &group : kGroups) {
-        QElapsedTimer timer;
-        timer.start();
         const std::optional<QString> table = optionalText(group.table);
+        UnitCatalogueGroup made{table.value_or(QStringLiteral("Date")), {}, {}};
 
         if (group.power != 0) {
             const QStringList templates = strings->variants(text(group.templatesKey), *table, true, false);
             const QString format = strings->string(text(group.formatKey), *table);
-            std::vector<Unit> powered;
-            powered.reserve(lengthUnits.size());
             for (const Unit &unit : lengthUnits)
-                powered.push_back(poweredUnit(unit, group.power, templates, format));
-            addUnits(powered);
+                made.units.push_back(poweredUnit(unit, group.power, templates, format));
         }
 
         bool collectsLengthUnits = false;
@@ -302,25 +311,20 @@ void Calculator::initializeUnits()
                 }
             }
 
-            if (row.flags & LengthList) {
-                collectsLengthUnits = true;
-                lengthUnits.push_back(unit);
-                lengthUnits.insert(lengthUnits.end(), prefixed.begin(), prefixed.end());
-            } else {
-                addUnit(unit, true);
-                addUnits(prefixed);
-            }
+            std::vector<Unit> &target = (row.flags & LengthList) ? lengthUnits : made.units;
+            collectsLengthUnits = collectsLengthUnits || (row.flags & LengthList);
+            target.push_back(unit);
+            target.insert(target.end(), prefixed.begin(), prefixed.end());
         }
         if (collectsLengthUnits)
-            addUnits(lengthUnits);
+            made.units.insert(made.units.end(), lengthUnits.begin(), lengthUnits.end());
 
         for (const ExtraPhrases &extra : group.extraPhrases) {
-            const QString unitId = text(extra.unitId);
             const QString key = text(extra.key) + QStringLiteral(".variants");
             for (const QString &phrase : strings->variants(key, *table, true, false))
-                unitManager()->phraseDetector().add(phrase, unitId, false);
+                made.extraPhrases.append({phrase, text(extra.unitId)});
         }
-        measurer.record(table.value_or(QStringLiteral("Date")), static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        take(std::move(made));
     }
 }
 

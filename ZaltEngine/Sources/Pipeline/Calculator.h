@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,7 @@ class StringExtractor;
 class StringRangeDetector;
 class TimeFormatter;
 class Unit;
+struct UnitCatalogueGroup;
 class UnitConverter;
 class UnitManager;
 class ValueConverter;
@@ -145,6 +147,9 @@ public:
     std::vector<Unit> siPrefixedUnits(const Unit &unit, bool includeNegative);
     // The same over the eight IEC prefixes (ratio times 1024^factor).
     std::vector<Unit> iecPrefixedUnits(const Unit &unit);
+    // Makes the built-in catalogue group by group and hands each group to `take`, in
+    // registration order; registers nothing. initializeUnits() registers what it makes.
+    void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
 
     // Components, created on first use and kept for the calculator's lifetime.
     std::shared_ptr<ScaleManager> scaleManager();
