@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace detail {
+struct DecimalCore;
+}
+
 // A 128-bit unsigned integer; holds any 38-digit mantissa.
 __extension__ typedef unsigned __int128 UInt128;
 
@@ -96,6 +100,8 @@ public:
     // Plain ordering for numbers; false whenever one side is NaN.
     bool operator<(const Decimal &other) const;
     bool operator>(const Decimal &other) const { return other < *this; }
+    bool operator<=(const Decimal &other) const { return !m_nan && !other.m_nan && *compare(other) <= 0; }
+    bool operator>=(const Decimal &other) const { return !m_nan && !other.m_nan && *compare(other) >= 0; }
 
     // Plain notation without exponent, "." as the point, no grouping; "NaN" for NaN.
     // Trailing fraction zeros are not written (1.50 prints "1.5"; 100 prints "100").
@@ -106,6 +112,8 @@ public:
     std::optional<std::int64_t> toInt64() const;
 
 private:
+    friend struct detail::DecimalCore;
+
     UInt128 m_mantissa = 0;
     std::int16_t m_exponent = 0;
     bool m_negative = false;
