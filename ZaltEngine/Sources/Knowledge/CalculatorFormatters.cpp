@@ -1,6 +1,5 @@
 // The calculator's result formatters.
 #include "Calculator.h"
-
 #include "DecimalUnitValueFormatter.h"
 #include "ZaltEngineNumberFormatter.h"
 

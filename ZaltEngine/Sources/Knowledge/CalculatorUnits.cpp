@@ -1,6 +1,5 @@
 // The calculator's unit registries and the operations that build and register units.
 #include "Calculator.h"
-
 #include "IECPrefixes.h"
 #include "Localizer.h"
 #include "SIPrefixes.h"
@@ -37,8 +36,9 @@ Unit prefixedUnit(const Unit &unit, const QString &name, const QString &internat
     } else if (international) {
         format = kFormatPrefix + *international;
     }
-    return Unit(internationalSymbol + unit.id(), std::move(phrases), ratio, unit.baseUnitId().value_or(unit.id()),
-                std::move(format), false, std::move(international), std::move(localized), nullptr, nullptr);
+    return Unit(internationalSymbol + unit.id(), std::move(phrases), ratio,
+                unit.baseUnitId().value_or(unit.id()), std::move(format), false, std::move(international),
+                std::move(localized), nullptr, nullptr);
 }
 
 } // namespace
@@ -71,9 +71,10 @@ std::shared_ptr<IECPrefixes> Calculator::iecPrefixes()
     return m_iecPrefixes;
 }
 
-Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key, const std::optional<QString> &baseUnitId,
-                          const std::optional<Decimal> &baseRatio, bool isSi,
-                          const std::optional<QString> &internationalSymbol, const std::optional<QString> &table,
+Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
+                          const std::optional<QString> &baseUnitId, const std::optional<Decimal> &baseRatio,
+                          bool isSi, const std::optional<QString> &internationalSymbol,
+                          const std::optional<QString> &table,
                           std::shared_ptr<ValueConverter> toBaseValueConverter,
                           std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased)
 {
@@ -81,7 +82,8 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key, 
     const QString tableName = table.value_or(QString());
     const std::shared_ptr<Localizer> strings = localizer();
 
-    QStringList phrases = strings->variants(unitKey + QStringLiteral(".variants"), tableName, true, lowercased);
+    QStringList phrases =
+        strings->variants(unitKey + QStringLiteral(".variants"), tableName, true, lowercased);
     QString format = strings->string(unitKey + QStringLiteral(".format"), tableName);
     std::optional<QString> international = internationalSymbol;
     std::optional<QString> localized;
@@ -90,8 +92,9 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key, 
         international = strings->baseString(symbolKey, tableName).value_or(symbolKey);
         localized = strings->translatedString(symbolKey, tableName);
     }
-    return Unit(id, std::move(phrases), baseRatio, baseUnitId, std::move(format), isSi, std::move(international),
-                std::move(localized), std::move(toBaseValueConverter), std::move(fromBaseValueConverter));
+    return Unit(id, std::move(phrases), baseRatio, baseUnitId, std::move(format), isSi,
+                std::move(international), std::move(localized), std::move(toBaseValueConverter),
+                std::move(fromBaseValueConverter));
 }
 
 void Calculator::addUnit(const Unit &unit, bool wordPhrases)

@@ -59,9 +59,9 @@ bool needsCents(const Decimal &number, const QString *unit, const UnitConverter 
 
 } // namespace
 
-DecimalUnitValueFormatter::DecimalUnitValueFormatter(std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter,
-                                                     std::shared_ptr<UnitManager> unitCollection,
-                                                     std::shared_ptr<UnitConverter> unitConverter)
+DecimalUnitValueFormatter::DecimalUnitValueFormatter(
+    std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter, std::shared_ptr<UnitManager> unitCollection,
+    std::shared_ptr<UnitConverter> unitConverter)
     : m_numberFormatter(std::move(numberFormatter)), m_unitCollection(std::move(unitCollection)),
       m_unitConverter(std::move(unitConverter))
 {
@@ -96,8 +96,9 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
         return std::nullopt;
 
     const IsEquatable precision = context.value(Context::precisionKey);
-    const int maxFraction = precision.integer() ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
-                                                : kDefaultPrecision;
+    const int maxFraction = precision.integer()
+                                ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
+                                : kDefaultPrecision;
     const QString *unit = value.unit();
     const int minFraction = needsCents(*number, unit, m_unitConverter.get()) ? 2 : 0;
     context.addDependencyOn(Context::precisionKey);
@@ -108,7 +109,8 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     if (const std::optional<NumeralSystem> system = numeralSystem(value))
         numberText = m_numberFormatter->stringFrom(magnitude, *system, maxFraction, minFraction);
     if (!numberText)
-        numberText = m_numberFormatter->stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
+        numberText =
+            m_numberFormatter->stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
     if (!numberText)
         return std::nullopt;
 

@@ -22,7 +22,8 @@ class ZaltEngineNumberFormatter;
 class DecimalUnitValueFormatter final : public ValueFormatter {
 public:
     DecimalUnitValueFormatter(std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter,
-                              std::shared_ptr<UnitManager> unitCollection, std::shared_ptr<UnitConverter> unitConverter);
+                              std::shared_ptr<UnitManager> unitCollection,
+                              std::shared_ptr<UnitConverter> unitConverter);
 
     const std::shared_ptr<ZaltEngineNumberFormatter> &numberFormatter() const { return m_numberFormatter; }
     const std::shared_ptr<UnitManager> &unitCollection() const { return m_unitCollection; }

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace zalt {
@@ -23,7 +22,10 @@ struct IECPrefix {
 // list is rebuilt, with its look-ups, on every call. The localizer must be set.
 class IECPrefixes {
 public:
-    explicit IECPrefixes(std::shared_ptr<const Localizer> localizer = nullptr) : m_localizer(std::move(localizer)) {}
+    explicit IECPrefixes(std::shared_ptr<const Localizer> localizer = nullptr)
+        : m_localizer(std::move(localizer))
+    {
+    }
 
     const std::shared_ptr<const Localizer> &localizer() const { return m_localizer; }
     void setLocalizer(std::shared_ptr<const Localizer> localizer) { m_localizer = std::move(localizer); }

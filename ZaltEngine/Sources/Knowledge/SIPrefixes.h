@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +23,10 @@ struct SIPrefix {
 // The list is rebuilt, with its look-ups, on every call. The localizer must be set.
 class SIPrefixes {
 public:
-    explicit SIPrefixes(std::shared_ptr<const Localizer> localizer = nullptr) : m_localizer(std::move(localizer)) {}
+    explicit SIPrefixes(std::shared_ptr<const Localizer> localizer = nullptr)
+        : m_localizer(std::move(localizer))
+    {
+    }
 
     const std::shared_ptr<const Localizer> &localizer() const { return m_localizer; }
     void setLocalizer(std::shared_ptr<const Localizer> localizer) { m_localizer = std::move(localizer); }

@@ -36,7 +36,8 @@ const Decimal &nine()
 }
 
 template <typename Compute>
-std::optional<Value> convertTemperature(const Value &value, const QString &from, const QString &to, Compute compute)
+std::optional<Value> convertTemperature(const Value &value, const QString &from, const QString &to,
+                                        Compute compute)
 {
     const Decimal *number = value.decimal();
     const QString *unit = value.unit();

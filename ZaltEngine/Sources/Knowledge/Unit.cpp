@@ -1,8 +1,7 @@
 #include "Unit.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace zalt {
@@ -37,10 +36,12 @@ QString quotedList(const QStringList &phrases)
 Unit::Unit(QString id, std::optional<QStringList> phrases, std::optional<Decimal> baseRatio,
            std::optional<QString> baseUnitId, std::optional<QString> format, bool isSiUnit,
            std::optional<QString> internationalSymbol, std::optional<QString> localizedSymbol,
-           std::shared_ptr<ValueConverter> toBaseValueConverter, std::shared_ptr<ValueConverter> fromBaseValueConverter)
-    : m_id(std::move(id)), m_phrases(std::move(phrases)), m_baseRatio(baseRatio), m_baseUnitId(std::move(baseUnitId)),
-      m_format(std::move(format)), m_isSiUnit(isSiUnit), m_internationalSymbol(std::move(internationalSymbol)),
-      m_localizedSymbol(std::move(localizedSymbol)), m_toBaseValueConverter(std::move(toBaseValueConverter)),
+           std::shared_ptr<ValueConverter> toBaseValueConverter,
+           std::shared_ptr<ValueConverter> fromBaseValueConverter)
+    : m_id(std::move(id)), m_phrases(std::move(phrases)), m_baseRatio(baseRatio),
+      m_baseUnitId(std::move(baseUnitId)), m_format(std::move(format)), m_isSiUnit(isSiUnit),
+      m_internationalSymbol(std::move(internationalSymbol)), m_localizedSymbol(std::move(localizedSymbol)),
+      m_toBaseValueConverter(std::move(toBaseValueConverter)),
       m_fromBaseValueConverter(std::move(fromBaseValueConverter))
 {
 }

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -26,7 +25,8 @@ public:
     Unit(QString id, std::optional<QStringList> phrases, std::optional<Decimal> baseRatio,
          std::optional<QString> baseUnitId, std::optional<QString> format, bool isSiUnit,
          std::optional<QString> internationalSymbol, std::optional<QString> localizedSymbol,
-         std::shared_ptr<ValueConverter> toBaseValueConverter, std::shared_ptr<ValueConverter> fromBaseValueConverter);
+         std::shared_ptr<ValueConverter> toBaseValueConverter,
+         std::shared_ptr<ValueConverter> fromBaseValueConverter);
 
     const QString &id() const { return m_id; }
     void setId(QString id) { m_id = std::move(id); }
@@ -47,7 +47,10 @@ public:
     const std::shared_ptr<ValueConverter> &toBaseValueConverter() const { return m_toBaseValueConverter; }
     void setToBaseValueConverter(std::shared_ptr<ValueConverter> c) { m_toBaseValueConverter = std::move(c); }
     const std::shared_ptr<ValueConverter> &fromBaseValueConverter() const { return m_fromBaseValueConverter; }
-    void setFromBaseValueConverter(std::shared_ptr<ValueConverter> c) { m_fromBaseValueConverter = std::move(c); }
+    void setFromBaseValueConverter(std::shared_ptr<ValueConverter> c)
+    {
+        m_fromBaseValueConverter = std::move(c);
+    }
 
     // A new unit with every field copied; the converters are the same objects.
     Unit copy() const { return *this; }

@@ -1,13 +1,12 @@
 // The built-in units: ten groups registered in a fixed order (a phrase registered later
 // replaces an earlier one), with their SI- and IEC-prefixed, squared and cubed forms.
-#include "Calculator.h"
+#include "UnitCatalogue.h"
 
+#include "Calculator.h"
 #include "Localizer.h"
 #include "TemperatureConverters.h"
 #include "TimeCounts.h"
-#include "UnitCatalogue.h"
 #include "UnitManager.h"
-
 #include "ZaltEngine/EngineLog.h"
 
 #include <span>
@@ -22,9 +21,9 @@ const QString kPlaceholder = QStringLiteral("%@");
 // How many base units one unit is.
 struct Ratio {
     enum Kind { None, Exact, Double, Seconds } kind = None;
-    const char16_t *text = nullptr;           // Exact: the decimal text, read exactly
-    double number = 0;                        // Double: through the platform's double conversion
-    const Decimal &(*seconds)() = nullptr;    // Seconds: a shared TimeCounts constant
+    const char16_t *text = nullptr;        // Exact: the decimal text, read exactly
+    double number = 0;                     // Double: through the platform's double conversion
+    const Decimal &(*seconds)() = nullptr; // Seconds: a shared TimeCounts constant
 };
 
 constexpr Ratio noRatio{};
@@ -42,12 +41,12 @@ constexpr Ratio seconds(const Decimal &(*count)())
 }
 
 enum Flag : unsigned {
-    Si = 1u << 0,                 // symbols from the string table
-    KeepCase = 1u << 1,           // phrases not lower-cased
-    LengthList = 1u << 2,         // registered at the end of its group; squared and cubed later
-    AllSiPrefixes = 1u << 3,      // + one unit per SI prefix
-    PositiveSiPrefixes = 1u << 4, // + one unit per SI prefix with a positive factor
-    IecPrefixes = 1u << 5,        // + one unit per IEC prefix
+    Si = 1u << 0,                    // symbols from the string table
+    KeepCase = 1u << 1,              // phrases not lower-cased
+    LengthList = 1u << 2,            // registered at the end of its group; squared and cubed later
+    AllSiPrefixes = 1u << 3,         // + one unit per SI prefix
+    PositiveSiPrefixes = 1u << 4,    // + one unit per SI prefix with a positive factor
+    IecPrefixes = 1u << 5,           // + one unit per IEC prefix
     FreeOtherUnitsSymbols = 1u << 6, // prefixed forms drop symbols that name other units
 };
 
@@ -204,7 +203,8 @@ std::optional<Decimal> ratioOf(const Ratio &ratio)
     return std::nullopt;
 }
 
-std::pair<std::shared_ptr<ValueConverter>, std::shared_ptr<ValueConverter>> convertersOf(Converters converters)
+std::pair<std::shared_ptr<ValueConverter>, std::shared_ptr<ValueConverter>>
+convertersOf(Converters converters)
 {
     switch (converters) {
     case Converters::None:
@@ -212,7 +212,8 @@ std::pair<std::shared_ptr<ValueConverter>, std::shared_ptr<ValueConverter>> conv
     case Converters::Celsius:
         return {std::make_shared<CelsiusToKelvinConverter>(), std::make_shared<KelvinToCelsiusConverter>()};
     case Converters::Fahrenheit:
-        return {std::make_shared<FahnerneitToKelvinUnitConverter>(), std::make_shared<KelvinToFahrenheitConverter>()};
+        return {std::make_shared<FahnerneitToKelvinUnitConverter>(),
+                std::make_shared<KelvinToFahrenheitConverter>()};
     }
     return {};
 }
@@ -229,7 +230,8 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
     for (const QString &phraseTemplate : templates) {
         if (!phraseTemplate.contains(kPlaceholder)) {
             for (qsizetype i = 0; i < (unit.phrases() ? unit.phrases()->size() : 0); ++i)
-                qCWarning(lcZaltEngine).noquote() << "Invalid translation for powered variant:" << phraseTemplate;
+                qCWarning(lcZaltEngine).noquote()
+                    << "Invalid translation for powered variant:" << phraseTemplate;
             continue;
         }
         if (unit.phrases()) {
@@ -244,11 +246,13 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
     powered.setPhrases(std::move(phrases));
     powered.setInternationalSymbol(std::nullopt);
     powered.setLocalizedSymbol(std::nullopt);
-    powered.setFormat(unit.format() ? std::optional<QString>(QString(format).replace(kPlaceholder, *unit.format()))
-                                    : std::nullopt);
+    powered.setFormat(unit.format()
+                          ? std::optional<QString>(QString(format).replace(kPlaceholder, *unit.format()))
+                          : std::nullopt);
     if (unit.baseRatio() && unit.baseUnitId())
         powered.setBaseRatio(Decimal::power(*unit.baseRatio(), static_cast<unsigned>(power), kEngine));
-    powered.setBaseUnitId(unit.baseUnitId() ? std::optional<QString>(*unit.baseUnitId() + digits) : std::nullopt);
+    powered.setBaseUnitId(unit.baseUnitId() ? std::optional<QString>(*unit.baseUnitId() + digits)
+                                            : std::nullopt);
     return powered;
 }
 
@@ -288,11 +292,11 @@ void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &
         for (const UnitRow &row : group.rows) {
             const auto [toBase, fromBase] = convertersOf(row.converters);
             const QString id = text(row.id);
-            const Unit unit =
-                table ? makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio), row.flags & Si,
-                                 optionalText(row.internationalSymbol), table, toBase, fromBase, !(row.flags & KeepCase))
-                      : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false, std::nullopt,
-                             std::nullopt, nullptr, nullptr);
+            const Unit unit = table ? makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio),
+                                               row.flags & Si, optionalText(row.internationalSymbol), table,
+                                               toBase, fromBase, !(row.flags & KeepCase))
+                                    : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt,
+                                           false, std::nullopt, std::nullopt, nullptr, nullptr);
 
             std::vector<Unit> prefixed;
             if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
@@ -304,7 +308,8 @@ void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &
             if (row.flags & FreeOtherUnitsSymbols) {
                 // The format keeps the text it was built from.
                 for (Unit &derived : prefixed) {
-                    if (derived.internationalSymbol() && kSymbolsOfOtherUnits.contains(*derived.internationalSymbol())) {
+                    if (derived.internationalSymbol() &&
+                        kSymbolsOfOtherUnits.contains(*derived.internationalSymbol())) {
                         derived.setInternationalSymbol(std::nullopt);
                         derived.setLocalizedSymbol(std::nullopt);
                     }

@@ -3,7 +3,6 @@
 #include "Unit.h"
 
 #include <QList>
-
 #include <utility>
 #include <vector>
 
@@ -15,7 +14,7 @@ inline const QString degreeUnitId = QStringLiteral("degree");
 
 // One group of the built-in catalogue, made but not registered.
 struct UnitCatalogueGroup {
-    QString name; // its string table ("Length", ...); "Date" for the date unit
+    QString name;            // its string table ("Length", ...); "Date" for the date unit
     std::vector<Unit> units; // in registration order
     // Phrases that name a unit of the group directly (phrase, unit identifier), added to the
     // unit manager's phrase detector as they are, after the units.

@@ -2,9 +2,8 @@
 
 #include "ZaltEngine/EngineLog.h"
 
-#include <unicode/unum.h>
-
 #include <algorithm>
+#include <unicode/unum.h>
 #include <vector>
 
 namespace zalt {
@@ -19,7 +18,8 @@ UNumberFormat *openFormat(UNumberFormatStyle style, const QByteArray &locale, in
     UErrorCode status = U_ZERO_ERROR;
     UNumberFormat *format = unum_open(style, nullptr, 0, locale.constData(), nullptr, &status);
     if (U_FAILURE(status)) {
-        qCWarning(lcZaltEngine) << "Number format for locale" << locale << "unavailable:" << u_errorName(status);
+        qCWarning(lcZaltEngine) << "Number format for locale" << locale
+                                << "unavailable:" << u_errorName(status);
         if (format)
             unum_close(format);
         return nullptr;
@@ -80,13 +80,14 @@ ZaltEngineNumberFormatter::~ZaltEngineNumberFormatter()
 }
 
 std::optional<QString> ZaltEngineNumberFormatter::stringFrom(const Decimal &decimal, NumeralSystem system,
-                                                            int maxFraction, int minFraction)
+                                                             int maxFraction, int minFraction)
 {
     if (decimal.isNaN())
         return std::nullopt;
     const auto prefixed = [&decimal](const char16_t *prefix, int base) {
         const QString sign = decimal.isNegative() ? QStringLiteral("-") : QString();
-        return sign + QString::fromUtf16(prefix) + integerDigits(decimal.isNegative() ? decimal.negated() : decimal, base);
+        return sign + QString::fromUtf16(prefix) +
+               integerDigits(decimal.isNegative() ? decimal.negated() : decimal, base);
     };
     switch (system) {
     case NumeralSystem::binary:
@@ -117,13 +118,13 @@ std::optional<QString> ZaltEngineNumberFormatter::formatted(void *handle, const 
     const QByteArray digits = decimal.toString().toLatin1();
     UChar buffer[256];
     UErrorCode status = U_ZERO_ERROR;
-    int32_t length = unum_formatDecimal(format, digits.constData(), static_cast<int32_t>(digits.size()), buffer,
-                                        static_cast<int32_t>(std::size(buffer)), nullptr, &status);
+    int32_t length = unum_formatDecimal(format, digits.constData(), static_cast<int32_t>(digits.size()),
+                                        buffer, static_cast<int32_t>(std::size(buffer)), nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::vector<UChar> large(static_cast<size_t>(length) + 1);
         status = U_ZERO_ERROR;
-        length = unum_formatDecimal(format, digits.constData(), static_cast<int32_t>(digits.size()), large.data(),
-                                    static_cast<int32_t>(large.size()), nullptr, &status);
+        length = unum_formatDecimal(format, digits.constData(), static_cast<int32_t>(digits.size()),
+                                    large.data(), static_cast<int32_t>(large.size()), nullptr, &status);
         if (U_FAILURE(status))
             return std::nullopt;
         return QString::fromUtf16(large.data(), length);

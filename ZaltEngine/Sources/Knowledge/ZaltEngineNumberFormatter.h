@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QString>
-
 #include <optional>
 
 namespace zalt {
@@ -31,7 +30,8 @@ public:
     // At most `maxFraction` fraction digits in the decimal form and `maxFraction` + 1 in the
     // scientific form, at least `minFraction` in both (the minimum wins over the maximum).
     // Empty for not-a-number, and when ICU gives no text.
-    std::optional<QString> stringFrom(const Decimal &decimal, NumeralSystem system, int maxFraction, int minFraction);
+    std::optional<QString> stringFrom(const Decimal &decimal, NumeralSystem system, int maxFraction,
+                                      int minFraction);
 
 private:
     std::optional<QString> formatted(void *handle, const Decimal &decimal, int maxFraction, int minFraction);

@@ -1,8 +1,8 @@
 // The built-in unit catalogue, through a set-up calculator's unit manager and converter.
-#include "UnitsFixture.h"
+#include "UnitCatalogue.h"
 
 #include "Unit.h"
-#include "UnitCatalogue.h"
+#include "UnitsFixture.h"
 
 #include <QSet>
 
@@ -25,8 +25,8 @@ protected:
     {
         for (const ConversionRow &row : rows) {
             SCOPED_TRACE(std::string(row.number) + " " + row.from + " in " + row.to);
-            const std::optional<Value> result = convert(quantity(row.number, QString::fromUtf8(row.from)),
-                                                        QString::fromUtf8(row.to));
+            const std::optional<Value> result =
+                convert(quantity(row.number, QString::fromUtf8(row.from)), QString::fromUtf8(row.to));
             ASSERT_TRUE(result.has_value());
             ASSERT_TRUE(result->decimal());
             EXPECT_EQ(result->decimal()->toString().toStdString(), row.expected);
@@ -151,9 +151,11 @@ TEST_F(UnitCatalogueTest, Weight)
 
 TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
 {
-    for (const auto &[from, to] : {std::pair{"m", "kelvin"}, {"percent", "m"}, {"date", "second"}, {"byte", "gram"}}) {
+    for (const auto &[from, to] :
+         {std::pair{"m", "kelvin"}, {"percent", "m"}, {"date", "second"}, {"byte", "gram"}}) {
         SCOPED_TRACE(std::string(from) + " in " + to);
-        const std::optional<Value> result = convert(quantity("1", QString::fromLatin1(from)), QString::fromLatin1(to));
+        const std::optional<Value> result =
+            convert(quantity("1", QString::fromLatin1(from)), QString::fromLatin1(to));
         ASSERT_TRUE(result.has_value());
         EXPECT_TRUE(result->decimal() && result->decimal()->isNaN());
         EXPECT_FALSE(result->hasAttribute(keys::unit));
@@ -164,7 +166,8 @@ TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
 {
     const QHash<QString, QString> &bases = calc().unitConverter()->baseUnits();
     EXPECT_EQ(bases.size(), 231);
-    const QSet<QString> expectedBases{"m", "m2", "m3", "bit", "kelvin", "radian", "second", "gram", "percent", "date"};
+    const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
+                                      "radian", "second", "gram", "percent", "date"};
     EXPECT_EQ(QSet<QString>(bases.cbegin(), bases.cend()), expectedBases);
     for (const QString &base : expectedBases)
         EXPECT_EQ(bases.value(base), base) << base.toStdString();
@@ -199,8 +202,9 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
 
 TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
 {
-    const Unit metre = calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt,
-                                       true, std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit metre =
+        calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt, true,
+                        std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
     const std::vector<Unit> all = calc().siPrefixedUnits(metre, true);
     ASSERT_EQ(all.size(), 20u);
     EXPECT_EQ(calc().siPrefixedUnits(metre, false).size(), 10u);
@@ -214,7 +218,7 @@ TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
     EXPECT_FALSE(km.isSiUnit());
     ASSERT_TRUE(km.phrases().has_value());
     EXPECT_TRUE(km.phrases()->contains(QStringLiteral("kilometre")));
-    EXPECT_EQ(all.at(7).baseRatio(), dec("0.001"));  // mm
+    EXPECT_EQ(all.at(7).baseRatio(), dec("0.001")); // mm
     EXPECT_EQ(all.at(0).baseRatio(), dec("1e-24")); // ym
 
     const QStringList templates{"square %@", "%@ 2"};
@@ -235,8 +239,8 @@ TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
     ASSERT_TRUE(broken.phrases().has_value());
     EXPECT_TRUE(broken.phrases()->isEmpty());
 
-    const Unit byte = calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), dec("8"), true,
-                                      std::nullopt, QStringLiteral("Data"), nullptr, nullptr, false);
+    const Unit byte = calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), dec("8"),
+                                      true, std::nullopt, QStringLiteral("Data"), nullptr, nullptr, false);
     const std::vector<Unit> iec = calc().iecPrefixedUnits(byte);
     ASSERT_EQ(iec.size(), 8u);
     EXPECT_EQ(iec.at(0).id(), "Kibyte");
@@ -252,20 +256,62 @@ TEST_F(UnitCatalogueTest, TypedPhrasesNameTheirUnits)
         const char *typed;
         const char *unit;
     } rows[] = {
-        {"km", "km"},           {"kilometre", "km"},      {"kilometers", "km"},    {"KM", "km"},
-        {"m", "m"},             {"metres", "m"},          {"ft", "foot"},          {"feet", "foot"},
-        {"foot", "foot"},       {"inches", "inch"},       {"miles", "mile"},       {"nautical miles", "nautical_mile"},
-        {"m2", "m2"},           {"m²", "m2"},             {"sq ft", "foot2"},      {"ft2", "foot2"},
-        {"square metres", "m2"}, {"ha", "hectare"},       {"cm3", "cm3"},          {"cc", "cm3"},
-        {"cu in", "inch3"},     {"ml", "mlitre"},         {"mL", "mlitre"},        {"l", "litre"},
-        {"cups", "cup"},        {"Tbsp", "tablespoon"},   {"tbsp", "tablespoon"},  {"tsp", "teaspoon"},
-        {"MB", "Mbyte"},        {"Mb", "Mbit"},           {"GiB", "Gibyte"},       {"kibibytes", "Kibyte"},
-        {"bits", "bit"},        {"B", "byte"},            {"°C", "celsius"},       {"° C", "celsius"},
-        {"°F", "fahrenheit"},   {"celsius", "celsius"},   {"kelvin", "kelvin"},    {"°", "degree"},
-        {"degrees", "degree"},  {"rad", "radian"},        {"s", "second"},         {"ms", "msecond"},
-        {"Ms", "Msecond"},      {"min", "minute"},        {"h", "hour"},           {"hours", "hour"},
-        {"days", "day"},        {"kg", "kgram"},          {"kilograms", "kgram"},  {"lbs", "pound"},
-        {"oz", "ounce"},        {"t", "tonne"},           {"%", "percent"},        {"percent", "percent"},
+        {"km", "km"},
+        {"kilometre", "km"},
+        {"kilometers", "km"},
+        {"KM", "km"},
+        {"m", "m"},
+        {"metres", "m"},
+        {"ft", "foot"},
+        {"feet", "foot"},
+        {"foot", "foot"},
+        {"inches", "inch"},
+        {"miles", "mile"},
+        {"nautical miles", "nautical_mile"},
+        {"m2", "m2"},
+        {"m²", "m2"},
+        {"sq ft", "foot2"},
+        {"ft2", "foot2"},
+        {"square metres", "m2"},
+        {"ha", "hectare"},
+        {"cm3", "cm3"},
+        {"cc", "cm3"},
+        {"cu in", "inch3"},
+        {"ml", "mlitre"},
+        {"mL", "mlitre"},
+        {"l", "litre"},
+        {"cups", "cup"},
+        {"Tbsp", "tablespoon"},
+        {"tbsp", "tablespoon"},
+        {"tsp", "teaspoon"},
+        {"MB", "Mbyte"},
+        {"Mb", "Mbit"},
+        {"GiB", "Gibyte"},
+        {"kibibytes", "Kibyte"},
+        {"bits", "bit"},
+        {"B", "byte"},
+        {"°C", "celsius"},
+        {"° C", "celsius"},
+        {"°F", "fahrenheit"},
+        {"celsius", "celsius"},
+        {"kelvin", "kelvin"},
+        {"°", "degree"},
+        {"degrees", "degree"},
+        {"rad", "radian"},
+        {"s", "second"},
+        {"ms", "msecond"},
+        {"Ms", "Msecond"},
+        {"min", "minute"},
+        {"h", "hour"},
+        {"hours", "hour"},
+        {"days", "day"},
+        {"kg", "kgram"},
+        {"kilograms", "kgram"},
+        {"lbs", "pound"},
+        {"oz", "ounce"},
+        {"t", "tonne"},
+        {"%", "percent"},
+        {"percent", "percent"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.typed);

@@ -1,11 +1,9 @@
 // Units, the unit manager, the calculator's unit registration and the conversion rules.
-#include "UnitsFixture.h"
-
 #include "Localizer.h"
 #include "RatioValueConverter.h"
 #include "TemperatureConverters.h"
 #include "Unit.h"
-
+#include "UnitsFixture.h"
 #include "support/TempFolder.h"
 
 using namespace zalt;
@@ -17,8 +15,8 @@ namespace {
 Unit plainUnit(const QString &id, std::optional<QStringList> phrases = std::nullopt,
                std::optional<QString> base = std::nullopt, std::optional<Decimal> ratio = std::nullopt)
 {
-    return Unit(id, std::move(phrases), ratio, std::move(base), std::nullopt, false, std::nullopt, std::nullopt, nullptr,
-                nullptr);
+    return Unit(id, std::move(phrases), ratio, std::move(base), std::nullopt, false, std::nullopt,
+                std::nullopt, nullptr, nullptr);
 }
 
 std::optional<QString> named(UnitManager &manager, const char *text)
@@ -41,14 +39,16 @@ TEST(UnitTest, DescriptionListsPresentFields)
     const Unit date = plainUnit(QStringLiteral("date"), std::nullopt, QStringLiteral("date"));
     EXPECT_EQ(date.description(), "Unit: {\n\tid: date\n\tbaseUnitId: date\n\tisSiUnit: false\n}");
 
-    const Unit celsius(QStringLiteral("celsius"), QStringList{"celsius", "° c"}, std::nullopt, QStringLiteral("kelvin"),
-                       QStringLiteral("%@ °C"), true, QStringLiteral("C"), QStringLiteral("C"),
-                       std::make_shared<CelsiusToKelvinConverter>(), std::make_shared<KelvinToCelsiusConverter>());
-    EXPECT_EQ(celsius.description(),
-              "Unit: {\n\tid: celsius\n\tphrases: [\"celsius\", \"° c\"]\n\tbaseUnitId: kelvin\n\tformat: %@ °C\n"
-              "\tisSiUnit: true\n\tinternationalSymbol: C\n\tlocalizedSymbol: C\n"
-              "\ttoBaseValueConverter: zalt::CelsiusToKelvinConverter\n"
-              "\tfromBaseValueConverter: zalt::KelvinToCelsiusConverter\n}");
+    const Unit celsius(QStringLiteral("celsius"), QStringList{"celsius", "° c"}, std::nullopt,
+                       QStringLiteral("kelvin"), QStringLiteral("%@ °C"), true, QStringLiteral("C"),
+                       QStringLiteral("C"), std::make_shared<CelsiusToKelvinConverter>(),
+                       std::make_shared<KelvinToCelsiusConverter>());
+    EXPECT_EQ(
+        celsius.description(),
+        "Unit: {\n\tid: celsius\n\tphrases: [\"celsius\", \"° c\"]\n\tbaseUnitId: kelvin\n\tformat: %@ °C\n"
+        "\tisSiUnit: true\n\tinternationalSymbol: C\n\tlocalizedSymbol: C\n"
+        "\ttoBaseValueConverter: zalt::CelsiusToKelvinConverter\n"
+        "\tfromBaseValueConverter: zalt::KelvinToCelsiusConverter\n}");
 }
 
 TEST(UnitTest, CopySharesConvertersAndCopiesFields)
@@ -82,8 +82,8 @@ TEST_F(UnitManagerTest, RegistersPhrasesSymbolsAndFormats)
 
 TEST_F(UnitManagerTest, LaterRegistrationWinsAndFormatsStay)
 {
-    manager.add(Unit(QStringLiteral("pint"), QStringList{"pt"}, std::nullopt, std::nullopt, QStringLiteral("%@ pint"),
-                     false, std::nullopt, std::nullopt, nullptr, nullptr),
+    manager.add(Unit(QStringLiteral("pint"), QStringList{"pt"}, std::nullopt, std::nullopt,
+                     QStringLiteral("%@ pint"), false, std::nullopt, std::nullopt, nullptr, nullptr),
                 true);
     manager.add(plainUnit(QStringLiteral("point"), QStringList{"pt"}), true);
     EXPECT_EQ(named(manager, "3 pt"), QStringLiteral("point"));
@@ -99,8 +99,9 @@ class MakeUnitTest : public zalttest::UnitsFixture {};
 
 TEST_F(MakeUnitTest, SiUnitTakesItsSymbolsFromTheTable)
 {
-    const Unit metre = calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt,
-                                       true, QStringLiteral("ignored"), QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit metre =
+        calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt, true,
+                        QStringLiteral("ignored"), QStringLiteral("Length"), nullptr, nullptr, true);
     EXPECT_EQ(metre.id(), "m");
     EXPECT_TRUE(metre.isSiUnit());
     EXPECT_EQ(metre.internationalSymbol(), QStringLiteral("m"));
@@ -113,24 +114,26 @@ TEST_F(MakeUnitTest, SiUnitTakesItsSymbolsFromTheTable)
 TEST_F(MakeUnitTest, OtherUnitsKeepTheGivenSymbolOnly)
 {
     // The metre's table has a symbol, which a unit that is not SI ignores.
-    const Unit notSi = calc().makeUnit(QStringLiteral("x"), QStringLiteral("meter"), QStringLiteral("m"), dec("1"),
-                                       false, std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit notSi =
+        calc().makeUnit(QStringLiteral("x"), QStringLiteral("meter"), QStringLiteral("m"), dec("1"), false,
+                        std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
     EXPECT_FALSE(notSi.internationalSymbol());
     EXPECT_FALSE(notSi.localizedSymbol());
 
-    const Unit percent = calc().makeUnit(QStringLiteral("percent"), std::nullopt, QStringLiteral("percent"),
-                                         std::nullopt, false, QStringLiteral("%"), QStringLiteral("Percent"), nullptr,
-                                         nullptr, true);
+    const Unit percent =
+        calc().makeUnit(QStringLiteral("percent"), std::nullopt, QStringLiteral("percent"), std::nullopt,
+                        false, QStringLiteral("%"), QStringLiteral("Percent"), nullptr, nullptr, true);
     EXPECT_EQ(percent.internationalSymbol(), QStringLiteral("%"));
     EXPECT_FALSE(percent.localizedSymbol());
     EXPECT_EQ(unitNamed(QStringLiteral("%")), QStringLiteral("percent"));
 
     // Case kept on request.
-    const Unit tablespoon = calc().makeUnit(QStringLiteral("tablespoon"), std::nullopt, QStringLiteral("m3"),
-                                            std::nullopt, false, std::nullopt, QStringLiteral("Volume"), nullptr,
-                                            nullptr, false);
-    const Unit lowered = calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), std::nullopt,
-                                         true, std::nullopt, QStringLiteral("Data"), nullptr, nullptr, true);
+    const Unit tablespoon =
+        calc().makeUnit(QStringLiteral("tablespoon"), std::nullopt, QStringLiteral("m3"), std::nullopt, false,
+                        std::nullopt, QStringLiteral("Volume"), nullptr, nullptr, false);
+    const Unit lowered =
+        calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), std::nullopt, true,
+                        std::nullopt, QStringLiteral("Data"), nullptr, nullptr, true);
     EXPECT_TRUE(tablespoon.phrases()->contains(QStringLiteral("tbsp")));
     EXPECT_EQ(lowered.internationalSymbol(), QStringLiteral("B")); // symbols are never lower-cased
 }
@@ -149,8 +152,9 @@ TEST_F(MakeUnitTest, MissingKeysFallBackToTheKeyText)
 TEST(LocalizedStringTest, FallsBackThroughTheBaseTables)
 {
     zalttest::TempFolder root;
-    ASSERT_TRUE(root.write(QStringLiteral("Base/Length.strings"),
-                           "\"meter.format\" = \"%@ m\";\n\"meter.symbol\" = \"m\";\n\"foot.format\" = \"%@ ft\";"));
+    ASSERT_TRUE(
+        root.write(QStringLiteral("Base/Length.strings"),
+                   "\"meter.format\" = \"%@ m\";\n\"meter.symbol\" = \"m\";\n\"foot.format\" = \"%@ ft\";"));
     ASSERT_TRUE(root.write(QStringLiteral("Base/Localizable.strings"), "\"yard.format\" = \"%@ yd\";"));
     ASSERT_TRUE(root.write(QStringLiteral("de/Length.strings"), "\"meter.format\" = \"%@ Meter\";"));
 
@@ -212,7 +216,8 @@ TEST_F(UnitConversionTest, RatioAndTwoStepRoutes)
     EXPECT_EQ(convert(quantity("1", QStringLiteral("foot")), "inch")->decimal()->toString(),
               "12.000000000000000000000000000000000001");
     // Other attributes ride along.
-    const Value hex = quantity("2", QStringLiteral("foot")).with(IsEquatable(QStringLiteral("hex")), keys::nsystem);
+    const Value hex =
+        quantity("2", QStringLiteral("foot")).with(IsEquatable(QStringLiteral("hex")), keys::nsystem);
     EXPECT_EQ(*convert(hex, "m")->string(keys::nsystem), "hex");
     EXPECT_EQ(*convert(hex, "inch")->string(keys::nsystem), "hex");
 }
@@ -252,8 +257,8 @@ TEST_F(UnitConversionTest, FailuresAreNothingOrNotANumber)
 TEST_F(UnitConversionTest, OwnConvertersWinOverTheRatioAndLaterRegistrationsReplace)
 {
     Unit odd = plainUnit(QStringLiteral("odd"), std::nullopt, QStringLiteral("m"), dec("2"));
-    odd.setToBaseValueConverter(std::make_shared<RatioValueConverter>(dec("5"), QStringLiteral("odd"),
-                                                                      QStringLiteral("m")));
+    odd.setToBaseValueConverter(
+        std::make_shared<RatioValueConverter>(dec("5"), QStringLiteral("odd"), QStringLiteral("m")));
     converter.add(odd);
     EXPECT_EQ(convert(quantity("1", QStringLiteral("odd")), "m"), quantity("5", QStringLiteral("m")));
     EXPECT_EQ(convert(quantity("1", QStringLiteral("m")), "odd"), quantity("0.5", QStringLiteral("odd")));

@@ -1,10 +1,9 @@
 // The unit string tables against the catalogue that reads them.
-#include "UnitsFixture.h"
-
 #include "Localizer.h"
 #include "StringsTable.h"
 #include "Unit.h"
 #include "UnitCatalogue.h"
+#include "UnitsFixture.h"
 
 #include <QMap>
 #include <QSet>
@@ -62,8 +61,8 @@ TEST_F(UnitTablesTest, EveryKeyTheCatalogueReadsResolves)
         for (const auto &[phrase, unitId] : group.extraPhrases)
             EXPECT_FALSE(looksLikeAKey(phrase)) << phrase.toStdString();
     }
-    EXPECT_EQ(names, (QStringList{"Length", "Area", "Volume", "Data", "Temperature", "Angle", "Time", "Weight",
-                                  "Percent", "Date"}));
+    EXPECT_EQ(names, (QStringList{"Length", "Area", "Volume", "Data", "Temperature", "Angle", "Time",
+                                  "Weight", "Percent", "Date"}));
     EXPECT_EQ(count, 231);
 
     // Each key lives in the base table itself, not only as a fall-back.
@@ -72,18 +71,22 @@ TEST_F(UnitTablesTest, EveryKeyTheCatalogueReadsResolves)
         EXPECT_TRUE(base.baseString(QString::fromLatin1(key), QStringLiteral("Area"))) << key;
     for (const char *key : {"volume.templates", "volume.format", "cbinch.variants", "cbcm.variants"})
         EXPECT_TRUE(base.baseString(QString::fromLatin1(key), QStringLiteral("Volume"))) << key;
-    for (const char *prefix : {"yocto", "zepto", "atto", "femto", "pico", "nano", "micro", "milli", "centi", "deci",
-                               "deca", "hecto", "kilo", "mega", "giga", "tera", "peta", "exa", "zetta", "yotta"}) {
+    for (const char *prefix :
+         {"yocto", "zepto", "atto", "femto", "pico", "nano", "micro", "milli", "centi", "deci",
+          "deca",  "hecto", "kilo", "mega",  "giga", "tera", "peta",  "exa",   "zetta", "yotta"}) {
         for (const char *suffix : {".prefix", ".symbol"})
-            EXPECT_TRUE(base.baseString(QString::fromLatin1(prefix) + QLatin1String(suffix), QStringLiteral("SIPrefixes")))
+            EXPECT_TRUE(base.baseString(QString::fromLatin1(prefix) + QLatin1String(suffix),
+                                        QStringLiteral("SIPrefixes")))
                 << prefix << suffix;
     }
     for (const char *prefix : {"kibi", "mebi", "gibi", "tebi", "pebi", "exbi", "zebi", "yobi"}) {
         for (const char *suffix : {".prefix", ".symbol"})
-            EXPECT_TRUE(base.baseString(QString::fromLatin1(prefix) + QLatin1String(suffix), QStringLiteral("IECPrefixes")))
+            EXPECT_TRUE(base.baseString(QString::fromLatin1(prefix) + QLatin1String(suffix),
+                                        QStringLiteral("IECPrefixes")))
                 << prefix << suffix;
     }
-    EXPECT_EQ(base.string(QStringLiteral("micro.symbol"), QStringLiteral("SIPrefixes")), QStringLiteral("\u03BC"));
+    EXPECT_EQ(base.string(QStringLiteral("micro.symbol"), QStringLiteral("SIPrefixes")),
+              QStringLiteral("\u03BC"));
 }
 
 // A later registration of a phrase takes it over silently, so the tables must not give one

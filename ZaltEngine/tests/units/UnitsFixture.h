@@ -2,17 +2,14 @@
 
 // A calculator set up once per test suite, in the en_US locale, for the unit and formatting
 // tests.
+#include "../TestPrinters.h"
 #include "Calculator.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
-#include "../TestPrinters.h"
-
-#include <gtest/gtest.h>
-
 #include <QLocale>
+#include <gtest/gtest.h>
 
 namespace zalttest {
 
@@ -58,7 +55,8 @@ protected:
     static std::optional<QString> unitNamed(const QString &phrase)
     {
         const QList<PhraseMatch<QString>> matches = calc().unitManager()->phraseDetector().detect(phrase);
-        if (matches.size() != 1 || matches.front().range.lower != 0 || matches.front().range.upper != phrase.size())
+        if (matches.size() != 1 || matches.front().range.lower != 0 ||
+            matches.front().range.upper != phrase.size())
             return std::nullopt;
         return matches.front().object;
     }

@@ -1,10 +1,9 @@
 // Value and number formatting: the default formatter's rules, and whole conversions shown at
 // the default precision and at precision 6.
-#include "UnitsFixture.h"
-
 #include "DecimalUnitValueFormatter.h"
 #include "OperationCalculator.h"
 #include "Unit.h"
+#include "UnitsFixture.h"
 #include "ZaltEngineNumberFormatter.h"
 
 using namespace zalt;
@@ -15,8 +14,9 @@ using NumeralSystem = ZaltEngineNumberFormatter::NumeralSystem;
 
 namespace {
 
-// A formatter over hand-made registries in en_US: "dollar" shows "$%@", "USD" its bare code
-// (both currencies: base "USD"), "m" shows "%@ m", "ghost" has no format.
+// A formatter over hand-made registries in en_US: "dollar" shows "$%@" and "USD" its bare code
+// (both currencies: base "USD"); "m" shows "%@ m", "longunit" the bare text "units", "ruler"
+// an emoji after the number; "ghost" has no format.
 class DecimalFormattingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,10 +25,11 @@ protected:
             return Unit(QString::fromLatin1(id), std::nullopt, std::nullopt, QString::fromLatin1(base),
                         std::move(format), false, std::nullopt, std::nullopt, nullptr, nullptr);
         };
-        for (const Unit &u : {unit("USD", QStringLiteral("USD"), "USD"), unit("dollar", QStringLiteral("$%@"), "USD"),
-                              unit("m", QStringLiteral("%@ m"), "m"), unit("ghost", std::nullopt, "m"),
-                              unit("longunit", QStringLiteral("units"), "m"),
-                              unit("ruler", QStringLiteral("%@ \U0001F4CF"), "m")}) {
+        for (const Unit &u :
+             {unit("USD", QStringLiteral("USD"), "USD"), unit("dollar", QStringLiteral("$%@"), "USD"),
+              unit("m", QStringLiteral("%@ m"), "m"), unit("ghost", std::nullopt, "m"),
+              unit("longunit", QStringLiteral("units"), "m"),
+              unit("ruler", QStringLiteral("%@ \U0001F4CF"), "m")}) {
             units->add(u, true);
             converter->add(u);
         }
@@ -46,7 +47,8 @@ protected:
 
     std::shared_ptr<ZaltEngineNumberFormatter> numbers =
         std::make_shared<ZaltEngineNumberFormatter>(QLocale(QLocale::English, QLocale::UnitedStates));
-    std::shared_ptr<UnitManager> units = std::make_shared<UnitManager>(std::make_shared<StringRangeDetector>());
+    std::shared_ptr<UnitManager> units =
+        std::make_shared<UnitManager>(std::make_shared<StringRangeDetector>());
     std::shared_ptr<UnitConverter> converter = std::make_shared<UnitConverter>();
     DecimalUnitValueFormatter formatter{numbers, units, converter};
 };
@@ -63,7 +65,8 @@ Value inSystem(const char *text, const char *system)
 
 TEST_F(DecimalFormattingTest, PrecisionGroupingAndHalfUp)
 {
-    EXPECT_EQ(format(number("1234.5678")), FormattedValue(QStringLiteral("1,234.57"), QStringLiteral("1,234.57")));
+    EXPECT_EQ(format(number("1234.5678")),
+              FormattedValue(QStringLiteral("1,234.57"), QStringLiteral("1,234.57")));
     EXPECT_EQ(format(number("1234.5678"), 4).regular(), "1,234.5678");
     EXPECT_EQ(format(number("0.125")).regular(), "0.13");
     EXPECT_EQ(format(number("2.5"), 0).regular(), "3");
@@ -128,12 +131,14 @@ TEST_F(DecimalFormattingTest, ShortText)
     EXPECT_EQ(format(quantity("123456", QStringLiteral("longunit"))).shortForm(), "123,456");
     EXPECT_EQ(format(quantity("-123456", QStringLiteral("longunit"))).shortForm(), "-123,456");
     // Else scientific (at most 3 fraction digits), with the unit when that fits.
-    EXPECT_EQ(format(number("123456789012")), FormattedValue(QStringLiteral("123,456,789,012"), QStringLiteral("1.235E11")));
+    EXPECT_EQ(format(number("123456789012")),
+              FormattedValue(QStringLiteral("123,456,789,012"), QStringLiteral("1.235E11")));
     EXPECT_EQ(format(quantity("-120000000", QStringLiteral("m"))).shortForm(), "-1.2E8 m");
     EXPECT_EQ(format(quantity("-123456789", QStringLiteral("m"))).shortForm(), "-1.235E8");
     EXPECT_EQ(format(quantity("123456789", QStringLiteral("longunit"))).shortForm(), "1.235E8");
     // Characters, not code units: the emoji is one character of two code units.
-    EXPECT_EQ(format(quantity("12345", QStringLiteral("ruler"))).shortForm(), QStringLiteral("12,345 \U0001F4CF"));
+    EXPECT_EQ(format(quantity("12345", QStringLiteral("ruler"))).shortForm(),
+              QStringLiteral("12,345 \U0001F4CF"));
 }
 
 TEST_F(DecimalFormattingTest, NothingForNonNumbers)
@@ -151,7 +156,8 @@ TEST(NumberFormatterTest, FractionBoundsAndLocale)
     EXPECT_EQ(english.stringFrom(dec("1.5"), NumeralSystem::decimal, 2, 2), QStringLiteral("1.50"));
     // The minimum wins over the maximum.
     EXPECT_EQ(english.stringFrom(dec("1.5"), NumeralSystem::decimal, 0, 2), QStringLiteral("1.50"));
-    EXPECT_EQ(english.stringFrom(dec("1234567.891"), NumeralSystem::scientific, 2, 0), QStringLiteral("1.235E6"));
+    EXPECT_EQ(english.stringFrom(dec("1234567.891"), NumeralSystem::scientific, 2, 0),
+              QStringLiteral("1.235E6"));
     // Exact digits: no detour through a double.
     EXPECT_EQ(english.stringFrom(dec("12345678901234567890.123"), NumeralSystem::decimal, 3, 0),
               QStringLiteral("12,345,678,901,234,567,890.123"));
@@ -174,7 +180,10 @@ protected:
             lhs = lhs.with(IsEquatable(unit.value_or(QString())), keys::unit);
         }
         Context context;
-        return calc().operationCalculator()->calculate({lhs, rhs}, {operation(op)}, context).value_or(Value());
+        return calc()
+            .operationCalculator()
+            ->calculate({lhs, rhs}, {operation(op)}, context)
+            .value_or(Value());
     }
 
     static Value unitValue(const char *phrase)
@@ -202,16 +211,18 @@ TEST_F(ConversionDisplayTest, TypicalLines)
         const char *atSix;
     } rows[] = {
         {"1 inch in cm", calculate("1", "inch", "in", unitValue("cm")), "2.54 cm", "2.54 cm"},
-        {"5 km + 3 miles", calculate("5", "km", "+", quantity("3", *unitNamed(QStringLiteral("miles")))), "6.11 mi",
-         "6.106856 mi"},
+        {"5 km + 3 miles", calculate("5", "km", "+", quantity("3", *unitNamed(QStringLiteral("miles")))),
+         "6.11 mi", "6.106856 mi"},
         {"100 °F in °C", calculate("100", "°F", "in", unitValue("°C")), "37.78 °C", "37.777778 °C"},
         {"1 GiB in MB", calculate("1", "GiB", "in", unitValue("MB")), "1,073.74 MB", "1,073.741824 MB"},
         {"3 m2 in ft2", calculate("3", "m2", "in", unitValue("ft2")), "32.29 ft²", "32.291731 ft²"},
         {"2 cups in ml", calculate("2", "cups", "in", unitValue("ml")), "473.18 ml", "473.176474 ml"},
-        {"90 degrees in radians", calculate("90", "degrees", "in", unitValue("radians")), "1.57 rad", "1.570796 rad"},
+        {"90 degrees in radians", calculate("90", "degrees", "in", unitValue("radians")), "1.57 rad",
+         "1.570796 rad"},
         {"1 day in hours", calculate("1", "day", "in", unitValue("hours")), "24 h", "24 h"},
-        {"255 in hex", calculate("255", "", "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem)),
-         "0xff", "0xff"},
+        {"255 in hex",
+         calculate("255", "", "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem)), "0xff",
+         "0xff"},
         {"10 m / 2", calculate("10", "m", "/", Value::fromDecimal(dec("2"))), "5 m", "5 m"},
         {"1 foot in inches", calculate("1", "foot", "in", unitValue("inches")), "12 in", "12 in"},
         {"20 %", calculate("20", "%", "+", Value()), "20%", "20%"},
