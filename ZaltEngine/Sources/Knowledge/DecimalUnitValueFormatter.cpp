@@ -132,7 +132,7 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
         const QString withUnit = applyFormat(format, *scientific);
         shortText = sign + (fits(withUnit, kShortLength) ? withUnit : *scientific);
     } else {
-        shortText = regular;
+        shortText = regular; // ICU gives a scientific text for every number; kept as a guard
     }
     return FormattedValue(regular, shortText);
 }
