@@ -3,7 +3,6 @@
 #include "ZaltEngine/EngineLog.h"
 
 #include <unicode/ubrk.h>
-
 #include <vector>
 
 namespace zalt {
@@ -87,7 +86,8 @@ qsizetype CharacterBoundaries::next(qsizetype position)
         return (unit == u'\r' && following == u'\n') ? position + 2 : position + 1;
     UBreakIterator *it = iterator();
     if (!it)
-        return (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(following)) ? position + 2 : position + 1;
+        return (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(following)) ? position + 2
+                                                                                  : position + 1;
     const int32_t end = ubrk_following(it, static_cast<int32_t>(position));
     return end == UBRK_DONE ? length : end;
 }
