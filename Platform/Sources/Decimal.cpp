@@ -36,26 +36,24 @@ Rest classify(UInt128 r, UInt128 half, bool sticky)
 }
 
 // Drops the k lowest digits (1 <= k <= 38) of m.
-Rest dropDigits(UInt128 &m, int k, Rest rest)
+[[gnu::always_inline]] inline Rest dropDigits(UInt128 &m, int k, Rest rest)
 {
-    const UInt128 p = kPow10[k];
-    const UInt128 q = m / p;
-    const UInt128 r = m - q * p;
-    m = q;
+    UInt128 r;
+    m = detail::divideByPow10(m, k, r);
     return classify(r, 5 * kPow10[k - 1], rest != Rest::Exact);
 }
 
 // Drops the k lowest digits of n, when what is left has at most 38 digits.
-Rest dropDigits(const UInt256 &n, int k, Rest rest, UInt128 &kept)
+[[gnu::always_inline]] inline Rest dropDigits(const UInt256 &n, int k, Rest rest, UInt128 &kept)
 {
     bool sticky = rest != Rest::Exact;
     UInt256 x = n;
     while (k > kDigits) {
-        sticky = detail::divideInPlace(x, static_cast<std::uint64_t>(kPow10[19])) != 0 || sticky;
+        sticky = detail::divideInPlaceByPow10(x, 19) != 0 || sticky;
         k -= 19;
     }
     UInt128 r;
-    kept = detail::divide(x, kPow10[k], r);
+    kept = detail::divideByPow10(x, k, r);
     return classify(r, 5 * kPow10[k - 1], sticky);
 }
 
@@ -99,6 +97,73 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
     return ma == mb ? 0 : (ma < mb ? -1 : 1);
 }
 
+// Rounds sign × (magnitude + rest) × 10^exponent to 38 significant digits with the behaviour's
+// mode, then to its scale, then brings the exponent into -128..127: NaN above, zero below.
+// Inlined into each operation, so that the wide intermediate stays in registers.
+[[gnu::always_inline]] inline Decimal finish(bool negative, const UInt256 &magnitude, std::int64_t exponent,
+                                             Rest rest, RoundingBehavior behavior)
+{
+    const RoundingMode mode = behavior.mode;
+
+    // 1. To 38 significant digits.
+    UInt128 m;
+    if (magnitude.fits128() && magnitude.low128() < kTenTo38) {
+        m = magnitude.low128();
+    } else {
+        const int k = detail::digitCount(magnitude) - kDigits;
+        rest = dropDigits(magnitude, k, rest, m);
+        exponent += k;
+    }
+    if (roundsAway(mode, negative, rest, (m & 1) != 0)) {
+        if (++m == kTenTo38) {
+            m = kPow10[kDigits - 1];
+            ++exponent;
+        }
+    }
+
+    // 2. To the scale.
+    if (behavior.scale != RoundingBehavior::kNoScale && exponent < -static_cast<std::int64_t>(behavior.scale)) {
+        const std::int64_t k = -static_cast<std::int64_t>(behavior.scale) - exponent;
+        Rest scaleRest;
+        if (k > kDigits) {
+            // Every digit goes; what is dropped lies below half a unit of the scale.
+            scaleRest = m != 0 ? Rest::Below : Rest::Exact;
+            m = 0;
+        } else {
+            scaleRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
+        }
+        exponent = -static_cast<std::int64_t>(behavior.scale);
+        if (roundsAway(mode, negative, scaleRest, (m & 1) != 0)) {
+            ++m; // at least one digit went, so no carry into a 39th digit
+        }
+    }
+
+    if (m == 0) {
+        return Decimal();
+    }
+
+    // 3. Into the exponent range.
+    if (exponent > Decimal::kMaxExponent) {
+        const std::int64_t need = exponent - Decimal::kMaxExponent;
+        if (need > kDigits - detail::digitCount(m)) {
+            return Decimal::notANumber(); // overflow
+        }
+        m *= kPow10[need];
+        exponent = Decimal::kMaxExponent;
+    } else if (exponent < Decimal::kMinExponent) {
+        const std::int64_t k = Decimal::kMinExponent - exponent;
+        if (k >= detail::digitCount(m)) {
+            return Decimal(); // underflow: no digit survives
+        }
+        const Rest underflowRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
+        exponent = Decimal::kMinExponent;
+        if (roundsAway(mode, negative, underflowRest, (m & 1) != 0)) {
+            ++m;
+        }
+    }
+    return DecimalCore::raw(negative, m, static_cast<int>(exponent));
+}
+
 Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBehavior behavior)
 {
     if (a.isNaN() || b.isNaN()) {
@@ -107,10 +172,10 @@ Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBeha
     bool signA = a.isNegative();
     bool signB = b.isNegative() != negateB;
     if (b.isZero()) {
-        return DecimalCore::finish(signA, a.mantissa(), a.exponent(), Rest::Exact, behavior);
+        return finish(signA, a.mantissa(), a.exponent(), Rest::Exact, behavior);
     }
     if (a.isZero()) {
-        return DecimalCore::finish(signB, b.mantissa(), b.exponent(), Rest::Exact, behavior);
+        return finish(signB, b.mantissa(), b.exponent(), Rest::Exact, behavior);
     }
     // hi has the larger exponent; lo is aligned to it.
     const Decimal *hi = &a, *lo = &b;
@@ -129,7 +194,8 @@ Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBeha
         small = lo->mantissa();
     } else if (shift < 40 + detail::digitCount(lo->mantissa()) - digitsHi) {
         // Both fit 256 bits exactly (at most 77 + 1 digits).
-        big = detail::multiplyByPow10(hi->mantissa(), shift);
+        big = shift <= kDigits ? detail::multiply(hi->mantissa(), kPow10[shift])
+                               : detail::multiplyByPow10(hi->mantissa(), shift);
         small = lo->mantissa();
     } else {
         // lo is below one unit of hi scaled to 40 digits. Any value strictly between 0 and that
@@ -141,14 +207,14 @@ Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBeha
     }
 
     if (signHi == signLo) {
-        return DecimalCore::finish(signHi, detail::add(big, small), exponent, Rest::Exact, behavior);
+        return finish(signHi, detail::add(big, small), exponent, Rest::Exact, behavior);
     }
     const int order = detail::compare(big, small);
     if (order == 0) {
         return Decimal();
     }
-    return order > 0 ? DecimalCore::finish(signHi, detail::subtract(big, small), exponent, Rest::Exact, behavior)
-                     : DecimalCore::finish(signLo, detail::subtract(small, big), exponent, Rest::Exact, behavior);
+    return order > 0 ? finish(signHi, detail::subtract(big, small), exponent, Rest::Exact, behavior)
+                     : finish(signLo, detail::subtract(small, big), exponent, Rest::Exact, behavior);
 }
 
 // Reads a number from a sequence of ASCII code units (char or char16_t).
@@ -241,7 +307,7 @@ Decimal parseNumber(const Char *text, std::size_t size)
     } else if (firstDropped > 0 || droppedNonZero) {
         rest = Rest::Below;
     }
-    return DecimalCore::finish(negative, mantissa, exponent, rest, RoundingBehavior::plain());
+    return finish(negative, mantissa, exponent, rest, RoundingBehavior::plain());
 }
 
 // Writes the decimal digits of m (> 0) into out; returns the count.
@@ -342,70 +408,6 @@ bool wideIntegerPower(UInt128 m, int e, unsigned n, UInt256 &magnitude, std::int
 
 } // namespace
 
-Decimal detail::DecimalCore::finish(bool negative, const UInt256 &magnitude, std::int64_t exponent, Rest rest,
-                                    RoundingBehavior behavior)
-{
-    const RoundingMode mode = behavior.mode;
-
-    // 1. To 38 significant digits.
-    UInt128 m;
-    if (magnitude.fits128() && magnitude.low128() < kTenTo38) {
-        m = magnitude.low128();
-    } else {
-        const int k = detail::digitCount(magnitude) - kDigits;
-        rest = dropDigits(magnitude, k, rest, m);
-        exponent += k;
-    }
-    if (roundsAway(mode, negative, rest, (m & 1) != 0)) {
-        if (++m == kTenTo38) {
-            m = kPow10[kDigits - 1];
-            ++exponent;
-        }
-    }
-
-    // 2. To the scale.
-    if (behavior.scale != RoundingBehavior::kNoScale && exponent < -static_cast<std::int64_t>(behavior.scale)) {
-        const std::int64_t k = -static_cast<std::int64_t>(behavior.scale) - exponent;
-        Rest scaleRest;
-        if (k > kDigits) {
-            // Every digit goes; what is dropped lies below half a unit of the scale.
-            scaleRest = m != 0 ? Rest::Below : Rest::Exact;
-            m = 0;
-        } else {
-            scaleRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
-        }
-        exponent = -static_cast<std::int64_t>(behavior.scale);
-        if (roundsAway(mode, negative, scaleRest, (m & 1) != 0)) {
-            ++m; // at least one digit went, so no carry into a 39th digit
-        }
-    }
-
-    if (m == 0) {
-        return Decimal();
-    }
-
-    // 3. Into the exponent range.
-    if (exponent > Decimal::kMaxExponent) {
-        const std::int64_t need = exponent - Decimal::kMaxExponent;
-        if (need > kDigits - detail::digitCount(m)) {
-            return Decimal::notANumber(); // overflow
-        }
-        m *= kPow10[need];
-        exponent = Decimal::kMaxExponent;
-    } else if (exponent < Decimal::kMinExponent) {
-        const std::int64_t k = Decimal::kMinExponent - exponent;
-        if (k >= detail::digitCount(m)) {
-            return Decimal(); // underflow: no digit survives
-        }
-        const Rest underflowRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
-        exponent = Decimal::kMinExponent;
-        if (roundsAway(mode, negative, underflowRest, (m & 1) != 0)) {
-            ++m;
-        }
-    }
-    return raw(negative, m, static_cast<int>(exponent));
-}
-
 Decimal::Decimal(std::int64_t value)
     : m_mantissa(value < 0 ? static_cast<UInt128>(0 - static_cast<std::uint64_t>(value))
                            : static_cast<UInt128>(value)),
@@ -427,7 +429,7 @@ Decimal Decimal::fromUInt64(std::uint64_t value)
 
 Decimal Decimal::fromParts(bool negative, UInt128 mantissa, int exponent)
 {
-    return DecimalCore::finish(negative, mantissa, exponent, Rest::Exact, RoundingBehavior::plain());
+    return finish(negative, mantissa, exponent, Rest::Exact, RoundingBehavior::plain());
 }
 
 Decimal Decimal::fromDouble(double value)
@@ -465,7 +467,7 @@ Decimal Decimal::multiply(const Decimal &a, const Decimal &b, RoundingBehavior b
     if (a.isZero() || b.isZero()) {
         return Decimal();
     }
-    return DecimalCore::finish(a.isNegative() != b.isNegative(), detail::multiply(a.m_mantissa, b.m_mantissa),
+    return finish(a.isNegative() != b.isNegative(), detail::multiply(a.m_mantissa, b.m_mantissa),
                                static_cast<std::int64_t>(a.m_exponent) + b.m_exponent, Rest::Exact, behavior);
 }
 
@@ -496,7 +498,7 @@ Decimal Decimal::divide(const Decimal &a, const Decimal &b, RoundingBehavior beh
         rest = twice < mb ? Rest::Below : (twice == mb ? Rest::Half : Rest::Above);
     }
     const std::int64_t exponent = static_cast<std::int64_t>(a.m_exponent) - b.m_exponent - p;
-    return DecimalCore::finish(a.isNegative() != b.isNegative(), quotient, exponent, rest, behavior);
+    return finish(a.isNegative() != b.isNegative(), quotient, exponent, rest, behavior);
 }
 
 Decimal Decimal::power(const Decimal &a, unsigned n, RoundingBehavior behavior)
@@ -518,7 +520,7 @@ Decimal Decimal::power(const Decimal &a, unsigned n, RoundingBehavior behavior)
         // Beyond 10^±200 at some step, so beyond the range in the end.
         return detail::digitCount(a.m_mantissa) + a.m_exponent > 0 ? notANumber() : Decimal();
     }
-    return DecimalCore::finish(negative, magnitude, exponent, inexact ? Rest::Below : Rest::Exact, behavior);
+    return finish(negative, magnitude, exponent, inexact ? Rest::Below : Rest::Exact, behavior);
 }
 
 Decimal Decimal::multiplyByPowerOf10(const Decimal &a, std::int16_t n, RoundingBehavior behavior)
@@ -526,7 +528,7 @@ Decimal Decimal::multiplyByPowerOf10(const Decimal &a, std::int16_t n, RoundingB
     if (a.m_nan) {
         return notANumber();
     }
-    return DecimalCore::finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n,
+    return finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n,
                                Rest::Exact, behavior);
 }
 
@@ -535,7 +537,7 @@ Decimal Decimal::rounded(int scale, RoundingMode mode) const
     if (m_nan) {
         return *this;
     }
-    return DecimalCore::finish(isNegative(), m_mantissa, m_exponent, Rest::Exact, RoundingBehavior{mode, scale});
+    return finish(isNegative(), m_mantissa, m_exponent, Rest::Exact, RoundingBehavior{mode, scale});
 }
 
 Decimal Decimal::negated() const

@@ -244,6 +244,164 @@ inline UInt256 multiplyByPow10(UInt256 v, int k)
     return multiply(v, static_cast<std::uint64_t>(kPow10[k]));
 }
 
+// Division by a power of ten without hardware division: the divisor 10^k is normalised (shifted
+// so that its top bit is set) and paired with its reciprocal, and each step of the long division
+// becomes a few multiplications (Möller and Granlund, "Improved division by invariant integers").
+struct Pow10Divisor {
+    std::uint64_t d1 = 0; // high limb of the normalised divisor; 0 when it fits one limb
+    std::uint64_t d0 = 0;
+    int shift = 0;
+    std::uint64_t inverse = 0; // floor((β² - 1) / d0) - β for one limb, floor((β³ - 1) / d) - β for two
+};
+
+inline constexpr std::array<Pow10Divisor, 39> kPow10Divisors = [] {
+    std::array<Pow10Divisor, 39> table{};
+    for (std::size_t k = 1; k < table.size(); ++k) {
+        Pow10Divisor &d = table[k];
+        const UInt128 value = kPow10[k];
+        const std::uint64_t high = static_cast<std::uint64_t>(value >> 64);
+        if (high == 0) {
+            d.shift = __builtin_clzll(static_cast<std::uint64_t>(value));
+            d.d0 = static_cast<std::uint64_t>(value) << d.shift;
+            d.inverse = static_cast<std::uint64_t>(~UInt128{0} / d.d0 - (UInt128{1} << 64));
+        } else {
+            d.shift = __builtin_clzll(high);
+            const UInt128 normalised = value << d.shift;
+            d.d1 = static_cast<std::uint64_t>(normalised >> 64);
+            d.d0 = static_cast<std::uint64_t>(normalised);
+            // floor((β³ - 1) / d) by binary long division; the quotient lies in [β, 2β).
+            UInt128 remainder = 0, quotient = 0;
+            for (int bit = 0; bit < 192; ++bit) {
+                const bool carry = (remainder >> 127) != 0;
+                remainder = (remainder << 1) | 1;
+                quotient <<= 1;
+                if (carry || remainder >= normalised) {
+                    remainder -= normalised;
+                    quotient |= 1;
+                }
+            }
+            d.inverse = static_cast<std::uint64_t>(quotient - (UInt128{1} << 64));
+        }
+    }
+    return table;
+}();
+
+// (u1, u0) / d for a normalised one-limb d with u1 < d.
+inline std::uint64_t divide2by1(std::uint64_t u1, std::uint64_t u0, std::uint64_t d, std::uint64_t inverse,
+                                std::uint64_t &remainder)
+{
+    const UInt128 q = static_cast<UInt128>(inverse) * u1 + ((static_cast<UInt128>(u1) << 64) | u0);
+    std::uint64_t q1 = static_cast<std::uint64_t>(q >> 64) + 1;
+    const std::uint64_t q0 = static_cast<std::uint64_t>(q);
+    std::uint64_t r = u0 - q1 * d;
+    if (r > q0) {
+        --q1;
+        r += d;
+    }
+    if (r >= d) {
+        ++q1;
+        r -= d;
+    }
+    remainder = r;
+    return q1;
+}
+
+// (u2, u1, u0) / (d1, d0) for a normalised two-limb divisor with (u2, u1) < (d1, d0).
+inline std::uint64_t divide3by2(std::uint64_t u2, std::uint64_t u1, std::uint64_t u0, std::uint64_t d1,
+                                std::uint64_t d0, std::uint64_t inverse, UInt128 &remainder)
+{
+    const UInt128 q = static_cast<UInt128>(inverse) * u2 + ((static_cast<UInt128>(u2) << 64) | u1);
+    std::uint64_t q1 = static_cast<std::uint64_t>(q >> 64);
+    const std::uint64_t q0 = static_cast<std::uint64_t>(q);
+    const std::uint64_t r1 = u1 - q1 * d1;
+    const UInt128 d = (static_cast<UInt128>(d1) << 64) | d0;
+    UInt128 r = ((static_cast<UInt128>(r1) << 64) | u0) - static_cast<UInt128>(d0) * q1 - d;
+    ++q1;
+    if (static_cast<std::uint64_t>(r >> 64) >= q0) {
+        --q1;
+        r += d;
+    }
+    if (r >= d) {
+        ++q1;
+        r -= d;
+    }
+    remainder = r;
+    return q1;
+}
+
+// The limbs of n shifted left by s (0 <= s < 64), five limbs, least significant first.
+inline void shiftLeft(const UInt256 &n, int s, std::uint64_t (&un)[5])
+{
+    un[4] = s ? n.w[3] >> (64 - s) : 0;
+    for (int i = 3; i > 0; --i) {
+        un[i] = s ? (n.w[i] << s) | (n.w[i - 1] >> (64 - s)) : n.w[i];
+    }
+    un[0] = n.w[0] << s;
+}
+
+// Divides `a` in place by 10^k (1 <= k <= 19) and returns the remainder.
+inline std::uint64_t divideInPlaceByPow10(UInt256 &a, int k)
+{
+    const Pow10Divisor &d = kPow10Divisors[k];
+    std::uint64_t un[5];
+    shiftLeft(a, d.shift, un);
+    std::uint64_t r = un[4]; // below 2^shift, so below d
+    for (int i = 3; i >= 0; --i) {
+        a.w[i] = divide2by1(r, un[i], d.d0, d.inverse, r);
+    }
+    return r >> d.shift;
+}
+
+// m / 10^k and m mod 10^k (1 <= k <= 38), on two limbs.
+inline UInt128 divideByPow10(UInt128 m, int k, UInt128 &remainder)
+{
+    const Pow10Divisor &d = kPow10Divisors[k];
+    const int s = d.shift;
+    const std::uint64_t hi = static_cast<std::uint64_t>(m >> 64), lo = static_cast<std::uint64_t>(m);
+    const std::uint64_t u2 = s ? hi >> (64 - s) : 0;
+    const std::uint64_t u1 = s ? (hi << s) | (lo >> (64 - s)) : hi;
+    const std::uint64_t u0 = lo << s;
+    if (d.d1 == 0) {
+        std::uint64_t r = u2; // below 2^shift, so below d
+        const std::uint64_t q1 = divide2by1(r, u1, d.d0, d.inverse, r);
+        const std::uint64_t q0 = divide2by1(r, u0, d.d0, d.inverse, r);
+        remainder = r >> s;
+        return (static_cast<UInt128>(q1) << 64) | q0;
+    }
+    // 10^k > 2^64 here, so the quotient fits one limb; (u2, u1) < 2^(64+shift) <= d.
+    UInt128 r;
+    const std::uint64_t q = divide3by2(u2, u1, u0, d.d1, d.d0, d.inverse, r);
+    remainder = r >> s;
+    return q;
+}
+
+// n / 10^k and n mod 10^k (1 <= k <= 38) when the caller knows the quotient fits 128 bits.
+inline UInt128 divideByPow10(const UInt256 &n, int k, UInt128 &remainder)
+{
+    const Pow10Divisor &d = kPow10Divisors[k];
+    std::uint64_t un[5];
+    shiftLeft(n, d.shift, un);
+    std::uint64_t q[3] = {0, 0, 0};
+    if (d.d1 == 0) {
+        std::uint64_t r = 0;
+        for (int i = 4; i >= 0; --i) {
+            const std::uint64_t qi = divide2by1(r, un[i], d.d0, d.inverse, r);
+            if (i < 2) {
+                q[i] = qi;
+            }
+        }
+        remainder = r >> d.shift;
+        return (static_cast<UInt128>(q[1]) << 64) | q[0];
+    }
+    UInt128 r = (static_cast<UInt128>(un[4]) << 64) | un[3]; // below 2^(64+shift), so below d
+    for (int i = 2; i >= 0; --i) {
+        q[i] = divide3by2(static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), un[i], d.d1, d.d0,
+                          d.inverse, r);
+    }
+    remainder = r >> d.shift;
+    return (static_cast<UInt128>(q[1]) << 64) | q[0];
+}
+
 // What lies beyond the last kept digit of an exact intermediate, in units of that digit.
 enum class Rest : std::uint8_t {
     Exact, // nothing
@@ -252,13 +410,8 @@ enum class Rest : std::uint8_t {
     Above  // more than half a unit
 };
 
-// Builds Decimals from exact intermediates; the friend of Decimal that may set its fields.
+// The friend of Decimal that may set its fields.
 struct DecimalCore {
-    // Rounds sign × (magnitude + rest) × 10^exponent to 38 significant digits with the behaviour's
-    // mode, then to its scale, then brings the exponent into -128..127: NaN above, zero below.
-    static Decimal finish(bool negative, const UInt256 &magnitude, std::int64_t exponent, Rest rest,
-                          RoundingBehavior behavior);
-
     // A Decimal from parts the caller has already normalised (mantissa below 10^38, exponent in range).
     static Decimal raw(bool negative, UInt128 mantissa, int exponent)
     {
