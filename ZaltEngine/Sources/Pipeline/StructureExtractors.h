@@ -14,8 +14,9 @@ class StringExtractor;
 // The extractors that find the structure of a line: comments, headers, labels, brackets,
 // the percent sign, operators and scale words. Each piece's text is the matched stretch of
 // the line, unchanged; every element gets a value of its own. None reads the context or keeps
-// state between calls; the shared components are owned by the calculator. A pattern is not run
-// on a line that lacks a character every match needs: the result is the same, only cheaper.
+// state between calls (beyond a fixed phrase list, registered on first use); the shared
+// components are owned by the calculator. A pattern is not run on a line that lacks a
+// character every match needs: the result is the same, only cheaper.
 
 // Pattern extractors: every match of the extractor's pattern (comments mode, case-insensitive)
 // is one piece.
