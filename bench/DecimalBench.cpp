@@ -4,9 +4,8 @@
 
 #include "Platform/Decimal.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QString>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -32,7 +31,8 @@ Operands typical()
 
 Operands full()
 {
-    return {dec(u"3.1415926535897932384626433832795028842"), dec(u"2.7182818284590452353602874713526624978e-20")};
+    return {dec(u"3.1415926535897932384626433832795028842"),
+            dec(u"2.7182818284590452353602874713526624978e-20")};
 }
 
 template <Decimal (*Op)(const Decimal &, const Decimal &, RoundingBehavior)>
@@ -83,7 +83,8 @@ void BM_DecimalParse(benchmark::State &state)
 
 void BM_DecimalPrint(benchmark::State &state)
 {
-    const Decimal d = Decimal::divide(Decimal(std::int64_t{10}), Decimal(std::int64_t{3}), RoundingBehavior::engine());
+    const Decimal d =
+        Decimal::divide(Decimal(std::int64_t{10}), Decimal(std::int64_t{3}), RoundingBehavior::engine());
     for (auto _ : state) {
         QString text = d.toString();
         benchmark::DoNotOptimize(text);

@@ -2,15 +2,18 @@
 
 #include "DecimalCore.h"
 
-#include <boost/multiprecision/cpp_int.hpp>
-
 #include <algorithm>
+#include <boost/multiprecision/cpp_int.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
+
+static_assert(std::is_trivially_copyable_v<Decimal>);
 
 using detail::DecimalCore;
 using detail::kPow10;
@@ -122,7 +125,8 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
     }
 
     // 2. To the scale.
-    if (behavior.scale != RoundingBehavior::kNoScale && exponent < -static_cast<std::int64_t>(behavior.scale)) {
+    if (behavior.scale != RoundingBehavior::kNoScale &&
+        exponent < -static_cast<std::int64_t>(behavior.scale)) {
         const std::int64_t k = -static_cast<std::int64_t>(behavior.scale) - exponent;
         Rest scaleRest;
         if (k > kDigits) {
@@ -218,8 +222,7 @@ Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBeha
 }
 
 // Reads a number from a sequence of ASCII code units (char or char16_t).
-template <typename Char>
-Decimal parseNumber(const Char *text, std::size_t size)
+template <typename Char> Decimal parseNumber(const Char *text, std::size_t size)
 {
     std::size_t i = 0;
     auto isDigit = [&](std::size_t at) { return at < size && text[at] >= '0' && text[at] <= '9'; };
@@ -231,8 +234,8 @@ Decimal parseNumber(const Char *text, std::size_t size)
     }
 
     UInt128 mantissa = 0;
-    int significant = 0;       // digits held in mantissa
-    int firstDropped = -1;     // the first significant digit that did not fit
+    int significant = 0;         // digits held in mantissa
+    int firstDropped = -1;       // the first significant digit that did not fit
     bool droppedNonZero = false; // any later dropped digit was non-zero
     std::int64_t exponent = 0;
     bool anyDigit = false;
@@ -339,9 +342,12 @@ int writeDigits(UInt128 m, char *out)
 }
 
 // m^n × 10^(e×n) by squaring and multiplying, with every step kept to 70 significant digits
-// (truncated, `inexact` recording what was cut). Far more digits than the 38 of the result, so
-// the one rounding at the end is right; and a power whose digits fit is exact, since every step
-// is a smaller power of the same digits. False when a step leaves 10^-200 .. 10^200.
+// (truncated, `inexact` recording what was cut). A truncation of base^(2^k) is raised to at most
+// n / 2^k, so together they leave the result below the true power by less than (2n + 32) × 10^-69
+// of it (under 10^-59): the one rounding to 38 digits at the end is right unless the power lies
+// that close to a rounding boundary. A power whose digits fit is exact,
+// since every step is a smaller power of the same digits. False when a step leaves
+// 10^-200 .. 10^200, which the result would then leave too.
 bool wideIntegerPower(UInt128 m, int e, unsigned n, UInt256 &magnitude, std::int64_t &exponent, bool &inexact)
 {
     using Wide = boost::multiprecision::uint512_t;
@@ -377,7 +383,9 @@ bool wideIntegerPower(UInt128 m, int e, unsigned n, UInt256 &magnitude, std::int
         const std::int64_t top = digits(s.mantissa) + s.exponent;
         return top <= 200 && top >= -200;
     };
-    auto toWide = [](UInt128 v) { return (Wide(static_cast<std::uint64_t>(v >> 64)) << 64) | static_cast<std::uint64_t>(v); };
+    auto toWide = [](UInt128 v) {
+        return (Wide(static_cast<std::uint64_t>(v >> 64)) << 64) | static_cast<std::uint64_t>(v);
+    };
 
     Step result{Wide(1), 0};
     Step base{toWide(m), e};
@@ -468,7 +476,7 @@ Decimal Decimal::multiply(const Decimal &a, const Decimal &b, RoundingBehavior b
         return Decimal();
     }
     return finish(a.isNegative() != b.isNegative(), detail::multiply(a.m_mantissa, b.m_mantissa),
-                               static_cast<std::int64_t>(a.m_exponent) + b.m_exponent, Rest::Exact, behavior);
+                  static_cast<std::int64_t>(a.m_exponent) + b.m_exponent, Rest::Exact, behavior);
 }
 
 Decimal Decimal::divide(const Decimal &a, const Decimal &b, RoundingBehavior behavior)
@@ -488,8 +496,8 @@ Decimal Decimal::divide(const Decimal &a, const Decimal &b, RoundingBehavior beh
     if (aTooSmall) {
         ++p;
     }
-    const UInt256 dividend = p <= kDigits && da + p <= kDigits ? UInt256(ma * kPow10[p])
-                                                               : detail::multiplyByPow10(ma, p);
+    const UInt256 dividend =
+        p <= kDigits && da + p <= kDigits ? UInt256(ma * kPow10[p]) : detail::multiplyByPow10(ma, p);
     UInt128 remainder;
     const UInt128 quotient = detail::divide(dividend, mb, remainder);
     Rest rest = Rest::Exact;
@@ -528,8 +536,8 @@ Decimal Decimal::multiplyByPowerOf10(const Decimal &a, std::int16_t n, RoundingB
     if (a.m_nan) {
         return notANumber();
     }
-    return finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n,
-                               Rest::Exact, behavior);
+    return finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n, Rest::Exact,
+                  behavior);
 }
 
 Decimal Decimal::rounded(int scale, RoundingMode mode) const
@@ -663,6 +671,11 @@ std::optional<std::int64_t> Decimal::toInt64() const
         return std::nullopt;
     }
     return static_cast<std::int64_t>(magnitude);
+}
+
+std::ostream &operator<<(std::ostream &out, const Decimal &value)
+{
+    return out << value.toString().toStdString();
 }
 
 } // namespace platform

@@ -395,8 +395,8 @@ inline UInt128 divideByPow10(const UInt256 &n, int k, UInt128 &remainder)
     }
     UInt128 r = (static_cast<UInt128>(un[4]) << 64) | un[3]; // below 2^(64+shift), so below d
     for (int i = 2; i >= 0; --i) {
-        q[i] = divide3by2(static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), un[i], d.d1, d.d0,
-                          d.inverse, r);
+        q[i] = divide3by2(static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r), un[i], d.d1,
+                          d.d0, d.inverse, r);
     }
     remainder = r >> d.shift;
     return (static_cast<UInt128>(q[1]) << 64) | q[0];

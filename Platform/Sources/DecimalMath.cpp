@@ -5,7 +5,6 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -73,8 +72,7 @@ Decimal fromDoubleResult(double value)
 }
 
 // Runs a computation on the 50-digit value of x; NaN in gives NaN out and a throw becomes NaN.
-template <typename Fn>
-Decimal compute(const Decimal &x, Fn fn)
+template <typename Fn> Decimal compute(const Decimal &x, Fn fn)
 {
     if (x.isNaN()) {
         return Decimal::notANumber();
@@ -92,8 +90,9 @@ const Float &halfPi()
     return value;
 }
 
-// x reduced into -π..π. The 50-digit type alone loses digits for large x, so those are reduced
-// in a wider type first.
+// A large x reduced into -π..π in a wider type: the 50-digit functions reduce with a 50-digit π
+// and lose a digit of the result for every digit of x before the point (sin(1e40) would keep 34).
+// Below 1000 their own reduction keeps the 38 digits we need.
 Float reduceAngle(const Float &x)
 {
     if (abs(x) < 1000) {

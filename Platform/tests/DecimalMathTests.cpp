@@ -1,10 +1,10 @@
 #include "Platform/DecimalMath.h"
 
 #include <QString>
-
-#include <gtest/gtest.h>
-
+#include <boost/multiprecision/cpp_int.hpp>
 #include <functional>
+#include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -118,9 +118,9 @@ TEST(DecimalMath, HyperbolicFunctions)
 TEST(DecimalMath, NotANumberInGivesNotANumberOut)
 {
     const Decimal nan = Decimal::notANumber();
-    const Unary functions[] = {dm::sqrt,   dm::exp,    dm::ln,   dm::log10, dm::sin,  dm::cos,
-                               dm::tan,    dm::arcsin, dm::arccos, dm::arctan, dm::sinh, dm::cosh,
-                               dm::tanh,   dm::factorial};
+    const Unary functions[] = {dm::sqrt, dm::exp,  dm::ln,     dm::log10,    dm::sin,
+                               dm::cos,  dm::tan,  dm::arcsin, dm::arccos,   dm::arctan,
+                               dm::sinh, dm::cosh, dm::tanh,   dm::factorial};
     for (const Unary &fn : functions) {
         EXPECT_TRUE(fn(nan).isNaN());
     }
@@ -199,6 +199,47 @@ TEST(DecimalMath, ModuloTakesTheSignOfTheDivisorAndIsExact)
     EXPECT_EQ(str(dm::modulo(dec("1e-100"), Decimal::one())), "0." + zeros(99) + "1");
 }
 
+// x - y × floor(x / y) in exact integers, against the modular reduction of the implementation.
+TEST(DecimalMath, ModuloMatchesExactReference)
+{
+    namespace mp = boost::multiprecision;
+    std::mt19937_64 random(777);
+    std::uniform_int_distribution<int> digitCount(1, 38), digit(0, 9), exponent(-40, 40);
+    auto operand = [&](std::string &digits, int &e, bool &negative) {
+        digits = std::to_string(1 + digit(random) % 9);
+        for (int i = 1, n = digitCount(random); i < n; ++i) {
+            digits += static_cast<char>('0' + digit(random));
+        }
+        e = exponent(random);
+        negative = digit(random) < 5;
+        return dec((negative ? "-" : "") + digits + "e" + std::to_string(e));
+    };
+    for (int i = 0; i < 5000; ++i) {
+        std::string dx, dy;
+        int ex = 0, ey = 0;
+        bool nx = false, ny = false;
+        const Decimal x = operand(dx, ex, nx), y = operand(dy, ey, ny);
+        const int e = std::min(ex, ey);
+        const mp::cpp_int ten = 10;
+        mp::cpp_int bx = mp::cpp_int(dx) * mp::pow(ten, static_cast<unsigned>(ex - e));
+        mp::cpp_int by = mp::cpp_int(dy) * mp::pow(ten, static_cast<unsigned>(ey - e));
+        if (nx) {
+            bx = -bx;
+        }
+        if (ny) {
+            by = -by;
+        }
+        mp::cpp_int q = bx / by;
+        if (bx % by != 0 && ((bx < 0) != (by < 0))) {
+            --q;
+        }
+        const mp::cpp_int r = bx - by * q;
+        const Decimal expected = dec(r.str() + "e" + std::to_string(e));
+        SCOPED_TRACE(str(x) + " mod " + str(y));
+        ASSERT_EQ(dm::modulo(x, y), expected) << str(dm::modulo(x, y)) << " want " << str(expected);
+    }
+}
+
 TEST(DecimalMath, FactorialIsExactForWholeArgumentsAndGammaOtherwise)
 {
     struct Row {
@@ -212,7 +253,8 @@ TEST(DecimalMath, FactorialIsExactForWholeArgumentsAndGammaOtherwise)
         {"-3", "6"},
         {"20", "2432902008176640000"},
         {"30", "265252859812191058636308480000000"},
-        // The exact product rounded once (50! = 30414093201713378043612608166064768844377641568960512 × 10^12).
+        // The exact product rounded once (50! = 30414093201713378043612608166064768844377641568960512 ×
+        // 10^12).
         {"50", "30414093201713378043612608166064768844" + zeros(27)},
         {"103", "99029007164861804075467152545817733491" + zeros(126)},
         {"104", "NaN"},

@@ -1,22 +1,13 @@
 #include "Platform/Decimal.h"
 
 #include <QString>
-
 #include <boost/multiprecision/cpp_int.hpp>
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
-
-namespace platform {
-void PrintTo(const Decimal &d, std::ostream *os)
-{
-    *os << d.toString().toStdString();
-}
-} // namespace platform
 
 namespace {
 
@@ -60,7 +51,8 @@ const char *modeName(RoundingMode mode)
     return "?";
 }
 
-constexpr RoundingMode kModes[] = {RoundingMode::Plain, RoundingMode::Down, RoundingMode::Up, RoundingMode::Bankers};
+constexpr RoundingMode kModes[] = {RoundingMode::Plain, RoundingMode::Down, RoundingMode::Up,
+                                   RoundingMode::Bankers};
 
 RoundingBehavior mode(RoundingMode m, int scale = RoundingBehavior::kNoScale)
 {
@@ -123,10 +115,35 @@ TEST(DecimalText, ReadsAndWritesPlainAndExponentNotation)
 TEST(DecimalText, BadInputGivesNotANumber)
 {
     const std::string rows[] = {
-        "", "+", "-", ".", "-.", "e5", "1e", "1e+", "1e-", "--1", "+-1", "1.2.3", "1..2", "1e5.5", "1e2e3",
-        "abc", "1,5", " 1", "1 ", "0x10", "NaN", "inf", "1e999999", "1e99999999999999999999999999999",
-        std::string(10000, '1'), "1" + zeros(200), "\xd9\xa1", // an Arabic-Indic digit one
-        "1\xc2\xa0" "000",                                    // a no-break space
+        "",
+        "+",
+        "-",
+        ".",
+        "-.",
+        "e5",
+        "1e",
+        "1e+",
+        "1e-",
+        "--1",
+        "+-1",
+        "1.2.3",
+        "1..2",
+        "1e5.5",
+        "1e2e3",
+        "abc",
+        "1,5",
+        " 1",
+        "1 ",
+        "0x10",
+        "NaN",
+        "inf",
+        "1e999999",
+        "1e99999999999999999999999999999",
+        std::string(10000, '1'),
+        "1" + zeros(200),
+        "\xd9\xa1", // an Arabic-Indic digit one
+        "1\xc2\xa0"
+        "000", // a no-break space
     };
     for (const std::string &text : rows) {
         SCOPED_TRACE(text.size() > 40 ? text.substr(0, 40) + "..." : text);
@@ -275,8 +292,22 @@ TEST(DecimalCompare, EqualityIsNumericAndNotANumberEqualsItself)
 TEST(DecimalCompare, OrdersNumbersAcrossSignsAndExponents)
 {
     // Ascending.
-    const char *ordered[] = {"-1e164", "-1e127", "-100", "-99.5", "-2", "-1", "-1e-128", "0", "1e-128", "1e-38",
-                             "0.5", "0.50000000000000000000000000000000000001", "1", "9.9", "10", "1e127",
+    const char *ordered[] = {"-1e164",
+                             "-1e127",
+                             "-100",
+                             "-99.5",
+                             "-2",
+                             "-1",
+                             "-1e-128",
+                             "0",
+                             "1e-128",
+                             "1e-38",
+                             "0.5",
+                             "0.50000000000000000000000000000000000001",
+                             "1",
+                             "9.9",
+                             "10",
+                             "1e127",
                              "99999999999999999999999999999999999999e127"};
     const int n = static_cast<int>(std::size(ordered));
     for (int i = 0; i < n; ++i) {
@@ -540,7 +571,8 @@ TEST(DecimalRounding, RoundsToScaleInEveryMode)
         {"0.123", 32767, RoundingMode::Plain, "0.123"},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.value) + " scale " + std::to_string(row.scale) + " " + modeName(row.mode));
+        SCOPED_TRACE(std::string(row.value) + " scale " + std::to_string(row.scale) + " " +
+                     modeName(row.mode));
         EXPECT_EQ(str(dec(row.value).rounded(row.scale, row.mode)), row.expected);
     }
 }
@@ -740,10 +772,14 @@ protected:
 
 TEST_F(DecimalRandomTest, ArithmeticMatchesExactReference)
 {
-    const RoundingBehavior behaviors[] = {
-        mode(RoundingMode::Plain),     mode(RoundingMode::Down), mode(RoundingMode::Up),
-        mode(RoundingMode::Bankers),   kEngine,                  mode(RoundingMode::Plain, 2),
-        mode(RoundingMode::Bankers, 0), mode(RoundingMode::Down, -3)};
+    const RoundingBehavior behaviors[] = {mode(RoundingMode::Plain),
+                                          mode(RoundingMode::Down),
+                                          mode(RoundingMode::Up),
+                                          mode(RoundingMode::Bankers),
+                                          kEngine,
+                                          mode(RoundingMode::Plain, 2),
+                                          mode(RoundingMode::Bankers, 0),
+                                          mode(RoundingMode::Down, -3)};
     for (int i = 0; i < 10000; ++i) {
         const Decimal a = randomOperand(), b = randomOperand();
         const Rational ra = toRational(a), rb = toRational(b);
@@ -767,7 +803,8 @@ TEST_F(DecimalRandomTest, ArithmeticMatchesExactReference)
                 ASSERT_LT(toBig(results[k].mantissa()), pow10(38));
                 const Rational expected = reference(*exact[k], behavior);
                 ASSERT_TRUE(sameValue(toRational(results[k]), expected))
-                    << "got " << str(results[k]) << ", want " << expected.num.str() << "/" << expected.den.str();
+                    << "got " << str(results[k]) << ", want " << expected.num.str() << "/"
+                    << expected.den.str();
             }
         }
     }
@@ -779,8 +816,8 @@ TEST_F(DecimalRandomTest, PowerMatchesExactReference)
     for (int i = 0; i < 1500; ++i) {
         // Short bases keep the results inside the exponent range.
         std::uniform_int_distribution<int> digit(1, 9), scale(-3, 0);
-        const Decimal base = Decimal::fromParts(digit(random) < 4, static_cast<UInt128>(digit(random) * 10 + digit(random)),
-                                                scale(random));
+        const Decimal base = Decimal::fromParts(
+            digit(random) < 4, static_cast<UInt128>(digit(random) * 10 + digit(random)), scale(random));
         const unsigned n = exponent(random);
         const Rational rb = toRational(base);
         const Rational exact{mp::pow(rb.num, n), mp::pow(rb.den, n)};
@@ -798,9 +835,10 @@ TEST_F(DecimalRandomTest, CompareMatchesExactReference)
         const Decimal a = randomOperand();
         // Often a near neighbour, so that equal leading digits are common.
         const bool widenable = a.mantissa() < dec("1" + zeros(37)).mantissa();
-        const Decimal b = i % 3 == 0 && widenable ? Decimal::fromParts(a.isNegative(), a.mantissa() * 10, a.exponent() - 1)
-                          : i % 3 == 1            ? Decimal::add(a, Decimal::fromParts(false, 1, a.exponent()))
-                                                  : randomOperand();
+        const Decimal b = i % 3 == 0 && widenable
+                              ? Decimal::fromParts(a.isNegative(), a.mantissa() * 10, a.exponent() - 1)
+                          : i % 3 == 1 ? Decimal::add(a, Decimal::fromParts(false, 1, a.exponent()))
+                                       : randomOperand();
         const Rational ra = toRational(a), rb = toRational(b);
         const mp::cpp_int left = ra.num * rb.den, right = rb.num * ra.den;
         const int expected = left < right ? -1 : (left == right ? 0 : 1);
