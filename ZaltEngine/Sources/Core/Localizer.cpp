@@ -155,4 +155,26 @@ QStringList Localizer::variants(const QString &key, const QString &table, bool w
     return result;
 }
 
+std::optional<QString> Localizer::translatedString(const QString &key, const QString &table) const
+{
+    const QString tableName = table.isEmpty() ? defaultTable() : table;
+    return (m_translation ? m_translation : m_base)->text(tableName, key);
+}
+
+std::optional<QString> Localizer::baseString(const QString &key, const QString &table) const
+{
+    return m_base->text(table.isEmpty() ? defaultTable() : table, key);
+}
+
+QString Localizer::string(const QString &key, const QString &table) const
+{
+    if (std::optional<QString> text = translatedString(key, table))
+        return *text;
+    // A translation that lacks the key falls back to the base text of the same table before
+    // the default table, so that a partial translation never shows a bare key.
+    if (std::optional<QString> text = baseString(key, table))
+        return *text;
+    return m_base->text(defaultTable(), key).value_or(key);
+}
+
 } // namespace zalt
