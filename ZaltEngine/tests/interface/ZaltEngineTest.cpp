@@ -5,6 +5,7 @@
 #include "../TestPrinters.h"
 #include "Calculator.h"
 #include "EngineTestSupport.h"
+#include "JSRunner.h"
 #include "Localizer.h"
 #include "ZaltEngineAccess.h"
 #include "ZaltWorker.h"
@@ -66,6 +67,22 @@ private:
     QSemaphore m_started;
     QSemaphore m_release;
     bool m_released = false;
+};
+
+// Stands in for a script that logs: a line containing "say" writes to the script log.
+class ScriptLogEvaluator final : public Evaluator {
+public:
+    explicit ScriptLogEvaluator(std::weak_ptr<Calculator> calculator) : m_calculator(std::move(calculator)) {}
+    std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+    {
+        const QString line = elements.attributedText().compoundString().trimmed();
+        if (const auto calculator = m_calculator.lock(); calculator && line.contains(QStringLiteral("say")))
+            calculator->jsRunner()->appendLog(line + u'\n');
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<Calculator> m_calculator;
 };
 
 class ZaltEngineTest : public ::testing::Test {
@@ -179,6 +196,39 @@ TEST_F(ZaltEngineTest, SynchronousCallFromAnotherThreadWaitsForTheRunningJobAndG
     // The asynchronous request was not cancelled by it.
     ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
     EXPECT_EQ(textOf(delivered.first().second), QStringLiteral("wait\nasync"));
+}
+
+// The script log is emptied once per run, so each line carries what the run logged so far.
+TEST_F(ZaltEngineTest, LineLogsReachTheDelegateInLineOrderBeforeTheCallback)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+                                 QStringLiteral("say"));
+
+    engine->calculate(QStringLiteral("quiet"), Context(), recorder(QStringLiteral("quiet")));
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delegate->events, (QStringList{"result quiet"}));
+
+    delegate->events.clear();
+    engine->calculate(QStringLiteral("say 1\nsay 2\nsay 3"), Context(), recorder(QStringLiteral("loud")));
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delegate->events,
+              (QStringList{"log say 1\n", "log say 1\nsay 2\n", "log say 1\nsay 2\nsay 3\n", "result loud"}));
+}
+
+TEST_F(ZaltEngineTest, SynchronousLineLogsArriveOnTheCallingThread)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+                                 QStringLiteral("say"));
+
+    std::thread caller(
+        [&] { engine->calculateSync(QStringLiteral("say hello"), std::make_shared<Context>()); });
+    caller.join();
+    EXPECT_EQ(delegate->events, (QStringList{"log say hello\n"}));
+    EXPECT_TRUE(delegate->calledOffMainThread);
 }
 
 TEST_F(ZaltEngineTest, BackgroundContextChangeReachesTheDelegateOnTheMainThreadInOrder)
