@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -67,10 +66,11 @@ public:
     // The shipped language that fits `preferredLanguages` best (each a BCP 47 tag like
     // "fr-CA" or a locale name like "fr_CA"): for each preferred language in turn, its longest
     // prefix (by subtags) among `available`; none once English is reached, which Base serves.
-    static std::optional<QString> bestLanguage(const QStringList &available, const QStringList &preferredLanguages);
+    static std::optional<QString> bestLanguage(const QStringList &available,
+                                               const QStringList &preferredLanguages);
 
 private:
-    Localizer(const QString &root, const std::optional<QString> &language, bool);
+    Localizer(const QString &root, const std::optional<QString> &language);
 
     std::shared_ptr<const StringTableFolder> m_translation; // null when Base only
     std::shared_ptr<const StringTableFolder> m_base;
