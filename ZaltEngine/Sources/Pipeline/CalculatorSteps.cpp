@@ -1,14 +1,10 @@
 // Set-up steps and components whose parts are still being built. Each moves to the file of
 // its own part as that part lands; this file then disappears.
 #include "Calculator.h"
-#include "UnitConverter.h"
 
 namespace zalt {
 
-void Calculator::initializeExtractors() {}
 void Calculator::initializeEvaluators() {}
-void Calculator::initializeFormatters() {}
-void Calculator::initializeUnits() {}
 void Calculator::initializeFunctions() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}
@@ -17,13 +13,6 @@ void Calculator::initializeConstants() {}
 void Calculator::initializeCss() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
-
-std::shared_ptr<UnitConverter> Calculator::unitConverter()
-{
-    if (!m_unitConverter)
-        m_unitConverter = std::make_shared<UnitConverter>();
-    return m_unitConverter;
-}
 
 void Calculator::stop()
 {
