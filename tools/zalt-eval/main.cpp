@@ -1,11 +1,13 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
-//   zalt-eval [--precision N] [--locale ID] [--extensions DIR] [FILE]
-// Reads FILE (or standard input) as UTF-8. Exit status 2 when the input or DIR cannot be read.
+//   zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]
+// Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when the input or DIR cannot be read.
 // With --extensions, the calculator is built with the ".js" scripts below DIR, as the engine
 // builds it, and the build log goes to standard error.
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "DocumentReport.h"
+
+#include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +23,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--extensions DIR] [FILE]\n", stderr);
+    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]\n", stderr);
     return 2;
 }
 
@@ -34,6 +36,7 @@ int main(int argc, char **argv)
     int precision = -1;
     QString path;
     std::optional<QString> extensionsFolder;
+    bool welcome = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if ((arg == QLatin1String("--precision") || arg == QLatin1String("--locale") ||
@@ -50,6 +53,8 @@ int main(int argc, char **argv)
             } else {
                 QLocale::setDefault(QLocale(value));
             }
+        } else if (arg == QLatin1String("--welcome")) {
+            welcome = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return usage();
         } else if (path.isEmpty()) {
@@ -60,7 +65,11 @@ int main(int argc, char **argv)
     }
 
     QByteArray input;
-    if (path.isEmpty()) {
+    if (welcome) {
+        if (!path.isEmpty())
+            return usage();
+        input = zalt::ZaltEngine::welcomeSample().toUtf8();
+    } else if (path.isEmpty()) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
             std::fputs("zalt-eval: cannot read standard input\n", stderr);
