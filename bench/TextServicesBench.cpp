@@ -3,9 +3,8 @@
 #include "Core/PhraseDetector.h"
 #include "Core/StringRangeDetector.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QFile>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -67,10 +66,13 @@ void BM_PhraseDetectionWarm(benchmark::State &state)
     auto words = std::make_shared<zalt::StringRangeDetector>();
     std::vector<zalt::PhraseDetector<QString>> detectors(10, zalt::PhraseDetector<QString>(words));
     words->setSimplifiedWordRangesDetection(true);
-    const QStringList phrases = {"in", "into", "to", "as", "plus", "with", "minus", "without", "times",
-                                 "multiplied by", "divided by", "of", "on", "off", "as a % of", "of what is",
-                                 "km", "m", "cm", "inch", "kg", "lb", "stone", "cup", "ml", "l", "byte",
-                                 "bit", "kB", "celsius", "fahrenheit", "days", "hours", "sqrt", "thousand"};
+    const QStringList phrases = {"in",         "into",  "to",      "as",    "plus",
+                                 "with",       "minus", "without", "times", "multiplied by",
+                                 "divided by", "of",    "on",      "off",   "as a % of",
+                                 "of what is", "km",    "m",       "cm",    "inch",
+                                 "kg",         "lb",    "stone",   "cup",   "ml",
+                                 "l",          "byte",  "bit",     "kB",    "celsius",
+                                 "fahrenheit", "days",  "hours",   "sqrt",  "thousand"};
     for (auto &detector : detectors) {
         for (const QString &phrase : phrases)
             detector.add(phrase, phrase);

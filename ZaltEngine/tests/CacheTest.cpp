@@ -2,11 +2,9 @@
 
 #include "TestPrinters.h"
 
-#include <gtest/gtest.h>
-
 #include <QList>
 #include <QString>
-
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

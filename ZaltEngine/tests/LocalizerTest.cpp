@@ -1,9 +1,8 @@
 #include "Localizer.h"
+
 #include "StringsTable.h"
-
-#include "support/TempFolder.h"
-
 #include "TestPrinters.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +10,11 @@ using namespace zalt;
 
 TEST(StringsTable, ParsesEntriesCommentsAndEscapes)
 {
-    const QString text = QStringLiteral(
-        "\uFEFF/* header\n   comment */\n"
-        "\"a\" = \"one, two\"; // trailing\n"
-        "\"quote\" = \"say \\\"hi\\\" \\\\ \\n \\u00e9\";\n"
-        "bare.key = \"x\";\n"
-        "\"a\" = \"again\";\n");
+    const QString text = QStringLiteral("\uFEFF/* header\n   comment */\n"
+                                        "\"a\" = \"one, two\"; // trailing\n"
+                                        "\"quote\" = \"say \\\"hi\\\" \\\\ \\n \\u00e9\";\n"
+                                        "bare.key = \"x\";\n"
+                                        "\"a\" = \"again\";\n");
     QString error;
     const std::optional<StringsTable> table = StringsTable::parse(text, &error);
     ASSERT_TRUE(table.has_value()) << error.toStdString();
@@ -54,8 +52,12 @@ TEST(Localizer, SplitVariants)
     const struct {
         QString text;
         QStringList parts;
-    } rows[] = {{"a, b ,c", {"a", "b", "c"}}, {"a,,b", {"a", "", "b"}}, {"a,", {"a", ""}},
-                {"", {""}},                   {" \n x \t", {"x"}},       {"multiplied by", {"multiplied by"}}};
+    } rows[] = {{"a, b ,c", {"a", "b", "c"}},
+                {"a,,b", {"a", "", "b"}},
+                {"a,", {"a", ""}},
+                {"", {""}},
+                {" \n x \t", {"x"}},
+                {"multiplied by", {"multiplied by"}}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
         EXPECT_EQ(splitVariants(row.text), row.parts);
@@ -140,7 +142,8 @@ TEST_F(LocalizerFixture, TranslatedVariantsComeFirstThenTheBaseOnes)
         {"canonical.variants", true, false, {QStringLiteral("caf\u00e9"), "tea"}},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.key) + (row.withBase ? " +base" : "") + (row.lowercased ? " lower" : ""));
+        SCOPED_TRACE(std::string(row.key) + (row.withBase ? " +base" : "") +
+                     (row.lowercased ? " lower" : ""));
         EXPECT_EQ(localizer.variants(QString::fromLatin1(row.key), table, row.withBase, row.lowercased),
                   row.variants);
     }

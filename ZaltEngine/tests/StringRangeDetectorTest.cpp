@@ -35,7 +35,8 @@ TEST(StringRangeDetector, FullModeWords)
         {"20% of 50\n", {"20", "%", "of", "50"}},
         {"10 as a% of 50", {"10", "as", "a", "%", "of", "50"}},
         {"1,000.5", {"1", ",", "000", ".", "5"}},
-        {QStringLiteral("caf\u00e9\u00a0\u20ac5"), {QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac"), "5"}},
+        {QStringLiteral("caf\u00e9\u00a0\u20ac5"),
+         {QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac"), "5"}},
         // A space with a combining mark on it is still white space.
         {QStringLiteral("a \u0301b"), {"a", "b"}},
     };
@@ -108,7 +109,12 @@ TEST(StringRangeDetector, RegexRanges)
         {"invalid", "((", "((", false, false, {}},
         {"empty pattern", "abc", "", false, false, {}},
         {"inside a character", QStringLiteral("e\u0301"), QStringLiteral("\u0301"), false, false, {}},
-        {"half a surrogate pair", surrogate, QStringLiteral("\\x{1F600}"), false, false, {QStringLiteral("\U0001F600")}},
+        {"half a surrogate pair",
+         surrogate,
+         QStringLiteral("\\x{1F600}"),
+         false,
+         false,
+         {QStringLiteral("\U0001F600")}},
         {"whole line", "5 + 3\n", "\\d+", true, false, {"5", "3"}},
     };
     StringRangeDetector detector;

@@ -2,15 +2,13 @@
 #include "Localizer.h"
 #include "PhraseDetector.h"
 #include "StringsTable.h"
-
 #include "TestPrinters.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
+#include <gtest/gtest.h>
 
 using namespace zalt;
 
@@ -21,7 +19,8 @@ QStringList tableFiles(const QString &root)
 {
     QStringList files;
     const QDir dir(root);
-    QDirIterator it(dir.absolutePath(), {QStringLiteral("*.strings")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir.absolutePath(), {QStringLiteral("*.strings")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(dir.relativeFilePath(it.next()));
     files.sort();
@@ -51,7 +50,7 @@ TEST(StringTables, EveryTableFileIsAResource)
 
 TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
 {
-    const QRegularExpression keyForm(QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix)$"));
+    const QRegularExpression keyForm(QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix|templates)$"));
     for (const QString &file : tableFiles(Localizer::resourceRoot())) {
         SCOPED_TRACE(file.toStdString());
         QString error;
@@ -62,13 +61,15 @@ TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
         QHash<QString, QString> claimedBy;
         for (const QString &key : table->keys()) {
             SCOPED_TRACE(key.toStdString());
-            EXPECT_TRUE(keyForm.match(key).hasMatch());
+            // Besides phrase keys, the sample texts ("sample.welcome").
+            EXPECT_TRUE(keyForm.match(key).hasMatch() || key.startsWith(QStringLiteral("sample.")));
             if (!key.endsWith(QStringLiteral(".variants")))
                 continue;
             for (const QString &phrase : splitVariants(*table->value(key))) {
                 EXPECT_FALSE(phrase.isEmpty()) << "empty variant";
                 const QString seen = claimedBy.value(phraseKey(phrase));
-                EXPECT_TRUE(seen.isEmpty()) << phrase.toStdString() << " also listed under " << seen.toStdString();
+                EXPECT_TRUE(seen.isEmpty())
+                    << phrase.toStdString() << " also listed under " << seen.toStdString();
                 claimedBy.insert(phraseKey(phrase), key);
             }
         }
@@ -95,8 +96,7 @@ TEST(StringTables, EveryKeyTheEngineReadsResolves)
         const char *table;
         QStringList keys;
     } rows[] = {
-        {"Operations",
-         {"conversion", "plus", "minus", "multiply", "divide", "assignment"}},
+        {"Operations", {"conversion", "plus", "minus", "multiply", "divide", "assignment"}},
         {"Percent",
          {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on", "as_a_percent_off",
           "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}},

@@ -2,9 +2,8 @@
 
 #include "TestPrinters.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 using namespace zalt;
 
@@ -20,8 +19,15 @@ TEST(StringUtilities, ParagraphCount)
     const struct {
         QString text;
         qsizetype count;
-    } rows[] = {{"", 0}, {"ab", 1}, {kTextB, 1}, {kTextA, 2}, {"\n\n", 2}, {kCrLf, 2},
-                {"ab\rcd", 2}, {QStringLiteral("ab\u2029cd"), 2}, {QStringLiteral("ab\u2028cd"), 1}};
+    } rows[] = {{"", 0},
+                {"ab", 1},
+                {kTextB, 1},
+                {kTextA, 2},
+                {"\n\n", 2},
+                {kCrLf, 2},
+                {"ab\rcd", 2},
+                {QStringLiteral("ab\u2029cd"), 2},
+                {QStringLiteral("ab\u2028cd"), 1}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
         EXPECT_EQ(paragraphCount(row.text), row.count);
@@ -35,7 +41,7 @@ TEST(StringUtilities, ParagraphIndexForCharacterIndex)
         qsizetype index;
         qsizetype paragraph;
     } rows[] = {{kTextA, 0, 0}, {kTextA, 1, 0}, {kTextA, 2, 0}, {kTextA, 3, 1}, {kTextA, 4, 1},
-                {kTextA, 5, 1}, {kTextA, 9, 1}, {kTextB, 3, 0}, {"", 0, 0},      {"", 1, -1}};
+                {kTextA, 5, 1}, {kTextA, 9, 1}, {kTextB, 3, 0}, {"", 0, 0},     {"", 1, -1}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString() + " @" + std::to_string(row.index));
         EXPECT_EQ(paragraphIndexForCharacterIndex(row.text, row.index), row.paragraph);

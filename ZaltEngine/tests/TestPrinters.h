@@ -4,7 +4,6 @@
 #include "ZaltEngine/TextRange.h"
 
 #include <QString>
-
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)

@@ -2,22 +2,26 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 
 namespace platform {
+
+namespace detail {
+struct DecimalCore;
+}
 
 // A 128-bit unsigned integer; holds any 38-digit mantissa.
 __extension__ typedef unsigned __int128 UInt128;
 
 // How a result is brought to a given number of digits.
 enum class RoundingMode {
-    Plain,   // to nearest, a tie away from zero
-    Down,    // toward negative infinity
-    Up,      // toward positive infinity
-    Bankers  // to nearest, a tie to the even digit
+    Plain,  // to nearest, a tie away from zero
+    Down,   // toward negative infinity
+    Up,     // toward positive infinity
+    Bankers // to nearest, a tie to the even digit
 };
 
 // A rounding behaviour: a mode and a scale (digits kept after the decimal point).
@@ -35,17 +39,22 @@ struct RoundingBehavior {
 // A decimal floating-point number: sign × mantissa × 10^exponent with at most 38
 // significant digits and an exponent in -128..127, or not-a-number (NaN).
 //
-// Every arithmetic operation computes the exact result, rounds it to 38 significant
-// digits with the behaviour's mode, then to the behaviour's scale with the same mode.
-// Nothing throws: division by zero and overflow give NaN, underflow gives zero,
-// NaN in gives NaN out. Zero has no sign. Values are small and trivially copyable.
+// Every arithmetic operation computes the exact result (for division: enough digits and the
+// remainder to round it correctly), rounds it to 38 significant digits with the behaviour's
+// mode, then to the behaviour's scale with the same mode.
+// Nothing throws: division by zero and overflow (beyond (10^38 - 1) × 10^127) give NaN, NaN in
+// gives NaN out. Digits below 10^-128 are rounded away with the mode; a result with no digit
+// left at or above 10^-128 is zero (underflow). Zero has no sign.
+// A number may keep trailing zeros in its mantissa (1.50 as 150 × 10^-2): mantissa() and
+// exponent() give that representation, while equality, order and printing are numeric.
+// Values are small and trivially copyable, with no shared state: safe on any thread.
 class Decimal {
 public:
     static constexpr int kMaxDigits = 38;
     static constexpr int kMinExponent = -128;
     static constexpr int kMaxExponent = 127;
 
-    constexpr Decimal() = default;  // zero
+    constexpr Decimal() = default; // zero
     explicit Decimal(std::int64_t value);
 
     static Decimal zero() { return Decimal(); }
@@ -55,12 +64,16 @@ public:
     // Exact for every 64-bit integer.
     static Decimal fromInt64(std::int64_t value) { return Decimal(value); }
     static Decimal fromUInt64(std::uint64_t value);
-    // The shortest decimal text that reads back as the same double (0.1 is 0.1).
-    // NaN and infinities give NaN.
+    // The shortest decimal text that reads back as the same double (0.1 is 0.1, 1e20 is 1e20).
+    // NaN, infinities and doubles above the range give NaN; below 10^-111 the exponent floor
+    // leaves fewer than 17 digits.
     static Decimal fromDouble(double value);
     // Reads plain and exponent notation with "." as the decimal point ("1.5", "-0.001",
-    // "1.5e3", "+2", ".5"). An over-long text keeps as many leading digits as fit
-    // (rounded plainly). Anything else (empty, garbage, lone signs) gives NaN.
+    // "1.5e3", "+2", ".5", "5."): an optional sign, ASCII digits with at most one point, an
+    // optional exponent ("e" or "E", optional sign, digits). The whole text must be the number
+    // (no spaces). An over-long text keeps its 38 leading digits, rounded plainly; an exponent
+    // beyond the range gives NaN (too large) or zero (too small). Anything else (empty,
+    // garbage, lone signs, "1e", "1.2.3") gives NaN. Linear in the text's length.
     static Decimal fromString(QStringView text);
     // Builds sign × mantissa × 10^exponent, normalising to 38 digits (plain rounding).
     static Decimal fromParts(bool negative, UInt128 mantissa, int exponent);
@@ -73,18 +86,24 @@ public:
     UInt128 mantissa() const { return m_mantissa; }
     int exponent() const { return m_exponent; }
 
-    static Decimal add(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
-    static Decimal subtract(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
-    static Decimal multiply(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
-    static Decimal divide(const Decimal &a, const Decimal &b, RoundingBehavior behavior = RoundingBehavior::plain());
-    // a^n for a whole n >= 0 (exact where the digits allow; 0^0 is 1).
+    static Decimal add(const Decimal &a, const Decimal &b,
+                       RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal subtract(const Decimal &a, const Decimal &b,
+                            RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal multiply(const Decimal &a, const Decimal &b,
+                            RoundingBehavior behavior = RoundingBehavior::plain());
+    static Decimal divide(const Decimal &a, const Decimal &b,
+                          RoundingBehavior behavior = RoundingBehavior::plain());
+    // a^n for a whole n >= 0, rounded once from 70-digit steps: exact where the digits fit,
+    // otherwise correctly rounded (barring a power within 10^-59 of a rounding boundary).
+    // a^0 is 1 (0^0 too); NaN^n is NaN. At most 64 multiplications.
     static Decimal power(const Decimal &a, unsigned n, RoundingBehavior behavior = RoundingBehavior::plain());
     // a × 10^n.
     static Decimal multiplyByPowerOf10(const Decimal &a, std::int16_t n,
                                        RoundingBehavior behavior = RoundingBehavior::plain());
 
     // This number rounded to `scale` digits after the point (a negative scale rounds to tens,
-    // hundreds, ...).
+    // hundreds, ...); RoundingBehavior::kNoScale leaves it unchanged. NaN stays NaN.
     Decimal rounded(int scale, RoundingMode mode) const;
     Decimal negated() const;
 
@@ -96,20 +115,27 @@ public:
     // Plain ordering for numbers; false whenever one side is NaN.
     bool operator<(const Decimal &other) const;
     bool operator>(const Decimal &other) const { return other < *this; }
+    bool operator<=(const Decimal &other) const { return !m_nan && !other.m_nan && *compare(other) <= 0; }
+    bool operator>=(const Decimal &other) const { return !m_nan && !other.m_nan && *compare(other) >= 0; }
 
     // Plain notation without exponent, "." as the point, no grouping; "NaN" for NaN.
     // Trailing fraction zeros are not written (1.50 prints "1.5"; 100 prints "100").
     QString toString() const;
-    // The nearest double; NaN for NaN.
+    // The nearest double (correctly rounded, independent of the C locale); NaN for NaN.
     double toDouble() const;
     // The integer part (fraction dropped toward zero); nullopt for NaN or out of range.
     std::optional<std::int64_t> toInt64() const;
 
 private:
+    friend struct detail::DecimalCore;
+
     UInt128 m_mantissa = 0;
     std::int16_t m_exponent = 0;
     bool m_negative = false;
     bool m_nan = false;
 };
+
+// Writes toString(), for test failure messages and diagnostics.
+std::ostream &operator<<(std::ostream &out, const Decimal &value);
 
 } // namespace platform

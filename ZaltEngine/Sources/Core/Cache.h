@@ -3,7 +3,6 @@
 #include "ClassWrapper.h"
 
 #include <QHash>
-
 #include <atomic>
 #include <list>
 #include <memory>
@@ -23,13 +22,14 @@ namespace zalt {
 // that a client can save the entries and restore them later with add(); nothing else reads it.
 //
 // Thread-safe: every operation may be called from any thread.
-template <typename K, typename V>
-class Cache {
+template <typename K, typename V> class Cache {
 public:
     // Enough for the pattern results of a document of a few thousand lines.
     static constexpr qsizetype kDefaultCountLimit = 100000;
 
-    explicit Cache(qsizetype countLimit = kDefaultCountLimit) : m_countLimit(qMax<qsizetype>(1, countLimit)) {}
+    explicit Cache(qsizetype countLimit = kDefaultCountLimit) : m_countLimit(qMax<qsizetype>(1, countLimit))
+    {
+    }
     Cache(const Cache &) = delete;
     Cache &operator=(const Cache &) = delete;
 

@@ -3,7 +3,6 @@
 #include "ZaltEngine/EngineLog.h"
 
 #include <unicode/ubrk.h>
-
 #include <vector>
 
 namespace zalt {
@@ -61,18 +60,13 @@ UBreakIterator *CharacterBoundaries::iterator()
     return m_iterator;
 }
 
-bool CharacterBoundaries::isBoundary(qsizetype position)
+bool CharacterBoundaries::isComplexBoundary(qsizetype position)
 {
-    const qsizetype length = m_text.size();
-    if (position <= 0 || position >= length)
-        return position == 0 || position == length;
-    const char16_t before = m_text.utf16()[position - 1];
-    const char16_t after = m_text.utf16()[position];
-    if (isSimpleCodeUnit(before) && isSimpleCodeUnit(after))
-        return !(before == u'\r' && after == u'\n');
     UBreakIterator *it = iterator();
-    if (!it) // without ICU, at least never split a surrogate pair
-        return !(QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after));
+    if (!it) { // without ICU, at least never split a surrogate pair
+        return !(QChar::isHighSurrogate(m_text.utf16()[position - 1]) &&
+                 QChar::isLowSurrogate(m_text.utf16()[position]));
+    }
     return ubrk_isBoundary(it, static_cast<int32_t>(position)) != 0;
 }
 
@@ -87,7 +81,8 @@ qsizetype CharacterBoundaries::next(qsizetype position)
         return (unit == u'\r' && following == u'\n') ? position + 2 : position + 1;
     UBreakIterator *it = iterator();
     if (!it)
-        return (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(following)) ? position + 2 : position + 1;
+        return (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(following)) ? position + 2
+                                                                                  : position + 1;
     const int32_t end = ubrk_following(it, static_cast<int32_t>(position));
     return end == UBRK_DONE ? length : end;
 }

@@ -21,11 +21,22 @@ public:
 
     // True for 0, for the text's length and for every position between two characters;
     // false for positions outside the text and inside a character.
-    bool isBoundary(qsizetype position);
+    bool isBoundary(qsizetype position)
+    {
+        const qsizetype length = m_text.size();
+        if (position <= 0 || position >= length)
+            return position == 0 || position == length;
+        const char16_t before = m_text.utf16()[position - 1];
+        const char16_t after = m_text.utf16()[position];
+        if (before < 0x300 && after < 0x300)
+            return !(before == u'\r' && after == u'\n');
+        return isComplexBoundary(position);
+    }
     // The end of the character that starts at `position` (0 <= position < length).
     qsizetype next(qsizetype position);
 
 private:
+    bool isComplexBoundary(qsizetype position);
     UBreakIterator *iterator();
 
     QStringView m_text;

@@ -1,7 +1,6 @@
 #include "Localizer.h"
 
 #include "StringsTable.h"
-
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-
 #include <algorithm>
 #include <mutex>
 
@@ -18,7 +16,10 @@ namespace zalt {
 // One localisation folder; its tables are read on first use and kept.
 class StringTableFolder {
 public:
-    StringTableFolder(QString path, QString language) : m_path(std::move(path)), m_language(std::move(language)) {}
+    StringTableFolder(QString path, QString language)
+        : m_path(std::move(path)), m_language(std::move(language))
+    {
+    }
 
     const QString &language() const { return m_language; }
 
@@ -68,7 +69,8 @@ QString normalizedTag(QString tag)
 }
 } // namespace
 
-std::optional<QString> Localizer::bestLanguage(const QStringList &available, const QStringList &preferredLanguages)
+std::optional<QString> Localizer::bestLanguage(const QStringList &available,
+                                               const QStringList &preferredLanguages)
 {
     QHash<QString, QString> byTag;
     for (const QString &language : available)
@@ -87,14 +89,16 @@ std::optional<QString> Localizer::bestLanguage(const QStringList &available, con
     return std::nullopt;
 }
 
-Localizer::Localizer(const std::optional<QString> &language) : Localizer(resourceRoot(), language, true) {}
+Localizer::Localizer(const std::optional<QString> &language) : Localizer(resourceRoot(), language)
+{
+}
 
 Localizer Localizer::withRoot(const QString &root, const std::optional<QString> &language)
 {
-    return Localizer(root, language, true);
+    return Localizer(root, language);
 }
 
-Localizer::Localizer(const QString &root, const std::optional<QString> &language, bool)
+Localizer::Localizer(const QString &root, const std::optional<QString> &language)
 {
     const QDir rootDir(root);
     m_base = std::make_shared<StringTableFolder>(rootDir.filePath(kBaseFolder), kBaseFolder);
@@ -108,8 +112,8 @@ Localizer::Localizer(const QString &root, const std::optional<QString> &language
         if (rootDir.exists(*language))
             chosen = language;
         else
-            qCWarning(lcZaltEngine).noquote() << "No string tables for language" << *language << "under" << root
-                                              << "- using the base tables only";
+            qCWarning(lcZaltEngine).noquote() << "No string tables for language" << *language << "under"
+                                              << root << "- using the base tables only";
     } else {
         QStringList shipped = rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         shipped.removeAll(kBaseFolder);
@@ -126,7 +130,8 @@ std::optional<QString> Localizer::translationLanguage() const
     return m_translation->language();
 }
 
-QStringList Localizer::variants(const QString &key, const QString &table, bool withBase, bool lowercased) const
+QStringList Localizer::variants(const QString &key, const QString &table, bool withBase,
+                                bool lowercased) const
 {
     const QString tableName = table.isEmpty() ? defaultTable() : table;
     QStringList result;
@@ -147,12 +152,35 @@ QStringList Localizer::variants(const QString &key, const QString &table, bool w
     if (lowercased)
         base = base.toLower();
     for (const QString &part : splitVariants(base)) {
-        const bool present = std::any_of(result.cbegin(), result.cend(),
-                                         [&](const QString &existing) { return canonicallyEqual(existing, part); });
+        const bool present = std::any_of(result.cbegin(), result.cend(), [&](const QString &existing) {
+            return canonicallyEqual(existing, part);
+        });
         if (!present)
             result.append(part);
     }
     return result;
+}
+
+std::optional<QString> Localizer::translatedString(const QString &key, const QString &table) const
+{
+    const QString tableName = table.isEmpty() ? defaultTable() : table;
+    return (m_translation ? m_translation : m_base)->text(tableName, key);
+}
+
+std::optional<QString> Localizer::baseString(const QString &key, const QString &table) const
+{
+    return m_base->text(table.isEmpty() ? defaultTable() : table, key);
+}
+
+QString Localizer::string(const QString &key, const QString &table) const
+{
+    if (std::optional<QString> text = translatedString(key, table))
+        return *text;
+    // A translation that lacks the key falls back to the base text of the same table before
+    // the default table, so that a partial translation never shows a bare key.
+    if (std::optional<QString> text = baseString(key, table))
+        return *text;
+    return m_base->text(defaultTable(), key).value_or(key);
 }
 
 } // namespace zalt

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -54,13 +53,24 @@ public:
     QStringList variants(const QString &key, const QString &table = QString(), bool withBase = true,
                          bool lowercased = false) const;
 
+    // One localised text (a unit format, a symbol, a prefix name): the translation's text of
+    // `key` in `table`; else the base text of `key` in `table`; else the base text in the
+    // default table; else the key itself. Never empty-handed.
+    QString string(const QString &key, const QString &table) const;
+    // The current translation's own text of `key` in `table`; empty when it has none. When the
+    // engine runs in its base language, the base tables are the current translation.
+    std::optional<QString> translatedString(const QString &key, const QString &table) const;
+    // The base text of `key` in `table`; empty when the table or the key is missing.
+    std::optional<QString> baseString(const QString &key, const QString &table) const;
+
     // The shipped language that fits `preferredLanguages` best (each a BCP 47 tag like
     // "fr-CA" or a locale name like "fr_CA"): for each preferred language in turn, its longest
     // prefix (by subtags) among `available`; none once English is reached, which Base serves.
-    static std::optional<QString> bestLanguage(const QStringList &available, const QStringList &preferredLanguages);
+    static std::optional<QString> bestLanguage(const QStringList &available,
+                                               const QStringList &preferredLanguages);
 
 private:
-    Localizer(const QString &root, const std::optional<QString> &language, bool);
+    Localizer(const QString &root, const std::optional<QString> &language);
 
     std::shared_ptr<const StringTableFolder> m_translation; // null when Base only
     std::shared_ptr<const StringTableFolder> m_base;

@@ -2,7 +2,6 @@
 
 #include "CharacterBoundaries.h"
 #include "StringRangeDetector.h"
-
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/TextRange.h"
 
@@ -10,7 +9,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -19,8 +17,7 @@ namespace zalt {
 
 // One occurrence of a registered phrase: its object and the stretch of the searched text from
 // the start of its first word to the end of its last.
-template <typename T>
-struct PhraseMatch {
+template <typename T> struct PhraseMatch {
     T object;
     CharacterRange range;
     bool operator==(const PhraseMatch &) const = default;
@@ -38,8 +35,7 @@ struct PhraseMatch {
 //
 // No lock: the owner fills it during set-up (or for one extraction) and uses it from one
 // thread at a time.
-template <typename T>
-class PhraseDetector {
+template <typename T> class PhraseDetector {
 public:
     static constexpr qsizetype kDefaultMaxWordsLookup = 7;
 
@@ -83,8 +79,8 @@ public:
         const QList<TextRange> words = m_stringRangeDetector->wordTextRanges(text);
         const QStringView view(text);
         // Whether the text needs canonical normalisation at all (it never does below U+0300).
-        const bool simpleText = std::all_of(view.begin(), view.end(),
-                                            [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
+        const bool simpleText =
+            std::all_of(view.begin(), view.end(), [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
         QString candidate;
         QString lowered;
         for (qsizetype i = 0; i < words.size();) {

@@ -3,7 +3,6 @@
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QString>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -11,8 +10,7 @@
 namespace zalt {
 
 // One registration: an item with its sort key and an optional name.
-template <typename T>
-struct SortedListEntry {
+template <typename T> struct SortedListEntry {
     std::optional<QString> name;
     qint64 order = 0;
     T item;
@@ -24,8 +22,7 @@ struct SortedListEntry {
 // or de-duplicated.
 //
 // No lock: the owner fills it during set-up and reads it from one thread at a time.
-template <typename T>
-class SortedList {
+template <typename T> class SortedList {
 public:
     SortedList() = default;
 
@@ -54,8 +51,9 @@ public:
         sorted.reserve(m_entries.size());
         for (const SortedListEntry<T> &entry : m_entries)
             sorted.push_back(&entry);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const SortedListEntry<T> *a, const SortedListEntry<T> *b) { return a->order < b->order; });
+        std::stable_sort(
+            sorted.begin(), sorted.end(),
+            [](const SortedListEntry<T> *a, const SortedListEntry<T> *b) { return a->order < b->order; });
         std::vector<T> items;
         items.reserve(sorted.size());
         for (const SortedListEntry<T> *entry : sorted)

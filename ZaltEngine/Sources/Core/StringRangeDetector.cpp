@@ -1,14 +1,11 @@
 #include "StringRangeDetector.h"
 
 #include "CharacterBoundaries.h"
-
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QHash>
-
 #include <algorithm>
-
 #include <unicode/ubrk.h>
 #include <unicode/uregex.h>
 
@@ -64,8 +61,8 @@ struct CompiledPatterns {
         if (caseInsensitive)
             flags |= UREGEX_CASE_INSENSITIVE;
         UErrorCode status = U_ZERO_ERROR;
-        URegularExpression *expression = uregex_open(QStringView(pattern).utf16(), static_cast<int32_t>(pattern.size()), flags,
-                                                     nullptr, &status);
+        URegularExpression *expression = uregex_open(
+            QStringView(pattern).utf16(), static_cast<int32_t>(pattern.size()), flags, nullptr, &status);
         if (U_FAILURE(status)) {
             if (expression)
                 uregex_close(expression);
@@ -183,8 +180,11 @@ QString regexKey(const QString &text, const QString &pattern, bool caseInsensiti
     key.append(caseInsensitive ? u"true" : u"false").append(u'_');
     key.append(captureGroups ? u"true" : u"false").append(u'_');
     if (searchRange)
-        key.append(u'{').append(QString::number(searchRange->lower)).append(u", ")
-            .append(QString::number(searchRange->length())).append(u'}');
+        key.append(u'{')
+            .append(QString::number(searchRange->lower))
+            .append(u", ")
+            .append(QString::number(searchRange->length()))
+            .append(u'}');
     else
         key.append(u"nil");
     // The text's length closes the key: texts and patterns may both hold "_", and the length

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Cache.h"
-
 #include "ZaltEngine/TextRange.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -63,7 +61,8 @@ public:
     // overlapping. With `captureGroups`, each match gives its whole range followed by the range
     // of every capture group that took part; otherwise only the whole range.
     QList<CharacterRange> regexRanges(const QString &text, const QString &pattern, bool caseInsensitive,
-                                      bool captureGroups, std::optional<CharacterRange> searchRange = std::nullopt);
+                                      bool captureGroups,
+                                      std::optional<CharacterRange> searchRange = std::nullopt);
 
 private:
     bool m_simplified = false;

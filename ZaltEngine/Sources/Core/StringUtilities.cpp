@@ -1,7 +1,6 @@
 #include "ZaltEngine/StringUtilities.h"
 
 #include "CharacterBoundaries.h"
-
 #include "Platform/Paths.h"
 
 #include <QCoreApplication>
@@ -273,8 +272,7 @@ ParagraphBounds paragraphBounds(QStringView text, qsizetype position)
 
 // Walks the listed paragraphs, calling `visit(number, bounds)` until it returns true.
 // Returns the number of paragraphs visited.
-template <typename Visit>
-qsizetype walkParagraphs(QStringView text, Visit visit)
+template <typename Visit> qsizetype walkParagraphs(QStringView text, Visit visit)
 {
     qsizetype number = 0;
     qsizetype position = 0;

@@ -52,7 +52,8 @@ public:
 private:
     static bool isBareWordUnit(QChar c)
     {
-        return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-' || c == u':' || c == u'/' || c == u'$';
+        return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-' || c == u':' || c == u'/' ||
+               c == u'$';
     }
 
     std::nullopt_t fail(const QString &message)
@@ -122,9 +123,8 @@ private:
             case u'u':
             case u'U': {
                 bool ok = false;
-                const uint code = m_position + 4 <= m_text.size()
-                                      ? m_text.sliced(m_position, 4).toUInt(&ok, 16)
-                                      : 0;
+                const uint code =
+                    m_position + 4 <= m_text.size() ? m_text.sliced(m_position, 4).toUInt(&ok, 16) : 0;
                 if (!ok) {
                     m_position = start;
                     return fail(QStringLiteral("bad \\u escape"));

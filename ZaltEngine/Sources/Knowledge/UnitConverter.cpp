@@ -1,6 +1,7 @@
 #include "UnitConverter.h"
 
 #include "RatioValueConverter.h"
+#include "Unit.h"
 
 namespace zalt {
 
@@ -21,6 +22,21 @@ std::optional<Value> RatioValueConverter::convert(const Value &value, Context &)
         return std::nullopt;
     const Decimal product = Decimal::multiply(*number, m_ratio, platform::RoundingBehavior::engine());
     return value.with(IsEquatable(product), keys::decimal).with(IsEquatable(m_toUnitId), keys::unit);
+}
+
+void UnitConverter::add(const Unit &unit)
+{
+    const std::optional<QString> &base = unit.baseUnitId();
+    if (!base)
+        return;
+    if (unit.baseRatio())
+        addRatioConverters(*unit.baseRatio(), unit.id(), *base);
+    // A unit's own converters come last, so they win over its ratio converters.
+    if (unit.toBaseValueConverter())
+        add(unit.toBaseValueConverter(), unit.id(), *base);
+    if (unit.fromBaseValueConverter())
+        add(unit.fromBaseValueConverter(), *base, unit.id());
+    m_baseUnits.insert(unit.id(), *base);
 }
 
 void UnitConverter::add(std::shared_ptr<ValueConverter> converter, const QString &from, const QString &to)

@@ -9,8 +9,11 @@
 #include <QLocale>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace zalt {
 
@@ -32,8 +35,11 @@ class ScientificParser;
 class StringExtractor;
 class StringRangeDetector;
 class TimeFormatter;
+class Unit;
+struct UnitCatalogueGroup;
 class UnitConverter;
 class UnitManager;
+class ValueConverter;
 class ValueFormatter;
 class ZaltEngineNumberFormatter;
 
@@ -117,6 +123,33 @@ public:
     void initializeScales();
     void initializeConstants();
     void initializeCss();
+
+    // Units. Every unit (catalogue, currencies, CSS units, script units) is registered with
+    // the unit manager (phrases, symbols, format) and then the unit converter.
+    //
+    // A unit from the string tables: phrases "<key>.variants" in `table` (base variants
+    // merged in, lower-cased when asked), the format "<key>.format"; for an SI unit the
+    // international symbol is the base "<key>.symbol" and the localised one the translation's
+    // (none when it has none), otherwise `internationalSymbol` and no localised one. The key is
+    // `id` when absent; no `table` means the default table. Registers nothing.
+    Unit makeUnit(const QString &id, const std::optional<QString> &key, const std::optional<QString> &baseUnitId,
+                  const std::optional<Decimal> &baseRatio, bool isSi, const std::optional<QString> &internationalSymbol,
+                  const std::optional<QString> &table, std::shared_ptr<ValueConverter> toBaseValueConverter,
+                  std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased);
+    // Registers one unit; `wordPhrases` adds its phrases as given (the built-in units), false
+    // normalises their white space first (script units).
+    void addUnit(const Unit &unit, bool wordPhrases);
+    // Registers each unit in order, as word phrases.
+    void addUnits(const std::vector<Unit> &units);
+    // One new unit per SI prefix in prefix order (the ten negative factors only when
+    // `includeNegative`): "k" + id, "kilo" + each phrase, "k" + each symbol, the format
+    // "%@ " + the prefixed symbol, the ratio times 10^factor; registers nothing.
+    std::vector<Unit> siPrefixedUnits(const Unit &unit, bool includeNegative);
+    // The same over the eight IEC prefixes (ratio times 1024^factor).
+    std::vector<Unit> iecPrefixedUnits(const Unit &unit);
+    // Makes the built-in catalogue group by group and hands each group to `take`, in
+    // registration order; registers nothing. initializeUnits() registers what it makes.
+    void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
 
     // Components, created on first use and kept for the calculator's lifetime.
     std::shared_ptr<ScaleManager> scaleManager();

@@ -1,13 +1,9 @@
 // Set-up steps and components whose parts are still being built. Each moves to the file of
 // its own part as that part lands; this file then disappears.
 #include "Calculator.h"
-#include "UnitConverter.h"
 
 namespace zalt {
 
-void Calculator::initializeExtractors() {}
-void Calculator::initializeFormatters() {}
-void Calculator::initializeUnits() {}
 void Calculator::initializeFunctions() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}
@@ -17,15 +13,12 @@ void Calculator::initializeCss() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
 
-std::shared_ptr<UnitConverter> Calculator::unitConverter()
-{
-    if (!m_unitConverter)
-        m_unitConverter = std::make_shared<UnitConverter>();
-    return m_unitConverter;
-}
-
 void Calculator::stop()
 {
+    // For good: a retired calculator must keep nothing running. The timers and loaders that
+    // the set-up steps start (the minute clock, the currency and the crypto-currency rate
+    // loaders) are stopped here as they arrive, and none of them starts again once
+    // isStopped() is true.
     m_stopped = true;
 }
 

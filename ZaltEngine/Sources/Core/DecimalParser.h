@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Cache.h"
+#include "Platform/Decimal.h"
+
+#include <QLocale>
+#include <QString>
+#include <memory>
+
+namespace zalt {
+
+// Reads the digits of a number literal as a decimal number, honouring a locale's decimal
+// separator while still taking a "." as the decimal point where the locale does not group
+// digits with ".".
+//
+// Only the signs, the ASCII digits, "e", "E" and the decimal separator of the locale used
+// count; everything else (grouping separators, currency signs, spaces, other letters) is
+// dropped before parsing. What is left must read as a plain or exponent number, such as
+// "-1.5" or "2e3" (a lone sign, two signs, "1-2" are not numbers); anything else gives the
+// not-a-number decimal.
+//
+// Results are cached per unfiltered text (for one parser the same text always takes the same
+// path). Thread-safe.
+class DecimalParser {
+public:
+    explicit DecimalParser(const QLocale &locale);
+
+    // A parser for "en_US" with a cache of its own.
+    static std::shared_ptr<DecimalParser> enUSParser();
+    // The process-wide "en_US" locale.
+    static const QLocale &enUSLocale();
+
+    const QLocale &locale() const { return m_locale; }
+
+    // The number in `text`: with the "en_US" locale when `text` holds a "." and the parser's
+    // locale groups digits with something else than "."; with the parser's locale otherwise.
+    platform::Decimal decimalNumberFromString(const QString &text) const;
+    // Filters `text` for `locale`, parses and caches the result.
+    platform::Decimal parse(const QString &text, const QLocale &locale) const;
+
+private:
+    QLocale m_locale;
+    mutable Cache<QString, platform::Decimal> m_cache;
+};
+
+} // namespace zalt

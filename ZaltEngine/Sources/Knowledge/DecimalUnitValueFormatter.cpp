@@ -1,0 +1,140 @@
+#include "DecimalUnitValueFormatter.h"
+
+#include "CharacterBoundaries.h"
+#include "UnitConverter.h"
+#include "UnitManager.h"
+#include "ZaltEngineNumberFormatter.h"
+
+#include <algorithm>
+
+namespace zalt {
+
+namespace {
+
+using NumeralSystem = ZaltEngineNumberFormatter::NumeralSystem;
+
+constexpr qsizetype kShortLength = 8;
+constexpr int kDefaultPrecision = 2;
+const QString kPlaceholder = QStringLiteral("%@");
+const QString kUsd = QStringLiteral("USD");
+
+// Whether `text` is at most `limit` user-perceived characters long.
+bool fits(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return true; // a character is at least one code unit
+    CharacterBoundaries boundaries(text);
+    qsizetype count = 0;
+    for (qsizetype position = 0; position < text.size(); position = boundaries.next(position)) {
+        if (++count > limit)
+            return false;
+    }
+    return true;
+}
+
+std::optional<NumeralSystem> numeralSystem(const Value &value)
+{
+    const QString *system = value.string(keys::nsystem);
+    if (!system)
+        return std::nullopt;
+    if (*system == u"hex")
+        return NumeralSystem::hexadecimal;
+    if (*system == u"oct")
+        return NumeralSystem::octal;
+    if (*system == u"bin")
+        return NumeralSystem::binary;
+    if (*system == u"sci")
+        return NumeralSystem::scientific;
+    return std::nullopt;
+}
+
+// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit.
+bool needsCents(const Decimal &number, const QString *unit, const UnitConverter *converter)
+{
+    if (!unit || !converter || converter->baseUnitId(*unit) != kUsd)
+        return false;
+    const QStringList pieces = number.toString().split(u'.');
+    return pieces.size() >= 2 && pieces.at(1).size() == 1;
+}
+
+} // namespace
+
+DecimalUnitValueFormatter::DecimalUnitValueFormatter(
+    std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter, std::shared_ptr<UnitManager> unitCollection,
+    std::shared_ptr<UnitConverter> unitConverter)
+    : m_numberFormatter(std::move(numberFormatter)), m_unitCollection(std::move(unitCollection)),
+      m_unitConverter(std::move(unitConverter))
+{
+}
+
+QString DecimalUnitValueFormatter::applyFormat(const QString &format, const QString &number)
+{
+    QString text;
+    text.reserve(format.size() + number.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format.at(i) == u'%' && i + 1 < format.size()) {
+            if (format.at(i + 1) == u'@') {
+                text += number;
+                ++i;
+                continue;
+            }
+            if (format.at(i + 1) == u'%') {
+                text += u'%';
+                ++i;
+                continue;
+            }
+        }
+        text += format.at(i);
+    }
+    return text;
+}
+
+std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &value, Context &context)
+{
+    const Decimal *number = value.decimal();
+    if (!number || number->isNaN() || !m_numberFormatter)
+        return std::nullopt;
+
+    const IsEquatable precision = context.value(Context::precisionKey);
+    const int maxFraction = precision.integer()
+                                ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
+                                : kDefaultPrecision;
+    const QString *unit = value.unit();
+    const int minFraction = needsCents(*number, unit, m_unitConverter.get()) ? 2 : 0;
+    context.addDependencyOn(Context::precisionKey);
+
+    const bool negative = number->isNegative();
+    const Decimal magnitude = decimals::abs(*number);
+    std::optional<QString> numberText;
+    if (const std::optional<NumeralSystem> system = numeralSystem(value))
+        numberText = m_numberFormatter->stringFrom(magnitude, *system, maxFraction, minFraction);
+    if (!numberText)
+        numberText =
+            m_numberFormatter->stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
+    if (!numberText)
+        return std::nullopt;
+
+    QString format = kPlaceholder;
+    if (unit && m_unitCollection) {
+        if (const std::optional<QString> unitFormat = m_unitCollection->format(*unit))
+            format = unitFormat->contains(kPlaceholder) ? *unitFormat : kPlaceholder + u' ' + *unitFormat;
+    }
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    const QString regular = sign + applyFormat(format, *numberText);
+
+    QString shortText;
+    if (fits(regular, kShortLength)) {
+        shortText = regular;
+    } else if (fits(*numberText, kShortLength)) {
+        shortText = sign + *numberText;
+    } else if (const std::optional<QString> scientific =
+                   m_numberFormatter->stringFrom(magnitude, NumeralSystem::scientific, 2, 0)) {
+        const QString withUnit = applyFormat(format, *scientific);
+        shortText = sign + (fits(withUnit, kShortLength) ? withUnit : *scientific);
+    } else {
+        shortText = regular; // ICU gives a scientific text for every number; kept as a guard
+    }
+    return FormattedValue(regular, shortText);
+}
+
+} // namespace zalt

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ValueFormatter.h"
+
+#include <memory>
+
+namespace zalt {
+
+class UnitConverter;
+class UnitManager;
+class ZaltEngineNumberFormatter;
+
+// Shows every numeric value: its number in its numeral system ("nsystem": "hex", "oct",
+// "bin" or "sci"; decimal otherwise), with the unit's display format, the sign in front of
+// everything, at most "precision" fraction digits (2 when the context holds no integer
+// there), two fraction digits for a currency amount with exactly one (12.5 shows 12.50), and
+// a short text of at most eight characters where one can be made.
+//
+// Gives nothing for a value without a decimal number or with the not-a-number decimal. Records
+// the context's dependency on "precision" and changes nothing else. Used under the engine-wide
+// lock, like the number formatter it drives.
+class DecimalUnitValueFormatter final : public ValueFormatter {
+public:
+    DecimalUnitValueFormatter(std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter,
+                              std::shared_ptr<UnitManager> unitCollection,
+                              std::shared_ptr<UnitConverter> unitConverter);
+
+    const std::shared_ptr<ZaltEngineNumberFormatter> &numberFormatter() const { return m_numberFormatter; }
+    const std::shared_ptr<UnitManager> &unitCollection() const { return m_unitCollection; }
+    const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
+
+    std::optional<FormattedValue> format(const Value &value, Context &context) override;
+
+    // `format` with every "%@" replaced by `number` and every "%%" by "%"; any other "%" stays.
+    static QString applyFormat(const QString &format, const QString &number);
+
+private:
+    std::shared_ptr<ZaltEngineNumberFormatter> m_numberFormatter;
+    std::shared_ptr<UnitManager> m_unitCollection;
+    std::shared_ptr<UnitConverter> m_unitConverter;
+};
+
+} // namespace zalt

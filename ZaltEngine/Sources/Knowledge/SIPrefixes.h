@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace zalt {
+
+class Localizer;
+
+// One SI prefix: its localised name ("kilo"), its fixed international symbol ("k"), its
+// localised symbol and the power of ten it stands for.
+struct SIPrefix {
+    QString name;
+    QString internationalSymbol;
+    QString localizedSymbol;
+    std::int16_t factor = 0;
+};
+
+// The twenty SI prefixes from yocto (10^-24) to yotta (10^24), with names and localised
+// symbols from the string table "SIPrefixes" (keys "<prefix>.prefix" and "<prefix>.symbol").
+// The list is rebuilt, with its look-ups, on every call. The localizer must be set.
+class SIPrefixes {
+public:
+    explicit SIPrefixes(std::shared_ptr<const Localizer> localizer = nullptr)
+        : m_localizer(std::move(localizer))
+    {
+    }
+
+    const std::shared_ptr<const Localizer> &localizer() const { return m_localizer; }
+    void setLocalizer(std::shared_ptr<const Localizer> localizer) { m_localizer = std::move(localizer); }
+
+    // In table order: negative factors first (yocto ... deci), then deca ... yotta.
+    QList<SIPrefix> prefixes() const;
+    // The single localised texts of a prefix key.
+    QString localizedName(const QString &key) const;
+    QString localizedSymbol(const QString &key) const;
+
+private:
+    std::shared_ptr<const Localizer> m_localizer;
+};
+
+} // namespace zalt

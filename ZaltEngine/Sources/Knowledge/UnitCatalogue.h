@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Unit.h"
+
+#include <QList>
+#include <utility>
+#include <vector>
+
+namespace zalt {
+
+// The angle units the trigonometric functions convert through.
+inline const QString radianUnitId = QStringLiteral("radian");
+inline const QString degreeUnitId = QStringLiteral("degree");
+
+// One group of the built-in catalogue, made but not registered.
+struct UnitCatalogueGroup {
+    QString name;            // its string table ("Length", ...); "Date" for the date unit
+    std::vector<Unit> units; // in registration order
+    // Phrases that name a unit of the group directly (phrase, unit identifier), added to the
+    // unit manager's phrase detector as they are, after the units.
+    QList<std::pair<QString, QString>> extraPhrases;
+};
+
+// The squared (power 2) or cubed (3) form of `unit`: identifier `unit.id()` + the digit
+// ("m2"), phrases from `templates` (each template with every phrase and symbol of the unit in
+// place of its "%@"; a template without "%@" gives nothing and is logged once per phrase), no
+// symbols, the format `format` with the unit's format in place of its "%@", the ratio raised
+// to the power (engine rounding: up, scale 38) and the base identifier + the digit.
+Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, const QString &format);
+
+} // namespace zalt

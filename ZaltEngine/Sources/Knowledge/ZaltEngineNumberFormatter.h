@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ZaltEngine/Value.h"
+
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace zalt {
+
+// Renders one decimal number as text in a numeral system, for the locale it was made with.
+//
+// The decimal and scientific forms are ICU number formats for the locale (digits grouped as
+// the locale groups them; rounding half up), made once and reconfigured on every call; they
+// format the decimal's exact digits, never a double. The binary, octal and hexadecimal forms
+// are "0b", "0o" or "0x" and the integer part (fraction dropped) in that base, lower-case
+// digits, exact for every magnitude; a negative number gets its "-" before the prefix.
+//
+// Not thread-safe: each calculator has its own and uses it under the engine-wide lock.
+class ZaltEngineNumberFormatter {
+public:
+    enum class NumeralSystem { binary, octal, decimal, hexadecimal, scientific };
+
+    // `locale.name()` is the ICU locale of both forms.
+    explicit ZaltEngineNumberFormatter(const QLocale &locale);
+    ~ZaltEngineNumberFormatter();
+    ZaltEngineNumberFormatter(const ZaltEngineNumberFormatter &) = delete;
+    ZaltEngineNumberFormatter &operator=(const ZaltEngineNumberFormatter &) = delete;
+
+    // At most `maxFraction` fraction digits in the decimal form and `maxFraction` + 1 in the
+    // scientific form, at least `minFraction` in both (the minimum wins over the maximum).
+    // Empty for not-a-number, and when ICU gives no text.
+    std::optional<QString> stringFrom(const Decimal &decimal, NumeralSystem system, int maxFraction,
+                                      int minFraction);
+
+private:
+    std::optional<QString> formatted(void *handle, const Decimal &decimal, int maxFraction, int minFraction);
+
+    // ICU UNumberFormat handles (an opaque pointer type in ICU's C API).
+    void *m_decimalFormatter = nullptr;
+    void *m_scientificFormatter = nullptr;
+};
+
+} // namespace zalt

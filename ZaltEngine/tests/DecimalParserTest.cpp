@@ -1,0 +1,97 @@
+#include "DecimalParser.h"
+
+#include "TestPrinters.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using namespace zalt;
+using platform::Decimal;
+
+namespace {
+// Expected numbers as text; "NaN" for the not-a-number decimal.
+void expectNumber(const Decimal &actual, const char *expected)
+{
+    if (QByteArray(expected) == "NaN") {
+        EXPECT_TRUE(actual.isNaN()) << actual.toString().toStdString();
+        return;
+    }
+    EXPECT_FALSE(actual.isNaN());
+    EXPECT_EQ(actual, Decimal::fromString(QString::fromLatin1(expected))) << actual.toString().toStdString();
+}
+} // namespace
+
+TEST(DecimalParser, ParsesInTheParsersLocale)
+{
+    const struct {
+        const char *locale;
+        QString text;
+        const char *number;
+    } rows[] = {
+        {"en_US", "1e3", "1000"},
+        {"en_US", "-2.5", "-2.5"},
+        {"en_US", "1,000.5", "1000.5"},
+        {"en_US", "US$ 12", "12"},
+        {"en_US", "+ 3", "3"},
+        {"en_US", ".5", "0.5"},
+        {"en_US", "1.5E-3", "0.0015"},
+        {"en_US", "", "NaN"},
+        {"en_US", "abc", "NaN"},
+        {"en_US", "1-2", "NaN"},
+        {"en_US", "--5", "NaN"},
+        {"en_US", "1e", "NaN"},
+        {"en_US", "1.2.3", "NaN"},
+        // A point groups digits in German.
+        {"de_DE", "-2.5", "-25"},
+        {"de_DE", "1.000", "1000"},
+        {"de_DE", "1,5", "1.5"},
+        {"de_DE", "1.000,5", "1000.5"},
+        {"de_DE", "1,5,3", "NaN"},
+        // French groups with a space: a point is read as a decimal point.
+        {"fr_FR", "1.5", "1.5"},
+        {"fr_FR", "1,5", "1.5"},
+        {"fr_FR", QStringLiteral("1\u202f000,5"), "1000.5"},
+        {"fr_FR", "1 000,5", "1000.5"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + row.text.toStdString());
+        const DecimalParser parser{QLocale(QString::fromLatin1(row.locale))};
+        expectNumber(parser.decimalNumberFromString(row.text), row.number);
+        expectNumber(parser.decimalNumberFromString(row.text), row.number); // from the cache
+    }
+}
+
+TEST(DecimalParser, EnUSParserHasItsOwnCache)
+{
+    const auto first = DecimalParser::enUSParser();
+    const auto second = DecimalParser::enUSParser();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->locale(), QLocale(QStringLiteral("en_US")));
+    expectNumber(first->decimalNumberFromString(QStringLiteral("1,5")), "15");
+}
+
+// The cache is keyed by the text alone: a parser gives one text one answer.
+TEST(DecimalParser, CachesPerText)
+{
+    const DecimalParser parser{QLocale(QStringLiteral("de_DE"))};
+    expectNumber(parser.parse(QStringLiteral("1,5"), parser.locale()), "1.5");
+    expectNumber(parser.parse(QStringLiteral("1,5"), DecimalParser::enUSLocale()), "1.5");
+}
+
+TEST(DecimalParser, ConcurrentUse)
+{
+    const DecimalParser parser{QLocale(QStringLiteral("de_DE"))};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&parser] {
+            for (int i = 0; i < 2000; ++i) {
+                const Decimal number =
+                    parser.decimalNumberFromString(QString::number(i % 50) + QStringLiteral(",5"));
+                ASSERT_EQ(number, Decimal::fromString(QString::number(i % 50) + QStringLiteral(".5")));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}

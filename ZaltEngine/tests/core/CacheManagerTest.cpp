@@ -1,0 +1,80 @@
+#include "CacheManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+
+namespace {
+
+CalculatorResult resultFor(const QString &line, qint64 value, Dictionary dependencies = {})
+{
+    CalculatorResult result;
+    result.value = Value::fromInteger(value);
+    result.formattedString = AttributedText(line, std::nullopt);
+    result.dependencies = std::move(dependencies);
+    return result;
+}
+
+} // namespace
+
+TEST(CacheManagerTest, KeepsTheNewestThreeResultsPerLine)
+{
+    CacheManager manager;
+    for (qint64 i = 1; i <= 4; ++i)
+        manager.store(resultFor(QStringLiteral("x\n"), i, Dictionary{{"k", IsEquatable(i)}}));
+    const auto stored = manager.cache().get(QStringLiteral("x\n"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 3);
+    EXPECT_EQ(*stored->at(0).value.decimal(), Decimal(qint64{4}));
+    EXPECT_EQ(*stored->at(2).value.decimal(), Decimal(qint64{2}));
+    EXPECT_FALSE(manager.cachedResult(QStringLiteral("x\n"), Dictionary{{"k", IsEquatable(qint64{1})}}));
+}
+
+TEST(CacheManagerTest, ReturnsTheNewestResultWhoseDependenciesHold)
+{
+    CacheManager manager;
+    manager.store(resultFor(QStringLiteral("a"), 1, Dictionary{{"k", IsEquatable(qint64{1})}}));
+    manager.store(resultFor(QStringLiteral("a"), 2, Dictionary{{"k", IsEquatable(qint64{2})}}));
+    const auto hit = manager.cachedResult(QStringLiteral("a"), Dictionary{{"k", IsEquatable(qint64{1})}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(*hit->value.decimal(), Decimal(qint64{1}));
+}
+
+TEST(CacheManagerTest, DependencyMatchRules)
+{
+    struct Row {
+        const char *name;
+        Dictionary recorded;
+        Dictionary data;
+        bool hit;
+    };
+    const Row rows[] = {
+        {"no dependencies match anything", {}, Dictionary{{"x", IsEquatable(qint64{5})}}, true},
+        {"undefined word stays undefined", Dictionary{{"var_price", Value()}}, {}, true},
+        {"undefined word became a variable", Dictionary{{"var_price", Value()}},
+         Dictionary{{"var_price", Value::fromInteger(10)}}, false},
+        {"a recorded key that was removed", Dictionary{{"current_time", IsEquatable(1.0)}}, {}, false},
+        {"equal value", Dictionary{{"var_a", Value::fromInteger(1)}}, Dictionary{{"var_a", Value::fromInteger(1)}}, true},
+        {"changed value", Dictionary{{"var_a", Value::fromInteger(1)}}, Dictionary{{"var_a", Value::fromInteger(2)}},
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CacheManager manager;
+        manager.store(resultFor(QStringLiteral("line"), 1, row.recorded));
+        EXPECT_EQ(manager.cachedResult(QStringLiteral("line"), row.data).has_value(), row.hit);
+    }
+}
+
+TEST(CacheManagerTest, ClearingAndDisabling)
+{
+    CacheManager manager;
+    manager.store(resultFor(QStringLiteral("a"), 1));
+    manager.cache().clearCache();
+    EXPECT_FALSE(manager.cachedResult(QStringLiteral("a"), {}));
+    manager.store(resultFor(QStringLiteral("a"), 1));
+    manager.cache().setEnabled(false);
+    EXPECT_FALSE(manager.cachedResult(QStringLiteral("a"), {}));
+    manager.cache().setEnabled(true);
+    EXPECT_FALSE(manager.cachedResult(QStringLiteral("a"), {}));
+}
