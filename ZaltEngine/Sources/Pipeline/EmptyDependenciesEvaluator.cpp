@@ -32,28 +32,29 @@ bool barsNames(const AttributedTextElement &piece)
 
 class DependencyRecorder {
 public:
-    explicit DependencyRecorder(Context &context) : m_context(context) {}
+    explicit DependencyRecorder(Context &context) : m_context(context), m_key(Context::varPrefix) {}
 
-    // Records that the line depends on `name` (already lower-cased) not being a variable.
+    // Records that the line depends on `name` (already lower-cased) not being a variable. A key
+    // met before on the line is looked up without building a new string.
     void record(QStringView name)
     {
         if (name.isEmpty())
             return;
-        QString key;
-        key.reserve(Context::varPrefix.size() + name.size());
-        key.append(Context::varPrefix).append(name);
-        key = canonicalForm(key);
+        m_key.truncate(Context::varPrefix.size());
+        m_key.append(name);
+        const QString key = canonicalForm(m_key);
         const auto recorded = m_context.dependencies().constFind(key);
         if (recorded != m_context.dependencies().cend() && recorded.value().value())
-            return; // a variable the extractors found, recorded with its value
+            return; // a variable the extractors found, or a word recorded already
         // A variable the extractors did not take (a hidden one, or one inside a longer piece)
         // keeps its current value as the dependency, so that the line stays valid only while the
         // variable keeps it.
-        m_context.addDependencyOn(key, IsEquatable(), IsEquatable(Value()));
+        m_context.addDependencyOn(QString(key.constData(), key.size()), IsEquatable(), IsEquatable(Value()));
     }
 
 private:
     Context &m_context;
+    QString m_key;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "OperationCalculator.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -82,6 +83,24 @@ TEST_F(Multiplication, LongRunOfBracketsThroughThePipeline)
     ASSERT_EQ(result.count(), 1);
     EXPECT_EQ(result[0].value(), number(2).value());
     EXPECT_EQ(result[0].attributedText().compoundString(), parts.join(QString()));
+}
+
+TEST_F(Multiplication, WholeLines)
+{
+    struct Row {
+        const char *line;
+        qint64 result;
+    };
+    const Row rows[] = {{"2 (3)", 6}, {"(2)(3)", 6}, {"2 (3) (4)", 24}, {"2 (1 + 2)", 6}, {"(2) 3", 2}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        std::lock_guard guard(calculator->context().monitor());
+        const Calculator::MultilineResult result =
+            calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
+        ASSERT_EQ(result.lines.size(), 1);
+        EXPECT_EQ(result.lines[0].value, number(row.result).value());
+        EXPECT_EQ(result.lines[0].formattedString.compoundString(), QString::fromUtf8(row.line));
+    }
 }
 
 TEST_F(Multiplication, EachRunOnItsOwn)
