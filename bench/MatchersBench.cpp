@@ -1,7 +1,8 @@
 // Long pasted lines must not make the pattern search blow up: every value of a repeated
 // conjunction used to double the candidates. These benchmarks time such lines through the
-// whole pipeline, through the evaluation loop (built by hand where extractors are missing), and
-// through the value-sequence pattern alone.
+// whole pipeline, through the evaluation loop (element lists built by hand, so that the
+// bracketed values reach the implicit multiplication whatever the extractors do), and through
+// the value-sequence pattern alone; and an everyday line through the evaluation loop.
 #include "CacheManager.h"
 #include "Calculator.h"
 #include "PatternTrees.h"
