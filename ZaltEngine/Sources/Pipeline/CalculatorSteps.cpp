@@ -6,12 +6,9 @@ namespace zalt {
 
 void Calculator::initializeExtractors() {}
 void Calculator::initializeEvaluators() {}
-void Calculator::initializeFunctions() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}
 void Calculator::initializeScales() {}
-void Calculator::initializeConstants() {}
-void Calculator::initializeCss() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
 
