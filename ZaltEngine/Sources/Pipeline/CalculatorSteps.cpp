@@ -4,7 +4,6 @@
 
 namespace zalt {
 
-void Calculator::initializeExtractors() {}
 void Calculator::initializeEvaluators() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}

@@ -16,12 +16,19 @@ QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const 
                                                      qint64 priority, qint64 secondaryPriority,
                                                      const ElementFunction &element) const
 {
-    QList<Extraction> extractions;
     if (phrases.isEmpty())
-        return extractions;
+        return {};
     PhraseDetector<QString> detector(m_stringRangeDetector);
     for (const QString &phrase : phrases)
         detector.add(phrase, QString(), true);
+    return phraseExtractions(text, detector, priority, secondaryPriority, element);
+}
+
+QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const PhraseDetector<QString> &detector,
+                                                     qint64 priority, qint64 secondaryPriority,
+                                                     const ElementFunction &element) const
+{
+    QList<Extraction> extractions;
     for (const auto &match : detector.detect(text)) {
         const TextRange range = match.range.toTextRange();
         if (std::optional<Element> e = element(text.mid(range.location, range.length)))

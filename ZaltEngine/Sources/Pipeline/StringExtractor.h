@@ -13,6 +13,8 @@
 namespace zalt {
 
 class StringRangeDetector;
+template <typename T>
+class PhraseDetector;
 
 // What the extractors share: finding phrases and pattern matches in a line as extractions,
 // and merging the proposals of all extractors into the line's element list. Ranges are
@@ -31,6 +33,11 @@ public:
     // lower-case phrase), in text order, never overlapping.
     QList<Extraction> phraseExtractions(const QString &text, const QStringList &phrases, qint64 priority,
                                         qint64 secondaryPriority, const ElementFunction &element) const;
+    // The same with a detector the caller filled (and may keep for a fixed phrase list): the
+    // matches of `detector` in `text`.
+    QList<Extraction> phraseExtractions(const QString &text, const PhraseDetector<QString> &detector,
+                                        qint64 priority, qint64 secondaryPriority,
+                                        const ElementFunction &element) const;
     // Matches of `pattern` (comments mode); with `captureGroups` every taking part group of
     // a match gives an extraction of its own after the whole match.
     QList<Extraction> regexExtractions(const QString &text, const QString &pattern, bool caseInsensitive,

@@ -1,0 +1,62 @@
+#include "Calculator.h"
+#include "DecimalParser.h"
+#include "Localizer.h"
+#include "NumberExtractors.h"
+#include "ScaleManager.h"
+#include "ScientificParser.h"
+#include "StringExtractor.h"
+#include "StructureExtractors.h"
+
+namespace zalt {
+
+std::shared_ptr<ScaleManager> Calculator::scaleManager()
+{
+    if (!m_scaleManager)
+        m_scaleManager = std::make_shared<ScaleManager>(stringRangeDetector());
+    return m_scaleManager;
+}
+
+std::shared_ptr<ScientificParser> Calculator::scientificParser()
+{
+    if (!m_scientificParser) {
+        m_scientificParser = std::make_shared<ScientificParser>();
+        m_scientificParser->setDecimalParser(decimalParser());
+    }
+    return m_scientificParser;
+}
+
+// The extractors run in this order, and their proposals reach the merge in this order, which
+// settles the proposals that tie on every rank.
+void Calculator::initializeExtractors()
+{
+    const std::shared_ptr<StringExtractor> strings = stringExtractor();
+    const auto add = [this](std::shared_ptr<Extractor> extractor) {
+        m_extractors.add(std::move(extractor), 100);
+    };
+
+    // Number literals, scale words and numeral-system words.
+    add(std::make_shared<DecimalNumberExtractor>(decimalParser(), strings));
+    add(std::make_shared<HexNumberExtractor>(strings));
+    add(std::make_shared<OctalNumberExtractor>(strings));
+    add(std::make_shared<BinaryNumberExtractor>(strings));
+    add(std::make_shared<ScientificNumberExtractor>(scientificParser(), strings));
+    add(std::make_shared<ScalesExtractor>(scaleManager(), strings));
+    add(std::make_shared<NumeralRepresentationExtractor>(*localizer(), strings));
+
+    // Structure of the line.
+    add(std::make_shared<ParenthesesExtractor>(strings));
+    add(std::make_shared<PercentageSymbolExtractor>(strings));
+    add(std::make_shared<MultiplyXSymbolExtractor>(strings));
+    add(std::make_shared<HeaderExtractor>(strings));
+    add(std::make_shared<LabelExtractor>(strings));
+    add(std::make_shared<QuotedCommentExtractor>(strings));
+    add(std::make_shared<SlashCommentExtractor>(strings));
+    add(std::make_shared<OperatorExtractor>(operatorCollection(), strings));
+
+    // Names the engine knows, in this order once they exist: UnitExtractor (unit manager),
+    // FunctionExtractor (function manager), AssignmentExtractor (localizer, string-range
+    // detector), VariablesExtractor, DateExtractor (localizer), TimeZoneAbbreviationsExtractor
+    // (string-range detector); each also gets the string extractor.
+}
+
+} // namespace zalt

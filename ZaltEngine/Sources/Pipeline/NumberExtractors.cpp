@@ -1,0 +1,223 @@
+#include "NumberExtractors.h"
+
+#include "DecimalParser.h"
+#include "Localizer.h"
+#include "ScientificParser.h"
+#include "StringExtractor.h"
+
+#include "ZaltEngine/IsEquatable.h"
+
+#include <cmath>
+#include <vector>
+
+namespace zalt {
+
+namespace {
+
+Element numberPiece(const QString &text, Value value)
+{
+    return Element(std::move(value), AttributedText(text, AttributedText::numberAttributeName));
+}
+
+Value inNumeralSystem(const Value &value, const QString &nsystem)
+{
+    return value.with(IsEquatable(nsystem), keys::nsystem);
+}
+
+// The matched stretch without its white space: what a literal's value is read from.
+QString withoutWhiteSpace(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !text.at(i).isSpace())
+        ++i;
+    if (i == text.size())
+        return text;
+    QString cleaned = text.first(i);
+    for (++i; i < text.size(); ++i) {
+        if (!text.at(i).isSpace())
+            cleaned.append(text.at(i));
+    }
+    return cleaned;
+}
+
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'z')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'Z')
+        return u - u'A' + 10;
+    return 99;
+}
+
+// The whole number that `digits` (all valid in `base`) write, exactly. Like every decimal it
+// keeps 38 significant digits, rounded plainly; NaN beyond the decimal's range.
+Decimal exactInteger(QStringView digits, int base)
+{
+    while (!digits.isEmpty() && digits.front() == u'0')
+        digits = digits.sliced(1);
+    if (digits.isEmpty())
+        return Decimal::zero();
+
+    // A 64-bit integer holds at least 16 hexadecimal, 21 octal or 64 binary digits.
+    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
+    if (digits.size() * bitsPerDigit <= 64) {
+        quint64 value = 0;
+        for (QChar c : digits)
+            value = value * static_cast<quint64>(base) + static_cast<quint64>(digitValue(c));
+        return Decimal::fromUInt64(value);
+    }
+    // Far beyond the largest decimal (about 10^165): not worth the digits.
+    if (static_cast<double>(digits.size() - 1) * std::log10(static_cast<double>(base)) > 170.0)
+        return Decimal::notANumber();
+
+    // Base 10^9 limbs, least significant first, then the decimal digits as text: one rounding.
+    constexpr quint64 limbBase = 1000000000;
+    std::vector<quint64> limbs{0};
+    for (QChar c : digits) {
+        quint64 carry = static_cast<quint64>(digitValue(c));
+        for (quint64 &limb : limbs) {
+            const quint64 v = limb * static_cast<quint64>(base) + carry;
+            limb = v % limbBase;
+            carry = v / limbBase;
+        }
+        if (carry != 0)
+            limbs.push_back(carry);
+    }
+    QString text = QString::number(limbs.back());
+    for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it)
+        text += QStringLiteral("%1").arg(*it, 9, 10, QLatin1Char('0'));
+    return Decimal::fromString(text);
+}
+
+// A literal written as an optional "-", "0", the prefix letter (either case) and digits of
+// `base`: its exact value; 0 when the text is not such a literal or holds another digit.
+Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
+{
+    QStringView text = QStringView(cleaned).trimmed();
+    bool negative = false;
+    if (text.startsWith(u'-')) {
+        negative = true;
+        text = text.sliced(1).trimmed();
+    }
+    if (text.size() < 2 || text[0] != u'0' || text[1].toLower() != QChar(prefixLetter))
+        return Decimal::zero();
+    const QStringView digits = text.sliced(2);
+    for (QChar c : digits) {
+        if (digitValue(c) >= base)
+            return Decimal::zero();
+    }
+    const Decimal value = exactInteger(digits, base);
+    return negative ? value.negated() : value;
+}
+
+} // namespace
+
+QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context &)
+{
+    // An optional sign, then digit groups joined by white space, ".", "_" and ","; the match
+    // gives back a trailing separator. Group 1 is the unsigned number.
+    static const QString pattern = QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ [\s\d\._,]*) (?<!\s|,|\.))");
+    return m_stringExtractor->regexExtractions(
+        string, pattern, true, 0, 0, true, [this](const QString &text) {
+            return numberPiece(
+                text, Value::fromDecimal(m_decimalParser->decimalNumberFromString(withoutWhiteSpace(text))));
+        });
+}
+
+QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
+{
+    // Case-sensitive: "0X1F" is no literal. The look-behind keeps a literal from starting
+    // inside a number or a word, so "10x2" stays 10 × 2.
+    static const QString pattern = QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))");
+    if (!string.contains(QLatin1String("0x")))
+        return {};
+    return m_stringExtractor->regexExtractions(string, pattern, false, 10, 0, false, [](const QString &text) {
+        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'x', 16);
+        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("hex")));
+    });
+}
+
+QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &)
+{
+    static const QString pattern = QStringLiteral(R"(0o([0-7]+))");
+    if (!string.contains(QLatin1String("0o"), Qt::CaseInsensitive))
+        return {};
+    return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'o', 8);
+        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("oct")));
+    });
+}
+
+QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context &)
+{
+    static const QString pattern = QStringLiteral(R"(0b([0-1]+))");
+    if (!string.contains(QLatin1String("0b"), Qt::CaseInsensitive))
+        return {};
+    return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'b', 2);
+        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("bin")));
+    });
+}
+
+QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Context &)
+{
+    // The decimal literal's mantissa without a sign, then the exponent. This matches exactly
+    // what `\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+` matches: an "e" can only follow the
+    // whole run, so the runs need no giving back, and a match never starts after a digit unless
+    // with a point. Written plainly, a long digit run without "e" costs cubic time (a line of
+    // 400 digits took most of a second).
+    static const QString pattern =
+        QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\s\d\._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+)");
+    if (!string.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return {};
+    return m_stringExtractor->regexExtractions(
+        string, pattern, true, 10, 0, false, [this](const QString &text) {
+            const Decimal value = m_scientificParser->decimalNumberFromString(withoutWhiteSpace(text))
+                                      .value_or(Decimal::notANumber());
+            return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+        });
+}
+
+namespace {
+
+QStringList numeralPhrases(const Localizer &localizer, const char *key)
+{
+    return localizer.variants(QString::fromLatin1(key), QStringLiteral("Numbers"), true, false);
+}
+
+} // namespace
+
+NumeralRepresentationExtractor::NumeralRepresentationExtractor(
+    const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor)
+    : m_stringExtractor(std::move(stringExtractor)),
+      m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
+      m_binaryPhrases(numeralPhrases(localizer, "binary.variants")),
+      m_octalPhrases(numeralPhrases(localizer, "octal.variants")),
+      m_hexPhrases(numeralPhrases(localizer, "hex.variants")),
+      m_scientificPhrases(numeralPhrases(localizer, "scientific.variants"))
+{
+}
+
+QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string, Context &)
+{
+    const std::pair<FixedPhraseList *, QString> systems[] = {
+        {&m_decimalPhrases, QStringLiteral("decimal")}, {&m_binaryPhrases, QStringLiteral("bin")},
+        {&m_octalPhrases, QStringLiteral("oct")},       {&m_hexPhrases, QStringLiteral("hex")},
+        {&m_scientificPhrases, QStringLiteral("sci")},
+    };
+    QList<Extraction> extractions;
+    for (const auto &[phrases, nsystem] : systems) {
+        const QString &system = nsystem;
+        extractions.append(
+            phrases->extractions(*m_stringExtractor, string, 0, 0, [&system](const QString &text) {
+                return Element(Value().with(IsEquatable(system), keys::nsystem),
+                               AttributedText(text, AttributedText::unitAttributeName));
+            }));
+    }
+    return extractions;
+}
+
+} // namespace zalt

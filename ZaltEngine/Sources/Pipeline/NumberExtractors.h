@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Extractor.h"
+#include "FixedPhraseList.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace zalt {
+
+class DecimalParser;
+class Localizer;
+class ScientificParser;
+class StringExtractor;
+
+// The number literals of a line ("num" pieces holding "decimal"; literals in another notation
+// also carry "nsystem" = "hex", "oct", "bin" or "sci") and the words that ask for a numeral
+// system ("unit" pieces holding only "nsystem"). A value is read from the matched stretch
+// with its white space removed. None reads the context; the shared components are owned by
+// the calculator. A pattern is not run on a line that lacks the prefix or letter every match
+// needs: the result is the same, only cheaper.
+
+// Decimal literals: digit groups joined by spaces, commas, points and underscores, with an
+// optional sign. Every match gives two pieces, the signed one first and the unsigned one
+// (the operator symbols outrank the sign). Read by the decimal parser (user's locale);
+// NaN when unreadable. Priority 0.
+class DecimalNumberExtractor final : public Extractor {
+public:
+    DecimalNumberExtractor(std::shared_ptr<DecimalParser> decimalParser,
+                           std::shared_ptr<StringExtractor> stringExtractor)
+        : m_decimalParser(std::move(decimalParser)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<DecimalParser> m_decimalParser;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":
+// a literal never starts in the middle of a number or word ("10x2" is 10 × 2). Read exactly;
+// priority 10, so it wins over the digits inside it.
+class HexNumberExtractor final : public Extractor {
+public:
+    explicit HexNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// "0o" or "0O" and octal digits, read exactly. Priority 0: it wins over the decimal readings
+// of its digits by its length.
+class OctalNumberExtractor final : public Extractor {
+public:
+    explicit OctalNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
+class BinaryNumberExtractor final : public Extractor {
+public:
+    explicit BinaryNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
+// the scientific parser; NaN when it gives nothing. Priority 10.
+class ScientificNumberExtractor final : public Extractor {
+public:
+    ScientificNumberExtractor(std::shared_ptr<ScientificParser> scientificParser,
+                              std::shared_ptr<StringExtractor> stringExtractor)
+        : m_scientificParser(std::move(scientificParser)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<ScientificParser> m_scientificParser;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// The numeral-system words of the "Numbers" string table ("hex", "binary", ...), as whole
+// words: "nsystem" = "decimal", "bin", "oct", "hex" or "sci". Priority 0. The word lists are
+// read once, when the extractor is built.
+class NumeralRepresentationExtractor final : public Extractor {
+public:
+    NumeralRepresentationExtractor(const Localizer &localizer,
+                                   std::shared_ptr<StringExtractor> stringExtractor);
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+    const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }
+    const QStringList &binaryPhrases() const { return m_binaryPhrases.phrases(); }
+    const QStringList &octalPhrases() const { return m_octalPhrases.phrases(); }
+    const QStringList &hexPhrases() const { return m_hexPhrases.phrases(); }
+    const QStringList &scientificPhrases() const { return m_scientificPhrases.phrases(); }
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+    FixedPhraseList m_decimalPhrases;
+    FixedPhraseList m_binaryPhrases;
+    FixedPhraseList m_octalPhrases;
+    FixedPhraseList m_hexPhrases;
+    FixedPhraseList m_scientificPhrases;
+};
+
+} // namespace zalt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Decimal.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+class DecimalParser;
+
+// Reads a number written in scientific notation ("1.5e3", "2E-4") into a decimal. The
+// mantissa and the exponent are each read by the decimal parser, so the mantissa follows the
+// user's locale. Used on the evaluating thread.
+class ScientificParser {
+public:
+    ScientificParser() = default;
+
+    const std::shared_ptr<DecimalParser> &decimalParser() const { return m_decimalParser; }
+    void setDecimalParser(std::shared_ptr<DecimalParser> parser) { m_decimalParser = std::move(parser); }
+
+    // mantissa × 10^exponent, rounding up at 38 digits after the point (NaN when that
+    // overflows). Empty when the text does not hold exactly one "e" (either case), when either
+    // part is not a number, when the whole exponent's magnitude is 32767 or more, or when no
+    // decimal parser is set.
+    std::optional<platform::Decimal> decimalNumberFromString(const QString &string) const;
+
+private:
+    std::shared_ptr<DecimalParser> m_decimalParser;
+};
+
+} // namespace zalt

@@ -1,0 +1,146 @@
+#include "StructureExtractors.h"
+
+#include "OperatorCollection.h"
+#include "ScaleManager.h"
+#include "StringExtractor.h"
+
+#include "ZaltEngine/IsEquatable.h"
+
+namespace zalt {
+
+namespace {
+
+// A piece typed `type` holding `value`, for the matched stretch as written.
+Element piece(const QString &text, const QString &type, Value value)
+{
+    return Element(std::move(value), AttributedText(text, type));
+}
+
+// One extraction per match of `pattern` over the whole line, with the empty value.
+QList<Extraction> plainPatternPieces(const StringExtractor &extractor, const QString &string,
+                                     const QString &pattern, qint64 priority, const QString &type)
+{
+    return extractor.regexExtractions(string, pattern, true, priority, 0, false,
+                                      [&type](const QString &text) { return piece(text, type, Value()); });
+}
+
+// False only when no symbol can match: none occurs as written and none has case variants. An
+// empty list never matches (its pattern is empty).
+bool mayHoldSymbol(const QString &line, const QStringList &symbols)
+{
+    for (const QString &symbol : symbols) {
+        if (line.contains(symbol))
+            return true;
+        for (QChar c : symbol) {
+            if (c.isLetter() || c.toLower() != c || c.toUpper() != c || c.isSurrogate())
+                return true;
+        }
+    }
+    return false;
+}
+
+Value operationValue(const QString &operatorId)
+{
+    return Value().with(IsEquatable(operatorId), keys::operation);
+}
+
+} // namespace
+
+QList<Extraction> QuotedCommentExtractor::extract(const QString &string, Context &)
+{
+    if (!string.contains(QLatin1Char('"')))
+        return {};
+    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"("[^"]*")"), 1000,
+                              AttributedText::commentAttributeName);
+}
+
+QList<Extraction> SlashCommentExtractor::extract(const QString &string, Context &)
+{
+    if (!string.contains(QLatin1String("//")))
+        return {};
+    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(//.*)"), 1000,
+                              AttributedText::commentAttributeName);
+}
+
+QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
+{
+    if (!string.contains(QLatin1Char('#')))
+        return {};
+    // The "#" is escaped: unescaped, it would begin a comment of the pattern.
+    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(\s*\#.*)"), 1000,
+                              AttributedText::headerAttributeName);
+}
+
+QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
+{
+    // Besides saving a run, this keeps a long line without ":" from costing quadratic time.
+    if (!string.contains(QLatin1Char(':')))
+        return {};
+    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(.*:)"), 20,
+                              AttributedText::labelAttributeName);
+}
+
+QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &)
+{
+    if (!string.contains(QLatin1Char('(')) && !string.contains(QLatin1Char(')')))
+        return {};
+    return m_stringExtractor->regexExtractions(
+        string, QStringLiteral(R"([\(\)])"), true, 0, 0, false, [](const QString &text) {
+            return piece(text, AttributedText::parenthesisAttributeName,
+                         Value().with(IsEquatable(text), keys::parenthesis));
+        });
+}
+
+QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Context &)
+{
+    static const QStringList phrases{QStringLiteral("%")};
+    if (!string.contains(QLatin1Char('%')))
+        return {};
+    return m_stringExtractor->regexExtractions(string, phrases, true, 0, 0, [](const QString &text) {
+        return piece(text, AttributedText::unitAttributeName, Value::fromUnit(QStringLiteral("percent")));
+    });
+}
+
+QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Context &)
+{
+    return m_phrases.extractions(*m_stringExtractor, string, -1, 0, [](const QString &text) {
+        return piece(text, AttributedText::operatorAttributeName, operationValue(QStringLiteral("*")));
+    });
+}
+
+QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
+{
+    QList<Extraction> extractions;
+    for (const std::shared_ptr<const Operator> &op : m_operatorCollection->operators()) {
+        if (!mayHoldSymbol(string, op->symbols()))
+            continue;
+        const QString &id = op->id();
+        extractions.append(m_stringExtractor->regexExtractions(
+            string, op->symbols(), true, 10, 0, [&id](const QString &text) {
+                return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
+            }));
+    }
+    for (const PhraseMatch<QString> &match : m_operatorCollection->phraseDetector().detect(string)) {
+        const TextRange range = match.range.toTextRange();
+        extractions.append(
+            Extraction(range, 0, 0,
+                       piece(string.mid(range.location, range.length), AttributedText::operatorAttributeName,
+                             operationValue(match.object))));
+    }
+    return extractions;
+}
+
+QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
+{
+    QList<Extraction> extractions;
+    for (const PhraseMatch<QString> &match : m_scaleManager->phraseDetector().detect(string)) {
+        const TextRange range = match.range.toTextRange();
+        extractions.append(
+            Extraction(range, 0, 0,
+                       piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
+                             Value().with(IsEquatable(match.object), keys::scale))));
+    }
+    return extractions;
+}
+
+} // namespace zalt

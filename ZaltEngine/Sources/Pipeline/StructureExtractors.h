@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Extractor.h"
+#include "FixedPhraseList.h"
+
+#include <memory>
+
+namespace zalt {
+
+class OperatorCollection;
+class ScaleManager;
+class StringExtractor;
+
+// The extractors that find the structure of a line: comments, headers, labels, brackets,
+// the percent sign, operators and scale words. Each piece's text is the matched stretch of
+// the line, unchanged; every element gets a value of its own. None reads the context or keeps
+// state between calls (beyond a fixed phrase list, registered on first use); the shared
+// components are owned by the calculator. A pattern is not run on a line that lacks a
+// character every match needs: the result is the same, only cheaper.
+
+// Pattern extractors: every match of the extractor's pattern (comments mode, case-insensitive)
+// is one piece.
+
+// A stretch from a double quotation mark to the next one, both included: "cmnt", priority 1000.
+class QuotedCommentExtractor final : public Extractor {
+public:
+    explicit QuotedCommentExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// From the first "//" to the end of the line: "cmnt", priority 1000.
+class SlashCommentExtractor final : public Extractor {
+public:
+    explicit SlashCommentExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// From the first "#" to the end of the line, with the white space just before it: "hdr",
+// priority 1000.
+class HeaderExtractor final : public Extractor {
+public:
+    explicit HeaderExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// From the start of the line up to and including its last ":": "lbl", priority 20.
+class LabelExtractor final : public Extractor {
+public:
+    explicit LabelExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
+class ParenthesesExtractor final : public Extractor {
+public:
+    explicit ParenthesesExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// Each "%": "unit" with "unit" = "percent", priority 0.
+class PercentageSymbolExtractor final : public Extractor {
+public:
+    explicit PercentageSymbolExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
+// so that every other reading of the letter wins.
+class MultiplyXSymbolExtractor final : public Extractor {
+public:
+    explicit MultiplyXSymbolExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+    FixedPhraseList m_phrases{{QStringLiteral("x")}};
+};
+
+// Operator symbols anywhere ("oprtrsmb", priority 10), operator by operator in registration
+// order, then operator words as whole words ("oprtr", priority 0); both carry "operation" =
+// the operator's identifier. Reads the collection on every call, so later operators count.
+class OperatorExtractor final : public Extractor {
+public:
+    OperatorExtractor(std::shared_ptr<OperatorCollection> operatorCollection,
+                      std::shared_ptr<StringExtractor> stringExtractor)
+        : m_operatorCollection(std::move(operatorCollection)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<OperatorCollection> m_operatorCollection;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// Scale words: "unit" with "scale" = the scale's identifier, priority 0. Reads the manager on
+// every call, so scales registered after the extractor was built are found.
+class ScalesExtractor final : public Extractor {
+public:
+    ScalesExtractor(std::shared_ptr<ScaleManager> scaleManager,
+                    std::shared_ptr<StringExtractor> stringExtractor)
+        : m_scaleManager(std::move(scaleManager)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<ScaleManager> m_scaleManager;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+} // namespace zalt

@@ -1,0 +1,156 @@
+#include "LineExtractionFixture.h"
+#include "NumberExtractors.h"
+#include "StringExtractor.h"
+#include "StringRangeDetector.h"
+#include "StructureExtractors.h"
+
+#include <typeindex>
+
+using namespace zalt;
+using namespace zalt::testing;
+
+namespace {
+
+// A proposal whose piece is typed `tag`, so that the merged list shows which one won.
+Extraction proposal(const QString &line, qint64 location, qint64 length, qint64 priority, const char *tag,
+                    qint64 secondaryPriority = 0)
+{
+    const QString text = line.mid(location, length);
+    return Extraction(TextRange{location, length}, priority, secondaryPriority,
+                      Element(Value(), AttributedText(text, QString::fromLatin1(tag))));
+}
+
+class ExtractionMerge : public ::testing::Test {
+protected:
+    std::vector<std::string> merged(const QString &line, const QList<Extraction> &extractions) const
+    {
+        return describePieces(m_extractor.elementList(line, extractions));
+    }
+
+    StringExtractor m_extractor{std::make_shared<StringRangeDetector>()};
+};
+
+} // namespace
+
+TEST_F(ExtractionMerge, RanksDecideAmongOverlappingProposals)
+{
+    const QString line = QStringLiteral("abcdefg");
+    const struct {
+        const char *name;
+        QList<Extraction> extractions;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"higher priority wins over the same range",
+         {proposal(line, 0, 3, 0, "low"), proposal(line, 0, 3, 10, "high")},
+         {"[abc] high", "[defg]"}},
+        {"longer range wins at equal priority",
+         {proposal(line, 0, 3, 0, "short"), proposal(line, 0, 5, 0, "long")},
+         {"[abcde] long", "[fg]"}},
+        {"higher secondary priority wins at equal priority and length",
+         {proposal(line, 0, 3, 0, "plain"), proposal(line, 0, 3, 0, "var", 10)},
+         {"[abc] var", "[defg]"}},
+        {"earlier location wins; the later one starts inside it",
+         {proposal(line, 1, 2, 0, "second"), proposal(line, 0, 2, 0, "first")},
+         {"[ab] first", "[cdefg]"}},
+        {"a proposal that contains an accepted start is dropped; touching ranges are kept",
+         {proposal(line, 0, 3, 0, "covering"), proposal(line, 2, 3, 10, "strong"),
+          proposal(line, 5, 2, 0, "after")},
+         {"[ab]", "[cde] strong", "[fg] after"}},
+        {"a range beyond the end of the line is dropped",
+         {proposal(line, 5, 3, 0, "outside")},
+         {"[abcdefg]"}},
+        {"ties on every rank keep the input order",
+         {proposal(line, 2, 2, 0, "one"), proposal(line, 2, 2, 0, "two")},
+         {"[ab]", "[cd] one", "[efg]"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(merged(line, row.extractions), row.expected);
+    }
+}
+
+TEST_F(ExtractionMerge, GapsBecomePlainPieces)
+{
+    const QString line = QStringLiteral("a+b");
+    const Extraction a = proposal(line, 0, 1, 0, "var");
+    const Extraction plus = proposal(line, 1, 1, 10, "oprtrsmb");
+    const Extraction b = proposal(line, 2, 1, 0, "var");
+
+    EXPECT_EQ(merged(line, {b, plus, a}), (std::vector<std::string>{"[a] var", "[+] oprtrsmb", "[b] var"}));
+    EXPECT_EQ(merged(line, {a, b}), (std::vector<std::string>{"[a] var", "[+]", "[b] var"}));
+    EXPECT_EQ(merged(line, {}), (std::vector<std::string>{"[a+b]"}));
+    EXPECT_TRUE(m_extractor.elementList(QString(), {}).isEmpty());
+}
+
+TEST_F(ExtractionMerge, PhraseAndPhrasePatternExtraction)
+{
+    const auto tagged = [](const QString &text) {
+        return Element(Value(), AttributedText(text, QStringLiteral("t")));
+    };
+
+    const QList<Extraction> words = m_extractor.phraseExtractions(
+        QStringLiteral("5 per cent"), {QStringLiteral("per cent"), QStringLiteral("per")}, 0, 0, tagged);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].range(), (TextRange{2, 8}));
+
+    const QList<Extraction> symbols =
+        m_extractor.regexExtractions(QStringLiteral("5 PerCent and 6%"),
+                                     {QStringLiteral("%"), QStringLiteral("percent")}, true, 0, 0, tagged);
+    ASSERT_EQ(symbols.size(), 2);
+    EXPECT_EQ(symbols[0].element().attributedText().compoundString(), QStringLiteral("PerCent"));
+    EXPECT_EQ(symbols[1].element().attributedText().compoundString(), QStringLiteral("%"));
+}
+
+class ExtractorTable : public LineExtraction {};
+
+TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
+{
+    const std::vector<std::type_index> expected = {
+        typeid(DecimalNumberExtractor),
+        typeid(HexNumberExtractor),
+        typeid(OctalNumberExtractor),
+        typeid(BinaryNumberExtractor),
+        typeid(ScientificNumberExtractor),
+        typeid(ScalesExtractor),
+        typeid(NumeralRepresentationExtractor),
+        typeid(ParenthesesExtractor),
+        typeid(PercentageSymbolExtractor),
+        typeid(MultiplyXSymbolExtractor),
+        typeid(HeaderExtractor),
+        typeid(LabelExtractor),
+        typeid(QuotedCommentExtractor),
+        typeid(SlashCommentExtractor),
+        typeid(OperatorExtractor),
+    };
+    std::vector<std::type_index> registered;
+    for (const auto &entry : calculator().extractors().entries()) {
+        EXPECT_EQ(entry.order, 100);
+        EXPECT_FALSE(entry.name.has_value());
+        registered.emplace_back(typeid(*entry.item));
+    }
+    // Later extractors (units, functions, ...) follow these.
+    ASSERT_GE(registered.size(), expected.size());
+    registered.resize(expected.size(), typeid(void));
+    EXPECT_EQ(registered, expected);
+}
+
+TEST_F(ExtractorTable, PiecesAlwaysSpellOutTheLine)
+{
+    const char *lines[] = {
+        "",
+        "\n",
+        "Rent: 1,200 + 10% // monthly\n",
+        "  # Budget 2024\r\n",
+        "\"quoted\" (1 + 0x1F) * 2e3 in hex",
+        "\t-3,5 .. 4__5 0b1010 0o777 %%",
+        "a: b: \"c\" // d # e",
+        "caf\xc3\xa9 \xf0\x9f\x98\x80 3 x 4 \xe2\x80\xa8",
+        "10x2 1.0x2 0X1F 2 e5 5. .5",
+        "((()))+-*/^&|<<>>",
+    };
+    for (const char *raw : lines) {
+        const QString line = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        EXPECT_EQ(extract(line).attributedText().compoundString(), line);
+    }
+}

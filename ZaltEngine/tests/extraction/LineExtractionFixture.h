@@ -1,0 +1,93 @@
+#pragma once
+
+// A calculator set up once per test suite, in a fixed locale, whose extract() gives a line's
+// pieces; and a compact, readable form of those pieces for table tests.
+#include "Calculator.h"
+#include "ZaltEngine/IsEquatable.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zalt::testing {
+
+// One row of a piece table: a line and its expected pieces.
+struct PieceRow {
+    QString line;
+    std::vector<std::string> pieces;
+};
+
+// "[text] type key=value ...": the piece's text (line breaks shown as \n and \r), its type
+// (none for plain text) and every attribute of its value, sorted by key; decimals in plain
+// notation, strings as they are.
+inline std::string describePiece(const Element &element)
+{
+    QString text = element.attributedText().compoundString();
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    QString out = QLatin1Char('[') + text + QLatin1Char(']');
+    if (element.attributedText().elementsCount() != 1)
+        out += QStringLiteral(" <%1 typed parts>").arg(element.attributedText().elementsCount());
+    else if (const std::optional<QString> &type = element.attributedText().elementAt(0).type())
+        out += QLatin1Char(' ') + *type;
+    auto attributes = element.value().attributes();
+    std::sort(attributes.begin(), attributes.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[key, value] : attributes) {
+        out += QLatin1Char(' ') + key + QLatin1Char('=');
+        if (const Decimal *decimal = value.decimal())
+            out += decimal->toString();
+        else if (const QString *string = value.string())
+            out += *string;
+        else
+            out += value.description();
+    }
+    return out.toStdString();
+}
+
+inline std::vector<std::string> describePieces(const ElementList &elements)
+{
+    std::vector<std::string> pieces;
+    for (const Element &element : elements)
+        pieces.push_back(describePiece(element));
+    return pieces;
+}
+
+class LineExtraction : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        s_calculator = std::make_shared<Calculator>();
+        s_calculator->initialize();
+    }
+    static void TearDownTestSuite() { s_calculator.reset(); }
+
+    static Calculator &calculator() { return *s_calculator; }
+
+    // The line's pieces as extraction leaves them (a fresh context each time).
+    static MutableElementList extract(const QString &line)
+    {
+        Context context;
+        return s_calculator->extract(line, context);
+    }
+    static std::vector<std::string> pieces(const QString &line) { return describePieces(extract(line)); }
+
+    // Each row's pieces, and that they spell out the line exactly.
+    static void expectPieces(const std::vector<PieceRow> &rows)
+    {
+        for (const PieceRow &row : rows) {
+            SCOPED_TRACE(row.line.toStdString());
+            const MutableElementList elements = extract(row.line);
+            EXPECT_EQ(describePieces(elements), row.pieces);
+            EXPECT_EQ(elements.attributedText().compoundString(), row.line);
+        }
+    }
+
+private:
+    static inline std::shared_ptr<Calculator> s_calculator;
+};
+
+} // namespace zalt::testing

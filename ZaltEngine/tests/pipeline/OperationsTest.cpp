@@ -1,0 +1,154 @@
+#include "ArithmeticOperations.h"
+#include "BitwiseOperations.h"
+#include "Calculator.h"
+#include "ConversionOperation.h"
+#include "OperationCalculator.h"
+#include "OperationCollection.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+
+namespace {
+
+Value number(const char *text, const char *unit = nullptr)
+{
+    Value value = Value::fromDecimal(Decimal::fromString(QString::fromLatin1(text)));
+    return unit ? value.with(IsEquatable(QString::fromLatin1(unit)), keys::unit) : value;
+}
+
+Value op(const char *id)
+{
+    return Value().with(IsEquatable(QString::fromLatin1(id)), keys::operation);
+}
+
+QString show(const std::optional<Value> &value)
+{
+    if (!value)
+        return QStringLiteral("none");
+    if (value->isEmpty())
+        return QStringLiteral("empty");
+    const Decimal *d = value->decimal();
+    QString text = d ? d->toString() : QStringLiteral("?");
+    if (const QString *unit = value->unit())
+        text += QLatin1Char(' ') + *unit;
+    if (const QString *system = value->string(keys::nsystem))
+        text += QStringLiteral(" [") + *system + QLatin1Char(']');
+    return text;
+}
+
+class OperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        calculator = std::make_shared<Calculator>();
+        calculator->initialize();
+    }
+    std::optional<Value> reduce(QList<Value> values, QList<Value> operators)
+    {
+        return calculator->operationCalculator()->calculate(std::move(values), std::move(operators), context);
+    }
+
+    std::shared_ptr<Calculator> calculator;
+    Context context;
+};
+
+} // namespace
+
+TEST_F(OperationsTest, ArithmeticWithUnits)
+{
+    struct Row {
+        Value lhs;
+        const char *op;
+        Value rhs;
+        const char *expected;
+    };
+    const Value hex16 = number("16").with(IsEquatable(QStringLiteral("hex")), keys::nsystem);
+    const Row rows[] = {
+        {number("5", "m"), "+", number("20", "cm"), "520 cm"},
+        {number("20", "cm"), "+", number("5", "m"), "5.2 m"},
+        {number("5"), "+", number("20", "cm"), "25 cm"},
+        {number("5", "m"), "+", number("3"), "8 m"},
+        {number("5", "m"), "+", number("3", "kg"), "NaN kg"},
+        {Value(), "-", number("5", "cm"), "-5 cm"},
+        {number("1"), "+", hex16, "17 [hex]"},
+        {hex16, "+", number("1"), "17 [hex]"},
+        {number("10"), "/", number("4"), "2.5"},
+        {number("10"), "/", number("0"), "NaN"},
+        {number("10", "m"), "/", number("2", "m"), "5"},
+        {number("10"), "/", number("2", "m"), "5"},
+        {number("10", "m"), "/", number("2"), "5 m"},
+        {number("1"), "/", number("3"), "0.33333333333333333333333333333333333334"},
+        {number("0.1"), "+", number("0.2"), "0.3"},
+        {number("7"), "mod", number("3"), "1"},
+        {number("-7"), "mod", number("3"), "2"},
+        {number("7"), "mod", number("-3"), "-2"},
+        {number("7"), "mod", number("0"), "NaN"},
+        {number("2"), "^", number("10"), "1024"},
+        {number("0"), "^", number("0"), "1"},
+        {number("2"), "^", number("-1"), "0.5"},
+        {number("6"), "and", number("3"), "2"},
+        {number("6"), "or", number("3"), "7"},
+        {number("6"), "xor", number("3"), "5"},
+        {number("1"), "left_shift", number("3"), "8"},
+        {number("1"), "left_shift", number("-1"), "none"},
+        // A shift whose result leaves 64 bits gives no result, not a wrapped number.
+        {number("1"), "left_shift", number("100"), "none"},
+        {number("1"), "left_shift", number("63"), "none"},
+        {number("0"), "left_shift", number("100"), "0"},
+        {number("-8"), "right_shift", number("1"), "-4"},
+        {number("5"), "right_shift", number("100"), "0"},
+        {number("-5"), "right_shift", number("100"), "-1"},
+        {number("100000000000000000000"), "and", number("1"), "none"},
+        {number("5", "m"), "in", Value::fromUnit(QStringLiteral("cm")), "500 cm"},
+        {number("5"), "in", Value::fromUnit(QStringLiteral("cm")), "5 cm"},
+        {number("5", "m"), "in", Value::fromUnit(QStringLiteral("kg")), "NaN"},
+        {number("5", "m"), "in", number("3"), "3 m"},
+        {number("255"), "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem), "255 [hex]"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE((show(row.lhs) + QLatin1Char(' ') + QString::fromLatin1(row.op) + QLatin1Char(' ') +
+                      show(row.rhs))
+                         .toStdString());
+        // A single pair reduced through the operation table: the first candidate that applies.
+        std::optional<Value> result;
+        for (const auto &operation : calculator->operationCollection()->operations(QString::fromLatin1(row.op))) {
+            result = operation->calculate(row.lhs, row.rhs, context);
+            if (result)
+                break;
+        }
+        EXPECT_EQ(show(result), QString::fromLatin1(row.expected));
+    }
+}
+
+TEST_F(OperationsTest, ReductionByPriority)
+{
+    struct Row {
+        const char *name;
+        QList<Value> values;
+        QList<Value> operators;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"2 + 3 * 4", {number("2"), number("3"), number("4")}, {op("+"), op("*")}, "14"},
+        {"2 ^ 3 ^ 2 associates to the left", {number("2"), number("3"), number("2")}, {op("^"), op("^")}, "64"},
+        {"10 - 4 - 3", {number("10"), number("4"), number("3")}, {op("-"), op("-")}, "3"},
+        {"a NaN operand ends the sequence", {number("1"), number("0"), number("5")}, {op("/"), op("+")}, "NaN"},
+        {"a single value", {number("7")}, {}, "7"},
+        {"too few operators", {number("1"), number("2")}, {}, "none"},
+        {"no values", {}, {}, "none"},
+        {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
+        {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
+        {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(show(reduce(row.values, row.operators)), QString::fromLatin1(row.expected));
+    }
+    // Two dates (values with attributes but no decimal) cannot be multiplied.
+    const Value date = Value::fromDate(Date::fromUnixTime(0));
+    EXPECT_FALSE(reduce({date, date}, {op("*")}));
+    // A minus made unary binds before everything else.
+    const Value unaryMinus = op("-").with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
+    EXPECT_EQ(show(reduce({number("2"), Value(), number("3")}, {op("*"), unaryMinus})), "-6");
+}
