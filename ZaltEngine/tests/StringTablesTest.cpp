@@ -62,7 +62,8 @@ TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
         QHash<QString, QString> claimedBy;
         for (const QString &key : table->keys()) {
             SCOPED_TRACE(key.toStdString());
-            EXPECT_TRUE(keyForm.match(key).hasMatch());
+            // Besides phrase keys, the sample texts ("sample.welcome").
+            EXPECT_TRUE(keyForm.match(key).hasMatch() || key.startsWith(QStringLiteral("sample.")));
             if (!key.endsWith(QStringLiteral(".variants")))
                 continue;
             for (const QString &phrase : splitVariants(*table->value(key))) {
