@@ -1,7 +1,30 @@
 // Scale words ("5 million") and the named constants.
 #include "Calculator.h"
+#include "Localizer.h"
+#include "ScaleManager.h"
 
 namespace zalt {
+
+// A word listed for two scales names the later one.
+void Calculator::initializeScales()
+{
+    const std::shared_ptr<Localizer> strings = localizer();
+    const std::shared_ptr<ScaleManager> scales = scaleManager();
+    const struct {
+        const char *id;
+        qint64 ratio;
+    } rows[] = {
+        {"million", 6},
+        {"thousand", 3},
+        {"billion", 9},
+    };
+    for (const auto &row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        scales->add(Scale(
+            id, row.ratio,
+            strings->variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
+    }
+}
 
 // Ordinary, visible variables of the global context: a script may replace them.
 void Calculator::initializeConstants()

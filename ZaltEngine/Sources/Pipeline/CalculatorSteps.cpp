@@ -7,7 +7,6 @@ namespace zalt {
 void Calculator::initializeEvaluators() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}
-void Calculator::initializeScales() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
 

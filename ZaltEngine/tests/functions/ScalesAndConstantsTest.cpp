@@ -1,10 +1,57 @@
 // The scale words and the named constants of the global context.
 #include "FunctionsFixture.h"
+#include "ScaleManager.h"
 
 using namespace zalt;
 using namespace zalttest;
 
 namespace {
+
+class ScalesTest : public FunctionsFixture {};
+
+TEST_F(ScalesTest, RatiosAndWords)
+{
+    const ScaleManager &scales = *calc().scaleManager();
+    EXPECT_EQ(scales.scales().size(), 3);
+    const struct {
+        const char *word;
+        const char *id;
+        qint64 ratio;
+    } rows[] = {
+        {"thousand", "thousand", 3}, {"thousands", "thousand", 3}, {"Million", "million", 6},
+        {"millions", "million", 6},  {"billion", "billion", 9},    {"BILLIONS", "billion", 9},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.word);
+        const QList<PhraseMatch<QString>> matches =
+            scales.phraseDetector().detect(QString::fromLatin1(row.word));
+        ASSERT_EQ(matches.size(), 1);
+        EXPECT_EQ(matches.front().object, QString::fromLatin1(row.id));
+        const Scale *scale = scales.scale(matches.front().object);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->id(), QString::fromLatin1(row.id));
+        EXPECT_EQ(scale->ratio(), row.ratio);
+    }
+    EXPECT_EQ(scales.scale(QStringLiteral("million"))->phrases(), (QStringList{"million", "millions"}));
+}
+
+// The ratio is a power of ten: 5 million is 5 × 10^6, as the scale evaluator multiplies.
+TEST_F(ScalesTest, RatioIsAPowerOfTen)
+{
+    const ScaleManager &scales = *calc().scaleManager();
+    const struct {
+        const char *id;
+        const char *five;
+    } rows[] = {{"thousand", "5000"}, {"million", "5000000"}, {"billion", "5000000000"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        const Scale *scale = scales.scale(QString::fromLatin1(row.id));
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(Decimal::multiplyByPowerOf10(dec("5"), static_cast<std::int16_t>(scale->ratio()),
+                                               platform::RoundingBehavior::engine()),
+                  dec(row.five));
+    }
+}
 
 class ConstantsTest : public FunctionsFixture {};
 
