@@ -2,6 +2,8 @@
 
 #include "OperationCalculator.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 namespace {
@@ -22,11 +24,16 @@ QList<Value> lastRun(const Context &context)
     const ValuesList *list = entry.valuesList();
     if (!list)
         return {};
-    const QList<Value> &values = list->values();
-    qsizetype start = values.size();
-    while (start > 0 && !values.at(start - 1).isEmpty())
-        --start;
-    return values.sliced(start);
+    // Walks back over the block only, not the whole document.
+    QList<Value> run;
+    for (qsizetype i = list->count() - 1; i >= 0; --i) {
+        Value value = list->at(i);
+        if (value.isEmpty())
+            break;
+        run.append(std::move(value));
+    }
+    std::reverse(run.begin(), run.end());
+    return run;
 }
 
 std::optional<Value> sumOf(const QList<Value> &run, const OperationCalculator &calculator, Context &context)
