@@ -4,12 +4,8 @@
 
 namespace zalt {
 
-void Calculator::initializeFunctions() {}
 void Calculator::initializeCurrency() {}
 void Calculator::initializeDates() {}
-void Calculator::initializeScales() {}
-void Calculator::initializeConstants() {}
-void Calculator::initializeCss() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
 
