@@ -185,6 +185,7 @@ public:
     void contextUpdated(Context &context) override;
 
 private:
+    void refreshSortedRegistries();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
 
     ContextPtr m_context;
@@ -219,10 +220,9 @@ private:
     std::shared_ptr<RangesCache> m_wordRangesCache;
     std::shared_ptr<RangesCache> m_regexRangesCache;
 
-    // Evaluators and formatters in registry order, taken once set-up is done.
+    // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;
     std::vector<std::shared_ptr<ValueFormatter>> m_sortedFormatters;
-    bool m_sortedValid = false;
 };
 
 // Times named steps; finish() writes one info line to the engine log.
