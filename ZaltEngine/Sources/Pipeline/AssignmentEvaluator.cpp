@@ -9,13 +9,26 @@
 
 namespace zalt {
 
+namespace {
+
+// Far beyond any chain a person writes ("a = b = 3").
+constexpr qsizetype kMaxAssignmentSigns = 64;
+
+} // namespace
+
 std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elements, Context &context,
                                                          EvaluationContext &evaluationContext)
 {
     // The pattern needs an assignment element; most lines have none.
-    if (std::none_of(elements.begin(), elements.end(),
-                     [](const Element &e) { return e.value().hasAttribute(keys::assignment); }))
+    const auto signs = std::count_if(elements.begin(), elements.end(),
+                                     [](const Element &e) { return e.value().hasAttribute(keys::assignment); });
+    if (signs == 0)
         return std::nullopt;
+    // Each sign after the first is one more nested evaluation, and each nesting level matches
+    // the rest of the line again: a line of thousands of them would take quadratic time and
+    // exhaust the stack. Such a line has no value and assigns nothing.
+    if (signs > kMaxAssignmentSigns)
+        return ElementList({Element(Value(), elements.attributedText())});
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())
         return std::nullopt;

@@ -19,7 +19,8 @@ class OperationCalculator;
 // A name that is empty or starts with a digit ("= 5", "2a = 5", "1 + 2 = 4") stores nothing;
 // the line then shows the expression's value. The name pieces are retyped "var". Whenever the
 // line holds a match it becomes one element with the value (empty when none) and the whole
-// line's text; otherwise it is left alone.
+// line's text; otherwise it is left alone. A line of more than 64 assignment signs assigns
+// nothing and has the empty value.
 class AssignmentEvaluator final : public Evaluator {
 public:
     explicit AssignmentEvaluator(std::shared_ptr<OperationCalculator> operationCalculator)

@@ -103,23 +103,33 @@ QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
 {
-    QStringList names;
+    // Whether the variables are those the detector was built for: every "var_" key holding a
+    // value is one of its keys, and there are as many. No list is built for that.
     const Dictionary &data = context.data();
+    qsizetype count = 0;
+    bool same = m_detector.has_value();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (it.key().startsWith(Context::varPrefix) && it.value().value())
-            names.append(it.key().mid(Context::varPrefix.size()));
+        if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+            continue;
+        ++count;
+        same = same && m_keys.contains(it.key());
     }
-    if (names.isEmpty())
+    if (count == 0)
         return {};
-    std::sort(names.begin(), names.end());
 
     const std::shared_ptr<StringRangeDetector> &words = m_stringExtractor->stringRangeDetector();
-    if (!m_detector || m_detector->stringRangeDetector() != words || names != m_names) {
+    if (!same || count != m_keys.size() || m_detector->stringRangeDetector() != words) {
+        m_keys.clear();
         m_detector.emplace(words);
-        for (const QString &name : names)
-            m_detector->add(name, QString(), true);
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                continue;
+            m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
+            m_keys.insert(it.key());
+        }
         // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
-        m_names = words->simplifiedWordRangesDetection() ? QStringList() : std::move(names);
+        if (words->simplifiedWordRangesDetection())
+            m_keys.clear();
     }
 
     return m_stringExtractor->phraseExtractions(

@@ -4,6 +4,7 @@
 #include "FixedPhraseList.h"
 #include "PhraseDetector.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -86,9 +87,9 @@ public:
 
 private:
     std::shared_ptr<StringExtractor> m_stringExtractor;
-    // The detector for the names last seen, kept while the set of names stays the same (the
-    // usual case from one line to the next); rebuilt when a variable comes or goes.
-    QStringList m_names;
+    // The detector for the variables last seen (by their "var_" keys), kept while they stay the
+    // same (the usual case from one line to the next); rebuilt when a variable comes or goes.
+    QSet<QString> m_keys;
     std::optional<PhraseDetector<QString>> m_detector;
 };
 
