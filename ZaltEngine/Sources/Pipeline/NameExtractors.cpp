@@ -103,16 +103,17 @@ QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
 {
-    // Whether the variables are those the detector was built for: every "var_" key holding a
-    // value is one of its keys, and there are as many. No list is built for that.
+    // Whether the variables are those the detector was built for: the "var_" keys holding a
+    // value, in the data's order, are the keys it was built from. Line contexts are filled from
+    // the same document context, so from one line to the next the order stays too.
     const Dictionary &data = context.data();
     qsizetype count = 0;
     bool same = m_detector.has_value();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
             continue;
+        same = same && count < m_keys.size() && m_keys.at(count) == it.key();
         ++count;
-        same = same && m_keys.contains(it.key());
     }
     if (count == 0)
         return {};
@@ -125,7 +126,7 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
                 continue;
             m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
-            m_keys.insert(it.key());
+            m_keys.append(it.key());
         }
         // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
         if (words->simplifiedWordRangesDetection())

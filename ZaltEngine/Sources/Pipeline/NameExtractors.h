@@ -4,7 +4,6 @@
 #include "FixedPhraseList.h"
 #include "PhraseDetector.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -87,9 +86,9 @@ public:
 
 private:
     std::shared_ptr<StringExtractor> m_stringExtractor;
-    // The detector for the variables last seen (by their "var_" keys), kept while they stay the
-    // same (the usual case from one line to the next); rebuilt when a variable comes or goes.
-    QSet<QString> m_keys;
+    // The detector for the variables last seen (their "var_" keys in the data's order), kept
+    // while they stay the same (the usual case from one line to the next); rebuilt otherwise.
+    QStringList m_keys;
     std::optional<PhraseDetector<QString>> m_detector;
 };
 
