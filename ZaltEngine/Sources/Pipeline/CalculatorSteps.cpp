@@ -7,7 +7,6 @@ namespace zalt {
 void Calculator::initializeEvaluators() {}
 void Calculator::initializeFunctions() {}
 void Calculator::initializeCurrency() {}
-void Calculator::initializeDates() {}
 void Calculator::initializeScales() {}
 void Calculator::initializeConstants() {}
 void Calculator::initializeCss() {}
@@ -17,6 +16,7 @@ void Calculator::resolveGeoNames(Context &) {}
 void Calculator::stop()
 {
     m_stopped = true;
+    stopMinuteTimer();
 }
 
 } // namespace zalt

@@ -1,4 +1,6 @@
 #include "Calculator.h"
+#include "DateExtractor.h"
+#include "DateRecognizer.h"
 #include "DecimalParser.h"
 #include "Localizer.h"
 #include "NumberExtractors.h"
@@ -6,6 +8,7 @@
 #include "ScientificParser.h"
 #include "StringExtractor.h"
 #include "StructureExtractors.h"
+#include "TimeZoneAbbreviationsExtractor.h"
 
 namespace zalt {
 
@@ -55,8 +58,11 @@ void Calculator::initializeExtractors()
 
     // Names the engine knows, in this order once they exist: UnitExtractor (unit manager),
     // FunctionExtractor (function manager), AssignmentExtractor (localizer, string-range
-    // detector), VariablesExtractor, DateExtractor (localizer), TimeZoneAbbreviationsExtractor
-    // (string-range detector); each also gets the string extractor.
+    // detector), VariablesExtractor; each also gets the string extractor.
+
+    // Dates, times and time zones.
+    add(std::make_shared<DateExtractor>(*localizer(), strings, std::make_shared<DateRecognizer>(locale(), clock())));
+    add(std::make_shared<TimeZoneAbbreviationsExtractor>(stringRangeDetector(), strings));
 }
 
 } // namespace zalt
