@@ -37,7 +37,7 @@ case "${1:-}" in
     install_missing
     build
     if [[ -x build/bin/zalt-eval ]]; then
-      build/bin/zalt-eval ZaltEngine/Resources/samples/tour.txt
+      build/bin/zalt-eval --welcome
     fi
     ;;
   test)

@@ -50,7 +50,8 @@ TEST(StringTables, EveryTableFileIsAResource)
 
 TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
 {
-    const QRegularExpression keyForm(QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix|templates)$"));
+    const QRegularExpression keyForm(
+        QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix|templates)$"));
     for (const QString &file : tableFiles(Localizer::resourceRoot())) {
         SCOPED_TRACE(file.toStdString());
         QString error;
@@ -61,7 +62,8 @@ TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
         QHash<QString, QString> claimedBy;
         for (const QString &key : table->keys()) {
             SCOPED_TRACE(key.toStdString());
-            EXPECT_TRUE(keyForm.match(key).hasMatch());
+            // Besides phrase keys, the sample texts ("sample.welcome").
+            EXPECT_TRUE(keyForm.match(key).hasMatch() || key.startsWith(QStringLiteral("sample.")));
             if (!key.endsWith(QStringLiteral(".variants")))
                 continue;
             for (const QString &phrase : splitVariants(*table->value(key))) {
@@ -95,13 +97,16 @@ TEST(StringTables, EveryKeyTheEngineReadsResolves)
         const char *table;
         QStringList keys;
     } rows[] = {
-        {"Operations", {"conversion", "plus", "minus", "multiply", "divide", "assignment"}},
+        {"Operations",
+         {"conversion", "plus", "minus", "multiply", "divide", "assignment", "sqrt", "cbrt", "sum", "avg",
+          "prev"}},
         {"Percent",
          {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on", "as_a_percent_off",
           "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}},
         {"Numbers", {"hex", "binary", "octal", "decimal", "scientific"}},
         {"Time", {"hour"}},
         {"Scales", {"thousand", "million", "billion"}},
+        {"Css", {"pixel", "em"}},
     };
     const Localizer localizer(QStringLiteral("Base")); // never a translation: check the base tables
     for (const auto &row : rows) {

@@ -1,22 +1,29 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
-//   zalt-eval [--precision N] [--locale ID] [FILE]
-// Reads FILE (or standard input) as UTF-8. Exit status 2 when the input cannot be read.
+//   zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]
+// Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when the input or DIR cannot be read.
+// With --extensions, the calculator is built with the ".js" scripts below DIR, as the engine
+// builds it, and the build log goes to standard error.
 #include "Calculator.h"
+#include "CalculatorBuilder.h"
 #include "DocumentReport.h"
+
+#include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace {
 
 int usage()
 {
-    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [FILE]\n", stderr);
+    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]\n", stderr);
     return 2;
 }
 
@@ -28,11 +35,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     int precision = -1;
     QString path;
+    std::optional<QString> extensionsFolder;
+    bool welcome = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if ((arg == QLatin1String("--precision") || arg == QLatin1String("--locale")) && i + 1 < args.size()) {
+        if ((arg == QLatin1String("--precision") || arg == QLatin1String("--locale") ||
+             arg == QLatin1String("--extensions")) &&
+            i + 1 < args.size()) {
             const QString value = args.at(++i);
-            if (arg == QLatin1String("--precision")) {
+            if (arg == QLatin1String("--extensions")) {
+                extensionsFolder = value;
+            } else if (arg == QLatin1String("--precision")) {
                 bool ok = false;
                 precision = value.toInt(&ok);
                 if (!ok || precision < 0)
@@ -40,6 +53,8 @@ int main(int argc, char **argv)
             } else {
                 QLocale::setDefault(QLocale(value));
             }
+        } else if (arg == QLatin1String("--welcome")) {
+            welcome = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return usage();
         } else if (path.isEmpty()) {
@@ -50,7 +65,11 @@ int main(int argc, char **argv)
     }
 
     QByteArray input;
-    if (path.isEmpty()) {
+    if (welcome) {
+        if (!path.isEmpty())
+            return usage();
+        input = zalt::ZaltEngine::welcomeSample().toUtf8();
+    } else if (path.isEmpty()) {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly)) {
             std::fputs("zalt-eval: cannot read standard input\n", stderr);
@@ -67,8 +86,14 @@ int main(int argc, char **argv)
         input = in.readAll();
     }
 
-    auto calculator = std::make_shared<zalt::Calculator>();
-    calculator->initialize();
+    if (extensionsFolder && !QFileInfo(*extensionsFolder).isDir()) {
+        std::fprintf(stderr, "zalt-eval: no extensions folder %s\n", qUtf8Printable(*extensionsFolder));
+        return 2;
+    }
+    const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder);
+    if (extensionsFolder)
+        std::fputs(qUtf8Printable(build.log), stderr);
+    const std::shared_ptr<zalt::Calculator> &calculator = build.calculator;
     const QByteArray report = zalt::documentReport(*calculator, QString::fromUtf8(input), precision);
     std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
     calculator->stop();

@@ -4,19 +4,59 @@
 
 namespace zalt {
 
+ValuesList::ValuesList(const QList<Value> &values) : m_count(values.size())
+{
+    if (values.isEmpty())
+        return;
+    m_store = std::make_shared<Store>();
+    m_store->values.assign(values.begin(), values.end());
+}
+
+Value ValuesList::at(qsizetype index) const
+{
+    std::lock_guard lock(m_store->mutex);
+    return m_store->values[static_cast<size_t>(index)];
+}
+
+QList<Value> ValuesList::values() const
+{
+    if (!m_store)
+        return {};
+    std::lock_guard lock(m_store->mutex);
+    return QList<Value>(m_store->values.begin(), m_store->values.begin() + m_count);
+}
+
 ValuesList ValuesList::appending(const Value &value) const
 {
-    QList<Value> values = m_values;
-    values.append(value);
-    return ValuesList(std::move(values));
+    if (m_store) {
+        std::lock_guard lock(m_store->mutex);
+        // Nobody has appended past this list yet: extend the shared store in place; lists
+        // that share it keep seeing only their own first `count` values.
+        if (static_cast<qsizetype>(m_store->values.size()) == m_count) {
+            m_store->values.push_back(value);
+            return ValuesList(m_store, m_count + 1);
+        }
+    }
+    auto store = std::make_shared<Store>();
+    store->values.reserve(static_cast<size_t>(m_count) + 1);
+    if (m_store) {
+        std::lock_guard lock(m_store->mutex);
+        store->values.assign(m_store->values.begin(), m_store->values.begin() + m_count);
+    }
+    store->values.push_back(value);
+    return ValuesList(std::move(store), m_count + 1);
 }
 
 bool ValuesList::isEqual(const ValuesList &other) const
 {
-    if (m_values.size() != other.m_values.size())
+    if (m_count != other.m_count)
         return false;
-    for (qsizetype i = 0; i < m_values.size(); ++i) {
-        if (!(m_values.at(i) == other.m_values.at(i)))
+    if (m_store == other.m_store)
+        return true;
+    const QList<Value> mine = values();
+    const QList<Value> theirs = other.values();
+    for (qsizetype i = 0; i < m_count; ++i) {
+        if (!(mine.at(i) == theirs.at(i)))
             return false;
     }
     return true;

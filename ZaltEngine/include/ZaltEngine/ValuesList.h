@@ -4,14 +4,27 @@
 
 #include <QList>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace zalt {
 
 // A plain list of values: the values of the lines evaluated so far ("prev_results").
+// Immutable as seen by its holders. appending() grows the list one line at a time; lists
+// made by appending share one append-only store, so a document of n lines costs O(n), not
+// O(n²). Safe to read and append from any thread.
 class ValuesList {
 public:
-    explicit ValuesList(QList<Value> values = {}) : m_values(std::move(values)) {}
+    ValuesList() = default;
+    explicit ValuesList(const QList<Value> &values);
 
-    const QList<Value> &values() const { return m_values; }
+    qsizetype count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // 0 <= index < count().
+    Value at(qsizetype index) const;
+    // A copy of the values, in order.
+    QList<Value> values() const;
     // A new list with `value` appended; this list does not change.
     ValuesList appending(const Value &value) const;
 
@@ -19,7 +32,14 @@ public:
     bool operator==(const ValuesList &other) const { return isEqual(other); }
 
 private:
-    QList<Value> m_values;
+    struct Store {
+        mutable std::mutex mutex;
+        std::vector<Value> values;
+    };
+    ValuesList(std::shared_ptr<Store> store, qsizetype count) : m_store(std::move(store)), m_count(count) {}
+
+    std::shared_ptr<Store> m_store;
+    qsizetype m_count = 0;
 };
 
 } // namespace zalt

@@ -122,3 +122,17 @@ TEST(ElementListTest, RangesEqualityAndHelpers)
     EXPECT_EQ(indented(QStringLiteral("a\nb\n")), "\ta\n\tb\n");
     EXPECT_EQ(indented(QStringLiteral("a")), "\ta\n");
 }
+
+TEST(ValuesListTest, AppendingNeverChangesAnExistingList)
+{
+    const ValuesList base = ValuesList().appending(Value::fromInteger(1));
+    const ValuesList a = base.appending(Value::fromInteger(2));
+    const ValuesList b = base.appending(Value::fromInteger(3));  // base was already extended by a
+    const ValuesList c = a.appending(Value::fromInteger(4));
+    EXPECT_EQ(base.count(), 1);
+    EXPECT_EQ(a.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(2)}));
+    EXPECT_EQ(b.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(3)}));
+    EXPECT_EQ(c.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(2), Value::fromInteger(4)}));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, ValuesList({Value::fromInteger(1), Value::fromInteger(2)}));
+}

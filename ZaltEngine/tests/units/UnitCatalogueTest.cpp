@@ -164,7 +164,10 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
 
 TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
 {
-    const QHash<QString, QString> &bases = calc().unitConverter()->baseUnits();
+    // The CSS units come from a set-up step of their own.
+    QHash<QString, QString> bases = calc().unitConverter()->baseUnits();
+    EXPECT_EQ(bases.take(QStringLiteral("pixel")), QStringLiteral("m"));
+    EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
     EXPECT_EQ(bases.size(), 231);
     const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
                                       "radian", "second", "gram", "percent", "date"};

@@ -1,0 +1,101 @@
+#include "CalculatorBuilder.h"
+
+#include "Calculator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <mutex>
+
+namespace zalt {
+
+namespace {
+
+const QLatin1StringView kScriptSuffix(".js");
+
+bool isScriptName(const QString &fileName)
+{
+    return fileName.size() > kScriptSuffix.size() && fileName.endsWith(kScriptSuffix, Qt::CaseSensitive);
+}
+
+void collectScripts(const QString &folder, QStringList &scripts)
+{
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            // A folder named like a script is no script, but what it holds may be.
+            if (!entry.isSymLink())
+                collectScripts(entry.filePath(), scripts);
+        } else if (isScriptName(entry.fileName())) {
+            scripts.append(entry.filePath());
+        }
+    }
+}
+
+} // namespace
+
+QString scriptsUnavailableNote()
+{
+    return QStringLiteral("Not evaluated: this build of Zalt cannot run extension scripts yet.\n");
+}
+
+QStringList extensionScripts(const QString &folder)
+{
+    QStringList scripts;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        collectScripts(folder, scripts);
+    return scripts;
+}
+
+std::optional<QString> readScriptText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
+                                const std::weak_ptr<CalculatorDelegate> &delegate)
+{
+    CalculatorBuild build;
+    build.log = QStringLiteral("Initialization...\n");
+    build.calculator = std::make_shared<Calculator>();
+    build.calculator->initialize();
+
+    if (extensionsFolder) {
+        for (const QString &path : extensionScripts(*extensionsFolder)) {
+            if (!readScriptText(path))
+                continue;
+            // The script runtime (evaluation in the calculator's script context, under the
+            // engine-wide lock, with the runner's log cleared before and read after each
+            // script) takes this place once it is part of the engine.
+            build.log += QFileInfo(path).fileName() + QStringLiteral("...\n") + scriptsUnavailableNote();
+        }
+    }
+
+    // Under the engine-wide lock: the rate loaders that the set-up started may already be
+    // reporting changes of the global context, and they read the delegate under that lock.
+    std::lock_guard lock(build.calculator->context().monitor());
+    build.calculator->setDelegate(delegate);
+    return build;
+}
+
+void retireCalculator(Calculator &calculator)
+{
+    calculator.stop();
+    std::lock_guard lock(calculator.context().monitor());
+    calculator.setDelegate({});
+}
+
+} // namespace zalt

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+class Calculator;
+class CalculatorDelegate;
+
+// A freshly built calculator and the log of its build.
+struct CalculatorBuild {
+    std::shared_ptr<Calculator> calculator;
+    // "Initialization...\n", then for each extension script that could be read its file name,
+    // "...\n" and what evaluating it wrote to the script log.
+    QString log;
+};
+
+// Builds a calculator on the calling thread: the twelve set-up steps, then every extension
+// script of `extensionsFolder` (see extensionScripts()) in the calculator's script runtime,
+// then makes `delegate` the calculator's delegate. The delegate comes last, so nothing a
+// script changes in the global context is reported. A missing or unreadable folder gives no
+// scripts; an unreadable script is skipped and leaves no trace in the log.
+//
+// This build has no script runtime yet: the scripts are found and read, and the log says
+// under each one's name that it was not evaluated.
+CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
+                                const std::weak_ptr<CalculatorDelegate> &delegate = {});
+
+// What the build log says under a script's name while scripts cannot be evaluated.
+QString scriptsUnavailableNote();
+
+// The extension scripts below `folder`: every file at any depth whose name ends in ".js"
+// (exactly; ".JS" or "a.js.txt" do not count), hidden files and folders included. Symbolic
+// links to folders are not followed. Depth first, the entries of each folder in name order,
+// so that scripts run in a stable order and a later file can knowingly override an earlier one.
+QStringList extensionScripts(const QString &folder);
+
+// A script file's text: UTF-8, or any Unicode encoding marked by a byte-order mark. Empty when
+// the file cannot be read or its bytes are not text in such an encoding.
+std::optional<QString> readScriptText(const QString &path);
+
+// Retires a calculator its engine no longer uses: stops its timers and loaders for good and
+// stops telling its delegate. Takes the engine-wide lock, so it waits for a running document
+// run (cancel that first). Main thread.
+void retireCalculator(Calculator &calculator);
+
+} // namespace zalt

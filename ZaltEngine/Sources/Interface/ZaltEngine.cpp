@@ -1,0 +1,313 @@
+#include "ZaltEngine/ZaltEngine.h"
+
+#include "Calculator.h"
+#include "CalculatorBuilder.h"
+#include "Localizer.h"
+#include "MainThread.h"
+#include "SharedReference.h"
+#include "ZaltEngineAccess.h"
+#include "ZaltWorker.h"
+
+#include <QThreadPool>
+#include <mutex>
+
+namespace zalt {
+
+// The engine's state. Shared (rather than owned by ZaltEngine) because background builds and
+// events scheduled for the main thread keep it alive until they have run, and because the
+// calculators it builds hold it weakly as their delegate.
+class ZaltEngine::Impl final : public CalculatorDelegate, public std::enable_shared_from_this<Impl> {
+public:
+    std::shared_ptr<ZaltEngineDelegate> delegate() const
+    {
+        std::lock_guard lock(m_delegateMutex);
+        return m_delegate.lock();
+    }
+    std::weak_ptr<ZaltEngineDelegate> weakDelegate() const
+    {
+        std::lock_guard lock(m_delegateMutex);
+        return m_delegate;
+    }
+    void setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate)
+    {
+        std::lock_guard lock(m_delegateMutex);
+        m_delegate = std::move(delegate);
+    }
+
+    std::shared_ptr<ZaltWorker> worker() const { return m_worker.load(); }
+
+    void calculate(const QString &text, const Context &context, Callback callback);
+    std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
+    void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
+    void activateExtraFunctionality();
+    void shutDown();
+
+    void calculatorGlobalContextUpdated(Context &context) override;
+    void calculatorUpdated() override;
+
+private:
+    // A pending asynchronous request. Results are matched to it by `id`, never by text.
+    struct Request {
+        quint64 id = 0;
+        QString text;
+        ContextPtr context;
+        Callback callback;
+    };
+
+    void handOver(ZaltWorker &worker, const Request &request);
+    void completeCalculation(quint64 requestId, const Callback &callback,
+                             const Calculator::MultilineResult &result);
+    void reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build);
+    void forwardLogs(const Calculator::MultilineResult &result) const;
+    void tearDownWorker();
+    static Result makeResult(const Calculator::MultilineResult &result);
+
+    mutable std::mutex m_delegateMutex;
+    std::weak_ptr<ZaltEngineDelegate> m_delegate;
+    // Replaced on the main thread, read by synchronous callers on theirs.
+    SharedReference<ZaltWorker> m_worker;
+    // Main thread only.
+    std::optional<Request> m_request;
+    quint64 m_lastRequestId = 0;
+    bool m_shutDown = false;
+};
+
+void ZaltEngine::Impl::calculate(const QString &text, const Context &context, Callback callback)
+{
+    if (m_shutDown)
+        return;
+    m_request = Request{++m_lastRequestId, text, context.copyContext(), std::move(callback)};
+    // Without a worker, or with one whose calculator is still being built, the request waits
+    // for the build to hand it over.
+    if (const std::shared_ptr<ZaltWorker> worker = this->worker())
+        handOver(*worker, *m_request);
+}
+
+void ZaltEngine::Impl::handOver(ZaltWorker &worker, const Request &request)
+{
+    worker.calculate(request.text, *request.context,
+                     [weakEngine = weak_from_this(), requestId = request.id,
+                      callback = request.callback](const Calculator::MultilineResult &result) {
+                         if (const std::shared_ptr<Impl> engine = weakEngine.lock())
+                             engine->completeCalculation(requestId, callback, result);
+                     });
+}
+
+void ZaltEngine::Impl::completeCalculation(quint64 requestId, const Callback &callback,
+                                           const Calculator::MultilineResult &result)
+{
+    // Only the pending request itself may take a result: a result of an older request with
+    // the same text was computed with older data (rates, precision) and is dropped.
+    if (!m_request || m_request->id != requestId)
+        return;
+    forwardLogs(result);
+    const Result delivered = makeResult(result);
+    m_request.reset();
+    if (callback)
+        callback(delivered);
+}
+
+void ZaltEngine::Impl::forwardLogs(const Calculator::MultilineResult &result) const
+{
+    for (const Calculator::Result &line : result.lines) {
+        if (line.extensionsLog.isEmpty())
+            continue;
+        // Looked up per line: the delegate may go away while the lines are reported.
+        if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
+            delegate->zaltEngineLog(line.extensionsLog);
+    }
+}
+
+ZaltEngine::Result ZaltEngine::Impl::makeResult(const Calculator::MultilineResult &result)
+{
+    Result made;
+    made.lines.reserve(result.lines.size());
+    for (const Calculator::Result &line : result.lines)
+        made.lines.append(Result::Line{line.formattedString, line.formattedValue});
+    made.context = result.context;
+    return made;
+}
+
+std::optional<ZaltEngine::Result> ZaltEngine::Impl::calculateSync(const QString &text,
+                                                                  const ContextPtr &context)
+{
+    const std::shared_ptr<ZaltWorker> worker = this->worker();
+    if (!worker)
+        return std::nullopt;
+    const Calculator::MultilineResult result =
+        worker->calculateSync(text, context ? context : std::make_shared<Context>());
+    forwardLogs(result);
+    return makeResult(result);
+}
+
+void ZaltEngine::Impl::tearDownWorker()
+{
+    const std::shared_ptr<ZaltWorker> old = m_worker.exchange(nullptr);
+    if (!old)
+        return;
+    // Cancel first, so that a running document stops at its next line and the lock is free.
+    old->operationQueue().cancelAllOperations();
+    if (const std::shared_ptr<Calculator> calculator = old->calculator()) {
+        retireCalculator(*calculator);
+        old->setCalculator(nullptr);
+    }
+    // A calculator that a background build attaches to `old` after this point is retired
+    // when that build reports (reportBuild).
+}
+
+void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder)
+{
+    if (m_shutDown)
+        return;
+    tearDownWorker();
+    const std::shared_ptr<ZaltWorker> worker = ZaltWorker::create(mainThread);
+
+    if (mainThread) {
+        const CalculatorBuild build = buildCalculator(extensionsFolder, weak_from_this());
+        worker->setCalculator(build.calculator);
+        m_worker.store(worker);
+        if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
+            delegate->zaltEngineLog(build.log);
+        // A pending request stays pending: the caller calculates again on completion.
+        if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
+            delegate->zaltEngineWorkerBuildCompleted();
+        return;
+    }
+
+    // Requests made during the build wait for it; synchronous ones get no lines meanwhile.
+    m_worker.store(worker);
+    QThreadPool::globalInstance()->start([engine = shared_from_this(), worker, extensionsFolder] {
+        const CalculatorBuild build = buildCalculator(extensionsFolder, engine);
+        worker->setCalculator(build.calculator);
+        postToMainThread([weakEngine = std::weak_ptr<Impl>(engine), worker, build] {
+            if (const std::shared_ptr<Impl> engine = weakEngine.lock())
+                engine->reportBuild(worker, build);
+            else
+                retireCalculator(*build.calculator);
+        });
+    });
+}
+
+void ZaltEngine::Impl::reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build)
+{
+    if (m_shutDown || this->worker() != worker) {
+        // Superseded by a later build (or the engine is gone): nothing of this calculator may
+        // keep running or reporting. It stays attached to its discarded worker.
+        retireCalculator(*build.calculator);
+        return;
+    }
+    if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
+        delegate->zaltEngineLog(build.log);
+    if (m_request)
+        handOver(*worker, *m_request);
+    if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
+        delegate->zaltEngineWorkerBuildCompleted();
+}
+
+void ZaltEngine::Impl::activateExtraFunctionality()
+{
+    const std::shared_ptr<ZaltWorker> worker = this->worker();
+    const std::shared_ptr<Calculator> calculator = worker ? worker->calculator() : nullptr;
+    if (!calculator)
+        return;
+    // The flag is read by every document run, so it changes under the engine-wide lock.
+    std::lock_guard lock(calculator->context().monitor());
+    if (calculator->extraFunctionalityInitialized())
+        return;
+    // The crypto-currency rates start here (Calculator::startCryptoRates) once the engine has
+    // them; the flag alone switches on the batching of place-name look-ups.
+    calculator->setExtraFunctionalityInitialized(true);
+}
+
+void ZaltEngine::Impl::shutDown()
+{
+    m_shutDown = true;
+    m_request.reset();
+    setDelegate({});
+    tearDownWorker();
+}
+
+void ZaltEngine::Impl::calculatorGlobalContextUpdated(Context &context)
+{
+    // Called by whichever thread changed the global context, while it holds the engine-wide
+    // lock: copy the data now, the main thread reads the copy without the lock.
+    auto snapshot = std::make_shared<Context>(context.data());
+    postToMainThread([engine = shared_from_this(), snapshot] {
+        if (const std::shared_ptr<ZaltEngineDelegate> delegate = engine->delegate())
+            delegate->zaltEngineGlobalContextUpdated(snapshot);
+    });
+}
+
+void ZaltEngine::Impl::calculatorUpdated()
+{
+    postToMainThread([engine = shared_from_this()] {
+        if (const std::shared_ptr<ZaltEngineDelegate> delegate = engine->delegate())
+            delegate->zaltEngineUpdated();
+    });
+}
+
+// ZaltEngine
+
+ZaltEngine::ZaltEngine() : d(std::make_shared<Impl>())
+{
+}
+
+ZaltEngine::~ZaltEngine()
+{
+    d->shutDown();
+}
+
+std::weak_ptr<ZaltEngineDelegate> ZaltEngine::delegate() const
+{
+    return d->weakDelegate();
+}
+
+void ZaltEngine::setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate)
+{
+    d->setDelegate(std::move(delegate));
+}
+
+void ZaltEngine::calculate(const QString &text, const Context &context, Callback callback)
+{
+    d->calculate(text, context, std::move(callback));
+}
+
+std::optional<ZaltEngine::Result> ZaltEngine::calculateSync(const QString &text, const ContextPtr &context)
+{
+    return d->calculateSync(text, context);
+}
+
+void ZaltEngine::buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder)
+{
+    d->buildZaltWorker(mainThread, extensionsFolder);
+}
+
+void ZaltEngine::activateExtraFunctionality()
+{
+    d->activateExtraFunctionality();
+}
+
+QString ZaltEngine::welcomeSample()
+{
+    return ZaltEngineAccess::welcomeSample(Localizer());
+}
+
+// ZaltEngineAccess
+
+std::shared_ptr<ZaltWorker> ZaltEngineAccess::worker(const ZaltEngine &engine)
+{
+    return engine.d->worker();
+}
+
+std::shared_ptr<Calculator> ZaltEngineAccess::calculator(const ZaltEngine &engine)
+{
+    const std::shared_ptr<ZaltWorker> worker = engine.d->worker();
+    return worker ? worker->calculator() : nullptr;
+}
+
+QString ZaltEngineAccess::welcomeSample(const Localizer &localizer)
+{
+    return localizer.string(QStringLiteral("sample.welcome"), QStringLiteral("Samples"));
+}
+
+} // namespace zalt

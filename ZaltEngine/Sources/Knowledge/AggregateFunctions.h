@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Function.h"
+
+#include <memory>
+
+namespace zalt {
+
+class OperationCalculator;
+
+// The functions over the lines above: they ignore their arguments (numbers after the word are
+// consumed by the call but play no part) and read what the document run keeps in the line's
+// context: "prev_results", the values of every earlier line in document order (an empty value
+// for a line without one), and "prev_result", the value of the line directly above.
+//
+// The block they work on is the run: the values at the end of "prev_results" back to, not
+// including, the nearest empty value, so a blank line (or a header, label or comment line)
+// starts a new block. Any value with attributes, an error or a date included, belongs to it.
+//
+// Before anything else each records a dependency on "prev_results" (an empty value when the
+// context has none), so that a cached result of the same line text is only reused while the
+// lines above are the same.
+
+// The run added up with the operation calculator ("+" between neighbours, with its unit
+// handling); empty on the first line, after an empty line, or when an addition does not apply.
+class SumToken final : public Function {
+public:
+    // `operationCalculator` is the calculator's own; required.
+    SumToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases);
+    const std::shared_ptr<OperationCalculator> &operationCalculator() const { return m_operationCalculator; }
+    std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+
+private:
+    std::shared_ptr<OperationCalculator> m_operationCalculator;
+};
+
+// The sum of the run divided by its length ("/"), under the same conditions as SumToken.
+class AvgToken final : public Function {
+public:
+    // `operationCalculator` is the calculator's own; required.
+    AvgToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases);
+    const std::shared_ptr<OperationCalculator> &operationCalculator() const { return m_operationCalculator; }
+    std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+
+private:
+    std::shared_ptr<OperationCalculator> m_operationCalculator;
+};
+
+// The value of the line directly above, unchanged (the empty value after a line without one);
+// empty on the first line.
+class PrevToken final : public Function {
+public:
+    using Function::Function;
+    std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+};
+
+} // namespace zalt

@@ -1,0 +1,30 @@
+// The CSS units: pixels through the pixel density "ppi", ems through the size "em".
+#include "Calculator.h"
+#include "CssConverters.h"
+#include "Unit.h"
+
+namespace zalt {
+
+void Calculator::initializeCss()
+{
+    Context &global = context();
+    global.setVariable(Value::fromInteger(96), QStringLiteral("ppi"));
+    global.setVariable(Value::fromInteger(16).with(IsEquatable(QStringLiteral("pixel")), keys::unit),
+                       QStringLiteral("em"));
+    // Hidden from the variables extractor, so that the word "em" is left to the unit.
+    global.setValue(Context::hiddenVarPrefix + QStringLiteral("em"), IsEquatable(true));
+
+    const QString css = QStringLiteral("Css");
+    const QString meter = QStringLiteral("m");
+    addUnit(makeUnit(QStringLiteral("pixel"), std::nullopt, meter, std::nullopt, false, std::nullopt, css,
+                     std::make_shared<PixelToMeterConverter>(), std::make_shared<MeterToPixelConverter>(),
+                     true),
+            true);
+    const std::weak_ptr<UnitConverter> converter = unitConverter();
+    addUnit(makeUnit(QStringLiteral("em"), std::nullopt, meter, std::nullopt, false, std::nullopt, css,
+                     std::make_shared<EmToMeterConverter>(converter),
+                     std::make_shared<MeterToEmConverter>(converter), true),
+            true);
+}
+
+} // namespace zalt

@@ -1,0 +1,63 @@
+// The calculator's function table and the set-up step that fills it.
+#include "AggregateFunctions.h"
+#include "Calculator.h"
+#include "FunctionManager.h"
+#include "Localizer.h"
+#include "MathematicalFunctions.h"
+
+namespace zalt {
+
+std::shared_ptr<FunctionManager> Calculator::functionManager()
+{
+    if (!m_functionManager)
+        m_functionManager = std::make_shared<FunctionManager>(stringRangeDetector());
+    return m_functionManager;
+}
+
+// The built-in functions in their fixed order: when two share a phrase (through translated
+// variants), the later one takes it.
+void Calculator::initializeFunctions()
+{
+    const std::shared_ptr<Localizer> strings = localizer();
+    const std::shared_ptr<FunctionManager> functions = functionManager();
+    const auto phrases = [&strings](const char *key, const char *table) {
+        return strings->variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
+    };
+    const auto only = [](const char *word) { return QStringList{QString::fromLatin1(word)}; };
+    const auto add = [&functions](std::shared_ptr<Function> function) {
+        functions->add(std::move(function));
+    };
+    const std::shared_ptr<UnitConverter> angles = unitConverter();
+    const std::shared_ptr<OperationCalculator> operations = operationCalculator();
+
+    // Mathematical functions.
+    add(std::make_shared<SqrtFunction>(QStringLiteral("sqrt"), phrases("sqrt.variants", "Operations")));
+    add(std::make_shared<NthRootFunction>(QStringLiteral("root"), only("root")));
+    add(std::make_shared<CbrtFunction>(QStringLiteral("cbrt"), phrases("cbrt.variants", "Operations")));
+    add(std::make_shared<AbsFunction>(QStringLiteral("abs"), only("abs")));
+    add(std::make_shared<LogFunction>(QStringLiteral("log"), only("log")));
+    add(std::make_shared<LnFunction>(QStringLiteral("ln"), only("ln")));
+    add(std::make_shared<FactorialFunction>(QStringLiteral("fact"), only("fact")));
+    add(std::make_shared<SinFunction>(angles, QStringLiteral("sin"), only("sin")));
+    add(std::make_shared<CosFunction>(angles, QStringLiteral("cos"), only("cos")));
+    add(std::make_shared<TanFunction>(angles, QStringLiteral("tan"), only("tan")));
+    add(std::make_shared<ArcsinFunction>(angles, QStringLiteral("arcsin"), only("arcsin")));
+    add(std::make_shared<ArccosFunction>(angles, QStringLiteral("arccos"), only("arccos")));
+    add(std::make_shared<ArctanFunction>(angles, QStringLiteral("arctan"), only("arctan")));
+    add(std::make_shared<SinhFunction>(QStringLiteral("sinh"), only("sinh")));
+    add(std::make_shared<CoshFunction>(QStringLiteral("cosh"), only("cosh")));
+    add(std::make_shared<TanhFunction>(QStringLiteral("tanh"), only("tanh")));
+    add(std::make_shared<RoundFunction>(QStringLiteral("round"), only("round")));
+    add(std::make_shared<CeilFunction>(QStringLiteral("ceil"), only("ceil")));
+    add(std::make_shared<FloorFunction>(QStringLiteral("floor"), only("floor")));
+
+    // Aggregates over the lines above.
+    add(std::make_shared<SumToken>(operations, QStringLiteral("sum"), phrases("sum.variants", "Operations")));
+    add(std::make_shared<AvgToken>(operations, QStringLiteral("avg"), phrases("avg.variants", "Operations")));
+    add(std::make_shared<PrevToken>(QStringLiteral("prev"), phrases("prev.variants", "Operations")));
+
+    // The date functions follow here, in this order: today, yesterday, tomorrow, fromunixtime,
+    // local_tz, gmt, time.
+}
+
+} // namespace zalt

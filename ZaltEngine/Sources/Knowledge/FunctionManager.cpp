@@ -1,0 +1,30 @@
+#include "FunctionManager.h"
+
+namespace zalt {
+
+FunctionManager::FunctionManager(std::shared_ptr<StringRangeDetector> stringRangeDetector)
+    : m_phraseDetector(std::move(stringRangeDetector))
+{
+    m_phraseDetector.setMaxWordsLookup(7);
+}
+
+void FunctionManager::add(std::shared_ptr<Function> function)
+{
+    if (!function)
+        return;
+    const QString id = function->id();
+    for (const QString &phrase : function->phrases())
+        m_phraseDetector.add(phrase, id, true);
+    m_evaluators.insert(id, std::move(function));
+}
+
+std::optional<Value> FunctionManager::evaluate(const QString &functionId, const QList<Value> &arguments,
+                                               Context &context) const
+{
+    const auto found = m_evaluators.constFind(functionId);
+    if (found == m_evaluators.cend())
+        return std::nullopt;
+    return found.value()->evaluate(arguments, context);
+}
+
+} // namespace zalt

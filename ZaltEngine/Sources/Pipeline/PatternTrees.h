@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Matchers.h"
+
+namespace zalt {
+
+// The ready-made patterns the evaluators hold. Each class builds its fixed tree once, rooted in
+// a FinderMatcher; matchWithElements() ignores `from` and gives findMatches() over the whole
+// list: non-overlapping longest matches, left to right. The group names are the keys under
+// which an evaluator finds the parts of a match. "Empty" below is an element without
+// attributes (a space, an unrecognised word); the parts of a pattern may be separated by any
+// number of them, which the match covers but no group holds.
+class PatternTreeMatcher : public Matcher {
+public:
+    const std::shared_ptr<const FinderMatcher> &matcher() const { return m_matcher; }
+
+    MatchList findMatches(const ElementList &elements) const { return m_matcher->findMatches(elements); }
+    MatchList matchWithElements(const ElementList &elements, qsizetype from) const final;
+    CandidateList candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
+    std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
+                                          MatchMemo &memo) const final;
+
+protected:
+    explicit PatternTreeMatcher(MatcherPtr tree);
+
+private:
+    std::shared_ptr<const FinderMatcher> m_matcher;
+};
+
+// A number without a unit, then a unit word: "value", "unit".
+class DecimalFollowedByUnitMatcher final : public PatternTreeMatcher {
+public:
+    DecimalFollowedByUnitMatcher();
+};
+
+// A unit word, then a number without a unit: "unit", "value".
+class UnitFollowedByDecimalMatcher final : public PatternTreeMatcher {
+public:
+    UnitFollowedByDecimalMatcher();
+};
+
+// A number followed by bracketed numbers (2 (3) (4)): "value" holds the head's range, then one
+// range per bracketed number, left to right.
+class ValueWithParenthesesSequenceMatcher final : public PatternTreeMatcher {
+public:
+    ValueWithParenthesesSequenceMatcher();
+};
+
+// Each element with attributes together with the empty elements around it: the first match also
+// takes the empty elements that open the line; every match takes those that follow its element.
+// "value" holds the attributed element.
+class EmptyValueSurroundMatcher final : public PatternTreeMatcher {
+public:
+    EmptyValueSurroundMatcher();
+};
+
+// A number between two unit words ($ 5 €): "unit1", "decimal", "unit2".
+class UnitAroundDecimalMatcher final : public PatternTreeMatcher {
+public:
+    UnitAroundDecimalMatcher();
+};
+
+// A number, then a scale word: "value", "scale".
+class ScaledExpressionMatcher final : public PatternTreeMatcher {
+public:
+    ScaledExpressionMatcher();
+};
+
+// One or more numbers with units: "value" holds each, left to right.
+class ConvertableValueSequenceMatcher final : public PatternTreeMatcher {
+public:
+    ConvertableValueSequenceMatcher();
+};
+
+// A time-zone piece, then a time in a zone: "timezone", "time".
+class TimePrefixedByTimeZoneMatcher final : public PatternTreeMatcher {
+public:
+    TimePrefixedByTimeZoneMatcher();
+};
+
+// A place name: non-blank text directly followed by the function "time", or the operator "in"
+// directly followed by non-blank text: "text".
+class GeoNameSequenceMatcher final : public PatternTreeMatcher {
+public:
+    GeoNameSequenceMatcher();
+};
+
+// Name parts, an optional operator other than x, the assignment sign and everything after it:
+// "varnameparts" (always present; a zero-length range when no part precedes), "operation"
+// (only when present), "assignment", "expression".
+class AssignmentSequenceMatcher final : public PatternTreeMatcher {
+public:
+    AssignmentSequenceMatcher();
+};
+
+// A function, then its number arguments: "function", "values" (each argument, left to right;
+// absent when there is none).
+class FunctionExpressionMatcher final : public PatternTreeMatcher {
+public:
+    FunctionExpressionMatcher();
+};
+
+} // namespace zalt

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/Context.h"
+#include "ZaltEngine/FormattedValue.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+// What the engine tells its user besides the results of requests. Held weakly. Every call
+// arrives on the main thread, except zaltEngineLog() for a synchronous calculation, which
+// arrives on the thread that calculates.
+class ZaltEngineDelegate {
+public:
+    virtual ~ZaltEngineDelegate() = default;
+
+    // The calculator's global context changed (rates arrived, the minute clock ticked, a place
+    // name was resolved). `context` is a snapshot of the global context's data taken when it
+    // changed, safe to read on the main thread: compare it with the dependencies of the shown
+    // result (`Context::hasUpdatesFor`) to decide whether to calculate again.
+    virtual void zaltEngineGlobalContextUpdated(const ContextPtr &context) = 0;
+    // Extension log text: the build log once per worker build, and the non-empty script log
+    // of every line calculated afresh.
+    virtual void zaltEngineLog(const QString &message) = 0;
+    // A worker and its calculator are ready; calculate again and activate the extra
+    // functionality for the new calculator.
+    virtual void zaltEngineWorkerBuildCompleted() = 0;
+    // The calculator changed in a way that calls for calculating the whole text again.
+    virtual void zaltEngineUpdated() = 0;
+};
+
+// The engine: builds a calculator together with the user's extension scripts, evaluates whole
+// texts on a serial worker queue where the newest request wins, and reports through its
+// delegate.
+//
+// Threads: create, use and destroy the engine on the main thread, the thread that owns the
+// QCoreApplication, whose event loop delivers results and events. Only calculateSync() may be
+// called from other threads. The engine has no lock of its own; every calculation holds the
+// engine-wide lock, which background writers of the global context take too.
+class ZaltEngine final {
+public:
+    // A calculated text: one line per line of the text, in order, and the context the
+    // evaluation ran on, after the run (the request's data with the global data merged in, and
+    // the dependencies the lines recorded).
+    struct Result {
+        struct Line {
+            // The line in typed pieces, for syntax colouring.
+            AttributedText attributedText;
+            // The line's displayed result.
+            FormattedValue formattedResult;
+        };
+        QList<Line> lines;
+        ContextPtr context;
+    };
+    using Callback = std::function<void(const Result &result)>;
+
+    // No delegate, no worker, no pending request.
+    ZaltEngine();
+    // Drops the pending request (its callback never runs), retires the worker's calculator and
+    // silences the delegate. Waits for a running line to finish.
+    ~ZaltEngine();
+    ZaltEngine(const ZaltEngine &) = delete;
+    ZaltEngine &operator=(const ZaltEngine &) = delete;
+
+    std::weak_ptr<ZaltEngineDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate);
+
+    // Evaluates `text` with a copy of `context`'s data taken now. At most one request is
+    // pending: this one replaces any earlier one, whose callback then never runs. `callback`
+    // runs later on the main thread, at most once, with the result computed for this very
+    // request (a result computed for an earlier request with the same text is never handed
+    // out in its place); before it, the non-empty script log of each line goes to the
+    // delegate. Without a worker, or while a background build is running, the request waits
+    // for that build to complete.
+    void calculate(const QString &text, const Context &context, Callback callback);
+
+    // Evaluates `text` on the calling thread, in `context` itself (which receives the global
+    // data and the lines' updates and dependencies, and is the result's context), waiting for
+    // a running calculation first. Empty when there is no worker yet; no lines (and a new empty
+    // context) while a background build has not attached its calculator. The pending request
+    // is left alone. Script log text goes to the delegate on the calling thread.
+    std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
+
+    // Replaces the worker with a new one whose calculator is built from scratch, together with
+    // the ".js" scripts found below `extensionsFolder` (none when empty). The old calculator is
+    // retired: its timers and loaders stop and it no longer reports.
+    //
+    // With `mainThread`, the calculator is built and its operations later run on the main
+    // thread; the build log and the completion reach the delegate before this returns, and a
+    // pending request stays pending. Otherwise the build runs on a background thread and this
+    // returns at once; when the build completes (and no later build replaced it), the delegate
+    // gets the build log, a pending request is evaluated, and then the completion is reported.
+    void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
+
+    // Starts the current calculator's optional background features (crypto-currency rates,
+    // batched place-name look-ups), once per calculator. Does nothing without a worker or while
+    // a background build is running. Call it again after every completed build.
+    void activateExtraFunctionality();
+
+    // The text shown on a first launch: "sample.welcome" of the "Samples" string table in the
+    // user's language, falling back to the base text and finally to the key itself.
+    static QString welcomeSample();
+
+private:
+    friend class ZaltEngineAccess;
+    class Impl;
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace zalt

@@ -1,0 +1,146 @@
+// "sum", "avg" and "prev" over the lines above, as the document run leaves them in a line's
+// context.
+#include "FunctionsFixture.h"
+
+using namespace zalt;
+using namespace zalttest;
+
+namespace {
+
+class AggregateFunctionsTest : public FunctionsFixture {
+protected:
+    // The context of the line below `lines` (one value per line; an empty value for a line
+    // without one), written the way the document run writes it.
+    static std::unique_ptr<Context> below(const QList<Value> &lines)
+    {
+        auto context = std::make_unique<Context>(calc().context().data());
+        ValuesList list;
+        for (const Value &line : lines) {
+            list = list.appending(line);
+            context->setValue(Context::prevResultKey, line);
+        }
+        if (!lines.isEmpty())
+            context->setValue(Context::prevResultsKey, list);
+        return context;
+    }
+};
+
+const Value blank;
+
+TEST_F(AggregateFunctionsTest, BlockAboveEndsAtABlankLine)
+{
+    const struct {
+        const char *document;
+        QList<Value> lines;
+        const char *sum;
+        const char *avg;
+        const char *prev;
+    } rows[] = {
+        {"10\n20\n30", {number("10"), number("20"), number("30")}, "60", "20", "30"},
+        {"10\n\n20\n30", {number("10"), blank, number("20"), number("30")}, "50", "25", "30"},
+        {"5\n5\n5", {number("5"), number("5"), number("5")}, "15", "5", "5"},
+        {"1\n2", {number("1"), number("2")}, "3", "1.5", "2"},
+        {"7", {number("7")}, "7", "7", "7"},
+        {"1\n\n\n2", {number("1"), blank, blank, number("2")}, "2", "2", "2"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.document);
+        std::unique_ptr<Context> context = below(row.lines);
+        EXPECT_TRUE(hasNumber(call("sum", {}, *context), dec(row.sum)));
+        EXPECT_TRUE(hasNumber(call("avg", {}, *context), dec(row.avg)));
+        EXPECT_TRUE(hasNumber(call("prev", {}, *context), dec(row.prev)));
+    }
+}
+
+// A sum's own result belongs to the block of the next line.
+TEST_F(AggregateFunctionsTest, SumBelowASum)
+{
+    QList<Value> lines{number("10"), number("20")};
+    const std::optional<Value> first = call("sum", {}, *below(lines));
+    EXPECT_TRUE(hasNumber(first, dec("30")));
+    ASSERT_TRUE(first);
+    lines.append(*first);
+    EXPECT_TRUE(hasNumber(call("sum", {}, *below(lines)), dec("60")));
+}
+
+// Numbers after the word are consumed by the call but play no part.
+TEST_F(AggregateFunctionsTest, ArgumentsAreIgnored)
+{
+    std::unique_ptr<Context> context = below({number("10"), number("20"), number("30")});
+    EXPECT_TRUE(hasNumber(call("sum", {number("100")}, *context), dec("60")));
+    EXPECT_TRUE(hasNumber(call("avg", {number("100"), number("1")}, *context), dec("20")));
+    EXPECT_TRUE(hasNumber(call("prev", {number("100")}, *context), dec("30")));
+}
+
+// The first line has nothing above; right under a blank line the block is empty, and "prev"
+// repeats the blank line's empty value.
+TEST_F(AggregateFunctionsTest, NothingAbove)
+{
+    std::unique_ptr<Context> first = below({});
+    for (const char *id : {"sum", "avg", "prev"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(call(id, {}, *first).has_value());
+    }
+
+    std::unique_ptr<Context> underBlank = below({number("10"), blank});
+    EXPECT_FALSE(call("sum", {}, *underBlank).has_value());
+    EXPECT_FALSE(call("avg", {}, *underBlank).has_value());
+    const std::optional<Value> previous = call("prev", {}, *underBlank);
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_TRUE(previous->isEmpty());
+}
+
+// Each records what it read of "prev_results" (an empty value when there was nothing), so
+// that a cached result is reused only while the lines above stay the same.
+TEST_F(AggregateFunctionsTest, RecordTheLinesAboveAsADependency)
+{
+    for (const char *id : {"sum", "avg", "prev"}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<Context> first = below({});
+        call(id, {}, *first);
+        const IsEquatable none = first->dependencyFor(Context::prevResultsKey);
+        ASSERT_TRUE(none.value());
+        EXPECT_TRUE(none.value()->isEmpty());
+
+        std::unique_ptr<Context> third = below({number("10"), number("20")});
+        call(id, {}, *third);
+        EXPECT_TRUE(third->dependencyFor(Context::prevResultsKey)
+                        .isEqual(IsEquatable(ValuesList({number("10"), number("20")}))));
+        EXPECT_FALSE(third->hasDependencyOn(Context::prevResultKey));
+    }
+}
+
+// The block is added with the calculator's own addition: units convert, NaN spreads, and a
+// value the addition cannot take makes the sum and the average give nothing.
+TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
+{
+    std::unique_ptr<Context> lengths =
+        below({quantity("1", QStringLiteral("m")), quantity("50", QStringLiteral("cm"))});
+    const std::optional<Value> sum = call("sum", {}, *lengths);
+    ASSERT_TRUE(sum && sum->decimal() && sum->unit()) << describe(sum);
+    const std::optional<Value> inMeters =
+        calc().unitConverter()->convert(*sum, QStringLiteral("m"), *lengths);
+    EXPECT_TRUE(hasNumber(inMeters, dec("1.5"), QStringLiteral("m")));
+
+    std::unique_ptr<Context> withNaN =
+        below({number("1"), Value::fromDecimal(Decimal::notANumber()), number("2")});
+    EXPECT_TRUE(isNotANumber(call("sum", {}, *withNaN)));
+    EXPECT_TRUE(isNotANumber(call("avg", {}, *withNaN)));
+
+    std::unique_ptr<Context> withError =
+        below({number("1"), Value::fromError(QStringLiteral("bad")), number("2")});
+    EXPECT_FALSE(call("sum", {}, *withError).has_value());
+    EXPECT_FALSE(call("avg", {}, *withError).has_value());
+    // An error above a blank line is outside the block.
+    std::unique_ptr<Context> errorAbove =
+        below({Value::fromError(QStringLiteral("bad")), blank, number("2")});
+    EXPECT_TRUE(hasNumber(call("sum", {}, *errorAbove), dec("2")));
+
+    // "prev" hands back whatever the line above gave.
+    std::unique_ptr<Context> afterError = below({Value::fromError(QStringLiteral("bad"))});
+    const std::optional<Value> previous = call("prev", {}, *afterError);
+    ASSERT_TRUE(previous && previous->string(keys::error));
+    EXPECT_EQ(*previous->string(keys::error), QStringLiteral("bad"));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// The scale words and the named constants of the global context.
+#include "FunctionsFixture.h"
+#include "ScaleManager.h"
+
+using namespace zalt;
+using namespace zalttest;
+
+namespace {
+
+class ScalesTest : public FunctionsFixture {};
+
+TEST_F(ScalesTest, RatiosAndWords)
+{
+    const ScaleManager &scales = *calc().scaleManager();
+    EXPECT_EQ(scales.scales().size(), 3);
+    const struct {
+        const char *word;
+        const char *id;
+        qint64 ratio;
+    } rows[] = {
+        {"thousand", "thousand", 3}, {"thousands", "thousand", 3}, {"Million", "million", 6},
+        {"millions", "million", 6},  {"billion", "billion", 9},    {"BILLIONS", "billion", 9},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.word);
+        const QList<PhraseMatch<QString>> matches =
+            scales.phraseDetector().detect(QString::fromLatin1(row.word));
+        ASSERT_EQ(matches.size(), 1);
+        EXPECT_EQ(matches.front().object, QString::fromLatin1(row.id));
+        const Scale *scale = scales.scale(matches.front().object);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->id(), QString::fromLatin1(row.id));
+        EXPECT_EQ(scale->ratio(), row.ratio);
+    }
+    EXPECT_EQ(scales.scale(QStringLiteral("million"))->phrases(), (QStringList{"million", "millions"}));
+}
+
+// The ratio is a power of ten: 5 million is 5 × 10^6, as the scale evaluator multiplies.
+TEST_F(ScalesTest, RatioIsAPowerOfTen)
+{
+    const ScaleManager &scales = *calc().scaleManager();
+    const struct {
+        const char *id;
+        const char *five;
+    } rows[] = {{"thousand", "5000"}, {"million", "5000000"}, {"billion", "5000000000"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        const Scale *scale = scales.scale(QString::fromLatin1(row.id));
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(Decimal::multiplyByPowerOf10(dec("5"), static_cast<std::int16_t>(scale->ratio()),
+                                               platform::RoundingBehavior::engine()),
+                  dec(row.five));
+    }
+}
+
+class ConstantsTest : public FunctionsFixture {};
+
+TEST_F(ConstantsTest, ValuesWithoutUnit)
+{
+    const Context &global = calc().context();
+    const struct {
+        const char *name;
+        const char *value;
+    } rows[] = {
+        {"pi", "3.141592653589793"},
+        {"\u03C0", "3.141592653589793"},
+        // The 100 given decimals, cut to the 38 digits the decimal type holds.
+        {"e", "2.7182818284590452353602874713526624978"},
+        {"r", "8.3144598"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromUtf8(row.name);
+        const std::optional<Value> value = global.getVariable(name);
+        EXPECT_TRUE(hasNumber(value, dec(row.value)));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->attributeCount(), 1);
+        EXPECT_FALSE(global.isHiddenVariable(name));
+    }
+    // "pi" is the double's digits, not π to 38 digits.
+    EXPECT_EQ(*global.getVariable(QStringLiteral("pi"))->decimal(), Decimal::fromDouble(M_PI));
+}
+
+// The constants work as arguments like any number: ln e is 1, sin of pi radians is near 0.
+TEST_F(ConstantsTest, AsFunctionArguments)
+{
+    const Context &global = calc().context();
+    EXPECT_TRUE(hasRoundedNumber(call("ln", {*global.getVariable(QStringLiteral("e"))}), 15, dec("1")));
+    const Value piRadians =
+        global.getVariable(QStringLiteral("pi"))->with(IsEquatable(QStringLiteral("radian")), keys::unit);
+    EXPECT_TRUE(hasRoundedNumber(call("sin", {piRadians}), 15, dec("0")));
+}
+
+} // namespace

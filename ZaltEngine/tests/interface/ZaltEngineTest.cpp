@@ -1,0 +1,407 @@
+// The engine facade: newest request wins (by identity), synchronous calls, builds in both
+// modes, events forwarded to the main thread, extra functionality, the welcome sample.
+#include "ZaltEngine/ZaltEngine.h"
+
+#include "../TestPrinters.h"
+#include "Calculator.h"
+#include "EngineTestSupport.h"
+#include "JSRunner.h"
+#include "Localizer.h"
+#include "ZaltEngineAccess.h"
+#include "ZaltWorker.h"
+#include "support/TempFolder.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace zalt;
+using namespace enginetest;
+
+namespace {
+
+int tagOf(const ZaltEngine::Result &result)
+{
+    const IsEquatable tag = result.context->value(QStringLiteral("tag"));
+    return tag.integer() ? static_cast<int>(*tag.integer()) : -1;
+}
+
+Context &tagged(Context &context, int tag)
+{
+    context.setValue(QStringLiteral("tag"), tag);
+    return context;
+}
+
+// Occupies the global thread pool, where builds run, until released: a build started meanwhile
+// waits in the pool's queue, so a test can act while a background build is surely unfinished.
+class PoolBlocker {
+public:
+    PoolBlocker() : m_previousMax(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] {
+            m_started.release();
+            m_release.acquire();
+        });
+        m_started.acquire();
+    }
+    ~PoolBlocker()
+    {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_previousMax);
+    }
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_release.release();
+        }
+    }
+
+private:
+    const int m_previousMax;
+    QSemaphore m_started;
+    QSemaphore m_release;
+    bool m_released = false;
+};
+
+// Stands in for a script that logs: a line containing "say" writes to the script log.
+class ScriptLogEvaluator final : public Evaluator {
+public:
+    explicit ScriptLogEvaluator(std::weak_ptr<Calculator> calculator) : m_calculator(std::move(calculator)) {}
+    std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+    {
+        const QString line = elements.attributedText().compoundString().trimmed();
+        if (const auto calculator = m_calculator.lock(); calculator && line.contains(QStringLiteral("say")))
+            calculator->jsRunner()->appendLog(line + u'\n');
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<Calculator> m_calculator;
+};
+
+class ZaltEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        coreApplication();
+        engine = std::make_unique<ZaltEngine>();
+        delegate = std::make_shared<RecordingDelegate>(loop);
+        engine->setDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        MainLoop::drain();
+    }
+
+    // Builds in the background and waits for the report; the calculator then passes `gate`.
+    void buildWithGate()
+    {
+        engine->buildZaltWorker(false, std::nullopt);
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
+        ZaltEngineAccess::calculator(*engine)->evaluators().add(gate, 100, QStringLiteral("gate"));
+        delegate->events.clear();
+    }
+
+    ZaltEngine::Callback recorder(const QString &name)
+    {
+        return [this, name](const ZaltEngine::Result &result) {
+            delivered.append({name, result});
+            delegate->events.append(QStringLiteral("result ") + name);
+            loop.notify();
+        };
+    }
+
+    MainLoop loop;
+    std::unique_ptr<ZaltEngine> engine;
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<GateEvaluator> gate = std::make_shared<GateEvaluator>();
+    QList<std::pair<QString, ZaltEngine::Result>> delivered;
+};
+
+} // namespace
+
+TEST_F(ZaltEngineTest, ThreeQuickRequestsDeliverOnlyTheThird)
+{
+    buildWithGate();
+    engine->calculate(QStringLiteral("wait\nmore"), Context(), recorder(QStringLiteral("first")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    engine->calculate(QStringLiteral("second"), Context(), recorder(QStringLiteral("second")));
+    engine->calculate(QStringLiteral("third"), Context(), recorder(QStringLiteral("third")));
+    gate->open();
+
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    MainLoop::drain();
+
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first().first, QStringLiteral("third"));
+    EXPECT_EQ(textOf(delivered.first().second), QStringLiteral("third"));
+    EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "third"}));
+}
+
+// The same text asked again (new rates, a new precision): the result computed for the older
+// request must not be delivered in place of the newer one, and exactly one callback runs.
+TEST_F(ZaltEngineTest, SameTextAgainDeliversTheNewerRequestsOwnResult)
+{
+    buildWithGate();
+    Context older;
+    Context newer;
+    engine->calculate(QStringLiteral("same"), tagged(older, 1), recorder(QStringLiteral("older")));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    engine->calculate(QStringLiteral("same"), tagged(newer, 2), recorder(QStringLiteral("newer")));
+
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    MainLoop::drain();
+
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first().first, QStringLiteral("newer"));
+    EXPECT_EQ(tagOf(delivered.first().second), 2);
+}
+
+TEST_F(ZaltEngineTest, SynchronousCallFromAnotherThreadWaitsForTheRunningJobAndGetsItsOwnResult)
+{
+    buildWithGate();
+    engine->calculate(QStringLiteral("wait\nasync"), Context(), recorder(QStringLiteral("async")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+
+    const auto syncContext = std::make_shared<Context>();
+    tagged(*syncContext, 5);
+    std::promise<std::optional<ZaltEngine::Result>> promise;
+    std::future<std::optional<ZaltEngine::Result>> syncResult = promise.get_future();
+    std::thread caller(
+        [&] { promise.set_value(engine->calculateSync(QStringLiteral("sync"), syncContext)); });
+
+    // The running job holds the engine-wide lock; the synchronous call cannot get ahead of it.
+    EXPECT_EQ(syncResult.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    gate->open();
+    caller.join();
+
+    const std::optional<ZaltEngine::Result> result = syncResult.get();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(textOf(*result), QStringLiteral("sync"));
+    EXPECT_EQ(result->context, syncContext);
+    EXPECT_EQ(tagOf(*result), 5);
+    EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "async", "sync"}));
+
+    // The asynchronous request was not cancelled by it.
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    EXPECT_EQ(textOf(delivered.first().second), QStringLiteral("wait\nasync"));
+}
+
+// The script log is emptied once per run, so each line carries what the run logged so far.
+TEST_F(ZaltEngineTest, LineLogsReachTheDelegateInLineOrderBeforeTheCallback)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+                                 QStringLiteral("say"));
+
+    engine->calculate(QStringLiteral("quiet"), Context(), recorder(QStringLiteral("quiet")));
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delegate->events, (QStringList{"result quiet"}));
+
+    delegate->events.clear();
+    engine->calculate(QStringLiteral("say 1\nsay 2\nsay 3"), Context(), recorder(QStringLiteral("loud")));
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delegate->events,
+              (QStringList{"log say 1\n", "log say 1\nsay 2\n", "log say 1\nsay 2\nsay 3\n", "result loud"}));
+}
+
+TEST_F(ZaltEngineTest, SynchronousLineLogsArriveOnTheCallingThread)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+                                 QStringLiteral("say"));
+
+    std::thread caller(
+        [&] { engine->calculateSync(QStringLiteral("say hello"), std::make_shared<Context>()); });
+    caller.join();
+    EXPECT_EQ(delegate->events, (QStringList{"log say hello\n"}));
+    EXPECT_TRUE(delegate->calledOffMainThread);
+}
+
+TEST_F(ZaltEngineTest, BackgroundContextChangeReachesTheDelegateOnTheMainThreadInOrder)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    // Work already scheduled on the main thread runs before the report.
+    QMetaObject::invokeMethod(
+        coreApplication(), [this] { delegate->events.append(QStringLiteral("earlier")); },
+        Qt::QueuedConnection);
+
+    std::thread writer([calculator] {
+        std::lock_guard lock(calculator->context().monitor());
+        calculator->context().setValue(QStringLiteral("current_time"), 42);
+    });
+    writer.join();
+    EXPECT_TRUE(delegate->events.isEmpty()); // nothing reaches the delegate on the writer's thread
+
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) == 1; }));
+    EXPECT_EQ(delegate->events, (QStringList{"earlier", "context"}));
+    EXPECT_FALSE(delegate->calledOffMainThread);
+    ASSERT_EQ(delegate->contexts.size(), 1);
+    EXPECT_TRUE(delegate->contexts.first()->value(QStringLiteral("current_time")).isEqual(42));
+    EXPECT_NE(delegate->contexts.first().get(), &calculator->context()); // a snapshot, safe without the lock
+}
+
+TEST_F(ZaltEngineTest, CalculatorUpdatedReachesTheDelegateOnTheMainThread)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    std::thread installer([calculator] { calculator->delegate().lock()->calculatorUpdated(); });
+    installer.join();
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("updated")) == 1; }));
+    EXPECT_FALSE(delegate->calledOffMainThread);
+}
+
+TEST_F(ZaltEngineTest, RequestMadeDuringABackgroundBuildIsEvaluatedWhenTheBuildCompletes)
+{
+    PoolBlocker pool;
+    engine->buildZaltWorker(false, std::nullopt);
+    engine->calculate(QStringLiteral("during"), Context(), recorder(QStringLiteral("during")));
+
+    // Meanwhile: a worker without calculator; nothing to activate; synchronous calls get no lines.
+    ASSERT_TRUE(ZaltEngineAccess::worker(*engine));
+    EXPECT_FALSE(ZaltEngineAccess::calculator(*engine));
+    engine->activateExtraFunctionality();
+    const auto syncContext = std::make_shared<Context>();
+    tagged(*syncContext, 1);
+    const std::optional<ZaltEngine::Result> sync = engine->calculateSync(QStringLiteral("x"), syncContext);
+    ASSERT_TRUE(sync.has_value());
+    EXPECT_TRUE(sync->lines.isEmpty());
+    EXPECT_NE(sync->context, syncContext);
+    EXPECT_EQ(syncContext->data().size(), 1);
+
+    pool.release();
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    EXPECT_EQ(delegate->events, (QStringList{"log Initialization...\n", "completed", "result during"}));
+    EXPECT_EQ(textOf(delivered.first().second), QStringLiteral("during"));
+    EXPECT_FALSE(ZaltEngineAccess::calculator(*engine)->extraFunctionalityInitialized());
+}
+
+TEST_F(ZaltEngineTest, OnlyTheLaterOfTwoBackgroundBuildsReportsAndTheEarlierCalculatorIsRetired)
+{
+    std::shared_ptr<ZaltWorker> firstWorker;
+    {
+        PoolBlocker pool;
+        engine->buildZaltWorker(false, std::nullopt);
+        firstWorker = ZaltEngineAccess::worker(*engine);
+        engine->buildZaltWorker(false, std::nullopt); // before the first has even started
+        pool.release();
+    } // both builds have run and posted their reports
+    MainLoop::drain();
+
+    EXPECT_EQ(delegate->events, (QStringList{"log Initialization...\n", "completed"}));
+    const std::shared_ptr<Calculator> discarded = firstWorker->calculator();
+    ASSERT_TRUE(discarded);
+    EXPECT_TRUE(discarded->isStopped());
+    EXPECT_TRUE(discarded->delegate().expired());
+
+    const std::shared_ptr<Calculator> current = ZaltEngineAccess::calculator(*engine);
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, discarded);
+    EXPECT_FALSE(current->isStopped());
+    EXPECT_FALSE(current->delegate().expired());
+
+    // A change of the discarded calculator's global context reaches nobody.
+    {
+        std::lock_guard lock(discarded->context().monitor());
+        discarded->context().setValue(QStringLiteral("current_time"), 1);
+    }
+    MainLoop::drain();
+    EXPECT_EQ(delegate->count(QStringLiteral("context")), 0);
+}
+
+TEST_F(ZaltEngineTest, RebuildRetiresTheOldCalculatorAndNeedsANewActivation)
+{
+    engine->activateExtraFunctionality(); // no worker yet: nothing happens
+    engine->buildZaltWorker(true, std::nullopt);
+    const std::shared_ptr<Calculator> old = ZaltEngineAccess::calculator(*engine);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->extraFunctionalityInitialized());
+    engine->activateExtraFunctionality();
+    engine->activateExtraFunctionality();
+    EXPECT_TRUE(old->extraFunctionalityInitialized());
+
+    engine->buildZaltWorker(true, std::nullopt);
+    EXPECT_TRUE(old->isStopped());
+    EXPECT_TRUE(old->delegate().expired());
+    const std::shared_ptr<Calculator> fresh = ZaltEngineAccess::calculator(*engine);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->extraFunctionalityInitialized());
+    engine->activateExtraFunctionality();
+    EXPECT_TRUE(fresh->extraFunctionalityInitialized());
+}
+
+TEST_F(ZaltEngineTest, MainThreadBuildReportsBeforeReturningAndLeavesAPendingRequestAlone)
+{
+    EXPECT_FALSE(engine->calculateSync(QStringLiteral("x"), std::make_shared<Context>()).has_value());
+    engine->calculate(QStringLiteral("early"), Context(), recorder(QStringLiteral("early")));
+
+    engine->buildZaltWorker(true, std::nullopt);
+    EXPECT_EQ(delegate->events, (QStringList{"log Initialization...\n", "completed"}));
+    EXPECT_EQ(ZaltEngineAccess::worker(*engine)->operationQueue().mode(), OperationQueue::Mode::mainThread);
+    MainLoop::drain();
+    EXPECT_TRUE(delivered.isEmpty());
+
+    // Requests made from now on run in later turns of the main loop.
+    engine->calculate(QStringLiteral("a\nb"), Context(), recorder(QStringLiteral("after")));
+    EXPECT_TRUE(delivered.isEmpty());
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first().second.lines.size(), 2);
+    EXPECT_EQ(delivered.first().second.lines.at(1).attributedText.compoundString(), QStringLiteral("b"));
+}
+
+TEST_F(ZaltEngineTest, DestroyingTheEngineDropsItsRequestAndRetiresItsCalculator)
+{
+    buildWithGate();
+    const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
+    engine->calculate(QStringLiteral("wait\nmore"), Context(), recorder(QStringLiteral("dropped")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+
+    std::thread opener([this] { gate->open(); });
+    engine.reset(); // waits for the held line to end
+    opener.join();
+    QThreadPool::globalInstance()->waitForDone();
+    MainLoop::drain();
+
+    EXPECT_TRUE(delivered.isEmpty());
+    EXPECT_TRUE(calculator->isStopped());
+    EXPECT_TRUE(calculator->delegate().expired());
+}
+
+TEST(ZaltEngineWelcomeSample, IsAShortTourWithHeadersCommentsAndLabels)
+{
+    const QString sample = ZaltEngine::welcomeSample();
+    EXPECT_EQ(sample, ZaltEngineAccess::welcomeSample(Localizer(QStringLiteral("Base"))));
+    const QStringList lines = sample.split(u'\n');
+    EXPECT_GE(lines.size(), 15);
+    EXPECT_LE(lines.size(), 30);
+    EXPECT_TRUE(lines.first().startsWith(u'#'));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(u"//"); }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return !l.startsWith(u'#') && l.contains(QStringLiteral(": "));
+    }));
+    EXPECT_FALSE(sample.contains(QStringLiteral("sample.welcome")));
+}
+
+TEST(ZaltEngineWelcomeSample, FallsBackToTheKeyWhenNoTableHasIt)
+{
+    zalttest::TempFolder root;
+    ASSERT_TRUE(root.write(QStringLiteral("Base/Samples.strings"), "\"other\" = \"text\";\n"));
+    EXPECT_EQ(ZaltEngineAccess::welcomeSample(Localizer::withRoot(root.path(), QStringLiteral("Base"))),
+              QStringLiteral("sample.welcome"));
+}

@@ -1,0 +1,198 @@
+#include "EmptyDependenciesEvaluator.h"
+
+#include "CacheManager.h"
+#include "ElementBuilders.h"
+#include "StringRangeDetector.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+using namespace zalt::testing;
+
+namespace {
+
+class NoNesting final : public EvaluationContext {
+public:
+    ElementList evaluate(const ElementList &elements) override
+    {
+        ADD_FAILURE() << "the dependencies step never evaluates a sub-line";
+        return elements;
+    }
+};
+
+class EmptyDependencies : public ::testing::Test {
+protected:
+    // Runs the step over a line given as one untyped element, the way a line without any
+    // recognised piece reaches it.
+    void record(Context &context, const QString &line)
+    {
+        NoNesting nesting;
+        const ElementList elements = list({plain(line)});
+        EXPECT_EQ(evaluator.evaluate(elements, context, nesting), std::nullopt);
+    }
+
+    static bool recordedUndefined(const Context &context, const QString &name)
+    {
+        const IsEquatable recorded = context.dependencyFor(Context::varPrefix + name);
+        return recorded.value() && recorded.value()->isEmpty();
+    }
+
+    EmptyDependenciesEvaluator evaluator{std::make_shared<StringRangeDetector>()};
+};
+
+} // namespace
+
+TEST_F(EmptyDependencies, DefinedVariableKeepsItsValueUndefinedWordIsRecordedEmpty)
+{
+    Context context;
+    const Value ten = Value::fromDecimal(Decimal(qint64{10}));
+    // What the variables extractor records for a variable it found.
+    context.addDependencyOn(QStringLiteral("var_price"), IsEquatable(ten));
+    record(context, QStringLiteral("price times apples"));
+    EXPECT_TRUE(context.dependencyFor(QStringLiteral("var_price")).isEqual(IsEquatable(ten)));
+    EXPECT_TRUE(recordedUndefined(context, QStringLiteral("apples")));
+    EXPECT_TRUE(recordedUndefined(context, QStringLiteral("times")));
+}
+
+TEST_F(EmptyDependencies, NumbersAndPunctuationAreWordsToo)
+{
+    Context context;
+    record(context, QStringLiteral("12 + 3\n"));
+    for (const char *name : {"12", "+", "3"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(recordedUndefined(context, QString::fromLatin1(name)));
+    }
+    EXPECT_FALSE(context.hasDependencyOn(QStringLiteral("var_")));
+    EXPECT_FALSE(context.hasDependencyOn(QStringLiteral("var_3\n")));
+}
+
+TEST_F(EmptyDependencies, NeverChangesTheList)
+{
+    Context context;
+    NoNesting nesting;
+    const ElementList elements = list({number(1), plain(QStringLiteral(" m"))});
+    EXPECT_EQ(evaluator.evaluate(elements, context, nesting), std::nullopt);
+    EXPECT_EQ(evaluator.evaluate(ElementList(), context, nesting), std::nullopt);
+    EXPECT_TRUE(context.dependencies().contains(QStringLiteral("var_m")));
+}
+
+// A variable is stored under its lower-cased name, which may hold several words (and "x1" is two
+// words to the word cutter). The line must depend on exactly the keys a later definition writes.
+TEST_F(EmptyDependencies, RecordsTheKeysVariablesAreStoredUnder)
+{
+    struct Row {
+        const char *line;
+        const char *variable;
+    };
+    const Row rows[] = {
+        {"Price * 2", "price"},
+        {"my var * 2", "my var"},
+        {"My Var + 1", "my var"},
+        {"x1 + 1", "x1"},
+        {"a b c d e f g + 1", "a b c d e f g"},
+        {"total:  net  tax", "net  tax"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        Context context;
+        record(context, QString::fromUtf8(row.line));
+        EXPECT_TRUE(recordedUndefined(context, QString::fromUtf8(row.variable)));
+    }
+    // Names longer than the longest name looked for are not recorded.
+    Context context;
+    record(context, QStringLiteral("a b c d e f g h"));
+    EXPECT_FALSE(context.hasDependencyOn(QStringLiteral("var_a b c d e f g h")));
+}
+
+// Pieces that never lie inside a new variable's name end the runs; every single word still counts.
+TEST_F(EmptyDependencies, NoNameAcrossPiecesNamesCannotHold)
+{
+    const Element times =
+        operatorElement(QStringLiteral("*"), QStringLiteral("x"), AttributedText::operatorAttributeName);
+    const Element in =
+        operatorElement(QStringLiteral("in"), QStringLiteral("in"), AttributedText::operatorAttributeName);
+    struct Row {
+        const char *name;
+        ElementList elements;
+        QStringList recorded;
+        QStringList skipped;
+    };
+    const Row rows[] = {
+        {"operator symbol and comment",
+         list({plain(QStringLiteral("my var ")), symbol(QStringLiteral("*")), plain(QStringLiteral(" 2 ")),
+               typedPlain(QStringLiteral("// net tax"), AttributedText::commentAttributeName)}),
+         {"my var", "net", "tax", "2"},
+         {"var * 2", "* 2", "net tax", "2 //"}},
+        {"operator word",
+         list({plain(QStringLiteral("total ")), in, plain(QStringLiteral(" euros"))}),
+         {"total", "in", "euros"},
+         {"total in", "in euros"}},
+        {"the letter x may be part of a name",
+         list({plain(QStringLiteral("a ")), times, plain(QStringLiteral(" b"))}),
+         {"a x b", "a x"},
+         {}},
+        {"assignment sign and brackets",
+         list({plain(QStringLiteral("my var")), assignment(), bracket(QStringLiteral("(")),
+               plain(QStringLiteral("a b")), bracket(QStringLiteral(")"))}),
+         {"my var", "a b"},
+         {"var=", "var=(a", "(a", "b)"}},
+        {"label",
+         list({typedPlain(QStringLiteral("net tax: "), AttributedText::labelAttributeName), number(5)}),
+         {"net", "tax"},
+         {"net tax"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context context;
+        NoNesting nesting;
+        evaluator.evaluate(row.elements, context, nesting);
+        for (const QString &name : row.recorded)
+            EXPECT_TRUE(recordedUndefined(context, name)) << name.toStdString();
+        for (const QString &name : row.skipped)
+            EXPECT_FALSE(context.hasDependencyOn(Context::varPrefix + name)) << name.toStdString();
+    }
+}
+
+TEST_F(EmptyDependencies, CachedLineIsDroppedOnceAWordBecomesAVariable)
+{
+    const Value ten = Value::fromDecimal(Decimal(qint64{10}));
+    struct Row {
+        const char *line;
+        const char *variable;
+    };
+    const Row rows[] = {{"Price * 2", "price"}, {"my var * 2", "my var"}, {"x1 * 2", "x1"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        const QString line = QString::fromUtf8(row.line);
+        Context lineContext;
+        record(lineContext, line);
+        CacheManager cache;
+        CalculatorResult result;
+        result.formattedString = AttributedText(line, std::nullopt);
+        result.dependencies = lineContext.dependencies();
+        cache.store(result);
+
+        EXPECT_TRUE(cache.cachedResult(line, Dictionary()).has_value());
+        const Dictionary defined{{Context::varPrefix + QString::fromUtf8(row.variable), IsEquatable(ten)}};
+        EXPECT_FALSE(cache.cachedResult(line, defined).has_value());
+    }
+}
+
+TEST_F(EmptyDependencies, VariableTheExtractorsDidNotTakeIsRecordedWithItsValue)
+{
+    // A hidden variable ("ppi") is never extracted; the line stays cached while it keeps its value.
+    const Value ppi = Value::fromDecimal(Decimal(qint64{96}));
+    Context context(Dictionary{{QStringLiteral("var_ppi"), IsEquatable(ppi)}});
+    record(context, QStringLiteral("PPI"));
+    EXPECT_TRUE(context.dependencyFor(QStringLiteral("var_ppi")).isEqual(IsEquatable(ppi)));
+
+    CacheManager cache;
+    CalculatorResult result;
+    result.formattedString = AttributedText(QStringLiteral("PPI"), std::nullopt);
+    result.dependencies = context.dependencies();
+    cache.store(result);
+    EXPECT_TRUE(cache.cachedResult(QStringLiteral("PPI"), context.data()).has_value());
+    const Dictionary changed{
+        {QStringLiteral("var_ppi"), IsEquatable(Value::fromDecimal(Decimal(qint64{72})))}};
+    EXPECT_FALSE(cache.cachedResult(QStringLiteral("PPI"), changed).has_value());
+}

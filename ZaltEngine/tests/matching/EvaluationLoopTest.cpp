@@ -1,0 +1,138 @@
+#include "Calculator.h"
+#include "ElementBuilders.h"
+#include "EmptyDependenciesEvaluator.h"
+#include "EmptyValueSanitizer.h"
+#include "Evaluator.h"
+#include "OperationEvaluator.h"
+#include "ParenthesesEvaluator.h"
+#include "ParenthesesSequenceMultiplicator.h"
+
+#include <gtest/gtest.h>
+
+using namespace zalt;
+using namespace zalt::testing;
+
+namespace {
+
+struct Call {
+    int position;
+    qsizetype elements;
+    int contextIndex;
+    bool operator==(const Call &) const = default;
+};
+
+void PrintTo(const Call &call, std::ostream *os)
+{
+    *os << "{" << call.position << ", " << call.elements << ", " << call.contextIndex << "}";
+}
+
+// Records each call; the one at `nestAt` has the first element of a longer list evaluated as a
+// sub-line; every evaluator appends a marker element so that its effect shows.
+class Recording final : public Evaluator {
+public:
+    Recording(int position, std::shared_ptr<QList<Call>> log, int nestAt, bool rewrites)
+        : m_position(position), m_log(std::move(log)), m_nestAt(nestAt), m_rewrites(rewrites)
+    {
+    }
+    std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
+                                        EvaluationContext &evaluationContext) override
+    {
+        const auto &defaultContext = dynamic_cast<const DefaultEvaluationContext &>(evaluationContext);
+        m_log->append({m_position, elements.count(), defaultContext.startEvaluatorIndex()});
+        context.addDependencyOn(QStringLiteral("seen_%1").arg(m_position), IsEquatable(true));
+        if (m_position == m_nestAt && elements.count() > 1)
+            evaluationContext.evaluate(elements.sublist(ElementRange{0, 1}));
+        if (!m_rewrites)
+            return std::nullopt;
+        MutableElementList result(elements);
+        result.append(plain(QString::number(m_position)));
+        return ElementList(result);
+    }
+
+private:
+    int m_position;
+    std::shared_ptr<QList<Call>> m_log;
+    int m_nestAt;
+    bool m_rewrites;
+};
+
+std::shared_ptr<Calculator> calculatorWith(int count, const std::shared_ptr<QList<Call>> &log, int nestAt,
+                                           bool rewrites)
+{
+    auto calculator = std::make_shared<Calculator>();
+    for (int i = 0; i < count; ++i)
+        calculator->evaluators().add(std::make_shared<Recording>(i, log, nestAt, rewrites), 100);
+    return calculator;
+}
+
+} // namespace
+
+TEST(EvaluationLoop, StartingAtTheEndReturnsTheSameElements)
+{
+    auto log = std::make_shared<QList<Call>>();
+    auto calculator = calculatorWith(13, log, -1, true);
+    Context context;
+    const ElementList input = list({number(1), plain(QStringLiteral(" a"))});
+    EXPECT_EQ(calculator->evaluate(input, context, 13), input);
+    EXPECT_TRUE(log->isEmpty());
+}
+
+TEST(EvaluationLoop, EachEvaluatorSeesWhatTheOnesBeforeItMade)
+{
+    auto log = std::make_shared<QList<Call>>();
+    auto calculator = calculatorWith(3, log, -1, true);
+    Context context;
+    const ElementList input = list({number(1)});
+    const MutableElementList result = calculator->evaluate(input, context, 0);
+    EXPECT_EQ(*log, (QList<Call>{{0, 1, 0}, {1, 2, 1}, {2, 3, 2}}));
+    EXPECT_EQ(result, list({number(1), plain(QStringLiteral("0")), plain(QStringLiteral("1")),
+                            plain(QStringLiteral("2"))}));
+    EXPECT_EQ(input, list({number(1)})); // the input is never changed
+
+    // Evaluators that return nothing leave the list as it came.
+    auto quietLog = std::make_shared<QList<Call>>();
+    auto quiet = calculatorWith(3, quietLog, -1, false);
+    EXPECT_EQ(quiet->evaluate(input, context, 1), input);
+    EXPECT_EQ(*quietLog, (QList<Call>{{1, 1, 1}, {2, 1, 2}}));
+}
+
+TEST(EvaluationLoop, NestedEvaluationStartsAtTheAskingEvaluator)
+{
+    auto log = std::make_shared<QList<Call>>();
+    auto calculator = calculatorWith(13, log, 4, false);
+    Context context;
+    calculator->evaluate(list({number(1), number(2), number(3)}), context, 0);
+
+    QList<Call> expected;
+    for (int i = 0; i <= 4; ++i)
+        expected.append({i, 3, i});
+    for (int i = 4; i < 13; ++i)
+        expected.append({i, 1, i}); // the sub-line: positions 4 to 12, never 0 to 3
+    for (int i = 5; i < 13; ++i)
+        expected.append({i, 3, i});
+    EXPECT_EQ(*log, expected);
+    // The sub-line's evaluators record into the same line context.
+    for (int i = 0; i < 13; ++i)
+        EXPECT_TRUE(context.hasDependencyOn(QStringLiteral("seen_%1").arg(i)));
+}
+
+TEST(EvaluationLoop, EvaluatorTableOrder)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initializeEvaluators();
+    const auto &entries = calculator->evaluators().entries();
+    ASSERT_EQ(entries.size(), 5u);
+    for (const auto &entry : entries) {
+        EXPECT_EQ(entry.order, 100);
+        EXPECT_FALSE(entry.name.has_value());
+    }
+    const std::vector<std::shared_ptr<Evaluator>> sorted = calculator->evaluators().itemsSorted();
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesEvaluator>(sorted[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[3]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[4]));
+    // The first step shares the calculator's word detector.
+    EXPECT_EQ(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0])->stringRangeDetector(),
+              calculator->stringRangeDetector());
+}
