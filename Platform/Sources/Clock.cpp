@@ -43,6 +43,24 @@ void FixedClock::advance(double seconds)
     }
 }
 
+std::shared_ptr<FixedClock> makeFixedClock(const QString &now, const QString &zoneId)
+{
+    const QTimeZone zone = zoneId.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(zoneId.toUtf8());
+    if (!zone.isValid())
+        return nullptr;
+    if (now.isEmpty())
+        return std::make_shared<FixedClock>(SystemClock().now(), zone);
+    QDateTime parsed = QDateTime::fromString(now, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return nullptr;
+    // Without an offset of its own, the reading is the zone's wall clock.
+    if (parsed.timeSpec() == Qt::LocalTime)
+        parsed = QDateTime(parsed.date(), parsed.time(), zone);
+    if (!parsed.isValid())
+        return nullptr;
+    return std::make_shared<FixedClock>(Date::fromDateTime(parsed), zone);
+}
+
 namespace {
 std::mutex &clockMutex()
 {

@@ -39,6 +39,12 @@ private:
     const QTimeZone m_zone;
 };
 
+// A standing clock for tools and tests (their --now and --tz options): `zoneId` is an IANA
+// zone (empty: the system's zone); `now` is an ISO 8601 date and time ("2026-03-28T09:00:00",
+// read in that zone, or with its own offset: "...Z", "...+01:00"; empty: the present moment).
+// Null when either does not parse.
+std::shared_ptr<FixedClock> makeFixedClock(const QString &now, const QString &zoneId);
+
 // The process-wide default clock (the system clock unless replaced, e.g. by a tool's
 // --now option). Replace it only before any engine is built.
 std::shared_ptr<Clock> defaultClock();

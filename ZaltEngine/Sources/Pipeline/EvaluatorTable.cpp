@@ -7,6 +7,7 @@
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
 
 namespace zalt {
 
@@ -28,7 +29,8 @@ void Calculator::initializeEvaluators()
     // 9: FunctionExpressionEvaluator goes here.
     // 10: implicit multiplication by bracketed values.
     m_evaluators.add(std::make_shared<ParenthesesSequenceMultiplicator>(operationCalculator()), order);
-    // 11: TimePrefixedByTimeZoneEvaluator goes here.
+    // 11: a time zone followed by a date ("PST time", "PST 10:30").
+    m_evaluators.add(std::make_shared<TimePrefixedByTimeZoneEvaluator>(clock()), order);
     // 12: empty pieces folded into their meaningful neighbours.
     m_evaluators.add(std::make_shared<EmptyValueSanitizer>(), order);
 }

@@ -6,6 +6,7 @@
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 6u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -131,7 +132,8 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesEvaluator>(sorted[1]));
     EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[2]));
     EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[3]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[4]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[4]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[5]));
     // The first step shares the calculator's word detector.
     EXPECT_EQ(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0])->stringRangeDetector(),
               calculator->stringRangeDetector());
