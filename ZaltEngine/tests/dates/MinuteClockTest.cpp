@@ -1,0 +1,117 @@
+// "current_time" and "current_time_zone" in the global context, and the minute clock that
+// rewrites "current_time" under the engine-wide lock.
+#include "../interface/EngineTestSupport.h"
+#include "DatesFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace zalt;
+using namespace zalt::testing;
+
+namespace {
+
+class CountingDelegate final : public CalculatorDelegate {
+public:
+    void calculatorGlobalContextUpdated(Context &context) override
+    {
+        ++updates;
+        lastTime = context.value(Context::currentTimeKey);
+    }
+    void calculatorUpdated() override {}
+
+    std::atomic<int> updates{0};
+    IsEquatable lastTime;
+};
+
+class MinuteClock : public DatesTest {
+protected:
+    void SetUp() override
+    {
+        enginetest::coreApplication();
+        DatesTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(MinuteClock, SetUpWritesTheTimeAndTheZone)
+{
+    const Context &global = calculator().context();
+    ASSERT_TRUE(global.value(Context::currentTimeKey).date());
+    EXPECT_EQ(*global.value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+    EXPECT_EQ(global.currentTimeZone(), berlin());
+    EXPECT_TRUE(global.updates().contains(Context::currentTimeKey));
+    EXPECT_TRUE(global.updates().contains(Context::currentTimeZoneKey));
+}
+
+TEST_F(MinuteClock, TickWritesTheNewTimeAndTellsTheDelegateOnce)
+{
+    auto delegate = std::make_shared<CountingDelegate>();
+    calculator().setDelegate(delegate);
+    clock().advance(60);
+    calculator().minuteTimerDing();
+    EXPECT_EQ(delegate->updates.load(), 1);
+    ASSERT_TRUE(delegate->lastTime.date());
+    EXPECT_EQ(*delegate->lastTime.date(), berlinTime(2026, 3, 28, 9, 1));
+    // A line that read the time sees the change among its dependencies.
+    Dictionary dependencies;
+    dependencies.insert(Context::currentTimeKey, IsEquatable(berlinTime(2026, 3, 28, 9, 0)));
+    EXPECT_TRUE(calculator().context().hasUpdatesFor(dependencies));
+}
+
+// The tick waits for a calculation that holds the engine-wide lock.
+TEST_F(MinuteClock, TickTakesTheEngineWideLock)
+{
+    std::atomic<bool> ticked{false};
+    std::unique_lock lock(calculator().context().monitor());
+    clock().advance(60);
+    std::thread tick([&] {
+        calculator().minuteTimerDing();
+        ticked = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ticked.load());
+    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+    lock.unlock();
+    tick.join();
+    EXPECT_TRUE(ticked.load());
+    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 1));
+}
+
+TEST_F(MinuteClock, StartsOnTheMainThreadAndStopsForGood)
+{
+    EXPECT_FALSE(calculator().minuteTimerActive()); // queued, not yet started
+    enginetest::MainLoop::drain();
+    EXPECT_TRUE(calculator().minuteTimerActive());
+    calculator().stop();
+    EXPECT_FALSE(calculator().minuteTimerActive());
+
+    // A stopped calculator's tick writes nothing.
+    auto delegate = std::make_shared<CountingDelegate>();
+    calculator().setDelegate(delegate);
+    clock().advance(60);
+    calculator().minuteTimerDing();
+    EXPECT_EQ(delegate->updates.load(), 0);
+    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+}
+
+// stop() before the main thread has started the clock: it never starts.
+TEST_F(MinuteClock, StopBeforeTheStartKeepsTheClockOff)
+{
+    calculator().stop();
+    enginetest::MainLoop::drain();
+    EXPECT_FALSE(calculator().minuteTimerActive());
+}
+
+// A calculator dropped without stop() is not kept alive by its clock.
+TEST_F(MinuteClock, DroppedCalculatorIsReleased)
+{
+    enginetest::MainLoop::drain();
+    std::weak_ptr<Calculator> weak = m_calculator;
+    m_calculator->stop();
+    m_calculator.reset();
+    enginetest::MainLoop::drain();
+    EXPECT_TRUE(weak.expired());
+    m_calculator = std::make_shared<Calculator>(); // for TearDown
+}
