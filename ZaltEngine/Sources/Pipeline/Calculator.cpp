@@ -73,7 +73,15 @@ void Calculator::initialize()
     }
     stringRangeDetector()->setSimplifiedWordRangesDetection(false);
     m_context->setDelegate(weak_from_this());
-    m_sortedValid = false;
+}
+
+void Calculator::refreshSortedRegistries()
+{
+    // Registries only grow, so a changed size means a registration since the last sort.
+    if (m_sortedEvaluators.size() != m_evaluators.entries().size())
+        m_sortedEvaluators = m_evaluators.itemsSorted();
+    if (m_sortedFormatters.size() != m_formatters.entries().size())
+        m_sortedFormatters = m_formatters.itemsSorted();
 }
 
 Calculator::MultilineResult Calculator::calculate(const QString &text, const ContextPtr &context)
@@ -174,11 +182,7 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
 
 MutableElementList Calculator::evaluate(const ElementList &elements, Context &context, int startEvaluatorIndex)
 {
-    if (!m_sortedValid) {
-        m_sortedEvaluators = m_evaluators.itemsSorted();
-        m_sortedFormatters = m_formatters.itemsSorted();
-        m_sortedValid = true;
-    }
+    refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
     for (int i = startEvaluatorIndex; i < count; ++i) {
@@ -196,11 +200,7 @@ ElementList DefaultEvaluationContext::evaluate(const ElementList &elements)
 
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
-    if (!m_sortedValid) {
-        m_sortedEvaluators = m_evaluators.itemsSorted();
-        m_sortedFormatters = m_formatters.itemsSorted();
-        m_sortedValid = true;
-    }
+    refreshSortedRegistries();
     for (const std::shared_ptr<ValueFormatter> &formatter : m_sortedFormatters) {
         if (std::optional<FormattedValue> formatted = formatter->format(value, context))
             return *formatted;

@@ -205,6 +205,7 @@ public:
     void contextUpdated(Context &context) override;
 
 private:
+    void refreshSortedRegistries();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
     // The minute clock: started on the main thread unless the calculator is stopped by then;
     // stopped for good by stop().
@@ -248,10 +249,9 @@ private:
     std::shared_ptr<RangesCache> m_wordRangesCache;
     std::shared_ptr<RangesCache> m_regexRangesCache;
 
-    // Evaluators and formatters in registry order, taken once set-up is done.
+    // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;
     std::vector<std::shared_ptr<ValueFormatter>> m_sortedFormatters;
-    bool m_sortedValid = false;
 };
 
 // Times named steps; finish() writes one info line to the engine log.
