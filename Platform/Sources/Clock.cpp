@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -13,7 +14,16 @@ Date SystemClock::now() const
 
 QTimeZone SystemClock::timeZone() const
 {
-    return QTimeZone::systemTimeZone();
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count() +
+                         1; // never 0
+    std::lock_guard lock(m_mutex);
+    if (m_zoneReadAt == 0 || nowMs - m_zoneReadAt >= 1000) {
+        m_zone = QTimeZone::systemTimeZone();
+        m_zoneReadAt = nowMs;
+    }
+    return m_zone;
 }
 
 FixedClock::FixedClock(Date now, QTimeZone zone)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -18,11 +19,17 @@ public:
     virtual QTimeZone timeZone() const = 0;
 };
 
-// The machine's clock and time zone.
+// The machine's clock and time zone. The zone follows the system setting, read again at most
+// once a second (reading it touches the file system, and the engine asks for every date line).
 class SystemClock final : public Clock {
 public:
     Date now() const override;
     QTimeZone timeZone() const override;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable QTimeZone m_zone;
+    mutable qint64 m_zoneReadAt = 0; // milliseconds of a steady clock; 0: never read
 };
 
 // A clock that stands still at a set instant, in a set zone, until moved.

@@ -36,7 +36,7 @@ void Calculator::initializeDates()
     // the start waits until the whole build has returned.
     QCoreApplication *application = QCoreApplication::instance();
     if (!application) {
-        qCInfo(lcZaltEngine, "No application event loop: the minute clock does not run");
+        qCDebug(lcZaltEngine, "No application event loop: the minute clock does not run");
         return;
     }
     QMetaObject::invokeMethod(

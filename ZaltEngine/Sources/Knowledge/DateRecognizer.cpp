@@ -484,6 +484,34 @@ private:
     QDate m_today;
 };
 
+// Whether some reading could start at token i: a cheap look at the token and the one after it,
+// so that most lines are passed over without asking the clock anything.
+bool mayBegin(const QList<Token> &tokens, qsizetype i, const QHash<QString, int> &months,
+              const QHash<QString, DateRecognizer::Weekday> &weekdays, QChar separator)
+{
+    const Token &token = tokens[i];
+    if (token.kind == Kind::Word) {
+        static const QStringList keywords{QStringLiteral("noon"), QStringLiteral("midnight"), QStringLiteral("next"),
+                                          QStringLiteral("last"), QStringLiteral("this")};
+        return months.contains(token.word) || weekdays.contains(token.word) || keywords.contains(token.word);
+    }
+    if (token.kind != Kind::Number || token.digits > 4 || i + 1 >= tokens.size())
+        return false;
+    const Token &next = tokens[i + 1];
+    if (next.kind == Kind::Symbol && !next.spaceBefore) {
+        if (next.symbol == u':' || next.symbol == u'/' || next.symbol == separator.unicode())
+            return true;
+        return next.symbol == u'.' && i + 2 < tokens.size() && tokens[i + 2].kind == Kind::Word &&
+               months.contains(tokens[i + 2].word);
+    }
+    if (next.kind != Kind::Word)
+        return false;
+    static const QStringList suffixes{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a"),
+                                      QStringLiteral("p"),  QStringLiteral("st"), QStringLiteral("nd"),
+                                      QStringLiteral("rd"), QStringLiteral("th"), QStringLiteral("of")};
+    return suffixes.contains(next.word) || months.contains(next.word);
+}
+
 const char *const kEnglishMonths[] = {"january", "february", "march",     "april",   "may",      "june",
                                       "july",    "august",   "september", "october", "november", "december"};
 const char *const kEnglishWeekdays[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
@@ -590,6 +618,11 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
         return found;
 
     const QList<Token> tokens = tokenize(text);
+    bool candidate = false;
+    for (qsizetype i = 0; i < tokens.size() && !candidate; ++i)
+        candidate = mayBegin(tokens, i, m_months, m_weekdays, m_separator);
+    if (!candidate)
+        return found;
     const QTimeZone zone = m_clock->timeZone();
     const QDate today = DateCalendar::wallDate(m_clock->now(), zone);
     const Parser parser(tokens, m_months, m_weekdays, m_order, m_separator, today);
