@@ -2,6 +2,7 @@
 // rewrites "current_time" under the engine-wide lock.
 #include "../interface/EngineTestSupport.h"
 #include "DatesFixture.h"
+#include "ZaltEngineAccess.h"
 
 #include <atomic>
 #include <thread>
@@ -114,4 +115,34 @@ TEST_F(MinuteClock, DroppedCalculatorIsReleased)
     enginetest::MainLoop::drain();
     EXPECT_TRUE(weak.expired());
     m_calculator = std::make_shared<Calculator>(); // for TearDown
+}
+
+// The whole road of a tick: the engine's delegate hears of the change on the main thread, and
+// the data it is handed shows an update for a result that read "current_time".
+TEST(MinuteClockThroughTheEngine, TickReachesTheEngineDelegate)
+{
+    enginetest::coreApplication();
+    const std::shared_ptr<platform::FixedClock> clock = saturdayMorningInBerlin();
+    platform::setDefaultClock(clock);
+    enginetest::MainLoop loop;
+    auto delegate = std::make_shared<enginetest::RecordingDelegate>(loop);
+    {
+        ZaltEngine engine;
+        engine.setDelegate(delegate);
+        engine.buildZaltWorker(true, std::nullopt);
+        const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(engine);
+        ASSERT_TRUE(calculator);
+        enginetest::MainLoop::drain();
+        EXPECT_TRUE(calculator->minuteTimerActive());
+
+        Dictionary dependencies;
+        dependencies.insert(Context::currentTimeKey, IsEquatable(clock->now()));
+        const int before = delegate->count(QStringLiteral("context"));
+        clock->advance(60);
+        calculator->minuteTimerDing();
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) > before; }));
+        EXPECT_FALSE(delegate->calledOffMainThread);
+        EXPECT_TRUE(delegate->contexts.last()->hasUpdatesFor(dependencies));
+    }
+    platform::setDefaultClock(nullptr);
 }
