@@ -147,7 +147,8 @@ TEST_F(DateExtractionInLines, DatesWinWhereTheyAreLonger)
     } rows[] = {
         // A time beats the label "10:" by its priority 30.
         {"10:30", {{"10:30", "num"}}},
-        {"March 5 - 2 weeks", {{"March 5", "num"}, {" ", ""}, {"-", "oprtrsmb"}, {" ", ""}, {"2", "num"}, {" weeks", ""}}},
+        {"March 5 - 2 weeks",
+         {{"March 5", "num"}, {" ", ""}, {"-", "oprtrsmb"}, {" ", ""}, {"2", "num"}, {" ", ""}, {"weeks", "unit"}}},
         // "oct" and "dec" are numeral-system words too; the longer date wins.
         {"oct 5", {{"oct 5", "num"}}},
         {"12 Dec 2026", {{"12 Dec 2026", "num"}}},
