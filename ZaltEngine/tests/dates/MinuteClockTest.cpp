@@ -117,12 +117,16 @@ TEST_F(MinuteClock, DroppedCalculatorIsReleased)
     m_calculator = std::make_shared<Calculator>(); // for TearDown
 }
 
-// The whole road of a tick: the engine's delegate hears of the change on the main thread, and
-// the data it is handed shows an update for a result that read "current_time".
-TEST(MinuteClockThroughTheEngine, TickReachesTheEngineDelegate)
+// The whole road of a tick: a line that reads the day is shown again with the new day after the
+// first tick past midnight; the engine's delegate hears of the change on the main thread, and
+// the data it is handed shows an update for that line's dependencies. A line of written dates
+// depends on no time and is left alone.
+TEST(MinuteClockThroughTheEngine, TickPastMidnightRefreshesTheDay)
 {
     enginetest::coreApplication();
-    const std::shared_ptr<platform::FixedClock> clock = saturdayMorningInBerlin();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::shared_ptr<platform::FixedClock> clock =
+        std::make_shared<platform::FixedClock>(berlinTime(2026, 3, 28, 23, 59, 30), berlin());
     platform::setDefaultClock(clock);
     enginetest::MainLoop loop;
     auto delegate = std::make_shared<enginetest::RecordingDelegate>(loop);
@@ -135,14 +139,26 @@ TEST(MinuteClockThroughTheEngine, TickReachesTheEngineDelegate)
         enginetest::MainLoop::drain();
         EXPECT_TRUE(calculator->minuteTimerActive());
 
-        Dictionary dependencies;
-        dependencies.insert(Context::currentTimeKey, IsEquatable(clock->now()));
-        const int before = delegate->count(QStringLiteral("context"));
+        const std::optional<ZaltEngine::Result> before = engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
+        ASSERT_TRUE(before && before->lines.size() == 1);
+        EXPECT_EQ(before->lines[0].formattedResult.regular(), QStringLiteral("3/28/26"));
+        const std::optional<ZaltEngine::Result> written =
+            engine.calculateSync(QStringLiteral("March 5 + 1 day"), std::make_shared<Context>());
+        ASSERT_TRUE(written);
+
+        const int heard = delegate->count(QStringLiteral("context"));
         clock->advance(60);
         calculator->minuteTimerDing();
-        ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) > before; }));
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) > heard; }));
         EXPECT_FALSE(delegate->calledOffMainThread);
-        EXPECT_TRUE(delegate->contexts.last()->hasUpdatesFor(dependencies));
+        const ContextPtr changed = delegate->contexts.last();
+        EXPECT_TRUE(changed->hasUpdatesFor(before->context->dependencies()));
+        EXPECT_FALSE(changed->hasUpdatesFor(written->context->dependencies()));
+
+        const std::optional<ZaltEngine::Result> after = engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
+        ASSERT_TRUE(after && after->lines.size() == 1);
+        EXPECT_EQ(after->lines[0].formattedResult.regular(), QStringLiteral("3/29/26"));
     }
     platform::setDefaultClock(nullptr);
+    QLocale::setDefault(QLocale::c());
 }
