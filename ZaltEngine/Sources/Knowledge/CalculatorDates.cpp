@@ -2,7 +2,6 @@
 // minute clock that keeps "current_time" fresh.
 #include "Calculator.h"
 #include "MinuteTimer.h"
-
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 

@@ -1,7 +1,6 @@
 #include "DateCalendar.h"
 
 #include <QDateTime>
-
 #include <cmath>
 #include <limits>
 

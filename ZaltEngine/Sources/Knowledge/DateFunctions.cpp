@@ -1,9 +1,8 @@
 #include "DateFunctions.h"
 
 #include "DateCalendar.h"
-#include "TimeCounts.h"
-
 #include "Platform/Clock.h"
+#include "TimeCounts.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
@@ -46,7 +45,8 @@ std::optional<Value> TodayFunction::evaluate(const QList<Value> &, Context &cont
     return noon ? std::optional<Value>(Value::fromDate(*noon)) : std::nullopt;
 }
 
-YesterdayFunction::YesterdayFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases)
+YesterdayFunction::YesterdayFunction(std::shared_ptr<const platform::Clock> clock, QString id,
+                                     QStringList phrases)
     : Function(std::move(id), std::move(phrases)), m_clock(std::move(clock))
 {
 }
@@ -56,7 +56,8 @@ std::optional<Value> YesterdayFunction::evaluate(const QList<Value> &, Context &
     return noonMoved(context, *m_clock, -1);
 }
 
-TomorrowFunction::TomorrowFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases)
+TomorrowFunction::TomorrowFunction(std::shared_ptr<const platform::Clock> clock, QString id,
+                                   QStringList phrases)
     : Function(std::move(id), std::move(phrases)), m_clock(std::move(clock))
 {
 }
@@ -90,7 +91,8 @@ std::optional<Value> GmtFunction::evaluate(const QList<Value> &arguments, Contex
     QTimeZone zone("GMT");
     if (!arguments.isEmpty()) {
         if (const Decimal *hours = arguments.front().decimal()) {
-            const std::optional<std::int64_t> offset = Decimal::multiply(*hours, TimeCounts::hour()).toInt64();
+            const std::optional<std::int64_t> offset =
+                Decimal::multiply(*hours, TimeCounts::hour()).toInt64();
             if (!offset || *offset < -kLargestOffset || *offset > kLargestOffset)
                 return std::nullopt;
             zone = QTimeZone(static_cast<int>(*offset));
@@ -120,7 +122,8 @@ std::optional<Value> FromUnixTimeFunction::evaluate(const QList<Value> &argument
     // The UTC reading of the moment, shown as the local wall clock: the instant whose local
     // reading it is, with the local offset in force then.
     const Date moment = Date::fromUnixTime(static_cast<double>(*seconds));
-    return Value::fromDate(DateCalendar::fromWallSeconds(moment.secondsSinceReferenceDate(), m_clock->timeZone()));
+    return Value::fromDate(
+        DateCalendar::fromWallSeconds(moment.secondsSinceReferenceDate(), m_clock->timeZone()));
 }
 
 } // namespace zalt

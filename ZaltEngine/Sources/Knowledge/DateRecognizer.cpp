@@ -1,15 +1,13 @@
 #include "DateRecognizer.h"
 
 #include "DateCalendar.h"
-
 #include "Platform/Clock.h"
-
-#include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/smpdtfmt.h>
 
 #include <memory>
 #include <optional>
+#include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/smpdtfmt.h>
 
 namespace zalt {
 
@@ -30,9 +28,9 @@ struct Token {
     qsizetype start = 0;
     qsizetype end = 0;
     bool spaceBefore = false;
-    QString word;     // Word: lower-cased
-    int value = -1;   // Number: its value, -1 when it has more than nine digits
-    int digits = 0;   // Number: how many
+    QString word;   // Word: lower-cased
+    int value = -1; // Number: its value, -1 when it has more than nine digits
+    int digits = 0; // Number: how many
     char16_t symbol = 0;
 };
 
@@ -227,7 +225,8 @@ private:
     }
     bool isNumber(qsizetype i, bool glued = false) const
     {
-        return i < m_tokens.size() && m_tokens[i].kind == Kind::Number && (!glued || !m_tokens[i].spaceBefore);
+        return i < m_tokens.size() && m_tokens[i].kind == Kind::Number &&
+               (!glued || !m_tokens[i].spaceBefore);
     }
 
     Relative relativeWord(qsizetype i) const
@@ -355,8 +354,8 @@ private:
         day = m_tokens[i].value;
         if (i + 1 < m_tokens.size() && !m_tokens[i + 1].spaceBefore && m_tokens[i + 1].kind == Kind::Word) {
             const QString &suffix = m_tokens[i + 1].word;
-            if (suffix == QLatin1String("st") || suffix == QLatin1String("nd") || suffix == QLatin1String("rd") ||
-                suffix == QLatin1String("th"))
+            if (suffix == QLatin1String("st") || suffix == QLatin1String("nd") ||
+                suffix == QLatin1String("rd") || suffix == QLatin1String("th"))
                 return i + 2;
         }
         return i + 1;
@@ -434,8 +433,7 @@ private:
         return best;
     }
 
-    template <typename Consider>
-    void numericDate(qsizetype i, const Consider &consider) const
+    template <typename Consider> void numericDate(qsizetype i, const Consider &consider) const
     {
         if (!isNumber(i) || m_tokens[i].digits > 4)
             return;
@@ -446,7 +444,8 @@ private:
             separator = m_separator.unicode();
         if (!separator || !isNumber(i + 2, true) || m_tokens[i + 2].digits > 4)
             return;
-        const bool three = isSymbol(i + 3, separator, true) && isNumber(i + 4, true) && m_tokens[i + 4].digits <= 4;
+        const bool three =
+            isSymbol(i + 3, separator, true) && isNumber(i + 4, true) && m_tokens[i + 4].digits <= 4;
         if (!three && separator != u'/')
             return; // "5.3" is a number
         const Token &a = m_tokens[i];
@@ -491,8 +490,9 @@ bool mayBegin(const QList<Token> &tokens, qsizetype i, const QHash<QString, int>
 {
     const Token &token = tokens[i];
     if (token.kind == Kind::Word) {
-        static const QStringList keywords{QStringLiteral("noon"), QStringLiteral("midnight"), QStringLiteral("next"),
-                                          QStringLiteral("last"), QStringLiteral("this")};
+        static const QStringList keywords{QStringLiteral("noon"), QStringLiteral("midnight"),
+                                          QStringLiteral("next"), QStringLiteral("last"),
+                                          QStringLiteral("this")};
         return months.contains(token.word) || weekdays.contains(token.word) || keywords.contains(token.word);
     }
     if (token.kind != Kind::Number || token.digits > 4 || i + 1 >= tokens.size())
@@ -514,11 +514,11 @@ bool mayBegin(const QList<Token> &tokens, qsizetype i, const QHash<QString, int>
 
 const char *const kEnglishMonths[] = {"january", "february", "march",     "april",   "may",      "june",
                                       "july",    "august",   "september", "october", "november", "december"};
-const char *const kEnglishWeekdays[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+const char *const kEnglishWeekdays[] = {"monday", "tuesday",  "wednesday", "thursday",
+                                        "friday", "saturday", "sunday"};
 
 // Adds a name unless it is already there (the English names come first and stay).
-template <typename T>
-void addName(QHash<QString, T> &table, QString name, const T &value)
+template <typename T> void addName(QHash<QString, T> &table, QString name, const T &value)
 {
     name = name.toLower();
     while (name.endsWith(u'.'))
@@ -573,7 +573,8 @@ DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const plat
 
     // The order of the numeric date from the locale's short date pattern ("M/d/yy", "dd.MM.yy").
     status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
     if (auto *simple = dynamic_cast<icu::SimpleDateFormat *>(format.get())) {
         icu::UnicodeString pattern;
         simple->toPattern(pattern);

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
-
 #include <memory>
 
 namespace platform {

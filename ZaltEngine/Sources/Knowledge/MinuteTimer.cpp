@@ -17,7 +17,8 @@ MinuteTimer::MinuteTimer(std::function<void()> tick, QObject *parent)
 void MinuteTimer::stop()
 {
     m_active = false;
-    QMetaObject::invokeMethod(this, [this] { m_timer.stop(); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_timer.stop(); }, Qt::AutoConnection);
 }
 
 } // namespace zalt

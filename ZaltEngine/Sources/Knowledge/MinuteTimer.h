@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <atomic>
 #include <functional>
 

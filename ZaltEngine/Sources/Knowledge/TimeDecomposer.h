@@ -3,7 +3,6 @@
 #include "ZaltEngine/Value.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace zalt {

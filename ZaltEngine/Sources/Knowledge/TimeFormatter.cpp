@@ -2,7 +2,6 @@
 
 #include "DecimalUnitValueFormatter.h"
 #include "TimeDecomposer.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

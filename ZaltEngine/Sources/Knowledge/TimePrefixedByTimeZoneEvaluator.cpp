@@ -1,7 +1,6 @@
 #include "TimePrefixedByTimeZoneEvaluator.h"
 
 #include "DateCalendar.h"
-
 #include "Platform/Clock.h"
 
 namespace zalt {
@@ -20,7 +19,8 @@ std::optional<ElementList> TimePrefixedByTimeZoneEvaluator::evaluate(const Eleme
         const std::optional<ElementRange> timeRange = match.firstRange(QStringLiteral("time"));
         if (!zoneRange || !timeRange)
             continue;
-        const std::optional<QTimeZone> target = elements[zoneRange->location].value().timeZone(keys::timeZone);
+        const std::optional<QTimeZone> target =
+            elements[zoneRange->location].value().timeZone(keys::timeZone);
         const Value &time = elements[timeRange->location].value();
         const std::optional<Date> instant = time.date(keys::date);
         if (!target || !instant)

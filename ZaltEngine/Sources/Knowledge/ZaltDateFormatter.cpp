@@ -1,13 +1,11 @@
 #include "ZaltDateFormatter.h"
 
 #include "DateCalendar.h"
-
 #include "Platform/Clock.h"
 
+#include <cmath>
 #include <unicode/datefmt.h>
 #include <unicode/timezone.h>
-
-#include <cmath>
 
 namespace zalt {
 
@@ -49,8 +47,10 @@ ZaltDateFormatter::ZaltDateFormatter(const QLocale &locale, std::shared_ptr<cons
     const icu::Locale icuLocale(locale.name().toLatin1().constData());
     m_formatters->dateAndTime = utcFormatter(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
-    m_formatters->time = utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    m_formatters->date = utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+    m_formatters->time =
+        utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    m_formatters->date =
+        utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
 }
 
 ZaltDateFormatter::~ZaltDateFormatter() = default;

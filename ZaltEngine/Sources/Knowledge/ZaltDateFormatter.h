@@ -3,7 +3,6 @@
 #include "ValueFormatter.h"
 
 #include <QLocale>
-
 #include <memory>
 
 namespace platform {

@@ -69,9 +69,9 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
             continue;
         const QString text = string.mid(range.location, range.length);
         const qint64 priority = text.contains(u':') ? 30 : 0;
-        extractions.append(Extraction(range, priority, 0,
-                                      Element(Value::fromDate(found.date),
-                                              AttributedText(text, AttributedText::numberAttributeName))));
+        extractions.append(Extraction(
+            range, priority, 0,
+            Element(Value::fromDate(found.date), AttributedText(text, AttributedText::numberAttributeName))));
     }
     return extractions;
 }

@@ -3,7 +3,6 @@
 #include "Extractor.h"
 
 #include <QStringList>
-
 #include <memory>
 
 namespace zalt {

@@ -1,9 +1,8 @@
 #include "DateOperations.h"
 
 #include "DateCalendar.h"
-#include "UnitConverter.h"
-
 #include "Platform/Clock.h"
+#include "UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <cmath>
@@ -16,9 +15,8 @@ namespace {
 bool countsDays(const Value &amount)
 {
     const QString *unit = amount.unit();
-    return unit &&
-           (*unit == QLatin1String("day") || *unit == QLatin1String("week") || *unit == QLatin1String("month") ||
-            *unit == QLatin1String("year"));
+    return unit && (*unit == QLatin1String("day") || *unit == QLatin1String("week") ||
+                    *unit == QLatin1String("month") || *unit == QLatin1String("year"));
 }
 
 // The date operand moved by the other operand, `sign` = -1 subtracting; empty when the other
@@ -44,7 +42,8 @@ std::optional<Value> moved(Date date, const Value &amount, double sign, const Un
 
 } // namespace
 
-std::optional<Value> DateAndDecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
+std::optional<Value> DateAndDecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs,
+                                                                Context &context)
 {
     const std::optional<Date> left = lhs.date(keys::date);
     const std::optional<Date> right = rhs.date(keys::date);

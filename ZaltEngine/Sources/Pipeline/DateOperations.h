@@ -63,7 +63,10 @@ private:
 // and signed: ten days apart is 10/7 weeks. Nothing unless both operands are dates.
 class DateSubtractionOperation final : public Operation {
 public:
-    explicit DateSubtractionOperation(std::shared_ptr<const platform::Clock> clock) : m_clock(std::move(clock)) {}
+    explicit DateSubtractionOperation(std::shared_ptr<const platform::Clock> clock)
+        : m_clock(std::move(clock))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -75,7 +78,10 @@ private:
 // left operand has a date and a zone and the right one a zone (the unit conversion is tried next).
 class TimeZoneConversionOperation final : public Operation {
 public:
-    explicit TimeZoneConversionOperation(std::shared_ptr<const platform::Clock> clock) : m_clock(std::move(clock)) {}
+    explicit TimeZoneConversionOperation(std::shared_ptr<const platform::Clock> clock)
+        : m_clock(std::move(clock))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:

@@ -6,7 +6,8 @@
 namespace zalt {
 
 TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(
-    std::shared_ptr<StringRangeDetector> stringRangeDetector, std::shared_ptr<StringExtractor> stringExtractor)
+    std::shared_ptr<StringRangeDetector> stringRangeDetector,
+    std::shared_ptr<StringExtractor> stringExtractor)
     : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(std::move(stringExtractor)),
       m_detector(std::move(stringRangeDetector))
 {

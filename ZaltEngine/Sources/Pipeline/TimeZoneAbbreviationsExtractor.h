@@ -4,7 +4,6 @@
 #include "PhraseDetector.h"
 
 #include <QTimeZone>
-
 #include <memory>
 
 namespace zalt {

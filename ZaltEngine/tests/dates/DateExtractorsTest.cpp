@@ -72,14 +72,15 @@ TEST(DateExtractor, RefusesStretchesThatNameHoursAsWholeWords)
         const char *line;
         bool taken;
     } rows[] = {
-        {"in 3 hours", false}, {"3 h", false},      {"3h", false},       {"2 HRS ago", false},
+        {"in 3 hours", false}, {"3 h", false},      {"3h", false},        {"2 HRS ago", false},
         {"March 5", true},     {"Thursday", true},  {"this month", true}, {"5th", true},
         {"10:30", true},       {"hourglass", true}, {"chr 5", true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line);
         const QString line = QString::fromUtf8(row.line);
-        DateExtractor extractor = makeExtractor(std::make_shared<StretchDetector>(QList<TextRange>{{0, line.size()}}));
+        DateExtractor extractor =
+            makeExtractor(std::make_shared<StretchDetector>(QList<TextRange>{{0, line.size()}}));
         EXPECT_TRUE(extractor.hourPhrases().contains(QStringLiteral("h")));
         Context context;
         EXPECT_EQ(extractor.extract(line, context).size(), row.taken ? 1 : 0);
@@ -148,7 +149,13 @@ TEST_F(DateExtractionInLines, DatesWinWhereTheyAreLonger)
         // A time beats the label "10:" by its priority 30.
         {"10:30", {{"10:30", "num"}}},
         {"March 5 - 2 weeks",
-         {{"March 5", "num"}, {" ", ""}, {"-", "oprtrsmb"}, {" ", ""}, {"2", "num"}, {" ", ""}, {"weeks", "unit"}}},
+         {{"March 5", "num"},
+          {" ", ""},
+          {"-", "oprtrsmb"},
+          {" ", ""},
+          {"2", "num"},
+          {" ", ""},
+          {"weeks", "unit"}}},
         // "oct" and "dec" are numeral-system words too; the longer date wins.
         {"oct 5", {{"oct 5", "num"}}},
         {"12 Dec 2026", {{"12 Dec 2026", "num"}}},

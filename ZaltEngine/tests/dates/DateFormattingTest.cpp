@@ -50,7 +50,8 @@ TEST(TimeDecomposer, CountsFromTheAmountsUnitDown)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.amount) + " " + unitId(row.unit).toStdString());
-        const DecomposedTime parts = TimeDecomposer::decompose(Decimal::fromString(QString::fromLatin1(row.amount)), row.unit);
+        const DecomposedTime parts =
+            TimeDecomposer::decompose(Decimal::fromString(QString::fromLatin1(row.amount)), row.unit);
         for (int u = 0; u <= static_cast<int>(U::Year); ++u) {
             const U unit = static_cast<U>(u);
             const char *expected = "0";
@@ -160,7 +161,8 @@ TEST_F(DateFormatting, ZoneOfTheValuePlaysNoPart)
 // formatter; nothing crashes.
 TEST_F(DateFormatting, NothingToShow)
 {
-    EXPECT_EQ(format(Date::fromSecondsSinceReferenceDate(std::numeric_limits<double>::quiet_NaN())), FormattedValue());
+    EXPECT_EQ(format(Date::fromSecondsSinceReferenceDate(std::numeric_limits<double>::quiet_NaN())),
+              FormattedValue());
     EXPECT_EQ(format(Date::fromSecondsSinceReferenceDate(1e300)), FormattedValue());
     EXPECT_EQ(format(Value::fromTimeZone(berlin())), FormattedValue());
 }

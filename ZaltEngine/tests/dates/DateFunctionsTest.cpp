@@ -47,7 +47,8 @@ TEST_F(DateFunctions, DaysAreNoonsOfTheCurrentTime)
         const char *yesterday;
         const char *tomorrow;
     } rows[] = {
-        {berlinTime(2026, 3, 28, 23, 59, 30), "2026-03-28 12:00:00", "2026-03-27 12:00:00", "2026-03-29 12:00:00"},
+        {berlinTime(2026, 3, 28, 23, 59, 30), "2026-03-28 12:00:00", "2026-03-27 12:00:00",
+         "2026-03-29 12:00:00"},
         {berlinTime(2026, 3, 28, 0, 0), "2026-03-28 12:00:00", "2026-03-27 12:00:00", "2026-03-29 12:00:00"},
         // Around the night the clocks go forward (29 March) and back (25 October) the neighbouring
         // days are still at noon, so they show without a time.
@@ -114,7 +115,8 @@ TEST_F(DateFunctions, LocalZoneAndGmt)
         const std::optional<Value> zone = call("gmt", line, row.arguments);
         ASSERT_EQ(zone.has_value(), row.offset.has_value());
         if (zone) {
-            EXPECT_EQ(zone->timeZone(keys::timeZone)->offsetFromUtc(QDateTime::currentDateTimeUtc()), *row.offset);
+            EXPECT_EQ(zone->timeZone(keys::timeZone)->offsetFromUtc(QDateTime::currentDateTimeUtc()),
+                      *row.offset);
             EXPECT_TRUE(line.dependencies().isEmpty());
         }
     }

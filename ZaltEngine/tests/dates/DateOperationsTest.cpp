@@ -1,6 +1,7 @@
 // Date plus and minus amounts, differences of dates and conversions between zones, on the
 // calculator's own unit converter, its clock standing in Berlin.
 #include "DateOperations.h"
+
 #include "DatesFixture.h"
 #include "UnitConverter.h"
 
@@ -153,8 +154,8 @@ TEST_F(DateOperations, ConvertsBetweenZonesWithTheOffsetsOfTheDate)
     const QTimeZone tokyo("Asia/Tokyo");
     const auto convert = [&](Date date, const QTimeZone &from, const QTimeZone &to) -> std::string {
         Context context;
-        const std::optional<Value> result =
-            conversion.calculate(Value::fromDate(date).with(from, keys::timeZone), Value::fromTimeZone(to), context);
+        const std::optional<Value> result = conversion.calculate(
+            Value::fromDate(date).with(from, keys::timeZone), Value::fromTimeZone(to), context);
         if (!result)
             return "none";
         EXPECT_EQ(result->timeZone(keys::timeZone), to);
@@ -172,6 +173,7 @@ TEST_F(DateOperations, ConvertsBetweenZonesWithTheOffsetsOfTheDate)
     EXPECT_EQ(convert(berlinTime(2026, 3, 20, 10, 0), berlin(), berlin()), "2026-03-20 10:00:00");
 
     Context context;
-    EXPECT_FALSE(conversion.calculate(Value::fromDate(berlinTime(2026, 3, 20)), Value::fromTimeZone(tokyo), context));
+    EXPECT_FALSE(
+        conversion.calculate(Value::fromDate(berlinTime(2026, 3, 20)), Value::fromTimeZone(tokyo), context));
     EXPECT_FALSE(conversion.calculate(Value::fromTimeZone(tokyo), Value::fromTimeZone(tokyo), context));
 }

@@ -5,7 +5,6 @@
 // zone's wall clock.
 #include "Calculator.h"
 #include "DateCalendar.h"
-
 #include "Platform/Clock.h"
 #include "ZaltEngine/IsEquatable.h"
 

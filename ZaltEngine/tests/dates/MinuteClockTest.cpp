@@ -139,7 +139,8 @@ TEST(MinuteClockThroughTheEngine, TickPastMidnightRefreshesTheDay)
         enginetest::MainLoop::drain();
         EXPECT_TRUE(calculator->minuteTimerActive());
 
-        const std::optional<ZaltEngine::Result> before = engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
+        const std::optional<ZaltEngine::Result> before =
+            engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
         ASSERT_TRUE(before && before->lines.size() == 1);
         EXPECT_EQ(before->lines[0].formattedResult.regular(), QStringLiteral("3/28/26"));
         const std::optional<ZaltEngine::Result> written =
@@ -155,7 +156,8 @@ TEST(MinuteClockThroughTheEngine, TickPastMidnightRefreshesTheDay)
         EXPECT_TRUE(changed->hasUpdatesFor(before->context->dependencies()));
         EXPECT_FALSE(changed->hasUpdatesFor(written->context->dependencies()));
 
-        const std::optional<ZaltEngine::Result> after = engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
+        const std::optional<ZaltEngine::Result> after =
+            engine.calculateSync(QStringLiteral("today"), std::make_shared<Context>());
         ASSERT_TRUE(after && after->lines.size() == 1);
         EXPECT_EQ(after->lines[0].formattedResult.regular(), QStringLiteral("3/29/26"));
     }

@@ -16,7 +16,8 @@ public:
 
 Element zoneWord(const char *text, const char *zone)
 {
-    return Element(Value::fromTimeZone(QTimeZone(zone)), AttributedText(QString::fromLatin1(text), QStringLiteral("unit")));
+    return Element(Value::fromTimeZone(QTimeZone(zone)),
+                   AttributedText(QString::fromLatin1(text), QStringLiteral("unit")));
 }
 
 Element dateWord(const char *text, Date date, std::optional<QTimeZone> zone = std::nullopt)
@@ -50,8 +51,8 @@ protected:
 TEST_F(TimePrefixedByTimeZone, MovesThePresentMomentIntoTheNamedZone)
 {
     // 09:00 in Berlin (GMT+1) is 01:00 in Los Angeles (daylight time since 8 March, GMT-7).
-    const ElementList result = evaluate(
-        {zoneWord("PST", "America/Los_Angeles"), plainText("   "), dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin())});
+    const ElementList result = evaluate({zoneWord("PST", "America/Los_Angeles"), plainText("   "),
+                                         dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin())});
     ASSERT_EQ(result.count(), 1);
     EXPECT_EQ(result[0].attributedText().compoundString(), QStringLiteral("PST   time"));
     EXPECT_EQ(result[0].attributedText().elementsCount(), 3);
@@ -61,15 +62,15 @@ TEST_F(TimePrefixedByTimeZone, MovesThePresentMomentIntoTheNamedZone)
     EXPECT_EQ(*value.unit(), QStringLiteral("date"));
 
     // The named zone is the local one: nothing moves.
-    const ElementList local =
-        evaluate({zoneWord("CET", "Europe/Berlin"), plainText(" "), dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin())});
+    const ElementList local = evaluate({zoneWord("CET", "Europe/Berlin"), plainText(" "),
+                                        dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin())});
     EXPECT_EQ(shownInBerlin(*local[0].value().date(keys::date)), "2026-03-28 09:00:00");
 }
 
 TEST_F(TimePrefixedByTimeZone, ReadsAWrittenTimeInTheNamedZone)
 {
-    const ElementList result =
-        evaluate({zoneWord("PST", "America/Los_Angeles"), plainText(" "), dateWord("10:30", berlinTime(2026, 3, 28, 10, 30))});
+    const ElementList result = evaluate({zoneWord("PST", "America/Los_Angeles"), plainText(" "),
+                                         dateWord("10:30", berlinTime(2026, 3, 28, 10, 30))});
     ASSERT_EQ(result.count(), 1);
     EXPECT_EQ(shownInBerlin(*result[0].value().date(keys::date)), "2026-03-28 10:30:00");
     EXPECT_EQ(result[0].value().timeZone(keys::timeZone), QTimeZone("America/Los_Angeles"));
@@ -77,9 +78,10 @@ TEST_F(TimePrefixedByTimeZone, ReadsAWrittenTimeInTheNamedZone)
 
 TEST_F(TimePrefixedByTimeZone, ReplacesEveryPairAndLeavesTheRest)
 {
-    const ElementList result = evaluate({zoneWord("JST", "Asia/Tokyo"), plainText(" "),
-                                         dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin()), plainText(", "),
-                                         zoneWord("EST", "America/New_York"), dateWord("9:00", berlinTime(2026, 3, 28, 9, 0))});
+    const ElementList result =
+        evaluate({zoneWord("JST", "Asia/Tokyo"), plainText(" "),
+                  dateWord("time", berlinTime(2026, 3, 28, 9, 0), berlin()), plainText(", "),
+                  zoneWord("EST", "America/New_York"), dateWord("9:00", berlinTime(2026, 3, 28, 9, 0))});
     ASSERT_EQ(result.count(), 3);
     EXPECT_EQ(shownInBerlin(*result[0].value().date(keys::date)), "2026-03-28 17:00:00");
     EXPECT_EQ(result[1].attributedText().compoundString(), QStringLiteral(", "));
