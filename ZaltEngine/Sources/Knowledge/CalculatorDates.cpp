@@ -85,9 +85,16 @@ void Calculator::minuteTimerDing()
     if (m_stopped.load())
         return;
     Context &global = context();
-    const platform::Date now = clock()->now();
+    const std::shared_ptr<platform::Clock> source = clock();
+    const platform::Date now = source->now();
+    const QTimeZone zone = source->timeZone();
     std::lock_guard lock(global.monitor());
-    global.syncUpdate([&] { global.setValue(Context::currentTimeKey, now); });
+    global.syncUpdate([&] {
+        global.setValue(Context::currentTimeKey, now);
+        // The local zone follows the system setting: a change shows at the next tick.
+        if (global.currentTimeZone() != zone)
+            global.setValue(Context::currentTimeZoneKey, zone);
+    });
 }
 
 } // namespace zalt

@@ -107,8 +107,9 @@ public:
     void stop();
     bool isStopped() const { return m_stopped.load(); }
 
-    // The minute clock's tick (main thread): writes a fresh "current_time" into the global
-    // context under the engine-wide lock, which tells the delegate once. Does nothing once the
+    // The minute clock's tick (main thread): writes a fresh "current_time" (and the clock's
+    // zone under "current_time_zone" when the system setting changed) into the global context
+    // under the engine-wide lock, which tells the delegate once. Does nothing once the
     // calculator is stopped.
     void minuteTimerDing();
     // Whether the minute clock exists and runs; false until the main thread has started it

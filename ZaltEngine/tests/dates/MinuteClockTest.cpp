@@ -61,6 +61,46 @@ TEST_F(MinuteClock, TickWritesTheNewTimeAndTellsTheDelegateOnce)
     EXPECT_TRUE(calculator().context().hasUpdatesFor(dependencies));
 }
 
+// A system clock whose zone setting the test changes.
+class MovingZoneClock final : public platform::Clock {
+public:
+    Date now() const override { return berlinTime(2026, 3, 28, 9, 0); }
+    QTimeZone timeZone() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_zone;
+    }
+    void setTimeZone(const QTimeZone &zone)
+    {
+        std::lock_guard lock(m_mutex);
+        m_zone = zone;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QTimeZone m_zone = berlin();
+};
+
+// "current_time_zone" stands for the local zone: a change of the system setting reaches it at
+// the next tick, and "local_tz" lines are told; an unchanged zone is not written again.
+TEST(MinuteClockZone, FollowsTheSystemSettingAtTheNextTick)
+{
+    auto clock = std::make_shared<MovingZoneClock>();
+    auto calculator = std::make_shared<Calculator>();
+    calculator->setClock(clock);
+    calculator->initialize();
+    Dictionary dependencies;
+    dependencies.insert(Context::currentTimeZoneKey, IsEquatable(berlin()));
+
+    calculator->minuteTimerDing();
+    EXPECT_FALSE(calculator->context().hasUpdatesFor(dependencies));
+    clock->setTimeZone(QTimeZone("Asia/Tokyo"));
+    calculator->minuteTimerDing();
+    EXPECT_EQ(calculator->context().currentTimeZone(), QTimeZone("Asia/Tokyo"));
+    EXPECT_TRUE(calculator->context().hasUpdatesFor(dependencies));
+    calculator->stop();
+}
+
 // The tick waits for a calculation that holds the engine-wide lock.
 TEST_F(MinuteClock, TickTakesTheEngineWideLock)
 {
