@@ -1,12 +1,17 @@
 // The evaluator table: the pipeline every line runs through, in its fixed order. A nested
 // evaluation starts again at the position of the evaluator that asks for it, so the order below
 // is also what the inside of a bracket or an operand goes through.
+#include "AssignmentEvaluator.h"
 #include "Calculator.h"
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
+#include "FunctionExpressionEvaluator.h"
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "ScaleEvaluator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
+#include "UnitEvaluators.h"
 
 namespace zalt {
 
@@ -18,17 +23,24 @@ void Calculator::initializeEvaluators()
     // 1: bracket groups, each evaluated as a line of its own.
     m_evaluators.add(std::make_shared<ParenthesesEvaluator>(), order);
     // 2: GeoNamesParser (place names before "time", after "in") goes here.
-    // 3: AssignmentEvaluator goes here.
+    // 3: assignments, before the operators split the line ("total += 3").
+    m_evaluators.add(std::make_shared<AssignmentEvaluator>(operationCalculator()), order);
     // 4: operator sequences.
     m_evaluators.add(std::make_shared<OperationEvaluator>(operationCalculator()), order);
-    // 5: ScaleEvaluator goes here.
-    // 6: DecimalSurroundByCurrencyEvaluator goes here.
-    // 7: DecimalUnitEvaluator goes here.
-    // 8: ConvertableValueSequenceEvaluator goes here.
-    // 9: FunctionExpressionEvaluator goes here.
+    // 5: scale words, before the units ("5 million kg").
+    m_evaluators.add(std::make_shared<ScaleEvaluator>(scaleManager()), order);
+    // 6: a number between two currencies ("$ 5 CAD").
+    m_evaluators.add(std::make_shared<DecimalSurroundByCurrencyEvaluator>(unitConverter()), order);
+    // 7: numbers with the units beside them ("5 kg", "$ 5").
+    m_evaluators.add(std::make_shared<DecimalUnitEvaluator>(), order);
+    // 8: runs of values with units summed ("5 feet 3 inches").
+    m_evaluators.add(std::make_shared<ConvertableValueSequenceEvaluator>(operationCalculator()), order);
+    // 9: function calls, with arguments that already carry their units ("sqrt 16").
+    m_evaluators.add(std::make_shared<FunctionExpressionEvaluator>(functionManager()), order);
     // 10: implicit multiplication by bracketed values.
     m_evaluators.add(std::make_shared<ParenthesesSequenceMultiplicator>(operationCalculator()), order);
-    // 11: TimePrefixedByTimeZoneEvaluator goes here.
+    // 11: a time zone followed by a date ("PST time", "PST 10:30").
+    m_evaluators.add(std::make_shared<TimePrefixedByTimeZoneEvaluator>(clock()), order);
     // 12: empty pieces folded into their meaningful neighbours.
     m_evaluators.add(std::make_shared<EmptyValueSanitizer>(), order);
 }

@@ -1,11 +1,15 @@
 #include "Calculator.h"
+#include "DateExtractor.h"
+#include "DateRecognizer.h"
 #include "DecimalParser.h"
 #include "Localizer.h"
+#include "NameExtractors.h"
 #include "NumberExtractors.h"
 #include "ScaleManager.h"
 #include "ScientificParser.h"
 #include "StringExtractor.h"
 #include "StructureExtractors.h"
+#include "TimeZoneAbbreviationsExtractor.h"
 
 namespace zalt {
 
@@ -53,10 +57,16 @@ void Calculator::initializeExtractors()
     add(std::make_shared<SlashCommentExtractor>(strings));
     add(std::make_shared<OperatorExtractor>(operatorCollection(), strings));
 
-    // Names the engine knows, in this order once they exist: UnitExtractor (unit manager),
-    // FunctionExtractor (function manager), AssignmentExtractor (localizer, string-range
-    // detector), VariablesExtractor, DateExtractor (localizer), TimeZoneAbbreviationsExtractor
-    // (string-range detector); each also gets the string extractor.
+    // Names the engine knows: units and functions through their managers (so that later
+    // registrations count), the assignment sign and words, the context's variables.
+    add(std::make_shared<UnitExtractor>(unitManager(), strings));
+    add(std::make_shared<FunctionExtractor>(functionManager(), strings));
+    add(std::make_shared<AssignmentExtractor>(*localizer(), stringRangeDetector(), strings));
+    add(std::make_shared<VariablesExtractor>(strings));
+
+    // Dates, times and time zones.
+    add(std::make_shared<DateExtractor>(*localizer(), strings, std::make_shared<DateRecognizer>(locale(), clock())));
+    add(std::make_shared<TimeZoneAbbreviationsExtractor>(stringRangeDetector(), strings));
 }
 
 } // namespace zalt

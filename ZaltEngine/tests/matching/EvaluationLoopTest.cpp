@@ -1,11 +1,16 @@
+#include "AssignmentEvaluator.h"
 #include "Calculator.h"
 #include "ElementBuilders.h"
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
+#include "FunctionExpressionEvaluator.h"
 #include "Evaluator.h"
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "ScaleEvaluator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
+#include "UnitEvaluators.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +126,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 12u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -129,9 +134,24 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     const std::vector<std::shared_ptr<Evaluator>> sorted = calculator->evaluators().itemsSorted();
     EXPECT_TRUE(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesEvaluator>(sorted[1]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[2]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[3]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[4]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[3]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[5]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalUnitEvaluator>(sorted[6]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ConvertableValueSequenceEvaluator>(sorted[7]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[9]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[10]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[11]));
+    // Evaluators built with the calculator's components share them.
+    EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2])->operationCalculator(),
+              calculator->operationCalculator());
+    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4])->scaleManager(), calculator->scaleManager());
+    EXPECT_EQ(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[5])->unitConverter(),
+              calculator->unitConverter());
+    EXPECT_EQ(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8])->functionManager(),
+              calculator->functionManager());
     // The first step shares the calculator's word detector.
     EXPECT_EQ(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0])->stringRangeDetector(),
               calculator->stringRangeDetector());

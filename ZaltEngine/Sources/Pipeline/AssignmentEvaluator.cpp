@@ -1,0 +1,58 @@
+#include "AssignmentEvaluator.h"
+
+#include "OperationCalculator.h"
+
+#include "ZaltEngine/IsEquatable.h"
+#include "ZaltEngine/StringUtilities.h"
+
+#include <algorithm>
+
+namespace zalt {
+
+std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elements, Context &context,
+                                                         EvaluationContext &evaluationContext)
+{
+    // The pattern needs an assignment element; most lines have none.
+    if (std::none_of(elements.begin(), elements.end(),
+                     [](const Element &e) { return e.value().hasAttribute(keys::assignment); }))
+        return std::nullopt;
+    const MatchList matches = m_matcher.findMatches(elements);
+    if (matches.isEmpty())
+        return std::nullopt;
+    const Match &match = matches.front();
+    const std::optional<ElementRange> expressionRange = match.firstRange(QStringLiteral("expression"));
+    const std::optional<ElementRange> nameRange = match.firstRange(QStringLiteral("varnameparts"));
+    if (!expressionRange || !nameRange)
+        return std::nullopt;
+
+    MutableElementList working(elements);
+    const ElementList evaluated = evaluationContext.evaluate(elements.sublist(*expressionRange));
+    const QString name =
+        nameRange->length > 0 ? trim(elements.attributedText(*nameRange).compoundString()).toLower() : QString();
+    std::optional<Value> value;
+    if (!evaluated.isEmpty())
+        value = evaluated.at(0).value();
+
+    if (value && isValidVariableName(name)) {
+        if (const std::optional<ElementRange> operation = match.firstRange(QStringLiteral("operation"))) {
+            const Value old = context.getVariable(name).value_or(Value());
+            value = m_operationCalculator->calculate({old, *value}, {elements.at(operation->location).value()},
+                                                     context);
+            // Also when the variable does not exist yet: then the line depends on its absence
+            // (an empty value), or a cached "total += 3" would be reused once total exists.
+            context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable(Value()));
+        }
+        if (value) {
+            context.setVariable(*value, name);
+            for (qint64 i = nameRange->location; i < nameRange->end(); ++i) {
+                working.set(i, Element(Value(), AttributedText(elements.at(i).attributedText().compoundString(),
+                                                               AttributedText::variableAttributeName)));
+            }
+        }
+    }
+
+    working.replace(*expressionRange, evaluated.elements());
+    return ElementList({Element(value.value_or(Value()), working.attributedText())});
+}
+
+} // namespace zalt

@@ -1,0 +1,136 @@
+#include "NameExtractors.h"
+
+#include "FunctionManager.h"
+#include "Localizer.h"
+#include "StringExtractor.h"
+#include "UnitManager.h"
+
+#include "ZaltEngine/IsEquatable.h"
+#include "ZaltEngine/StringUtilities.h"
+
+#include <algorithm>
+
+namespace zalt {
+
+namespace {
+
+// One extraction (priority 0) per match of `detector`, typed `type`, whose value holds the
+// match's object under `key`.
+QList<Extraction> objectPieces(const PhraseDetector<QString> &detector, const QString &string,
+                               const QString &type, const QString &key)
+{
+    QList<Extraction> extractions;
+    for (const PhraseMatch<QString> &match : detector.detect(string)) {
+        const TextRange range = match.range.toTextRange();
+        extractions.append(Extraction(range, 0, 0,
+                                      Element(Value().with(IsEquatable(match.object), key),
+                                              AttributedText(string.mid(range.location, range.length), type))));
+    }
+    return extractions;
+}
+
+Element assignmentPiece(const QString &text)
+{
+    return Element(Value::assignmentMarker(), AttributedText(text, AttributedText::operatorAttributeName));
+}
+
+
+// Where a match's last word is a run of ASCII digits set apart by white space, the UTF-16
+// offset of the white space before it (relative to the match); -1 otherwise.
+qsizetype detachedDigitsStart(QStringView stretch)
+{
+    qsizetype digits = stretch.size();
+    while (digits > 0 && stretch[digits - 1] >= u'0' && stretch[digits - 1] <= u'9')
+        --digits;
+    if (digits == stretch.size() || digits == 0 || !isWhitespaceOrNewline(stretch[digits - 1].unicode()))
+        return -1;
+    qsizetype space = digits;
+    while (space > 0 && isWhitespaceOrNewline(stretch[space - 1].unicode()))
+        --space;
+    return space;
+}
+
+} // namespace
+
+QList<Extraction> UnitExtractor::extract(const QString &string, Context &)
+{
+    QList<Extraction> extractions =
+        objectPieces(m_units->phraseDetector(), string, AttributedText::unitAttributeName, keys::unit);
+    // The words of "m2" are "m" and "2", so the squared and cubed phrases ("m 2", "feet 3") are
+    // found in "m 2" and "feet 3" too. Written apart, the digits are a number of their own
+    // ("5 feet 3 inches"): such a match is read again without them.
+    for (qsizetype i = extractions.size() - 1; i >= 0; --i) {
+        const TextRange range = extractions.at(i).range();
+        const qsizetype kept = detachedDigitsStart(QStringView(string).sliced(range.location, range.length));
+        if (kept < 0)
+            continue;
+        QList<Extraction> shorter = objectPieces(m_units->phraseDetector(), string.mid(range.location, kept),
+                                                 AttributedText::unitAttributeName, keys::unit);
+        extractions.removeAt(i);
+        for (qsizetype j = 0; j < shorter.size(); ++j) {
+            const Extraction &piece = shorter.at(j);
+            const TextRange moved{piece.range().location + range.location, piece.range().length};
+            extractions.insert(i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
+        }
+    }
+    return extractions;
+}
+
+QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
+{
+    return objectPieces(m_functionManager->phraseDetector(), string, AttributedText::functionAttributeName,
+                        keys::fn);
+}
+
+AssignmentExtractor::AssignmentExtractor(const Localizer &localizer,
+                                         std::shared_ptr<StringRangeDetector> stringRangeDetector,
+                                         std::shared_ptr<StringExtractor> stringExtractor)
+    : m_stringRangeDetector(std::move(stringRangeDetector)),
+      m_stringExtractor(std::move(stringExtractor)),
+      m_phrases(localizer.variants(QStringLiteral("assignment.variants"), QStringLiteral("Operations"), true, false))
+{
+}
+
+QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
+{
+    static const QStringList sign{QStringLiteral("=")};
+    QList<Extraction> extractions;
+    if (string.contains(QLatin1Char('=')))
+        extractions = m_stringExtractor->regexExtractions(string, sign, true, 0, 0, assignmentPiece);
+    extractions.append(m_phrases.extractions(*m_stringExtractor, string, 0, 0, assignmentPiece));
+    return extractions;
+}
+
+QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
+{
+    QStringList names;
+    const Dictionary &data = context.data();
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        if (it.key().startsWith(Context::varPrefix) && it.value().value())
+            names.append(it.key().mid(Context::varPrefix.size()));
+    }
+    if (names.isEmpty())
+        return {};
+    std::sort(names.begin(), names.end());
+
+    const std::shared_ptr<StringRangeDetector> &words = m_stringExtractor->stringRangeDetector();
+    if (!m_detector || m_detector->stringRangeDetector() != words || names != m_names) {
+        m_detector.emplace(words);
+        for (const QString &name : names)
+            m_detector->add(name, QString(), true);
+        // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
+        m_names = words->simplifiedWordRangesDetection() ? QStringList() : std::move(names);
+    }
+
+    return m_stringExtractor->phraseExtractions(
+        string, *m_detector, 0, 10, [&context](const QString &stretch) -> std::optional<Element> {
+            const QString name = stretch.toLower();
+            std::optional<Value> value = context.getVariable(name);
+            if (!value || context.isHiddenVariable(name))
+                return std::nullopt;
+            context.addDependencyOn(Context::varPrefix + name);
+            return Element(std::move(*value), AttributedText(stretch, AttributedText::variableAttributeName));
+        });
+}
+
+} // namespace zalt

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Extractor.h"
+#include "FixedPhraseList.h"
+#include "PhraseDetector.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zalt {
+
+class FunctionManager;
+class Localizer;
+class StringExtractor;
+class UnitManager;
+
+// The extractors that find the words of a line naming something the engine knows: units,
+// functions, the assignment sign and words, and variables. Each piece's text is the matched
+// stretch of the line, unchanged; priority 0. Only the variables extractor reads the context
+// (and writes dependencies into it). Called on the evaluating thread, one line at a time.
+
+// Unit phrases and symbols: "unit" with "unit" = the unit's identifier. Reads the manager on
+// every call, so units registered later (currencies, scripts, crypto-currencies) are found.
+class UnitExtractor final : public Extractor {
+public:
+    UnitExtractor(std::shared_ptr<UnitManager> units, std::shared_ptr<StringExtractor> stringExtractor)
+        : m_units(std::move(units)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<UnitManager> m_units;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// Function phrases: "fn" with "fn" = the function's identifier. Reads the manager on every
+// call, so functions that scripts add are found.
+class FunctionExtractor final : public Extractor {
+public:
+    FunctionExtractor(std::shared_ptr<FunctionManager> functionManager,
+                      std::shared_ptr<StringExtractor> stringExtractor)
+        : m_functionManager(std::move(functionManager)), m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<FunctionManager> m_functionManager;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+};
+
+// Every "=" anywhere (also inside "+="), then the assignment words ("assignment.variants" of
+// the "Operations" table, base variants included) as whole words: "oprtr" with the assignment
+// marker value. The words are fixed when the extractor is built; `localizer` is not kept.
+class AssignmentExtractor final : public Extractor {
+public:
+    AssignmentExtractor(const Localizer &localizer, std::shared_ptr<StringRangeDetector> stringRangeDetector,
+                        std::shared_ptr<StringExtractor> stringExtractor);
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+    const std::shared_ptr<StringRangeDetector> &stringRangeDetector() const { return m_stringRangeDetector; }
+    const QStringList &phrases() const { return m_phrases.phrases(); }
+
+private:
+    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+    FixedPhraseList m_phrases;
+};
+
+// The names of the line context's variables, as whole words (a name of several words whatever
+// white space separates them in the line): "var" holding the variable's stored value, priority
+// 0 and secondary priority 10, so that a variable beats a unit or function word of the same
+// length. The stretch is looked up lower-cased, so only variables stored under lower-case names
+// are read, in any capitalisation; hidden variables are not read. Every occurrence records a
+// dependency of the line on "var_" + name with the variable's current value.
+class VariablesExtractor final : public Extractor {
+public:
+    explicit VariablesExtractor(std::shared_ptr<StringExtractor> stringExtractor)
+        : m_stringExtractor(std::move(stringExtractor))
+    {
+    }
+    QList<Extraction> extract(const QString &string, Context &context) override;
+
+private:
+    std::shared_ptr<StringExtractor> m_stringExtractor;
+    // The detector for the names last seen, kept while the set of names stays the same (the
+    // usual case from one line to the next); rebuilt when a variable comes or goes.
+    QStringList m_names;
+    std::optional<PhraseDetector<QString>> m_detector;
+};
+
+} // namespace zalt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Evaluator.h"
+#include "PatternTrees.h"
+
+#include <memory>
+
+namespace zalt {
+
+class ScaleManager;
+
+// A number followed by a scale word ("2 thousand", "5 million kg"): the number times ten to the
+// scale's power, keeping the number's other attributes (unit, numeral system). Only the first
+// scale word after a number applies ("5 thousand million" is 5000 and a lone "million"). Reads
+// the manager on every call. Always returns a new list.
+class ScaleEvaluator final : public Evaluator {
+public:
+    explicit ScaleEvaluator(std::shared_ptr<ScaleManager> scaleManager) : m_scaleManager(std::move(scaleManager)) {}
+    std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
+                                        EvaluationContext &evaluationContext) override;
+
+    const std::shared_ptr<ScaleManager> &scaleManager() const { return m_scaleManager; }
+
+private:
+    std::shared_ptr<ScaleManager> m_scaleManager;
+    ScaledExpressionMatcher m_matcher;
+};
+
+} // namespace zalt

@@ -1,0 +1,120 @@
+#include "UnitEvaluators.h"
+
+#include "CollapsedMatch.h"
+#include "OperationCalculator.h"
+#include "UnitConverter.h"
+
+#include "ZaltEngine/IsEquatable.h"
+
+namespace zalt {
+
+namespace {
+
+bool isBareUnit(const Value &value)
+{
+    return value.unit() && !value.decimal();
+}
+
+bool isBareNumber(const Value &value)
+{
+    return value.decimal() && !value.unit();
+}
+
+// How many elements are a unit without a number, and whether some element is a number without
+// a unit: the patterns below need both kinds, so most lines are answered without a search.
+qsizetype bareUnits(const ElementList &elements, bool &hasBareNumber)
+{
+    qsizetype units = 0;
+    hasBareNumber = false;
+    for (const Element &element : elements) {
+        const Value &value = element.value();
+        if (isBareUnit(value))
+            ++units;
+        else if (isBareNumber(value))
+            hasBareNumber = true;
+    }
+    return units;
+}
+
+} // namespace
+
+std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const ElementList &elements, Context &,
+                                                                        EvaluationContext &)
+{
+    bool hasNumber = false;
+    if (bareUnits(elements, hasNumber) < 2 || !hasNumber)
+        return elements;
+    const auto isCurrency = [this](const Value &unit) {
+        const std::optional<QString> base = m_unitConverter->baseUnitId(*unit.unit());
+        return base && *base == QLatin1String("USD");
+    };
+    MutableElementList result(elements);
+    const MatchList matches = m_matcher.findMatches(elements);
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+        const std::optional<ElementRange> decimal = match->firstRange(QStringLiteral("decimal"));
+        const std::optional<ElementRange> unit1 = match->firstRange(QStringLiteral("unit1"));
+        const std::optional<ElementRange> unit2 = match->firstRange(QStringLiteral("unit2"));
+        if (!decimal || !unit1 || !unit2)
+            continue;
+        const Value &trailing = result.at(unit2->location).value();
+        if (!isCurrency(result.at(unit1->location).value()) || !isCurrency(trailing))
+            continue;
+        collapseMatch(result, match->range(), result.at(decimal->location).value().merging(trailing));
+    }
+    return ElementList(result);
+}
+
+std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &elements, Context &, EvaluationContext &)
+{
+    bool hasNumber = false;
+    if (bareUnits(elements, hasNumber) == 0 || !hasNumber)
+        return elements;
+    MutableElementList result(elements);
+    const auto joinAll = [&result](const PatternTreeMatcher &matcher) {
+        const MatchList matches = matcher.findMatches(result);
+        for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+            const std::optional<ElementRange> value = match->firstRange(QStringLiteral("value"));
+            const std::optional<ElementRange> unit = match->firstRange(QStringLiteral("unit"));
+            if (!value || !unit)
+                continue;
+            collapseMatch(result, match->range(),
+                          result.at(value->location).value().merging(result.at(unit->location).value()));
+        }
+    };
+    // Every number first takes the unit after it; only then do the units before the numbers
+    // that are left count.
+    joinAll(m_decimalUnitMatcher);
+    joinAll(m_unitDecimalMatcher);
+    return ElementList(result);
+}
+
+std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const ElementList &elements,
+                                                                       Context &context, EvaluationContext &)
+{
+    qsizetype quantities = 0;
+    for (const Element &element : elements) {
+        if (element.value().decimal() && element.value().unit())
+            ++quantities;
+    }
+    // A single value with a unit is a sequence of one, which stays as it is.
+    if (quantities < 2)
+        return elements;
+    const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
+    MutableElementList result(elements);
+    const MatchList matches = m_matcher.findMatches(elements);
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+        const QList<ElementRange> *values = match->group(QStringLiteral("value"));
+        if (!values || values->isEmpty())
+            continue;
+        std::optional<Value> sum = result.at(values->front().location).value();
+        for (qsizetype i = 1; i < values->size() && sum; ++i)
+            sum = m_operationCalculator->calculate({*sum, result.at(values->at(i).location).value()}, {plus},
+                                                   context);
+        if (!sum)
+            continue;
+        collapseMatch(result, match->range(), std::move(*sum));
+    }
+    return ElementList(result);
+}
+
+} // namespace zalt
