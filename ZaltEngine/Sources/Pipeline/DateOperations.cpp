@@ -94,11 +94,15 @@ std::optional<Value> DateSubtractionOperation::calculate(const Value &lhs, const
 std::optional<Value> TimeZoneConversionOperation::calculate(const Value &lhs, const Value &rhs, Context &)
 {
     const std::optional<Date> date = lhs.date(keys::date);
-    const std::optional<QTimeZone> from = lhs.timeZone(keys::timeZone);
     const std::optional<QTimeZone> to = rhs.timeZone(keys::timeZone);
-    if (!date || !from || !to)
+    if (!date || !to)
         return std::nullopt;
-    const Date converted = DateCalendar::convert(*date, *from, *to, m_clock->timeZone());
+    // A date written without a zone ("10:30 in PST") is a local time: converting it from the
+    // local zone gives what the user asks; only tagging it with the target zone would show the
+    // same wall clock as if the zones agreed.
+    const QTimeZone local = m_clock->timeZone();
+    const QTimeZone from = lhs.timeZone(keys::timeZone).value_or(local);
+    const Date converted = DateCalendar::convert(*date, from, *to, local);
     return Value::fromDate(converted).with(*to, keys::timeZone);
 }
 

@@ -75,7 +75,8 @@ private:
 
 // A date read in one zone, "in" another zone: the same moment read in the other zone, with the
 // offsets both zones have at that moment; the result carries the right zone. Nothing unless the
-// left operand has a date and a zone and the right one a zone (the unit conversion is tried next).
+// left operand has a date and the right one a zone (the unit conversion is tried next); a date
+// without a zone is a local time.
 class TimeZoneConversionOperation final : public Operation {
 public:
     explicit TimeZoneConversionOperation(std::shared_ptr<const platform::Clock> clock)

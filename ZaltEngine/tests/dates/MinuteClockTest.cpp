@@ -36,11 +36,19 @@ protected:
 
 } // namespace
 
+namespace {
+std::optional<Date> storedTime(const Context &context)
+{
+    const IsEquatable stored = context.value(Context::currentTimeKey);
+    return stored.date() ? std::optional<Date>(*stored.date()) : std::nullopt;
+}
+} // namespace
+
 TEST_F(MinuteClock, SetUpWritesTheTimeAndTheZone)
 {
     const Context &global = calculator().context();
-    ASSERT_TRUE(global.value(Context::currentTimeKey).date());
-    EXPECT_EQ(*global.value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+    ASSERT_TRUE(storedTime(global));
+    EXPECT_EQ(*storedTime(global), berlinTime(2026, 3, 28, 9, 0));
     EXPECT_EQ(global.currentTimeZone(), berlin());
     EXPECT_TRUE(global.updates().contains(Context::currentTimeKey));
     EXPECT_TRUE(global.updates().contains(Context::currentTimeZoneKey));
@@ -113,11 +121,11 @@ TEST_F(MinuteClock, TickTakesTheEngineWideLock)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(ticked.load());
-    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+    EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 0));
     lock.unlock();
     tick.join();
     EXPECT_TRUE(ticked.load());
-    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 1));
+    EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 1));
 }
 
 TEST_F(MinuteClock, StartsOnTheMainThreadAndStopsForGood)
@@ -134,7 +142,7 @@ TEST_F(MinuteClock, StartsOnTheMainThreadAndStopsForGood)
     clock().advance(60);
     calculator().minuteTimerDing();
     EXPECT_EQ(delegate->updates.load(), 0);
-    EXPECT_EQ(*calculator().context().value(Context::currentTimeKey).date(), berlinTime(2026, 3, 28, 9, 0));
+    EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 0));
 }
 
 // stop() before the main thread has started the clock: it never starts.
