@@ -2,6 +2,9 @@
 # Rewrites the expectations of the golden documents from the current engine. Review the diff
 # (git diff ZaltEngine/tests/golden) before committing: it is the engine's visible behaviour.
 #   tools/regenerate-golden.sh [topic ...]
+# A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose
+# results depend on the day, --now ISO-8601 and --tz IANA-ZONE (the engine's clock stands still
+# there; the machine's own zone and time play no part then).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 eval_tool=build/bin/zalt-eval

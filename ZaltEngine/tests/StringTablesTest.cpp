@@ -107,6 +107,7 @@ TEST(StringTables, EveryKeyTheEngineReadsResolves)
         {"Time", {"hour"}},
         {"Scales", {"thousand", "million", "billion"}},
         {"Css", {"pixel", "em"}},
+        {"Dates", {"today", "yesterday", "tomorrow", "local_time", "current_time"}},
     };
     const Localizer localizer(QStringLiteral("Base")); // never a translation: check the base tables
     for (const auto &row : rows) {

@@ -1,11 +1,16 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
-//   zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]
+//   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
+//             [--welcome | FILE]
 // Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when the input or DIR cannot be read.
 // With --extensions, the calculator is built with the ".js" scripts below DIR, as the engine
-// builds it, and the build log goes to standard error.
+// builds it, and the build log goes to standard error. --now and --tz stand the engine's clock
+// still at that moment, in that zone (a --now without offset is read in the zone); either alone
+// keeps the other from the machine.
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "DocumentReport.h"
+
+#include "Platform/Clock.h"
 
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -23,7 +28,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--extensions DIR] [--welcome | FILE]\n", stderr);
+    std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] "
+               "[--extensions DIR] [--welcome | FILE]\n",
+               stderr);
     return 2;
 }
 
@@ -37,13 +44,19 @@ int main(int argc, char **argv)
     QString path;
     std::optional<QString> extensionsFolder;
     bool welcome = false;
+    QString now;
+    QString zone;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if ((arg == QLatin1String("--precision") || arg == QLatin1String("--locale") ||
-             arg == QLatin1String("--extensions")) &&
+             arg == QLatin1String("--extensions") || arg == QLatin1String("--now") || arg == QLatin1String("--tz")) &&
             i + 1 < args.size()) {
             const QString value = args.at(++i);
-            if (arg == QLatin1String("--extensions")) {
+            if (arg == QLatin1String("--now")) {
+                now = value;
+            } else if (arg == QLatin1String("--tz")) {
+                zone = value;
+            } else if (arg == QLatin1String("--extensions")) {
                 extensionsFolder = value;
             } else if (arg == QLatin1String("--precision")) {
                 bool ok = false;
@@ -89,6 +102,15 @@ int main(int argc, char **argv)
     if (extensionsFolder && !QFileInfo(*extensionsFolder).isDir()) {
         std::fprintf(stderr, "zalt-eval: no extensions folder %s\n", qUtf8Printable(*extensionsFolder));
         return 2;
+    }
+    if (!now.isEmpty() || !zone.isEmpty()) {
+        std::shared_ptr<platform::FixedClock> clock = platform::makeFixedClock(now, zone);
+        if (!clock) {
+            std::fprintf(stderr, "zalt-eval: cannot read --now \"%s\" --tz \"%s\"\n", qUtf8Printable(now),
+                         qUtf8Printable(zone));
+            return 2;
+        }
+        platform::setDefaultClock(std::move(clock));
     }
     const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder);
     if (extensionsFolder)

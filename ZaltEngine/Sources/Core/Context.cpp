@@ -148,6 +148,14 @@ void Context::setGrandTotalFormatted(const std::optional<FormattedValue> &value)
     setValue(grandTotalFormattedKey, value ? IsEquatable(*value) : IsEquatable());
 }
 
+std::optional<QTimeZone> Context::currentTimeZone() const
+{
+    const IsEquatable value = m_data.value(currentTimeZoneKey);
+    if (const QTimeZone *zone = value.timeZone())
+        return *zone;
+    return std::nullopt;
+}
+
 std::optional<qint64> Context::precision() const
 {
     const IsEquatable value = m_data.value(precisionKey);

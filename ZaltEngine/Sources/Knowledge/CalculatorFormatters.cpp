@@ -1,6 +1,8 @@
 // The calculator's result formatters.
 #include "Calculator.h"
 #include "DecimalUnitValueFormatter.h"
+#include "TimeFormatter.h"
+#include "ZaltDateFormatter.h"
 #include "ZaltEngineNumberFormatter.h"
 
 namespace zalt {
@@ -20,13 +22,19 @@ std::shared_ptr<DecimalUnitValueFormatter> Calculator::decimalUnitValueFormatter
     return m_decimalUnitValueFormatter;
 }
 
+std::shared_ptr<TimeFormatter> Calculator::timeFormatter()
+{
+    if (!m_timeFormatter)
+        m_timeFormatter = std::make_shared<TimeFormatter>(decimalUnitValueFormatter());
+    return m_timeFormatter;
+}
+
 // Asked in this order: amounts of time, numbers with units, dates.
 void Calculator::initializeFormatters()
 {
-    // "timeFormatter" (the calculator's TimeFormatter over decimalUnitValueFormatter()) goes
-    // here, first, once amounts of time are formatted as parts.
+    m_formatters.add(timeFormatter(), 100, QStringLiteral("timeFormatter"));
     m_formatters.add(decimalUnitValueFormatter(), 100, QStringLiteral("defaultFormatter"));
-    // "dateFormatter" (a ZaltDateFormatter for locale()) goes here, last, once dates exist.
+    m_formatters.add(std::make_shared<ZaltDateFormatter>(locale(), clock()), 100, QStringLiteral("dateFormatter"));
 }
 
 } // namespace zalt

@@ -1,6 +1,7 @@
 // The calculator's function table and the set-up step that fills it.
 #include "AggregateFunctions.h"
 #include "Calculator.h"
+#include "DateFunctions.h"
 #include "FunctionManager.h"
 #include "Localizer.h"
 #include "MathematicalFunctions.h"
@@ -56,8 +57,17 @@ void Calculator::initializeFunctions()
     add(std::make_shared<AvgToken>(operations, QStringLiteral("avg"), phrases("avg.variants", "Operations")));
     add(std::make_shared<PrevToken>(QStringLiteral("prev"), phrases("prev.variants", "Operations")));
 
-    // The date functions follow here, in this order: today, yesterday, tomorrow, fromunixtime,
-    // local_tz, gmt, time.
+    // Dates and time zones.
+    const std::shared_ptr<platform::Clock> dates = clock();
+    add(std::make_shared<TodayFunction>(dates, QStringLiteral("today"), phrases("today.variants", "Dates")));
+    add(std::make_shared<YesterdayFunction>(dates, QStringLiteral("yesterday"),
+                                            phrases("yesterday.variants", "Dates")));
+    add(std::make_shared<TomorrowFunction>(dates, QStringLiteral("tomorrow"), phrases("tomorrow.variants", "Dates")));
+    add(std::make_shared<FromUnixTimeFunction>(dates, QStringLiteral("fromunixtime"),
+                                               QStringList{QStringLiteral("fromunix"), QStringLiteral("unixtime")}));
+    add(std::make_shared<LocalTimeZoneFunction>(QStringLiteral("local_tz"), phrases("local_time.variants", "Dates")));
+    add(std::make_shared<GmtFunction>(QStringLiteral("gmt"), only("gmt")));
+    add(std::make_shared<TimeFunction>(QStringLiteral("time"), phrases("current_time.variants", "Dates")));
 }
 
 } // namespace zalt

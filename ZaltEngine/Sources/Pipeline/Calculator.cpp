@@ -109,7 +109,9 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     result.context = std::make_shared<Context>();
     const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
 
-    for (const QString &line : linesOf(text)) {
+    const QList<QString> lines = linesOf(text);
+    result.lines.reserve(lines.size());
+    for (const QString &line : lines) {
         if (operation && operation->isCancelled())
             return result;
         Result lineResult = calculateLine(line, c);

@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class Clock;
+}
+
 namespace zalt {
 
 class CacheManager;
@@ -26,6 +30,7 @@ class FunctionManager;
 class IECPrefixes;
 class JSRunner;
 class Localizer;
+class MinuteTimer;
 class OperationCalculator;
 class OperationCollection;
 class OperatorCollection;
@@ -90,11 +95,26 @@ public:
     bool cryptoInitialized() const { return m_cryptoInitialized; }
     void setCryptoInitialized(bool value) { m_cryptoInitialized = value; }
 
+    // Where "now" and the local time zone come from: platform::defaultClock() unless another
+    // clock is set before initialize().
+    std::shared_ptr<platform::Clock> clock();
+    void setClock(std::shared_ptr<platform::Clock> clock);
+
     // Set-up: the twelve steps in order; once, before any calculation.
     void initialize();
-    // Retires the calculator: its timers and rate loaders stop for good.
+    // Retires the calculator: its timers and rate loaders stop for good, also a minute clock
+    // that is still waiting to be started. Any thread.
     void stop();
     bool isStopped() const { return m_stopped.load(); }
+
+    // The minute clock's tick (main thread): writes a fresh "current_time" (and the clock's
+    // zone under "current_time_zone" when the system setting changed) into the global context
+    // under the engine-wide lock, which tells the delegate once. Does nothing once the
+    // calculator is stopped.
+    void minuteTimerDing();
+    // Whether the minute clock exists and runs; false until the main thread has started it
+    // (initializeDates() queues that) and after stop().
+    bool minuteTimerActive() const;
 
     // The whole text in `context` (which receives every write of the run and becomes the
     // result's context). The caller holds the engine-wide lock.
@@ -165,6 +185,7 @@ public:
     SortedList<std::shared_ptr<Evaluator>> &evaluators() { return m_evaluators; }
     SortedList<std::shared_ptr<ValueFormatter>> &formatters() { return m_formatters; }
     std::shared_ptr<DecimalUnitValueFormatter> decimalUnitValueFormatter();
+    std::shared_ptr<TimeFormatter> timeFormatter();
     std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter();
     std::shared_ptr<ScientificParser> scientificParser();
     std::shared_ptr<DecimalParser> decimalParser();
@@ -187,12 +208,21 @@ public:
 private:
     void refreshSortedRegistries();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
+    // The minute clock: started on the main thread unless the calculator is stopped by then;
+    // stopped for good by stop().
+    void startMinuteTimer();
+    void stopMinuteTimer();
 
     ContextPtr m_context;
     std::weak_ptr<CalculatorDelegate> m_delegate;
     bool m_extraFunctionalityInitialized = false;
     bool m_cryptoInitialized = false;
     std::atomic<bool> m_stopped{false};
+    std::shared_ptr<platform::Clock> m_clock;
+    // Created on the main thread, deleted there; guarded by m_minuteTimerMutex, which orders
+    // the start of the clock against stop().
+    std::shared_ptr<MinuteTimer> m_minuteTimer;
+    mutable std::mutex m_minuteTimerMutex;
 
     std::shared_ptr<ScaleManager> m_scaleManager;
     std::shared_ptr<CacheManager> m_cacheManager;

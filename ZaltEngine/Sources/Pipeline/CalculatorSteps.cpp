@@ -5,7 +5,6 @@
 namespace zalt {
 
 void Calculator::initializeCurrency() {}
-void Calculator::initializeDates() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
 
@@ -16,6 +15,7 @@ void Calculator::stop()
     // loaders) are stopped here as they arrive, and none of them starts again once
     // isStopped() is true.
     m_stopped = true;
+    stopMinuteTimer();
 }
 
 } // namespace zalt

@@ -10,6 +10,7 @@
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
 #include "ScaleEvaluator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
 
 namespace zalt {
@@ -38,7 +39,8 @@ void Calculator::initializeEvaluators()
     m_evaluators.add(std::make_shared<FunctionExpressionEvaluator>(functionManager()), order);
     // 10: implicit multiplication by bracketed values.
     m_evaluators.add(std::make_shared<ParenthesesSequenceMultiplicator>(operationCalculator()), order);
-    // 11: TimePrefixedByTimeZoneEvaluator goes here.
+    // 11: a time zone followed by a date ("PST time", "PST 10:30").
+    m_evaluators.add(std::make_shared<TimePrefixedByTimeZoneEvaluator>(clock()), order);
     // 12: empty pieces folded into their meaningful neighbours.
     m_evaluators.add(std::make_shared<EmptyValueSanitizer>(), order);
 }

@@ -1,4 +1,6 @@
 #include "Calculator.h"
+#include "DateExtractor.h"
+#include "DateRecognizer.h"
 #include "DecimalParser.h"
 #include "Localizer.h"
 #include "NameExtractors.h"
@@ -7,6 +9,7 @@
 #include "ScientificParser.h"
 #include "StringExtractor.h"
 #include "StructureExtractors.h"
+#include "TimeZoneAbbreviationsExtractor.h"
 
 namespace zalt {
 
@@ -60,8 +63,10 @@ void Calculator::initializeExtractors()
     add(std::make_shared<FunctionExtractor>(functionManager(), strings));
     add(std::make_shared<AssignmentExtractor>(*localizer(), stringRangeDetector(), strings));
     add(std::make_shared<VariablesExtractor>(strings));
-    // Dates and time-zone abbreviations follow here: DateExtractor (localizer),
-    // TimeZoneAbbreviationsExtractor (string-range detector); each also gets the string extractor.
+
+    // Dates, times and time zones.
+    add(std::make_shared<DateExtractor>(*localizer(), strings, std::make_shared<DateRecognizer>(locale(), clock())));
+    add(std::make_shared<TimeZoneAbbreviationsExtractor>(stringRangeDetector(), strings));
 }
 
 } // namespace zalt

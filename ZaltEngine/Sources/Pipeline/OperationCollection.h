@@ -15,17 +15,22 @@ class OperationCollection {
 public:
     void add(std::shared_ptr<Operation> operation, const QString &id, qint64 order)
     {
-        m_operations[id].add(std::move(operation), order);
+        SortedList<std::shared_ptr<Operation>> &list = m_operations[id];
+        list.add(std::move(operation), order);
+        m_sorted.insert(id, list.itemsSorted());
     }
     // The candidates by ascending order (ties in order of addition); empty when none.
-    std::vector<std::shared_ptr<Operation>> operations(const QString &id) const
+    const std::vector<std::shared_ptr<Operation>> &operations(const QString &id) const
     {
-        const auto found = m_operations.constFind(id);
-        return found == m_operations.cend() ? std::vector<std::shared_ptr<Operation>>() : found->itemsSorted();
+        static const std::vector<std::shared_ptr<Operation>> none;
+        const auto found = m_sorted.constFind(id);
+        return found == m_sorted.cend() ? none : found.value();
     }
 
 private:
     QHash<QString, SortedList<std::shared_ptr<Operation>>> m_operations;
+    // The sorted candidates, kept because every operator application reads them.
+    QHash<QString, std::vector<std::shared_ptr<Operation>>> m_sorted;
 };
 
 } // namespace zalt

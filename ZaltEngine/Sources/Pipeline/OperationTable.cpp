@@ -2,6 +2,7 @@
 #include "BitwiseOperations.h"
 #include "Calculator.h"
 #include "ConversionOperation.h"
+#include "DateOperations.h"
 #include "OperationCollection.h"
 #include "PercentageOperations.h"
 #include "UnitConverter.h"
@@ -15,15 +16,20 @@ void Calculator::operations()
     const auto add = [&](const char *id, std::shared_ptr<Operation> operation) {
         table->add(std::move(operation), QString::fromLatin1(id), 100);
     };
+    const std::shared_ptr<platform::Clock> dates = clock();
     // The candidate order of an operator is its registration order.
+    add("in", std::make_shared<TimeZoneConversionOperation>(dates));
     add("in", std::make_shared<ConversionOperation>(converter));
+    add("+", std::make_shared<DateAndDecimalAdditionOperation>(converter, dates));
     add("+", std::make_shared<PercentageAdditionOperation>());
     add("+", std::make_shared<DecimalAdditionOperation>(converter));
+    add("-", std::make_shared<DateAndDecimalSubtractionOperation>(converter, dates));
     add("-", std::make_shared<PercentageSubtractionOperation>());
     add("-", std::make_shared<DecimalSubtractionOperation>(converter));
     add("*", std::make_shared<PercentageMultiplicationOperation>());
     add("*", std::make_shared<DecimalMultiplicationOperation>());
     add("/", std::make_shared<DecimalDivisionOperation>());
+    add("-", std::make_shared<DateSubtractionOperation>(dates));
     add("^", std::make_shared<ExponentOperation>());
     add("mod", std::make_shared<ModuloOperation>());
     add("and", std::make_shared<BitwiseAndOperation>());

@@ -166,7 +166,7 @@ TimePrefixedByTimeZoneMatcher::TimePrefixedByTimeZoneMatcher()
     : PatternTreeMatcher(seq({
           group(QStringLiteral("timezone"), attribute(keys::timeZone)),
           repeat(empty()),
-          group(QStringLiteral("time"), allOf({attribute(keys::date), attribute(keys::timeZone)})),
+          group(QStringLiteral("time"), attribute(keys::date)),
       }))
 {
 }

@@ -72,7 +72,8 @@ public:
     ConvertableValueSequenceMatcher();
 };
 
-// A time-zone piece, then a time in a zone: "timezone", "time".
+// A time-zone piece, then a date ("PST 10:30"), which may carry a zone of its own ("PST time"):
+// "timezone", "time".
 class TimePrefixedByTimeZoneMatcher final : public PatternTreeMatcher {
 public:
     TimePrefixedByTimeZoneMatcher();

@@ -85,6 +85,9 @@ public:
 
     std::optional<FormattedValue> grandTotalFormatted() const;
     void setGrandTotalFormatted(const std::optional<FormattedValue> &value);
+    // The time zone under "current_time_zone" (the local zone, written by the calculator's
+    // set-up), or empty when absent or of another kind. Records no dependency.
+    std::optional<QTimeZone> currentTimeZone() const;
     // The integer under "precision", or empty.
     std::optional<qint64> precision() const;
     void setPrecision(std::optional<qint64> precision);

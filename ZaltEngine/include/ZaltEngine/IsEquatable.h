@@ -61,23 +61,39 @@ public:
     bool isNone() const { return std::holds_alternative<std::monostate>(m_value); }
     explicit operator bool() const { return !isNone(); }
 
-    // Typed access: nullptr when this holds another kind or none.
-    const QString *string() const { return std::get_if<QString>(&m_value); }
-    const double *doubleValue() const { return std::get_if<double>(&m_value); }
-    const qint64 *integer() const { return std::get_if<qint64>(&m_value); }
-    const bool *boolean() const { return std::get_if<bool>(&m_value); }
-    const Date *date() const { return std::get_if<Date>(&m_value); }
-    const QTimeZone *timeZone() const { return std::get_if<QTimeZone>(&m_value); }
-    const Decimal *decimal() const { return std::get_if<Decimal>(&m_value); }
-    const Value *value() const { return std::get_if<Value>(&m_value); }
-    const AttributedText *attributedText() const { return std::get_if<AttributedText>(&m_value); }
-    const FormattedValue *formattedValue() const { return std::get_if<FormattedValue>(&m_value); }
-    const ValuesList *valuesList() const { return std::get_if<ValuesList>(&m_value); }
-    const ElementList *elementList() const { return std::get_if<ElementList>(&m_value); }
-    const Object *object() const { return std::get_if<Object>(&m_value); }
+    // Typed access: nullptr when this holds another kind or none. Pointers into a temporary
+    // would dangle, so these are for named values only.
+    const QString *string() const & { return std::get_if<QString>(&m_value); }
+    const QString *string() const && = delete;
+    const double *doubleValue() const & { return std::get_if<double>(&m_value); }
+    const double *doubleValue() const && = delete;
+    const qint64 *integer() const & { return std::get_if<qint64>(&m_value); }
+    const qint64 *integer() const && = delete;
+    const bool *boolean() const & { return std::get_if<bool>(&m_value); }
+    const bool *boolean() const && = delete;
+    const Date *date() const & { return std::get_if<Date>(&m_value); }
+    const Date *date() const && = delete;
+    const QTimeZone *timeZone() const & { return std::get_if<QTimeZone>(&m_value); }
+    const QTimeZone *timeZone() const && = delete;
+    const Decimal *decimal() const & { return std::get_if<Decimal>(&m_value); }
+    const Decimal *decimal() const && = delete;
+    const Value *value() const & { return std::get_if<Value>(&m_value); }
+    const Value *value() const && = delete;
+    const AttributedText *attributedText() const & { return std::get_if<AttributedText>(&m_value); }
+    const AttributedText *attributedText() const && = delete;
+    const FormattedValue *formattedValue() const & { return std::get_if<FormattedValue>(&m_value); }
+    const FormattedValue *formattedValue() const && = delete;
+    const ValuesList *valuesList() const & { return std::get_if<ValuesList>(&m_value); }
+    const ValuesList *valuesList() const && = delete;
+    const ElementList *elementList() const & { return std::get_if<ElementList>(&m_value); }
+    const ElementList *elementList() const && = delete;
+    const Object *object() const & { return std::get_if<Object>(&m_value); }
+    const Object *object() const && = delete;
     // The stored object as T when it is one, else nullptr.
     template <typename T>
-    const T *objectAs() const
+    const T *objectAs() const &&  = delete;
+    template <typename T>
+    const T *objectAs() const &
     {
         const Object *o = object();
         return o ? dynamic_cast<const T *>(o->get()) : nullptr;

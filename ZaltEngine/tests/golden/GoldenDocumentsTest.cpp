@@ -1,8 +1,11 @@
 // Whole documents through the engine, compared with their reviewed expectations: each
 // documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
-// zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US).
+// zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
+// also --precision N, --now ISO-8601 and --tz IANA-ZONE).
 #include "Calculator.h"
 #include "DocumentReport.h"
+
+#include "Platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,8 @@ QString readText(const QString &path)
 struct Options {
     int precision = -1;
     QString locale = QStringLiteral("en_US");
+    QString now;
+    QString zone;
 };
 
 Options parseArgs(const QString &args)
@@ -35,6 +40,10 @@ Options parseArgs(const QString &args)
             options.precision = words.at(++i).toInt();
         else if (words.at(i) == QLatin1String("--locale"))
             options.locale = words.at(++i);
+        else if (words.at(i) == QLatin1String("--now"))
+            options.now = words.at(++i);
+        else if (words.at(i) == QLatin1String("--tz"))
+            options.zone = words.at(++i);
     }
     return options;
 }
@@ -54,6 +63,11 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
 
         QLocale::setDefault(QLocale(options.locale));
         auto calculator = std::make_shared<zalt::Calculator>();
+        if (!options.now.isEmpty() || !options.zone.isEmpty()) {
+            std::shared_ptr<platform::Clock> clock = platform::makeFixedClock(options.now, options.zone);
+            ASSERT_TRUE(clock) << "bad --now or --tz";
+            calculator->setClock(clock);
+        }
         calculator->initialize();
         const QString actual =
             QString::fromUtf8(zalt::documentReport(*calculator, readText(dir.filePath(name)), options.precision));

@@ -232,7 +232,8 @@ TEST_F(ZaltWorkerTest, SynchronousCallRunsOnTheCallersContext)
     EXPECT_EQ(result.context, context);
     EXPECT_EQ(textOf(result), QStringLiteral("a\nb"));
     EXPECT_TRUE(context->value(QStringLiteral("global_key")).isEqual(7)); // the global data merged in
-    EXPECT_TRUE(context->value(Context::prevResultsKey).valuesList());
+    const IsEquatable previous = context->value(Context::prevResultsKey);
+    EXPECT_TRUE(previous.valuesList());
     EXPECT_FALSE(worker->text().has_value()); // the asynchronous side is untouched
 }
 

@@ -9,6 +9,7 @@
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
 #include "ScaleEvaluator.h"
+#include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 11u);
+    ASSERT_EQ(entries.size(), 12u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -141,7 +142,8 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     EXPECT_TRUE(std::dynamic_pointer_cast<ConvertableValueSequenceEvaluator>(sorted[7]));
     EXPECT_TRUE(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8]));
     EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[9]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[10]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[10]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[11]));
     // Evaluators built with the calculator's components share them.
     EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2])->operationCalculator(),
               calculator->operationCalculator());

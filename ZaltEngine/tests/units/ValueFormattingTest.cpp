@@ -234,10 +234,13 @@ TEST_F(ConversionDisplayTest, TypicalLines)
     }
 }
 
-TEST_F(ConversionDisplayTest, OnlyTheDefaultFormatterIsRegisteredYet)
+TEST_F(ConversionDisplayTest, FormattersAreRegisteredInOrder)
 {
-    ASSERT_EQ(calc().formatters().entries().size(), 1u);
-    EXPECT_EQ(calc().formatters().entries().front().name, QStringLiteral("defaultFormatter"));
+    const auto &entries = calc().formatters().entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("timeFormatter"));
+    EXPECT_EQ(entries[1].name, QStringLiteral("defaultFormatter"));
+    EXPECT_EQ(entries[2].name, QStringLiteral("dateFormatter"));
     Context context;
     EXPECT_EQ(calc().format(Value::fromError(QStringLiteral("x")), context), FormattedValue());
 }

@@ -1,0 +1,37 @@
+#include "TimeFormatter.h"
+
+#include "DecimalUnitValueFormatter.h"
+#include "TimeDecomposer.h"
+#include "ZaltEngine/IsEquatable.h"
+
+namespace zalt {
+
+std::optional<FormattedValue> TimeFormatter::format(const Value &value, Context &context)
+{
+    const Decimal *amount = value.decimal();
+    const QString *unitName = value.unit();
+    if (!amount || !unitName)
+        return std::nullopt;
+    const std::optional<TimeDecomposerUnit> unit = timeDecomposerUnit(*unitName);
+    if (!unit)
+        return std::nullopt;
+
+    const DecomposedTime parts = TimeDecomposer::decompose(*amount, *unit);
+    QStringList texts;
+    for (std::optional<TimeDecomposerUnit> current = unit; current; current = smaller(*current)) {
+        const Decimal &count = parts[*current];
+        if (count.isZero() && !texts.isEmpty())
+            continue;
+        const Value part = Value::fromDecimal(count).with(IsEquatable(unitId(*current)), keys::unit);
+        if (const std::optional<FormattedValue> formatted = m_decimalFormatter->format(part, context)) {
+            if (formatted->regular())
+                texts.append(*formatted->regular());
+        }
+    }
+    std::optional<QString> shortText;
+    if (const std::optional<FormattedValue> whole = m_decimalFormatter->format(value, context))
+        shortText = whole->shortForm();
+    return FormattedValue(texts.join(u' '), shortText);
+}
+
+} // namespace zalt

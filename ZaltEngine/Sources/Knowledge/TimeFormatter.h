@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ValueFormatter.h"
+
+#include <memory>
+
+namespace zalt {
+
+class DecimalUnitValueFormatter;
+
+// Shows an amount in one of the seven time units ("second" ... "year") as its parts from that
+// unit down to seconds, each written by the decimal formatter with its own unit ("1 h 30 min");
+// the amount's own unit always shows, zero counts of smaller units do not. The short text is the
+// decimal formatter's short text of the whole amount. Nothing for any other value (a prefixed
+// second such as a millisecond included). Like the decimal formatter, it records the context's
+// dependency on "precision". Used under the engine-wide lock.
+class TimeFormatter final : public ValueFormatter {
+public:
+    explicit TimeFormatter(std::shared_ptr<DecimalUnitValueFormatter> decimalFormatter)
+        : m_decimalFormatter(std::move(decimalFormatter))
+    {
+    }
+
+    const std::shared_ptr<DecimalUnitValueFormatter> &decimalFormatter() const { return m_decimalFormatter; }
+
+    std::optional<FormattedValue> format(const Value &value, Context &context) override;
+
+private:
+    std::shared_ptr<DecimalUnitValueFormatter> m_decimalFormatter;
+};
+
+} // namespace zalt

@@ -1,0 +1,36 @@
+#include "TimePrefixedByTimeZoneEvaluator.h"
+
+#include "DateCalendar.h"
+#include "Platform/Clock.h"
+
+namespace zalt {
+
+std::optional<ElementList> TimePrefixedByTimeZoneEvaluator::evaluate(const ElementList &elements, Context &,
+                                                                     EvaluationContext &)
+{
+    MutableElementList result(elements);
+    const MatchList matches = m_matcher.findMatches(elements);
+    if (matches.isEmpty())
+        return result;
+    const QTimeZone local = m_clock->timeZone();
+    for (qsizetype m = matches.size() - 1; m >= 0; --m) {
+        const Match &match = matches.at(m);
+        const std::optional<ElementRange> zoneRange = match.firstRange(QStringLiteral("timezone"));
+        const std::optional<ElementRange> timeRange = match.firstRange(QStringLiteral("time"));
+        if (!zoneRange || !timeRange)
+            continue;
+        const std::optional<QTimeZone> target =
+            elements[zoneRange->location].value().timeZone(keys::timeZone);
+        const Value &time = elements[timeRange->location].value();
+        const std::optional<Date> instant = time.date(keys::date);
+        if (!target || !instant)
+            continue;
+        const std::optional<QTimeZone> source = time.timeZone(keys::timeZone);
+        const Date moved = source ? DateCalendar::convert(*instant, *source, *target, local) : *instant;
+        const Value value = Value::fromDate(moved).with(*target, keys::timeZone);
+        result.replace(match.range(), {Element(value, elements.attributedText(match.range()))});
+    }
+    return result;
+}
+
+} // namespace zalt

@@ -1,0 +1,74 @@
+#include "ZaltDateFormatter.h"
+
+#include "DateCalendar.h"
+#include "Platform/Clock.h"
+
+#include <cmath>
+#include <unicode/datefmt.h>
+#include <unicode/timezone.h>
+
+namespace zalt {
+
+namespace {
+
+// Formats wall-clock readings: the reading is given as a UTC instant, so the formatter itself
+// works in UTC and every zone rule comes from DateCalendar.
+std::unique_ptr<icu::DateFormat> utcFormatter(icu::DateFormat *format)
+{
+    std::unique_ptr<icu::DateFormat> owned(format);
+    if (owned)
+        owned->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    return owned;
+}
+
+std::optional<QString> formatted(const std::unique_ptr<icu::DateFormat> &formatter, double wall)
+{
+    if (!formatter)
+        return std::nullopt;
+    icu::UnicodeString text;
+    formatter->format((wall + Date::kUnixToReference) * 1000.0, text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// ICU's calendars span about ±2.9 × 10^5 years; far beyond them a date is not shown.
+constexpr double kLargestWall = 8.64e15;
+
+} // namespace
+
+struct ZaltDateFormatter::Formatters {
+    std::unique_ptr<icu::DateFormat> dateAndTime;
+    std::unique_ptr<icu::DateFormat> time;
+    std::unique_ptr<icu::DateFormat> date;
+};
+
+ZaltDateFormatter::ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
+    : m_clock(std::move(clock)), m_formatters(std::make_unique<Formatters>())
+{
+    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    m_formatters->dateAndTime = utcFormatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
+    m_formatters->time =
+        utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    m_formatters->date =
+        utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+}
+
+ZaltDateFormatter::~ZaltDateFormatter() = default;
+
+std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Context &)
+{
+    const std::optional<Date> date = value.date(keys::date);
+    if (!date || !date->isValid())
+        return std::nullopt;
+    const QTimeZone zone = m_clock->timeZone();
+    const double wall = DateCalendar::wallSeconds(*date, zone);
+    if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
+        return std::nullopt;
+    if (!DateCalendar::hasTime(*date, zone))
+        return FormattedValue(formatted(m_formatters->date, wall));
+    if (DateCalendar::isSameDay(*date, m_clock->now(), zone))
+        return FormattedValue(formatted(m_formatters->time, wall));
+    return FormattedValue(formatted(m_formatters->dateAndTime, wall), formatted(m_formatters->date, wall));
+}
+
+} // namespace zalt

@@ -1,0 +1,79 @@
+#include "DateExtractor.h"
+
+#include "DateRecognizer.h"
+#include "Localizer.h"
+#include "StringExtractor.h"
+
+namespace zalt {
+
+DateExtractor::DateExtractor(const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor,
+                             std::shared_ptr<const DateDetector> detector)
+    : m_stringExtractor(std::move(stringExtractor)), m_detector(std::move(detector))
+{
+    for (const QString &phrase :
+         localizer.variants(QStringLiteral("hour.variants"), QStringLiteral("Time"), true, true)) {
+        const QString words = wordsOf(phrase);
+        if (words.size() > 2)
+            m_hourPhrases.append(words.sliced(1, words.size() - 2));
+    }
+}
+
+QString DateExtractor::wordsOf(QStringView text)
+{
+    QString words(1, u' ');
+    enum { None, Letters, Digits } run = None;
+    for (const QChar c : text) {
+        const bool letter = c.isLetter() || (run == Letters && c.isMark());
+        const bool digit = !letter && c.isDigit();
+        const auto kind = letter ? Letters : digit ? Digits : None;
+        if (kind != run && run != None)
+            words.append(u' ');
+        if (kind != None)
+            words.append(c.toLower());
+        run = kind;
+    }
+    if (run != None)
+        words.append(u' ');
+    return words;
+}
+
+bool DateExtractor::namesHours(QStringView stretch) const
+{
+    if (m_hourPhrases.isEmpty())
+        return false;
+    const QString words = wordsOf(stretch);
+    for (const QString &phrase : m_hourPhrases) {
+        const qsizetype at = words.indexOf(phrase);
+        // Whole words only: the phrase must sit between two of the separating spaces.
+        for (qsizetype from = at; from >= 0; from = words.indexOf(phrase, from + 1)) {
+            if (words.at(from - 1) == u' ' && words.at(from + phrase.size()) == u' ')
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<Extraction> DateExtractor::extract(const QString &string, Context &)
+{
+    QList<Extraction> extractions;
+    if (!m_detector)
+        return extractions;
+    QString detectionText = string;
+    if (string.contains(u'-') || string.contains(u'+')) {
+        detectionText.replace(u'-', u'*');
+        detectionText.replace(u'+', u'*');
+    }
+    for (const RecognizedDate &found : m_detector->detect(detectionText)) {
+        const TextRange range = found.range;
+        if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
+            continue;
+        const QString text = string.mid(range.location, range.length);
+        const qint64 priority = text.contains(u':') ? 30 : 0;
+        extractions.append(Extraction(
+            range, priority, 0,
+            Element(Value::fromDate(found.date), AttributedText(text, AttributedText::numberAttributeName))));
+    }
+    return extractions;
+}
+
+} // namespace zalt

@@ -1,0 +1,36 @@
+#include "TimeZoneAbbreviationsExtractor.h"
+
+#include "StringExtractor.h"
+#include "TimeZoneAbbreviations.h"
+
+namespace zalt {
+
+TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(
+    std::shared_ptr<StringRangeDetector> stringRangeDetector,
+    std::shared_ptr<StringExtractor> stringExtractor)
+    : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(std::move(stringExtractor)),
+      m_detector(std::move(stringRangeDetector))
+{
+    for (const TimeZoneAbbreviations::Entry &entry : TimeZoneAbbreviations::entries()) {
+        if (qstrcmp(entry.zoneId, "GMT") == 0)
+            continue;
+        const QString abbreviation = QString::fromLatin1(entry.abbreviation);
+        if (const std::optional<QTimeZone> zone = TimeZoneAbbreviations::timeZone(abbreviation))
+            m_detector.add(abbreviation.toLower(), *zone, true);
+    }
+}
+
+QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string, Context &)
+{
+    QList<Extraction> extractions;
+    for (const PhraseMatch<QTimeZone> &match : m_detector.detect(string)) {
+        const TextRange range = match.range.toTextRange();
+        extractions.append(Extraction(range, 0, 0,
+                                      Element(Value::fromTimeZone(match.object),
+                                              AttributedText(string.mid(range.location, range.length),
+                                                             AttributedText::unitAttributeName))));
+    }
+    return extractions;
+}
+
+} // namespace zalt

@@ -1,0 +1,222 @@
+#include "CacheManager.h"
+#include "Calculator.h"
+#include "Evaluator.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace zalt;
+
+namespace {
+
+class CalculatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        calculator = std::make_shared<Calculator>();
+        calculator->initialize();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    Calculator::MultilineResult calculate(const QString &text, ContextPtr context = std::make_shared<Context>())
+    {
+        std::lock_guard lock(calculator->context().monitor());
+        return calculator->calculate(text, context);
+    }
+
+    static QString decimalOf(const Value &value)
+    {
+        const Decimal *d = value.decimal();
+        return d ? d->toString() : QStringLiteral("none");
+    }
+
+    static QString decimalAt(const Context &context, const QString &key)
+    {
+        const IsEquatable stored = context.value(key);
+        return stored.value() ? decimalOf(*stored.value()) : QStringLiteral("absent");
+    }
+
+    std::shared_ptr<Calculator> calculator;
+};
+
+struct CancelAfter final : CancellableOperation {
+    mutable int checks = 0;
+    int allowed;
+    explicit CancelAfter(int allowedChecks) : allowed(allowedChecks) {}
+    bool isCancelled() const override { return checks++ >= allowed; }
+};
+
+} // namespace
+
+TEST_F(CalculatorTest, LinesAreCutByEveryPlatformTerminator)
+{
+    struct Row {
+        const char16_t *text;
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {u"", {}},
+        {u"1\n", {"1\n"}},
+        {u"1\n\n2", {"1\n", "\n", "2"}},
+        {u"1\r\n2", {"1\r\n", "2"}},
+        {u"1\r2", {"1\r", "2"}},
+        {u"1\u20282\u20293\u00854", {"1\u2028", "2\u2029", "3\u0085", "4"}},
+    };
+    for (const Row &row : rows) {
+        const QString text = QString::fromUtf16(row.text);
+        SCOPED_TRACE(text.toStdString());
+        const auto result = calculate(text);
+        QStringList lines;
+        for (const CalculatorResult &line : result.lines)
+            lines << line.formattedString.compoundString();
+        EXPECT_EQ(lines, row.lines);
+    }
+}
+
+TEST_F(CalculatorTest, PreviousResultsAndGrandTotal)
+{
+    const auto result = calculate(QStringLiteral("2\n\n3\n// note\n# header\nx:\n5"));
+    ASSERT_EQ(result.lines.size(), 7);
+    const IsEquatable previousResults = result.context->value(Context::prevResultsKey);
+    const ValuesList *previous = previousResults.valuesList();
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->count(), 7);
+    EXPECT_TRUE(previous->at(1).isEmpty());
+    EXPECT_EQ(decimalAt(*result.context, Context::prevResultKey), "5");
+    // Empty lines, comments, headers and labels neither reset nor interrupt the total.
+    EXPECT_EQ(decimalAt(*result.context, Context::grandTotalKey), "10");
+    ASSERT_TRUE(result.context->grandTotalFormatted());
+    EXPECT_EQ(result.context->grandTotalFormatted()->regular(), "10");
+}
+
+TEST_F(CalculatorTest, EmptyTextWritesNoTotal)
+{
+    const auto result = calculate(QString());
+    EXPECT_TRUE(result.lines.isEmpty());
+    EXPECT_FALSE(result.context->grandTotalFormatted());
+    // The run's context still receives the global data.
+    EXPECT_EQ(result.context->data().size(), calculator->context().data().size());
+}
+
+TEST_F(CalculatorTest, GrandTotalContinuesAcrossAPassedInContext)
+{
+    auto context = std::make_shared<Context>();
+    context->setValue(Context::grandTotalKey, Value::fromInteger(100));
+    calculate(QStringLiteral("5"), context);
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "105");
+}
+
+TEST_F(CalculatorTest, TotalThatCannotBeExtendedStartsAgain)
+{
+    // A time zone cannot be added to a number: "+" gives no result, the total is removed, and
+    // the next line with a value starts a new one.
+    auto context = std::make_shared<Context>();
+    context->setValue(Context::grandTotalKey, Value::fromTimeZone(QTimeZone("Europe/Berlin")));
+    auto run = [&](const char *text) {
+        std::lock_guard lock(calculator->context().monitor());
+        return calculator->calculate(QString::fromLatin1(text), context);
+    };
+    run("5");
+    EXPECT_TRUE(context->value(Context::grandTotalKey).isNone());
+    run("7");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "7");
+}
+
+TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
+{
+    const QString text = QStringLiteral("1 + 1\n2 * 3");
+    const auto first = calculate(text);
+    const auto second = calculate(text);
+    ASSERT_EQ(first.lines.size(), second.lines.size());
+    for (qsizetype i = 0; i < first.lines.size(); ++i)
+        EXPECT_EQ(first.lines.at(i), second.lines.at(i));
+    const auto hit = calculator->cacheManager()->cachedResult(QStringLiteral("1 + 1\n"),
+                                                              second.context->data());
+    EXPECT_TRUE(hit);
+    EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
+}
+
+TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
+{
+    const QString text = QStringLiteral("1\n2\n3");
+    {
+        CancelAfter before(0);
+        std::lock_guard lock(calculator->context().monitor());
+        const auto result = calculator->calculate(text, std::make_shared<Context>(), before);
+        EXPECT_TRUE(result.lines.isEmpty());
+        EXPECT_TRUE(result.context->data().isEmpty());
+    }
+    {
+        CancelAfter during(2);
+        auto context = std::make_shared<Context>();
+        std::lock_guard lock(calculator->context().monitor());
+        const auto result = calculator->calculate(text, context, during);
+        EXPECT_EQ(result.lines.size(), 2);
+        EXPECT_NE(result.context, context);
+        EXPECT_FALSE(context->grandTotalFormatted());
+    }
+}
+
+TEST_F(CalculatorTest, FormatWithoutApplicableFormatterGivesNoStrings)
+{
+    Context context;
+    const FormattedValue formatted = calculator->format(Value(), context);
+    EXPECT_FALSE(formatted.regular());
+    EXPECT_FALSE(formatted.shortForm());
+}
+
+TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
+{
+    struct Row {
+        const char *line;
+        const char *value;
+    };
+    const Row rows[] = {
+        {"2 + 3 * 4", "14"},
+        {"2 ^ 3 ^ 2", "64"},
+        {"10 - 4 - 3", "3"},
+        {"-5", "-5"},
+        {"2 * -3", "-6"},
+        {"2 - -3", "5"},
+        {"+5", "5"},
+        {"(2 + 3) * 4", "20"},
+        {"((1))", "1"},
+        {"2 (3)", "6"},
+        {"(2)(3)", "6"},
+        {"2 (3) (4)", "24"},
+        {"10 / 0 + 1", "NaN"},
+        {"1 << 100", "none"},
+        {"0x10 + 1", "17"},
+        {"1.5e3", "1500"},
+        {"7 mod 3", "1"},
+        {"6 & 3", "2"},
+        {"6 | 3", "7"},
+        {"6 xor 3", "5"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line);
+        const auto result = calculate(QString::fromLatin1(row.line));
+        ASSERT_EQ(result.lines.size(), 1);
+        EXPECT_EQ(decimalOf(result.lines.at(0).value), row.value);
+        EXPECT_EQ(result.lines.at(0).formattedString.compoundString(), QString::fromLatin1(row.line));
+    }
+    for (const char *line : {")(", "(1 + 2", "1 + 2)"}) {
+        SCOPED_TRACE(line);
+        const auto result = calculate(QString::fromLatin1(line));
+        EXPECT_TRUE(result.lines.at(0).value.hasAttribute(keys::error));
+    }
+    const auto emptyBrackets = calculate(QStringLiteral("()"));
+    EXPECT_TRUE(emptyBrackets.lines.at(0).value.isEmpty());
+    EXPECT_EQ(emptyBrackets.lines.at(0).formattedString.compoundString(), "()");
+}
+
+TEST_F(CalculatorTest, StopMarksTheCalculatorRetired)
+{
+    EXPECT_FALSE(calculator->isStopped());
+    calculator->stop();
+    EXPECT_TRUE(calculator->isStopped());
+}
