@@ -1,7 +1,6 @@
 #include "AssignmentEvaluator.h"
 
 #include "OperationCalculator.h"
-
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -20,8 +19,9 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
                                                          EvaluationContext &evaluationContext)
 {
     // The pattern needs an assignment element; most lines have none.
-    const auto signs = std::count_if(elements.begin(), elements.end(),
-                                     [](const Element &e) { return e.value().hasAttribute(keys::assignment); });
+    const auto signs = std::count_if(elements.begin(), elements.end(), [](const Element &e) {
+        return e.value().hasAttribute(keys::assignment);
+    });
     if (signs == 0)
         return std::nullopt;
     // Each sign after the first is one more nested evaluation, and each nesting level matches
@@ -40,8 +40,9 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
 
     MutableElementList working(elements);
     const ElementList evaluated = evaluationContext.evaluate(elements.sublist(*expressionRange));
-    const QString name =
-        nameRange->length > 0 ? trim(elements.attributedText(*nameRange).compoundString()).toLower() : QString();
+    const QString name = nameRange->length > 0
+                             ? trim(elements.attributedText(*nameRange).compoundString()).toLower()
+                             : QString();
     std::optional<Value> value;
     if (!evaluated.isEmpty())
         value = evaluated.at(0).value();
@@ -49,8 +50,8 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     if (value && isValidVariableName(name)) {
         if (const std::optional<ElementRange> operation = match.firstRange(QStringLiteral("operation"))) {
             const Value old = context.getVariable(name).value_or(Value());
-            value = m_operationCalculator->calculate({old, *value}, {elements.at(operation->location).value()},
-                                                     context);
+            value = m_operationCalculator->calculate({old, *value},
+                                                     {elements.at(operation->location).value()}, context);
             // Also when the variable does not exist yet: then the line depends on its absence
             // (an empty value), or a cached "total += 3" would be reused once total exists.
             context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable(Value()));
@@ -58,8 +59,9 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
         if (value) {
             context.setVariable(*value, name);
             for (qint64 i = nameRange->location; i < nameRange->end(); ++i) {
-                working.set(i, Element(Value(), AttributedText(elements.at(i).attributedText().compoundString(),
-                                                               AttributedText::variableAttributeName)));
+                working.set(i,
+                            Element(Value(), AttributedText(elements.at(i).attributedText().compoundString(),
+                                                            AttributedText::variableAttributeName)));
             }
         }
     }

@@ -2,15 +2,14 @@
 
 #include "CollapsedMatch.h"
 #include "FunctionManager.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
 
 namespace zalt {
 
-std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementList &elements, Context &context,
-                                                                 EvaluationContext &)
+std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementList &elements,
+                                                                 Context &context, EvaluationContext &)
 {
     if (std::none_of(elements.begin(), elements.end(),
                      [](const Element &e) { return e.value().hasAttribute(keys::fn); }))

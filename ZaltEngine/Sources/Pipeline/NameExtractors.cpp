@@ -4,11 +4,8 @@
 #include "Localizer.h"
 #include "StringExtractor.h"
 #include "UnitManager.h"
-
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
-
-#include <algorithm>
 
 namespace zalt {
 
@@ -22,9 +19,10 @@ QList<Extraction> objectPieces(const PhraseDetector<QString> &detector, const QS
     QList<Extraction> extractions;
     for (const PhraseMatch<QString> &match : detector.detect(string)) {
         const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(range, 0, 0,
-                                      Element(Value().with(IsEquatable(match.object), key),
-                                              AttributedText(string.mid(range.location, range.length), type))));
+        extractions.append(
+            Extraction(range, 0, 0,
+                       Element(Value().with(IsEquatable(match.object), key),
+                               AttributedText(string.mid(range.location, range.length), type))));
     }
     return extractions;
 }
@@ -33,7 +31,6 @@ Element assignmentPiece(const QString &text)
 {
     return Element(Value::assignmentMarker(), AttributedText(text, AttributedText::operatorAttributeName));
 }
-
 
 // Where a match's last word is a run of ASCII digits set apart by white space, the UTF-16
 // offset of the white space before it (relative to the match); -1 otherwise.
@@ -70,7 +67,8 @@ QList<Extraction> UnitExtractor::extract(const QString &string, Context &)
         for (qsizetype j = 0; j < shorter.size(); ++j) {
             const Extraction &piece = shorter.at(j);
             const TextRange moved{piece.range().location + range.location, piece.range().length};
-            extractions.insert(i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
+            extractions.insert(
+                i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
         }
     }
     return extractions;
@@ -85,9 +83,9 @@ QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
 AssignmentExtractor::AssignmentExtractor(const Localizer &localizer,
                                          std::shared_ptr<StringRangeDetector> stringRangeDetector,
                                          std::shared_ptr<StringExtractor> stringExtractor)
-    : m_stringRangeDetector(std::move(stringRangeDetector)),
-      m_stringExtractor(std::move(stringExtractor)),
-      m_phrases(localizer.variants(QStringLiteral("assignment.variants"), QStringLiteral("Operations"), true, false))
+    : m_stringRangeDetector(std::move(stringRangeDetector)), m_stringExtractor(std::move(stringExtractor)),
+      m_phrases(localizer.variants(QStringLiteral("assignment.variants"), QStringLiteral("Operations"), true,
+                                   false))
 {
 }
 

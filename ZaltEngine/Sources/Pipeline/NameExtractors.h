@@ -5,7 +5,6 @@
 #include "PhraseDetector.h"
 
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 

@@ -1,7 +1,6 @@
 #include "PercentageOperations.h"
 
 #include "UnitConverter.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
@@ -107,7 +106,8 @@ std::optional<Value> PercentOfOperation::calculate(const Value &lhs, const Value
 
 std::optional<Value> PercentOnOperation::calculate(const Value &lhs, const Value &rhs, Context &)
 {
-    return percentageOnTheLeft(lhs, rhs, [](const Decimal &p, const Decimal &x) { return add(x, share(x, p)); });
+    return percentageOnTheLeft(lhs, rhs,
+                               [](const Decimal &p, const Decimal &x) { return add(x, share(x, p)); });
 }
 
 std::optional<Value> PercentOffOperation::calculate(const Value &lhs, const Value &rhs, Context &)
@@ -118,8 +118,8 @@ std::optional<Value> PercentOffOperation::calculate(const Value &lhs, const Valu
 
 std::optional<Value> PercentOfWhatOperation::calculate(const Value &lhs, const Value &rhs, Context &)
 {
-    return percentageOnTheLeft(lhs, rhs,
-                               [](const Decimal &p, const Decimal &x) { return divide(x, divide(p, hundred())); });
+    return percentageOnTheLeft(
+        lhs, rhs, [](const Decimal &p, const Decimal &x) { return divide(x, divide(p, hundred())); });
 }
 
 std::optional<Value> PercentOnWhatOperation::calculate(const Value &lhs, const Value &rhs, Context &)
@@ -169,9 +169,11 @@ std::optional<Value> PercentageSubtractionOperation::calculate(const Value &lhs,
                                 [](const Decimal &x, const Decimal &p) { return subtract(x, share(x, p)); });
 }
 
-std::optional<Value> PercentageMultiplicationOperation::calculate(const Value &lhs, const Value &rhs, Context &)
+std::optional<Value> PercentageMultiplicationOperation::calculate(const Value &lhs, const Value &rhs,
+                                                                  Context &)
 {
-    return percentageOnTheRight(lhs, rhs, true, [](const Decimal &x, const Decimal &p) { return share(x, p); });
+    return percentageOnTheRight(lhs, rhs, true,
+                                [](const Decimal &x, const Decimal &p) { return share(x, p); });
 }
 
 } // namespace zalt

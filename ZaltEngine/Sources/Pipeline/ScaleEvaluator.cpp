@@ -2,7 +2,6 @@
 
 #include "CollapsedMatch.h"
 #include "ScaleManager.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
@@ -10,7 +9,8 @@
 
 namespace zalt {
 
-std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements, Context &, EvaluationContext &)
+std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements, Context &,
+                                                    EvaluationContext &)
 {
     if (std::none_of(elements.begin(), elements.end(),
                      [](const Element &e) { return e.value().hasAttribute(keys::scale); }))
@@ -31,8 +31,8 @@ std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements,
         if (!scale || !decimal || scale->ratio() < std::numeric_limits<std::int16_t>::min() ||
             scale->ratio() > std::numeric_limits<std::int16_t>::max())
             continue;
-        const Decimal scaled = Decimal::multiplyByPowerOf10(*decimal, static_cast<std::int16_t>(scale->ratio()),
-                                                            platform::RoundingBehavior::engine());
+        const Decimal scaled = Decimal::multiplyByPowerOf10(
+            *decimal, static_cast<std::int16_t>(scale->ratio()), platform::RoundingBehavior::engine());
         collapseMatch(result, match->range(), number.with(IsEquatable(scaled), keys::decimal));
     }
     return ElementList(result);

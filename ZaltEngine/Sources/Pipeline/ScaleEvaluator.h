@@ -15,7 +15,10 @@ class ScaleManager;
 // the manager on every call. Always returns a new list.
 class ScaleEvaluator final : public Evaluator {
 public:
-    explicit ScaleEvaluator(std::shared_ptr<ScaleManager> scaleManager) : m_scaleManager(std::move(scaleManager)) {}
+    explicit ScaleEvaluator(std::shared_ptr<ScaleManager> scaleManager)
+        : m_scaleManager(std::move(scaleManager))
+    {
+    }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 

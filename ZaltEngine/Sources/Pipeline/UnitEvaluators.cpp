@@ -3,7 +3,6 @@
 #include "CollapsedMatch.h"
 #include "OperationCalculator.h"
 #include "UnitConverter.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
@@ -38,8 +37,8 @@ qsizetype bareUnits(const ElementList &elements, bool &hasBareNumber)
 
 } // namespace
 
-std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const ElementList &elements, Context &,
-                                                                        EvaluationContext &)
+std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const ElementList &elements,
+                                                                        Context &, EvaluationContext &)
 {
     bool hasNumber = false;
     if (bareUnits(elements, hasNumber) < 2 || !hasNumber)
@@ -64,7 +63,8 @@ std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const El
     return ElementList(result);
 }
 
-std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &elements, Context &, EvaluationContext &)
+std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &elements, Context &,
+                                                          EvaluationContext &)
 {
     bool hasNumber = false;
     if (bareUnits(elements, hasNumber) == 0 || !hasNumber)

@@ -1,10 +1,9 @@
 // Variables defined and changed by lines, read by later lines, and the per-line cache that must
 // follow them.
+#include "../matching/ElementBuilders.h"
 #include "AssignmentEvaluator.h"
 #include "Calculator.h"
-#include "../matching/ElementBuilders.h"
 #include "OperationCalculator.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
@@ -83,19 +82,25 @@ TEST_F(Assignment, NamesAreTrimmedLowerCasedAndKeepInnerSpaces)
     EXPECT_EQ(pieces(result.lines.at(0).formattedString),
               (QStringList{"Price |var", "=|oprtr", " |", "12|num", "\n|"}));
     // Each line records what it wrote.
-    EXPECT_TRUE(result.lines.at(0).updates.value(QStringLiteral("var_price")).isEqual(IsEquatable(Value::fromInteger(12))));
+    EXPECT_TRUE(result.lines.at(0)
+                    .updates.value(QStringLiteral("var_price"))
+                    .isEqual(IsEquatable(Value::fromInteger(12))));
 }
 
 TEST_F(Assignment, ChainsAndCompoundOperators)
 {
-    const auto result = run(QStringLiteral("a = b = 3\ntotal = 4\ntotal += 3\ntotal *= 2\ntotal -= 10%\ncount += 2"));
+    const auto result =
+        run(QStringLiteral("a = b = 3\ntotal = 4\ntotal += 3\ntotal *= 2\ntotal -= 10%\ncount += 2"));
     EXPECT_EQ(values(result), (std::vector<std::string>{"3", "4", "7", "14", "12.6", "2"}));
     EXPECT_EQ(variable(*result.context, "a"), "3");
     EXPECT_EQ(variable(*result.context, "b"), "3");
     // A compound assignment depends on the value it started from...
-    EXPECT_TRUE(result.lines.at(2).dependencies.value(QStringLiteral("var_total")).isEqual(IsEquatable(Value::fromInteger(4))));
+    EXPECT_TRUE(result.lines.at(2)
+                    .dependencies.value(QStringLiteral("var_total"))
+                    .isEqual(IsEquatable(Value::fromInteger(4))));
     // ...and, for a variable that did not exist, on its absence (an empty value).
-    EXPECT_TRUE(result.lines.at(5).dependencies.value(QStringLiteral("var_count")).isEqual(IsEquatable(Value())));
+    EXPECT_TRUE(
+        result.lines.at(5).dependencies.value(QStringLiteral("var_count")).isEqual(IsEquatable(Value())));
     EXPECT_EQ(variable(*result.context, "count"), "2");
 }
 
@@ -182,8 +187,10 @@ TEST_F(Assignment, CachedLinesFollowVariablesThatComeAndGo)
 {
     // A word that becomes a variable, an identical compound line before and after a plain
     // assignment, a variable removed again.
-    EXPECT_EQ(values(QStringLiteral("rate * 2\nrate = 4\nrate * 2")), (std::vector<std::string>{"2", "4", "8"}));
-    EXPECT_EQ(values(QStringLiteral("total += 3\ntotal = 4\ntotal += 3")), (std::vector<std::string>{"3", "4", "7"}));
+    EXPECT_EQ(values(QStringLiteral("rate * 2\nrate = 4\nrate * 2")),
+              (std::vector<std::string>{"2", "4", "8"}));
+    EXPECT_EQ(values(QStringLiteral("total += 3\ntotal = 4\ntotal += 3")),
+              (std::vector<std::string>{"3", "4", "7"}));
     EXPECT_EQ(values(QStringLiteral("rate * 2")), (std::vector<std::string>{"2"}));
 }
 

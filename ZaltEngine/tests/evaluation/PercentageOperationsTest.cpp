@@ -1,9 +1,9 @@
 // The percentage operations through the operation table, as the operation calculator asks them.
+#include "PercentageOperations.h"
+
 #include "Calculator.h"
 #include "OperationCalculator.h"
 #include "OperationCollection.h"
-#include "PercentageOperations.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +166,9 @@ TEST_F(PercentageOperations, RegisteredBeforePlainArithmetic)
         // before it).
         ASSERT_NE(percentage + 1, candidates.end());
     }
-    for (const char *op : {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on",
-                           "as_a_percent_off", "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}) {
+    for (const char *op :
+         {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on", "as_a_percent_off",
+          "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}) {
         SCOPED_TRACE(op);
         EXPECT_EQ(table->operations(QString::fromLatin1(op)).size(), 1u);
     }

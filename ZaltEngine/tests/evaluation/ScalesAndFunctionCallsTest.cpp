@@ -1,14 +1,12 @@
 // Scale words and function calls, element by element (where a line's value alone would hide
 // what was passed) and as whole lines.
-#include "FunctionExpressionEvaluator.h"
-#include "ScaleEvaluator.h"
-
+#include "../matching/ElementBuilders.h"
 #include "Calculator.h"
+#include "FunctionExpressionEvaluator.h"
 #include "FunctionManager.h"
+#include "ScaleEvaluator.h"
 #include "ScaleManager.h"
 #include "StringRangeDetector.h"
-#include "../matching/ElementBuilders.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
@@ -50,7 +48,8 @@ QStringList shown(const ElementList &elements)
 
 Element scaleWord(const QString &id, const QString &text)
 {
-    return Element(Value().with(IsEquatable(id), keys::scale), AttributedText(text, AttributedText::unitAttributeName));
+    return Element(Value().with(IsEquatable(id), keys::scale),
+                   AttributedText(text, AttributedText::unitAttributeName));
 }
 
 class NoNesting final : public EvaluationContext {
@@ -102,9 +101,11 @@ TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
         {{number(5), plain("    "), scaleWord("thousand", "thousand")}, {"5000|5    thousand"}},
         // The number keeps its other attributes.
         {{hex, plain(" "), scaleWord("thousand", "thousand")}, {"16000 [hex]|0x10 thousand"}},
-        {{quantity(2, "kgram", "2 kg"), plain(" "), scaleWord("thousand", "thousand")}, {"2000 kgram|2 kg thousand"}},
+        {{quantity(2, "kgram", "2 kg"), plain(" "), scaleWord("thousand", "thousand")},
+         {"2000 kgram|2 kg thousand"}},
         // Only the first scale after a number.
-        {{number(5), plain(" "), scaleWord("thousand", "thousand"), plain(" "), scaleWord("million", "million")},
+        {{number(5), plain(" "), scaleWord("thousand", "thousand"), plain(" "),
+          scaleWord("million", "million")},
          {"5000|5 thousand", "empty| ", "scale million|million"}},
         // A scale without a number, or apart from it.
         {{scaleWord("million", "million")}, {"scale million|million"}},
@@ -117,7 +118,8 @@ TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
     }
     // A scale registered later is read.
     scales->add(Scale(QStringLiteral("lakh"), 5, {QStringLiteral("lakh")}));
-    EXPECT_EQ(shown(run(evaluator, list({number(3), scaleWord("lakh", "lakh")}))), QStringList{"300000|3lakh"});
+    EXPECT_EQ(shown(run(evaluator, list({number(3), scaleWord("lakh", "lakh")}))),
+              QStringList{"300000|3lakh"});
 }
 
 TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
@@ -129,8 +131,9 @@ TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
     EXPECT_EQ(evaluator.functionManager(), functions);
 
     // "rec 2 8": both arguments, in order, into one element with the whole text.
-    EXPECT_EQ(shown(run(evaluator, list({function("rec", "rec"), plain(" "), number(2), plain(" "), number(8)}))),
-              QStringList{"2|rec 2 8"});
+    EXPECT_EQ(
+        shown(run(evaluator, list({function("rec", "rec"), plain(" "), number(2), plain(" "), number(8)}))),
+        QStringList{"2|rec 2 8"});
     ASSERT_EQ(recording->calls.size(), 1);
     EXPECT_EQ(recording->calls.at(0), (QList<Value>{Value::fromInteger(2), Value::fromInteger(8)}));
 
@@ -148,8 +151,8 @@ TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
 
     // Not nested in one pass: the second word takes the number, the first has nothing left.
     recording->calls.clear();
-    EXPECT_EQ(shown(run(evaluator, list({function("rec", "rec"), plain(" "), function("rec", "rec"), plain(" "),
-                                         number(16)}))),
+    EXPECT_EQ(shown(run(evaluator, list({function("rec", "rec"), plain(" "), function("rec", "rec"),
+                                         plain(" "), number(16)}))),
               (QStringList{"fn rec|rec", "empty| ", "1|rec 16"}));
     EXPECT_EQ(recording->calls.size(), 2);
 
@@ -157,8 +160,9 @@ TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
     const ElementList unknown = list({function("nope", "nope"), plain(" "), number(1)});
     EXPECT_EQ(run(evaluator, unknown), unknown);
     // A function stops at the first element that is neither empty nor a number.
-    EXPECT_EQ(shown(run(evaluator, list({function("rec", "rec"), plain(" "), number(1), symbol("+"), number(2)}))),
-              (QStringList{"1|rec 1", "-|+", "2|2"}));
+    EXPECT_EQ(
+        shown(run(evaluator, list({function("rec", "rec"), plain(" "), number(1), symbol("+"), number(2)}))),
+        (QStringList{"1|rec 1", "-|+", "2|2"}));
 }
 
 TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
@@ -169,8 +173,9 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
     FunctionExpressionEvaluator evaluator(calculator->functionManager());
-    EXPECT_EQ(shown(run(evaluator, list({function("log", "log"), plain(" "), number(2), plain(" "), number(8)}))),
-              QStringList{"3|log 2 8"});
+    EXPECT_EQ(
+        shown(run(evaluator, list({function("log", "log"), plain(" "), number(2), plain(" "), number(8)}))),
+        QStringList{"3|log 2 8"});
 
     struct Row {
         const char *line;

@@ -1,12 +1,11 @@
 // Numbers joined with the units beside them: element by element, and whole lines.
 #include "UnitEvaluators.h"
 
-#include "Calculator.h"
-#include "UnitConverter.h"
-#include "Unit.h"
-#include "ValueConverter.h"
 #include "../matching/ElementBuilders.h"
-
+#include "Calculator.h"
+#include "Unit.h"
+#include "UnitConverter.h"
+#include "ValueConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
@@ -48,14 +47,18 @@ public:
 // Gives a value without a number: a unit pair whose "+" has no result.
 class NumberlessConverter final : public ValueConverter {
 public:
-    std::optional<Value> convert(const Value &, Context &) override { return Value::fromUnit(QStringLiteral("m")); }
+    std::optional<Value> convert(const Value &, Context &) override
+    {
+        return Value::fromUnit(QStringLiteral("m"));
+    }
 };
 
 Unit currency(const char *code, const char *ratio, QStringList phrases)
 {
-    return Unit(QString::fromLatin1(code), std::move(phrases), Decimal::fromString(QString::fromLatin1(ratio)),
-                QStringLiteral("USD"), QStringLiteral("%@ ") + QString::fromLatin1(code), false, std::nullopt,
-                std::nullopt, nullptr, nullptr);
+    return Unit(QString::fromLatin1(code), std::move(phrases),
+                Decimal::fromString(QString::fromLatin1(ratio)), QStringLiteral("USD"),
+                QStringLiteral("%@ ") + QString::fromLatin1(code), false, std::nullopt, std::nullopt, nullptr,
+                nullptr);
 }
 
 class UnitEvaluators : public ::testing::Test {
@@ -118,7 +121,8 @@ TEST_F(UnitEvaluators, NumberTakesTheUnitBesideIt)
         {{unitWord("kgram", "kg"), plain(" "), number(5), plain(" "), unitWord("m", "m")},
          {"- kgram|kg", "empty| ", "5 m|5 m"}},
         // A number that has a unit already takes no other.
-        {{quantity(5, "m", "5 m"), plain(" "), unitWord("kgram", "kg")}, {"5 m|5 m", "empty| ", "- kgram|kg"}},
+        {{quantity(5, "m", "5 m"), plain(" "), unitWord("kgram", "kg")},
+         {"5 m|5 m", "empty| ", "- kgram|kg"}},
         // Two numbers, two units.
         {{number(1), unitWord("m", "m"), plain(" "), number(2), unitWord("kgram", "kg")},
          {"1 m|1m", "empty| ", "2 kgram|2kg"}},
@@ -133,14 +137,16 @@ TEST_F(UnitEvaluators, NumberTakesTheUnitBesideIt)
     // The unit's value wins over the number's on a shared key.
     const Element hex(Value::fromInteger(16).with(IsEquatable(QStringLiteral("hex")), keys::nsystem),
                       AttributedText(QStringLiteral("0x10"), AttributedText::numberAttributeName));
-    const Element decimalSystem(Value::fromUnit(QStringLiteral("m")).with(IsEquatable(QStringLiteral("dec")), keys::nsystem),
-                                AttributedText(QStringLiteral("m"), AttributedText::unitAttributeName));
+    const Element decimalSystem(
+        Value::fromUnit(QStringLiteral("m")).with(IsEquatable(QStringLiteral("dec")), keys::nsystem),
+        AttributedText(QStringLiteral("m"), AttributedText::unitAttributeName));
     const ElementList joined = run(evaluator, list({hex, decimalSystem}));
     ASSERT_EQ(joined.count(), 1);
     EXPECT_EQ(*joined.at(0).value().string(keys::nsystem), QStringLiteral("dec"));
     // The typed pieces keep their types for colouring.
-    EXPECT_EQ(pieces(run(evaluator, list({number(5), plain(" "), unitWord("kgram", "kg")})).at(0).attributedText()),
-              (QStringList{"5|num", " |", "kg|unit"}));
+    EXPECT_EQ(
+        pieces(run(evaluator, list({number(5), plain(" "), unitWord("kgram", "kg")})).at(0).attributedText()),
+        (QStringList{"5|num", " |", "kg|unit"}));
 }
 
 TEST_F(UnitEvaluators, NumberBetweenTwoCurrencies)
@@ -169,22 +175,25 @@ TEST_F(UnitEvaluators, SequencesOfValuesWithUnitsAddUp)
 {
     ConvertableValueSequenceEvaluator evaluator(s_calculator->operationCalculator());
     // In the unit of the last value.
-    EXPECT_EQ(shown(run(evaluator, list({quantity(5, "foot", "5 feet"), plain(" "), quantity(3, "inch", "3 inches")}))),
+    EXPECT_EQ(shown(run(evaluator,
+                        list({quantity(5, "foot", "5 feet"), plain(" "), quantity(3, "inch", "3 inches")}))),
               QStringList{"63 inch|5 feet 3 inches"});
     // A value alone stays as it is.
     const ElementList single = list({quantity(5, "foot", "5 feet")});
     EXPECT_EQ(run(evaluator, single), single);
     // Two runs apart: each summed on its own.
-    EXPECT_EQ(shown(run(evaluator, list({quantity(1, "hour", "1 hour"), plain(" "), quantity(30, "minute", "30 minutes"),
-                                         function("sqrt", "sqrt"), quantity(1, "m", "1 m"), quantity(50, "cm", "50 cm")}))),
+    EXPECT_EQ(shown(run(evaluator, list({quantity(1, "hour", "1 hour"), plain(" "),
+                                         quantity(30, "minute", "30 minutes"), function("sqrt", "sqrt"),
+                                         quantity(1, "m", "1 m"), quantity(50, "cm", "50 cm")}))),
               (QStringList{"90 minute|1 hour 30 minutes", "-|sqrt", "150 cm|1 m50 cm"}));
     // A pair without a sum leaves its run as it was; the other run is still summed.
-    const ElementList stuck = list({quantity(5, "zork", "5 zork"), plain(" "), quantity(3, "m", "3 m"), symbol("+"),
-                                    quantity(1, "m", "1 m"), quantity(1, "cm", "1 cm")});
+    const ElementList stuck = list({quantity(5, "zork", "5 zork"), plain(" "), quantity(3, "m", "3 m"),
+                                    symbol("+"), quantity(1, "m", "1 m"), quantity(1, "cm", "1 cm")});
     EXPECT_EQ(shown(run(evaluator, stuck)),
               (QStringList{"5 zork|5 zork", "empty| ", "3 m|3 m", "-|+", "101 cm|1 m1 cm"}));
     // Units of different kinds: not a number, from then on.
-    EXPECT_EQ(shown(run(evaluator, list({quantity(5, "kgram", "5 kg"), quantity(3, "m", "3 m"), quantity(1, "m", "1 m")}))),
+    EXPECT_EQ(shown(run(evaluator, list({quantity(5, "kgram", "5 kg"), quantity(3, "m", "3 m"),
+                                         quantity(1, "m", "1 m")}))),
               QStringList{"NaN|5 kg3 m1 m"});
 }
 

@@ -1,8 +1,9 @@
 // Units, functions, the assignment sign and variables as pieces of a line.
+#include "NameExtractors.h"
+
 #include "FunctionManager.h"
 #include "LineExtractionFixture.h"
 #include "Localizer.h"
-#include "NameExtractors.h"
 #include "Unit.h"
 
 using namespace zalt;
@@ -22,13 +23,16 @@ protected:
 // Doubles its one argument.
 class DoubleFunction final : public Function {
 public:
-    DoubleFunction() : Function(QStringLiteral("twice"), {QStringLiteral("twice"), QStringLiteral("two times")}) {}
+    DoubleFunction()
+        : Function(QStringLiteral("twice"), {QStringLiteral("twice"), QStringLiteral("two times")})
+    {
+    }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &) override
     {
         if (arguments.isEmpty() || !arguments.front().decimal())
             return std::nullopt;
-        return arguments.front().with(IsEquatable(Decimal::multiply(*arguments.front().decimal(), Decimal(2))),
-                                      keys::decimal);
+        return arguments.front().with(
+            IsEquatable(Decimal::multiply(*arguments.front().decimal(), Decimal(2))), keys::decimal);
     }
 };
 
@@ -62,15 +66,18 @@ TEST_F(NameExtraction, PowerDigitsWrittenApartAreNumbers)
           "[inches] unit unit=inch"}},
         {"5 m 2", {"[5] num decimal=5", "[ ]", "[m] unit unit=m", "[ ]", "[2] num decimal=2"}},
         // The words in front of the power stay one unit.
-        {"1 cubic feet 3", {"[1] num decimal=1", "[ ]", "[cubic feet] unit unit=foot3", "[ ]", "[3] num decimal=3"}},
+        {"1 cubic feet 3",
+         {"[1] num decimal=1", "[ ]", "[cubic feet] unit unit=foot3", "[ ]", "[3] num decimal=3"}},
     });
 }
 
 TEST_F(NameExtraction, UnitsAndFunctionsRegisteredLaterAreFound)
 {
-    EXPECT_EQ(pieces(QStringLiteral("3 zorkmids")), (std::vector<std::string>{"[3] num decimal=3", "[ zorkmids]"}));
-    calculator().addUnit(Unit(QStringLiteral("zorkmid"), QStringList{QStringLiteral("zorkmids")}, std::nullopt,
-                              std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, nullptr, nullptr),
+    EXPECT_EQ(pieces(QStringLiteral("3 zorkmids")),
+              (std::vector<std::string>{"[3] num decimal=3", "[ zorkmids]"}));
+    calculator().addUnit(Unit(QStringLiteral("zorkmid"), QStringList{QStringLiteral("zorkmids")},
+                              std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+                              nullptr, nullptr),
                          false);
     calculator().functionManager()->add(std::make_shared<DoubleFunction>());
     expectPieces({
@@ -96,7 +103,8 @@ TEST_F(NameExtraction, VariablesAreReadLowerCasedAndRecordedAsDependencies)
     // up as written: two spaces name no variable.
     EXPECT_EQ(piecesIn(QStringLiteral("my total"), context),
               (std::vector<std::string>{"[my total] var decimal=3"}));
-    EXPECT_EQ(piecesIn(QStringLiteral("my  total"), context), (std::vector<std::string>{"[my  ]", "[total] fn fn=sum"}));
+    EXPECT_EQ(piecesIn(QStringLiteral("my  total"), context),
+              (std::vector<std::string>{"[my  ]", "[total] fn fn=sum"}));
     // A name stored with capitals is never read.
     EXPECT_EQ(piecesIn(QStringLiteral("Capital"), context), (std::vector<std::string>{"[Capital]"}));
 }
@@ -118,13 +126,15 @@ TEST_F(NameExtraction, VariablesBeatUnitsAndHiddenOnesAreNotRead)
     Context other;
     other.setVariable(Value::fromInteger(1), QStringLiteral("n"));
     EXPECT_EQ(piecesIn(QStringLiteral("10 m n"), other),
-              (std::vector<std::string>{"[10] num decimal=10", "[ ]", "[m] unit unit=m", "[ ]", "[n] var decimal=1"}));
+              (std::vector<std::string>{"[10] num decimal=10", "[ ]", "[m] unit unit=m", "[ ]",
+                                        "[n] var decimal=1"}));
 }
 
 TEST_F(NameExtraction, AssignmentWordsComeFromTheOperationsTable)
 {
     Localizer localizer;
-    AssignmentExtractor extractor(localizer, calculator().stringRangeDetector(), calculator().stringExtractor());
+    AssignmentExtractor extractor(localizer, calculator().stringRangeDetector(),
+                                  calculator().stringExtractor());
     EXPECT_EQ(extractor.phrases(), QStringList{QStringLiteral("=")});
     EXPECT_EQ(extractor.stringRangeDetector(), calculator().stringRangeDetector());
     Context context;

@@ -3,8 +3,8 @@
 #include "ElementBuilders.h"
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
-#include "FunctionExpressionEvaluator.h"
 #include "Evaluator.h"
+#include "FunctionExpressionEvaluator.h"
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
@@ -147,7 +147,8 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     // Evaluators built with the calculator's components share them.
     EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2])->operationCalculator(),
               calculator->operationCalculator());
-    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4])->scaleManager(), calculator->scaleManager());
+    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4])->scaleManager(),
+              calculator->scaleManager());
     EXPECT_EQ(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[5])->unitConverter(),
               calculator->unitConverter());
     EXPECT_EQ(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8])->functionManager(),
