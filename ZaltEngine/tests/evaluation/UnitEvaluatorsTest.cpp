@@ -168,6 +168,12 @@ TEST_F(UnitEvaluators, NumberBetweenTwoCurrencies)
     EXPECT_EQ(line(QStringLiteral("$ 5")), QStringLiteral("5 USD"));
     // The leading currency stays an element of its own, first in the line.
     EXPECT_EQ(line(QStringLiteral("USD 5 kg")), QStringLiteral("- USD"));
+    {
+        Context context;
+        const MutableElementList extracted = s_calculator->extract(QStringLiteral("USD 5 kg"), context);
+        EXPECT_EQ(shown(s_calculator->evaluate(extracted, context, 0)),
+                  (QStringList{"- USD|USD ", "5 kgram|5 kg"}));
+    }
     EXPECT_EQ(line(QStringLiteral("5 eur in usd")), QStringLiteral("6.25 USD"));
 }
 
