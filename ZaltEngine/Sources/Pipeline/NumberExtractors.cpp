@@ -117,9 +117,12 @@ Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
 
 QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context &)
 {
-    // An optional sign, then digit groups joined by white space, ".", "_" and ","; the match
-    // gives back a trailing separator. Group 1 is the unsigned number.
-    static const QString pattern = QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ [\s\d\._,]*) (?<!\s|,|\.))");
+    // An optional sign, then digit groups joined by ".", "_" and ","; white space joins only a
+    // following group of exactly three digits ("1 000 000"), so that numbers written apart stay
+    // apart ("log 2 8" passes two arguments). The match gives back a trailing separator.
+    // Group 1 is the unsigned number.
+    static const QString pattern = QStringLiteral(
+        R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))");
     return m_stringExtractor->regexExtractions(
         string, pattern, true, 0, 0, true, [this](const QString &text) {
             return numberPiece(

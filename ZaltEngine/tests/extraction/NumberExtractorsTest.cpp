@@ -36,7 +36,8 @@ TEST_F(NumberExtraction, DecimalLiteralsJoinDigitGroups)
         {"1,000.5", {"[1,000.5] num decimal=1000.5"}},
         {"1 000 000", {"[1 000 000] num decimal=1000000"}},
         {"1_000_000", {"[1_000_000] num decimal=1000000"}},
-        {"3 4", {"[3 4] num decimal=34"}},
+        {"3 4", {"[3] num decimal=3", "[ ]", "[4] num decimal=4"}},
+        {"12 345", {"[12 345] num decimal=12345"}},
         {".5", {"[.5] num decimal=0.5"}},
         // A trailing point or comma is given back.
         {"5.", {"[5] num decimal=5", "[.]"}},
