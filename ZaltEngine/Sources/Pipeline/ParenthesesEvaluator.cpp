@@ -1,8 +1,14 @@
 #include "ParenthesesEvaluator.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 namespace {
+
+// Brackets nested deeper than this make the line an error: every level is one more nested
+// evaluation (stack and time grow with it), and no one writes such a line by hand.
+constexpr qsizetype kMaxDepth = 128;
 
 ElementList errorList(const ElementList &elements)
 {
@@ -14,6 +20,16 @@ ElementList errorList(const ElementList &elements)
 std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &elements, Context &,
                                                           EvaluationContext &evaluationContext)
 {
+    qsizetype deepest = 0;
+    qsizetype level = 0;
+    for (const Element &element : elements) {
+        if (const QString *bracket = element.value().string(keys::parenthesis))
+            level += *bracket == QLatin1String("(") ? 1 : (*bracket == QLatin1String(")") ? -1 : 0);
+        deepest = std::max(deepest, level);
+    }
+    if (deepest > kMaxDepth)
+        return errorList(elements);
+
     MutableElementList result(elements);
     qsizetype depth = 0;
     qsizetype open = -1;

@@ -209,6 +209,12 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         const auto result = calculate(QString::fromLatin1(line));
         EXPECT_TRUE(result.lines.at(0).value.hasAttribute(keys::error));
     }
+    // Pasted lines of deeply nested brackets end quickly as an error instead of recursing on.
+    const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
+    EXPECT_TRUE(calculate(deep).lines.at(0).value.hasAttribute(keys::error));
+    const QString fine = QString(100, QLatin1Char('(')) + QLatin1Char('1') + QString(100, QLatin1Char(')'));
+    EXPECT_EQ(decimalOf(calculate(fine).lines.at(0).value), "1");
+
     const auto emptyBrackets = calculate(QStringLiteral("()"));
     EXPECT_TRUE(emptyBrackets.lines.at(0).value.isEmpty());
     EXPECT_EQ(emptyBrackets.lines.at(0).formattedString.compoundString(), "()");
