@@ -27,6 +27,7 @@ class DecimalUnitValueFormatter;
 class Evaluator;
 class Extractor;
 class FunctionManager;
+class GeoNamesManager;
 class IECPrefixes;
 class JSRunner;
 class Localizer;
@@ -199,9 +200,14 @@ public:
     std::shared_ptr<RangesCache> regexRangesCache();
 
     // Place names: a new batch per document run; the names a line depends on resolved into
-    // the global context (cached now, or looked up later).
+    // the global context (cached now, or looked up later; the answer is written under the
+    // engine-wide lock, which tells the delegate once). The look-ups hold the calculator until
+    // they end.
     void startGeoNameBatch();
     void resolveGeoNames(Context &lineContext);
+    // Made on first use from the application's settings unless one is set before.
+    std::shared_ptr<GeoNamesManager> geoNamesManager();
+    void setGeoNamesManager(std::shared_ptr<GeoNamesManager> manager);
 
     void contextUpdated(Context &context) override;
 
@@ -212,6 +218,8 @@ private:
     // stopped for good by stop().
     void startMinuteTimer();
     void stopMinuteTimer();
+    // Place-name look-ups still waiting give up for good.
+    void stopGeoNames();
 
     ContextPtr m_context;
     std::weak_ptr<CalculatorDelegate> m_delegate;
@@ -225,6 +233,9 @@ private:
     mutable std::mutex m_minuteTimerMutex;
 
     std::shared_ptr<ScaleManager> m_scaleManager;
+    // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
+    std::shared_ptr<GeoNamesManager> m_geoNamesManager;
+    std::mutex m_geoNamesManagerMutex;
     std::shared_ptr<CacheManager> m_cacheManager;
     std::shared_ptr<JSRunner> m_jsRunner;
     std::shared_ptr<OperationCalculator> m_operationCalculator;

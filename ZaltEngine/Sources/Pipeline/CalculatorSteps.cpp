@@ -5,8 +5,6 @@
 namespace zalt {
 
 void Calculator::initializeCurrency() {}
-void Calculator::startGeoNameBatch() {}
-void Calculator::resolveGeoNames(Context &) {}
 
 void Calculator::stop()
 {
@@ -16,6 +14,7 @@ void Calculator::stop()
     // isStopped() is true.
     m_stopped = true;
     stopMinuteTimer();
+    stopGeoNames();
 }
 
 } // namespace zalt
