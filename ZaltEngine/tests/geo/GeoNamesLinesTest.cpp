@@ -200,6 +200,23 @@ TEST_F(PlaceNameLines, LondonTimeShowsOnceTheLookUpHasAnswered)
     EXPECT_EQ(delegate->snapshots.size(), 1);
 }
 
+TEST_F(PlaceNameLines, PlacesOfADocumentAreSentAsWritten)
+{
+    calculator().setExtraFunctionalityInitialized(true);
+    // One run, one batch: every unknown place of the document is looked up. A place typed with a
+    // combining accent is sent in its composed form, the one its key is kept in.
+    run(QStringLiteral("O'Brien's time\nZu\u0308rich time\n10:00 in S\u00e3o Paulo\n\u6771\u4eac time\n"));
+    ASSERT_TRUE(loop.runUntil([&] { return server->requests().size() == 4; }));
+    QStringList sent;
+    for (const Request &request : server->requests())
+        sent.append(request.parameter(QStringLiteral("q")).value_or(QString()));
+    sent.sort();
+    QStringList expected{QStringLiteral("O'Brien's"), QStringLiteral("Z\u00fcrich"), QStringLiteral("S\u00e3o Paulo"),
+                         QStringLiteral("\u6771\u4eac")};
+    expected.sort();
+    EXPECT_EQ(sent, expected);
+}
+
 TEST_F(PlaceNameLines, TypingAPlaceLooksUpOnlyWhatStandsWhenTypingPauses)
 {
     calculator().setExtraFunctionalityInitialized(true);
