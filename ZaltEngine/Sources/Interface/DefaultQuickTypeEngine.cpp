@@ -5,9 +5,10 @@ namespace zalt {
 std::shared_ptr<QuickTypeEngine> defaultQuickTypeEngine()
 {
     auto engine = std::make_shared<QuickTypeEngine>();
-    // Every currency code, in the order of the currency table, with weight 0, goes first here.
-    // The engine has no currency table yet (currency units and rates are not built); until it
-    // has, only the two codes below are offered.
+    // Currency codes: every code of the engine's currency table (currencyCodes(), fiat and
+    // crypto-currencies, in table order), each with weight 0, belongs here, first. That table
+    // comes with the currency units, which this engine does not have yet; until then only the
+    // two codes below are offered.
     //
     // The most used currencies rank above the other codes (filing them again replaces their
     // weight-0 entries).

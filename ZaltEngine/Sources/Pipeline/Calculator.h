@@ -200,26 +200,26 @@ public:
     std::shared_ptr<RangesCache> regexRangesCache();
 
     // Place names: a new batch per document run; the names a line depends on resolved into
-    // the global context (cached now, or looked up later; the answer is written under the
-    // engine-wide lock, which tells the delegate once). The look-ups hold the calculator until
-    // they end.
+    // the global context (cached now, or looked up later).
     void startGeoNameBatch();
     void resolveGeoNames(Context &lineContext);
-    // Made on first use from the application's settings unless one is set before.
+    // The place-name look-ups: made on first use from the application's settings unless set
+    // before. An answer is written into the global context under the engine-wide lock, which
+    // tells the delegate once; look-ups under way hold the calculator.
     std::shared_ptr<GeoNamesManager> geoNamesManager();
     void setGeoNamesManager(std::shared_ptr<GeoNamesManager> manager);
 
     void contextUpdated(Context &context) override;
 
 private:
+    // Place-name look-ups still waiting give up for good.
+    void stopGeoNames();
     void refreshSortedRegistries();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
     // The minute clock: started on the main thread unless the calculator is stopped by then;
     // stopped for good by stop().
     void startMinuteTimer();
     void stopMinuteTimer();
-    // Place-name look-ups still waiting give up for good.
-    void stopGeoNames();
 
     ContextPtr m_context;
     std::weak_ptr<CalculatorDelegate> m_delegate;
@@ -233,9 +233,6 @@ private:
     mutable std::mutex m_minuteTimerMutex;
 
     std::shared_ptr<ScaleManager> m_scaleManager;
-    // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
-    std::shared_ptr<GeoNamesManager> m_geoNamesManager;
-    std::mutex m_geoNamesManagerMutex;
     std::shared_ptr<CacheManager> m_cacheManager;
     std::shared_ptr<JSRunner> m_jsRunner;
     std::shared_ptr<OperationCalculator> m_operationCalculator;
@@ -260,6 +257,9 @@ private:
     std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
     std::shared_ptr<RangesCache> m_wordRangesCache;
     std::shared_ptr<RangesCache> m_regexRangesCache;
+    // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
+    std::shared_ptr<GeoNamesManager> m_geoNamesManager;
+    std::mutex m_geoNamesManagerMutex;
 
     // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;

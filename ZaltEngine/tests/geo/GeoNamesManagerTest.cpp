@@ -49,21 +49,24 @@ protected:
 TEST_F(GeoNamesManagerTest, FoundPlaceIsPendingThenResolved)
 {
     QStringList answers;
+    // What the cache held for the place at each answer ("<none>" for no entry).
+    QStringList cachedAtAnswer;
     manager->beginBatch();
-    manager->resolve(QStringLiteral("London"), recorder(answers));
+    manager->resolve(QStringLiteral("London"), [&](const std::optional<QString> &identifier) {
+        answers.append(identifier.value_or(QStringLiteral("-")));
+        cachedAtAnswer.append(manager->cache().get(QStringLiteral("London")).value_or(QStringLiteral("<none>")));
+        loop.notify();
+    });
     // Nothing happens before the wait is over.
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_FALSE(manager->cache().hasEntry(QStringLiteral("London")));
 
-    ASSERT_TRUE(loop.runUntil([&] { return answers.size() == 1; }));
-    // Pending: the time-zone request runs, the cache holds the empty text.
-    EXPECT_EQ(answers, QStringList({"-"}));
-    EXPECT_EQ(manager->cache().get(QStringLiteral("London")), QString());
-
     ASSERT_TRUE(loop.runUntil([&] { return answers.size() == 2; }));
+    // First pending (the time-zone request runs; the cache holds the empty text), then found.
     EXPECT_EQ(answers, QStringList({"-", "Europe/London"}));
-    EXPECT_EQ(manager->cache().get(QStringLiteral("London")), QStringLiteral("Europe/London"));
+    EXPECT_EQ(cachedAtAnswer, QStringList({"", "Europe/London"}));
     EXPECT_EQ(server->requestedPaths(), QStringList({"/searchJSON", "/timezoneJSON"}));
+    EXPECT_EQ(server->requests().at(1).parameter(QStringLiteral("lat")), QStringLiteral("51.50853"));
     EXPECT_EQ(server->requests().at(1).parameter(QStringLiteral("lng")), QStringLiteral("-0.12574"));
 
     // From now on the cache answers at once, on the calling thread.
