@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-
 #include <memory>
 
 namespace platform {
@@ -47,7 +46,8 @@ void append(Transfer &transfer, QNetworkReply &reply, qint64 maxBytes)
 
 } // namespace
 
-HttpClient::HttpClient() : m_manager(new QNetworkAccessManager), m_alive(std::make_shared<std::atomic<bool>>(true))
+HttpClient::HttpClient()
+    : m_manager(new QNetworkAccessManager), m_alive(std::make_shared<std::atomic<bool>>(true))
 {
 }
 
@@ -94,7 +94,8 @@ void HttpClient::download(const QUrl &url, const QString &destination, Completio
             return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            fail(*transfer, QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString()));
+            fail(*transfer,
+                 QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString()));
         if (reply->error() != QNetworkReply::NoError)
             fail(*transfer, reply->errorString());
         append(*transfer, *reply, maxBytes);

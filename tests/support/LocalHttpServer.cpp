@@ -13,13 +13,20 @@ namespace {
 QByteArray statusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -34,7 +41,8 @@ QByteArray response(int status, const QByteArray &body)
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
+LocalHttpServer::LocalHttpServer(QString folder, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder))
 {
     QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -103,7 +111,8 @@ void LocalHttpServer::reply(QTcpSocket *socket, const QString &path)
         // Only files inside the folder.
         const QString cleaned = QDir::cleanPath(QStringLiteral("/") + path);
         QFile file(m_folder + cleaned);
-        if (!cleaned.startsWith(u'/') || cleaned.contains(QStringLiteral("/../")) || !file.open(QIODevice::ReadOnly))
+        if (!cleaned.startsWith(u'/') || cleaned.contains(QStringLiteral("/../")) ||
+            !file.open(QIODevice::ReadOnly))
             socket->write(response(404, "not found\n"));
         else
             socket->write(response(200, file.readAll()));

@@ -33,7 +33,8 @@ void Calculator::startCryptoRates()
     const RatesFeedSettings feeds = ratesFeedSettings();
     const std::shared_ptr<CryptoRatesLoader> loader = cryptoRatesLoader();
     if (!feeds.cryptoRatesUrl) {
-        qCInfo(lcZaltEngine, "No address set for the crypto-currency rates feed (%s): crypto-currency rates are not loaded",
+        qCInfo(lcZaltEngine,
+               "No address set for the crypto-currency rates feed (%s): crypto-currency rates are not loaded",
                qUtf8Printable(RatesFeedSettings::cryptoRatesUrlKey));
         return;
     }
@@ -71,8 +72,8 @@ void Calculator::installCryptoRates(const CurrencyRates &rates)
         }
         global.beginUpdates();
         global.set(container, rateKeys::cryptoRates, true);
-        global.set(IsEquatable(nextUpdateTime(rateKeys::cryptoRatesUpdateTime)), rateKeys::cryptoRatesUpdateTime,
-                   true);
+        global.set(IsEquatable(nextUpdateTime(rateKeys::cryptoRatesUpdateTime)),
+                   rateKeys::cryptoRatesUpdateTime, true);
         // The first installation asks for a whole recalculation instead (below).
         global.endUpdates(!first);
         delegate = m_delegate;

@@ -1,10 +1,10 @@
 // Currencies: one unit per currency code, converted through the rates that the currency feed
 // installs in the global context; and the retirement of the calculator's background work.
 #include "Calculator.h"
+#include "CryptoRatesLoader.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
 #include "CurrencyRatesLoader.h"
-#include "CryptoRatesLoader.h"
 #include "Localizer.h"
 #include "PeriodicFileLoader.h"
 #include "Platform/Clock.h"

@@ -54,7 +54,8 @@ std::optional<CurrencyRates> CryptoRatesLoader::parse(const QByteArray &data)
             continue;
         const double value = rate.toDouble();
         rates.insert(code.toString(), Decimal::fromDouble(value));
-        limiter.call([&] { qCDebug(lcZaltEngine, "Rates for %s = %f", qUtf8Printable(code.toString()), value); });
+        limiter.call(
+            [&] { qCDebug(lcZaltEngine, "Rates for %s = %f", qUtf8Printable(code.toString()), value); });
     }
     return rates;
 }

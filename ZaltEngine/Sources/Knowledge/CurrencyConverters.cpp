@@ -34,7 +34,8 @@ std::optional<Value> CurrencyToUsdConverter::convert(const Value &value, Context
     const Decimal *amount = numberIn(value, m_currencyUnitId);
     if (!amount)
         return std::nullopt;
-    const std::optional<Decimal> rate = rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
+    const std::optional<Decimal> rate =
+        rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
     if (!rate)
         return value.with(IsEquatable(Decimal::notANumber()), keys::decimal);
     return value.with(IsEquatable(Decimal::divide(*amount, *rate, kEngine)), keys::decimal)
@@ -46,7 +47,8 @@ std::optional<Value> UsdToCurrencyConverter::convert(const Value &value, Context
     const Decimal *amount = numberIn(value, kUsd);
     if (!amount)
         return std::nullopt;
-    const std::optional<Decimal> rate = rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
+    const std::optional<Decimal> rate =
+        rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
     if (!rate)
         return value.with(IsEquatable(Decimal::notANumber()), keys::decimal);
     return value.with(IsEquatable(Decimal::multiply(*amount, *rate, kEngine)), keys::decimal)

@@ -19,7 +19,8 @@ bool CurrencyRatesContainer::isEqual(const IsEquatable &other) const
         return false;
     for (auto it = m_rates.cbegin(); it != m_rates.cend(); ++it) {
         const auto found = container->m_rates.constFind(it.key());
-        if (found == container->m_rates.cend() || !IsEquatable(it.value()).isEqual(IsEquatable(found.value())))
+        if (found == container->m_rates.cend() ||
+            !IsEquatable(it.value()).isEqual(IsEquatable(found.value())))
             return false;
     }
     return true;

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -47,7 +46,7 @@ protected:
 private:
     std::shared_ptr<PeriodicFileLoader> m_fileLoader;
     std::mutex m_deliveryMutex;
-    quint64 m_filesHandled = 0; // main thread
+    quint64 m_filesHandled = 0;      // main thread
     quint64 m_lastFileDelivered = 0; // guarded by m_deliveryMutex
 };
 

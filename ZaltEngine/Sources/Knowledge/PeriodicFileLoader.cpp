@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QThreadPool>
 #include <QTimer>
-
 #include <climits>
 #include <cmath>
 
@@ -41,7 +40,8 @@ void deleteTimer(QTimer *timer)
 
 } // namespace
 
-PeriodicFileLoader::PeriodicFileLoader(std::optional<QString> cacheFolder) : m_cacheFolder(std::move(cacheFolder))
+PeriodicFileLoader::PeriodicFileLoader(std::optional<QString> cacheFolder)
+    : m_cacheFolder(std::move(cacheFolder))
 {
 }
 
@@ -110,7 +110,8 @@ void PeriodicFileLoader::loadCachedFile()
     });
 }
 
-void PeriodicFileLoader::handOver(quint64 readNumber, const QString &readUrl, const std::optional<QByteArray> &data)
+void PeriodicFileLoader::handOver(quint64 readNumber, const QString &readUrl,
+                                  const std::optional<QByteArray> &data)
 {
     Handler handler;
     std::optional<QUrl> url;
@@ -204,7 +205,8 @@ void PeriodicFileLoader::timerDing()
     download();
 }
 
-std::optional<QString> PeriodicFileLoader::cacheUrl(const QUrl &url, const std::optional<QString> &cacheFolder)
+std::optional<QString> PeriodicFileLoader::cacheUrl(const QUrl &url,
+                                                    const std::optional<QString> &cacheFolder)
 {
     const QString folder = cacheFolder ? *cacheFolder : platform::paths::cacheLocation();
     if (folder.isEmpty())

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,7 +69,8 @@ public:
     // The local copy of `url`: in `cacheFolder` (the user's caches folder when empty), the
     // 40-digit SHA-1 of the address text, "-" and the address's last path component. Empty
     // when there is no caches folder.
-    static std::optional<QString> cacheUrl(const QUrl &url, const std::optional<QString> &cacheFolder = std::nullopt);
+    static std::optional<QString> cacheUrl(const QUrl &url,
+                                           const std::optional<QString> &cacheFolder = std::nullopt);
 
     // Observers, for the owner and tests.
     std::optional<QUrl> url() const;

@@ -63,7 +63,7 @@ protected:
         calculator = std::make_shared<Calculator>();
         // A clock that stands still: installation times must still move on.
         calculator->setClock(std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8),
-                                                                   QTimeZone::utc()));
+                                                                    QTimeZone::utc()));
         calculator->setRatesFeedSettings(RatesFeedSettings());
         calculator->initialize();
         calculator->setDelegate(delegate);
@@ -77,7 +77,8 @@ protected:
     std::optional<QString> unitNamed(const QString &phrase) const
     {
         const auto matches = calculator->unitManager()->phraseDetector().detect(phrase);
-        if (matches.size() != 1 || matches.front().range.lower != 0 || matches.front().range.upper != phrase.size())
+        if (matches.size() != 1 || matches.front().range.lower != 0 ||
+            matches.front().range.upper != phrase.size())
             return std::nullopt;
         return matches.front().object;
     }
@@ -134,19 +135,30 @@ TEST_F(CurrencyUnitsTest, WhatAUserTypesNamesTheCurrency)
         const char *typed;
         std::optional<QString> unit;
     } rows[] = {
-        {"usd", QStringLiteral("USD")},      {"$", QStringLiteral("USD")},
-        {"US$", QStringLiteral("USD")},      {"dollars", QStringLiteral("USD")},
-        {"US dollar", QStringLiteral("USD")}, {"euro", QStringLiteral("EUR")},
-        {"Euros", QStringLiteral("EUR")},    {"€", QStringLiteral("EUR")},
-        {"£", QStringLiteral("GBP")},        {"pound sterling", QStringLiteral("GBP")},
-        {"¥", QStringLiteral("JPY")},        {"yen", QStringLiteral("JPY")},
-        {"₹", QStringLiteral("INR")},        {"Swiss francs", QStringLiteral("CHF")},
-        {"CA$", QStringLiteral("CAD")},      {"zł", QStringLiteral("PLN")},
-        {"bitcoin", QStringLiteral("BTC")},  {"eth", QStringLiteral("ETH")},
+        {"usd", QStringLiteral("USD")},
+        {"$", QStringLiteral("USD")},
+        {"US$", QStringLiteral("USD")},
+        {"dollars", QStringLiteral("USD")},
+        {"US dollar", QStringLiteral("USD")},
+        {"euro", QStringLiteral("EUR")},
+        {"Euros", QStringLiteral("EUR")},
+        {"€", QStringLiteral("EUR")},
+        {"£", QStringLiteral("GBP")},
+        {"pound sterling", QStringLiteral("GBP")},
+        {"¥", QStringLiteral("JPY")},
+        {"yen", QStringLiteral("JPY")},
+        {"₹", QStringLiteral("INR")},
+        {"Swiss francs", QStringLiteral("CHF")},
+        {"CA$", QStringLiteral("CAD")},
+        {"zł", QStringLiteral("PLN")},
+        {"bitcoin", QStringLiteral("BTC")},
+        {"eth", QStringLiteral("ETH")},
         {"chf", QStringLiteral("CHF")},
         // Upper-case only: the lower-case word stays what it was.
-        {"CUP", QStringLiteral("CUP")},      {"KMF", QStringLiteral("KMF")},
-        {"kmf", std::nullopt},               {"uzs", std::nullopt},
+        {"CUP", QStringLiteral("CUP")},
+        {"KMF", QStringLiteral("KMF")},
+        {"kmf", std::nullopt},
+        {"uzs", std::nullopt},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.typed);
@@ -177,7 +189,9 @@ TEST_F(CurrencyUnitsTest, NoCurrencyTakesAPhraseOfTheUnitCatalogue)
 
 TEST_F(CurrencyUnitsTest, FormatsFromTheTableOrTheCode)
 {
-    const auto format = [&](const char *code) { return calculator->unitManager()->format(QString::fromLatin1(code)); };
+    const auto format = [&](const char *code) {
+        return calculator->unitManager()->format(QString::fromLatin1(code));
+    };
     EXPECT_EQ(format("USD"), QStringLiteral("$%@"));
     EXPECT_EQ(format("EUR"), QStringLiteral("€%@"));
     EXPECT_EQ(format("GBP"), QStringLiteral("£%@"));
@@ -190,13 +204,16 @@ TEST_F(CurrencyUnitsTest, ConvertersDivideAndMultiplyByTheRate)
 {
     calculator->installCurrencyRates(rates({{"CHF", "2"}, {"XRP", "0"}}));
     Context context(calculator->context().data());
-    CurrencyToUsdConverter toUsd(QStringLiteral("CHF"), rateKeys::currencyRatesUpdateTime, rateKeys::currencyRates);
-    UsdToCurrencyConverter fromUsd(QStringLiteral("CHF"), rateKeys::currencyRatesUpdateTime, rateKeys::currencyRates);
+    CurrencyToUsdConverter toUsd(QStringLiteral("CHF"), rateKeys::currencyRatesUpdateTime,
+                                 rateKeys::currencyRates);
+    UsdToCurrencyConverter fromUsd(QStringLiteral("CHF"), rateKeys::currencyRatesUpdateTime,
+                                   rateKeys::currencyRates);
 
     EXPECT_EQ(shown(toUsd.convert(amount("10", "CHF"), context)), QStringLiteral("5 USD"));
     EXPECT_EQ(shown(fromUsd.convert(amount("5", "USD"), context)), QStringLiteral("10 CHF"));
     // Other attributes come along.
-    const std::optional<Value> hex = toUsd.convert(amount("10", "CHF").with(IsEquatable(QStringLiteral("hex")), keys::nsystem), context);
+    const std::optional<Value> hex =
+        toUsd.convert(amount("10", "CHF").with(IsEquatable(QStringLiteral("hex")), keys::nsystem), context);
     ASSERT_TRUE(hex);
     EXPECT_EQ(*hex->string(keys::nsystem), QStringLiteral("hex"));
     // Values in another unit, or without a number, are not theirs.
@@ -205,12 +222,15 @@ TEST_F(CurrencyUnitsTest, ConvertersDivideAndMultiplyByTheRate)
     EXPECT_EQ(shown(toUsd.convert(Value().with(IsEquatable(QStringLiteral("CHF")), keys::unit), context)),
               QStringLiteral("nothing"));
     // The installation time read is recorded.
-    EXPECT_TRUE(context.dependencyFor(rateKeys::currencyRatesUpdateTime).isEqual(global(rateKeys::currencyRatesUpdateTime)));
+    EXPECT_TRUE(context.dependencyFor(rateKeys::currencyRatesUpdateTime)
+                    .isEqual(global(rateKeys::currencyRatesUpdateTime)));
 
     // A code the feed lacks: the NaN decimal, in the unit it had. A zero rate: the NaN decimal.
-    UsdToCurrencyConverter toEuro(QStringLiteral("EUR"), rateKeys::currencyRatesUpdateTime, rateKeys::currencyRates);
+    UsdToCurrencyConverter toEuro(QStringLiteral("EUR"), rateKeys::currencyRatesUpdateTime,
+                                  rateKeys::currencyRates);
     EXPECT_EQ(shown(toEuro.convert(amount("5", "USD"), context)), QStringLiteral("NaN USD"));
-    CurrencyToUsdConverter fromXrp(QStringLiteral("XRP"), rateKeys::currencyRatesUpdateTime, rateKeys::currencyRates);
+    CurrencyToUsdConverter fromXrp(QStringLiteral("XRP"), rateKeys::currencyRatesUpdateTime,
+                                   rateKeys::currencyRates);
     EXPECT_EQ(shown(fromXrp.convert(amount("5", "XRP"), context)), QStringLiteral("NaN USD"));
 }
 
@@ -226,8 +246,8 @@ TEST_F(CurrencyUnitsTest, BeforeAnyRatesConversionsFailAndRecordTimeZero)
 
 TEST_F(CurrencyUnitsTest, LinesConvertThroughTheInstalledRates)
 {
-    calculator->installCurrencyRates(
-        rates({{"USD", "1"}, {"EUR", "0.8"}, {"GBP", "0.75"}, {"JPY", "150"}, {"CHF", "2"}, {"BTC", "0.00002"}}));
+    calculator->installCurrencyRates(rates(
+        {{"USD", "1"}, {"EUR", "0.8"}, {"GBP", "0.75"}, {"JPY", "150"}, {"CHF", "2"}, {"BTC", "0.00002"}}));
     const struct {
         const char *line;
         const char *result;
@@ -249,7 +269,8 @@ TEST_F(CurrencyUnitsTest, LinesConvertThroughTheInstalledRates)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line);
-        EXPECT_EQ(results(*calculator, QString::fromUtf8(row.line)), QStringList{QString::fromUtf8(row.result)});
+        EXPECT_EQ(results(*calculator, QString::fromUtf8(row.line)),
+                  QStringList{QString::fromUtf8(row.result)});
     }
 }
 
@@ -282,7 +303,8 @@ TEST_F(CurrencyUnitsTest, ALineThatConvertedIsCalculatedAgainWithNewRates)
 {
     calculator->installCurrencyRates(rates({{"EUR", "0.8"}}));
     ContextPtr first;
-    EXPECT_EQ(results(*calculator, QStringLiteral("20 USD in EUR\n2 + 2"), &first), (QStringList{"€16", "4"}));
+    EXPECT_EQ(results(*calculator, QStringLiteral("20 USD in EUR\n2 + 2"), &first),
+              (QStringList{"€16", "4"}));
     ASSERT_TRUE(first->dependencies().contains(rateKeys::currencyRatesUpdateTime));
     {
         std::lock_guard lock(calculator->context().monitor());

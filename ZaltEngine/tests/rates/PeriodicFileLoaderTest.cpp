@@ -1,6 +1,7 @@
 // The periodic file loader against a local HTTP server: the copy of an earlier run first, the
 // first download, refreshes, failed downloads that change nothing, and stopping for good.
 #include "PeriodicFileLoader.h"
+
 #include "RatesTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
@@ -59,7 +60,10 @@ protected:
             interval);
     }
     // Runs the event loop for `ms` milliseconds: for checking that nothing more happens.
-    void idle(int ms) { loop.runUntil([] { return false; }, ms); }
+    void idle(int ms)
+    {
+        loop.runUntil([] { return false; }, ms);
+    }
 
     enginetest::MainLoop loop;
     LogCapture log{&loop};
@@ -77,7 +81,8 @@ TEST(PeriodicFileLoaderCacheUrl, NamesTheCopyByTheDigestOfTheAddressAndItsLastCo
 {
     const QUrl url(QStringLiteral("https://rates.example.org/feeds/rates.json"));
     const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash("https://rates.example.org/feeds/rates.json", QCryptographicHash::Sha1).toHex());
+        QCryptographicHash::hash("https://rates.example.org/feeds/rates.json", QCryptographicHash::Sha1)
+            .toHex());
     EXPECT_EQ(PeriodicFileLoader::cacheUrl(url, QStringLiteral("/cache")),
               QStringLiteral("/cache/") + digest + QStringLiteral("-rates.json"));
 
@@ -87,8 +92,8 @@ TEST(PeriodicFileLoaderCacheUrl, NamesTheCopyByTheDigestOfTheAddressAndItsLastCo
               PeriodicFileLoader::cacheUrl(other, QStringLiteral("/cache")));
 
     // An encoded "/" in the last component stays encoded: the copy cannot leave the folder.
-    const std::optional<QString> escaped =
-        PeriodicFileLoader::cacheUrl(QUrl(QStringLiteral("https://x.example/a/..%2F..%2Fb")), QStringLiteral("/cache"));
+    const std::optional<QString> escaped = PeriodicFileLoader::cacheUrl(
+        QUrl(QStringLiteral("https://x.example/a/..%2F..%2Fb")), QStringLiteral("/cache"));
     ASSERT_TRUE(escaped);
     EXPECT_EQ(escaped->count(u'/'), 2);
 
@@ -183,7 +188,9 @@ TEST_F(PeriodicFileLoaderTest, MissingFilesAndUnreachableServersAreFailuresToo)
     ASSERT_TRUE(QFile::remove(served.filePath(QStringLiteral("rates.json"))));
     start();
     ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Failed to download")) == 1; }));
-    EXPECT_TRUE(log.linesStartingWith(QStringLiteral("Failed to download")).first().contains(QStringLiteral("HTTP status 404")));
+    EXPECT_TRUE(log.linesStartingWith(QStringLiteral("Failed to download"))
+                    .first()
+                    .contains(QStringLiteral("HTTP status 404")));
     EXPECT_EQ(readFile(copyPath()), "old");
     loader->stop();
 
@@ -208,7 +215,8 @@ TEST_F(PeriodicFileLoaderTest, StoppedRightAfterStartingItHandsNothingOverAndNev
     EXPECT_FALSE(loader->hasTimer());
 
     // Stopped is for good.
-    loader->start(feedUrl(), [this](const std::optional<QByteArray> &data) { handed.append(data); }, 0.05);
+    loader->start(
+        feedUrl(), [this](const std::optional<QByteArray> &data) { handed.append(data); }, 0.05);
     idle(200);
     EXPECT_EQ(server->totalRequests(), 1);
     EXPECT_TRUE(handed.isEmpty());
@@ -234,7 +242,8 @@ TEST_F(PeriodicFileLoaderTest, StoppedFromAnotherThreadWhileStartingOnAnother)
     const std::shared_ptr<PeriodicFileLoader> shared = loader;
     const QUrl url = feedUrl();
     QThreadPool::globalInstance()->start([shared, url] {
-        shared->start(url, [](const std::optional<QByteArray> &) {}, 0.05);
+        shared->start(
+            url, [](const std::optional<QByteArray> &) {}, 0.05);
         shared->stop();
     });
     QThreadPool::globalInstance()->waitForDone();

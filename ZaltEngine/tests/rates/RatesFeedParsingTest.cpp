@@ -77,7 +77,8 @@ TEST(CryptoFeedParsing, ReadsEveryElementWithACodeAndANumericRate)
     } rows[] = {
         {"rates as doubles", cryptoFeed({{"ADA", "2.5"}, {"ETH", "0.0003"}, {"XYZ", "0.9"}}),
          QStringLiteral("ADA=2.5 ETH=0.0003 XYZ=0.9")},
-        {"a later element replaces an earlier one", cryptoFeed({{"ADA", "2"}, {"ADA", "3"}}), QStringLiteral("ADA=3")},
+        {"a later element replaces an earlier one", cryptoFeed({{"ADA", "2"}, {"ADA", "3"}}),
+         QStringLiteral("ADA=3")},
         {"elements without both members skipped",
          R"({"rates": [{"asset_id_quote": "ADA"}, {"rate": 2}, {"asset_id_quote": "SOL", "rate": "40"},
                        {"asset_id_quote": 7, "rate": 1}, "ADA", {"asset_id_quote": "DOT", "rate": 0.2}]})",
@@ -97,8 +98,9 @@ TEST(CryptoFeedParsing, LogsOnlyTheFirstThreeRatesOfAFile)
 {
     LogCapture log;
     CryptoRatesLoader::parse(cryptoFeed({{"ADA", "2"}, {"SOL", "0.025"}, {"DOT", "0.2"}, {"XLM", "8"}}));
-    EXPECT_EQ(log.linesStartingWith(QStringLiteral("Rates for")),
-              (QStringList{"Rates for ADA = 2.000000", "Rates for SOL = 0.025000", "Rates for DOT = 0.200000"}));
+    EXPECT_EQ(
+        log.linesStartingWith(QStringLiteral("Rates for")),
+        (QStringList{"Rates for ADA = 2.000000", "Rates for SOL = 0.025000", "Rates for DOT = 0.200000"}));
     // Skipped elements are not counted.
     CryptoRatesLoader::parse(R"({"rates": [{"asset_id_quote": "A"}, {"asset_id_quote": "B", "rate": 1}]})");
     EXPECT_EQ(log.count(QStringLiteral("Rates for")), 4);

@@ -35,7 +35,8 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_TRUE(served.write(QStringLiteral("rates.json"), currencyFeed({{"USD", "1"}, {"EUR", "0.5"}})));
         ASSERT_TRUE(QDir(served.path()).mkpath(QStringLiteral("res")));
-        ASSERT_TRUE(served.write(QStringLiteral("res/coins.json"), cryptoFeed({{"BTC", "0.1"}, {"ADA", "4"}})));
+        ASSERT_TRUE(
+            served.write(QStringLiteral("res/coins.json"), cryptoFeed({{"BTC", "0.1"}, {"ADA", "4"}})));
         server = std::make_unique<zalttest::LocalHttpServer>(served.path());
         ASSERT_TRUE(server->isListening());
         server->onRequest = [this](const QString &) { loop.notify(); };
@@ -53,8 +54,10 @@ protected:
     RatesFeedSettings feeds(double refreshInterval = 3600) const
     {
         RatesFeedSettings settings;
-        settings.currencyRatesUrl = RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::currencyRatesPath);
-        settings.cryptoRatesUrl = RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::cryptoRatesPath);
+        settings.currencyRatesUrl =
+            RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::currencyRatesPath);
+        settings.cryptoRatesUrl =
+            RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::cryptoRatesPath);
         settings.cacheFolder = cache.path();
         settings.refreshInterval = refreshInterval;
         return settings;
@@ -78,7 +81,10 @@ protected:
         const auto run = calculator.calculate(line, std::make_shared<Context>());
         return run.lines.value(0).formattedValue.regular().value_or(QStringLiteral("-"));
     }
-    void idle(int ms) { loop.runUntil([] { return false; }, ms); }
+    void idle(int ms)
+    {
+        loop.runUntil([] { return false; }, ms);
+    }
 
     enginetest::MainLoop loop;
     LogCapture log{&loop};
@@ -93,14 +99,17 @@ protected:
 
 TEST(RatesFeedSettings, BaseAddressesFromTheSettings)
 {
-    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("https://rates.example.org"), RatesFeedSettings::currencyRatesPath),
+    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("https://rates.example.org"),
+                                         RatesFeedSettings::currencyRatesPath),
               QUrl(QStringLiteral("https://rates.example.org/rates.json")));
-    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("http://127.0.0.1:8080/mirror/"), RatesFeedSettings::cryptoRatesPath),
+    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("http://127.0.0.1:8080/mirror/"),
+                                         RatesFeedSettings::cryptoRatesPath),
               QUrl(QStringLiteral("http://127.0.0.1:8080/mirror/res/coins.json")));
     for (const char *unusable : {"", "rates.example.org", "file:///etc/passwd", "ftp://example.org",
                                  "https://example.org/?q=1", "https:///rates"}) {
         SCOPED_TRACE(unusable);
-        EXPECT_FALSE(RatesFeedSettings::feedUrl(QString::fromLatin1(unusable), RatesFeedSettings::currencyRatesPath));
+        EXPECT_FALSE(
+            RatesFeedSettings::feedUrl(QString::fromLatin1(unusable), RatesFeedSettings::currencyRatesPath));
     }
 
     zalttest::TempFolder folder;
@@ -159,7 +168,8 @@ TEST_F(RatesLoadingTest, RefreshedRatesReachTheLines)
     ASSERT_TRUE(loop.runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
     EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
     ASSERT_TRUE(served.write(QStringLiteral("rates.json"), currencyFeed({{"EUR", "0.25"}})));
-    ASSERT_TRUE(loop.runUntil([&] { return result(*calculator, QStringLiteral("10 USD in EUR")) == QStringLiteral("€2.50"); }));
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return result(*calculator, QStringLiteral("10 USD in EUR")) == QStringLiteral("€2.50"); }));
 }
 
 TEST_F(RatesLoadingTest, TheCryptoFeedMakesUnitsOnceAndAsksForARecalculation)
@@ -174,7 +184,9 @@ TEST_F(RatesLoadingTest, TheCryptoFeedMakesUnitsOnceAndAsksForARecalculation)
 
     // Each refresh replaces the rates and reports the change; the units are not made again.
     const int before = delegate->contextUpdates.load();
-    ASSERT_TRUE(loop.runUntil([&] { return server->requestCount(kCoinsPath) >= 3 && delegate->contextUpdates.load() >= before + 2; }));
+    ASSERT_TRUE(loop.runUntil([&] {
+        return server->requestCount(kCoinsPath) >= 3 && delegate->contextUpdates.load() >= before + 2;
+    }));
     EXPECT_EQ(delegate->updates.load(), 1);
     EXPECT_EQ(log.count(QStringLiteral("Measure CryptoRatesLoader initial load: ")), 1);
 }
@@ -183,7 +195,8 @@ TEST_F(RatesLoadingTest, StoppingTheCalculatorStopsBothFeedsForGood)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
     calculator->startCryptoRates();
-    ASSERT_TRUE(loop.runUntil([&] { return server->requestCount(kRatesPath) >= 2 && server->requestCount(kCoinsPath) >= 2; }));
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return server->requestCount(kRatesPath) >= 2 && server->requestCount(kCoinsPath) >= 2; }));
     calculator->stop();
     EXPECT_TRUE(calculator->currencyRatesLoader()->fileLoader()->isStopped());
     EXPECT_TRUE(calculator->cryptoRatesLoader()->fileLoader()->isStopped());

@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QStringList>
-
 #include <atomic>
 #include <mutex>
 
