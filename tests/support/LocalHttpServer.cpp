@@ -81,8 +81,9 @@ void LocalHttpServer::read(QTcpSocket *socket)
         return;
     socket->setProperty("answered", true);
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    const QString path =
-        requestLine.size() >= 2 ? QUrl(QString::fromLatin1(requestLine.at(1))).path() : QString();
+    const QUrl target = requestLine.size() >= 2 ? QUrl(QString::fromLatin1(requestLine.at(1))) : QUrl();
+    const QString path = target.path();
+    m_targets.append(target);
     ++m_totalRequests;
     ++m_requests[path];
     if (onRequest)

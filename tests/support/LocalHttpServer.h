@@ -39,6 +39,8 @@ public:
     // Requests received for `path`, and in all.
     int requestCount(const QString &path) const { return m_requests.value(path); }
     int totalRequests() const { return m_totalRequests; }
+    // Every request's target (path and query, as sent), in the order they arrived.
+    const QList<QUrl> &requestTargets() const { return m_targets; }
     // Replies written (and flushed) for `path`.
     int replyCount(const QString &path) const { return m_replies.value(path); }
 
@@ -56,6 +58,7 @@ private:
     QHash<QString, int> m_failures;
     QHash<QString, int> m_requests;
     QHash<QString, int> m_replies;
+    QList<QUrl> m_targets;
     int m_totalRequests = 0;
     int m_delayMs = 0;
 };

@@ -31,8 +31,8 @@ protected:
         server = std::make_unique<zalttest::LocalHttpServer>(served.path());
         ASSERT_TRUE(server->isListening());
         m_feedUrl = server->url(QStringLiteral("/rates.json"));
-        server->onRequest = [this](const QString &) { loop.notify(); };
-        server->onReplied = [this](const QString &) { loop.notify(); };
+        server->onRequest = [this](const QString &) { loop->notify(); };
+        server->onReplied = [this](const QString &) { loop->notify(); };
     }
     void TearDown() override
     {
@@ -55,18 +55,18 @@ protected:
             feedUrl(),
             [this](const std::optional<QByteArray> &data) {
                 handed.append(data);
-                loop.notify();
+                loop->notify();
             },
             interval);
     }
     // Runs the event loop for `ms` milliseconds: for checking that nothing more happens.
     void idle(int ms)
     {
-        loop.runUntil([] { return false; }, ms);
+        loop->runUntil([] { return false; }, ms);
     }
 
-    enginetest::MainLoop loop;
-    LogCapture log{&loop};
+    std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
+    LogCapture log{loop};
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
     std::unique_ptr<zalttest::LocalHttpServer> server;
@@ -104,11 +104,12 @@ TEST(PeriodicFileLoaderCacheUrl, NamesTheCopyByTheDigestOfTheAddressAndItsLastCo
 TEST_F(PeriodicFileLoaderTest, FirstRunHandsOverNothingThenTheDownloadedFile)
 {
     start();
-    ASSERT_TRUE(loop.runUntil([&] { return handed.size() == 2; }));
+    ASSERT_TRUE(loop->runUntil([&] { return handed.size() == 2; }));
     EXPECT_EQ(handed.at(0), std::nullopt);
     EXPECT_EQ(handed.at(1), QByteArray("new"));
     EXPECT_EQ(readFile(copyPath()), "new");
-    EXPECT_EQ(requests(), 1);
+    // One plain GET of the address, no parameters.
+    EXPECT_EQ(server->requestTargets(), QList<QUrl>{QUrl(QStringLiteral("/rates.json"))});
 
     const QString address = feedUrl().toString();
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("Started download")),
@@ -126,17 +127,17 @@ TEST_F(PeriodicFileLoaderTest, TheCopyOfAnEarlierRunComesBeforeTheFirstDownloadE
     ASSERT_TRUE(cache.write(QFileInfo(copyPath()).fileName(), "old"));
     server->setDelayMs(300);
     start();
-    ASSERT_TRUE(loop.runUntil([&] { return !handed.isEmpty(); }));
+    ASSERT_TRUE(loop->runUntil([&] { return !handed.isEmpty(); }));
     EXPECT_EQ(handed.at(0), QByteArray("old"));
     EXPECT_EQ(replies(), 0);
-    ASSERT_TRUE(loop.runUntil([&] { return handed.size() == 2; }));
+    ASSERT_TRUE(loop->runUntil([&] { return handed.size() == 2; }));
     EXPECT_EQ(handed.at(1), QByteArray("new"));
 }
 
 TEST_F(PeriodicFileLoaderTest, DownloadsAgainEveryIntervalUntilStopped)
 {
     start(0.05);
-    ASSERT_TRUE(loop.runUntil([&] { return handed.size() >= 4; }));
+    ASSERT_TRUE(loop->runUntil([&] { return handed.size() >= 4; }));
     EXPECT_GE(requests(), 3);
     EXPECT_EQ(handed.at(0), std::nullopt);
     for (qsizetype i = 1; i < handed.size(); ++i)
@@ -144,7 +145,7 @@ TEST_F(PeriodicFileLoaderTest, DownloadsAgainEveryIntervalUntilStopped)
 
     // A refresh brings what the server has now.
     ASSERT_TRUE(served.write(QStringLiteral("rates.json"), "newer"));
-    ASSERT_TRUE(loop.runUntil([&] { return handed.last() == QByteArray("newer"); }));
+    ASSERT_TRUE(loop->runUntil([&] { return handed.last() == QByteArray("newer"); }));
 
     loader->stop();
     EXPECT_FALSE(loader->hasTimer());
@@ -164,7 +165,7 @@ TEST_F(PeriodicFileLoaderTest, AFailedDownloadIsLoggedAndChangesNothing)
     ASSERT_TRUE(cache.write(QFileInfo(copyPath()).fileName(), "old"));
     server->setFailure(QStringLiteral("/rates.json"), 500);
     start(0.05);
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Failed to download")) >= 2; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Failed to download")) >= 2; }));
     const QString failure = log.linesStartingWith(QStringLiteral("Failed to download")).first();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Failed to download ") + feedUrl().toString() +
                                    QStringLiteral(", error:")))
@@ -176,7 +177,7 @@ TEST_F(PeriodicFileLoaderTest, AFailedDownloadIsLoggedAndChangesNothing)
 
     // The loader survives: the next tick after the server recovers brings the file.
     server->setFailure(QStringLiteral("/rates.json"), 0);
-    ASSERT_TRUE(loop.runUntil([&] { return handed.size() >= 2; }));
+    ASSERT_TRUE(loop->runUntil([&] { return handed.size() >= 2; }));
     EXPECT_EQ(handed.at(1), QByteArray("new"));
     EXPECT_EQ(readFile(copyPath()), "new");
 }
@@ -187,7 +188,7 @@ TEST_F(PeriodicFileLoaderTest, MissingFilesAndUnreachableServersAreFailuresToo)
     ASSERT_TRUE(cache.write(QFileInfo(copyPath()).fileName(), "old"));
     ASSERT_TRUE(QFile::remove(served.filePath(QStringLiteral("rates.json"))));
     start();
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Failed to download")) == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Failed to download")) == 1; }));
     EXPECT_TRUE(log.linesStartingWith(QStringLiteral("Failed to download"))
                     .first()
                     .contains(QStringLiteral("HTTP status 404")));
@@ -197,7 +198,7 @@ TEST_F(PeriodicFileLoaderTest, MissingFilesAndUnreachableServersAreFailuresToo)
     // Nobody listening.
     server->close();
     start();
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Failed to download")) == 2; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Failed to download")) == 2; }));
     EXPECT_EQ(readFile(copyPath()), "old");
 }
 
@@ -208,7 +209,7 @@ TEST_F(PeriodicFileLoaderTest, StoppedRightAfterStartingItHandsNothingOverAndNev
     // timer; stop() comes before either has run.
     start(0.05);
     loader->stop();
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
     idle(300);
     EXPECT_EQ(server->totalRequests(), 1);
     EXPECT_TRUE(handed.isEmpty());
@@ -227,9 +228,9 @@ TEST_F(PeriodicFileLoaderTest, ADownloadUnderWayWhenStoppedIsLoggedButHandedToNo
 {
     server->setDelayMs(200);
     start();
-    ASSERT_TRUE(loop.runUntil([&] { return requests() == 1 && handed.size() == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return requests() == 1 && handed.size() == 1; }));
     loader->stop();
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
     idle(100);
     EXPECT_EQ(handed, (QList<std::optional<QByteArray>>{std::nullopt}));
 }

@@ -39,8 +39,8 @@ protected:
             served.write(QStringLiteral("res/coins.json"), cryptoFeed({{"BTC", "0.1"}, {"ADA", "4"}})));
         server = std::make_unique<zalttest::LocalHttpServer>(served.path());
         ASSERT_TRUE(server->isListening());
-        server->onRequest = [this](const QString &) { loop.notify(); };
-        server->onReplied = [this](const QString &) { loop.notify(); };
+        server->onRequest = [this](const QString &) { loop->notify(); };
+        server->onReplied = [this](const QString &) { loop->notify(); };
     }
     void TearDown() override
     {
@@ -83,12 +83,12 @@ protected:
     }
     void idle(int ms)
     {
-        loop.runUntil([] { return false; }, ms);
+        loop->runUntil([] { return false; }, ms);
     }
 
-    enginetest::MainLoop loop;
-    LogCapture log{&loop};
-    std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(&loop);
+    std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
+    LogCapture log{loop};
+    std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(loop);
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
     std::unique_ptr<zalttest::LocalHttpServer> server;
@@ -127,7 +127,7 @@ TEST(RatesFeedSettings, BaseAddressesFromTheSettings)
 TEST_F(RatesLoadingTest, TheSetUpStartsTheCurrencyFeedAndInstallsWhatArrives)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds());
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
     EXPECT_EQ(server->requestCount(kRatesPath), 1);
     EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
     // Nothing of the crypto-currency feed before the engine turns it on.
@@ -139,13 +139,13 @@ TEST_F(RatesLoadingTest, TheCopyOfAnEarlierRunServesWhenTheFeedFails)
 {
     {
         const std::shared_ptr<Calculator> first = build(feeds());
-        ASSERT_TRUE(loop.runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+        ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
         first->stop();
     }
     server->setFailure(kRatesPath, 503);
     delegate->contextUpdates = 0;
     const std::shared_ptr<Calculator> second = build(feeds());
-    ASSERT_TRUE(loop.runUntil([&] {
+    ASSERT_TRUE(loop->runUntil([&] {
         return delegate->contextUpdates.load() >= 1 && log.count(QStringLiteral("Failed to download")) >= 1;
     }));
     EXPECT_EQ(result(*second, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
@@ -155,7 +155,7 @@ TEST_F(RatesLoadingTest, AFeedThatIsNoRatesFileInstallsNothing)
 {
     ASSERT_TRUE(served.write(QStringLiteral("rates.json"), "<html>maintenance</html>"));
     const std::shared_ptr<Calculator> calculator = build(feeds());
-    ASSERT_TRUE(loop.runUntil([&] { return log.count(QStringLiteral("Download finished")) >= 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) >= 1; }));
     QThreadPool::globalInstance()->waitForDone();
     idle(100);
     EXPECT_EQ(delegate->contextUpdates.load(), 0);
@@ -165,10 +165,10 @@ TEST_F(RatesLoadingTest, AFeedThatIsNoRatesFileInstallsNothing)
 TEST_F(RatesLoadingTest, RefreshedRatesReachTheLines)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
     EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
     ASSERT_TRUE(served.write(QStringLiteral("rates.json"), currencyFeed({{"EUR", "0.25"}})));
-    ASSERT_TRUE(loop.runUntil(
+    ASSERT_TRUE(loop->runUntil(
         [&] { return result(*calculator, QStringLiteral("10 USD in EUR")) == QStringLiteral("€2.50"); }));
 }
 
@@ -176,7 +176,7 @@ TEST_F(RatesLoadingTest, TheCryptoFeedMakesUnitsOnceAndAsksForARecalculation)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
     calculator->startCryptoRates();
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->updates.load() == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->updates.load() == 1; }));
     EXPECT_TRUE(calculator->cryptoInitialized());
     EXPECT_EQ(log.count(QStringLiteral("Measure CryptoRatesLoader initial load: ")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Measure Crypto units initialization: ")), 1);
@@ -184,7 +184,7 @@ TEST_F(RatesLoadingTest, TheCryptoFeedMakesUnitsOnceAndAsksForARecalculation)
 
     // Each refresh replaces the rates and reports the change; the units are not made again.
     const int before = delegate->contextUpdates.load();
-    ASSERT_TRUE(loop.runUntil([&] {
+    ASSERT_TRUE(loop->runUntil([&] {
         return server->requestCount(kCoinsPath) >= 3 && delegate->contextUpdates.load() >= before + 2;
     }));
     EXPECT_EQ(delegate->updates.load(), 1);
@@ -195,7 +195,7 @@ TEST_F(RatesLoadingTest, StoppingTheCalculatorStopsBothFeedsForGood)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
     calculator->startCryptoRates();
-    ASSERT_TRUE(loop.runUntil(
+    ASSERT_TRUE(loop->runUntil(
         [&] { return server->requestCount(kRatesPath) >= 2 && server->requestCount(kCoinsPath) >= 2; }));
     calculator->stop();
     EXPECT_TRUE(calculator->currencyRatesLoader()->fileLoader()->isStopped());
@@ -254,7 +254,7 @@ protected:
 
 TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
 {
-    auto recorder = std::make_shared<enginetest::RecordingDelegate>(loop);
+    auto recorder = std::make_shared<enginetest::RecordingDelegate>(*loop);
     enginetest::RecordingDelegate &engineDelegate = *recorder;
     ZaltEngine engine;
     engine.setDelegate(recorder);
@@ -262,12 +262,12 @@ TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
     const std::shared_ptr<Calculator> first = ZaltEngineAccess::calculator(engine);
     ASSERT_TRUE(first);
     calculators.append(first);
-    ASSERT_TRUE(loop.runUntil([&] { return engineDelegate.count(QStringLiteral("context")) >= 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return engineDelegate.count(QStringLiteral("context")) >= 1; }));
     EXPECT_EQ(server->requestCount(kCoinsPath), 0);
 
     engine.activateExtraFunctionality();
     engine.activateExtraFunctionality();
-    ASSERT_TRUE(loop.runUntil([&] { return engineDelegate.count(QStringLiteral("updated")) == 1; }));
+    ASSERT_TRUE(loop->runUntil([&] { return engineDelegate.count(QStringLiteral("updated")) == 1; }));
     idle(100);
     EXPECT_EQ(server->requestCount(kCoinsPath), 1);
 
@@ -279,7 +279,7 @@ TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
     EXPECT_TRUE(first->cryptoRatesLoader()->fileLoader()->isStopped());
     engine.activateExtraFunctionality();
     // The first installation of the new calculator may well come from the copy the first left.
-    ASSERT_TRUE(loop.runUntil([&] {
+    ASSERT_TRUE(loop->runUntil([&] {
         return engineDelegate.count(QStringLiteral("updated")) == 2 && server->requestCount(kCoinsPath) == 2;
     }));
     // The copies went to the application's caches folder.

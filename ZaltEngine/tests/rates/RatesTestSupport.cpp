@@ -8,7 +8,7 @@ namespace {
 std::atomic<LogCapture *> g_capture{nullptr};
 }
 
-LogCapture::LogCapture(enginetest::MainLoop *loop) : m_loop(loop)
+LogCapture::LogCapture(std::weak_ptr<enginetest::MainLoop> loop) : m_loop(std::move(loop))
 {
     QLoggingCategory::setFilterRules(QStringLiteral("com.velmor.ZaltEngine.*=true"));
     g_capture = this;
@@ -36,8 +36,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, cons
         std::lock_guard lock(capture->m_mutex);
         capture->m_lines.append(message);
     }
-    if (capture->m_loop)
-        wake(*capture->m_loop);
+    wake(capture->m_loop);
 }
 
 QStringList LogCapture::lines() const

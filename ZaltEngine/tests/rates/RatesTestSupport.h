@@ -13,11 +13,20 @@
 
 namespace ratestest {
 
+// Wakes `loop` from any thread; nothing once the loop is gone.
+inline void wake(const std::weak_ptr<enginetest::MainLoop> &loop)
+{
+    zalt::postToMainThread([loop] {
+        if (const std::shared_ptr<enginetest::MainLoop> alive = loop.lock())
+            alive->notify();
+    });
+}
+
 // Collects the engine log's lines (debug level included) while it exists, and wakes `loop`
 // after each. Any thread may log.
 class LogCapture {
 public:
-    explicit LogCapture(enginetest::MainLoop *loop = nullptr);
+    explicit LogCapture(std::weak_ptr<enginetest::MainLoop> loop = {});
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -30,39 +39,31 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-    enginetest::MainLoop *m_loop;
+    std::weak_ptr<enginetest::MainLoop> m_loop;
     mutable std::mutex m_mutex;
     QStringList m_lines;
     QtMessageHandler m_previous = nullptr;
 };
 
-// Wakes `loop` from any thread.
-inline void wake(enginetest::MainLoop &loop)
-{
-    zalt::postToMainThread([&loop] { loop.notify(); });
-}
-
 // Counts what a calculator tells its delegate; wakes the loop after each report.
 class CountingDelegate final : public zalt::CalculatorDelegate {
 public:
-    explicit CountingDelegate(enginetest::MainLoop *loop = nullptr) : m_loop(loop) {}
+    explicit CountingDelegate(std::weak_ptr<enginetest::MainLoop> loop = {}) : m_loop(std::move(loop)) {}
     void calculatorGlobalContextUpdated(zalt::Context &) override
     {
         ++contextUpdates;
-        if (m_loop)
-            wake(*m_loop);
+        wake(m_loop);
     }
     void calculatorUpdated() override
     {
         ++updates;
-        if (m_loop)
-            wake(*m_loop);
+        wake(m_loop);
     }
     std::atomic<int> contextUpdates{0};
     std::atomic<int> updates{0};
 
 private:
-    enginetest::MainLoop *m_loop;
+    std::weak_ptr<enginetest::MainLoop> m_loop;
 };
 
 // A currency feed file: {"base": "USD", "rates": {code: rate, ...}} with the rates as written.
