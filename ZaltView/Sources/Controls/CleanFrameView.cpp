@@ -15,9 +15,11 @@ constexpr int strokeWidth = 1;
 // How far inside the outline a press still grabs an edge of a resizable frame.
 constexpr int resizeGrip = 5;
 
+// The view is its window, or covers it whole.
 bool isWindowBackground(const QWidget &view)
 {
-    return view.isWindow() || (view.parentWidget() && view.parentWidget()->isWindow());
+    const QWidget *parent = view.parentWidget();
+    return view.isWindow() || (parent && parent->isWindow() && view.geometry() == parent->rect());
 }
 
 } // namespace
@@ -215,6 +217,18 @@ void CleanFrameView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange)
         updateMargins();
+}
+
+void CleanFrameView::resizeEvent(QResizeEvent *event)
+{
+    updateMargins();
+    QWidget::resizeEvent(event);
+}
+
+void CleanFrameView::moveEvent(QMoveEvent *event)
+{
+    updateMargins();
+    QWidget::moveEvent(event);
 }
 
 void CleanFrameView::showEvent(QShowEvent *event)

@@ -10,8 +10,8 @@ namespace zaltview {
 // `shadowColor` that fades out over `shadowBlurRadius` logical pixels. Its children are laid out
 // inside the outline (the view's contents margins leave room for the shadow and the stroke).
 //
-// The shadow needs room outside the frame that shows what lies behind it. When the view is the
-// background of a window that is not translucent (on an X11 display without a compositing manager,
+// The shadow needs room outside the frame that shows what lies behind it. When the view is (or covers
+// the whole of) a window that is not translucent (on an X11 display without a compositing manager,
 // for instance), there is no such room: the frame then fills the window with square corners and no
 // shadow.
 //
@@ -52,6 +52,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     bool drawsShadow() const;
