@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(frame->cursor().shape(), Qt::SizeHorCursor);
         QTest::mousePress(frame, Qt::LeftButton, {}, rightEdge);
         QMouseEvent drag(QEvent::MouseMove, QPointF(rightEdge + QPoint(30, 0)),
-                         frame->mapToGlobal(QPointF(rightEdge + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton, {});
+                         frame->mapToGlobal(QPointF(rightEdge + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                         {});
         QCoreApplication::sendEvent(frame, &drag);
         QTest::mouseRelease(frame, Qt::LeftButton, {}, rightEdge + QPoint(30, 0));
         // Either the window system took the resize over, or the frame resized the window itself.

@@ -141,7 +141,8 @@ private slots:
             QString search;
             bool emptyMode;
         };
-        const Row rows[] = {{"no search text", QString(), true}, {"a search typed", QStringLiteral("rent"), false}};
+        const Row rows[] = {{"no search text", QString(), true},
+                            {"a search typed", QStringLiteral("rent"), false}};
         for (const Row &row : rows) {
             makeView({{QStringLiteral("A"), QStringLiteral("Rent")}});
             if (!row.search.isEmpty()) {

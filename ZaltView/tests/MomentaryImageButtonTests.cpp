@@ -89,8 +89,8 @@ private slots:
         // What the window system delivers for a double click: the second press comes as a double click.
         const QPointF at(5, 5);
         const QPointF global = button.mapToGlobal(at);
-        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                QEvent::MouseButtonRelease}) {
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             const bool down = type != QEvent::MouseButtonRelease;
             QMouseEvent event(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, {});
             QCoreApplication::sendEvent(&button, &event);

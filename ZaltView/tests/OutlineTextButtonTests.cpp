@@ -24,8 +24,9 @@ public:
 QSize expectedSize(const QString &title, const OutlineTextButton::Style &style)
 {
     const QFontMetricsF metrics(style.font);
-    return QSize(int(std::ceil(metrics.horizontalAdvance(title) + style.padding.left() + style.padding.right())),
-                 int(std::ceil(metrics.height() + style.padding.top() + style.padding.bottom())));
+    return QSize(
+        int(std::ceil(metrics.horizontalAdvance(title) + style.padding.left() + style.padding.right())),
+        int(std::ceil(metrics.height() + style.padding.top() + style.padding.bottom())));
 }
 
 } // namespace
@@ -122,8 +123,8 @@ private slots:
     {
         OutlineTextButton button;
         button.resize(80, 24);
-        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), button.mapToGlobal(QPointF(10, 10)), Qt::NoButton,
-                         Qt::NoButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), button.mapToGlobal(QPointF(10, 10)),
+                         Qt::NoButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(&button, &move);
         QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
     }

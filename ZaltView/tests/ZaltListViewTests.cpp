@@ -183,9 +183,10 @@ private slots:
         QCOMPARE(list->rowAt(2), third);
         QCOMPARE(list->rowAt(2)->itemID(), QStringLiteral("doc-3"));
         QVERIFY(owner->itemQuestions.isEmpty());
-        // Clicks on the moved row report its new index.
+        // Clicks on the moved row report its new index, also while it slides into place.
         QTest::mouseClick(third->label(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(owner->selected, QList<int>({2}));
+        QTRY_COMPARE(third->geometry().top(), 2 * 34);
     }
 
     void insertionsAndMovesKeepTheRowsInStep()
@@ -292,6 +293,23 @@ private slots:
             QVERIFY(!row->label()->mouseEntered());
         }
         QCOMPARE(highlightedRows(*list), QList<int>({3}));
+    }
+
+    void theWheelScrollsTheList()
+    {
+        // The wheel scrolls the rows.
+        makeList(30);
+        const QPointF at(20, 80);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list.get(), &wheel);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(!list->rowAt(0) || list->rowAt(0)->geometry().top() < 0);
+
+        // A list whose rows all fit does not move.
+        makeList(3);
+        QCoreApplication::sendEvent(list.get(), &wheel);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
     }
 
     void themeRecoloursTheRowsAndFlipsTheKnob()

@@ -41,10 +41,7 @@ private:
         for (const QChar character : text)
             QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
     }
-    static void press(Qt::Key key)
-    {
-        QTest::keyClick(QApplication::focusWidget(), key);
-    }
+    static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
     void showCentred()
     {
@@ -61,7 +58,8 @@ private slots:
 
     void heightFollowsTheRowCountWithinLimits()
     {
-        const QList<std::pair<int, int>> rows = {{0, 120}, {1, 120}, {2, 122}, {3, 155}, {7, 287}, {8, 300}, {20, 300}};
+        const QList<std::pair<int, int>> rows = {{0, 120}, {1, 120}, {2, 122}, {3, 155},
+                                                 {7, 287}, {8, 300}, {20, 300}};
         for (const auto &[count, height] : rows) {
             QCOMPARE(ZaltListWindowController::heightForRowCount(count), height);
         }
@@ -120,7 +118,8 @@ private slots:
         QObject notAView;
         QWidget hiddenWindow;
         auto *hiddenButton = new QPushButton(&hiddenWindow);
-        for (QObject *sender : {static_cast<QObject *>(nullptr), &notAView, static_cast<QObject *>(hiddenButton)}) {
+        for (QObject *sender :
+             {static_cast<QObject *>(nullptr), &notAView, static_cast<QObject *>(hiddenButton)}) {
             controller->showWindow(sender);
             QVERIFY(QTest::qWaitForWindowExposed(window()));
             const QRect screen = window()->screen()->geometry();
@@ -175,6 +174,14 @@ private slots:
         QCOMPARE(field()->text(), QStringLiteral("3"));
         QCOMPARE(owner->filterChanges, QStringList({"3"}));
         QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
+    }
+
+    void tabReachesTheSearchField()
+    {
+        makeController(3);
+        showCentred();
+        press(Qt::Key_Tab);
+        QVERIFY(field()->hasFocus());
     }
 
     void arrowsAndReturnPickARowWithoutTheMouse()
@@ -242,7 +249,8 @@ private slots:
         // What the user sees: the dark frame and list.
         showCentred();
         const QImage shot = window()->grab().toImage();
-        const QPoint inside = window()->mapFromGlobal(window()->contentGeometry().bottomLeft()) + QPoint(2, -2);
+        const QPoint inside =
+            window()->mapFromGlobal(window()->contentGeometry().bottomLeft()) + QPoint(2, -2);
         QCOMPARE(shot.pixelColor(inside), QColor(0x18, 0x19, 0x1C));
     }
 

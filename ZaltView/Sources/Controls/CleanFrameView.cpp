@@ -25,7 +25,8 @@ bool isWindowBackground(const QWidget &view)
 } // namespace
 
 CleanFrameView::CleanFrameView(QWidget *parent)
-    : QWidget(parent), m_strokeColor(Qt::transparent), m_backgroundColor(Qt::white), m_shadowColor(Qt::transparent)
+    : QWidget(parent), m_strokeColor(Qt::transparent), m_backgroundColor(Qt::white),
+      m_shadowColor(Qt::transparent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -85,7 +86,8 @@ QRect CleanFrameView::panelRect() const
 
 qreal CleanFrameView::cornerRadius() const
 {
-    const bool fillsOpaqueWindow = isWindowBackground(*this) && !window()->testAttribute(Qt::WA_TranslucentBackground);
+    const bool fillsOpaqueWindow =
+        isWindowBackground(*this) && !window()->testAttribute(Qt::WA_TranslucentBackground);
     return fillsOpaqueWindow ? 0 : roundedCornerRadius;
 }
 
@@ -121,8 +123,8 @@ void CleanFrameView::paintEvent(QPaintEvent *)
     if (m_strokeColor.alpha() > 0) {
         const qreal inset = strokeWidth / 2.0;
         QPainterPath strokePath;
-        strokePath.addRoundedRect(panel.adjusted(inset, inset, -inset, -inset), std::max<qreal>(0, radius - inset),
-                                  std::max<qreal>(0, radius - inset));
+        strokePath.addRoundedRect(panel.adjusted(inset, inset, -inset, -inset),
+                                  std::max<qreal>(0, radius - inset), std::max<qreal>(0, radius - inset));
         painter.strokePath(strokePath, QPen(m_strokeColor, strokeWidth));
     }
 }
@@ -148,7 +150,8 @@ Qt::Edges CleanFrameView::edgesAt(const QPoint &position) const
 
 void CleanFrameView::mousePressEvent(QMouseEvent *event)
 {
-    const Qt::Edges edges = event->button() == Qt::LeftButton ? edgesAt(event->position().toPoint()) : Qt::Edges();
+    const Qt::Edges edges =
+        event->button() == Qt::LeftButton ? edgesAt(event->position().toPoint()) : Qt::Edges();
     if (!edges) {
         QWidget::mousePressEvent(event);
         return;
@@ -184,7 +187,8 @@ void CleanFrameView::mouseMoveEvent(QMouseEvent *event)
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
         setCursor(Qt::SizeFDiagCursor);
-    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) ||
+             (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
         setCursor(Qt::SizeBDiagCursor);
     else if (edges & (Qt::LeftEdge | Qt::RightEdge))
         setCursor(Qt::SizeHorCursor);

@@ -6,10 +6,13 @@
 
 namespace zaltview {
 
-ClickableTextField::ClickableTextField(QWidget *parent) : ClickableTextField(QString(), parent) {}
+ClickableTextField::ClickableTextField(QWidget *parent) : ClickableTextField(QString(), parent)
+{
+}
 
 ClickableTextField::ClickableTextField(const QString &text, QWidget *parent)
-    : QLabel(text, parent), m_defaultTextColor(QColor::fromRgbF(0.5f, 0.5f, 0.5f)), m_mouseOverColor(Qt::black)
+    : QLabel(text, parent), m_defaultTextColor(QColor::fromRgbF(0.5f, 0.5f, 0.5f)),
+      m_mouseOverColor(Qt::black)
 {
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
@@ -51,7 +54,8 @@ void ClickableTextField::updateTextColor()
 {
     update();
     QPalette colors = palette();
-    colors.setColor(foregroundRole(), m_alwaysActive || m_mouseEntered ? m_mouseOverColor : m_defaultTextColor);
+    colors.setColor(foregroundRole(),
+                    m_alwaysActive || m_mouseEntered ? m_mouseOverColor : m_defaultTextColor);
     setPalette(colors);
 }
 
@@ -60,8 +64,8 @@ void ClickableTextField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
-                          foregroundRole());
+    style()->drawItemText(&painter, area, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                          shown, foregroundRole());
 }
 
 void ClickableTextField::mousePressEvent(QMouseEvent *event)

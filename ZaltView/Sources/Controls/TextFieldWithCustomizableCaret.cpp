@@ -116,8 +116,9 @@ void TextFieldWithCustomizableCaret::paintEvent(QPaintEvent *event)
         return;
     const QRect around = cursorRect();
     QPainter painter(this);
-    painter.fillRect(QRectF(around.x() + cursorRectLeftReach, around.y(), 1.0, std::max(0, around.height() - 1)),
-                     m_insertionPointColor);
+    painter.fillRect(
+        QRectF(around.x() + cursorRectLeftReach, around.y(), 1.0, std::max(0, around.height() - 1)),
+        m_insertionPointColor);
 }
 
 void TextFieldWithCustomizableCaret::focusInEvent(QFocusEvent *event)

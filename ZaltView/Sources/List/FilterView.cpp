@@ -67,8 +67,8 @@ void FilterView::updateTheme()
     const QString placeholder = listlook::searchPlaceholder();
     const QImage clearImage = listlook::image(QStringLiteral("Clear Search"), QSize(imageSide, imageSide));
 
-    QPixmap magnifier = QPixmap::fromImage(
-        listlook::image(dark ? QStringLiteral("Search-dark") : QStringLiteral("Search"), QSize(imageSide, imageSide)));
+    QPixmap magnifier = QPixmap::fromImage(listlook::image(
+        dark ? QStringLiteral("Search-dark") : QStringLiteral("Search"), QSize(imageSide, imageSide)));
     m_searchImageView->setPixmap(magnifier);
     m_textField->setTextColor(listlook::hexColor(dark ? u"BFBFBF" : u"444444"));
     m_textField->setInsertionPointColor(listlook::hexColor(dark ? u"868585" : u"828282"));
@@ -77,7 +77,8 @@ void FilterView::updateTheme()
     const QImage normal = listlook::tinted(clearImage, listlook::hexColor(dark ? u"545454" : u"DEDEDE"));
     m_clearSearchButton->setActiveImage(normal);
     m_clearSearchButton->setInactiveImage(normal);
-    m_clearSearchButton->setOverImage(listlook::tinted(clearImage, listlook::hexColor(dark ? u"888888" : u"BBBBBB")));
+    m_clearSearchButton->setOverImage(
+        listlook::tinted(clearImage, listlook::hexColor(dark ? u"888888" : u"BBBBBB")));
     update();
 }
 
@@ -107,7 +108,8 @@ void FilterView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background, listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"000000" : u"F8F9FA"));
+    painter.fillPath(background,
+                     listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"000000" : u"F8F9FA"));
 }
 
 } // namespace zaltview

@@ -218,7 +218,8 @@ bool FilterableListView::eventFilter(QObject *watched, QEvent *event)
 void FilterableListView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_theme == ZaltListWindow::Theme::dark ? listDarkBackgroundColor() : QColor(Qt::white));
+    painter.fillRect(rect(),
+                     m_theme == ZaltListWindow::Theme::dark ? listDarkBackgroundColor() : QColor(Qt::white));
 }
 
 } // namespace zaltview

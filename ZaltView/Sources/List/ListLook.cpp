@@ -61,8 +61,9 @@ QImage tinted(const QImage &source, const QColor &color)
 QFont font(int pixelSize, QFont::Weight weight)
 {
     QFont result;
-    result.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"), QStringLiteral("Arial"),
-                        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    result.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"),
+                        QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("DejaVu Sans")});
     result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(pixelSize);
     result.setWeight(weight);
@@ -71,12 +72,14 @@ QFont font(int pixelSize, QFont::Weight weight)
 
 QString searchPlaceholder()
 {
-    return QCoreApplication::translate("ZaltView", "Search", "Placeholder for the search field in notes list");
+    return QCoreApplication::translate("ZaltView", "Search",
+                                       "Placeholder for the search field in notes list");
 }
 
 QString emptyListMessage()
 {
-    return QCoreApplication::translate("ZaltView", "All your calculations will appear here", "Message on empty list");
+    return QCoreApplication::translate("ZaltView", "All your calculations will appear here",
+                                       "Message on empty list");
 }
 
 } // namespace zaltview::listlook

@@ -49,7 +49,8 @@ void ZaltListCellView::reset()
 
 void ZaltListCellView::updateTheme()
 {
-    const QImage deleteImage = listlook::image(QStringLiteral("Delete"), QSize(deleteButtonSide, deleteButtonSide));
+    const QImage deleteImage =
+        listlook::image(QStringLiteral("Delete"), QSize(deleteButtonSide, deleteButtonSide));
     const bool dark = m_theme == ZaltListWindow::Theme::dark;
     m_label->setDefaultTextColor(listlook::hexColor(dark ? u"848484" : u"717171"));
     m_label->setMouseOverColor(listlook::hexColor(dark ? u"BFBFBF" : u"000000"));
@@ -93,7 +94,8 @@ void ZaltListCellView::resizeEvent(QResizeEvent *)
     const int middle = height() / 2;
     m_selectedMarkView->setGeometry(titleLeft - markSide - 3, middle - markSide / 2, markSide, markSide);
     const int buttonLeft = width() - deleteButtonRightMargin - deleteButtonSide;
-    m_deleteButton->setGeometry(buttonLeft, middle - deleteButtonSide / 2, deleteButtonSide, deleteButtonSide);
+    m_deleteButton->setGeometry(buttonLeft, middle - deleteButtonSide / 2, deleteButtonSide,
+                                deleteButtonSide);
     m_label->setGeometry(titleLeft, 0, std::max(0, buttonLeft - 6 - titleLeft), height());
 }
 

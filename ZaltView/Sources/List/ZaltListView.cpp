@@ -85,14 +85,16 @@ ZaltListView::ScrollerKnobStyle ZaltListView::scrollerKnobStyle() const
 
 void ZaltListView::applyKnobStyle()
 {
-    const QString knob = scrollerKnobStyle() == ScrollerKnobStyle::dark ? QStringLiteral("rgba(0, 0, 0, 110)")
-                                                                         : QStringLiteral("rgba(255, 255, 255, 90)");
+    const QString knob = scrollerKnobStyle() == ScrollerKnobStyle::dark
+                             ? QStringLiteral("rgba(0, 0, 0, 110)")
+                             : QStringLiteral("rgba(255, 255, 255, 90)");
     m_scrollBar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 2px 1px 2px 0px; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                       " { height: 0px; border: none; background: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: %1px; margin: 2px 1px 2px 0px; }"
+            "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+            " { height: 0px; border: none; background: none; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(scrollBarWidth)
             .arg(knob));
 }
@@ -324,7 +326,9 @@ void ZaltListView::zaltListCellViewDeleteClicked(ZaltListCellView &cell, const Q
         m_delegate->zaltListViewItemDeleted(*this, *index);
 }
 
-void ZaltListView::zaltListCellViewMouseEntered(ZaltListCellView &) {}
+void ZaltListView::zaltListCellViewMouseEntered(ZaltListCellView &)
+{
+}
 
 void ZaltListView::onScrolled()
 {
@@ -334,7 +338,8 @@ void ZaltListView::onScrolled()
 
 QRect ZaltListView::rowGeometry(int index) const
 {
-    return QRect(1, index * rowStep - m_scrollBar->value(), std::max(0, m_contentView->width() - 2), listRowHeight);
+    return QRect(1, index * rowStep - m_scrollBar->value(), std::max(0, m_contentView->width() - 2),
+                 listRowHeight);
 }
 
 void ZaltListView::updateScrollRange()
@@ -402,7 +407,8 @@ void ZaltListView::recycle(ZaltListCellView *row)
 
 ZaltListCellView *ZaltListView::makeRow(int index)
 {
-    ZaltListCellView *row = m_recycledRows.isEmpty() ? new ZaltListCellView(m_contentView) : m_recycledRows.takeLast();
+    ZaltListCellView *row =
+        m_recycledRows.isEmpty() ? new ZaltListCellView(m_contentView) : m_recycledRows.takeLast();
     configure(*row, index);
     row->setGeometry(rowGeometry(index));
     row->show();

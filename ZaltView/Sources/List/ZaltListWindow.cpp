@@ -24,7 +24,8 @@ constexpr int framePadding = 3;
 
 } // namespace
 
-ZaltListWindow::ZaltListWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+ZaltListWindow::ZaltListWindow()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Only what the frame view draws is seen: its shadow needs a window that can show what is behind.
@@ -33,7 +34,8 @@ ZaltListWindow::ZaltListWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWind
     } else {
         static bool told = false;
         if (!told) {
-            qCInfo(listWindowLog) << "No compositing manager runs: the list window is drawn without its shadow";
+            qCInfo(listWindowLog)
+                << "No compositing manager runs: the list window is drawn without its shadow";
             told = true;
         }
     }

@@ -26,7 +26,10 @@ public:
     void setDelegate(MomentaryImageButtonDelegate *delegate) { m_delegate = delegate; }
 
     MomentaryImageButtonMouseTrackingDelegate *trackingDelegate() const { return m_trackingDelegate; }
-    void setTrackingDelegate(MomentaryImageButtonMouseTrackingDelegate *delegate) { m_trackingDelegate = delegate; }
+    void setTrackingDelegate(MomentaryImageButtonMouseTrackingDelegate *delegate)
+    {
+        m_trackingDelegate = delegate;
+    }
 
     // Run on every click, after the delegate.
     const std::function<void()> &block() const { return m_block; }

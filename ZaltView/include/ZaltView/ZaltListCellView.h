@@ -21,7 +21,9 @@ class ZaltListSelectedMarkView;
 // Rows are made, configured and recycled by `ZaltListView` only. `itemID`, `selected` and `theme` are
 // plain stores: whoever changes them applies the change (`updateTheme`, the title's `alwaysActive`).
 // The delegate is not owned: it must outlive the row or be cleared. Main thread only.
-class ZaltListCellView : public QWidget, public ClickableTextFieldDelegate, public MomentaryImageButtonDelegate {
+class ZaltListCellView : public QWidget,
+                         public ClickableTextFieldDelegate,
+                         public MomentaryImageButtonDelegate {
     Q_OBJECT
 
 public:
