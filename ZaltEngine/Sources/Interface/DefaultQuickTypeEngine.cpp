@@ -1,15 +1,15 @@
 #include "DefaultQuickTypeEngine.h"
 
+#include "CurrencyCodes.h"
+
 namespace zalt {
 
 std::shared_ptr<QuickTypeEngine> defaultQuickTypeEngine()
 {
     auto engine = std::make_shared<QuickTypeEngine>();
-    // Currency codes: every code of the engine's currency table (currencyCodes(), fiat and
-    // crypto-currencies, in table order), each with weight 0, belongs here, first. That table
-    // comes with the currency units, which this engine does not have yet; until then only the
-    // two codes below are offered.
-    //
+    // Every currency the calculator knows, fiat and crypto, in table order.
+    for (const QString &code : currencyCodes())
+        engine->registerHint({code, 0});
     // The most used currencies rank above the other codes (filing them again replaces their
     // weight-0 entries).
     engine->registerHint({QStringLiteral("USD"), 10});

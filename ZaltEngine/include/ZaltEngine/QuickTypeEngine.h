@@ -22,9 +22,11 @@ struct QuickTypeHint {
 // work is done when hints are registered: hintsFor() is one look-up.
 //
 // No lock: build it on one thread, then hand it over; reading from several threads at once is
-// safe once nobody registers any more.
+// safe once nobody registers any more. A program may derive its own engine from it.
 class QuickTypeEngine {
 public:
+    virtual ~QuickTypeEngine() = default;
+
     // What the user has typed so far.
     struct Context {
         QString string;
@@ -32,10 +34,10 @@ public:
 
     // The hints whose lower-cased word begins with the lower-cased typed text, by weight (highest
     // first); empty when none does. The text is taken as it is: no trimming.
-    QList<QuickTypeHint> hintsFor(const Context &context) const;
+    virtual QList<QuickTypeHint> hintsFor(const Context &context) const;
     // Files `hint` under each of its keys, in the place its weight gives (see the source for how
     // equal weights are placed).
-    void registerHint(const QuickTypeHint &hint);
+    virtual void registerHint(const QuickTypeHint &hint);
 
 private:
     QHash<QString, QList<QuickTypeHint>> m_hints;

@@ -2,6 +2,7 @@
 // hands them out.
 #include "ZaltEngine/QuickTypeEngine.h"
 
+#include "CurrencyCodes.h"
 #include "DefaultQuickTypeEngine.h"
 #include "EngineTestSupport.h"
 #include "ZaltEngine/ZaltEngine.h"
@@ -83,6 +84,9 @@ TEST(QuickTypeEngineTest, DefaultHints)
 {
     const std::shared_ptr<QuickTypeEngine> engine = defaultQuickTypeEngine();
     const QList<QuickTypeHint> all = engine->hintsFor({QString()});
+    // Every currency code, the conversion word and the 22 function names, each once.
+    EXPECT_EQ(all.size(), currencyCodes().size() + 1 + 22);
+    EXPECT_EQ(all.size(), 201);
     // The conversion word first, then the two most used currencies, then everything else.
     ASSERT_GE(all.size(), 3);
     EXPECT_EQ(all.at(0), (QuickTypeHint{QStringLiteral("in"), 20}));
@@ -96,20 +100,31 @@ TEST(QuickTypeEngineTest, DefaultHints)
             EXPECT_EQ(hint.weight, 0) << hint.string.toStdString();
         }
     }
+    for (const QString &code : currencyCodes())
+        EXPECT_TRUE(words.contains(code)) << code.toStdString();
     for (const char *word :
          {"sqrt", "abs",  "log",   "ln",   "sin",   "cos", "tg",  "ctg",  "arcsin", "arccos", "arctan",
           "sinh", "cosh", "round", "ceil", "floor", "sum", "avg", "prev", "today",  "time",   "GMT"}) {
         EXPECT_TRUE(words.contains(QString::fromLatin1(word))) << word;
     }
 
-    EXPECT_EQ(hints(*engine, QStringLiteral("GMT")), QStringLiteral("GMT:0"));
-    EXPECT_EQ(hints(*engine, QStringLiteral("gmt")), QStringLiteral("GMT:0"));
-    EXPECT_EQ(hints(*engine, QStringLiteral("usd")), QStringLiteral("USD:10"));
-    EXPECT_TRUE(hints(*engine, QStringLiteral("e")).startsWith(QStringLiteral("EUR:10")));
-    EXPECT_TRUE(hints(*engine, QStringLiteral("in")).startsWith(QStringLiteral("in:20")));
-    EXPECT_TRUE(hints(*engine, QStringLiteral("u")).startsWith(QStringLiteral("USD:10")));
-    EXPECT_EQ(hints(*engine, QStringLiteral("arc")), QStringLiteral("arctan:0 arccos:0 arcsin:0"));
-    EXPECT_EQ(hints(*engine, QStringLiteral("7")), QString());
+    const struct {
+        const char *typed;
+        const char *hints;
+    } rows[] = {
+        {"u", "USD:10 UZS:0 UYU:0 UGX:0 UAH:0"},
+        {"in", "in:20 INR:0"},
+        {"GMT", "GMT:0"},
+        {"gmt", "GMT:0"},
+        {"usd", "USD:10"},
+        {"arc", "arctan:0 arccos:0 arcsin:0"},
+        {"7", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(hints(*engine, QString::fromLatin1(row.typed)), QString::fromLatin1(row.hints));
+    }
+    EXPECT_TRUE(hints(*engine, QStringLiteral("e")).startsWith(QStringLiteral("EUR:10 ")));
 }
 
 class QuickTypeFromEngineTest : public ::testing::Test {
