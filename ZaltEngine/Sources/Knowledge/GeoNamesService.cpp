@@ -2,6 +2,7 @@
 
 #include "ZaltEngine/EngineLog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
@@ -30,6 +31,10 @@ void logFailure(const QString &description)
 // own errors (unknown account, exhausted credits) as a "status" object with a "message".
 std::optional<QJsonObject> replyObject(QNetworkReply &reply)
 {
+    if (reply.property("tooLarge").toBool()) {
+        logFailure(QStringLiteral("the reply is larger than %1 bytes").arg(GeoNamesService::kMaxReplyBytes));
+        return std::nullopt;
+    }
     if (reply.error() != QNetworkReply::NoError) {
         logFailure(reply.errorString());
         return std::nullopt;
@@ -161,21 +166,37 @@ QUrl GeoNamesService::timezoneUrl(const QString &lat, const QString &lng) const
                      {QStringLiteral("username"), m_username.value_or(QString())}});
 }
 
-QNetworkReply *GeoNamesService::get(const QUrl &url)
+void GeoNamesService::get(const QUrl &url, std::function<void(QNetworkReply &reply)> handle)
 {
     if (!m_network)
-        m_network = new QNetworkAccessManager();
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
-    return m_network->get(request);
+    QNetworkReply *reply = m_network->get(request);
+    ++m_replies->underWay;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxReplyBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    // The connection's context is the reply: when the service goes first, its manager takes the
+    // reply along and the completion never runs. The completion may end the service's life, so
+    // the handler holds nothing of it but the shared count.
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [replies = m_replies, reply, handle = std::move(handle)] {
+                         reply->deleteLater();
+                         handle(*reply);
+                         --replies->underWay;
+                         if (replies->handled)
+                             replies->handled();
+                     });
 }
 
 void GeoNamesService::search(const QString &query, SearchCompletion completion)
 {
-    QNetworkReply *reply = get(searchUrl(query));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        reply->deleteLater();
-        const std::optional<QJsonObject> object = replyObject(*reply);
+    get(searchUrl(query), [completion = std::move(completion)](QNetworkReply &reply) {
+        const std::optional<QJsonObject> object = replyObject(reply);
         if (!object) {
             completion(std::nullopt, std::nullopt);
             return;
@@ -192,10 +213,8 @@ void GeoNamesService::search(const QString &query, SearchCompletion completion)
 
 void GeoNamesService::timezone(const QString &lat, const QString &lng, TimezoneCompletion completion)
 {
-    QNetworkReply *reply = get(timezoneUrl(lat, lng));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        reply->deleteLater();
-        const std::optional<QJsonObject> object = replyObject(*reply);
+    get(timezoneUrl(lat, lng), [completion = std::move(completion)](QNetworkReply &reply) {
+        const std::optional<QJsonObject> object = replyObject(reply);
         const QJsonValue identifier = object ? object->value(QStringLiteral("timezoneId")) : QJsonValue();
         completion(identifier.isString() ? std::optional<QString>(identifier.toString()) : std::nullopt);
     });

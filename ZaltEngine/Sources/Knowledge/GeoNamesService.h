@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -45,11 +47,12 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
 // Threads: made on any thread; search() and timezone() are called on the main thread (the one
 // that owns the QCoreApplication), where the requests run and every completion is called, at
 // most once per request. The object may be destroyed on any thread; requests still under way
-// are then abandoned and their completions never run.
+// are then abandoned and their completions never run. Requests still under way when the
+// application object goes are abandoned with it.
 //
-// Failures (no connection, an HTTP error, a reply that is no JSON object, the service's own
-// error status) are written to the engine log as "Request failed with error: <description>"
-// and complete like a place that was not found.
+// Failures (no connection, an HTTP error, a reply that is no JSON object or larger than
+// kMaxReplyBytes, the service's own error status) are written to the engine log as
+// "Request failed with error: <description>" and complete like a place that was not found.
 class GeoNamesService {
 public:
     using SearchCompletion =
@@ -58,6 +61,8 @@ public:
 
     // How long a request may stay without any data before it counts as failed.
     static constexpr int kTransferTimeoutMs = 30000;
+    // The service answers in a few hundred bytes; anything far larger is no answer of its.
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
     explicit GeoNamesService(GeoNamesSettings settings, const QString &serialNumber = hardwareSerialNumber());
     ~GeoNamesService();
@@ -84,14 +89,28 @@ public:
     // that names no zone completes with nothing either (the caller's pending state stays).
     void timezone(const QString &lat, const QString &lng, TimezoneCompletion completion);
 
+    // Requests sent whose replies have not been handled yet. Main thread.
+    int requestsUnderWay() const { return m_replies->underWay; }
+    // `handled` is called on the main thread after each reply has been handled (its completion
+    // included), also when the service went during that completion.
+    void setOnReplyHandled(std::function<void()> handled) { m_replies->handled = std::move(handled); }
+
 private:
     QUrl endpoint(const QString &path, const QList<std::pair<QString, QString>> &parameters) const;
-    QNetworkReply *get(const QUrl &url);
+    // Sends the request; `handle` gets the finished reply on the main thread.
+    void get(const QUrl &url, std::function<void(QNetworkReply &reply)> handle);
 
     QUrl m_baseUrl;
     std::optional<QString> m_username;
-    // Created on the main thread with the first request; deleted there.
-    QNetworkAccessManager *m_network = nullptr;
+    // Created on the main thread with the first request, as a child of the application object
+    // (so that no request outlives it); deleted there.
+    QPointer<QNetworkAccessManager> m_network;
+    // Shared with the replies' handlers, which may outlive the service by the end of a handler.
+    struct Replies {
+        int underWay = 0;
+        std::function<void()> handled;
+    };
+    const std::shared_ptr<Replies> m_replies = std::make_shared<Replies>();
 };
 
 } // namespace zalt

@@ -20,20 +20,21 @@ protected:
     void SetUp() override
     {
         coreApplication();
-        server = startFakeGeoNames();
-        server->onRequest = [this] { loop.notify(); };
+        server = startFakeGeoNames(loop);
         engine = std::make_unique<ZaltEngine>();
         delegate = std::make_shared<RecordingDelegate>(loop);
         engine->setDelegate(delegate);
         engine->buildZaltWorker(false, std::nullopt);
         ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
-        ZaltEngineAccess::calculator(*engine)->setGeoNamesManager(
-            std::make_shared<GeoNamesManager>(serviceAt(server->baseUrl())));
+        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
+        ZaltEngineAccess::calculator(*engine)->setGeoNamesManager(manager);
         delegate->events.clear();
     }
 
     void TearDown() override
     {
+        if (manager)
+            finishLookUps(loop, *manager);
         engine.reset();
         QThreadPool::globalInstance()->waitForDone();
         MainLoop::drain();
@@ -51,7 +52,8 @@ protected:
     }
 
     MainLoop loop;
-    std::unique_ptr<FixtureServer> server;
+    std::unique_ptr<LocalHttpServer> server;
+    std::shared_ptr<GeoNamesManager> manager;
     std::unique_ptr<ZaltEngine> engine;
     std::shared_ptr<RecordingDelegate> delegate;
 };
@@ -89,6 +91,6 @@ TEST_F(GeoNamesEngineTest, WithoutActivationNothingIsLookedUp)
 {
     EXPECT_EQ(shown(calculate(QStringLiteral("London time"))), QString());
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE((server->totalRequests() == 0));
     EXPECT_EQ(delegate->count(QStringLiteral("context")), 0);
 }

@@ -37,15 +37,15 @@ protected:
     {
         enginetest::coreApplication();
         DatesTest::SetUp();
-        server = startFakeGeoNames();
-        server->onRequest = [this] { loop.notify(); };
-        calculator().setGeoNamesManager(std::make_shared<GeoNamesManager>(serviceAt(server->baseUrl())));
+        server = startFakeGeoNames(loop);
+        calculator().setGeoNamesManager(std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop)));
         delegate = std::make_shared<RecordingCalculatorDelegate>(loop);
         calculator().setDelegate(delegate);
     }
 
     void TearDown() override
     {
+        finishLookUps(loop, *calculator().geoNamesManager());
         DatesTest::TearDown();
         enginetest::MainLoop::drain();
     }
@@ -88,7 +88,7 @@ protected:
     }
 
     MainLoop loop;
-    std::unique_ptr<FixtureServer> server;
+    std::unique_ptr<LocalHttpServer> server;
     std::shared_ptr<RecordingCalculatorDelegate> delegate;
 };
 
@@ -191,12 +191,12 @@ TEST_F(PlaceNameLines, LondonTimeShowsOnceTheLookUpHasAnswered)
     ASSERT_EQ(second.lines.size(), 1);
     EXPECT_EQ(shown(second.lines.at(0)), QStringLiteral("8:00 AM"));
     EXPECT_EQ(piecesOf(second.lines.at(0)), QStringLiteral("[London |unit][time|fn]"));
-    EXPECT_EQ(server->requestedPaths(), QStringList({"/searchJSON", "/timezoneJSON"}));
+    EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/timezoneJSON"}));
 
     // Known now: no further look-up.
     run(QStringLiteral("London time\ntime in London\n"));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_EQ(server->requests().size(), 2);
+    EXPECT_EQ(server->totalRequests(), 2);
     EXPECT_EQ(delegate->snapshots.size(), 1);
 }
 
@@ -206,9 +206,9 @@ TEST_F(PlaceNameLines, PlacesOfADocumentAreSentAsWritten)
     // One run, one batch: every unknown place of the document is looked up. A place typed with a
     // combining accent is sent in its composed form, the one its key is kept in.
     run(QStringLiteral("O'Brien's time\nZu\u0308rich time\n10:00 in S\u00e3o Paulo\n\u6771\u4eac time\n"));
-    ASSERT_TRUE(loop.runUntil([&] { return server->requests().size() == 4; }));
+    ASSERT_TRUE(loop.runUntil([&] { return server->totalRequests() == 4; }));
     QStringList sent;
-    for (const Request &request : server->requests())
+    for (const Request &request : requestsOf(*server))
         sent.append(request.parameter(QStringLiteral("q")).value_or(QString()));
     sent.sort();
     QStringList expected{QStringLiteral("O'Brien's"), QStringLiteral("Z\u00fcrich"), QStringLiteral("S\u00e3o Paulo"),
@@ -224,21 +224,20 @@ TEST_F(PlaceNameLines, TypingAPlaceLooksUpOnlyWhatStandsWhenTypingPauses)
         run(QString::fromLatin1(text));
     ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots.isEmpty(); }));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    ASSERT_EQ(server->requests().size(), 2);
-    EXPECT_EQ(server->requests().at(0).parameter(QStringLiteral("q")), QStringLiteral("Paris"));
+    ASSERT_EQ(server->totalRequests(), 2);
+    EXPECT_EQ(requestsOf(*server).at(0).parameter(QStringLiteral("q")), QStringLiteral("Paris"));
     EXPECT_EQ(shown(run(QStringLiteral("Paris time")).lines.at(0)), QStringLiteral("9:00 AM"));
 }
 
 TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
 {
-    FixtureServer failing([](const Request &) { return Response{500, QByteArray()}; });
-    ASSERT_TRUE(failing.listen());
-    failing.onRequest = [this] { loop.notify(); };
+    const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
+    failing->onRequest = [this](const QString &) { loop.notify(); };
     auto calculatorWithFailingService = std::make_shared<Calculator>();
     calculatorWithFailingService->setClock(m_clock);
     calculatorWithFailingService->initialize();
     calculatorWithFailingService->setGeoNamesManager(
-        std::make_shared<GeoNamesManager>(serviceAt(failing.baseUrl())));
+        std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop)));
     calculatorWithFailingService->setExtraFunctionalityInitialized(true);
     auto runThere = [&](const QString &text) {
         std::lock_guard lock(calculatorWithFailingService->context().monitor());
@@ -247,20 +246,21 @@ TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
 
     LogCapture log;
     runThere(QStringLiteral("London time"));
-    ASSERT_TRUE(loop.runUntil([&] { return failing.requests().size() == 1; }));
+    ASSERT_TRUE(loop.runUntil([&] { return failing->totalRequests() == 1; }));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
     EXPECT_TRUE(runThere(QStringLiteral("London time")).lines.at(0).value.hasAttribute(keys::error));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_EQ(failing.requests().size(), 1);
+    EXPECT_EQ(failing->totalRequests(), 1);
     calculatorWithFailingService->stop();
+    finishLookUps(loop, *calculatorWithFailingService->geoNamesManager());
 }
 
 TEST_F(PlaceNameLines, NothingIsLookedUpWhileExtraFunctionalityIsOff)
 {
     EXPECT_TRUE(run(QStringLiteral("London time")).lines.at(0).value.hasAttribute(keys::error));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE((server->totalRequests() == 0));
     EXPECT_TRUE(delegate->snapshots.isEmpty());
 }
 
@@ -270,5 +270,5 @@ TEST_F(PlaceNameLines, RetiredCalculatorSendsNothingMore)
     run(QStringLiteral("London time"));
     calculator().stop();
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE((server->totalRequests() == 0));
 }

@@ -17,10 +17,11 @@ protected:
     void SetUp() override
     {
         enginetest::coreApplication();
-        server = startFakeGeoNames();
-        server->onRequest = [this] { loop.notify(); };
-        manager = std::make_shared<GeoNamesManager>(serviceAt(server->baseUrl()));
+        server = startFakeGeoNames(loop);
+        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
     }
+
+    void TearDown() override { finishLookUps(loop, *manager); }
 
     // A completion that records each answer ("-" for nothing).
     GeoNamesManager::Completion recorder(QStringList &answers)
@@ -40,7 +41,7 @@ protected:
     }
 
     MainLoop loop;
-    std::unique_ptr<FixtureServer> server;
+    std::unique_ptr<LocalHttpServer> server;
     std::shared_ptr<GeoNamesManager> manager;
 };
 
@@ -65,15 +66,15 @@ TEST_F(GeoNamesManagerTest, FoundPlaceIsPendingThenResolved)
     // First pending (the time-zone request runs; the cache holds the empty text), then found.
     EXPECT_EQ(answers, QStringList({"-", "Europe/London"}));
     EXPECT_EQ(cachedAtAnswer, QStringList({"", "Europe/London"}));
-    EXPECT_EQ(server->requestedPaths(), QStringList({"/searchJSON", "/timezoneJSON"}));
-    EXPECT_EQ(server->requests().at(1).parameter(QStringLiteral("lat")), QStringLiteral("51.50853"));
-    EXPECT_EQ(server->requests().at(1).parameter(QStringLiteral("lng")), QStringLiteral("-0.12574"));
+    EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/timezoneJSON"}));
+    EXPECT_EQ(requestsOf(*server).at(1).parameter(QStringLiteral("lat")), QStringLiteral("51.50853"));
+    EXPECT_EQ(requestsOf(*server).at(1).parameter(QStringLiteral("lng")), QStringLiteral("-0.12574"));
 
     // From now on the cache answers at once, on the calling thread.
     QStringList cached;
     manager->resolve(QStringLiteral("London"), recorder(cached));
     EXPECT_EQ(cached, QStringList({"Europe/London"}));
-    EXPECT_EQ(server->requests().size(), 2);
+    EXPECT_EQ(server->totalRequests(), 2);
 }
 
 TEST_F(GeoNamesManagerTest, PlaceNotFoundIsNotLookedUpAgain)
@@ -90,7 +91,7 @@ TEST_F(GeoNamesManagerTest, PlaceNotFoundIsNotLookedUpAgain)
     manager->resolve(QStringLiteral("Atlantis"), recorder(again));
     settle(again, 1);
     EXPECT_EQ(again, QStringList({"-"}));
-    EXPECT_EQ(server->requestedPaths(), QStringList({"/searchJSON"}));
+    EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON"}));
 }
 
 TEST_F(GeoNamesManagerTest, OnlyTheNewestBatchProceeds)
@@ -105,15 +106,15 @@ TEST_F(GeoNamesManagerTest, OnlyTheNewestBatchProceeds)
     }
     settle(answers, 2);
     EXPECT_EQ(answers, QStringList({"-", "Europe/London"}));
-    ASSERT_EQ(server->requests().size(), 2);
-    EXPECT_EQ(server->requests().at(0).parameter(QStringLiteral("q")), QStringLiteral("London"));
+    ASSERT_EQ(server->totalRequests(), 2);
+    EXPECT_EQ(requestsOf(*server).at(0).parameter(QStringLiteral("q")), QStringLiteral("London"));
     EXPECT_FALSE(manager->cache().hasEntry(QStringLiteral("Londo")));
 
     // A batch begun after the wait does not drop a look-up that already proceeded.
     QStringList paris;
     manager->beginBatch();
     manager->resolve(QStringLiteral("Paris"), recorder(paris));
-    ASSERT_TRUE(loop.runUntil([&] { return server->requests().size() == 3; }));
+    ASSERT_TRUE(loop.runUntil([&] { return server->totalRequests() == 3; }));
     manager->beginBatch();
     settle(paris, 2);
     EXPECT_EQ(paris, QStringList({"-", "Europe/Paris"}));
@@ -129,14 +130,13 @@ TEST_F(GeoNamesManagerTest, APlaceAskedForTwiceIsSearchedOnce)
     settle(second, 2);
     EXPECT_EQ(first, QStringList({"-", "Europe/Paris"}));
     EXPECT_EQ(second, QStringList({"-", "Europe/Paris"}));
-    EXPECT_EQ(server->requestedPaths(), QStringList({"/searchJSON", "/timezoneJSON"}));
+    EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/timezoneJSON"}));
 }
 
 TEST_F(GeoNamesManagerTest, FailedLookUpIsLoggedAndSurvived)
 {
-    FixtureServer failing([](const Request &) { return Response{500, QByteArray()}; });
-    ASSERT_TRUE(failing.listen());
-    auto failingManager = std::make_shared<GeoNamesManager>(serviceAt(failing.baseUrl()));
+    const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
+    auto failingManager = std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop));
     LogCapture log;
     QStringList answers;
     failingManager->beginBatch();
@@ -146,7 +146,8 @@ TEST_F(GeoNamesManagerTest, FailedLookUpIsLoggedAndSurvived)
     EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
     // Counted as not found: no new request while the entry lasts.
     EXPECT_EQ(failingManager->cache().get(QStringLiteral("London")), QString());
-    EXPECT_EQ(failing.requests().size(), 1);
+    EXPECT_EQ(failing->totalRequests(), 1);
+    finishLookUps(loop, *failingManager);
 
     // A time zone the platform does not know counts as none.
     QStringList nowhere;
@@ -179,5 +180,5 @@ TEST_F(GeoNamesManagerTest, NothingIsSentWithoutAnAccountOrAfterStop)
     manager->resolve(QStringLiteral("Paris"), recorder(answers));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_TRUE(answers.isEmpty());
-    EXPECT_TRUE(server->requests().isEmpty());
+    EXPECT_TRUE((server->totalRequests() == 0));
 }

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         enginetest::coreApplication();
-        server = startFakeGeoNames();
+        server = startFakeGeoNames(loop);
     }
 
     // Runs one search to its completion; empty when it never completed.
@@ -50,7 +50,7 @@ protected:
     }
 
     MainLoop loop;
-    std::unique_ptr<FixtureServer> server;
+    std::unique_ptr<LocalHttpServer> server;
 };
 
 } // namespace
@@ -161,13 +161,13 @@ TEST_F(GeoNamesServiceTest, PlaceNamesReachTheServiceExactly)
         QStringLiteral("東京"),
         QStringLiteral("Київ"),
     };
-    const std::shared_ptr<GeoNamesService> service = serviceAt(server->baseUrl());
+    const std::shared_ptr<GeoNamesService> service = serviceAt(server->url(), loop);
     for (const QString &place : places) {
         SCOPED_TRACE(place.toStdString());
-        const qsizetype before = server->requests().size();
+        const int before = server->totalRequests();
         ASSERT_TRUE(search(*service, place));
-        ASSERT_EQ(server->requests().size(), before + 1);
-        const Request &request = server->requests().last();
+        ASSERT_EQ(server->totalRequests(), before + 1);
+        const Request request = readRequest(server->requestTargets().last());
         EXPECT_EQ(request.path, QStringLiteral("/searchJSON"));
         ASSERT_EQ(request.query.size(), 3);
         EXPECT_EQ(request.query.at(0), std::make_pair(QStringLiteral("q"), place));
@@ -178,15 +178,15 @@ TEST_F(GeoNamesServiceTest, PlaceNamesReachTheServiceExactly)
 
 TEST_F(GeoNamesServiceTest, TheBaseAddressKeepsItsPath)
 {
-    const std::shared_ptr<GeoNamesService> service = serviceAt(server->baseUrl(QStringLiteral("/geo/")));
+    const std::shared_ptr<GeoNamesService> service = serviceAt(server->url(QStringLiteral("/geo/")), loop);
     ASSERT_TRUE(search(*service, QStringLiteral("London")));
     ASSERT_TRUE(timezone(*service, QStringLiteral("51.50853"), QStringLiteral("-0.12574")));
-    EXPECT_EQ(server->requestedPaths(), QStringList({"/geo/searchJSON", "/geo/timezoneJSON"}));
+    EXPECT_EQ(pathsOf(*server), QStringList({"/geo/searchJSON", "/geo/timezoneJSON"}));
 }
 
 TEST_F(GeoNamesServiceTest, SearchGivesTheFirstPlacesCoordinates)
 {
-    const std::shared_ptr<GeoNamesService> service = serviceAt(server->baseUrl());
+    const std::shared_ptr<GeoNamesService> service = serviceAt(server->url(), loop);
     const std::optional<SearchAnswer> london = search(*service, QStringLiteral("London"));
     ASSERT_TRUE(london);
     EXPECT_EQ(london->lat, QStringLiteral("51.50853"));
@@ -200,11 +200,11 @@ TEST_F(GeoNamesServiceTest, SearchGivesTheFirstPlacesCoordinates)
 
 TEST_F(GeoNamesServiceTest, TimezoneGivesTheIdentifierAtThePoint)
 {
-    const std::shared_ptr<GeoNamesService> service = serviceAt(server->baseUrl());
+    const std::shared_ptr<GeoNamesService> service = serviceAt(server->url(), loop);
     const auto london = timezone(*service, QStringLiteral("51.50853"), QStringLiteral("-0.12574"));
     ASSERT_TRUE(london);
     EXPECT_EQ(*london, QStringLiteral("Europe/London"));
-    const Request &request = server->requests().last();
+    const Request request = readRequest(server->requestTargets().last());
     EXPECT_EQ(request.path, QStringLiteral("/timezoneJSON"));
     EXPECT_EQ(request.query, (QList<std::pair<QString, QString>>{
                                  {"lat", "51.50853"}, {"lng", "-0.12574"}, {"username", kAccount}}));
@@ -220,7 +220,7 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
 {
     const struct {
         const char *name;
-        Response response;
+        Reply response;
         const char *logged;
     } rows[] = {
         {"server error", {500, QByteArray("{}")}, "Request failed with error:"},
@@ -233,15 +233,17 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
         {"the service's own error",
          {200, fixture(QStringLiteral("status-no-account.json"))},
          "Request failed with error: user account not enabled"},
+        {"far too large",
+         {200, QByteArray(2 * GeoNamesService::kMaxReplyBytes, ' ') + fixture(QStringLiteral("search-london.json"))},
+         "Request failed with error: the reply is larger than"},
         {"coordinates that are no texts",
          {200, QByteArray(R"({"geonames":[{"lat":51.5,"lng":-0.1}]})")},
          nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        FixtureServer failing([&row](const Request &) { return row.response; });
-        ASSERT_TRUE(failing.listen());
-        const std::shared_ptr<GeoNamesService> service = serviceAt(failing.baseUrl());
+        const std::unique_ptr<LocalHttpServer> failing = startServer([&row](const QUrl &) { return row.response; });
+        const std::shared_ptr<GeoNamesService> service = serviceAt(failing->url(), loop);
         LogCapture log;
         const std::optional<SearchAnswer> answer = search(*service, QStringLiteral("London"));
         ASSERT_TRUE(answer);
@@ -254,12 +256,11 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
     }
 
     // Nobody listening.
-    FixtureServer gone(fakeGeoNames);
-    ASSERT_TRUE(gone.listen());
-    const QUrl address = gone.baseUrl();
-    gone.close();
+    const std::unique_ptr<LocalHttpServer> gone = startServer(fakeGeoNames);
+    const QUrl address = gone->url();
+    gone->close();
     LogCapture log;
-    const std::optional<SearchAnswer> answer = search(*serviceAt(address), QStringLiteral("London"));
+    const std::optional<SearchAnswer> answer = search(*serviceAt(address, loop), QStringLiteral("London"));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->lat);
     EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
