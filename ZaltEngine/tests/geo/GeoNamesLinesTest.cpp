@@ -211,8 +211,8 @@ TEST_F(PlaceNameLines, PlacesOfADocumentAreSentAsWritten)
     for (const Request &request : requestsOf(*server))
         sent.append(request.parameter(QStringLiteral("q")).value_or(QString()));
     sent.sort();
-    QStringList expected{QStringLiteral("O'Brien's"), QStringLiteral("Z\u00fcrich"), QStringLiteral("S\u00e3o Paulo"),
-                         QStringLiteral("\u6771\u4eac")};
+    QStringList expected{QStringLiteral("O'Brien's"), QStringLiteral("Z\u00fcrich"),
+                         QStringLiteral("S\u00e3o Paulo"), QStringLiteral("\u6771\u4eac")};
     expected.sort();
     EXPECT_EQ(sent, expected);
 }

@@ -55,7 +55,8 @@ TEST_F(GeoNamesManagerTest, FoundPlaceIsPendingThenResolved)
     manager->beginBatch();
     manager->resolve(QStringLiteral("London"), [&](const std::optional<QString> &identifier) {
         answers.append(identifier.value_or(QStringLiteral("-")));
-        cachedAtAnswer.append(manager->cache().get(QStringLiteral("London")).value_or(QStringLiteral("<none>")));
+        cachedAtAnswer.append(
+            manager->cache().get(QStringLiteral("London")).value_or(QStringLiteral("<none>")));
         loop.notify();
     });
     // Nothing happens before the wait is over.

@@ -234,7 +234,8 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
          {200, fixture(QStringLiteral("status-no-account.json"))},
          "Request failed with error: user account not enabled"},
         {"far too large",
-         {200, QByteArray(2 * GeoNamesService::kMaxReplyBytes, ' ') + fixture(QStringLiteral("search-london.json"))},
+         {200, QByteArray(2 * GeoNamesService::kMaxReplyBytes, ' ') +
+                   fixture(QStringLiteral("search-london.json"))},
          "Request failed with error: the reply is larger than"},
         {"coordinates that are no texts",
          {200, QByteArray(R"({"geonames":[{"lat":51.5,"lng":-0.1}]})")},
@@ -242,7 +243,8 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::unique_ptr<LocalHttpServer> failing = startServer([&row](const QUrl &) { return row.response; });
+        const std::unique_ptr<LocalHttpServer> failing =
+            startServer([&row](const QUrl &) { return row.response; });
         const std::shared_ptr<GeoNamesService> service = serviceAt(failing->url(), loop);
         LogCapture log;
         const std::optional<SearchAnswer> answer = search(*service, QStringLiteral("London"));
