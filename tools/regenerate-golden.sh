@@ -4,7 +4,8 @@
 #   tools/regenerate-golden.sh [topic ...]
 # A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose
 # results depend on the day, --now ISO-8601 and --tz IANA-ZONE (the engine's clock stands still
-# there; the machine's own zone and time play no part then).
+# there; the machine's own zone and time play no part then), and --extensions DIR (a folder of
+# extension scripts, relative to the repository root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 eval_tool=build/bin/zalt-eval

@@ -1,8 +1,10 @@
 // Whole documents through the engine, compared with their reviewed expectations: each
 // documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
 // zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
-// also --precision N, --now ISO-8601 and --tz IANA-ZONE).
+// also --precision N, --now ISO-8601, --tz IANA-ZONE and --extensions DIR, a folder relative to
+// the repository root).
 #include "Calculator.h"
+#include "CalculatorBuilder.h"
 #include "DocumentReport.h"
 
 #include "Platform/Clock.h"
@@ -29,6 +31,7 @@ struct Options {
     QString locale = QStringLiteral("en_US");
     QString now;
     QString zone;
+    QString extensions;
 };
 
 Options parseArgs(const QString &args)
@@ -44,6 +47,8 @@ Options parseArgs(const QString &args)
             options.now = words.at(++i);
         else if (words.at(i) == QLatin1String("--tz"))
             options.zone = words.at(++i);
+        else if (words.at(i) == QLatin1String("--extensions"))
+            options.extensions = words.at(++i);
     }
     return options;
 }
@@ -69,6 +74,12 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
             calculator->setClock(clock);
         }
         calculator->initialize();
+        if (!options.extensions.isEmpty()) {
+            const QDir root(dir.filePath(QStringLiteral("../../../..")));
+            const QString folder = root.filePath(options.extensions);
+            ASSERT_TRUE(QDir(folder).exists()) << "no extensions folder " << folder.toStdString();
+            zalt::evaluateExtensionScripts(*calculator, folder);
+        }
         const QString actual =
             QString::fromUtf8(zalt::documentReport(*calculator, readText(dir.filePath(name)), options.precision));
         calculator->stop();

@@ -1,0 +1,1 @@
+../../../Resources/extensions/Default.js
