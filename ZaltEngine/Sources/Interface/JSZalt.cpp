@@ -1,5 +1,6 @@
 #include "JSZalt.h"
 
+#include "CacheManager.h"
 #include "Calculator.h"
 #include "FunctionManager.h"
 #include "JSRunner.h"
@@ -9,6 +10,18 @@
 #include <mutex>
 
 namespace zalt {
+
+namespace {
+
+// A new unit or function can change what the words of a line mean, which the per-line result
+// cache cannot see in the dependencies it recorded (a script function may add one while
+// documents are calculated). A variable needs nothing: its absence is recorded too.
+void forgetResults(Calculator &calculator)
+{
+    calculator.cacheManager()->cache().clearCache();
+}
+
+} // namespace
 
 void JSZalt::setVariable(const QString &name, const Value &value)
 {
@@ -26,6 +39,7 @@ void JSZalt::addUnit(const Unit &unit)
         return;
     std::lock_guard lock(calculator->context().monitor());
     calculator->addUnit(unit, false);
+    forgetResults(*calculator);
 }
 
 void JSZalt::addFunction(const OpaqueJSValue *description, const OpaqueJSValue *function)
@@ -36,8 +50,10 @@ void JSZalt::addFunction(const OpaqueJSValue *description, const OpaqueJSValue *
     std::lock_guard lock(calculator->context().monitor());
     std::shared_ptr<JavaScriptFunction> made =
         JavaScriptFunction::make(calculator->jsRunner()->jsvmContext(), description, function);
-    if (made)
-        calculator->functionManager()->add(std::move(made));
+    if (!made)
+        return;
+    calculator->functionManager()->add(std::move(made));
+    forgetResults(*calculator);
 }
 
 } // namespace zalt
