@@ -4,11 +4,12 @@
 #   tools/regenerate-golden.sh [topic ...]
 # A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose
 # results depend on the day, --now ISO-8601 and --tz IANA-ZONE (the engine's clock stands still
-# there; the machine's own zone and time play no part then), and --extensions DIR (a folder of
-# extension scripts, relative to the repository root).
+# there; the machine's own zone and time play no part then), for documents with currencies,
+# --rates FILE and --crypto FILE (rates feed files), and --extensions DIR (a folder of extension
+# scripts); files and folders are named relative to the documents folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-eval_tool=build/bin/zalt-eval
+eval_tool=$PWD/build/bin/zalt-eval
 [[ -x $eval_tool ]] || { echo "build first: $eval_tool is missing" >&2; exit 1; }
 dir=ZaltEngine/tests/golden/documents
 topics=("$@")
@@ -19,6 +20,6 @@ for topic in "${topics[@]}"; do
   args="--locale en_US"
   [[ -f $dir/$topic.args ]] && args="--locale en_US $(cat "$dir/$topic.args")"
   # shellcheck disable=SC2086
-  TZ=UTC LANG=C.UTF-8 "$eval_tool" $args "$dir/$topic.txt" > "$dir/$topic.expected"
+  (cd "$dir" && TZ=UTC LANG=C.UTF-8 "$eval_tool" $args "$topic.txt" > "$topic.expected")
   echo "wrote $dir/$topic.expected"
 done

@@ -78,11 +78,14 @@ QString evaluateExtensionScripts(Calculator &calculator, const QString &folder)
 }
 
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate)
+                                const std::weak_ptr<CalculatorDelegate> &delegate,
+                                const std::optional<RatesFeedSettings> &feeds)
 {
     CalculatorBuild build;
     build.log = QStringLiteral("Initialization...\n");
     build.calculator = std::make_shared<Calculator>();
+    if (feeds)
+        build.calculator->setRatesFeedSettings(*feeds);
     build.calculator->initialize();
 
     if (extensionsFolder)

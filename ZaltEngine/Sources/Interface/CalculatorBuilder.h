@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RatesFeedSettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,7 +22,8 @@ struct CalculatorBuild {
 
 // Builds a calculator on the calling thread: the twelve set-up steps, then every extension
 // script of `extensionsFolder` (see extensionScripts()) evaluated in the calculator's script
-// context, then makes `delegate` the calculator's delegate. The delegate comes last, so nothing a
+// context, then makes `delegate` the calculator's delegate. The rate feeds are `feeds` when given,
+// else those of the application's settings. The delegate comes last, so nothing a
 // script changes in the global context is reported. A missing or unreadable folder gives no
 // scripts; an unreadable script is skipped and leaves no trace in the log. A script that throws
 // stops only itself: what it defined before stays, the scripts after it still run.
@@ -28,7 +31,8 @@ struct CalculatorBuild {
 // Each script runs under the engine-wide lock, since the rate loaders that the set-up started
 // may already write into the global context.
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate = {});
+                                const std::weak_ptr<CalculatorDelegate> &delegate = {},
+                                const std::optional<RatesFeedSettings> &feeds = std::nullopt);
 
 // Evaluates every extension script of `folder` (see extensionScripts()) in the script context of
 // `calculator`, which has run its set-up, each under the engine-wide lock. Returns what the

@@ -1,8 +1,9 @@
 // Whole documents through the engine, compared with their reviewed expectations: each
 // documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
 // zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
-// also --precision N, --now ISO-8601, --tz IANA-ZONE and --extensions DIR, a folder relative to
-// the repository root).
+// also --precision N, --now ISO-8601, --tz IANA-ZONE, --rates FILE and --crypto FILE with rates
+// feed files, and --extensions DIR with a folder of extension scripts, all named relative to the
+// documents folder).
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "DocumentReport.h"
@@ -31,6 +32,8 @@ struct Options {
     QString locale = QStringLiteral("en_US");
     QString now;
     QString zone;
+    QString ratesFile;
+    QString cryptoFile;
     QString extensions;
 };
 
@@ -47,6 +50,10 @@ Options parseArgs(const QString &args)
             options.now = words.at(++i);
         else if (words.at(i) == QLatin1String("--tz"))
             options.zone = words.at(++i);
+        else if (words.at(i) == QLatin1String("--rates"))
+            options.ratesFile = words.at(++i);
+        else if (words.at(i) == QLatin1String("--crypto"))
+            options.cryptoFile = words.at(++i);
         else if (words.at(i) == QLatin1String("--extensions"))
             options.extensions = words.at(++i);
     }
@@ -73,12 +80,20 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
             ASSERT_TRUE(clock) << "bad --now or --tz";
             calculator->setClock(clock);
         }
+        // No downloads: rates come from the document's own files only.
+        calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
         calculator->initialize();
         if (!options.extensions.isEmpty()) {
-            const QDir root(dir.filePath(QStringLiteral("../../../..")));
-            const QString folder = root.filePath(options.extensions);
+            const QString folder = dir.filePath(options.extensions);
             ASSERT_TRUE(QDir(folder).exists()) << "no extensions folder " << folder.toStdString();
             zalt::evaluateExtensionScripts(*calculator, folder);
+        }
+        for (const auto &[file, crypto] : {std::pair{options.ratesFile, false}, std::pair{options.cryptoFile, true}}) {
+            QString error;
+            if (!file.isEmpty()) {
+                ASSERT_TRUE(zalt::installRatesFile(*calculator, dir.filePath(file), crypto, &error))
+                    << file.toStdString() << ": " << error.toStdString();
+            }
         }
         const QString actual =
             QString::fromUtf8(zalt::documentReport(*calculator, readText(dir.filePath(name)), options.precision));

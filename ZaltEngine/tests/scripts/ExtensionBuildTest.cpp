@@ -89,7 +89,7 @@ TEST_F(ExtensionBuildTest, OnlyChangesAfterTheBuildAreReported)
 
 TEST_F(ExtensionBuildTest, TheExampleScriptLoadsCleanly)
 {
-    QFile sample(QStringLiteral(":/zalt/extensions/Default.js"));
+    QFile sample(QStringLiteral(":/zalt/extensions/Sample.js"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     ASSERT_TRUE(folder.write(QStringLiteral("Default.js"), sample.readAll()));
 
@@ -128,7 +128,7 @@ TEST_F(ExtensionBuildTest, ACalculatorBuiltOnOneThreadCalculatesOnOthers)
 
     // Two threads at once (each run holds the lock), with the line cache off so every line
     // calls the script.
-    calculator.cacheManager()->setEnabled(false);
+    calculator.cacheManager()->cache().setEnabled(false);
     std::vector<Calculator::MultilineResult> runs(4);
     std::thread first([&] {
         for (int i = 0; i < 2; ++i)

@@ -1,1 +1,0 @@
-../../../Resources/extensions/Default.js

@@ -1,0 +1,112 @@
+#include "ZaltView/CalculatorTheme.h"
+
+#include "ZaltView/HexColor.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace zaltview {
+
+namespace {
+
+QColor hex(const char *digits)
+{
+    return colorWithRGBHexString(QString::fromLatin1(digits));
+}
+
+QColor withAlpha(QColor color, float alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+} // namespace
+
+CalculatorTheme CalculatorTheme::defaultTheme()
+{
+    CalculatorTheme theme;
+    theme.textColor = hex("677C8D");
+    theme.headerColor = hex("146788");
+    theme.labelColor = hex("146788");
+    theme.numberColor = theme.textColor;
+    theme.unitColor = hex("84A9C5");
+    theme.commentColor = hex("DBDBE2");
+    theme.variableColor = hex("33A9E4");
+    theme.variableAssignmentColor = theme.variableColor;
+    theme.operationColor = hex("33A9E4");
+    theme.operationSymbolColor = theme.textColor;
+    theme.functionColor = hex("33A9E4");
+    theme.separatorColor = hex("dddddd");
+    theme.selectionBackgroundColor = hex("B2D7FF");
+    theme.insertionPointColor = theme.textColor;
+    theme.resultColor = hex("5EC930");
+    theme.resultOverColor = hex("ffffff");
+    theme.resultOverBackgroundColor = hex("30CA41");
+    theme.resultClickedBackgroundColor = hex("2AB439");
+    return theme;
+}
+
+CalculatorTheme CalculatorTheme::nightTheme()
+{
+    CalculatorTheme theme;
+    theme.textColor = hex("E3E7E9");
+    theme.headerColor = hex("FFC22D");
+    theme.labelColor = hex("FFC22D");
+    theme.numberColor = theme.textColor;
+    theme.unitColor = hex("BDD4D2");
+    theme.commentColor = hex("62626B");
+    theme.variableColor = hex("6CC4EE");
+    theme.variableAssignmentColor = theme.variableColor;
+    theme.operationColor = hex("6CC4EE");
+    theme.operationSymbolColor = theme.textColor;
+    theme.functionColor = hex("6CC4EE");
+    theme.separatorColor = hex("3D3D3D");
+    theme.selectionBackgroundColor = hex("50525D");
+    theme.insertionPointColor = theme.textColor;
+    theme.resultColor = hex("8DD32D");
+    theme.resultOverColor = hex("27282D");
+    theme.resultOverBackgroundColor = hex("8DD32D");
+    theme.resultClickedBackgroundColor = hex("75B220");
+    return theme;
+}
+
+CalculatorTheme CalculatorTheme::extensionTheme()
+{
+    const QPalette palette = QGuiApplication::palette();
+    CalculatorTheme theme;
+    theme.textColor = palette.color(QPalette::Active, QPalette::WindowText);
+    theme.headerColor = theme.textColor;
+    theme.labelColor = theme.textColor;
+    theme.numberColor = theme.textColor;
+    theme.unitColor = theme.textColor;
+    theme.commentColor = theme.textColor;
+    theme.variableColor = theme.textColor;
+    theme.variableAssignmentColor = theme.textColor;
+    theme.operationColor = theme.textColor;
+    theme.operationSymbolColor = theme.textColor;
+    theme.functionColor = theme.textColor;
+    theme.separatorColor = withAlpha(hex("5C5C5C"), 0.07f);
+    theme.selectionBackgroundColor = palette.color(QPalette::Active, QPalette::Highlight);
+    theme.insertionPointColor = theme.textColor;
+    theme.resultColor = theme.textColor;
+    theme.resultOverColor = theme.textColor;
+    theme.resultOverBackgroundColor = QColor(Qt::transparent);
+    theme.resultClickedBackgroundColor = QColor(Qt::transparent);
+    return theme;
+}
+
+CalculatorTheme CalculatorTheme::printTheme()
+{
+    const QColor black(Qt::black);
+    CalculatorTheme theme;
+    for (QColor *colour :
+         {&theme.textColor, &theme.headerColor, &theme.labelColor, &theme.numberColor, &theme.unitColor,
+          &theme.commentColor, &theme.variableColor, &theme.variableAssignmentColor, &theme.operationColor,
+          &theme.operationSymbolColor, &theme.functionColor, &theme.separatorColor,
+          &theme.selectionBackgroundColor, &theme.insertionPointColor, &theme.resultColor,
+          &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
+        *colour = black;
+    return theme;
+}
+
+} // namespace zaltview

@@ -1,0 +1,359 @@
+#include "ZaltView/CalcTextView.h"
+
+#include "Calculator/OverlayScrollBar.h"
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/PasteboardFormats.h"
+
+#include <QAbstractUndoItem>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace zaltview {
+
+// Selects a range when its edit is undone or redone. The selection is applied after the undo step
+// has finished, since the document moves the cursor itself at the end of it.
+class SelectionUndoItem final : public QAbstractUndoItem {
+public:
+    SelectionUndoItem(CalcTextView *view, zalt::TextRange range) : m_view(view), m_range(range) {}
+
+    void undo() override
+    {
+        if (m_view)
+            m_view->undoSelection(m_range);
+    }
+    void redo() override
+    {
+        if (m_view)
+            m_view->undoSelection(m_range);
+    }
+
+private:
+    QPointer<CalcTextView> m_view;
+    zalt::TextRange m_range;
+};
+
+namespace {
+
+bool isLineEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAcceptRichText(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    QTextDocument *doc = document();
+    doc->setDocumentMargin(0);
+    m_storage = new CalculatorTextStorage(doc, this);
+    m_layoutManager = new CalculatorLayoutManager(doc, m_storage);
+    doc->setDocumentLayout(m_layoutManager);
+    m_storage->setLayoutManager(m_layoutManager);
+    m_storage->setFont(font());
+    m_layoutManager->setInsertionPointColor(m_insertionPointColorAfterLiveResize);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
+}
+
+CalcTextView::~CalcTextView() = default;
+
+std::optional<qreal> CalcTextView::overrideCaretHeight() const
+{
+    return m_layoutManager->overrideCaretHeight();
+}
+
+void CalcTextView::setOverrideCaretHeight(std::optional<qreal> height)
+{
+    m_layoutManager->setOverrideCaretHeight(height);
+}
+
+QColor CalcTextView::insertionPointColor() const
+{
+    return m_layoutManager->insertionPointColor();
+}
+
+void CalcTextView::setInsertionPointColor(const QColor &color)
+{
+    m_insertionPointColorAfterLiveResize = color;
+    applyInsertionPointColor(color);
+}
+
+void CalcTextView::applyInsertionPointColor(const QColor &color)
+{
+    m_layoutManager->setInsertionPointColor(color);
+    viewport()->update();
+}
+
+bool CalcTextView::isEditable() const
+{
+    return m_editable;
+}
+
+void CalcTextView::setEditable(bool editable)
+{
+    m_isEditableStoredState = editable;
+    m_editable = editable;
+    setReadOnly(!editable);
+    setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+}
+
+void CalcTextView::viewWillStartLiveResize()
+{
+    m_editable = false;
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    applyInsertionPointColor(Qt::transparent);
+}
+
+void CalcTextView::viewDidEndLiveResize()
+{
+    const bool editable = m_isEditableStoredState.value_or(true);
+    m_editable = editable;
+    setReadOnly(!editable);
+    setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+    applyInsertionPointColor(m_insertionPointColorAfterLiveResize);
+}
+
+qreal CalcTextView::textContainerWidth() const
+{
+    return m_layoutManager->textContainerWidth();
+}
+
+void CalcTextView::setTextContainerWidth(qreal width)
+{
+    m_layoutManager->setTextContainerWidth(width);
+    m_layoutManager->ensureLayout();
+}
+
+QSizeF CalcTextView::textContainerInset() const
+{
+    return m_layoutManager->textContainerInset();
+}
+
+void CalcTextView::setTextContainerInset(QSizeF inset)
+{
+    m_layoutManager->setTextContainerInset(inset);
+    m_layoutManager->ensureLayout();
+}
+
+QFont CalcTextView::textFont() const
+{
+    return m_storage->font();
+}
+
+void CalcTextView::setTextFont(const QFont &font)
+{
+    // The widget's own font follows, so that nothing propagated from a parent replaces the
+    // document's font.
+    setFont(font);
+    m_storage->setFont(font);
+}
+
+QColor CalcTextView::textColor() const
+{
+    return m_storage->defaultForegroundColor();
+}
+
+void CalcTextView::setTextColor(const QColor &color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, color);
+    setPalette(palette);
+    m_storage->setDefaultForegroundColor(color);
+    m_storage->setForegroundColor(color, {0, m_storage->length()});
+}
+
+QString CalcTextView::string() const
+{
+    return m_storage->string();
+}
+
+zalt::TextRange CalcTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void CalcTextView::setSelectedRange(zalt::TextRange range)
+{
+    const qsizetype length = m_storage->length();
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
+    const qsizetype end = std::clamp<qsizetype>(range.end(), start, length);
+    QTextCursor cursor(document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void CalcTextView::setSelectedRangeWithUndo(zalt::TextRange range)
+{
+    setSelectedRange(range);
+    document()->appendUndoItem(new SelectionUndoItem(this, range));
+}
+
+void CalcTextView::undoSelection(zalt::TextRange range)
+{
+    m_pendingUndoSelection = range;
+    QMetaObject::invokeMethod(this, &CalcTextView::applyPendingUndoSelection, Qt::QueuedConnection);
+}
+
+void CalcTextView::applyPendingUndoSelection()
+{
+    if (const auto range = takePendingUndoSelection())
+        setSelectedRange(*range);
+}
+
+std::optional<zalt::TextRange> CalcTextView::takePendingUndoSelection()
+{
+    return std::exchange(m_pendingUndoSelection, std::nullopt);
+}
+
+void CalcTextView::setStringWithUndo(const QString &text)
+{
+    if (isReadOnly())
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    document()->appendUndoItem(new SelectionUndoItem(this, selectedRange()));
+    cursor.select(QTextCursor::Document);
+    if (text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(text);
+    setSelectedRangeWithUndo({m_storage->length(), 0});
+    cursor.endEditBlock();
+}
+
+void CalcTextView::surroundWithParentheses()
+{
+    if (isReadOnly())
+        return;
+    const QString &text = m_storage->string();
+    zalt::TextRange range = selectedRange();
+    if (range.length == 0) {
+        qsizetype start = std::min<qsizetype>(range.location, text.size());
+        while (start > 0 && !isLineEnd(text.at(start - 1)))
+            --start;
+        qsizetype end = std::min<qsizetype>(range.location, text.size());
+        while (end < text.size() && !isLineEnd(text.at(end)))
+            ++end;
+        range = {start, end - start};
+    }
+    const QString replacement = QLatin1Char('(') + text.mid(range.location, range.length) + QLatin1Char(')');
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    document()->appendUndoItem(new SelectionUndoItem(this, selectedRange()));
+    cursor.setPosition(int(range.location));
+    cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(replacement);
+    cursor.endEditBlock();
+}
+
+void CalcTextView::scrollRangeToVisible(zalt::TextRange range)
+{
+    if (!m_textScrollEnabled)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, m_storage->length())));
+    const QRect rect = cursorRect(cursor);
+    QScrollBar *bar = verticalScrollBar();
+    if (rect.top() < 0)
+        bar->setValue(bar->value() + rect.top());
+    else if (rect.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + rect.bottom() - viewport()->height() + 1);
+}
+
+void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
+{
+    m_overlayScrollBar->setKnobStyle(style);
+}
+
+void CalcTextView::paintEvent(QPaintEvent *event)
+{
+    const qreal offset = verticalScrollBar()->value();
+    const QRectF dirty = QRectF(event->rect()).translated(0, offset);
+    if (m_lineDrawingInfo.showLines && m_lineDrawingInfo.yOffset > 0) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(m_lineDrawingInfo.color, 1));
+        const qreal right = viewport()->width() - m_lineDrawingInfo.rightOffset;
+        for (qreal y = m_lineDrawingInfo.yStart; y < dirty.bottom(); y += m_lineDrawingInfo.yOffset) {
+            if (y >= dirty.top() - 1)
+                painter.drawLine(QPointF(m_lineDrawingInfo.leftOffset, y - offset), QPointF(right, y - offset));
+        }
+    }
+    QTextEdit::paintEvent(event);
+    if (m_showBaselines) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(Qt::red, 1));
+        for (const qreal y : std::as_const(m_baselines))
+            painter.drawLine(QPointF(0, y - offset), QPointF(viewport()->width(), y - offset));
+    }
+}
+
+void CalcTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    m_layoutManager->setDocumentWidth(viewport()->width());
+    m_overlayScrollBar->place(viewport()->geometry());
+    emit frameChanged();
+}
+
+void CalcTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    emit textScrolled();
+}
+
+void CalcTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_mouseEventsEnabled)
+        return;
+    if (event->buttons() == Qt::NoButton) {
+        const qreal x = event->position().x();
+        if (x >= viewport()->width() - OverlayScrollBar::thickness - 2)
+            m_overlayScrollBar->flash();
+        if (m_extensionMode || x > viewport()->width() - m_arrowAreaWidth) {
+            viewport()->setCursor(Qt::ArrowCursor);
+            return;
+        }
+        viewport()->setCursor(Qt::IBeamCursor);
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+QMimeData *CalcTextView::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    if (m_pasteboardDelegate)
+        m_pasteboardDelegate->calcTextViewWriteSelectionToPasteboard(const_cast<CalcTextView *>(this), data);
+    return data;
+}
+
+bool CalcTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && (source->hasText() || source->hasFormat(unitValuePasteboardType));
+}
+
+void CalcTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (m_pasteboardDelegate && source)
+        m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source);
+}
+
+} // namespace zaltview

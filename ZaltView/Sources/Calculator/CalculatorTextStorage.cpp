@@ -1,0 +1,183 @@
+#include "ZaltView/CalculatorTextStorage.h"
+
+#include "ZaltView/CalculatorLayoutManager.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zaltview {
+
+CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *parent)
+    : QObject(parent), m_document(document), m_font(document->defaultFont())
+{
+    m_palette.append(QColor(Qt::black));
+    m_paletteIndex.insert(quint64(m_palette.first().rgba64()), 0);
+    m_colors.resize(length(), 0);
+    connect(document, &QTextDocument::contentsChange, this, &CalculatorTextStorage::contentsChanged);
+}
+
+CalculatorTextStorage::~CalculatorTextStorage() = default;
+
+void CalculatorTextStorage::setLayoutManager(CalculatorLayoutManager *layoutManager)
+{
+    m_layoutManager = layoutManager;
+}
+
+const QString &CalculatorTextStorage::string() const
+{
+    if (!m_stringValid) {
+        // toPlainText() would turn no-break spaces into spaces; the raw text keeps every character
+        // and marks paragraph ends with U+2029.
+        m_string = m_document ? m_document->toRawText() : QString();
+        m_string.replace(QChar::ParagraphSeparator, u'\n');
+        m_stringValid = true;
+    }
+    return m_string;
+}
+
+qsizetype CalculatorTextStorage::length() const
+{
+    return m_document ? std::max(m_document->characterCount() - 1, 0) : 0;
+}
+
+quint16 CalculatorTextStorage::colorIndex(const QColor &color)
+{
+    const quint64 key = quint64(color.rgba64());
+    const auto found = m_paletteIndex.constFind(key);
+    if (found != m_paletteIndex.cend())
+        return *found;
+    if (m_palette.size() >= 0xFFFF)
+        return 0;
+    const auto index = static_cast<quint16>(m_palette.size());
+    m_palette.append(color);
+    m_paletteIndex.insert(key, index);
+    return index;
+}
+
+QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
+{
+    return m_palette.at(m_colors.at(index));
+}
+
+void CalculatorTextStorage::setDefaultForegroundColor(const QColor &color)
+{
+    if (color == m_palette.first())
+        return;
+    // Entry 0 changes its colour; characters that still carry it change with it.
+    m_paletteIndex.remove(quint64(m_palette.first().rgba64()));
+    m_palette[0] = color;
+    m_paletteIndex.insert(quint64(color.rgba64()), 0);
+    beginEditing();
+    m_needsFullLayout = true;
+    endEditing();
+}
+
+void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRange range)
+{
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_colors.size());
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_colors.size());
+    if (from == to)
+        return;
+    beginEditing();
+    const quint16 index = colorIndex(color);
+    std::fill(m_colors.begin() + from, m_colors.begin() + to, index);
+    attributesTouched(from, to);
+    endEditing();
+}
+
+void CalculatorTextStorage::setFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    beginEditing();
+    m_font = font;
+    m_document->setDefaultFont(font);
+    m_needsFullLayout = true;
+    endEditing();
+}
+
+void CalculatorTextStorage::setParagraphStyle(const ParagraphStyle &style)
+{
+    if (style == m_paragraphStyle)
+        return;
+    beginEditing();
+    m_paragraphStyle = style;
+    m_needsFullLayout = true;
+    endEditing();
+}
+
+void CalculatorTextStorage::attributesTouched(qsizetype from, qsizetype to)
+{
+    m_touchedFrom = m_touchedFrom < 0 ? from : std::min(m_touchedFrom, from);
+    m_touchedTo = std::max(m_touchedTo, to);
+}
+
+void CalculatorTextStorage::beginEditing()
+{
+    if (m_editingDepth++ == 0) {
+        // Implicitly shared: the copy costs nothing until the first write.
+        m_colorsBeforeEditing = m_colors;
+        m_touchedFrom = m_touchedTo = -1;
+    }
+}
+
+void CalculatorTextStorage::endEditing()
+{
+    if (m_editingDepth == 0 || --m_editingDepth > 0)
+        return;
+    const bool full = std::exchange(m_needsFullLayout, false);
+    const qsizetype from = std::exchange(m_touchedFrom, -1);
+    const qsizetype to = std::exchange(m_touchedTo, -1);
+    const QList<quint16> before = std::exchange(m_colorsBeforeEditing, {});
+    if (!m_layoutManager)
+        return;
+    if (full) {
+        m_layoutManager->invalidateAll();
+    } else if (from >= 0 && before.size() == m_colors.size()) {
+        // Lay out again only the paragraphs whose colours really changed: a colouring pass repaints
+        // the whole document with mostly the same colours.
+        for (QTextBlock block = m_document->findBlock(int(from)); block.isValid() && block.position() < to;
+             block = block.next()) {
+            const qsizetype start = block.position();
+            const qsizetype end = std::min<qsizetype>(start + block.length() - 1, m_colors.size());
+            if (end > start &&
+                std::memcmp(before.constData() + start, m_colors.constData() + start,
+                            size_t(end - start) * sizeof(quint16)) != 0)
+                m_layoutManager->invalidateBlocks(block.blockNumber(), block.blockNumber());
+        }
+    } else if (from >= 0) {
+        m_layoutManager->invalidateAll();
+    }
+    m_layoutManager->ensureLayout();
+}
+
+void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
+{
+    m_stringValid = false;
+    const qsizetype oldLength = m_colors.size();
+    const qsizetype newLength = length();
+    // The document counts its hidden final paragraph mark in some reports; trust the lengths.
+    const qsizetype at = std::clamp<qsizetype>(position, 0, oldLength);
+    const qsizetype removed = std::clamp<qsizetype>(charsRemoved, 0, oldLength - at);
+    const qsizetype added = newLength - (oldLength - removed);
+    if (added < 0 || added > std::max(charsAdded, 0) + 1 || at > newLength) {
+        // Not a change this bookkeeping can follow: start over with the default colour.
+        m_colors.fill(0, newLength);
+        m_editedRange = {0, newLength};
+    } else {
+        // New characters take the colour of the one before them, as typed text does.
+        const quint16 typing = at > 0 ? m_colors.at(at - 1) : 0;
+        m_colors.remove(at, removed);
+        m_colors.insert(at, added, typing);
+        m_editedRange = {at, added};
+    }
+    // The changed paragraphs must be marked before anyone lays out on the back of this change.
+    if (m_layoutManager)
+        m_layoutManager->textChanged(m_editedRange);
+    emit willProcessEditing(m_editedRange);
+}
+
+} // namespace zaltview

@@ -1,0 +1,733 @@
+#include "ZaltView/CalculatorView.h"
+
+#include "ZaltEngine/StringUtilities.h"
+#include "ZaltView/CalculatorPrintOperation.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ColoredView.h"
+#include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/TextFormatter.h"
+#include "ZaltView/ViewUtilities.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace zaltview {
+
+namespace {
+
+// The metrics of one width tier.
+struct MetricTier {
+    QSizeF inset;
+    qreal spacing;
+    qreal rightMargin;
+    int fontSize;
+};
+
+constexpr MetricTier metricTiers[] = {
+    {{5, 15}, 4, 10, 13},
+    {{8, 18}, 5, 13, 14},
+    {{10, 20}, 5, 20, 15},
+    {{15, 25}, 5, 20, 17},
+};
+
+} // namespace
+
+std::optional<CalculatorView::FontSize> CalculatorView::fontSizeFromRawValue(int rawValue)
+{
+    if (rawValue < 0 || rawValue > 3)
+        return std::nullopt;
+    return static_cast<FontSize>(rawValue);
+}
+
+CalculatorView::CalculatorView(QWidget *parent) : QWidget(parent), m_font(systemFont(15))
+{
+    setUp();
+}
+
+CalculatorView::~CalculatorView()
+{
+    // The parts hold this view as their delegate; they must not call it while it goes away.
+    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
+    m_calcTextView->setPasteboardDelegate(nullptr);
+    m_resultsSeparatorView->setDelegate(nullptr);
+    m_resultViewController->setDelegate(nullptr);
+    disconnect(m_calcTextView->calcStorage(), nullptr, this, nullptr);
+    m_resultViewController.reset();
+}
+
+void CalculatorView::setUp()
+{
+    m_calcTextView = new CalcTextView(this);
+    m_calcTextView->setGeometry(rect());
+    m_calcTextView->setPasteboardDelegate(this);
+    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
+    connect(m_calcTextView->calcStorage(), &CalculatorTextStorage::willProcessEditing, this,
+            &CalculatorView::textStorageWillProcessEditing);
+
+    m_resultsSeparatorView = new SeparatorView(m_calcTextView);
+    m_resultsSeparatorView->setLineWidth(1);
+    m_resultsSeparatorView->setDelegate(this);
+    m_resultsSeparatorView->show();
+
+    m_resultViewController = std::make_unique<ResultViewController>(m_calcTextView);
+    m_resultViewController->setResultPaneWidth(m_resultPanelWidth);
+    m_resultViewController->setResultRightMargin(m_resultRightMargin);
+    m_resultViewController->setFont(m_font);
+    m_resultViewController->setDelegate(this);
+
+    m_textFormatter = std::make_unique<TextFormatter>();
+    m_textFormatter->setFont(m_font);
+    m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
+    m_textFormatter->setLineSpacing(m_lineSpacing);
+    // The text view starts with the text's look, so that the first line's caret has its height.
+    m_calcTextView->setTextFont(m_font);
+    m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
+
+    applyTheme(CalculatorTheme::defaultTheme());
+
+    disableViewUpdates();
+    adjustResultPaneWidthWithinBoundary();
+    enableViewUpdates();
+
+    connect(m_calcTextView, &CalcTextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
+    connect(m_calcTextView, &CalcTextView::textScrolled, this, &CalculatorView::textScrolled);
+}
+
+// ---- Text and editing ------------------------------------------------------------------------------
+
+QString CalculatorView::text() const
+{
+    return m_calcTextView->string();
+}
+
+void CalculatorView::setText(const QString &text)
+{
+    QTextDocument *document = m_calcTextView->document();
+    // Switching undo off empties the undo history; the replacement itself is not undoable.
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    if (text.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(text);
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
+}
+
+qsizetype CalculatorView::cursorLocation() const
+{
+    return m_calcTextView->selectedRange().end();
+}
+
+void CalculatorView::setCursorLocation(qsizetype location)
+{
+    m_selectionRestorePending = false;
+    const zalt::TextRange range{std::clamp<qsizetype>(location, 0, text().size()), 0};
+    m_calcTextView->setSelectedRange(range);
+    m_calcTextView->scrollRangeToVisible(range);
+}
+
+void CalculatorView::setSelectedRange(zalt::TextRange range)
+{
+    m_calcTextView->setSelectedRange(range);
+}
+
+void CalculatorView::setEditable(bool editable)
+{
+    m_calcTextView->setEditable(editable);
+    m_resultsSeparatorView->setTrackingEnabled(editable);
+    m_resultsSeparatorView->updateTrackingAreas();
+}
+
+void CalculatorView::makeFirstResponder()
+{
+    if (isVisible())
+        m_calcTextView->setFocus();
+}
+
+void CalculatorView::deleteAll()
+{
+    m_calcTextView->setStringWithUndo(QString());
+}
+
+void CalculatorView::insertText(const QString &text)
+{
+    QTextCursor cursor = m_calcTextView->textCursor();
+    cursor.insertText(text);
+    m_calcTextView->setTextCursor(cursor);
+}
+
+void CalculatorView::deleteBackward()
+{
+    QTextCursor cursor = m_calcTextView->textCursor();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    else
+        cursor.deletePreviousChar();
+    m_calcTextView->setTextCursor(cursor);
+}
+
+void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
+{
+    if (m_syntaxHighlightEditingMode)
+        return;
+    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    m_resultViewController->setResultViewCount(int(zalt::paragraphCount(storage->string())));
+    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
+        // An undone or redone edit brings back the selection it was made with.
+        m_savedSelectedRange = m_calcTextView->takePendingUndoSelection().value_or(
+            zalt::TextRange{editedRange.end(), 0});
+    } else {
+        m_savedSelectedRange = m_calcTextView->selectedRange();
+    }
+    m_calcTextView->setTextScrollEnabled(true);
+    if (!m_selectionRestorePending) {
+        m_selectionRestorePending = true;
+        QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
+    }
+    m_textFormatter->applyBaseAttributes(*storage, editedRange);
+    if (m_delegate)
+        m_delegate->calculatorViewTextChanged(this, editedRange);
+}
+
+void CalculatorView::applySavedSelectedRange()
+{
+    if (!m_selectionRestorePending)
+        return;
+    m_selectionRestorePending = false;
+    m_calcTextView->setTextScrollEnabled(true);
+    if (m_calcTextView->selectedRange() != m_savedSelectedRange)
+        m_calcTextView->setSelectedRange(m_savedSelectedRange);
+    m_calcTextView->scrollRangeToVisible(m_savedSelectedRange);
+    m_calcTextView->viewport()->update();
+}
+
+// ---- Results ----------------------------------------------------------------------------------------
+
+void CalculatorView::setResults(const QStringList &results)
+{
+    const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
+    for (int i = 0; i < count; ++i)
+        m_resultViewController->setResult(results.at(i), i);
+    updateSeparatorAutohide();
+}
+
+void CalculatorView::setResult(const QString &result, int paragraphIndex)
+{
+    m_resultViewController->setResult(result, paragraphIndex);
+    updateSeparatorAutohide();
+}
+
+QStringList CalculatorView::results() const
+{
+    return m_resultViewController->results();
+}
+
+// ---- Formatting -------------------------------------------------------------------------------------
+
+void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange range)
+{
+    m_logicFormatting = attributedText;
+    format(range);
+}
+
+void CalculatorView::reapplyFormat()
+{
+    if (!m_logicFormatting)
+        return;
+    format({0, m_logicFormatting->compoundString().size()});
+}
+
+void CalculatorView::format(zalt::TextRange range)
+{
+    if (!m_logicFormatting)
+        return;
+    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    m_syntaxHighlightEditingMode = true;
+    storage->beginEditing();
+    m_textFormatter->applyFormat(*storage, *m_logicFormatting, range);
+    storage->endEditing();
+    m_syntaxHighlightEditingMode = false;
+}
+
+// ---- Appearance -------------------------------------------------------------------------------------
+
+bool CalculatorView::drawsBackground() const
+{
+    return m_calcTextView->viewport()->autoFillBackground();
+}
+
+void CalculatorView::setDrawsBackground(bool draws)
+{
+    m_calcTextView->viewport()->setAutoFillBackground(draws);
+    m_calcTextView->setAttribute(Qt::WA_TranslucentBackground, !draws);
+}
+
+QColor CalculatorView::backgroundColor() const
+{
+    return m_calcTextView->palette().color(QPalette::Base);
+}
+
+void CalculatorView::setBackgroundColor(const QColor &color)
+{
+    QPalette palette = m_calcTextView->palette();
+    palette.setColor(QPalette::Base, color);
+    m_calcTextView->setPalette(palette);
+    m_calcTextView->viewport()->update();
+}
+
+bool CalculatorView::showBaselines() const
+{
+    return m_calcTextView->showBaselines();
+}
+
+void CalculatorView::setShowBaselines(bool show)
+{
+    m_calcTextView->setShowBaselines(show);
+    m_calcTextView->viewport()->update();
+}
+
+LinesDrawingInfo CalculatorView::lineDrawingInfo() const
+{
+    return m_calcTextView->lineDrawingInfo();
+}
+
+void CalculatorView::setLineDrawingInfo(const LinesDrawingInfo &info)
+{
+    m_calcTextView->setLineDrawingInfo(info);
+    m_calcTextView->viewport()->update();
+}
+
+bool CalculatorView::extensionMode() const
+{
+    return m_calcTextView->extensionMode();
+}
+
+void CalculatorView::setExtensionMode(bool on)
+{
+    m_calcTextView->setExtensionMode(on);
+    m_calcTextView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+std::optional<qreal> CalculatorView::overrideCaretHeight() const
+{
+    return m_calcTextView->overrideCaretHeight();
+}
+
+void CalculatorView::setOverrideCaretHeight(std::optional<qreal> height)
+{
+    m_calcTextView->setOverrideCaretHeight(height);
+}
+
+bool CalculatorView::resultsSeparatorHidden() const
+{
+    return m_resultsSeparatorView->isHidden();
+}
+
+void CalculatorView::setResultsSeparatorHidden(bool hidden)
+{
+    m_resultsSeparatorView->setHidden(hidden);
+}
+
+bool CalculatorView::resultsSeparatorEnabled() const
+{
+    return m_resultsSeparatorView->trackingEnabled();
+}
+
+void CalculatorView::setResultsSeparatorEnabled(bool enabled)
+{
+    m_resultsSeparatorView->setTrackingEnabled(enabled);
+    m_resultsSeparatorView->updateTrackingAreas();
+}
+
+QSizeF CalculatorView::resultViewPadding() const
+{
+    return m_resultViewController->resultViewPadding();
+}
+
+void CalculatorView::setResultViewPadding(QSizeF padding)
+{
+    m_resultViewController->setResultViewPadding(padding);
+}
+
+QSizeF CalculatorView::resultViewOverBackgroundPadding() const
+{
+    return m_resultViewController->resultViewOverBackgroundPadding();
+}
+
+void CalculatorView::setResultViewOverBackgroundPadding(QSizeF padding)
+{
+    m_resultViewController->setResultViewOverBackgroundPadding(padding);
+}
+
+qreal CalculatorView::resultViewOverBackgroundRadius() const
+{
+    return m_resultViewController->resultViewOverBackgroundRadius();
+}
+
+void CalculatorView::setResultViewOverBackgroundRadius(qreal radius)
+{
+    m_resultViewController->setResultViewOverBackgroundRadius(radius);
+}
+
+void CalculatorView::applyTheme(const CalculatorTheme &theme)
+{
+    m_theme = theme;
+    // Recolouring every character counts as a change of the whole text, as a font change does;
+    // like a font change it keeps the user's selection.
+    m_selectionPreserveStrategy = PreserveStrategy::BySelection;
+    m_calcTextView->setTextColor(theme.textColor);
+    const qsizetype length = m_calcTextView->calcStorage()->length();
+    m_textFormatter->setTheme(theme);
+    if (length > 0)
+        textStorageWillProcessEditing({0, length});
+    m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
+    m_calcTextView->setInsertionPointColor(theme.insertionPointColor);
+
+    QPalette palette = m_calcTextView->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, theme.selectionBackgroundColor);
+    m_calcTextView->setPalette(palette);
+
+    m_resultsSeparatorView->setColor(theme.separatorColor);
+    m_resultsSeparatorView->update();
+
+    m_resultViewController->setViewUpdatesEnabled(false);
+    m_resultViewController->setTextColor(theme.resultColor);
+    m_resultViewController->setOverTextColor(theme.resultOverColor);
+    m_resultViewController->setOverBackgroundColor(theme.resultOverBackgroundColor);
+    m_resultViewController->setClickedBackgroundColor(theme.resultClickedBackgroundColor);
+    m_resultViewController->setViewUpdatesEnabled(true);
+    m_resultViewController->updateResultViews(false);
+}
+
+void CalculatorView::setScrollerKnobStyle(ScrollerKnobStyle style)
+{
+    m_calcTextView->setScrollerKnobStyle(style);
+}
+
+void CalculatorView::fixTransparentBackgroundIssue()
+{
+    auto *view = new TransparentView(this);
+    view->setGeometry(0, 0, 1, 1);
+    view->show();
+    view->raise();
+}
+
+// ---- Metrics and layout -----------------------------------------------------------------------------
+
+void CalculatorView::setTextFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_resultViewController->setFont(font);
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setParagraphSpacing(qreal spacing)
+{
+    if (spacing == m_paragraphSpacing)
+        return;
+    m_paragraphSpacing = spacing;
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setLineSpacing(qreal spacing)
+{
+    if (spacing == m_lineSpacing)
+        return;
+    m_lineSpacing = spacing;
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setTextContainerInset(QSizeF inset)
+{
+    if (inset == m_textContainerInset)
+        return;
+    m_textContainerInset = inset;
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setResultPanelWidth(qreal width)
+{
+    if (width == m_resultPanelWidth)
+        return;
+    m_resultPanelWidth = width;
+    m_resultViewController->setResultPaneWidth(width);
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setResultRightMargin(qreal margin)
+{
+    if (margin == m_resultRightMargin)
+        return;
+    m_resultRightMargin = margin;
+    m_resultViewController->setResultRightMargin(margin);
+    if (m_viewUpdatesEnabled)
+        refreshLayout();
+}
+
+void CalculatorView::setAutohideSeparator(bool autohide)
+{
+    if (autohide == m_autohideSeparator)
+        return;
+    m_autohideSeparator = autohide;
+    m_resultsSeparatorView->setAutoHide(autohide);
+    if (!autohide)
+        m_resultsSeparatorView->animateAlphaValue(1);
+    else if (!m_resultsSeparatorView->mouseOver())
+        m_resultsSeparatorView->animateAlphaValue(0);
+    updateSeparatorAutohide();
+}
+
+void CalculatorView::setFontSize(FontSize size)
+{
+    m_fontSize = size;
+    adjustToBoundsChange(true);
+}
+
+void CalculatorView::enableViewUpdates()
+{
+    m_viewUpdatesEnabled = true;
+    refreshLayout();
+}
+
+void CalculatorView::disableViewUpdates()
+{
+    m_viewUpdatesEnabled = false;
+}
+
+void CalculatorView::refreshLayout()
+{
+    updateSeparatorView();
+    updateTextView();
+    m_resultViewController->updateResultViews(true);
+    updateSeparatorAutohide();
+    reapplyFormat();
+}
+
+void CalculatorView::updateTextView()
+{
+    if (m_font != m_textFormatter->font() || m_paragraphSpacing != m_textFormatter->paragraphSpacing() ||
+        m_lineSpacing != m_textFormatter->lineSpacing()) {
+        m_selectionPreserveStrategy = PreserveStrategy::BySelection;
+        m_textFormatter->setFont(m_font);
+        m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
+        m_textFormatter->setLineSpacing(m_lineSpacing);
+        CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+        // A new font relays out the whole text, which is processed as a change of all of it.
+        storage->beginEditing();
+        m_calcTextView->setTextFont(m_font);
+        storage->setParagraphStyle(*m_textFormatter->paragraphStyle());
+        if (storage->length() > 0)
+            textStorageWillProcessEditing({0, storage->length()});
+        storage->endEditing();
+        m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
+    }
+    m_calcTextView->setTextContainerInset(m_textContainerInset);
+    m_calcTextView->setArrowAreaWidth(m_resultPanelWidth);
+    const qreal contentWidth = m_calcTextView->viewport()->width();
+    m_calcTextView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() - m_resultPanelWidth);
+}
+
+void CalculatorView::updateSeparatorView()
+{
+    const qreal x = std::round(m_calcTextView->width() - m_resultPanelWidth - 5);
+    m_resultsSeparatorView->setGeometry(int(x), 0, 10, m_calcTextView->height());
+    m_resultsSeparatorView->raise();
+}
+
+void CalculatorView::adjustResultPaneWidthWithinBoundary()
+{
+    if (!m_separatorBoundsCheckEnabled)
+        return;
+    const qreal w = width();
+    qreal candidate = std::min(m_resultPanelWidth, w * 0.5);
+    if (w / 3 > candidate)
+        candidate = w / 3;
+    if (candidate != m_resultPanelWidth)
+        setResultPanelWidth(candidate);
+}
+
+void CalculatorView::adjustToBoundsChange(bool force)
+{
+    if (m_fontMetricsAdjusted && (force || m_fontSize == FontSize::Auto))
+        autoAdjustMetricsBasedOnContainerWidth();
+    updateSeparatorView();
+    updateTextView();
+    adjustResultPaneWidthWithinBoundary();
+}
+
+void CalculatorView::autoAdjustMetricsBasedOnContainerWidth()
+{
+    const qreal w = width();
+    const bool automatic = m_fontSize == FontSize::Auto;
+    int tier = 0;
+    if (automatic && w > 400)
+        tier = 1;
+    if ((automatic && w > 600) || m_fontSize == FontSize::Medium)
+        tier = 2;
+    if ((automatic && w > 800) || m_fontSize == FontSize::Large)
+        tier = 3;
+    const MetricTier &metrics = metricTiers[tier];
+    QFont font = m_font;
+    font.setPixelSize(metrics.fontSize);
+    if (font == m_font && metrics.inset == m_textContainerInset)
+        return;
+    disableViewUpdates();
+    setTextFont(font);
+    setTextContainerInset(metrics.inset);
+    setLineSpacing(metrics.spacing);
+    setParagraphSpacing(metrics.spacing);
+    setResultRightMargin(metrics.rightMargin);
+    enableViewUpdates();
+}
+
+void CalculatorView::updateSeparatorAutohide()
+{
+    if (!m_autohideSeparator)
+        return;
+    if (m_resultViewController->hasClippedResults()) {
+        m_resultsSeparatorView->setAutoHide(false);
+        m_resultsSeparatorView->animateAlphaValue(1);
+    } else {
+        m_resultsSeparatorView->setAutoHide(true);
+        if (!m_resultsSeparatorView->mouseOver())
+            m_resultsSeparatorView->animateAlphaValue(0);
+    }
+}
+
+void CalculatorView::textViewFrameUpdated()
+{
+    adjustToBoundsChange(false);
+}
+
+void CalculatorView::textScrolled()
+{
+    for (ResultView *view : m_resultViewController->resultViewArray())
+        view->resetState();
+}
+
+void CalculatorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_calcTextView->setGeometry(rect());
+}
+
+// ---- Delegates of the parts -------------------------------------------------------------------------
+
+void CalculatorView::calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
+                                                                  const QRectF &usedRect, int paragraphIndex)
+{
+    const qreal baseline =
+        m_calcTextView->textContainerInset().height() + usedRect.y() + layoutManager->defaultBaselineOffset();
+    m_calcTextView->setBaseline(paragraphIndex, baseline);
+    m_resultViewController->setBaseline(paragraphIndex, baseline);
+    if (paragraphIndex < m_resultViewController->resultViewCount())
+        m_resultViewController->layoutResultView(paragraphIndex, false);
+}
+
+void CalculatorView::separatorViewDidMouseEnter(SeparatorView *)
+{
+    m_calcTextView->setMouseEventsEnabled(false);
+}
+
+void CalculatorView::separatorViewDidMouseExit(SeparatorView *)
+{
+    m_calcTextView->setMouseEventsEnabled(true);
+}
+
+void CalculatorView::separatorViewDidStartDrag(SeparatorView *)
+{
+    m_calcTextView->setReadOnly(true);
+    m_calcTextView->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void CalculatorView::separatorViewDidDrag(SeparatorView *separator, QPointF point)
+{
+    disableViewUpdates();
+    setResultPanelWidth(m_calcTextView->width() - (separator->width() * 0.5 + point.x()));
+    adjustResultPaneWidthWithinBoundary();
+    enableViewUpdates();
+}
+
+void CalculatorView::separatorViewDidEndDrag(SeparatorView *)
+{
+    m_calcTextView->setEditable(true);
+    updateSeparatorAutohide();
+}
+
+void CalculatorView::resultViewControllerResultClicked(ResultViewController *)
+{
+    if (m_resultDelegate)
+        m_resultDelegate->calculatorViewResultViewClicked(this);
+}
+
+void CalculatorView::resultViewControllerResultMouseEnter(ResultViewController *)
+{
+    if (m_resultDelegate)
+        m_resultDelegate->calculatorViewResultViewEntered(this);
+}
+
+void CalculatorView::resultViewControllerResultMouseExited(ResultViewController *)
+{
+    if (m_resultDelegate)
+        m_resultDelegate->calculatorViewResultViewExited(this);
+}
+
+// ---- Clipboard and printing -------------------------------------------------------------------------
+
+QString CalculatorView::textWithResults() const
+{
+    const QString all = text();
+    return stringForPasteboardWithSelectedRange(all, {0, all.size()}, results());
+}
+
+void CalculatorView::copyAll()
+{
+    QGuiApplication::clipboard()->setText(textWithResults());
+}
+
+void CalculatorView::copyResult()
+{
+    const QString all = text();
+    const qsizetype end = m_calcTextView->selectedRange().end();
+    const qsizetype paragraph = zalt::paragraphIndexForCharacterIndex(all, end);
+    const std::optional<QString> result = m_resultViewController->result(int(paragraph));
+    if (result && !result->isEmpty())
+        QGuiApplication::clipboard()->setText(*result);
+}
+
+void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
+{
+    data->setText(stringForPasteboardWithSelectedRange(text(), textView->selectedRange(), results()));
+}
+
+void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
+{
+    if (data->hasFormat(unitValuePasteboardType))
+        insertText(QString::fromUtf8(data->data(unitValuePasteboardType)));
+    else if (data->hasText())
+        insertText(sanitizePasteboardString(data->text()));
+}
+
+std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()
+{
+    return std::make_unique<CalculatorPrintOperation>(this);
+}
+
+} // namespace zaltview

@@ -1,0 +1,73 @@
+#include "ZaltView/PasteboardFormats.h"
+
+#include "ZaltEngine/StringUtilities.h"
+
+#include <algorithm>
+
+namespace zaltview {
+
+QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRange selected,
+                                             const QStringList &results)
+{
+    const qsizetype start = std::clamp<qsizetype>(selected.location, 0, text.size());
+    const qsizetype end = std::clamp<qsizetype>(selected.end(), start, text.size());
+    QString output;
+    if (start == end)
+        return output;
+    qsizetype paragraph = std::max<qsizetype>(zalt::paragraphIndexForCharacterIndex(text, start), 0);
+    // A selection beyond the given results (never made by the calculator view, which keeps one
+    // result per paragraph) reads the missing results as empty instead of failing.
+    const auto resultOf = [&results](qsizetype index) { return results.value(index); };
+    const auto appendResult = [&output](const QString &result) {
+        output += resultSeparator;
+        output += result;
+        output += u'\n';
+    };
+    output.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            const QString result = resultOf(paragraph);
+            if (result.isEmpty())
+                output += u'\n';
+            else
+                appendResult(result);
+            ++paragraph;
+        } else {
+            output += c;
+            if (i == text.size() - 1) {
+                const QString result = resultOf(paragraph);
+                if (!result.isEmpty())
+                    appendResult(result);
+            }
+        }
+    }
+    return output;
+}
+
+QString sanitizePasteboardString(const QString &text)
+{
+    const auto isNewline = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+    };
+    QString output;
+    output.reserve(text.size());
+    qsizetype pieceStart = 0;
+    const auto appendPiece = [&](qsizetype pieceEnd) {
+        const QStringView piece = QStringView(text).sliced(pieceStart, pieceEnd - pieceStart);
+        const qsizetype cut = piece.indexOf(resultSeparator);
+        output += cut < 0 ? piece : piece.first(cut);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isNewline(text.at(i))) {
+            appendPiece(i);
+            output += u'\n';
+            pieceStart = i + 1;
+        }
+    }
+    appendPiece(text.size());
+    return output;
+}
+
+} // namespace zaltview

@@ -1,0 +1,268 @@
+#include "ZaltView/ResultView.h"
+
+#include "ZaltView/ViewUtilities.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zaltview {
+
+namespace {
+// Room for every distinct result of a long document; sizes are tiny.
+constexpr int textSizeCacheEntries = 20000;
+} // namespace
+
+ResultView::ResultView(QWidget *parent)
+    : QWidget(parent), m_font(systemFont(12)), m_textSizeCache(std::make_shared<TextSizeCache>(textSizeCacheEntries))
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ResultView::~ResultView() = default;
+
+void ResultView::setTextFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    invalidateSize();
+    update();
+}
+
+void ResultView::setPadding(QSizeF padding)
+{
+    if (padding == m_padding)
+        return;
+    m_padding = padding;
+    invalidateSize();
+    update();
+}
+
+void ResultView::setBaselineY(qreal y)
+{
+    m_baselineY = y;
+    update();
+}
+
+void ResultView::setClipRect(const QRectF &rect)
+{
+    m_clipRect = rect;
+    update();
+}
+
+void ResultView::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+void ResultView::setOverTextColor(const QColor &color)
+{
+    m_overTextColor = color;
+    update();
+}
+
+void ResultView::setOverBackgroundColor(const QColor &color)
+{
+    m_overBackgroundColor = color;
+    update();
+}
+
+void ResultView::setClickedBackgroundColor(const QColor &color)
+{
+    m_clickedBackgroundColor = color;
+    update();
+}
+
+void ResultView::setOverBackgroundPadding(QSizeF padding)
+{
+    m_overBackgroundPadding = padding;
+    update();
+}
+
+void ResultView::setOverBackgroundRadius(qreal radius)
+{
+    m_overBackgroundRadius = radius;
+    update();
+}
+
+void ResultView::setText(std::optional<QString> text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
+        unsetCursor();
+    m_mouseState = {};
+    invalidateSize();
+    update();
+}
+
+void ResultView::setShowBaseline(bool show)
+{
+    m_showBaseline = show;
+    update();
+}
+
+void ResultView::setShowMidline(bool show)
+{
+    m_showMidline = show;
+    update();
+}
+
+void ResultView::setTextSizeCache(std::shared_ptr<TextSizeCache> cache)
+{
+    if (cache)
+        m_textSizeCache = std::move(cache);
+}
+
+void ResultView::invalidateSize()
+{
+    updateGeometry();
+}
+
+QSizeF ResultView::textSize() const
+{
+    const QString key = m_text.value_or(QString());
+    if (const QSizeF *cached = m_textSizeCache->object(key))
+        return *cached;
+    const QFontMetricsF metrics(m_font);
+    const QSizeF size(metrics.horizontalAdvance(key), metrics.height());
+    m_textSizeCache->insert(key, new QSizeF(size));
+    return size;
+}
+
+QSizeF ResultView::intrinsicContentSize() const
+{
+    const QSizeF text = textSize();
+    return {text.width() + 2 * m_padding.width(), text.height() + 2 * m_padding.height()};
+}
+
+QSize ResultView::sizeHint() const
+{
+    const QSizeF size = intrinsicContentSize();
+    return {qCeil(size.width()), qCeil(size.height())};
+}
+
+QRectF ResultView::rectAroundTextWithPadding(QSizeF padding) const
+{
+    const QSizeF text = textSize();
+    const QSizeF size(text.width() + 2 * padding.width(), text.height() + 2 * padding.height());
+    const QPointF centre(width() * 0.5, m_baselineY - QFontMetricsF(m_font).capHeight() * 0.5);
+    return {centre.x() - size.width() * 0.5, centre.y() - size.height() * 0.5, size.width(), size.height()};
+}
+
+void ResultView::resetState()
+{
+    if (!m_mouseState || !isVisible())
+        return;
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+        if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
+            unsetCursor();
+        m_mouseState = {};
+        update();
+    }
+}
+
+void ResultView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!m_clipRect.isNull())
+        painter.setClipRect(m_clipRect);
+    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over);
+    const QColor textColor = over ? m_overTextColor : m_textColor;
+    if (over) {
+        const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
+                                      ? m_clickedBackgroundColor
+                                      : m_overBackgroundColor;
+        QPainterPath path;
+        path.addRoundedRect(rectAroundTextWithPadding(m_overBackgroundPadding), m_overBackgroundRadius,
+                            m_overBackgroundRadius);
+        painter.fillPath(path, background);
+    }
+    painter.setFont(m_font);
+    painter.setPen(textColor);
+    painter.drawText(QPointF(m_padding.width(), m_baselineY), m_text.value_or(QString()));
+    if (m_showBaseline || m_showMidline) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::red, 1));
+        if (m_showBaseline)
+            painter.drawLine(QPointF(0, m_baselineY), QPointF(width(), m_baselineY));
+        if (m_showMidline) {
+            const qreal y = m_baselineY - QFontMetricsF(m_font).capHeight() * 0.5;
+            painter.drawLine(QPointF(0, y), QPointF(width(), y));
+        }
+    }
+}
+
+void ResultView::trackPointer(QPointF position)
+{
+    const bool inside = rectAroundTextWithPadding({0, 0}).contains(position);
+    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over);
+    if (inside && !over)
+        textBoxEntered();
+    else if (!inside && over)
+        textBoxExited();
+}
+
+void ResultView::textBoxEntered()
+{
+    m_mouseState |= ResultViewMouseStateFlag::Over;
+    setCursor(Qt::PointingHandCursor);
+    update();
+    if (m_delegate)
+        m_delegate->resultViewMouseEnter(this);
+}
+
+void ResultView::textBoxExited()
+{
+    m_mouseState &= ~ResultViewMouseState(ResultViewMouseStateFlag::Over);
+    unsetCursor();
+    update();
+    if (m_delegate)
+        m_delegate->resultViewMouseExit(this);
+}
+
+void ResultView::enterEvent(QEnterEvent *event)
+{
+    trackPointer(event->position());
+}
+
+void ResultView::leaveEvent(QEvent *)
+{
+    if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
+        textBoxExited();
+}
+
+void ResultView::mouseMoveEvent(QMouseEvent *event)
+{
+    trackPointer(event->position());
+}
+
+void ResultView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_mouseState |= ResultViewMouseStateFlag::Clicked;
+    update();
+}
+
+void ResultView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_mouseState &= ~ResultViewMouseState(ResultViewMouseStateFlag::Clicked);
+    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over);
+    if (over && m_delegate)
+        m_delegate->resultViewClicked(this);
+    update();
+}
+
+} // namespace zaltview

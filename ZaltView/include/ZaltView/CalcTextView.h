@@ -1,0 +1,171 @@
+#pragma once
+
+#include "ZaltEngine/TextRange.h"
+#include "ZaltView/LinesDrawingInfo.h"
+
+#include <QColor>
+#include <QHash>
+#include <QTextEdit>
+
+#include <optional>
+
+class QMimeData;
+
+namespace zaltview {
+
+class CalcTextView;
+class CalculatorLayoutManager;
+
+// The look of the floating scroller's knob: for the background it floats over.
+enum class ScrollerKnobStyle {
+    Default, // dark on light backgrounds
+    Dark,
+    Light,
+};
+class CalculatorTextStorage;
+class OverlayScrollBar;
+
+// Writes and reads the clipboard for a CalcTextView. Not owned: it must outlive the text view or be
+// cleared first. Main thread.
+class CalcTextViewDelegate {
+public:
+    virtual ~CalcTextViewDelegate() = default;
+    // The selection is to be copied, cut or dragged: write it as plain text into `data`.
+    virtual void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) = 0;
+    // `data` is to be pasted or dropped into the selection: choose what to read and insert it.
+    virtual void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) = 0;
+};
+
+// The calculator's text editor: a plain-text QTextEdit whose document is laid out by a
+// CalculatorLayoutManager (the multiplication and minus signs shown for "*" and "-", paragraph
+// reports for the results column) and whose display attributes live in a CalculatorTextStorage.
+// It adds undoable selection changes, an undoable replacement of the whole text, wrapping the
+// selection or line in parentheses, ruled lines and baselines, a caret of fixed height, the arrow
+// pointer over the results column, a vertical scroller that floats over the text and hides when
+// idle, and hands copying and pasting to a delegate.
+//
+// Content coordinates are those of the layout manager; viewport coordinates are content coordinates
+// minus the scroll offset. Ranges are half-open UTF-16 ranges of the storage's string. Main thread.
+class CalcTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit CalcTextView(QWidget *parent = nullptr);
+    ~CalcTextView() override;
+
+    CalcTextViewDelegate *pasteboardDelegate() const { return m_pasteboardDelegate; }
+    void setPasteboardDelegate(CalcTextViewDelegate *delegate) { m_pasteboardDelegate = delegate; }
+    // Red lines at the recorded baselines, over the text.
+    bool showBaselines() const { return m_showBaselines; }
+    void setShowBaselines(bool show) { m_showBaselines = show; }
+    const LinesDrawingInfo &lineDrawingInfo() const { return m_lineDrawingInfo; }
+    void setLineDrawingInfo(const LinesDrawingInfo &info) { m_lineDrawingInfo = info; }
+    // Widget mode: the arrow pointer everywhere.
+    bool extensionMode() const { return m_extensionMode; }
+    void setExtensionMode(bool on) { m_extensionMode = on; }
+    // Width of the strip at the right edge where the pointer is the arrow (the results column).
+    qreal arrowAreaWidth() const { return m_arrowAreaWidth; }
+    void setArrowAreaWidth(qreal width) { m_arrowAreaWidth = width; }
+    // While false, mouse moves and drags over the text are ignored.
+    bool mouseEventsEnabled() const { return m_mouseEventsEnabled; }
+    void setMouseEventsEnabled(bool enabled) { m_mouseEventsEnabled = enabled; }
+    // While false, scrollRangeToVisible() does nothing.
+    bool textScrollEnabled() const { return m_textScrollEnabled; }
+    void setTextScrollEnabled(bool enabled) { m_textScrollEnabled = enabled; }
+    std::optional<qreal> overrideCaretHeight() const;
+    void setOverrideCaretHeight(std::optional<qreal> height);
+    // Per paragraph index, the baseline's y in content coordinates; drawn with showBaselines().
+    const QHash<int, qreal> &baselines() const { return m_baselines; }
+    void setBaseline(int paragraphIndex, qreal y) { m_baselines.insert(paragraphIndex, y); }
+
+    CalculatorTextStorage *calcStorage() const { return m_storage; }
+    CalculatorLayoutManager *calcLayoutManager() const { return m_layoutManager; }
+
+    // The caret colour; the last colour set from outside comes back after a live resize.
+    QColor insertionPointColor() const;
+    void setInsertionPointColor(const QColor &color);
+    QColor insertionPointColorToUseAfterLiveResize() const { return m_insertionPointColorAfterLiveResize; }
+    // Editable and selectable, or neither; the value set from outside comes back after a live resize.
+    bool isEditable() const;
+    void setEditable(bool editable);
+    std::optional<bool> isEditableStoredState() const { return m_isEditableStoredState; }
+    // The window's live resize: the text becomes read-only and the caret invisible until it ends. No
+    // window system here tells a window when a live resize starts and ends; the window owner calls
+    // these around a resize it drives.
+    void viewWillStartLiveResize();
+    void viewDidEndLiveResize();
+
+    // Container geometry: the width lines wrap at, and the inset around the container.
+    qreal textContainerWidth() const;
+    void setTextContainerWidth(qreal width);
+    QSizeF textContainerInset() const;
+    void setTextContainerInset(QSizeF inset);
+    // The font of the whole text.
+    QFont textFont() const;
+    void setTextFont(const QFont &font);
+    // The colour of text that has not been coloured otherwise.
+    QColor textColor() const;
+    void setTextColor(const QColor &color);
+
+    // The text: paragraphs separated by "\n".
+    QString string() const;
+    zalt::TextRange selectedRange() const;
+    void setSelectedRange(zalt::TextRange range);
+    // Selects `range` and registers with the document's undo history a step that selects it again,
+    // so undoing or redoing an edit made with it restores the selection. Within an edit block the
+    // step joins that block.
+    void setSelectedRangeWithUndo(zalt::TextRange range);
+    // Replaces the whole text as one undoable edit and puts the caret after the new text; undo
+    // brings back the old text and selection.
+    void setStringWithUndo(const QString &text);
+    // Scrolls `range` into view, unless textScrollEnabled() is false.
+    void scrollRangeToVisible(zalt::TextRange range);
+
+    // A selection restored by undo or redo, waiting for the edit it belongs to; the owner that
+    // processes the edit takes it (empty when none is waiting).
+    std::optional<zalt::TextRange> takePendingUndoSelection();
+
+    void setScrollerKnobStyle(ScrollerKnobStyle style);
+public slots:
+    // Wraps the selection, or the current line without its line end, in "(" and ")" as one undoable
+    // edit. An empty line becomes "()".
+    void surroundWithParentheses();
+
+signals:
+    // The frame of the text view changed size.
+    void frameChanged();
+    // The content scrolled.
+    void textScrolled();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    friend class SelectionUndoItem;
+    void undoSelection(zalt::TextRange range);
+    void applyPendingUndoSelection();
+    void applyInsertionPointColor(const QColor &color);
+
+    CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
+    bool m_showBaselines = false;
+    LinesDrawingInfo m_lineDrawingInfo;
+    bool m_extensionMode = false;
+    qreal m_arrowAreaWidth = 0;
+    bool m_mouseEventsEnabled = true;
+    bool m_textScrollEnabled = true;
+    CalculatorTextStorage *m_storage = nullptr;
+    CalculatorLayoutManager *m_layoutManager = nullptr;
+    QColor m_insertionPointColorAfterLiveResize = Qt::black;
+    QHash<int, qreal> m_baselines;
+    std::optional<bool> m_isEditableStoredState;
+    bool m_editable = true;
+    std::optional<zalt::TextRange> m_pendingUndoSelection;
+    OverlayScrollBar *m_overlayScrollBar = nullptr;
+};
+
+} // namespace zaltview

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ZaltEngine/TextRange.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextDocument>
+
+namespace zaltview {
+
+class CalculatorLayoutManager;
+
+// Spacing of the calculator's paragraphs, in logical pixels: `lineSpacing` after every line of a
+// paragraph, `paragraphSpacing` after its last line.
+struct ParagraphStyle {
+    qreal paragraphSpacing = 0;
+    qreal lineSpacing = 0;
+    bool operator==(const ParagraphStyle &) const = default;
+};
+
+// The text of a calculator text view together with what it looks like: a foreground colour for every
+// UTF-16 unit (colours move with their characters when the text is edited), and one font and one
+// paragraph style for the whole text. The characters live in a QTextDocument; the display
+// attributes live here rather than in the document's character formats, so that colouring never
+// enters the document's undo history and never reports a change of the text.
+//
+// Positions are UTF-16 offsets into `string()`, whose paragraphs are separated by "\n" (the document
+// stores every line end, LF, CR, CR LF or U+2029, as one paragraph break).
+//
+// Attribute writes made between beginEditing() and endEditing() are collected; endEditing() asks the
+// layout manager to lay out again only the paragraphs whose look changed. A write outside such a pair
+// is its own editing block. Main thread only.
+class CalculatorTextStorage : public QObject {
+    Q_OBJECT
+public:
+    // `document` must outlive the storage.
+    explicit CalculatorTextStorage(QTextDocument *document, QObject *parent = nullptr);
+    ~CalculatorTextStorage() override;
+
+    QTextDocument *document() const { return m_document; }
+    // The layout manager told of attribute changes; not owned.
+    void setLayoutManager(CalculatorLayoutManager *layoutManager);
+
+    // The whole text; cached until the next change of the characters.
+    const QString &string() const;
+    qsizetype length() const;
+
+    // The colour of the unit at `index` (0 <= index < length()).
+    QColor foregroundColor(qsizetype index) const;
+    // A small index standing for the colour at `index`: equal indexes mean equal colours.
+    quint16 foregroundColorIndex(qsizetype index) const { return m_colors.at(index); }
+    // Colours `range` (clamped to the text).
+    void setForegroundColor(const QColor &color, zalt::TextRange range);
+    // The colour of characters that were never coloured (the text view's text colour).
+    QColor defaultForegroundColor() const { return m_palette.at(0); }
+    void setDefaultForegroundColor(const QColor &color);
+    quint16 colorIndex(const QColor &color);
+
+    const QFont &font() const { return m_font; }
+    void setFont(const QFont &font);
+    const ParagraphStyle &paragraphStyle() const { return m_paragraphStyle; }
+    void setParagraphStyle(const ParagraphStyle &style);
+
+    void beginEditing();
+    void endEditing();
+
+    // The last processed change of the characters: the changed range in the new text.
+    zalt::TextRange editedRange() const { return m_editedRange; }
+
+signals:
+    // Sent for every change of the characters, after the colours have moved with them and before the
+    // changed paragraphs are laid out; `editedRange` is the changed range in the new text.
+    void willProcessEditing(zalt::TextRange editedRange);
+
+private:
+    void contentsChanged(int position, int charsRemoved, int charsAdded);
+    void attributesTouched(qsizetype from, qsizetype to);
+
+    QPointer<QTextDocument> m_document;
+    CalculatorLayoutManager *m_layoutManager = nullptr;
+    mutable QString m_string;
+    mutable bool m_stringValid = false;
+    // One palette index per UTF-16 unit of the text; palette entry 0 is the default colour.
+    QList<quint16> m_colors;
+    QList<QColor> m_palette;
+    QHash<quint64, quint16> m_paletteIndex;
+    QFont m_font;
+    ParagraphStyle m_paragraphStyle;
+    zalt::TextRange m_editedRange;
+    int m_editingDepth = 0;
+    QList<quint16> m_colorsBeforeEditing;
+    qsizetype m_touchedFrom = -1;
+    qsizetype m_touchedTo = -1;
+    bool m_needsFullLayout = false;
+};
+
+} // namespace zaltview

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/TextRange.h"
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/LinesDrawingInfo.h"
+#include "ZaltView/ResultViewController.h"
+#include "ZaltView/SeparatorView.h"
+
+#include <QFont>
+#include <QSizeF>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace zaltview {
+
+class CalculatorPrintOperation;
+class CalculatorView;
+class TextFormatter;
+
+// Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
+// be cleared first. Main thread.
+class CalculatorViewDelegate {
+public:
+    virtual ~CalculatorViewDelegate() = default;
+    // The text changed in `editedRange` (half-open UTF-16 range of the new text); also sent when the
+    // program sets the text and when a theme or font recolours the whole text. Called synchronously,
+    // while the change is processed: read the text, do not change it here.
+    virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange) = 0;
+};
+
+// Told of the pointer over and clicks on the result labels. Not owned (as above). Main thread.
+class CalculatorViewResultsDelegate {
+public:
+    virtual ~CalculatorViewResultsDelegate() = default;
+    virtual void calculatorViewResultViewEntered(CalculatorView *view) = 0;
+    virtual void calculatorViewResultViewExited(CalculatorView *view) = 0;
+    // The clicked result is already on the clipboard.
+    virtual void calculatorViewResultViewClicked(CalculatorView *view) = 0;
+};
+
+// The calculator editor: the editable text (a CalcTextView), a results column with one result label
+// per paragraph aligned with the paragraph's last line, and a draggable separator between them. It
+// calculates nothing: it reports every edit to its delegate, takes the colours of the text (the
+// engine's typed text, applyFormat()) and the result strings (setResults(), matched to paragraphs by
+// index) from outside, and keeps selection and results column in step with the text.
+//
+// A paragraph is a line of the text with its line end, numbered from 0; an empty last line after a
+// final line break is no paragraph. Ranges are half-open UTF-16 ranges of text(). Sizes are logical
+// pixels. Metrics follow the view's width in tiers (or a fixed font size); writing a metric with its
+// current value does nothing, and disableViewUpdates()/enableViewUpdates() batch several writes into
+// one relayout. Main thread only.
+class CalculatorView : public QWidget,
+                       private CalculatorLayoutManagerDelegate,
+                       private CalcTextViewDelegate,
+                       private SeparatorViewDelegate,
+                       private ResultViewControllerDelegate {
+    Q_OBJECT
+public:
+    // A fixed font size, or the tiers chosen by width (raw values 0 to 3).
+    enum class FontSize { Auto = 0, Small = 1, Medium = 2, Large = 3 };
+    // The size for a raw value; empty outside 0 to 3.
+    static std::optional<FontSize> fontSizeFromRawValue(int rawValue);
+    // How an edit chooses the selection to restore: the caret at the end of the edited range, or the
+    // selection as it is.
+    enum class PreserveStrategy { BySelection, ByEditedRange };
+
+    explicit CalculatorView(QWidget *parent = nullptr);
+    ~CalculatorView() override;
+
+    CalculatorViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(CalculatorViewDelegate *delegate) { m_delegate = delegate; }
+    CalculatorViewResultsDelegate *resultDelegate() const { return m_resultDelegate; }
+    void setResultDelegate(CalculatorViewResultsDelegate *delegate) { m_resultDelegate = delegate; }
+
+    // ---- Metrics -----------------------------------------------------------------------------------
+    // The text's font (the system font of 15 pixels by default); the results use it too.
+    const QFont &textFont() const { return m_font; }
+    void setTextFont(const QFont &font);
+    qreal paragraphSpacing() const { return m_paragraphSpacing; }
+    void setParagraphSpacing(qreal spacing);
+    qreal lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(qreal spacing);
+    // Width of the results column (150 by default).
+    qreal resultPanelWidth() const { return m_resultPanelWidth; }
+    void setResultPanelWidth(qreal width);
+    // Distance of the results' right ends from the view's right edge (10 by default).
+    qreal resultRightMargin() const { return m_resultRightMargin; }
+    void setResultRightMargin(qreal margin);
+    // Space around the text: width left and right, height above and below (5 by 5 by default).
+    QSizeF textContainerInset() const { return m_textContainerInset; }
+    void setTextContainerInset(QSizeF inset);
+    // When true the separator shows only while hovered or while some result is clipped.
+    bool autohideSeparator() const { return m_autohideSeparator; }
+    void setAutohideSeparator(bool autohide);
+    // When true the results column stays between a third and a half of the view's width.
+    bool separatorBoundsCheckEnabled() const { return m_separatorBoundsCheckEnabled; }
+    void setSeparatorBoundsCheckEnabled(bool enabled) { m_separatorBoundsCheckEnabled = enabled; }
+    // Writing always re-applies the metrics for the current width.
+    FontSize fontSize() const { return m_fontSize; }
+    void setFontSize(FontSize size);
+    // When false the tiers never run and the caller's metrics stand.
+    bool fontMetricsAdjusted() const { return m_fontMetricsAdjusted; }
+    void setFontMetricsAdjusted(bool adjusted) { m_fontMetricsAdjusted = adjusted; }
+    void enableViewUpdates();
+    void disableViewUpdates();
+
+    // ---- Appearance --------------------------------------------------------------------------------
+    bool drawsBackground() const;
+    void setDrawsBackground(bool draws);
+    QColor backgroundColor() const;
+    void setBackgroundColor(const QColor &color);
+    bool showBaselines() const;
+    void setShowBaselines(bool show);
+    LinesDrawingInfo lineDrawingInfo() const;
+    void setLineDrawingInfo(const LinesDrawingInfo &info);
+    bool extensionMode() const;
+    void setExtensionMode(bool on);
+    std::optional<qreal> overrideCaretHeight() const;
+    void setOverrideCaretHeight(std::optional<qreal> height);
+    bool resultsSeparatorHidden() const;
+    void setResultsSeparatorHidden(bool hidden);
+    bool resultsSeparatorEnabled() const;
+    void setResultsSeparatorEnabled(bool enabled);
+    QSizeF resultViewPadding() const;
+    void setResultViewPadding(QSizeF padding);
+    QSizeF resultViewOverBackgroundPadding() const;
+    void setResultViewOverBackgroundPadding(QSizeF padding);
+    qreal resultViewOverBackgroundRadius() const;
+    void setResultViewOverBackgroundRadius(qreal radius);
+    // Colours text, caret, selection, separator and results. On a non-empty text the delegate is told
+    // of a change of the whole text (the syntax colours return with the next applyFormat()); the
+    // selection stays.
+    void applyTheme(const CalculatorTheme &theme);
+    const std::optional<CalculatorTheme> &theme() const { return m_theme; }
+    void setScrollerKnobStyle(ScrollerKnobStyle style);
+    // Adds a 1-by-1 transparent child at the top-left corner, on top of the others.
+    void fixTransparentBackgroundIssue();
+
+    // ---- Text --------------------------------------------------------------------------------------
+    // Writing replaces the whole text, clears the undo history and reports one change covering the
+    // new text; the caret goes to the end of it once the event loop turns.
+    QString text() const;
+    void setText(const QString &text);
+    // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
+    // negative location) and scrolls it into view. Reading gives the end of the selection.
+    qsizetype cursorLocation() const;
+    void setCursorLocation(qsizetype location);
+    void setSelectedRange(zalt::TextRange range);
+    void setEditable(bool editable);
+    void makeFirstResponder();
+
+    // ---- Results -----------------------------------------------------------------------------------
+    // One string per paragraph in order; strings beyond the paragraphs are ignored, labels beyond the
+    // list keep their text, and labels already showing their string are not touched.
+    void setResults(const QStringList &results);
+    void setResult(const QString &result, int paragraphIndex);
+    // One string per result label in paragraph order, the empty string for a label without text.
+    QStringList results() const;
+
+    // ---- Formatting --------------------------------------------------------------------------------
+    // Keeps `attributedText` (the typed text of the whole document) and colours the paragraphs around
+    // `range` from it, and every typed piece of the document. Nothing happens when its text does not
+    // have the stored text's length. Does not tell the delegate.
+    void applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange range);
+    // Colours the whole text again from the last applyFormat() text; nothing before the first.
+    void reapplyFormat();
+
+    // ---- Clipboard and printing --------------------------------------------------------------------
+    // The whole text, each line followed by no-break space, "=", no-break space and its result.
+    QString textWithResults() const;
+    // A print job for the text with its results column (and the separator unless hidden). The
+    // operation refers to this view, which must outlive it; the caller sizes the view and runs it.
+    std::unique_ptr<CalculatorPrintOperation> buildPrintOperation();
+
+    // The parts, for the owner's fine-tuning and for tests.
+    CalcTextView *calcTextView() const { return m_calcTextView; }
+    SeparatorView *resultsSeparatorView() const { return m_resultsSeparatorView; }
+    ResultViewController *resultViewController() const { return m_resultViewController.get(); }
+    TextFormatter *textFormatter() const { return m_textFormatter.get(); }
+    PreserveStrategy selectionPreserveStrategy() const { return m_selectionPreserveStrategy; }
+
+public slots:
+    // Empties the text as one undoable edit.
+    void deleteAll();
+    // Copies the result beside the paragraph that holds the end of the selection (plain text).
+    void copyResult();
+    // Copies textWithResults().
+    void copyAll();
+    // Inserts `text` in place of the selection.
+    void insertText(const QString &text);
+    // Deletes the selection, or the character before the caret.
+    void deleteBackward();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setUp();
+    // The edit flow, run for every change of the text.
+    void textStorageWillProcessEditing(zalt::TextRange editedRange);
+    void applySavedSelectedRange();
+    void format(zalt::TextRange range);
+    void refreshLayout();
+    void updateTextView();
+    void updateSeparatorView();
+    void adjustResultPaneWidthWithinBoundary();
+    void adjustToBoundsChange(bool force);
+    void autoAdjustMetricsBasedOnContainerWidth();
+    void updateSeparatorAutohide();
+    void textViewFrameUpdated();
+    void textScrolled();
+
+    // CalculatorLayoutManagerDelegate
+    void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
+                                                      const QRectF &usedRect, int paragraphIndex) override;
+    // CalcTextViewDelegate
+    void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
+    void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
+    // SeparatorViewDelegate
+    void separatorViewDidMouseEnter(SeparatorView *separator) override;
+    void separatorViewDidMouseExit(SeparatorView *separator) override;
+    void separatorViewDidStartDrag(SeparatorView *separator) override;
+    void separatorViewDidDrag(SeparatorView *separator, QPointF point) override;
+    void separatorViewDidEndDrag(SeparatorView *separator) override;
+    // ResultViewControllerDelegate
+    void resultViewControllerResultClicked(ResultViewController *controller) override;
+    void resultViewControllerResultMouseEnter(ResultViewController *controller) override;
+    void resultViewControllerResultMouseExited(ResultViewController *controller) override;
+
+    CalculatorViewDelegate *m_delegate = nullptr;
+    CalculatorViewResultsDelegate *m_resultDelegate = nullptr;
+    QFont m_font;
+    qreal m_paragraphSpacing = 4;
+    qreal m_lineSpacing = 4;
+    qreal m_resultPanelWidth = 150;
+    qreal m_resultRightMargin = 10;
+    QSizeF m_textContainerInset{5, 5};
+    bool m_autohideSeparator = true;
+    bool m_separatorBoundsCheckEnabled = true;
+    FontSize m_fontSize = FontSize::Auto;
+    bool m_fontMetricsAdjusted = true;
+    std::unique_ptr<ResultViewController> m_resultViewController;
+    SeparatorView *m_resultsSeparatorView = nullptr;
+    CalcTextView *m_calcTextView = nullptr;
+    std::optional<CalculatorTheme> m_theme;
+    std::unique_ptr<TextFormatter> m_textFormatter;
+    zalt::TextRange m_savedSelectedRange;
+    PreserveStrategy m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
+    bool m_syntaxHighlightEditingMode = false;
+    bool m_viewUpdatesEnabled = true;
+    bool m_selectionRestorePending = false;
+    std::optional<zalt::AttributedText> m_logicFormatting;
+};
+
+} // namespace zaltview

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ZaltEngine/TextRange.h"
+
+#include <QString>
+#include <QStringList>
+
+// The text formats that cross the clipboard and the import and export files. Pure functions; any
+// thread.
+namespace zaltview {
+
+// What stands between a line and its result: no-break space, "=", no-break space (U+00A0 U+003D
+// U+00A0). Ordinary spaces around "=" are not a separator.
+inline const QString resultSeparator = QStringLiteral("\u00A0=\u00A0");
+
+// The MIME type under which a single calculated value travels, so that the calculator pastes it back
+// unchanged. It carries the value's parsable text as UTF-8.
+inline const QString unitValuePasteboardType = QStringLiteral("application/x-io.zalt.unitvalue");
+
+// The characters of `text` in `selected` (a half-open UTF-16 range, clamped to the text), each line
+// whose line feed lies in the selection followed by the separator and its result, and the text's last
+// line followed by the separator, its result and a line feed when the selection reaches the end of
+// the text. `results` holds one string per paragraph in order; an empty or missing string means no
+// result. Only U+000A ends a line here. An empty selection gives the empty string.
+QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRange selected,
+                                             const QStringList &results);
+
+// `text` with every line cut before its first separator, so that text copied or exported with its
+// results reads back as the calculation text. Lines end at LF, VT, FF, CR, NEL, U+2028 and U+2029,
+// each one boundary (a CR LF pair gives an empty line between its two characters); the lines are
+// joined again with "\n".
+QString sanitizePasteboardString(const QString &text);
+
+} // namespace zaltview

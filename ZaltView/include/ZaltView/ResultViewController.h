@@ -1,0 +1,144 @@
+#pragma once
+
+#include "ZaltView/ResultView.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace zaltview {
+
+class ResultViewController;
+
+// Receives the reports of a results column. Not owned: it must outlive the controller or be cleared
+// first. Main thread.
+class ResultViewControllerDelegate {
+public:
+    virtual ~ResultViewControllerDelegate() = default;
+    // A result was clicked; its text is already on the clipboard.
+    virtual void resultViewControllerResultClicked(ResultViewController *controller) = 0;
+    // The pointer entered a result's text.
+    virtual void resultViewControllerResultMouseEnter(ResultViewController *controller) = 0;
+    // The pointer left it.
+    virtual void resultViewControllerResultMouseExited(ResultViewController *controller) = 0;
+};
+
+// The results column: one ResultView per paragraph (view i belongs to paragraph i), all children of
+// one container, styled alike, each placed so that its text sits on the baseline of its paragraph's
+// last line and ends `resultRightMargin` from the container's right edge, clipped where it is wider
+// than the results pane. A click copies the result to the clipboard (plain text and the unit-value
+// type) before the delegate hears of it. The controller computes no result and never reads the text.
+//
+// Container coordinates are the coordinates of the content: when the container is a scroll area
+// (the calculator text view), the views live in its viewport and move with its scrolling, and
+// baselines are given in content coordinates (viewport coordinates plus the scroll offset).
+// The owner drives every change; main thread only.
+class ResultViewController final : public ResultViewDelegate {
+public:
+    // `containerView` must outlive the controller; the result views become its children (its
+    // viewport's, for a scroll area).
+    explicit ResultViewController(QWidget *containerView);
+    ~ResultViewController() override;
+
+    ResultViewController(const ResultViewController &) = delete;
+    ResultViewController &operator=(const ResultViewController &) = delete;
+
+    ResultViewControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ResultViewControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // Style and metric fields: writing a value equal to the current one does nothing; any other
+    // value is stored and the views are updated (unless updates are switched off).
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    QColor overTextColor() const { return m_overTextColor; }
+    void setOverTextColor(const QColor &color);
+    QColor overBackgroundColor() const { return m_overBackgroundColor; }
+    void setOverBackgroundColor(const QColor &color);
+    QColor clickedBackgroundColor() const { return m_clickedBackgroundColor; }
+    void setClickedBackgroundColor(const QColor &color);
+    QSizeF resultViewPadding() const { return m_resultViewPadding; }
+    void setResultViewPadding(QSizeF padding);
+    QSizeF resultViewOverBackgroundPadding() const { return m_resultViewOverBackgroundPadding; }
+    void setResultViewOverBackgroundPadding(QSizeF padding);
+    qreal resultViewOverBackgroundRadius() const { return m_resultViewOverBackgroundRadius; }
+    void setResultViewOverBackgroundRadius(qreal radius);
+    // A different font also empties the shared text-size cache.
+    const QFont &font() const { return m_font; }
+    void setFont(const QFont &font);
+    // Width of the results pane, measured from the container's right edge.
+    qreal resultPaneWidth() const { return m_resultPaneWidth; }
+    void setResultPaneWidth(qreal width);
+    qreal resultRightMargin() const { return m_resultRightMargin; }
+    void setResultRightMargin(qreal margin);
+
+    // While false, updateResultViews(false) does nothing, so several style changes restyle once.
+    bool viewUpdatesEnabled() const { return m_viewUpdatesEnabled; }
+    void setViewUpdatesEnabled(bool enabled) { m_viewUpdatesEnabled = enabled; }
+
+    // y of each paragraph's baseline in content coordinates, written by the owner whenever a
+    // paragraph's last line is laid out. Entries are never pruned.
+    const QHash<int, qreal> &baselineDict() const { return m_baselineDict; }
+    void setBaseline(int paragraphIndex, qreal y) { m_baselineDict.insert(paragraphIndex, y); }
+
+    QWidget *containerView() const { return m_containerView; }
+    const QList<ResultView *> &resultViewArray() const { return m_resultViewArray; }
+    const std::shared_ptr<TextSizeCache> &textSizeCache() const { return m_textSizeCache; }
+
+    // Adds or removes views at the end until there are `count` (negative counts as 0). New views
+    // stand at the zero rectangle with no text until they are laid out.
+    void setResultViewCount(int count);
+    int resultViewCount() const { return static_cast<int>(m_resultViewArray.size()); }
+    // Gives paragraph `index` the text and lays its view out; an index outside the views and a text
+    // equal to the shown one are ignored.
+    void setResult(const QString &text, int index);
+    // The texts of all views in order, an absent text as the empty string.
+    QStringList results() const;
+    // The text of view `index`; for an index outside the views, logs "Result view index out of
+    // bounds: " and the index, and gives an empty optional.
+    std::optional<QString> result(int index) const;
+    // True when some view shows only part of its result.
+    bool hasClippedResults() const;
+    // Restyles and lays out every view; without `force` nothing happens while updates are off.
+    void updateResultViews(bool force);
+    // A new view styled for this column, sharing its cache, with this controller as delegate.
+    ResultView *makeResultView() const;
+    // Places view `index` (which must exist) by its paragraph's baseline (0 when none is recorded).
+    void layoutResultView(int index, bool invalidateSize);
+
+    // ResultViewDelegate
+    void resultViewClicked(ResultView *view) override;
+    void resultViewMouseEnter(ResultView *view) override;
+    void resultViewMouseExit(ResultView *view) override;
+
+private:
+    QWidget *viewParent() const;
+    QPointF contentOffset() const;
+    void applyStyle(ResultView *view) const;
+    void styleChanged();
+
+    ResultViewControllerDelegate *m_delegate = nullptr;
+    QColor m_textColor = Qt::black;
+    QColor m_overTextColor = Qt::gray;
+    QColor m_overBackgroundColor = Qt::yellow;
+    QColor m_clickedBackgroundColor = Qt::blue;
+    QSizeF m_resultViewPadding{10, 4};
+    QSizeF m_resultViewOverBackgroundPadding{6, 1};
+    qreal m_resultViewOverBackgroundRadius = 8;
+    QFont m_font;
+    qreal m_resultPaneWidth = 200;
+    qreal m_resultRightMargin = 10;
+    QList<ResultView *> m_resultViewArray;
+    QHash<int, qreal> m_baselineDict;
+    QPointer<QWidget> m_containerView;
+    bool m_viewUpdatesEnabled = true;
+    std::shared_ptr<TextSizeCache> m_textSizeCache;
+};
+
+} // namespace zaltview

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/TextRange.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QApplication>
+#include <QList>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace zalt {
+inline void PrintTo(const TextRange &range, std::ostream *os)
+{
+    *os << "{" << range.location << ", " << range.length << "}";
+}
+} // namespace zalt
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace viewtest {
+
+// The one application object of the test run (offscreen platform, fixed font and locale).
+QApplication *application();
+
+// Delivers posted events (queued calls such as the caret restore) until none are left.
+void processEvents();
+
+// Collects the view library's log lines while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    const QStringList &lines() const;
+    bool contains(const QString &line) const;
+};
+
+// A calculator view delegate that records every reported edit, and can answer it at once.
+class RecordingDelegate final : public zaltview::CalculatorViewDelegate {
+public:
+    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
+
+    QList<zalt::TextRange> ranges;
+    QStringList texts;
+    std::function<void(zaltview::CalculatorView *, zalt::TextRange)> onChange;
+};
+
+// The typed text of `text`: every line one piece of `type` (absent = plain), joined.
+zalt::AttributedText attributedLines(const QString &text, const std::optional<QString> &type = std::nullopt);
+
+// A shown calculator view of the given size, default metrics kept (no width tiers) unless asked.
+std::unique_ptr<zaltview::CalculatorView> makeView(int width = 500, int height = 400, bool tiers = false);
+
+} // namespace viewtest
