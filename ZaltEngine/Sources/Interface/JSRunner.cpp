@@ -4,16 +4,33 @@
 
 #include "ZaltEngine/EngineLog.h"
 
-// JavaScriptCore's watchdog. The library exports it (it is part of the C API that WebKit ships
-// to its own clients) but the installed headers leave it out; the declaration is WebKit's own
-// and has not changed since it was introduced.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void *data);
-JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                                   JSShouldTerminateCallback callback, void *data);
-}
+// The GLib face of the same library, only for the process-wide options of its virtual machines.
+#include <jsc/jsc.h>
+
+#include <mutex>
 
 namespace zalt {
+
+namespace {
+
+// JavaScriptCore's watchdog: an entry into a script (a whole script, one call of a script
+// function) that uses more processor time than this is terminated with an uncatchable error.
+// Without it a script that never ends would hold the engine-wide lock for good.
+//
+// The library takes its options once, when its first virtual machine is made, and freezes them
+// then; so this runs before the first machine of the process, and every runner's machine comes
+// after it. The engine is the process's only user of JavaScriptCore.
+void limitScriptTime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto milliseconds = static_cast<guint>(JSRunner::kExecutionTimeLimit * 1000);
+        if (!jsc_options_set_uint("watchdog", milliseconds))
+            qCWarning(lcZaltEngine) << "Extension scripts run without a time limit: this JavaScriptCore has no watchdog";
+    });
+}
+
+} // namespace
 
 JSRunner::JSRunner() = default;
 
@@ -32,8 +49,8 @@ OpaqueJSContext *JSRunner::jsvmContext()
     if (m_jsvmContext)
         return m_jsvmContext;
     if (!m_jsvm) {
+        limitScriptTime();
         m_jsvm = JSContextGroupCreate();
-        applyExecutionTimeLimit();
     }
     JSGlobalContextRef context = JSGlobalContextCreateInGroup(m_jsvm, script::globalClass());
     // Released by the global class's finalizer.
@@ -52,19 +69,6 @@ void JSRunner::evaluateScript(const QString &script, const QString &sourceName)
     JSEvaluateScript(context, text.get(), nullptr, sourceName.isEmpty() ? nullptr : source.get(), 1, &exception);
     if (exception)
         handleException(context, exception);
-}
-
-void JSRunner::setExecutionTimeLimit(double seconds)
-{
-    m_executionTimeLimit = seconds;
-    if (m_jsvm)
-        applyExecutionTimeLimit();
-}
-
-void JSRunner::applyExecutionTimeLimit()
-{
-    // No callback: a script over its limit is terminated unconditionally.
-    JSContextGroupSetExecutionTimeLimit(m_jsvm, m_executionTimeLimit, nullptr, nullptr);
 }
 
 std::shared_ptr<JSRunner> JSRunner::runnerFor(const OpaqueJSContext *context)

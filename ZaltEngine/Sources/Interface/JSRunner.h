@@ -30,11 +30,12 @@ class JSZalt;
 // Threads: used by one thread at a time, the one holding the engine-wide lock: the build's
 // thread while scripts are evaluated, then the calculating thread, which also runs every call of
 // a script function. The virtual machine moves with it; it is never used from two threads at
-// once. A script runs at most executionTimeLimit() seconds of processor time per entry (one
-// script, one function call), then it is terminated as an uncaught error.
+// once. A script runs at most kExecutionTimeLimit seconds of processor time per entry (one
+// script, one function call), then it is terminated as an uncaught error, which no catch block
+// of the script sees.
 class JSRunner final : public std::enable_shared_from_this<JSRunner> {
 public:
-    static constexpr double kDefaultExecutionTimeLimit = 2.0;
+    static constexpr double kExecutionTimeLimit = 2.0;
 
     JSRunner();
     ~JSRunner();
@@ -59,10 +60,6 @@ public:
     // the exception handler. `sourceName` names the script in error stacks.
     void evaluateScript(const QString &script, const QString &sourceName = {});
 
-    // Processor seconds a script may run per entry; applies to the virtual machine at once.
-    double executionTimeLimit() const { return m_executionTimeLimit; }
-    void setExecutionTimeLimit(double seconds);
-
     // The exception handler of every runner's context: when the runner that owns `context`
     // still exists, replaces its log with "Error on line " + the string form of the error's
     // "line" property (of undefined for a thrown value that is no object) + ": " + the string
@@ -72,13 +69,10 @@ public:
     static std::shared_ptr<JSRunner> runnerFor(const OpaqueJSContext *context);
 
 private:
-    void applyExecutionTimeLimit();
-
     std::shared_ptr<JSZalt> m_jsZalt;
     QString m_log;
     OpaqueJSContext *m_jsvmContext = nullptr;
     const OpaqueJSContextGroup *m_jsvm = nullptr;
-    double m_executionTimeLimit = kDefaultExecutionTimeLimit;
 };
 
 } // namespace zalt

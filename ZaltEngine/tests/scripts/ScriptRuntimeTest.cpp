@@ -88,15 +88,16 @@ TEST_F(ScriptRuntimeTest, TheGlobalsAreOneZaltForEveryScriptAndEveryCall)
     EXPECT_EQ(result.lines.front().extensionsLog, QStringLiteral("true\n"));
 }
 
+// Each of the two endless loops here costs the whole time limit.
 TEST_F(ScriptRuntimeTest, AScriptThatRunsTooLongIsStoppedAndTheNextOneRuns)
 {
-    runner().setExecutionTimeLimit(0.2);
-    const QString log = load(QStringLiteral("log('start');\nwhile (true) {}"));
+    // A catch block cannot hold on to the script: the termination is no error it sees.
+    const QString log = load(QStringLiteral("log('start');\n"
+                                            "try { while (true) {} } catch (e) { log('caught') }\n"
+                                            "log('after')"));
     EXPECT_TRUE(log.startsWith(QStringLiteral("Error on line "))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("start")));
-    // A catch block cannot hold on to the script either.
-    const QString caught = load(QStringLiteral("try { while (true) {} } catch (e) { while (true) {} }"));
-    EXPECT_TRUE(caught.startsWith(QStringLiteral("Error on line "))) << caught.toStdString();
+    EXPECT_TRUE(log.endsWith(u'\n'));
+    EXPECT_EQ(log.count(u'\n'), 1) << log.toStdString();
 
     EXPECT_EQ(load(QStringLiteral("log('next')")), QStringLiteral("next\n"));
 
