@@ -1,12 +1,10 @@
 #include "JSRunner.h"
 
 #include "ScriptBridge.h"
-
 #include "ZaltEngine/EngineLog.h"
 
 // The GLib face of the same library, only for the process-wide options of its virtual machines.
 #include <jsc/jsc.h>
-
 #include <mutex>
 
 namespace zalt {
@@ -23,11 +21,13 @@ namespace {
 void limitScriptTime()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        const auto milliseconds = static_cast<guint>(JSRunner::kExecutionTimeLimit * 1000);
-        if (!jsc_options_set_uint("watchdog", milliseconds))
-            qCWarning(lcZaltEngine) << "Extension scripts run without a time limit: this JavaScriptCore has no watchdog";
-    });
+    std::call_once(
+        once, [] {
+            const auto milliseconds = static_cast<guint>(JSRunner::kExecutionTimeLimit * 1000);
+            if (!jsc_options_set_uint("watchdog", milliseconds))
+                qCWarning(lcZaltEngine)
+                    << "Extension scripts run without a time limit: this JavaScriptCore has no watchdog";
+        });
 }
 
 } // namespace
@@ -66,7 +66,8 @@ void JSRunner::evaluateScript(const QString &script, const QString &sourceName)
     const script::String text(script);
     const script::String source(sourceName);
     JSValueRef exception = nullptr;
-    JSEvaluateScript(context, text.get(), nullptr, sourceName.isEmpty() ? nullptr : source.get(), 1, &exception);
+    JSEvaluateScript(context, text.get(), nullptr, sourceName.isEmpty() ? nullptr : source.get(), 1,
+                     &exception);
     if (exception)
         handleException(context, exception);
 }

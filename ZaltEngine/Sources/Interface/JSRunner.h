@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 // JavaScriptCore's opaque handles (JSGlobalContextRef is OpaqueJSContext *, JSContextGroupRef

@@ -14,7 +14,8 @@ std::shared_ptr<JavaScriptFunction> JavaScriptFunction::make(OpaqueJSContext *co
     std::optional<script::FunctionDescription> read = script::functionDescription(context, description);
     if (!read)
         return nullptr;
-    return std::make_shared<JavaScriptFunction>(std::move(read->id), std::move(read->phrases), function, context);
+    return std::make_shared<JavaScriptFunction>(std::move(read->id), std::move(read->phrases), function,
+                                                context);
 }
 
 JavaScriptFunction::JavaScriptFunction(QString id, QStringList phrases, const OpaqueJSValue *function,
@@ -46,8 +47,8 @@ std::optional<Value> JavaScriptFunction::evaluate(const QList<Value> &arguments,
     if (callee && JSObjectIsFunction(m_jsContext, callee)) {
         result = JSObjectCallAsFunction(m_jsContext, callee, nullptr, 1, &argument, &exception);
     } else {
-        exception = script::typeError(m_jsContext, QStringLiteral("The function given for \"%1\" is not a function")
-                                                       .arg(id()));
+        exception = script::typeError(
+            m_jsContext, QStringLiteral("The function given for \"%1\" is not a function").arg(id()));
     }
     if (exception) {
         JSRunner::handleException(m_jsContext, exception);

@@ -22,10 +22,11 @@ class JavaScriptFunction final : public Function {
 public:
     // From a script's description ("id" and "phrases", both required; the phrases split at
     // every ","), the script function and its context; null when the description lacks either.
-    static std::shared_ptr<JavaScriptFunction> make(OpaqueJSContext *context, const OpaqueJSValue *description,
-                                                    const OpaqueJSValue *function);
+    static std::shared_ptr<JavaScriptFunction>
+    make(OpaqueJSContext *context, const OpaqueJSValue *description, const OpaqueJSValue *function);
 
-    JavaScriptFunction(QString id, QStringList phrases, const OpaqueJSValue *function, OpaqueJSContext *context);
+    JavaScriptFunction(QString id, QStringList phrases, const OpaqueJSValue *function,
+                       OpaqueJSContext *context);
     ~JavaScriptFunction() override;
 
     // Empty only when there is no script function or context.

@@ -3,7 +3,6 @@
 #include "JSRunner.h"
 #include "JSZalt.h"
 #include "Unit.h"
-
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/IsEquatable.h"
@@ -38,14 +37,15 @@ bool isObjectOf(JSContextRef context, JSObjectRef thisObject, JSClassRef jsClass
 {
     if (thisObject && JSValueIsObjectOfClass(context, thisObject, jsClass))
         return true;
-    *exception = typeError(context, QStringLiteral("%1 must be called on its object").arg(QLatin1String(method)));
+    *exception =
+        typeError(context, QStringLiteral("%1 must be called on its object").arg(QLatin1String(method)));
     return false;
 }
 
 // "log": the message as text to the engine log (as data, never as a format) and to the
 // runner's log with a line feed.
-JSValueRef logMessage(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef arguments[],
-                      JSValueRef *)
+JSValueRef logMessage(JSContextRef context, JSObjectRef, JSObjectRef, size_t count,
+                      const JSValueRef arguments[], JSValueRef *)
 {
     const std::optional<QString> message = stringOf(context, argumentAt(context, count, arguments, 0));
     const std::shared_ptr<JSRunner> runner = JSRunner::runnerFor(context);
@@ -92,7 +92,8 @@ JSValueRef zaltAddFunction(JSContextRef context, JSObjectRef, JSObjectRef thisOb
     if (!isObjectOf(context, thisObject, jsZaltClass(), "addFunction", exception))
         return JSValueMakeUndefined(context);
     if (const std::shared_ptr<JSZalt> jsZalt = jsZaltOf(thisObject)) {
-        jsZalt->addFunction(argumentAt(context, count, arguments, 0), argumentAt(context, count, arguments, 1));
+        jsZalt->addFunction(argumentAt(context, count, arguments, 0),
+                            argumentAt(context, count, arguments, 1));
     }
     return JSValueMakeUndefined(context);
 }
@@ -161,7 +162,9 @@ String::String(const QString &text)
 {
 }
 
-String::String(const char *latin1) : m_string(JSStringCreateWithUTF8CString(latin1)) {}
+String::String(const char *latin1) : m_string(JSStringCreateWithUTF8CString(latin1))
+{
+}
 
 String::~String()
 {
@@ -244,7 +247,8 @@ JSValueRef typeError(JSContextRef context, const QString &message)
         const String string(message);
         text = JSValueMakeString(context, string.get());
     }
-    JSObjectRef constructor = objectOf(context, property(context, JSContextGetGlobalObject(context), "TypeError"));
+    JSObjectRef constructor =
+        objectOf(context, property(context, JSContextGetGlobalObject(context), "TypeError"));
     if (constructor && JSObjectIsConstructor(context, constructor)) {
         if (JSObjectRef error = JSObjectCallAsConstructor(context, constructor, 1, &text, nullptr))
             return error;

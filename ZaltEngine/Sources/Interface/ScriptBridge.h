@@ -12,7 +12,6 @@
 #include "ZaltEngine/Value.h"
 
 #include <JavaScriptCore/JavaScript.h>
-
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,6 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
-
 #include <thread>
 
 using namespace zalt;
@@ -33,7 +32,8 @@ protected:
         QLocale::setDefault(previousLocale);
     }
 
-    CalculatorBuild build(const std::optional<QString> &folder, const std::weak_ptr<CalculatorDelegate> &delegate = {})
+    CalculatorBuild build(const std::optional<QString> &folder,
+                          const std::weak_ptr<CalculatorDelegate> &delegate = {})
     {
         CalculatorBuild result = buildCalculator(folder, delegate);
         built.push_back(result.calculator);
@@ -74,10 +74,11 @@ TEST_F(ExtensionBuildTest, EachScriptLogsUnderItsNameAndAFailingOneStopsOnlyItse
 
 TEST_F(ExtensionBuildTest, OnlyChangesAfterTheBuildAreReported)
 {
-    ASSERT_TRUE(folder.write(QStringLiteral("vars.js"),
-                             "zalt.setVariable('loaded', 1);\n"
-                             "zalt.addFunction({ id: 'mark', phrases: 'mark' }, function (values) {\n"
-                             "  zalt.setVariable('marked', values[0].double); return values[0].double; });\n"));
+    ASSERT_TRUE(
+        folder.write(QStringLiteral("vars.js"),
+                     "zalt.setVariable('loaded', 1);\n"
+                     "zalt.addFunction({ id: 'mark', phrases: 'mark' }, function (values) {\n"
+                     "  zalt.setVariable('marked', values[0].double); return values[0].double; });\n"));
     auto delegate = std::make_shared<CountingDelegate>();
     const CalculatorBuild result = build(folder.path(), delegate);
     EXPECT_EQ(delegate->updates, 0);
@@ -97,7 +98,8 @@ TEST_F(ExtensionBuildTest, TheExampleScriptLoadsCleanly)
     EXPECT_EQ(result.log, kStart + QStringLiteral("Default.js...\nReady: phi, football fields and hypot.\n"));
     Calculator &calculator = *result.calculator;
     EXPECT_EQ(display(calculator, QStringLiteral("phi * 10")), QStringLiteral("16.18"));
-    EXPECT_EQ(display(calculator, QStringLiteral("1 km in football fields")), QStringLiteral("10.94 football fields"));
+    EXPECT_EQ(display(calculator, QStringLiteral("1 km in football fields")),
+              QStringLiteral("10.94 football fields"));
     EXPECT_EQ(display(calculator, QStringLiteral("hypot 3 4")), QStringLiteral("5"));
 }
 

@@ -78,7 +78,8 @@ TEST_F(ExtensionEngineTest, ABackgroundBuildReportsItsLogAndItsScriptsWorkOnTheW
     build(false, folder.path());
     ASSERT_EQ(delegate->events.size(), 2);
     const QString log = delegate->events.at(0);
-    EXPECT_TRUE(log.startsWith(QStringLiteral("log Initialization...\nbroken.js...\nError on line 2: ReferenceError: ")))
+    EXPECT_TRUE(log.startsWith(
+        QStringLiteral("log Initialization...\nbroken.js...\nError on line 2: ReferenceError: ")))
         << log.toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\ntools.js...\nloaded\n"))) << log.toStdString();
     // What the scripts set during the build is not reported.
@@ -88,7 +89,8 @@ TEST_F(ExtensionEngineTest, ABackgroundBuildReportsItsLogAndItsScriptsWorkOnTheW
     EXPECT_EQ(calculate(QStringLiteral("twice 21\nfactor * early")), (QStringList{"42", "3"}));
     // The script function's log goes with each line after it; its variable is a change of the
     // global context, reported as any other.
-    EXPECT_EQ(delegate->events.count(QStringLiteral("log twice 21\n")), 2) << delegate->events.join(u'|').toStdString();
+    EXPECT_EQ(delegate->events.count(QStringLiteral("log twice 21\n")), 2)
+        << delegate->events.join(u'|').toStdString();
     EXPECT_EQ(delegate->count(QStringLiteral("context")), 1) << delegate->events.join(u'|').toStdString();
     EXPECT_EQ(calculate(QStringLiteral("last")), QStringList{"21"});
 }

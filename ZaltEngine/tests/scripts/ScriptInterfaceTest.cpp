@@ -1,7 +1,6 @@
 // What scripts change through "zalt" (variables, units, functions) and how values cross between
 // the calculator and scripts.
 #include "ScriptsFixture.h"
-
 #include "UnitManager.h"
 
 #include <cmath>
@@ -16,8 +15,10 @@ protected:
     // The unit the whole of `phrase` names; empty when it names none.
     std::optional<QString> unitNamed(const QString &phrase)
     {
-        const QList<PhraseMatch<QString>> matches = calculator->unitManager()->phraseDetector().detect(phrase);
-        if (matches.size() != 1 || matches.front().range.lower != 0 || matches.front().range.upper != phrase.size())
+        const QList<PhraseMatch<QString>> matches =
+            calculator->unitManager()->phraseDetector().detect(phrase);
+        if (matches.size() != 1 || matches.front().range.lower != 0 ||
+            matches.front().range.upper != phrase.size())
             return std::nullopt;
         return matches.front().object;
     }
@@ -53,7 +54,8 @@ TEST_F(ScriptInterfaceTest, SetVariableConvertsTheScriptValue)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<Value> variable = calculator->context().getVariable(QString::fromLatin1(row.name));
+        const std::optional<Value> variable =
+            calculator->context().getVariable(QString::fromLatin1(row.name));
         EXPECT_EQ(variable, std::optional<Value>(row.expected)) << describe(variable);
     }
     // Written as updates of the global context, as any variable assignment.
@@ -62,7 +64,8 @@ TEST_F(ScriptInterfaceTest, SetVariableConvertsTheScriptValue)
 
 TEST_F(ScriptInterfaceTest, ScriptVariablesAreVariablesOfEveryDocument)
 {
-    load(QStringLiteral("zalt.setVariable('answer', 42); zalt.setVariable('trip', { double: 3, unitId: 'km' });"));
+    load(QStringLiteral(
+        "zalt.setVariable('answer', 42); zalt.setVariable('trip', { double: 3, unitId: 'km' });"));
     EXPECT_EQ(display(QStringLiteral("answer + 1")), QStringLiteral("43"));
     EXPECT_EQ(display(QStringLiteral("Answer * 2")), QStringLiteral("84"));
     EXPECT_EQ(display(QStringLiteral("trip in m")), QStringLiteral("3,000 m"));
@@ -100,10 +103,12 @@ TEST_F(ScriptInterfaceTest, UnitDescriptions)
         "zalt.addUnit({ id: 'only_id' });\n"
         "zalt.addUnit({ phrases: 'nameless' });\n"
         "zalt.addUnit('not an object');\n"
-        "zalt.addUnit({ id: 'spaced', phrases: 'alpha unit, beta unit,,gamma   unit', baseUnitId: 'm', ratio: 2 });\n"
+        "zalt.addUnit({ id: 'spaced', phrases: 'alpha unit, beta unit,,gamma   unit', baseUnitId: 'm', "
+        "ratio: 2 });\n"
         "zalt.addUnit({ id: 'by_number', phrases: 'bynumber', baseUnitId: 'm', ratio: 0.25 });\n"
         "zalt.addUnit({ id: 'by_text', phrases: 'bytext', baseUnitId: 'm', ratio: '0.25' });\n"
-        "zalt.addUnit({ id: 'listed', phrases: ['first listed', 'second listed'], baseUnitId: 'm', ratio: 1 });\n"
+        "zalt.addUnit({ id: 'listed', phrases: ['first listed', 'second listed'], baseUnitId: 'm', ratio: 1 "
+        "});\n"
         "zalt.addUnit({ id: 'metre_too', phrases: 'm', baseUnitId: 'm', ratio: 1, format: '%@ metre' });"));
 
     const struct {
@@ -113,7 +118,7 @@ TEST_F(ScriptInterfaceTest, UnitDescriptions)
         {"only_id", std::nullopt}, // registered, but the identifier is no phrase
         {"nameless", std::nullopt},
         {"alpha unit", QStringLiteral("spaced")},
-        {"beta unit", QStringLiteral("spaced")}, // the blank after the comma is no part of the word
+        {"beta unit", QStringLiteral("spaced")},  // the blank after the comma is no part of the word
         {"gamma unit", QStringLiteral("spaced")}, // script phrases are normalised
         {"bynumber", QStringLiteral("by_number")},
         {"bytext", QStringLiteral("by_text")},
@@ -134,10 +139,11 @@ TEST_F(ScriptInterfaceTest, UnitDescriptions)
 
 TEST_F(ScriptInterfaceTest, FunctionsAreCalledFromLinesWithTheirArguments)
 {
-    load(QStringLiteral("zalt.addFunction({ id: 'hypot', phrases: 'hypot,hypotenuse of' }, function (values) {\n"
-                        "  log(JSON.stringify(values));\n"
-                        "  return Math.sqrt(values[0].double * values[0].double + values[1].double * values[1].double);\n"
-                        "});"));
+    load(QStringLiteral(
+        "zalt.addFunction({ id: 'hypot', phrases: 'hypot,hypotenuse of' }, function (values) {\n"
+        "  log(JSON.stringify(values));\n"
+        "  return Math.sqrt(values[0].double * values[0].double + values[1].double * values[1].double);\n"
+        "});"));
     const struct {
         const char *line;
         const char *result;
@@ -160,19 +166,23 @@ TEST_F(ScriptInterfaceTest, FunctionsAreCalledFromLinesWithTheirArguments)
 
 TEST_F(ScriptInterfaceTest, ArgumentsReachTheScriptAsOneArrayOfObjects)
 {
-    load(QStringLiteral("zalt.addFunction({ id: 'show', phrases: 'show' }, function () {\n"
-                        "  log(arguments.length + ' ' + Array.isArray(arguments[0]) + ' ' + JSON.stringify(arguments[0]));\n"
-                        "  return 0; });"));
+    load(QStringLiteral(
+        "zalt.addFunction({ id: 'show', phrases: 'show' }, function () {\n"
+        "  log(arguments.length + ' ' + Array.isArray(arguments[0]) + ' ' + JSON.stringify(arguments[0]));\n"
+        "  return 0; });"));
     const struct {
         const char *name;
         QList<Value> arguments;
         const char *log;
     } rows[] = {
         {"none", {}, "1 true []\n"},
-        {"two", {decimalValue("2"), withUnit(decimalValue("-1.5"), QStringLiteral("kg"))},
+        {"two",
+         {decimalValue("2"), withUnit(decimalValue("-1.5"), QStringLiteral("kg"))},
          "1 true [{\"double\":2},{\"double\":-1.5,\"unitId\":\"kg\"}]\n"},
         {"no decimal", {Value::fromUnit(QStringLiteral("m")), Value()}, "1 true [{\"unitId\":\"m\"},{}]\n"},
-        {"a date", {Value::fromDate(platform::Date::fromSecondsSinceReferenceDate(0))}, "1 true [{\"unitId\":\"date\"}]\n"},
+        {"a date",
+         {Value::fromDate(platform::Date::fromSecondsSinceReferenceDate(0))},
+         "1 true [{\"unitId\":\"date\"}]\n"},
         {"not a number", {Value::fromDecimal(Decimal::notANumber())}, "1 true [{\"double\":null}]\n"},
     };
     for (const auto &row : rows) {
@@ -236,7 +246,8 @@ TEST_F(ScriptInterfaceTest, AFunctionThatThrowsGivesAnEmptyValueAndItsErrorLine)
     EXPECT_EQ(result.lines.at(1).extensionsLog, result.lines.at(0).extensionsLog);
     // Something given as the function that is none: a type error when it is called.
     EXPECT_FALSE(result.lines.at(2).formattedValue.regular().has_value());
-    EXPECT_TRUE(result.lines.at(2).extensionsLog.startsWith(QStringLiteral("Error on line undefined: TypeError: ")))
+    EXPECT_TRUE(
+        result.lines.at(2).extensionsLog.startsWith(QStringLiteral("Error on line undefined: TypeError: ")))
         << result.lines.at(2).extensionsLog.toStdString();
 }
 
@@ -289,8 +300,9 @@ TEST_F(ScriptInterfaceTest, AFunctionMayReplaceItselfWhileItRuns)
 
 TEST_F(ScriptInterfaceTest, MethodsTakenOffTheirObjectOrMadeByScriptsChangeNothing)
 {
-    const QString detached = load(QStringLiteral("var add = zalt.addUnit;\n"
-                                                 "add({ id: 'loose', phrases: 'loose', baseUnitId: 'm', ratio: 1 });"));
+    const QString detached =
+        load(QStringLiteral("var add = zalt.addUnit;\n"
+                            "add({ id: 'loose', phrases: 'loose', baseUnitId: 'm', ratio: 1 });"));
     EXPECT_EQ(detached, QStringLiteral("Error on line 2: TypeError: addUnit must be called on its object\n"));
     EXPECT_EQ(unitNamed(QStringLiteral("loose")), std::nullopt);
 

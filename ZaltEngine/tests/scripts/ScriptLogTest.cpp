@@ -12,10 +12,11 @@ protected:
     void SetUp() override
     {
         ScriptsFixture::SetUp();
-        ASSERT_EQ(load(QStringLiteral("log('loaded');\n"
-                                      "zalt.addFunction({ id: 'echo', phrases: 'echo' }, function (values) {\n"
-                                      "  log('echo ' + values[0].double); return values[0].double; });")),
-                  QStringLiteral("loaded\n"));
+        ASSERT_EQ(
+            load(QStringLiteral("log('loaded');\n"
+                                "zalt.addFunction({ id: 'echo', phrases: 'echo' }, function (values) {\n"
+                                "  log('echo ' + values[0].double); return values[0].double; });")),
+            QStringLiteral("loaded\n"));
     }
 
     static QStringList logs(const Calculator::MultilineResult &result)
@@ -49,8 +50,9 @@ TEST_F(ScriptLogTest, AnErrorInALineReplacesWhatTheRunLoggedBefore)
     load(QStringLiteral("zalt.addFunction({ id: 'boom', phrases: 'boom' }, function () {\n"
                         "  throw new Error('no');\n"
                         "});"));
-    EXPECT_EQ(logs(calculate(QStringLiteral("echo 1\nboom 2\necho 3"))),
-              (QStringList{"echo 1\n", "Error on line 2: Error: no\n", "Error on line 2: Error: no\necho 3\n"}));
+    EXPECT_EQ(
+        logs(calculate(QStringLiteral("echo 1\nboom 2\necho 3"))),
+        (QStringList{"echo 1\n", "Error on line 2: Error: no\n", "Error on line 2: Error: no\necho 3\n"}));
 }
 
 } // namespace

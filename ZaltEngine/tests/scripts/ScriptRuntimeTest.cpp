@@ -39,7 +39,8 @@ TEST_F(ScriptRuntimeTest, AnUncaughtErrorReplacesTheLogWithItsLine)
         {"log('gone'); throw 'plain'", "Error on line undefined: plain\n"},
         {"throw 42", "Error on line undefined: 42\n"},
         {"throw null", "Error on line undefined: null\n"},
-        {"throw { line: 'seven', toString: function () { return 'custom' } }", "Error on line seven: custom\n"},
+        {"throw { line: 'seven', toString: function () { return 'custom' } }",
+         "Error on line seven: custom\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.script);
@@ -48,7 +49,8 @@ TEST_F(ScriptRuntimeTest, AnUncaughtErrorReplacesTheLogWithItsLine)
 
     // Errors of the engine's own making: the text after the colon is JavaScriptCore's.
     const QString reference = load(QStringLiteral("log('gone');\nundefinedVariable + 1;"));
-    EXPECT_TRUE(reference.startsWith(QStringLiteral("Error on line 2: ReferenceError: "))) << reference.toStdString();
+    EXPECT_TRUE(reference.startsWith(QStringLiteral("Error on line 2: ReferenceError: ")))
+        << reference.toStdString();
     EXPECT_TRUE(reference.contains(QStringLiteral("undefinedVariable"))) << reference.toStdString();
     EXPECT_TRUE(reference.endsWith(u'\n'));
     EXPECT_EQ(reference.count(u'\n'), 1);
@@ -58,8 +60,9 @@ TEST_F(ScriptRuntimeTest, AnUncaughtErrorReplacesTheLogWithItsLine)
 
 TEST_F(ScriptRuntimeTest, WhatAScriptDefinedBeforeItThrewStaysDefined)
 {
-    EXPECT_EQ(load(QStringLiteral("zalt.setVariable('before', 7);\nthrow 'stop';\nzalt.setVariable('after', 8);")),
-              QStringLiteral("Error on line undefined: stop\n"));
+    EXPECT_EQ(
+        load(QStringLiteral("zalt.setVariable('before', 7);\nthrow 'stop';\nzalt.setVariable('after', 8);")),
+        QStringLiteral("Error on line undefined: stop\n"));
     EXPECT_EQ(display(QStringLiteral("before * 2")), QStringLiteral("14"));
     EXPECT_FALSE(calculator->context().getVariable(QStringLiteral("after")).has_value());
 }

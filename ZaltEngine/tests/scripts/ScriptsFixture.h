@@ -10,7 +10,6 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
-
 #include <mutex>
 
 namespace zalttest {
@@ -57,7 +56,8 @@ protected:
     QString display(const QString &line)
     {
         const Calculator::MultilineResult result = calculate(line);
-        return result.lines.isEmpty() ? QString() : result.lines.front().formattedValue.regular().value_or(QString());
+        return result.lines.isEmpty() ? QString()
+                                      : result.lines.front().formattedValue.regular().value_or(QString());
     }
 
     // What the function table gives for `id` with these arguments (in the calculation's lock).
