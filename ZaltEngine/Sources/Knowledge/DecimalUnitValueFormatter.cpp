@@ -48,12 +48,14 @@ std::optional<NumeralSystem> numeralSystem(const Value &value)
     return std::nullopt;
 }
 
-// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit.
-bool needsCents(const Decimal &number, const QString *unit, const UnitConverter *converter)
+// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit. The digits
+// are counted on the amount as it will be shown, so a converted 18.39999… (shown 18.40) gets its
+// cents too, and a currency line never shows a lone tenth.
+bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter *converter)
 {
     if (!unit || !converter || converter->baseUnitId(*unit) != kUsd)
         return false;
-    const QStringList pieces = number.toString().split(u'.');
+    const QStringList pieces = number.rounded(maxFraction, platform::RoundingMode::Plain).toString().split(u'.');
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
 }
 
@@ -100,7 +102,7 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
                                 ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
                                 : kDefaultPrecision;
     const QString *unit = value.unit();
-    const int minFraction = needsCents(*number, unit, m_unitConverter.get()) ? 2 : 0;
+    const int minFraction = needsCents(*number, maxFraction, unit, m_unitConverter.get()) ? 2 : 0;
     context.addDependencyOn(Context::precisionKey);
 
     const bool negative = number->isNegative();
