@@ -48,14 +48,16 @@ std::optional<NumeralSystem> numeralSystem(const Value &value)
     return std::nullopt;
 }
 
-// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit. The digits
-// are counted on the amount as it will be shown, so a converted 18.39999… (shown 18.40) gets its
-// cents too, and a currency line never shows a lone tenth.
+// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit. Where cents
+// fit the precision, the digits are counted on the amount as it will be shown, so a converted
+// 18.39999… (shown 18.40) gets its cents too instead of a lone tenth. Below two digits the amount
+// is taken as it is: a typed 12.5 keeps its cents even at precision 0.
 bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter *converter)
 {
     if (!unit || !converter || converter->baseUnitId(*unit) != kUsd)
         return false;
-    const QStringList pieces = number.rounded(maxFraction, platform::RoundingMode::Plain).toString().split(u'.');
+    const Decimal shown = maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
+    const QStringList pieces = shown.toString().split(u'.');
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
 }
 
