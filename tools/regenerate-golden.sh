@@ -4,10 +4,11 @@
 #   tools/regenerate-golden.sh [topic ...]
 # A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose
 # results depend on the day, --now ISO-8601 and --tz IANA-ZONE (the engine's clock stands still
-# there; the machine's own zone and time play no part then).
+# there; the machine's own zone and time play no part then), and for documents with currencies,
+# --rates FILE and --crypto FILE (rates feed files, named relative to the documents folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-eval_tool=build/bin/zalt-eval
+eval_tool=$PWD/build/bin/zalt-eval
 [[ -x $eval_tool ]] || { echo "build first: $eval_tool is missing" >&2; exit 1; }
 dir=ZaltEngine/tests/golden/documents
 topics=("$@")
@@ -18,6 +19,6 @@ for topic in "${topics[@]}"; do
   args="--locale en_US"
   [[ -f $dir/$topic.args ]] && args="--locale en_US $(cat "$dir/$topic.args")"
   # shellcheck disable=SC2086
-  TZ=UTC LANG=C.UTF-8 "$eval_tool" $args "$dir/$topic.txt" > "$dir/$topic.expected"
+  (cd "$dir" && TZ=UTC LANG=C.UTF-8 "$eval_tool" $args "$topic.txt" > "$topic.expected")
   echo "wrote $dir/$topic.expected"
 done

@@ -51,7 +51,7 @@ TEST(StringTables, EveryTableFileIsAResource)
 TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
 {
     const QRegularExpression keyForm(
-        QStringLiteral("^[a-z0-9_]+\\.(variants|format|symbol|prefix|templates)$"));
+        QStringLiteral("^[A-Za-z0-9_]+\\.(variants|format|symbol|prefix|templates)$"));
     for (const QString &file : tableFiles(Localizer::resourceRoot())) {
         SCOPED_TRACE(file.toStdString());
         QString error;

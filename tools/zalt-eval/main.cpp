@@ -1,11 +1,12 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
 //   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
-//             [--welcome | FILE]
+//             [--rates FILE] [--crypto FILE] [--welcome | FILE]
 // Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when the input or DIR cannot be read.
 // With --extensions, the calculator is built with the ".js" scripts below DIR, as the engine
 // builds it, and the build log goes to standard error. --now and --tz stand the engine's clock
 // still at that moment, in that zone (a --now without offset is read in the zone); either alone
-// keeps the other from the machine.
+// keeps the other from the machine. --rates and --crypto install a currency or crypto-currency
+// rates feed file as the engine's loaders would; zalt-eval itself never downloads rates.
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "DocumentReport.h"
@@ -29,7 +30,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] "
-               "[--extensions DIR] [--welcome | FILE]\n",
+               "[--extensions DIR] [--rates FILE] [--crypto FILE] [--welcome | FILE]\n",
                stderr);
     return 2;
 }
@@ -46,14 +47,21 @@ int main(int argc, char **argv)
     bool welcome = false;
     QString now;
     QString zone;
+    QString ratesFile;
+    QString cryptoFile;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if ((arg == QLatin1String("--precision") || arg == QLatin1String("--locale") ||
-             arg == QLatin1String("--extensions") || arg == QLatin1String("--now") || arg == QLatin1String("--tz")) &&
+             arg == QLatin1String("--extensions") || arg == QLatin1String("--now") || arg == QLatin1String("--tz") ||
+             arg == QLatin1String("--rates") || arg == QLatin1String("--crypto")) &&
             i + 1 < args.size()) {
             const QString value = args.at(++i);
             if (arg == QLatin1String("--now")) {
                 now = value;
+            } else if (arg == QLatin1String("--rates")) {
+                ratesFile = value;
+            } else if (arg == QLatin1String("--crypto")) {
+                cryptoFile = value;
             } else if (arg == QLatin1String("--tz")) {
                 zone = value;
             } else if (arg == QLatin1String("--extensions")) {
@@ -112,10 +120,20 @@ int main(int argc, char **argv)
         }
         platform::setDefaultClock(std::move(clock));
     }
-    const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder);
+    // No feed addresses: rates come only from --rates and --crypto.
+    const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder, {}, zalt::RatesFeedSettings());
     if (extensionsFolder)
         std::fputs(qUtf8Printable(build.log), stderr);
     const std::shared_ptr<zalt::Calculator> &calculator = build.calculator;
+    for (const auto &[file, crypto] : {std::pair{ratesFile, false}, std::pair{cryptoFile, true}}) {
+        QString error;
+        if (!file.isEmpty() && !zalt::installRatesFile(*calculator, file, crypto, &error)) {
+            std::fprintf(stderr, "zalt-eval: cannot install rates from %s: %s\n", qUtf8Printable(file),
+                         qUtf8Printable(error));
+            calculator->stop();
+            return 2;
+        }
+    }
     const QByteArray report = zalt::documentReport(*calculator, QString::fromUtf8(input), precision);
     std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
     calculator->stop();

@@ -66,11 +66,14 @@ std::optional<QString> readScriptText(const QString &path)
 }
 
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate)
+                                const std::weak_ptr<CalculatorDelegate> &delegate,
+                                const std::optional<RatesFeedSettings> &feeds)
 {
     CalculatorBuild build;
     build.log = QStringLiteral("Initialization...\n");
     build.calculator = std::make_shared<Calculator>();
+    if (feeds)
+        build.calculator->setRatesFeedSettings(*feeds);
     build.calculator->initialize();
 
     if (extensionsFolder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RatesFeedSettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,14 +22,16 @@ struct CalculatorBuild {
 
 // Builds a calculator on the calling thread: the twelve set-up steps, then every extension
 // script of `extensionsFolder` (see extensionScripts()) in the calculator's script runtime,
-// then makes `delegate` the calculator's delegate. The delegate comes last, so nothing a
+// then makes `delegate` the calculator's delegate. The rate feeds are `feeds` when given, else
+// those of the application's settings. The delegate comes last, so nothing a
 // script changes in the global context is reported. A missing or unreadable folder gives no
 // scripts; an unreadable script is skipped and leaves no trace in the log.
 //
 // This build has no script runtime yet: the scripts are found and read, and the log says
 // under each one's name that it was not evaluated.
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate = {});
+                                const std::weak_ptr<CalculatorDelegate> &delegate = {},
+                                const std::optional<RatesFeedSettings> &feeds = std::nullopt);
 
 // What the build log says under a script's name while scripts cannot be evaluated.
 QString scriptsUnavailableNote();

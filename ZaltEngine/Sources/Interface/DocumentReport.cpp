@@ -1,6 +1,10 @@
 #include "DocumentReport.h"
 
 #include "Calculator.h"
+#include "CryptoRatesLoader.h"
+#include "CurrencyRatesLoader.h"
+
+#include <QFile>
 
 #include <mutex>
 
@@ -75,6 +79,29 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out += "{\"total\": " + jsonString(total ? total->regular().value_or(QString()) : QString()) + "}\n";
     return out;
+}
+
+bool installRatesFile(Calculator &calculator, const QString &path, bool crypto, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    const std::optional<CurrencyRates> rates =
+        crypto ? CryptoRatesLoader::parse(data) : CurrencyRatesLoader::parse(data);
+    if (!rates) {
+        if (error)
+            *error = crypto ? QStringLiteral("not a crypto-currency rates file") : QStringLiteral("not a rates file");
+        return false;
+    }
+    if (crypto)
+        calculator.installCryptoRates(*rates);
+    else
+        calculator.installCurrencyRates(*rates);
+    return true;
 }
 
 } // namespace zalt

@@ -14,4 +14,9 @@ class Calculator;
 // zalt-eval tool and the golden-document tests.
 QByteArray documentReport(Calculator &calculator, const QString &text, int precision = -1);
 
+// Installs the rates of a feed file into `calculator` as its loader would, without a download:
+// a currency feed file ("rates" object), or a crypto-currency feed file ("rates" array) when
+// `crypto`. False, with the reason in `error`, when the file cannot be read or gives no rates.
+bool installRatesFile(Calculator &calculator, const QString &path, bool crypto, QString *error = nullptr);
+
 } // namespace zalt

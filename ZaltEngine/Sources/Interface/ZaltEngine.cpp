@@ -214,8 +214,8 @@ void ZaltEngine::Impl::activateExtraFunctionality()
     std::lock_guard lock(calculator->context().monitor());
     if (calculator->extraFunctionalityInitialized())
         return;
-    // The crypto-currency rates start here (Calculator::startCryptoRates) once the engine has
-    // them; the flag alone switches on the batching of place-name look-ups.
+    calculator->startCryptoRates();
+    // The flag also switches on the batching of place-name look-ups.
     calculator->setExtraFunctionalityInitialized(true);
 }
 

@@ -46,6 +46,8 @@ Calculator::~Calculator() = default;
 
 void Calculator::initialize()
 {
+    // Rates installed by the loaders the set-up starts wait until the context is complete.
+    std::lock_guard lock(m_context->monitor());
     stringRangeDetector()->setSimplifiedWordRangesDetection(true);
     Measurer measurer(QStringLiteral("Calculator initialization"));
     const struct {

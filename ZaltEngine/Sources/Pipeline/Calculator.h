@@ -3,6 +3,8 @@
 #include "ZaltEngine/CalculatorResult.h"
 
 #include "Cache.h"
+#include "CurrencyRatesContainer.h"
+#include "RatesFeedSettings.h"
 #include "SortedList.h"
 
 #include <QElapsedTimer>
@@ -22,6 +24,8 @@ class Clock;
 namespace zalt {
 
 class CacheManager;
+class CryptoRatesLoader;
+class CurrencyRatesLoader;
 class DecimalParser;
 class DecimalUnitValueFormatter;
 class Evaluator;
@@ -100,7 +104,13 @@ public:
     std::shared_ptr<platform::Clock> clock();
     void setClock(std::shared_ptr<platform::Clock> clock);
 
-    // Set-up: the twelve steps in order; once, before any calculation.
+    // Where the exchange-rate feeds come from: the application's settings
+    // (RatesFeedSettings::fromSettings(), read once) unless others are set before initialize().
+    RatesFeedSettings ratesFeedSettings();
+    void setRatesFeedSettings(RatesFeedSettings settings);
+
+    // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
+    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish.
     void initialize();
     // Retires the calculator: its timers and rate loaders stop for good, also a minute clock
     // that is still waiting to be started. Any thread.
@@ -198,6 +208,27 @@ public:
     std::shared_ptr<RangesCache> wordRangesCache();
     std::shared_ptr<RangesCache> regexRangesCache();
 
+    // Exchange rates. The loaders are created on first use; initializeCurrency() starts the
+    // currency feed, startCryptoRates() the crypto-currency feed (once per calculator, by the
+    // engine's extra functionality); stop() ends both for good and neither starts after it.
+    std::shared_ptr<CurrencyRatesLoader> currencyRatesLoader();
+    std::shared_ptr<CryptoRatesLoader> cryptoRatesLoader();
+    void startCryptoRates();
+    // Installs rates into the global context (any thread): under the engine-wide lock, with
+    // notifications paused, the container and then a new installation time (later than the
+    // one before) are written as data and updates; the delegate is told once. Nothing once
+    // the calculator is stopped.
+    void installCurrencyRates(const CurrencyRates &rates);
+    // The same under the crypto keys. The first installation first makes the crypto units
+    // (initializeCryptoUnits()), tells nobody of the context change and then, after the lock
+    // is released, sends calculatorUpdated() to the delegate; later ones tell the delegate of
+    // the context change only.
+    void installCryptoRates(const CurrencyRates &rates);
+    // One unit (base "USD", its code as phrase and format) per code of `rates` that is no
+    // currency and names no unit yet (neither as identifier nor as phrase, in any case), then
+    // empties the per-line result cache. The caller holds the engine-wide lock.
+    void initializeCryptoUnits(const CurrencyRates &rates);
+
     // Place names: a new batch per document run; the names a line depends on resolved into
     // the global context (cached now, or looked up later).
     void startGeoNameBatch();
@@ -212,6 +243,10 @@ private:
     // stopped for good by stop().
     void startMinuteTimer();
     void stopMinuteTimer();
+    void startCurrencyRates();
+    // A new installation time for `key`: now, or just after the time stored there when the
+    // clock has not moved past it.
+    double nextUpdateTime(const QString &key);
 
     ContextPtr m_context;
     std::weak_ptr<CalculatorDelegate> m_delegate;
@@ -223,6 +258,11 @@ private:
     // the start of the clock against stop().
     std::shared_ptr<MinuteTimer> m_minuteTimer;
     mutable std::mutex m_minuteTimerMutex;
+    // Guards the rate loaders' creation and start against stop().
+    std::mutex m_ratesLoadersMutex;
+    std::optional<RatesFeedSettings> m_ratesFeedSettings;
+    std::shared_ptr<CurrencyRatesLoader> m_currencyRatesLoader;
+    std::shared_ptr<CryptoRatesLoader> m_cryptoRatesLoader;
 
     std::shared_ptr<ScaleManager> m_scaleManager;
     std::shared_ptr<CacheManager> m_cacheManager;

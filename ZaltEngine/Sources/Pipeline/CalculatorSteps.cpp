@@ -4,18 +4,7 @@
 
 namespace zalt {
 
-void Calculator::initializeCurrency() {}
 void Calculator::startGeoNameBatch() {}
 void Calculator::resolveGeoNames(Context &) {}
-
-void Calculator::stop()
-{
-    // For good: a retired calculator must keep nothing running. The timers and loaders that
-    // the set-up steps start (the minute clock, the currency and the crypto-currency rate
-    // loaders) are stopped here as they arrive, and none of them starts again once
-    // isStopped() is true.
-    m_stopped = true;
-    stopMinuteTimer();
-}
 
 } // namespace zalt

@@ -1,7 +1,8 @@
 // Whole documents through the engine, compared with their reviewed expectations: each
 // documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
 // zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
-// also --precision N, --now ISO-8601 and --tz IANA-ZONE).
+// also --precision N, --now ISO-8601, --tz IANA-ZONE, and --rates FILE and --crypto FILE with
+// rates feed files named relative to the documents folder).
 #include "Calculator.h"
 #include "DocumentReport.h"
 
@@ -29,6 +30,8 @@ struct Options {
     QString locale = QStringLiteral("en_US");
     QString now;
     QString zone;
+    QString ratesFile;
+    QString cryptoFile;
 };
 
 Options parseArgs(const QString &args)
@@ -44,6 +47,10 @@ Options parseArgs(const QString &args)
             options.now = words.at(++i);
         else if (words.at(i) == QLatin1String("--tz"))
             options.zone = words.at(++i);
+        else if (words.at(i) == QLatin1String("--rates"))
+            options.ratesFile = words.at(++i);
+        else if (words.at(i) == QLatin1String("--crypto"))
+            options.cryptoFile = words.at(++i);
     }
     return options;
 }
@@ -68,7 +75,16 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
             ASSERT_TRUE(clock) << "bad --now or --tz";
             calculator->setClock(clock);
         }
+        // No downloads: rates come from the document's own files only.
+        calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
         calculator->initialize();
+        for (const auto &[file, crypto] : {std::pair{options.ratesFile, false}, std::pair{options.cryptoFile, true}}) {
+            QString error;
+            if (!file.isEmpty()) {
+                ASSERT_TRUE(zalt::installRatesFile(*calculator, dir.filePath(file), crypto, &error))
+                    << file.toStdString() << ": " << error.toStdString();
+            }
+        }
         const QString actual =
             QString::fromUtf8(zalt::documentReport(*calculator, readText(dir.filePath(name)), options.precision));
         calculator->stop();

@@ -1,4 +1,5 @@
 // The built-in unit catalogue, through a set-up calculator's unit manager and converter.
+#include "CurrencyCodes.h"
 #include "UnitCatalogue.h"
 
 #include "Unit.h"
@@ -164,10 +165,12 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
 
 TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
 {
-    // The CSS units come from a set-up step of their own.
+    // The CSS units and the currencies come from set-up steps of their own.
     QHash<QString, QString> bases = calc().unitConverter()->baseUnits();
     EXPECT_EQ(bases.take(QStringLiteral("pixel")), QStringLiteral("m"));
     EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
+    for (const QString &code : currencyCodes())
+        EXPECT_EQ(bases.take(code), QStringLiteral("USD")) << code.toStdString();
     EXPECT_EQ(bases.size(), 231);
     const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
                                       "radian", "second", "gram", "percent", "date"};

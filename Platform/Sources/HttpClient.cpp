@@ -1,0 +1,116 @@
+#include "Platform/HttpClient.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// One download under way: the body goes into a save file, which replaces the destination
+// only on commit, so that nothing but a complete, successful body ever lands there.
+struct Transfer {
+    QSaveFile file;
+    qint64 received = 0;
+    QString error;
+    HttpClient::Completion completion;
+};
+
+void fail(Transfer &transfer, const QString &error)
+{
+    if (transfer.error.isEmpty())
+        transfer.error = error;
+}
+
+void append(Transfer &transfer, QNetworkReply &reply, qint64 maxBytes)
+{
+    if (!transfer.error.isEmpty())
+        return;
+    const QByteArray chunk = reply.readAll();
+    transfer.received += chunk.size();
+    if (transfer.received > maxBytes) {
+        fail(transfer, QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes));
+        reply.abort();
+        return;
+    }
+    if (transfer.file.write(chunk) != chunk.size()) {
+        fail(transfer, transfer.file.errorString());
+        reply.abort();
+    }
+}
+
+} // namespace
+
+HttpClient::HttpClient()
+    : m_manager(new QNetworkAccessManager), m_alive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    // The manager and its replies belong to the thread that made them, and the client may go
+    // while one of those replies is reporting (or on another thread).
+    *m_alive = false;
+    m_manager->deleteLater();
+}
+
+void HttpClient::download(const QUrl &url, const QString &destination, Completion completion)
+{
+    auto transfer = std::make_shared<Transfer>();
+    transfer->completion = std::move(completion);
+    transfer->file.setFileName(destination);
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(folder))
+        fail(*transfer, QStringLiteral("cannot create the folder %1").arg(folder));
+    else if (!transfer->file.open(QIODevice::WriteOnly))
+        fail(*transfer, transfer->file.errorString());
+    if (!transfer->error.isEmpty()) {
+        // Completions never run inside download().
+        QMetaObject::invokeMethod(
+            m_manager,
+            [transfer, alive = m_alive] {
+                if (*alive && transfer->completion)
+                    transfer->completion(Download{std::nullopt, transfer->error});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_manager->get(request);
+    const qint64 maxBytes = m_maxBytes;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, transfer, maxBytes] { append(*transfer, *reply, maxBytes); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, maxBytes, alive = m_alive] {
+        reply->deleteLater();
+        if (!*alive)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            fail(*transfer,
+                 QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString()));
+        if (reply->error() != QNetworkReply::NoError)
+            fail(*transfer, reply->errorString());
+        append(*transfer, *reply, maxBytes);
+        if (transfer->error.isEmpty() && !transfer->file.commit())
+            fail(*transfer, transfer->file.errorString());
+        if (!transfer->error.isEmpty())
+            transfer->file.cancelWriting();
+        Download result;
+        if (transfer->error.isEmpty())
+            result.file = transfer->file.fileName();
+        else
+            result.error = transfer->error;
+        if (transfer->completion)
+            transfer->completion(result);
+    });
+}
+
+} // namespace platform

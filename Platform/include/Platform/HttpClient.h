@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+// GET downloads into files, over Qt's network access manager.
+//
+// Threads: create, use and destroy a client on one thread that runs an event loop (the
+// engine's main thread); completions run on that thread, in a later turn of its loop, never
+// inside download(). Destroying the client abandons its downloads: their completions never
+// run and their partial files are discarded.
+class HttpClient {
+public:
+    struct Download {
+        // The file written, when the download succeeded; empty otherwise.
+        std::optional<QString> file;
+        // Why it failed, for the log; empty on success.
+        QString error;
+    };
+    using Completion = std::function<void(const Download &download)>;
+
+    // A transfer that makes no progress for this long fails.
+    static constexpr int kDefaultTimeoutMs = 60000;
+    // The largest body accepted; a larger one fails instead of filling the disk.
+    static constexpr qint64 kDefaultMaxBytes = 32 * 1024 * 1024;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // GETs `url` into the file `destination`, creating missing folders. The file is replaced
+    // only once the whole body has arrived with a success status (2xx, or none for non-HTTP
+    // schemes), so a failed download leaves an earlier file untouched. Fails on a network
+    // error, another status, a body larger than maxBytes(), a stalled transfer, or a file
+    // that cannot be written. Redirects to addresses at least as safe are followed.
+    void download(const QUrl &url, const QString &destination, Completion completion);
+
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    qint64 maxBytes() const { return m_maxBytes; }
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
+
+private:
+    QNetworkAccessManager *m_manager;
+    // Cleared when the client goes: replies still reporting until the manager is deleted are
+    // ignored.
+    std::shared_ptr<std::atomic<bool>> m_alive;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    qint64 m_maxBytes = kDefaultMaxBytes;
+};
+
+} // namespace platform

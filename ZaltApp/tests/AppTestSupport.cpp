@@ -1,0 +1,32 @@
+#include "AppTestSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+
+namespace apptest {
+
+QApplication *application()
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return app;
+    static int argc = 1;
+    static char name[] = "ZaltAppTests";
+    static char *argv[] = {name, nullptr};
+    QLocale::setDefault(QLocale::c());
+    auto *app = new QApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ZaltTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZaltAppTests"));
+    return app;
+}
+
+void processEvents()
+{
+    // A few rounds: events posted while delivering are delivered too.
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+} // namespace apptest

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QTimer;
+
+namespace platform {
+class HttpClient;
+}
+
+namespace zalt {
+
+// Keeps a local copy of one remote file fresh and hands the copy's bytes to its owner.
+//
+// start() first hands over the copy an earlier run left (or nothing when there is none),
+// downloads the file at once and again every interval, and after every finished download
+// hands over the new copy. A failed download is logged and changes nothing: the earlier copy
+// stays and nobody is told. The loader knows nothing of the file's contents.
+//
+// The local copy lives in the cache folder under cacheUrl(): two addresses never share a copy.
+//
+// Threads: start() and stop() may be called from any thread. The copy is read on the global
+// thread pool; the handler, the downloads, their completions and the timer run on the main
+// thread (see postToMainThread). Log lines go to the engine log: "Started download <url>",
+// "Download finished for <url>", "Failed to download <url>, error:<why>" and
+// "Processing data for <url>".
+//
+// stop() is for good: once it has returned, the handler is never called again, no download
+// starts and the timer never fires into a download, also for work that start() had queued but
+// not yet run. A download already under way still logs its outcome.
+//
+// Always owned by a shared_ptr (queued work holds the loader weakly, except a read of the copy,
+// which keeps it until the bytes are read).
+class PeriodicFileLoader final : public std::enable_shared_from_this<PeriodicFileLoader> {
+public:
+    // Receives the copy's bytes, or nothing when the copy cannot be read. Main thread.
+    using Handler = std::function<void(const std::optional<QByteArray> &data)>;
+
+    // Copies go into `cacheFolder`; empty: the user's caches folder.
+    explicit PeriodicFileLoader(std::optional<QString> cacheFolder = std::nullopt);
+    ~PeriodicFileLoader();
+    PeriodicFileLoader(const PeriodicFileLoader &) = delete;
+    PeriodicFileLoader &operator=(const PeriodicFileLoader &) = delete;
+
+    // Sets the address and the handler (replacing earlier ones), names the local copy, hands
+    // over the copy, downloads, and schedules the timer (`interval` seconds, repeating; a timer
+    // of an earlier start is replaced). Does nothing once the loader is stopped.
+    void start(const QUrl &url, Handler handler, double interval);
+    // Stops for good (see the class comment). Harmless on a loader that never started.
+    void stop();
+
+    // Reads the local copy on the thread pool and hands it over on the main thread, unless the
+    // loader was stopped or restarted meanwhile, or a copy read later was handed over first.
+    void loadCachedFile();
+    // Downloads the address into the local copy (on the main thread), then reads it again.
+    // Nothing without an address or a copy's name.
+    void download();
+    // Creates the repeating timer on the main thread (asynchronously).
+    void scheduleTimer(double interval);
+    // The timer's tick: download().
+    void timerDing();
+
+    // The local copy of `url`: in `cacheFolder` (the user's caches folder when empty), the
+    // 40-digit SHA-1 of the address text, "-" and the address's last path component. Empty
+    // when there is no caches folder.
+    static std::optional<QString> cacheUrl(const QUrl &url,
+                                           const std::optional<QString> &cacheFolder = std::nullopt);
+
+    // Observers, for the owner and tests.
+    std::optional<QUrl> url() const;
+    std::optional<QString> currentCacheUrl() const;
+    bool isStopped() const;
+    // Whether a timer exists (created on the main thread by scheduleTimer()).
+    bool hasTimer() const;
+
+private:
+    void downloadOnMainThread();
+    void handOver(quint64 readNumber, const QString &readUrl, const std::optional<QByteArray> &data);
+
+    const std::optional<QString> m_cacheFolder;
+    mutable std::mutex m_mutex;
+    std::optional<QUrl> m_url;
+    std::optional<QString> m_cacheUrl;
+    Handler m_handler;
+    // Made, running and deleted on the main thread; the pointer is guarded by m_mutex.
+    QTimer *m_timer = nullptr;
+    bool m_stopped = false;
+    // Reads are numbered as they start; a read that finishes after a later one is dropped.
+    quint64 m_readsStarted = 0;
+    quint64 m_lastReadHandedOver = 0;
+    // Main thread only.
+    std::unique_ptr<platform::HttpClient> m_httpClient;
+};
+
+} // namespace zalt

@@ -1,0 +1,53 @@
+#include "RatesFeedSettings.h"
+
+#include "ZaltEngine/EngineLog.h"
+
+#include <QSettings>
+
+namespace zalt {
+
+namespace {
+
+std::optional<QUrl> configuredFeed(const QSettings &settings, const QString &key, const QString &path)
+{
+    const QString base = settings.value(key).toString().trimmed();
+    if (base.isEmpty())
+        return std::nullopt;
+    std::optional<QUrl> url = RatesFeedSettings::feedUrl(base, path);
+    if (!url)
+        qCWarning(lcZaltEngine, "The setting %s is no http or https address: that feed is not fetched",
+                  qUtf8Printable(key));
+    return url;
+}
+
+} // namespace
+
+RatesFeedSettings RatesFeedSettings::fromSettings()
+{
+    const QSettings settings;
+    return fromSettings(settings);
+}
+
+RatesFeedSettings RatesFeedSettings::fromSettings(const QSettings &settings)
+{
+    RatesFeedSettings feeds;
+    feeds.currencyRatesUrl = configuredFeed(settings, currencyRatesUrlKey, currencyRatesPath);
+    feeds.cryptoRatesUrl = configuredFeed(settings, cryptoRatesUrlKey, cryptoRatesPath);
+    return feeds;
+}
+
+std::optional<QUrl> RatesFeedSettings::feedUrl(const QString &baseAddress, const QString &path)
+{
+    QUrl base(baseAddress.trimmed(), QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        base.host().isEmpty() || base.hasQuery() || base.hasFragment())
+        return std::nullopt;
+    QString basePath = base.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    base.setPath(basePath + path);
+    return base;
+}
+
+} // namespace zalt

@@ -1,0 +1,287 @@
+// Calculators and the engine fetching their rate feeds from a local server: the set-up starts the
+// currency feed, the extra functionality the crypto-currency feed, a copy of an earlier run is
+// used at start, and retiring a calculator stops both feeds for good.
+#include "../TestPrinters.h"
+#include "Calculator.h"
+#include "CryptoRatesLoader.h"
+#include "CurrencyRatesLoader.h"
+#include "PeriodicFileLoader.h"
+#include "RatesTestSupport.h"
+#include "ZaltEngineAccess.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace zalt;
+using namespace ratestest;
+
+namespace {
+
+const QString kRatesPath = QStringLiteral("/rates.json");
+const QString kCoinsPath = QStringLiteral("/res/coins.json");
+
+class RatesLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        enginetest::coreApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(served.write(QStringLiteral("rates.json"), currencyFeed({{"USD", "1"}, {"EUR", "0.5"}})));
+        ASSERT_TRUE(QDir(served.path()).mkpath(QStringLiteral("res")));
+        ASSERT_TRUE(
+            served.write(QStringLiteral("res/coins.json"), cryptoFeed({{"BTC", "0.1"}, {"ADA", "4"}})));
+        server = std::make_unique<zalttest::LocalHttpServer>(served.path());
+        ASSERT_TRUE(server->isListening());
+        server->onRequest = [this](const QString &) { loop->notify(); };
+        server->onReplied = [this](const QString &) { loop->notify(); };
+    }
+    void TearDown() override
+    {
+        for (const auto &calculator : calculators)
+            calculator->stop();
+        QThreadPool::globalInstance()->waitForDone();
+        enginetest::MainLoop::drain();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    RatesFeedSettings feeds(double refreshInterval = 3600) const
+    {
+        RatesFeedSettings settings;
+        settings.currencyRatesUrl =
+            RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::currencyRatesPath);
+        settings.cryptoRatesUrl =
+            RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::cryptoRatesPath);
+        settings.cacheFolder = cache.path();
+        settings.refreshInterval = refreshInterval;
+        return settings;
+    }
+    // A calculator built as the engine builds one, reporting to `delegate`.
+    std::shared_ptr<Calculator> build(const RatesFeedSettings &settings)
+    {
+        auto calculator = std::make_shared<Calculator>();
+        calculator->setRatesFeedSettings(settings);
+        calculator->initialize();
+        {
+            std::lock_guard lock(calculator->context().monitor());
+            calculator->setDelegate(delegate);
+        }
+        calculators.append(calculator);
+        return calculator;
+    }
+    static QString result(Calculator &calculator, const QString &line)
+    {
+        std::lock_guard lock(calculator.context().monitor());
+        const auto run = calculator.calculate(line, std::make_shared<Context>());
+        return run.lines.value(0).formattedValue.regular().value_or(QStringLiteral("-"));
+    }
+    void idle(int ms)
+    {
+        loop->runUntil([] { return false; }, ms);
+    }
+
+    std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
+    LogCapture log{loop};
+    std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(loop);
+    zalttest::TempFolder served;
+    zalttest::TempFolder cache;
+    std::unique_ptr<zalttest::LocalHttpServer> server;
+    QList<std::shared_ptr<Calculator>> calculators;
+};
+
+} // namespace
+
+TEST(RatesFeedSettings, BaseAddressesFromTheSettings)
+{
+    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("https://rates.example.org"),
+                                         RatesFeedSettings::currencyRatesPath),
+              QUrl(QStringLiteral("https://rates.example.org/rates.json")));
+    EXPECT_EQ(RatesFeedSettings::feedUrl(QStringLiteral("http://127.0.0.1:8080/mirror/"),
+                                         RatesFeedSettings::cryptoRatesPath),
+              QUrl(QStringLiteral("http://127.0.0.1:8080/mirror/res/coins.json")));
+    for (const char *unusable : {"", "rates.example.org", "file:///etc/passwd", "ftp://example.org",
+                                 "https://example.org/?q=1", "https:///rates"}) {
+        SCOPED_TRACE(unusable);
+        EXPECT_FALSE(
+            RatesFeedSettings::feedUrl(QString::fromLatin1(unusable), RatesFeedSettings::currencyRatesPath));
+    }
+
+    zalttest::TempFolder folder;
+    QSettings settings(folder.filePath(QStringLiteral("zalt.ini")), QSettings::IniFormat);
+    EXPECT_FALSE(RatesFeedSettings::fromSettings(settings).currencyRatesUrl);
+    EXPECT_FALSE(RatesFeedSettings::fromSettings(settings).cryptoRatesUrl);
+    settings.setValue(RatesFeedSettings::currencyRatesUrlKey, QStringLiteral("https://rates.example.org"));
+    settings.setValue(RatesFeedSettings::cryptoRatesUrlKey, QStringLiteral("javascript:alert(1)"));
+    const RatesFeedSettings read = RatesFeedSettings::fromSettings(settings);
+    EXPECT_EQ(read.currencyRatesUrl, QUrl(QStringLiteral("https://rates.example.org/rates.json")));
+    EXPECT_FALSE(read.cryptoRatesUrl);
+    EXPECT_EQ(read.refreshInterval, 3600);
+}
+
+TEST_F(RatesLoadingTest, TheSetUpStartsTheCurrencyFeedAndInstallsWhatArrives)
+{
+    const std::shared_ptr<Calculator> calculator = build(feeds());
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+    EXPECT_EQ(server->requestCount(kRatesPath), 1);
+    EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
+    // Nothing of the crypto-currency feed before the engine turns it on.
+    EXPECT_EQ(server->requestCount(kCoinsPath), 0);
+    EXPECT_FALSE(calculator->cryptoInitialized());
+}
+
+TEST_F(RatesLoadingTest, TheCopyOfAnEarlierRunServesWhenTheFeedFails)
+{
+    {
+        const std::shared_ptr<Calculator> first = build(feeds());
+        ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+        first->stop();
+    }
+    server->setFailure(kRatesPath, 503);
+    delegate->contextUpdates = 0;
+    const std::shared_ptr<Calculator> second = build(feeds());
+    ASSERT_TRUE(loop->runUntil([&] {
+        return delegate->contextUpdates.load() >= 1 && log.count(QStringLiteral("Failed to download")) >= 1;
+    }));
+    EXPECT_EQ(result(*second, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
+}
+
+TEST_F(RatesLoadingTest, AFeedThatIsNoRatesFileInstallsNothing)
+{
+    ASSERT_TRUE(served.write(QStringLiteral("rates.json"), "<html>maintenance</html>"));
+    const std::shared_ptr<Calculator> calculator = build(feeds());
+    ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) >= 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    idle(100);
+    EXPECT_EQ(delegate->contextUpdates.load(), 0);
+    EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("-"));
+}
+
+TEST_F(RatesLoadingTest, RefreshedRatesReachTheLines)
+{
+    const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->contextUpdates.load() >= 1; }));
+    EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
+    ASSERT_TRUE(served.write(QStringLiteral("rates.json"), currencyFeed({{"EUR", "0.25"}})));
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return result(*calculator, QStringLiteral("10 USD in EUR")) == QStringLiteral("€2.50"); }));
+}
+
+TEST_F(RatesLoadingTest, TheCryptoFeedMakesUnitsOnceAndAsksForARecalculation)
+{
+    const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
+    calculator->startCryptoRates();
+    ASSERT_TRUE(loop->runUntil([&] { return delegate->updates.load() == 1; }));
+    EXPECT_TRUE(calculator->cryptoInitialized());
+    EXPECT_EQ(log.count(QStringLiteral("Measure CryptoRatesLoader initial load: ")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Measure Crypto units initialization: ")), 1);
+    EXPECT_EQ(result(*calculator, QStringLiteral("10 ADA in USD")), QStringLiteral("$2.50"));
+
+    // Each refresh replaces the rates and reports the change; the units are not made again.
+    const int before = delegate->contextUpdates.load();
+    ASSERT_TRUE(loop->runUntil([&] {
+        return server->requestCount(kCoinsPath) >= 3 && delegate->contextUpdates.load() >= before + 2;
+    }));
+    EXPECT_EQ(delegate->updates.load(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Measure CryptoRatesLoader initial load: ")), 1);
+}
+
+TEST_F(RatesLoadingTest, StoppingTheCalculatorStopsBothFeedsForGood)
+{
+    const std::shared_ptr<Calculator> calculator = build(feeds(0.05));
+    calculator->startCryptoRates();
+    ASSERT_TRUE(loop->runUntil(
+        [&] { return server->requestCount(kRatesPath) >= 2 && server->requestCount(kCoinsPath) >= 2; }));
+    calculator->stop();
+    EXPECT_TRUE(calculator->currencyRatesLoader()->fileLoader()->isStopped());
+    EXPECT_TRUE(calculator->cryptoRatesLoader()->fileLoader()->isStopped());
+    idle(150);
+    const int requests = server->totalRequests();
+    idle(300);
+    EXPECT_EQ(server->totalRequests(), requests);
+    // Nor does anything start again.
+    calculator->startCryptoRates();
+    idle(150);
+    EXPECT_EQ(server->totalRequests(), requests);
+}
+
+TEST_F(RatesLoadingTest, WithoutAddressesNothingIsFetched)
+{
+    const std::shared_ptr<Calculator> calculator = build(RatesFeedSettings());
+    calculator->startCryptoRates();
+    idle(200);
+    EXPECT_EQ(server->totalRequests(), 0);
+    EXPECT_EQ(log.count(QStringLiteral("No address set for the currency rates feed")), 1);
+}
+
+// The engine reads the feeds' base addresses from the application's settings.
+class EngineRatesTest : public RatesLoadingTest {
+protected:
+    void SetUp() override
+    {
+        RatesLoadingTest::SetUp();
+        // The application's settings and caches folder, in temporary folders.
+        previousCacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        QCoreApplication::setOrganizationName(QStringLiteral("ZaltRatesTest"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings settings;
+        settings.setValue(RatesFeedSettings::currencyRatesUrlKey, server->url().toString());
+        settings.setValue(RatesFeedSettings::cryptoRatesUrlKey, server->url().toString());
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    void TearDown() override
+    {
+        RatesLoadingTest::TearDown();
+        QCoreApplication::setOrganizationName(QString());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        if (previousCacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", previousCacheHome);
+    }
+
+    zalttest::TempFolder settingsFolder;
+    QByteArray previousCacheHome;
+};
+
+TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
+{
+    auto recorder = std::make_shared<enginetest::RecordingDelegate>(*loop);
+    enginetest::RecordingDelegate &engineDelegate = *recorder;
+    ZaltEngine engine;
+    engine.setDelegate(recorder);
+    engine.buildZaltWorker(true, std::nullopt);
+    const std::shared_ptr<Calculator> first = ZaltEngineAccess::calculator(engine);
+    ASSERT_TRUE(first);
+    calculators.append(first);
+    ASSERT_TRUE(loop->runUntil([&] { return engineDelegate.count(QStringLiteral("context")) >= 1; }));
+    EXPECT_EQ(server->requestCount(kCoinsPath), 0);
+
+    engine.activateExtraFunctionality();
+    engine.activateExtraFunctionality();
+    ASSERT_TRUE(loop->runUntil([&] { return engineDelegate.count(QStringLiteral("updated")) == 1; }));
+    idle(100);
+    EXPECT_EQ(server->requestCount(kCoinsPath), 1);
+
+    // A new worker: the old calculator's feeds stop, the new one needs its own activation.
+    engine.buildZaltWorker(true, std::nullopt);
+    const std::shared_ptr<Calculator> second = ZaltEngineAccess::calculator(engine);
+    calculators.append(second);
+    EXPECT_TRUE(first->currencyRatesLoader()->fileLoader()->isStopped());
+    EXPECT_TRUE(first->cryptoRatesLoader()->fileLoader()->isStopped());
+    engine.activateExtraFunctionality();
+    // The first installation of the new calculator may well come from the copy the first left.
+    ASSERT_TRUE(loop->runUntil([&] {
+        return engineDelegate.count(QStringLiteral("updated")) == 2 && server->requestCount(kCoinsPath) == 2;
+    }));
+    // The copies went to the application's caches folder.
+    EXPECT_TRUE(QFile::exists(*PeriodicFileLoader::cacheUrl(server->url(kCoinsPath))));
+}

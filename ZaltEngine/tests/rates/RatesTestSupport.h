@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers for the exchange-rate tests: the engine log captured line by line, a main loop that
+// any thread can wake, feed files, and a delegate that counts the calculator's reports.
+#include "../interface/EngineTestSupport.h"
+#include "Calculator.h"
+#include "MainThread.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
+
+namespace ratestest {
+
+// Wakes `loop` from any thread; nothing once the loop is gone.
+inline void wake(const std::weak_ptr<enginetest::MainLoop> &loop)
+{
+    zalt::postToMainThread([loop] {
+        if (const std::shared_ptr<enginetest::MainLoop> alive = loop.lock())
+            alive->notify();
+    });
+}
+
+// Collects the engine log's lines (debug level included) while it exists, and wakes `loop`
+// after each. Any thread may log.
+class LogCapture {
+public:
+    explicit LogCapture(std::weak_ptr<enginetest::MainLoop> loop = {});
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList lines() const;
+    // The lines that start with `prefix`.
+    QStringList linesStartingWith(const QString &prefix) const;
+    int count(const QString &prefix) const { return static_cast<int>(linesStartingWith(prefix).size()); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    std::weak_ptr<enginetest::MainLoop> m_loop;
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Counts what a calculator tells its delegate; wakes the loop after each report.
+class CountingDelegate final : public zalt::CalculatorDelegate {
+public:
+    explicit CountingDelegate(std::weak_ptr<enginetest::MainLoop> loop = {}) : m_loop(std::move(loop)) {}
+    void calculatorGlobalContextUpdated(zalt::Context &) override
+    {
+        ++contextUpdates;
+        wake(m_loop);
+    }
+    void calculatorUpdated() override
+    {
+        ++updates;
+        wake(m_loop);
+    }
+    std::atomic<int> contextUpdates{0};
+    std::atomic<int> updates{0};
+
+private:
+    std::weak_ptr<enginetest::MainLoop> m_loop;
+};
+
+// A currency feed file: {"base": "USD", "rates": {code: rate, ...}} with the rates as written.
+QByteArray currencyFeed(const QList<std::pair<QString, QString>> &rates);
+// A crypto-currency feed file: {"rates": [{"asset_id_base": "USD", "asset_id_quote": code,
+// "rate": rate}, ...]} with the rates as written.
+QByteArray cryptoFeed(const QList<std::pair<QString, QString>> &rates);
+
+} // namespace ratestest

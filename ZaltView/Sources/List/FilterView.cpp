@@ -1,0 +1,115 @@
+#include "ZaltView/FilterView.h"
+
+#include "List/ListLook.h"
+#include "ZaltView/MomentaryImageButton.h"
+#include "ZaltView/TextFieldWithCustomizableCaret.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace zaltview {
+
+namespace {
+
+constexpr int rowHeight = 28;
+constexpr int imageSide = 14;
+constexpr qreal cornerRadius = 12;
+
+} // namespace
+
+FilterView::FilterView(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFixedHeight(rowHeight);
+
+    m_searchImageView = new QLabel(this);
+    m_searchImageView->setFixedSize(imageSide, imageSide);
+    m_searchImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_textField = new TextFieldWithCustomizableCaret(this);
+    m_textField->setFrame(false);
+    m_textField->setFont(listlook::font(13));
+    m_textField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The window opens with no control focused; a click or Tab (or typing, see the window) focuses it.
+    m_textField->setFocusPolicy(Qt::StrongFocus);
+    QPalette fieldColors = m_textField->palette();
+    fieldColors.setColor(QPalette::Base, Qt::transparent);
+    m_textField->setPalette(fieldColors);
+    m_textField->setAutoFillBackground(false);
+
+    m_clearSearchButton = new MomentaryImageButton(this);
+    m_clearSearchButton->setFixedSize(imageSide, imageSide);
+    m_clearSearchButton->setCursor(Qt::ArrowCursor);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 0, 8, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_searchImageView, 0, Qt::AlignVCenter);
+    layout->addWidget(m_textField, 1, Qt::AlignVCenter);
+    layout->addWidget(m_clearSearchButton, 0, Qt::AlignVCenter);
+
+    connect(m_textField, &QLineEdit::textEdited, this, &FilterView::textEdited);
+    m_clearSearchButton->setDelegate(this);
+    updateTheme();
+    updateClearButton();
+}
+
+void FilterView::updateClearButton()
+{
+    m_clearSearchButton->setHidden(m_textField->text().isEmpty());
+}
+
+void FilterView::updateTheme()
+{
+    const bool dark = m_theme == ZaltListWindow::Theme::dark;
+    const QString placeholder = listlook::searchPlaceholder();
+    const QImage clearImage = listlook::image(QStringLiteral("Clear Search"), QSize(imageSide, imageSide));
+
+    QPixmap magnifier = QPixmap::fromImage(listlook::image(
+        dark ? QStringLiteral("Search-dark") : QStringLiteral("Search"), QSize(imageSide, imageSide)));
+    m_searchImageView->setPixmap(magnifier);
+    m_textField->setTextColor(listlook::hexColor(dark ? u"BFBFBF" : u"444444"));
+    m_textField->setInsertionPointColor(listlook::hexColor(dark ? u"868585" : u"828282"));
+    m_textField->setSelectionBackgroundColor(listlook::hexColor(dark ? u"3A3A3A" : u"EBEBEB"));
+    m_textField->setPlaceholder(placeholder, listlook::hexColor(dark ? u"676767" : u"BBBBBB"));
+    const QImage normal = listlook::tinted(clearImage, listlook::hexColor(dark ? u"545454" : u"DEDEDE"));
+    m_clearSearchButton->setActiveImage(normal);
+    m_clearSearchButton->setInactiveImage(normal);
+    m_clearSearchButton->setOverImage(
+        listlook::tinted(clearImage, listlook::hexColor(dark ? u"888888" : u"BBBBBB")));
+    update();
+}
+
+void FilterView::clearSearch()
+{
+    m_textField->setText(QString());
+    updateClearButton();
+    if (m_delegate)
+        m_delegate->filterViewTextChanged(*this, QString());
+}
+
+void FilterView::momentaryImageButtonClicked(MomentaryImageButton &)
+{
+    clearSearch();
+}
+
+void FilterView::textEdited(const QString &text)
+{
+    updateClearButton();
+    if (m_delegate)
+        m_delegate->filterViewTextChanged(*this, text);
+}
+
+void FilterView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(background,
+                     listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"000000" : u"F8F9FA"));
+}
+
+} // namespace zaltview

@@ -1,0 +1,268 @@
+#include "ListTestSupport.h"
+#include "ZaltView/CleanFrameView.h"
+#include "ZaltView/FilterView.h"
+#include "ZaltView/TextFieldWithCustomizableCaret.h"
+#include "ZaltView/ZaltListCellView.h"
+#include "ZaltView/ZaltListWindow.h"
+#include "ZaltView/ZaltListWindowController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using namespace zaltview;
+using namespace zaltview::testing;
+
+class ZaltListWindowTests : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ZaltListWindowController> controller;
+    std::unique_ptr<FakeListOwner> owner;
+
+    ZaltListWindow *window() const { return controller->zaltListWindow(); }
+    TextFieldWithCustomizableCaret *field() const
+    {
+        return controller->filterableListView()->filterView()->textField();
+    }
+
+    void makeController(int documents)
+    {
+        owner = std::make_unique<FakeListOwner>();
+        owner->documents = numberedItems(documents);
+        controller = std::make_unique<ZaltListWindowController>();
+        controller->filterableListView()->setDelegate(owner.get());
+    }
+
+    // Keys go where the application sends them: to the focused widget, or to the active window.
+    static void type(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
+    static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+    void showCentred()
+    {
+        controller->showWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+
+private slots:
+    void cleanup()
+    {
+        controller.reset();
+        owner.reset();
+    }
+
+    void heightFollowsTheRowCountWithinLimits()
+    {
+        const QList<std::pair<int, int>> rows = {{0, 120}, {1, 120}, {2, 122}, {3, 155},
+                                                 {7, 287}, {8, 300}, {20, 300}};
+        for (const auto &[count, height] : rows) {
+            QCOMPARE(ZaltListWindowController::heightForRowCount(count), height);
+        }
+    }
+
+    void opensEmptyWithTheMessage()
+    {
+        makeController(0);
+        showCentred();
+        QCOMPARE(window()->contentGeometry().size(), QSize(230, 120));
+        QVERIFY(controller->filterableListView()->emptyDataLabel()->isVisible());
+        QVERIFY(!field()->isEnabled());
+    }
+
+    void sizesForTheRowsAtTheMomentItOpens()
+    {
+        makeController(3);
+        showCentred();
+        QCOMPARE(window()->contentGeometry().size(), QSize(230, 155));
+        // Three rows fit without scrolling.
+        const auto *list = controller->filterableListView()->listView();
+        QCOMPARE(list->visibleRows().size(), std::size_t(3));
+
+        // Rows added while it is open do not resize it; the next showing does.
+        owner->documents = numberedItems(20);
+        controller->filterableListView()->reloadData();
+        QCOMPARE(window()->contentGeometry().size(), QSize(230, 155));
+        controller->close();
+        showCentred();
+        QCOMPARE(window()->contentGeometry().size(), QSize(230, 300));
+        QVERIFY(list->rowCount() == 20 && list->visibleRows().size() < 20);
+    }
+
+    void hangsUnderTheControlThatOpenedIt()
+    {
+        makeController(2);
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 80, 400, 300);
+        auto *button = new QPushButton(QStringLiteral("List"), &mainWindow);
+        button->setGeometry(300, 10, 22, 22);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+
+        controller->showWindow(button);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        const QRect senderRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect frame = window()->contentGeometry();
+        QCOMPARE(frame.top(), senderRect.bottom() + 1);
+        QCOMPARE(frame.left(), senderRect.left() - 40);
+        QCOMPARE(frame.size(), QSize(230, 122));
+    }
+
+    void opensInTheMiddleOfTheScreenWithoutASender()
+    {
+        makeController(3);
+        QObject notAView;
+        QWidget hiddenWindow;
+        auto *hiddenButton = new QPushButton(&hiddenWindow);
+        for (QObject *sender :
+             {static_cast<QObject *>(nullptr), &notAView, static_cast<QObject *>(hiddenButton)}) {
+            controller->showWindow(sender);
+            QVERIFY(QTest::qWaitForWindowExposed(window()));
+            const QRect screen = window()->screen()->geometry();
+            const QRect frame = window()->contentGeometry();
+            QCOMPARE(frame.left(), screen.x() + screen.width() / 2 - 115);
+            QCOMPARE(frame.top(), screen.y() + screen.height() / 2 - 155 / 2);
+            controller->close();
+        }
+    }
+
+    void anotherActiveWindowHidesIt()
+    {
+        makeController(3);
+        QWidget mainWindow;
+        mainWindow.resize(300, 200);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        showCentred();
+        QVERIFY(window()->isVisible());
+
+        controller->filterableListView()->setSelectedID(QStringLiteral("doc-1"));
+        controller->filterableListView()->setFilterText(QStringLiteral("Title"));
+        mainWindow.activateWindow();
+        QTRY_VERIFY(!window()->isVisible());
+
+        // Shown again with the same search text and selection.
+        showCentred();
+        QCOMPARE(controller->filterableListView()->filterText(), QStringLiteral("Title"));
+        QCOMPARE(controller->filterableListView()->selectedID(), QStringLiteral("doc-1"));
+    }
+
+    void closeHidesAndClearsTheFocus()
+    {
+        makeController(3);
+        showCentred();
+        field()->setFocus();
+        QTRY_VERIFY(field()->hasFocus());
+        controller->close();
+        QVERIFY(!window()->isVisible());
+        QVERIFY(!field()->hasFocus());
+    }
+
+    void opensWithNoControlFocusedAndTypingStartsASearch()
+    {
+        makeController(5);
+        showCentred();
+        QVERIFY(!field()->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), window());
+
+        type(QStringLiteral("3"));
+        QVERIFY(field()->hasFocus());
+        QCOMPARE(field()->text(), QStringLiteral("3"));
+        QCOMPARE(owner->filterChanges, QStringList({"3"}));
+        QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
+    }
+
+    void tabReachesTheSearchField()
+    {
+        makeController(3);
+        showCentred();
+        press(Qt::Key_Tab);
+        QVERIFY(field()->hasFocus());
+    }
+
+    void arrowsAndReturnPickARowWithoutTheMouse()
+    {
+        makeController(5);
+        controller->filterableListView()->setSelectedID(QStringLiteral("doc-0"));
+        showCentred();
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Up);
+        QCOMPARE(controller->filterableListView()->listView()->keyboardRowID(), QStringLiteral("doc-1"));
+        press(Qt::Key_End);
+        QCOMPARE(controller->filterableListView()->listView()->keyboardRowID(), QStringLiteral("doc-4"));
+        press(Qt::Key_Home);
+        press(Qt::Key_PageDown);
+        QVERIFY(controller->filterableListView()->listView()->keyboardRowID() != QStringLiteral("doc-0"));
+        press(Qt::Key_Home);
+        press(Qt::Key_Return);
+        QCOMPARE(owner->selectRequests, QList<int>({0}));
+
+        // The next showing starts from the selection again.
+        controller->close();
+        showCentred();
+        QVERIFY(!controller->filterableListView()->listView()->keyboardRowID());
+    }
+
+    void escapeEmptiesTheSearchThenHides()
+    {
+        makeController(5);
+        showCentred();
+        type(QStringLiteral("Title 2"));
+        QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
+        press(Qt::Key_Escape);
+        QVERIFY(window()->isVisible());
+        QVERIFY(field()->text().isEmpty());
+        QCOMPARE(owner->filterChanges.last(), QString());
+        QCOMPARE(controller->filterableListView()->listView()->rowCount(), 5);
+        press(Qt::Key_Escape);
+        QVERIFY(!window()->isVisible());
+
+        showCentred();
+        press(Qt::Key_Escape);
+        QVERIFY(!window()->isVisible());
+    }
+
+    void themeColoursTheFrameAndTheList()
+    {
+        makeController(2);
+        CleanFrameView *frame = window()->frameView();
+        QCOMPARE(window()->theme(), ZaltListWindow::Theme::light);
+        QVERIFY(!frame->resizable());
+        QCOMPARE(frame->strokeColor(), QColor(0xE7, 0xE7, 0xE7));
+        QCOMPARE(frame->backgroundColor(), QColor(Qt::white));
+        QCOMPARE(frame->shadowColor(), QColor::fromRgbF(0, 0, 0, 0.05f));
+        QCOMPARE(frame->shadowBlurRadius(), 4.0);
+
+        window()->setTheme(ZaltListWindow::Theme::dark);
+        QCOMPARE(frame->strokeColor().alpha(), 0);
+        QCOMPARE(frame->backgroundColor(), QColor(0x18, 0x19, 0x1C));
+        QCOMPARE(frame->shadowColor(), QColor::fromRgbF(0, 0, 0, 0.02f));
+        QCOMPARE(frame->shadowBlurRadius(), 4.0);
+        QCOMPARE(controller->filterableListView()->theme(), ZaltListWindow::Theme::dark);
+        QCOMPARE(controller->filterableListView()->listView()->theme(), ZaltListWindow::Theme::dark);
+
+        // What the user sees: the dark frame and list.
+        showCentred();
+        const QImage shot = window()->grab().toImage();
+        const QPoint inside =
+            window()->mapFromGlobal(window()->contentGeometry().bottomLeft()) + QPoint(2, -2);
+        QCOMPARE(shot.pixelColor(inside), QColor(0x18, 0x19, 0x1C));
+    }
+
+    void floatsAboveOrdinaryWindowsWithoutAFrame()
+    {
+        makeController(0);
+        const Qt::WindowFlags flags = window()->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(flags.testFlag(Qt::Tool));
+    }
+};
+
+QTEST_MAIN(ZaltListWindowTests)
+#include "ZaltListWindowTests.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <functional>
+
+namespace zalttest {
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests of code that downloads: it answers GET
+// requests with the files of a folder (the request path, relative to the folder), 404 for a
+// file it does not have, and closes the connection after each reply.
+//
+// On purpose, a path can fail (with a status of the test's choice) and replies can be held back
+// for a while. Requests are counted per path, and onRequest / onReplied let a test wake its
+// event loop. Lives on the thread that creates it, which must run an event loop.
+class LocalHttpServer final : public QObject {
+public:
+    // Serves the files below `folder`; listens at once on a free port of 127.0.0.1.
+    explicit LocalHttpServer(QString folder, QObject *parent = nullptr);
+    ~LocalHttpServer() override;
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    QUrl url(const QString &path = QString()) const;
+    // Stops accepting connections (later requests are refused by the system).
+    void close() { m_server.close(); }
+
+    // Every request for `path` gets `status` with a short text body until cleared (0 clears).
+    void setFailure(const QString &path, int status);
+    // Replies wait this long after a request has arrived (0: at once).
+    void setDelayMs(int delayMs) { m_delayMs = delayMs; }
+
+    // Requests received for `path`, and in all.
+    int requestCount(const QString &path) const { return m_requests.value(path); }
+    int totalRequests() const { return m_totalRequests; }
+    // Every request's target (path and query, as sent), in the order they arrived.
+    const QList<QUrl> &requestTargets() const { return m_targets; }
+    // Replies written (and flushed) for `path`.
+    int replyCount(const QString &path) const { return m_replies.value(path); }
+
+    // Called on the server's thread after a request has been read / a reply written.
+    std::function<void(const QString &path)> onRequest;
+    std::function<void(const QString &path)> onReplied;
+
+private:
+    void accept();
+    void read(QTcpSocket *socket);
+    void reply(QTcpSocket *socket, const QString &path);
+
+    QString m_folder;
+    QTcpServer m_server;
+    QHash<QString, int> m_failures;
+    QHash<QString, int> m_requests;
+    QHash<QString, int> m_replies;
+    QList<QUrl> m_targets;
+    int m_totalRequests = 0;
+    int m_delayMs = 0;
+};
+
+} // namespace zalttest
