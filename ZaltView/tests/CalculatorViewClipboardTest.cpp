@@ -5,7 +5,9 @@
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 
 using namespace zaltview;
 using zalt::TextRange;
@@ -147,11 +149,44 @@ TEST_F(CalculatorViewClipboardTest, PastingWithoutAnyTextInsertsNothing)
     EXPECT_TRUE(delegate.ranges.isEmpty());
 }
 
-TEST_F(CalculatorViewClipboardTest, AClickedResultPastesBackAsItsValue)
+namespace {
+
+class RecordingResultsDelegate final : public CalculatorViewResultsDelegate {
+public:
+    void calculatorViewResultViewEntered(CalculatorView *) override { events.append(QStringLiteral("entered")); }
+    void calculatorViewResultViewExited(CalculatorView *) override { events.append(QStringLiteral("exited")); }
+    void calculatorViewResultViewClicked(CalculatorView *) override
+    {
+        events.append(QStringLiteral("clicked:") + QGuiApplication::clipboard()->text());
+    }
+    QStringList events;
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF position)
 {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesBackAsItsValue)
+{
+    RecordingResultsDelegate results;
+    view->setResultDelegate(&results);
     ResultView *label = view->resultViewController()->resultViewArray().at(2);
-    view->resultViewController()->resultViewClicked(label);
+    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    QCoreApplication::sendEvent(label, &enter);
+    sendMouse(label, QEvent::MouseButtonPress, centre);
+    sendMouse(label, QEvent::MouseButtonRelease, centre);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    view->setResultDelegate(nullptr);
+    EXPECT_EQ(results.events, (QStringList{"entered", "clicked:9", "exited"}));
     EXPECT_EQ(QString::fromUtf8(clipboard()->mimeData()->data(unitValuePasteboardType)), QStringLiteral("9"));
+
     view->setCursorLocation(0);
     view->calcTextView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("92+2\n# note\n3*3"));

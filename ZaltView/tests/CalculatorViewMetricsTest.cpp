@@ -299,3 +299,18 @@ TEST_F(SeparatorDragTest, HoveringTheSeparatorSwitchesTheTextsMouseOff)
     EXPECT_TRUE(view->calcTextView()->mouseEventsEnabled());
     EXPECT_EQ(separator->alphaValue(), 0);
 }
+
+TEST(CalculatorViewMetrics, AViewBornNarrowGetsAThirdOfItsFirstRealWidth)
+{
+    viewtest::application();
+    QWidget window;
+    auto *view = new CalculatorView(&window); // a child starts at Qt's small default size
+    view->setFontMetricsAdjusted(false);
+    const qreal born = view->width();
+    EXPECT_DOUBLE_EQ(view->resultPanelWidth(), std::min(150.0, born * 0.5));
+    window.resize(900, 300);
+    view->resize(900, 300);
+    window.show();
+    viewtest::processEvents();
+    EXPECT_DOUBLE_EQ(view->resultPanelWidth(), 300);
+}

@@ -6,6 +6,9 @@
 #include "ZaltView/ColoredView.h"
 #include "ZaltView/TextFormatter.h"
 
+#include <QCursor>
+#include <QEnterEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -373,4 +376,31 @@ TEST_F(CalculatorViewTest, FixingTheTransparentBackgroundAddsOneTinyViewEachTime
     for (const TransparentView *tiny : added)
         EXPECT_EQ(tiny->geometry(), QRect(0, 0, 1, 1));
     EXPECT_EQ(view->children().last(), added.last());
+}
+
+TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
+{
+    QStringList lines;
+    QStringList results;
+    for (int i = 0; i < 60; ++i) {
+        lines.append(QString::number(i));
+        results.append(QString::number(i));
+    }
+    view->setText(lines.join(u'\n'));
+    view->setResults(results);
+    view->calcTextView()->verticalScrollBar()->setValue(0);
+    viewtest::processEvents();
+    ResultView *label = view->resultViewController()->resultViewArray().at(1);
+    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    QCoreApplication::sendEvent(label, &enter);
+    ASSERT_TRUE(label->mouseState().testFlag(ResultViewMouseStateFlag::Over));
+
+    // The pointer rests where the label was; the label scrolls away from under it.
+    QCursor::setPos(label->mapToGlobal(centre).toPoint());
+    view->calcTextView()->verticalScrollBar()->setValue(200);
+    EXPECT_EQ(label->mouseState(), ResultViewMouseState());
+    // The label now under the pointer was never entered and stays plain.
+    for (const ResultView *other : view->resultViewController()->resultViewArray())
+        EXPECT_EQ(other->mouseState(), ResultViewMouseState());
 }
