@@ -1,8 +1,8 @@
 // The calculator's text view and its layout manager: undo steps, parentheses, whole-text
 // replacement, drawing, pointer, live resize, the × and − shown for * and -, paragraph reports.
-#include "ViewTestSupport.h"
-
 #include "ZaltView/CalcTextView.h"
+
+#include "ViewTestSupport.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
@@ -301,8 +301,8 @@ TEST_F(CalcTextViewTest, ThePointerIsTheArrowOverTheResultsColumn)
     textView->setArrowAreaWidth(150);
     QWidget *viewport = textView->viewport();
     const auto move = [&](qreal x) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(x, 20), viewport->mapToGlobal(QPointF(x, 20)), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, 20), viewport->mapToGlobal(QPointF(x, 20)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &event);
         return viewport->cursor().shape();
     };

@@ -1,6 +1,5 @@
 // Printing a calculator view: pages, what a page shows, and a PDF written to a temporary folder.
 #include "ViewTestSupport.h"
-
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include <QFile>

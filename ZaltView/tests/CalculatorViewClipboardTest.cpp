@@ -1,7 +1,6 @@
 // The calculator view and the clipboard: the text with its results, the caret's result, copying
 // and cutting a selection, pasting cleaned text or a single value.
 #include "ViewTestSupport.h"
-
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QClipboard>
@@ -153,8 +152,14 @@ namespace {
 
 class RecordingResultsDelegate final : public CalculatorViewResultsDelegate {
 public:
-    void calculatorViewResultViewEntered(CalculatorView *) override { events.append(QStringLiteral("entered")); }
-    void calculatorViewResultViewExited(CalculatorView *) override { events.append(QStringLiteral("exited")); }
+    void calculatorViewResultViewEntered(CalculatorView *) override
+    {
+        events.append(QStringLiteral("entered"));
+    }
+    void calculatorViewResultViewExited(CalculatorView *) override
+    {
+        events.append(QStringLiteral("exited"));
+    }
     void calculatorViewResultViewClicked(CalculatorView *) override
     {
         events.append(QStringLiteral("clicked:") + QGuiApplication::clipboard()->text());

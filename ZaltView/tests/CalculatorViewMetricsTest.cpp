@@ -1,7 +1,6 @@
 // The calculator view's metrics: width tiers and fixed font sizes, the results column's bounds,
 // batched refreshes, the derived layout, the separator's visibility and its drag.
 #include "ViewTestSupport.h"
-
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/TextFormatter.h"
 
@@ -165,7 +164,7 @@ TEST(CalculatorViewMetrics, BatchedWritesRefreshOnce)
     view->setResultPanelWidth(210);
     EXPECT_TRUE(delegate.ranges.isEmpty());
     EXPECT_EQ(view->resultViewController()->resultPaneWidth(), 210); // stored at once
-    EXPECT_NE(view->calcTextView()->arrowAreaWidth(), 210);         // laid out later
+    EXPECT_NE(view->calcTextView()->arrowAreaWidth(), 210);          // laid out later
     view->enableViewUpdates();
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, 3}}));
     EXPECT_EQ(view->calcTextView()->arrowAreaWidth(), 210);
@@ -185,7 +184,8 @@ TEST(CalculatorViewMetrics, AFontChangeKeepsTheSelectionAndReformatsTheText)
 {
     const auto view = viewtest::makeView(600, 300);
     view->setText(QStringLiteral("12+34"));
-    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName), {0, 5});
+    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName),
+                      {0, 5});
     viewtest::processEvents();
     view->setSelectedRange({1, 2});
     QFont font = view->textFont();

@@ -1,7 +1,6 @@
 // The calculator view's edit flow: reported ranges, one result label per paragraph, results,
 // formatting and themes.
 #include "ViewTestSupport.h"
-
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/ColoredView.h"
 #include "ZaltView/TextFormatter.h"
@@ -64,8 +63,8 @@ TEST_F(CalculatorViewTest, KeepsExactlyOneLabelPerParagraph)
         const char *text;
         int labels;
     } rows[] = {
-        {"", 0},        {"a", 1},         {"a\n", 1},    // no label for the empty line after a final break
-        {"a\nb", 2},    {"\n\n", 2},      {"1\n\n3\n", 3}, {"x\r\ny", 2}, {"a\nb\nc\nd\ne", 5},
+        {"", 0},     {"a", 1},    {"a\n", 1}, // no label for the empty line after a final break
+        {"a\nb", 2}, {"\n\n", 2}, {"1\n\n3\n", 3}, {"x\r\ny", 2}, {"a\nb\nc\nd\ne", 5},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
@@ -174,7 +173,8 @@ TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
     // A narrow text column, so that the second paragraph wraps over several lines.
     view->setSeparatorBoundsCheckEnabled(false);
     view->setResultPanelWidth(380);
-    const QString text = QStringLiteral("1+1\nsum of 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n\n4");
+    const QString text =
+        QStringLiteral("1+1\nsum of 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n\n4");
     view->setText(text);
     view->setResults({"2", "210", "", "4"});
     viewtest::processEvents();
@@ -212,7 +212,8 @@ TEST_F(CalculatorViewTest, ApplyingAFormatColoursTheTextWithoutAReport)
 {
     view->setText(QStringLiteral("12\n34"));
     forgetReports();
-    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::unitAttributeName), {0, 5});
+    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::unitAttributeName),
+                      {0, 5});
     EXPECT_TRUE(delegate.ranges.isEmpty());
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->unitColor);
     EXPECT_EQ(storage()->foregroundColor(4), view->theme()->unitColor);
@@ -225,8 +226,8 @@ TEST_F(CalculatorViewTest, ReapplyingWithoutAnEarlierFormatChangesNothing)
     view->reapplyFormat();
     EXPECT_EQ(storage()->foregroundColor(0), QColor(Qt::green));
 
-    view->applyFormat(viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName),
-                      {0, 2});
+    view->applyFormat(
+        viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 2});
     storage()->setForegroundColor(Qt::green, {0, 2});
     view->reapplyFormat();
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->numberColor);
@@ -236,8 +237,8 @@ TEST_F(CalculatorViewTest, AFormatForAnotherTextIsRefusedWithTheErrorLine)
 {
     view->setText(QStringLiteral("123"));
     viewtest::LogCapture log;
-    view->applyFormat(viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName),
-                      {0, 3});
+    view->applyFormat(
+        viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 3});
     EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
 }
@@ -282,7 +283,8 @@ TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
     view->applyTheme(night);
     view->setBackgroundColor(QColor(0x27, 0x28, 0x2D));
     view->setText(QStringLiteral("8888888888"));
-    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName), {0, 10});
+    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName),
+                      {0, 10});
     viewtest::processEvents();
     view->setSelectedRange({0, 10});
     const QImage image = view->calcTextView()->viewport()->grab().toImage();

@@ -1,9 +1,9 @@
 // One result label and the results column: hover and press states, clicks, sizes, placement,
 // clipping, the shared size cache and the clipboard item a click writes.
-#include "ViewTestSupport.h"
-
-#include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultView.h"
+
+#include "ViewTestSupport.h"
+#include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultViewController.h"
 
 #include <QClipboard>
@@ -26,7 +26,8 @@ public:
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF position, Qt::MouseButton button = Qt::NoButton)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
     QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
@@ -326,7 +327,8 @@ TEST_F(ResultViewControllerTest, AnIndexOutsideTheViewsIsLoggedAndHasNoResult)
     viewtest::LogCapture log;
     EXPECT_EQ(controller->result(7), std::nullopt);
     EXPECT_EQ(controller->result(-1), std::nullopt);
-    EXPECT_EQ(log.lines(), (QStringList{"Result view index out of bounds: 7", "Result view index out of bounds: -1"}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{"Result view index out of bounds: 7", "Result view index out of bounds: -1"}));
     EXPECT_EQ(controller->result(4), QStringLiteral("3"));
     EXPECT_EQ(controller->result(0), QString());
 }

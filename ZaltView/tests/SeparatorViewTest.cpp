@@ -1,7 +1,7 @@
 // The separator between text and results: drawing, fading, hover and drag reports.
-#include "ViewTestSupport.h"
-
 #include "ZaltView/SeparatorView.h"
+
+#include "ViewTestSupport.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
