@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using zaltextension::ApplicationLauncher;

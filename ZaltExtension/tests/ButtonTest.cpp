@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using zaltextension::Button;

@@ -5,16 +5,14 @@
 #include "Button.h"
 #include "WidgetEngineDelegate.h"
 #include "WidgetTestSupport.h"
-#include "support/TempFolder.h"
-
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
+#include "support/TempFolder.h"
 
 #include <QRect>
 #include <QSettings>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using zaltextension::Button;
@@ -28,7 +26,8 @@ protected:
     void SetUp() override
     {
         widgettest::application();
-        settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
+        settings =
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
     }
 
     void TearDown() override
@@ -245,9 +244,34 @@ TEST_F(TodayViewControllerTest, TheOpenButtonStartsTheProgramAndIgnoresAFailure)
 
 TEST_F(TodayViewControllerTest, WithoutTheMainThreadArgumentTheCalculatorIsBuiltInTheBackground)
 {
-    widget = std::make_unique<TodayViewController>(settings.get(), QStringList{QStringLiteral("zalt-widget")});
+    widget =
+        std::make_unique<TodayViewController>(settings.get(), QStringList{QStringLiteral("zalt-widget")});
     widget->show();
     // Usable at once: what is typed during the build is calculated when it completes.
     widget->calculatorView()->insertText(QStringLiteral("3 * 3"));
     EXPECT_TRUE(resultsAre({QStringLiteral("9")}));
+}
+
+TEST_F(TodayViewControllerTest, FollowsTheDesktopPaletteSoTheTextStaysReadable)
+{
+    TodayViewController &today = makeWidget();
+    today.calculatorView()->insertText(QStringLiteral("1 + 1"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("2")}));
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    widgettest::processEvents();
+    EXPECT_EQ(today.calculatorView()->theme()->textColor, QColor(0xee, 0xee, 0xee));
+    EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
+    EXPECT_EQ(today.calculatorView()->lineDrawingInfo().color,
+              CalculatorTheme::extensionTheme().separatorColor);
+    // Recoloured, the text is calculated again.
+    EXPECT_TRUE(resultsAre({QStringLiteral("2")}));
+
+    QApplication::setPalette(light);
+    widgettest::processEvents();
+    EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
 }

@@ -3,9 +3,8 @@
 #include "WidgetEngineDelegate.h"
 
 #include "WidgetTestSupport.h"
-#include "ZaltViewController.h"
-
 #include "ZaltView/CalculatorView.h"
+#include "ZaltViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +71,13 @@ TEST_F(WidgetEngineDelegateTest, AGlobalChangeRecalculatesOnlyWhenADependencyCha
     };
     const Row rows[] = {
         {"an unrelated key", {{QStringLiteral("usd_rate"), zalt::IsEquatable(1.5)}}, false},
-        {"the recorded value", {{QStringLiteral("var_x"), dependencies.value(QStringLiteral("var_x"))}}, false},
+        {"the recorded value",
+         {{QStringLiteral("var_x"), dependencies.value(QStringLiteral("var_x"))}},
+         false},
         {"nothing", {}, false},
-        {"a changed dependency", {{QStringLiteral("var_x"), zalt::IsEquatable(QStringLiteral("other"))}}, true},
+        {"a changed dependency",
+         {{QStringLiteral("var_x"), zalt::IsEquatable(QStringLiteral("other"))}},
+         true},
     };
     int expected = 1;
     for (const Row &row : rows) {

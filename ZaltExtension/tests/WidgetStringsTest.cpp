@@ -25,6 +25,7 @@ TEST(WidgetStringsTest, LooksUpByEnglishTextInTheLocalesLanguages)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.key) + " " + row.locale.name().toStdString());
-        EXPECT_EQ(localizedString(QString::fromUtf8(row.key), "test", row.locale), QString::fromUtf8(row.expected));
+        EXPECT_EQ(localizedString(QString::fromUtf8(row.key), "test", row.locale),
+                  QString::fromUtf8(row.expected));
     }
 }

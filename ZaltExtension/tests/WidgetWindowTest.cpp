@@ -3,13 +3,11 @@
 
 #include "TodayViewController.h"
 #include "WidgetTestSupport.h"
-#include "support/TempFolder.h"
-
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CleanFrameView.h"
+#include "support/TempFolder.h"
 
 #include <QSettings>
-
 #include <gtest/gtest.h>
 
 using zaltextension::TodayViewController;
@@ -36,7 +34,8 @@ TEST(WidgetWindowTest, HostsTheWidgetRestoringItsTextWhenShownAndSavingItWhenHid
         widgettest::processEvents();
         EXPECT_TRUE(today->loaded());
         EXPECT_EQ(today->calculatorView()->text(), QStringLiteral("12 / 4"));
-        EXPECT_TRUE(widgettest::waitUntil([&] { return today->calculatorView()->results() == QStringList{QStringLiteral("3")}; }));
+        EXPECT_TRUE(widgettest::waitUntil(
+            [&] { return today->calculatorView()->results() == QStringList{QStringLiteral("3")}; }));
 
         today->calculatorView()->insertText(QStringLiteral(" + 1"));
         window.hide();

@@ -3,7 +3,6 @@
 #include "TodayViewController.h"
 #include "WidgetLog.h"
 #include "WindowCompositing.h"
-
 #include "ZaltView/CleanFrameView.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,8 @@
 
 namespace zaltextension {
 
-std::optional<QString> ApplicationLauncher::findProgram(const QString &ownFolder, const QStringList &searchPaths)
+std::optional<QString> ApplicationLauncher::findProgram(const QString &ownFolder,
+                                                        const QStringList &searchPaths)
 {
     if (!ownFolder.isEmpty()) {
         const QFileInfo beside(QDir(ownFolder).filePath(programName));

@@ -7,16 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 namespace zaltextension {
 
 Button::Button(QWidget *parent)
-    : QWidget(parent),
-      m_text(QStringLiteral("Button")),
-      m_textColor(Qt::white),
-      m_backgroundColor(Qt::black)
+    : QWidget(parent), m_text(QStringLiteral("Button")), m_textColor(Qt::white), m_backgroundColor(Qt::black)
 {
     setFont(defaultFont());
     setAccessibleName(m_text);

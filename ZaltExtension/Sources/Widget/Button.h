@@ -4,7 +4,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 namespace zaltextension {

@@ -5,7 +5,6 @@
 #include "WidgetEngineDelegate.h"
 #include "WidgetFonts.h"
 #include "WidgetStrings.h"
-
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
@@ -26,9 +25,7 @@ constexpr int rowSpacing = 4;
 } // namespace
 
 TodayViewController::TodayViewController(QSettings *settings, const QStringList &arguments, QWidget *parent)
-    : QWidget(parent),
-      m_settings(settings),
-      m_arguments(arguments),
+    : QWidget(parent), m_settings(settings), m_arguments(arguments),
       m_zaltViewController(std::make_unique<zaltapp::ZaltViewController>()),
       m_applicationLauncher(&ApplicationLauncher::launch)
 {
@@ -128,6 +125,26 @@ void TodayViewController::setUpButtons()
     m_clearButton->setActionBlock([this] { clear(); });
     m_openInZaltButton->setTextColor(zaltview::colorWithRGBHexString(u"FAFAFA"));
     m_openInZaltButton->setBackgroundColor(zaltview::colorWithRGBHexString(u"359CE1"));
+}
+
+void TodayViewController::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyExtensionTheme();
+    QWidget::changeEvent(event);
+}
+
+void TodayViewController::applyExtensionTheme()
+{
+    // The theme takes its colours from the application's palette: a desktop switching between
+    // light and dark would otherwise leave the old text colour on the new background.
+    const zaltview::CalculatorTheme theme = zaltview::CalculatorTheme::extensionTheme();
+    if (m_calculatorView->theme() == theme)
+        return;
+    zaltview::LinesDrawingInfo lines = m_calculatorView->lineDrawingInfo();
+    lines.color = theme.separatorColor;
+    m_calculatorView->setLineDrawingInfo(lines);
+    m_calculatorView->applyTheme(theme);
 }
 
 void TodayViewController::openApp()

@@ -5,7 +5,6 @@
 #include <QMargins>
 #include <QStringList>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -24,7 +23,7 @@ class WidgetEngineDelegate;
 // of its own (no extension scripts, always two decimal places), with a "Clear" button and a button
 // that opens the calculator program. The text is kept in the widget's own settings under "text",
 // restored by the first update its host asks for and saved by every later one (never on each
-// keystroke).
+// keystroke). Its colours follow the application's palette (light or dark desktop).
 //
 // Its host (the widget window) places it, applies widgetMarginInsets() around it and asks for
 // updates. Main thread only.
@@ -60,7 +59,10 @@ public:
 
     // Starts the calculator program; whether it started is not shown. By default
     // ApplicationLauncher::launch(); tests hand in their own.
-    void setApplicationLauncher(std::function<bool()> launcher) { m_applicationLauncher = std::move(launcher); }
+    void setApplicationLauncher(std::function<bool()> launcher)
+    {
+        m_applicationLauncher = std::move(launcher);
+    }
     void openApp();
     // Empties the text (to the empty string); the view reports it like any edit, so it is
     // calculated, and the next update saves the empty string.
@@ -74,7 +76,12 @@ public:
     // 13 below, none on the right.
     static QMargins widgetMarginInsets(const QMargins &proposed);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The widget's colours follow the desktop's palette: the extension theme and the ruled lines.
+    void applyExtensionTheme();
     // The layout: the calculator view above, the two buttons below it on the right.
     void loadLayout();
     void viewDidLoad();
