@@ -1,7 +1,8 @@
-#include "AppTestSupport.h"
+#include "../AppTestSupport.h"
 #include "FreshStart.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
+#include "TerminationSignals.h"
 #include "support/TempFolder.h"
 
 #include <QCborArray>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace zaltapp;
 
@@ -126,6 +129,24 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped)
     }
     QTest::qWait(300);
     EXPECT_TRUE(spy.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TerminationSignalsTest, ASignalBecomesAReportOnTheEventLoop)
+{
+    apptest::application();
+    zaltapp::TerminationSignals handler;
+    ASSERT_TRUE(handler.isInstalled());
+    // A second one does not take the signals away from the first.
+    EXPECT_FALSE(zaltapp::TerminationSignals().isInstalled());
+
+    QSignalSpy spy(&handler, &zaltapp::TerminationSignals::terminationRequested);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
+    EXPECT_EQ(spy.first().first().toInt(), SIGTERM);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "../AppTestSupport.h"
 #include "StorageController.h"
 #include "StorageControllerDelegate.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "../AppTestSupport.h"
 #include "ExtensionsFolderMonitor.h"
 #include "support/TempFolder.h"
 
