@@ -69,9 +69,11 @@ public:
 
 class AppControllerTest : public ::testing::Test {
 protected:
+    // Before the fixture's widgets are made.
+    static void SetUpTestSuite() { apptest::application(); }
+
     void SetUp() override
     {
-        apptest::application();
         ASSERT_TRUE(QDir().mkpath(extensionsFolder()));
 
         view.setFontMetricsAdjusted(false);
