@@ -298,6 +298,8 @@ void AppController::storageControllerReady(StorageController &)
     m_autosaveTimer = std::make_unique<QTimer>();
     connect(m_autosaveTimer.get(), &QTimer::timeout, this, &AppController::autosaveTimerDing);
     m_autosaveTimer->start(milliseconds(m_autosaveInterval));
+    // The storage controller opens the latest entry right after this report returns.
+    QMetaObject::invokeMethod(this, &AppController::storeReady, Qt::QueuedConnection);
 }
 
 void AppController::storageControllerCurrentEntryDeleted(StorageController &controller)

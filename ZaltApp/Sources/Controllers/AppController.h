@@ -152,6 +152,9 @@ public:
     void storageControllerDidOpenEntry(StorageController &controller, const QString &id) override;
 
 signals:
+    // The store finished listing its folder and the current document is in the calculator (sent
+    // after the first launch and the loading of the latest document are done).
+    void storeReady();
     // The engine's extension log text, as it comes (the Extensions pane shows it). Main thread.
     void extensionLogAppended(const QString &message);
 

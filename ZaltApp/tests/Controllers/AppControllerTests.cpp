@@ -181,8 +181,14 @@ TEST_F(AppControllerTest, TheLatestDocumentIsLoadedCalculatedAndSelectedInTheLis
 {
     writeDocument(kIdA, "1 + 1", 3);
     writeDocument(kIdB, "2 + 3\n4 * 5", 1);
+    QStringList textWhenReady;
+    QObject::connect(controller.get(), &AppController::storeReady, controller.get(),
+                     [&] { textWhenReady << view.text(); });
     startAndWaitUntilReady();
+    ASSERT_TRUE(waitUntil([&] { return !textWhenReady.isEmpty(); }));
 
+    // "Ready" is announced once the document is in the calculator.
+    EXPECT_EQ(textWhenReady, QStringList({"2 + 3\n4 * 5"}));
     EXPECT_EQ(view.text(), QStringLiteral("2 + 3\n4 * 5"));
     EXPECT_EQ(listController.filterableListView()->selectedID(), kIdB);
     ASSERT_TRUE(waitUntil([this] { return view.results() == QStringList({"5", "20"}); }));
