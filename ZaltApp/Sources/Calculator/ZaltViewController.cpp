@@ -108,7 +108,8 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() c
     job.operation = job.view->buildPrintOperation();
     job.operation->printInfo().verticallyCentered = false;
     const QSizeF paper = job.operation->printInfo().paperSize();
-    job.view->resize(qRound(paper.width() - printPaperAllowance), qRound(paper.height() - printPaperAllowance));
+    job.view->resize(qRound(paper.width() - printPaperAllowance),
+                     qRound(paper.height() - printPaperAllowance));
     return job;
 }
 

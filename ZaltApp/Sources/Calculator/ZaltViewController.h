@@ -1,15 +1,13 @@
 #pragma once
 
-#include "ZaltViewControllerDelegate.h"
-
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltViewControllerDelegate.h"
 
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 

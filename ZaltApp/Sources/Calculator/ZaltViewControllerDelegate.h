@@ -14,7 +14,8 @@ public:
     // The view now shows the colours and results of a calculation; `context` is that
     // calculation's context (never null), with its dependencies and its grand total. Also sent
     // for a result without lines.
-    virtual void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::ContextPtr &context) = 0;
+    virtual void zaltViewControllerDidCalculate(ZaltViewController *controller,
+                                                const zalt::ContextPtr &context) = 0;
 };
 
 } // namespace zaltapp

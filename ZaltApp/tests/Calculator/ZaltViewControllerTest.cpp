@@ -4,7 +4,6 @@
 #include "ZaltViewController.h"
 
 #include "../AppTestSupport.h"
-
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -12,10 +11,8 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zaltapp;
 using zalt::TextRange;
@@ -48,7 +45,8 @@ struct Report {
 
 class RecordingDelegate final : public ZaltViewControllerDelegate {
 public:
-    void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::ContextPtr &context) override
+    void zaltViewControllerDidCalculate(ZaltViewController *controller,
+                                        const zalt::ContextPtr &context) override
     {
         CalculatorView *view = controller->calculatorView();
         const zaltview::CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
@@ -208,7 +206,8 @@ TEST_F(ZaltViewControllerTest, DependenciesAreThoseOfTheLastResultOnly)
     const zalt::IsEquatable x = controller->dependencies().value(QStringLiteral("var_x"));
     ASSERT_NE(x.value(), nullptr) << x.description().toStdString();
     EXPECT_EQ(x.value()->integer(QStringLiteral("decimal")), 3);
-    EXPECT_TRUE(zalt::equalDictionaries(controller->dependencies(), delegate.reports.last().context->dependencies()));
+    EXPECT_TRUE(
+        zalt::equalDictionaries(controller->dependencies(), delegate.reports.last().context->dependencies()));
 
     view->setText(QStringLiteral("y = 4\ny * 2"));
     ASSERT_TRUE(waitForReports(2));
