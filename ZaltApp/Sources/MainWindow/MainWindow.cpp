@@ -98,8 +98,11 @@ MainWindow::MainWindow(const QRect &contentRect)
 
 MainWindow::~MainWindow()
 {
-    // The total line reports to this window; it goes with the window's children, after this body.
+    // The children go after this body, when this window no longer is their delegate; hiding a shown
+    // window on the way still sends the pointer's leave events.
     m_totalResultView->setDelegate(nullptr);
+    for (ImageButton *button : {m_addButton, m_listButton, m_exportButton, m_settingsButton})
+        button->setDelegate(nullptr);
 }
 
 void MainWindow::setUpViews()
