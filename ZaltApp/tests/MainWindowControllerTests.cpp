@@ -1,17 +1,14 @@
-#include "MainWindowTestSupport.h"
-
 #include "ImageButton.h"
 #include "MainWindowController.h"
+#include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
-
-#include "support/TempFolder.h"
-
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultView.h"
+#include "support/TempFolder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -104,7 +101,8 @@ TEST_F(MainWindowControllerTest, ClickingTheTotalLineCopiesTheWholeLineInBothFla
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), QStringLiteral("Total: 1,250"));
-    EXPECT_EQ(QString::fromUtf8(data->data(zaltview::unitValuePasteboardType)), QStringLiteral("Total: 1,250"));
+    EXPECT_EQ(QString::fromUtf8(data->data(zaltview::unitValuePasteboardType)),
+              QStringLiteral("Total: 1,250"));
 
     // Pasting the copied line into the editor inserts it as it was shown.
     window->calculatorView()->setText(QString());
@@ -144,7 +142,8 @@ TEST_F(MainWindowControllerTest, PointingAtAResultOfTheEditorShowsTheHint)
     const QPoint centre = result->mapTo(window.get(), result->rect().center());
     QTest::mouseMove(window->windowHandle(), QPoint(15, 150));
     QTest::mouseMove(window->windowHandle(), centre);
-    EXPECT_TRUE(waitUntil([&] { return window->messageTextField()->text() == QLatin1String("Click to copy"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return window->messageTextField()->text() == QLatin1String("Click to copy"); }));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Result copied"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
@@ -169,7 +168,8 @@ TEST_F(MainWindowControllerTest, TheExportButtonPopsUpTheExportMenuAtItsFoot)
     delegate.events.clear();
     window->exportButtonClicked();
     ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible(); }));
-    const QPoint expected = window->exportButton()->mapToGlobal(QPoint(14, window->exportButton()->height() - 3));
+    const QPoint expected =
+        window->exportButton()->mapToGlobal(QPoint(14, window->exportButton()->height() - 3));
     // The window system may shift a menu that would leave the screen; on the test screen it fits.
     EXPECT_EQ(exportMenu->pos().x(), expected.x());
     EXPECT_TRUE(delegate.events.isEmpty());
@@ -188,11 +188,14 @@ TEST_F(MainWindowControllerTest, PlacingTheWindowPullsItBackOntoTheScreen)
         QRect frame;
         QPoint placed;
     } rows[] = {
-        {"inside", QRect(area.left() + 50, area.top() + 40, 370, 360), QPoint(area.left() + 50, area.top() + 40)},
-        {"100 left of the area", QRect(area.left() - 100, area.top() + 40, 370, 360), QPoint(area.left(), area.top() + 40)},
+        {"inside", QRect(area.left() + 50, area.top() + 40, 370, 360),
+         QPoint(area.left() + 50, area.top() + 40)},
+        {"100 left of the area", QRect(area.left() - 100, area.top() + 40, 370, 360),
+         QPoint(area.left(), area.top() + 40)},
         {"beyond the right edge", QRect(area.right() - 100, area.top() + 40, 370, 360),
          QPoint(area.left() + area.width() - 370, area.top() + 40)},
-        {"above the top", QRect(area.left() + 50, area.top() - 70, 370, 360), QPoint(area.left() + 50, area.top())},
+        {"above the top", QRect(area.left() + 50, area.top() - 70, 370, 360),
+         QPoint(area.left() + 50, area.top())},
         {"below the bottom", QRect(area.left() + 50, area.bottom() - 10, 370, 360),
          QPoint(area.left() + 50, area.top() + area.height() - 360)},
         {"taller than the area", QRect(area.left() + 50, area.top() + 30, 370, area.height() + 200),

@@ -11,11 +11,9 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 

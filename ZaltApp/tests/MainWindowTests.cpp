@@ -1,12 +1,10 @@
-#include "MainWindowTestSupport.h"
-
 #include "AppWindowContentView.h"
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "ImageButton.h"
+#include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
-
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ResultView.h"
 
@@ -58,7 +56,8 @@ TEST_F(MainWindowTest, LaysOutBarsButtonsAndCalculatorAtTheirPlaces)
     EXPECT_EQ(frameInWindow(window->topContainer()), QRect(0, 0, 370, 30));
     EXPECT_EQ(frameInWindow(window->calculatorView()), QRect(26, 36, 330, 285));
     EXPECT_EQ(frameInWindow(window->bottomContainer()), QRect(0, 325, 370, 35));
-    EXPECT_EQ(frameInWindow(window->listButton()).topRight(), QPoint(370 - 11 - 1, frameInWindow(window->listButton()).top()));
+    EXPECT_EQ(frameInWindow(window->listButton()).topRight(),
+              QPoint(370 - 11 - 1, frameInWindow(window->listButton()).top()));
     EXPECT_EQ(frameInWindow(window->listButton()).size(), QSize(22, 22));
     EXPECT_EQ(frameInWindow(window->addButton()).right() + 1, frameInWindow(window->listButton()).left());
     EXPECT_EQ(frameInWindow(window->settingsButton()), QRect(11, 325 + 1, 26, 26));
@@ -69,7 +68,8 @@ TEST_F(MainWindowTest, LaysOutBarsButtonsAndCalculatorAtTheirPlaces)
     const QRect title = frameInWindow(window->titleTextField());
     EXPECT_EQ(title.top(), 6);
     EXPECT_NEAR(title.left() + title.width() / 2.0, 186, 1);
-    EXPECT_NEAR(frameInWindow(window->addButton()).center().y() + 0.5, title.top() + title.height() / 2.0 + 2.5, 1);
+    EXPECT_NEAR(frameInWindow(window->addButton()).center().y() + 0.5,
+                title.top() + title.height() / 2.0 + 2.5, 1);
     EXPECT_EQ(frameInWindow(window->addButton()).top(), frameInWindow(window->listButton()).top());
 
     // Message 11 and total line 6 above the bottom edge, both centred.
@@ -96,8 +96,9 @@ TEST_F(MainWindowTest, AtTheMinimumSizeTheBarsKeepTheirHeightAndALongTotalIsComp
     EXPECT_EQ(frameInWindow(window->topContainer()).height(), 30);
     EXPECT_EQ(frameInWindow(window->bottomContainer()), QRect(0, 116 - 35, 310, 35));
     EXPECT_EQ(frameInWindow(window->calculatorView()), QRect(26, 36, 310 - 40, 116 - 30 - 6 - 4 - 35));
-    EXPECT_EQ(frameInWindow(window->totalResultView()), QRect(40, 116 - 6 - window->totalResultView()->sizeHint().height(), 310 - 80,
-                                                              window->totalResultView()->sizeHint().height()));
+    EXPECT_EQ(frameInWindow(window->totalResultView()),
+              QRect(40, 116 - 6 - window->totalResultView()->sizeHint().height(), 310 - 80,
+                    window->totalResultView()->sizeHint().height()));
 }
 
 TEST_F(MainWindowTest, FollowsResizesOfTheWindow)
@@ -163,7 +164,8 @@ TEST_F(MainWindowTest, BarButtonsShowTheirHintInPlaceOfTheTotal)
         hoverBackground();
         EXPECT_TRUE(waitUntil([&] { return targetAlphaValue(window->messageTextField()) == 0.0; }));
         EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
-        EXPECT_EQ(window->messageTextField()->text(), QLatin1String(row.hint)) << "the message keeps its text";
+        EXPECT_EQ(window->messageTextField()->text(), QLatin1String(row.hint))
+            << "the message keeps its text";
     }
 }
 
@@ -172,7 +174,8 @@ TEST_F(MainWindowTest, WindowButtonsShowNoHint)
     ASSERT_TRUE(showAndActivate(*window));
     hoverBackground();
     hover(window->closeButton());
-    EXPECT_TRUE(waitUntil([&] { return window->closeButton()->mouseOver(); })) << "the pointer reaches it above the top bar";
+    EXPECT_TRUE(waitUntil([&] { return window->closeButton()->mouseOver(); }))
+        << "the pointer reaches it above the top bar";
     EXPECT_EQ(targetAlphaValue(window->messageTextField()), 0.0);
     EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
 
@@ -186,13 +189,15 @@ TEST_F(MainWindowTest, WindowButtonsShowNoHint)
 TEST_F(MainWindowTest, ClicksReachTheDelegateWithTheirSenders)
 {
     ASSERT_TRUE(showAndActivate(*window));
-    for (zaltapp::ImageButton *button : {window->addButton(), window->listButton(), window->settingsButton(), window->exportButton()})
+    for (zaltapp::ImageButton *button :
+         {window->addButton(), window->listButton(), window->settingsButton(), window->exportButton()})
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreInWindow(button));
     EXPECT_EQ(delegate.events, QStringList({"add", "list", "settings", "export"}));
     EXPECT_EQ(delegate.senders.value(0), window.get());
     EXPECT_EQ(delegate.senders.value(1), window->listButton());
     EXPECT_EQ(delegate.senders.value(2), window.get());
-    EXPECT_EQ(delegate.senders.value(3), window->exportButton()) << "the export click passes the button itself";
+    EXPECT_EQ(delegate.senders.value(3), window->exportButton())
+        << "the export click passes the button itself";
 }
 
 TEST_F(MainWindowTest, TheSettingsButtonKeepsItsHoverLookAfterAClick)
@@ -277,7 +282,8 @@ void expectTheme(const MainWindow &window, const ThemeValues &expected)
 {
     const ThemeValues shown = shownTheme(window);
     EXPECT_EQ(shown.calculatorBackground, expected.calculatorBackground);
-    EXPECT_EQ(window.contentView()->backgroundColor(), expected.calculatorBackground) << "no seam around the editor";
+    EXPECT_EQ(window.contentView()->backgroundColor(), expected.calculatorBackground)
+        << "no seam around the editor";
     EXPECT_TRUE(shown.bottomScheme == expected.bottomScheme);
     EXPECT_TRUE(*window.settingsButton()->colorScheme() == expected.bottomScheme);
     EXPECT_TRUE(shown.topScheme == expected.topScheme);
@@ -307,7 +313,8 @@ TEST_F(MainWindowTest, ThemesReplaceEveryColourOfTheOther)
                             QColor(0x06, 0x06, 0x06),
                             Qt::transparent,
                             QColor(0xEE, 0xEE, 0xEE)};
-    const zaltapp::ImageButtonColorScheme night{QColor(0x5C, 0x5C, 0x61), QColor(0xE0, 0xE0, 0xEE), Qt::white, gray};
+    const zaltapp::ImageButtonColorScheme night{QColor(0x5C, 0x5C, 0x61), QColor(0xE0, 0xE0, 0xEE), Qt::white,
+                                                gray};
     const ThemeValues dark{QColor(0x21, 0x22, 0x26),
                            night,
                            night,
@@ -356,7 +363,8 @@ TEST_F(MainWindowTest, TheTotalLineLightsUpUnderThePointerAndWhileClicked)
     const QPoint centre = centreInWindow(total);
     hoverBackground();
     QTest::mouseMove(window->windowHandle(), centre);
-    ASSERT_TRUE(waitUntil([&] { return total->mouseState().testFlag(zaltview::ResultViewMouseStateFlag::Over); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return total->mouseState().testFlag(zaltview::ResultViewMouseStateFlag::Over); }));
     QImage image(total->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     total->render(&image, QPoint(), QRegion(), {});

@@ -1,10 +1,9 @@
-#include "MainWindowTestSupport.h"
-
 #include "AppImages.h"
 #include "AppWindowContentView.h"
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "ImageButton.h"
+#include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
 
@@ -39,7 +38,8 @@ TEST_F(WindowContentViews, ContentViewPaintsARoundedRectangleAndLeavesTheCorners
     view.setBackgroundColor(QColor(0x21, 0x22, 0x26));
     const QImage image = paintedAlone(view);
 
-    for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 59), QPoint(99, 59), QPoint(1, 0), QPoint(0, 1)}) {
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(99, 0), QPoint(0, 59), QPoint(99, 59), QPoint(1, 0), QPoint(0, 1)}) {
         SCOPED_TRACE(corner.x() * 1000 + corner.y());
         EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
     }
@@ -222,7 +222,8 @@ TEST_F(ImageButtons, DrawsTheImageTintedAtItsButtonSize)
 
 TEST_F(ImageButtons, EveryNamedImageShipsWithTheProgram)
 {
-    for (const char *name : {"Close", "Hide", "Expand", "Add", "List", "Export", "Settings", "Puzzle", "Menubar"}) {
+    for (const char *name :
+         {"Close", "Hide", "Expand", "Add", "List", "Export", "Settings", "Puzzle", "Menubar"}) {
         SCOPED_TRACE(name);
         const QIcon image = zaltapp::appImage(QLatin1String(name));
         ASSERT_FALSE(image.isNull());

@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <memory>
 
 namespace zaltapp {

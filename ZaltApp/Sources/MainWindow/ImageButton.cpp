@@ -5,7 +5,6 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <cmath>
 
 namespace zaltapp {

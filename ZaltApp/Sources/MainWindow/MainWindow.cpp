@@ -7,7 +7,6 @@
 #include "MainWindowDelegate.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
-
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/Compositing.h"
 #include "ZaltView/HexColor.h"
@@ -57,14 +56,17 @@ void setTextColor(QWidget *label, const QColor &color)
 } // namespace
 
 MainWindow::MainWindow(const QRect &contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_defaultButtonColorScheme{hex("CCCCCC"), Qt::black, Qt::black, namedGray()},
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_defaultButtonColorScheme{hex("CCCCCC"),
+                                                                                         Qt::black, Qt::black,
+                                                                                         namedGray()},
       m_defaultTopButtonColorScheme{hex("333333"), Qt::black, hex("777777"), namedGray()},
       m_nightButtonColorScheme{hex("5C5C61"), hex("E0E0EE"), Qt::white, namedGray()},
       m_bottomAreaFont(mediumFont(13)), m_bottomTextColorLightTheme(hex("CCCCCC")),
-      m_bottomTextColorActiveLightTheme(hex("060606")), m_bottomBackgroundHoverColorLightTheme(Qt::transparent),
+      m_bottomTextColorActiveLightTheme(hex("060606")),
+      m_bottomBackgroundHoverColorLightTheme(Qt::transparent),
       m_bottomBackgroundClickColorLightTheme(hex("EEEEEE")), m_bottomTextColorNightTheme(hex("555551")),
-      m_bottomTextColorActiveNightTheme(hex("F7F7F7")), m_bottomBackgroundHoverColorNightTheme(Qt::transparent),
+      m_bottomTextColorActiveNightTheme(hex("F7F7F7")),
+      m_bottomBackgroundHoverColorNightTheme(Qt::transparent),
       m_bottomBackgroundClickColorNightTheme(hex("383838")), m_fadeDuration(defaultFadeDuration)
 {
     // The rounded corners need a window whose untouched pixels show what lies behind it; where the
@@ -107,9 +109,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::setUpViews()
 {
-    m_closeButton = new ImageButton(appImage(QStringLiteral("Close")), trafficButtonsSize, std::nullopt, m_contentView);
-    m_hideButton = new ImageButton(appImage(QStringLiteral("Hide")), trafficButtonsSize, std::nullopt, m_contentView);
-    m_expandButton = new ImageButton(appImage(QStringLiteral("Expand")), trafficButtonsSize, std::nullopt, m_contentView);
+    m_closeButton =
+        new ImageButton(appImage(QStringLiteral("Close")), trafficButtonsSize, std::nullopt, m_contentView);
+    m_hideButton =
+        new ImageButton(appImage(QStringLiteral("Hide")), trafficButtonsSize, std::nullopt, m_contentView);
+    m_expandButton =
+        new ImageButton(appImage(QStringLiteral("Expand")), trafficButtonsSize, std::nullopt, m_contentView);
 
     setMovableByWindowBackground(true);
     setMouseTracking(true);
@@ -239,8 +244,12 @@ void MainWindow::resultViewClicked(zaltview::ResultView *)
 }
 
 // The total line draws its own hover and click colours.
-void MainWindow::resultViewMouseEnter(zaltview::ResultView *) {}
-void MainWindow::resultViewMouseExit(zaltview::ResultView *) {}
+void MainWindow::resultViewMouseEnter(zaltview::ResultView *)
+{
+}
+void MainWindow::resultViewMouseExit(zaltview::ResultView *)
+{
+}
 
 // ---- Window events ---------------------------------------------------------------------------------
 

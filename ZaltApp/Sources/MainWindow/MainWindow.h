@@ -3,13 +3,11 @@
 #include "ImageButton.h"
 #include "ImageButtonDelegate.h"
 #include "WindowGrip.h"
-
 #include "ZaltView/ResultView.h"
 
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-
 #include <chrono>
 #include <optional>
 
@@ -118,7 +116,10 @@ public:
 
     // ---- Fixed looks -----------------------------------------------------------------------------
     const ImageButtonColorScheme &defaultButtonColorScheme() const { return m_defaultButtonColorScheme; }
-    const ImageButtonColorScheme &defaultTopButtonColorScheme() const { return m_defaultTopButtonColorScheme; }
+    const ImageButtonColorScheme &defaultTopButtonColorScheme() const
+    {
+        return m_defaultTopButtonColorScheme;
+    }
     const ImageButtonColorScheme &nightButtonColorScheme() const { return m_nightButtonColorScheme; }
     // Font of the hint message, the title and the total line.
     const QFont &bottomAreaFont() const { return m_bottomAreaFont; }

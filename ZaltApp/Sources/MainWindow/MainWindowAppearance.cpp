@@ -1,19 +1,16 @@
 // The main window's layout and its two themes.
 
-#include "MainWindow.h"
-
 #include "AppImages.h"
 #include "AppWindowContentView.h"
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
+#include "MainWindow.h"
 #include "UnclickableTextField.h"
-
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 
 #include <QEvent>
 #include <QWindow>
-
 #include <algorithm>
 #include <cmath>
 
@@ -67,8 +64,8 @@ QRect centredText(QSize natural, int width, int bottomY)
 {
     const int textWidth = std::clamp(natural.width(), 0, std::max(0, width - 2 * bottomTextSideMargin));
     const qreal centred = width * 0.5 - textWidth * 0.5;
-    const int x = std::max(bottomTextSideMargin,
-                           std::min(whole(centred), width - bottomTextSideMargin - textWidth));
+    const int x =
+        std::max(bottomTextSideMargin, std::min(whole(centred), width - bottomTextSideMargin - textWidth));
     return {x, bottomY - natural.height(), textWidth, natural.height()};
 }
 
@@ -89,8 +86,8 @@ struct MainWindow::ThemeLook {
 void MainWindow::layOutViews()
 {
     // Later children lie above earlier ones: the order of the window's parts from bottom to top.
-    const QList<QWidget *> contentOrder{m_closeButton, m_hideButton,       m_expandButton,
-                                        m_topContainer, m_calculatorView, m_bottomContainer,
+    const QList<QWidget *> contentOrder{m_closeButton,      m_hideButton,     m_expandButton,
+                                        m_topContainer,     m_calculatorView, m_bottomContainer,
                                         m_messageTextField, m_totalResultView};
     for (QWidget *view : contentOrder) {
         view->setParent(m_contentView);
@@ -168,14 +165,16 @@ void MainWindow::updateLayout()
     // Bottom bar: settings at the left, export at the right.
     const QSize settingsSize = m_settingsButton->sizeHint();
     const QSize exportSize = m_exportButton->sizeHint();
-    m_settingsButton->setGeometry(bottomButtonsSide, bottomBarHeight - bottomButtonsBottom - settingsSize.height(),
+    m_settingsButton->setGeometry(bottomButtonsSide,
+                                  bottomBarHeight - bottomButtonsBottom - settingsSize.height(),
                                   settingsSize.width(), settingsSize.height());
     m_exportButton->setGeometry(width - bottomButtonsSide - exportSize.width(),
-                                bottomBarHeight - bottomButtonsBottom - exportSize.height(), exportSize.width(),
-                                exportSize.height());
+                                bottomBarHeight - bottomButtonsBottom - exportSize.height(),
+                                exportSize.width(), exportSize.height());
 
     // The message and the total line, centred under the calculator.
-    m_messageTextField->setGeometry(centredText(m_messageTextField->sizeHint(), width, height - messageBottom));
+    m_messageTextField->setGeometry(
+        centredText(m_messageTextField->sizeHint(), width, height - messageBottom));
     m_totalResultView->setGeometry(centredText(m_totalResultView->sizeHint(), width, height - totalBottom));
 }
 
@@ -194,15 +193,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::applyLightTheme()
 {
     applyThemeLook({Qt::white, m_defaultButtonColorScheme, m_defaultTopButtonColorScheme, hex("111111"),
-                    m_bottomTextColorLightTheme, m_bottomTextColorLightTheme, m_bottomTextColorActiveLightTheme,
-                    m_bottomBackgroundHoverColorLightTheme, m_bottomBackgroundClickColorLightTheme});
+                    m_bottomTextColorLightTheme, m_bottomTextColorLightTheme,
+                    m_bottomTextColorActiveLightTheme, m_bottomBackgroundHoverColorLightTheme,
+                    m_bottomBackgroundClickColorLightTheme});
 }
 
 void MainWindow::applyNightTheme()
 {
     applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
-                    m_bottomTextColorNightTheme, m_bottomTextColorNightTheme, m_bottomTextColorActiveNightTheme,
-                    m_bottomBackgroundHoverColorNightTheme, m_bottomBackgroundClickColorNightTheme});
+                    m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
+                    m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
+                    m_bottomBackgroundClickColorNightTheme});
 }
 
 void MainWindow::applyThemeLook(const ThemeLook &look)
@@ -214,8 +215,10 @@ void MainWindow::applyThemeLook(const ThemeLook &look)
     m_contentView->update();
     update();
 
-    m_exportButton->setImages(appImage(QStringLiteral("Export")), look.bottomButtons, bottomRegularButtonsSize);
-    m_settingsButton->setImages(appImage(QStringLiteral("Settings")), look.bottomButtons, bottomRegularButtonsSize);
+    m_exportButton->setImages(appImage(QStringLiteral("Export")), look.bottomButtons,
+                              bottomRegularButtonsSize);
+    m_settingsButton->setImages(appImage(QStringLiteral("Settings")), look.bottomButtons,
+                                bottomRegularButtonsSize);
     m_addButton->setImages(appImage(QStringLiteral("Add")), look.topButtons, topRegularButtonsSize);
     m_listButton->setImages(appImage(QStringLiteral("List")), look.topButtons, topRegularButtonsSize);
 

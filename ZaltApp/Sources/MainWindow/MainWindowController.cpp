@@ -5,7 +5,6 @@
 #include "MainWindowControllerDelegate.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
-
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltView/PasteboardFormats.h"
@@ -17,7 +16,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringDecoder>
-
 #include <algorithm>
 
 namespace zaltapp {
@@ -78,7 +76,9 @@ void MainWindowController::windowExportButtonClicked(ImageButton *sender)
     showExportMenu(sender);
 }
 
-void MainWindowController::windowDidClosed(MainWindow *) {}
+void MainWindowController::windowDidClosed(MainWindow *)
+{
+}
 
 void MainWindowController::windowGrandTotalClicked(MainWindow *window)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MainWindowDelegate.h"
-
 #include "ZaltView/CalculatorView.h"
 
 #include <QFileDialog>

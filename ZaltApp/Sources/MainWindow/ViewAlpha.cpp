@@ -2,7 +2,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
-
 #include <algorithm>
 
 namespace zaltapp {
@@ -93,7 +92,8 @@ void fadeAlphaValue(QWidget *widget, qreal alpha, std::chrono::milliseconds dura
     fade->setStartValue(start);
     fade->setEndValue(alpha);
     fade->setDuration(int(duration.count()));
-    QObject::connect(fade, &QPropertyAnimation::finished, effect, [effect, alpha] { applyOpacity(effect, alpha); });
+    QObject::connect(fade, &QPropertyAnimation::finished, effect,
+                     [effect, alpha] { applyOpacity(effect, alpha); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

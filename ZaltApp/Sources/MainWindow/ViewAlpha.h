@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <chrono>
 
 // The alpha value of a widget, as windows and views of other desktops have one: how opaque the widget

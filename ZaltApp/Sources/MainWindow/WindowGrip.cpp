@@ -1,7 +1,6 @@
 #include "WindowGrip.h"
 
 #include <QWindow>
-
 #include <algorithm>
 
 namespace zaltapp {
@@ -72,7 +71,8 @@ bool WindowGrip::follow(QPointF globalPosition)
         geometry.setWidth(std::clamp(m_startGeometry.width() + delta.x(), minimum.width(), maximum.width()));
     }
     if (m_edges & Qt::TopEdge) {
-        const int height = std::clamp(m_startGeometry.height() - delta.y(), minimum.height(), maximum.height());
+        const int height =
+            std::clamp(m_startGeometry.height() - delta.y(), minimum.height(), maximum.height());
         geometry.setTop(m_startGeometry.bottom() + 1 - height);
     } else if (m_edges & Qt::BottomEdge) {
         geometry.setHeight(
