@@ -4,8 +4,9 @@
 #   tools/regenerate-golden.sh [topic ...]
 # A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose
 # results depend on the day, --now ISO-8601 and --tz IANA-ZONE (the engine's clock stands still
-# there; the machine's own zone and time play no part then), and for documents with currencies,
-# --rates FILE and --crypto FILE (rates feed files, named relative to the documents folder).
+# there; the machine's own zone and time play no part then), for documents with currencies,
+# --rates FILE and --crypto FILE (rates feed files), and --extensions DIR (a folder of extension
+# scripts); files and folders are named relative to the documents folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 eval_tool=$PWD/build/bin/zalt-eval

@@ -1,6 +1,7 @@
 #include "CalculatorBuilder.h"
 
 #include "Calculator.h"
+#include "JSRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,6 @@ void collectScripts(const QString &folder, QStringList &scripts)
 
 } // namespace
 
-QString scriptsUnavailableNote()
-{
-    return QStringLiteral("Not evaluated: this build of Zalt cannot run extension scripts yet.\n");
-}
-
 QStringList extensionScripts(const QString &folder)
 {
     QStringList scripts;
@@ -65,6 +61,22 @@ std::optional<QString> readScriptText(const QString &path)
     return text;
 }
 
+QString evaluateExtensionScripts(Calculator &calculator, const QString &folder)
+{
+    QString log;
+    for (const QString &path : extensionScripts(folder)) {
+        const std::optional<QString> text = readScriptText(path);
+        if (!text)
+            continue;
+        std::lock_guard lock(calculator.context().monitor());
+        const std::shared_ptr<JSRunner> runner = calculator.jsRunner();
+        runner->clearLog();
+        runner->evaluateScript(*text, path);
+        log += QFileInfo(path).fileName() + QStringLiteral("...\n") + runner->log();
+    }
+    return log;
+}
+
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
                                 const std::weak_ptr<CalculatorDelegate> &delegate,
                                 const std::optional<RatesFeedSettings> &feeds)
@@ -76,16 +88,8 @@ CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
         build.calculator->setRatesFeedSettings(*feeds);
     build.calculator->initialize();
 
-    if (extensionsFolder) {
-        for (const QString &path : extensionScripts(*extensionsFolder)) {
-            if (!readScriptText(path))
-                continue;
-            // The script runtime (evaluation in the calculator's script context, under the
-            // engine-wide lock, with the runner's log cleared before and read after each
-            // script) takes this place once it is part of the engine.
-            build.log += QFileInfo(path).fileName() + QStringLiteral("...\n") + scriptsUnavailableNote();
-        }
-    }
+    if (extensionsFolder)
+        build.log += evaluateExtensionScripts(*build.calculator, *extensionsFolder);
 
     // Under the engine-wide lock: the rate loaders that the set-up started may already be
     // reporting changes of the global context, and they read the delegate under that lock.

@@ -21,20 +21,24 @@ struct CalculatorBuild {
 };
 
 // Builds a calculator on the calling thread: the twelve set-up steps, then every extension
-// script of `extensionsFolder` (see extensionScripts()) in the calculator's script runtime,
-// then makes `delegate` the calculator's delegate. The rate feeds are `feeds` when given, else
-// those of the application's settings. The delegate comes last, so nothing a
+// script of `extensionsFolder` (see extensionScripts()) evaluated in the calculator's script
+// context, then makes `delegate` the calculator's delegate. The rate feeds are `feeds` when given,
+// else those of the application's settings. The delegate comes last, so nothing a
 // script changes in the global context is reported. A missing or unreadable folder gives no
-// scripts; an unreadable script is skipped and leaves no trace in the log.
+// scripts; an unreadable script is skipped and leaves no trace in the log. A script that throws
+// stops only itself: what it defined before stays, the scripts after it still run.
 //
-// This build has no script runtime yet: the scripts are found and read, and the log says
-// under each one's name that it was not evaluated.
+// Each script runs under the engine-wide lock, since the rate loaders that the set-up started
+// may already write into the global context.
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
                                 const std::weak_ptr<CalculatorDelegate> &delegate = {},
                                 const std::optional<RatesFeedSettings> &feeds = std::nullopt);
 
-// What the build log says under a script's name while scripts cannot be evaluated.
-QString scriptsUnavailableNote();
+// Evaluates every extension script of `folder` (see extensionScripts()) in the script context of
+// `calculator`, which has run its set-up, each under the engine-wide lock. Returns what the
+// build log says of them: for each script that could be read, its file name, "...\n" and the
+// script log as it stood after the script.
+QString evaluateExtensionScripts(Calculator &calculator, const QString &folder);
 
 // The extension scripts below `folder`: every file at any depth whose name ends in ".js"
 // (exactly; ".JS" or "a.js.txt" do not count), hidden files and folders included. Symbolic

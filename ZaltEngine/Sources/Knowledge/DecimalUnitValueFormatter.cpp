@@ -48,12 +48,16 @@ std::optional<NumeralSystem> numeralSystem(const Value &value)
     return std::nullopt;
 }
 
-// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit.
-bool needsCents(const Decimal &number, const QString *unit, const UnitConverter *converter)
+// 12.5 in a currency shows 12.50: a currency amount with exactly one fraction digit. Where cents
+// fit the precision, the digits are counted on the amount as it will be shown, so a converted
+// 18.39999… (shown 18.40) gets its cents too instead of a lone tenth. Below two digits the amount
+// is taken as it is: a typed 12.5 keeps its cents even at precision 0.
+bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter *converter)
 {
     if (!unit || !converter || converter->baseUnitId(*unit) != kUsd)
         return false;
-    const QStringList pieces = number.toString().split(u'.');
+    const Decimal shown = maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
+    const QStringList pieces = shown.toString().split(u'.');
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
 }
 
@@ -100,7 +104,7 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
                                 ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
                                 : kDefaultPrecision;
     const QString *unit = value.unit();
-    const int minFraction = needsCents(*number, unit, m_unitConverter.get()) ? 2 : 0;
+    const int minFraction = needsCents(*number, maxFraction, unit, m_unitConverter.get()) ? 2 : 0;
     context.addDependencyOn(Context::precisionKey);
 
     const bool negative = number->isNegative();

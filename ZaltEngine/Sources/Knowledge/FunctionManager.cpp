@@ -24,7 +24,10 @@ std::optional<Value> FunctionManager::evaluate(const QString &functionId, const 
     const auto found = m_evaluators.constFind(functionId);
     if (found == m_evaluators.cend())
         return std::nullopt;
-    return found.value()->evaluate(arguments, context);
+    // A script function may register a function under its own identifier while it runs: the
+    // table's reference goes then, this one keeps the running function alive.
+    const std::shared_ptr<Function> function = found.value();
+    return function->evaluate(arguments, context);
 }
 
 } // namespace zalt

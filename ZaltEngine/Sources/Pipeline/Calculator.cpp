@@ -5,6 +5,7 @@
 #include "Evaluator.h"
 #include "Extractor.h"
 #include "JSRunner.h"
+#include "JSZalt.h"
 #include "Localizer.h"
 #include "OperationCalculator.h"
 #include "StringExtractor.h"
@@ -229,9 +230,20 @@ std::shared_ptr<CacheManager> Calculator::cacheManager()
 
 std::shared_ptr<JSRunner> Calculator::jsRunner()
 {
-    if (!m_jsRunner)
-        m_jsRunner = std::make_shared<JSRunner>(weak_from_this());
+    if (!m_jsRunner) {
+        m_jsRunner = std::make_shared<JSRunner>();
+        m_jsRunner->setJsZalt(jsZalt());
+    }
     return m_jsRunner;
+}
+
+std::shared_ptr<JSZalt> Calculator::jsZalt()
+{
+    if (!m_jsZalt) {
+        m_jsZalt = std::make_shared<JSZalt>();
+        m_jsZalt->setCalculator(weak_from_this());
+    }
+    return m_jsZalt;
 }
 
 std::shared_ptr<DecimalParser> Calculator::decimalParser()

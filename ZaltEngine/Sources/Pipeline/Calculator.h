@@ -33,6 +33,7 @@ class Extractor;
 class FunctionManager;
 class IECPrefixes;
 class JSRunner;
+class JSZalt;
 class Localizer;
 class MinuteTimer;
 class OperationCalculator;
@@ -184,7 +185,11 @@ public:
     // Components, created on first use and kept for the calculator's lifetime.
     std::shared_ptr<ScaleManager> scaleManager();
     std::shared_ptr<CacheManager> cacheManager();
+    // The script runner, made on first use with jsZalt() as its "zalt"; its script context
+    // only when first read.
     std::shared_ptr<JSRunner> jsRunner();
+    // What scripts reach as "zalt"; holds this calculator weakly.
+    std::shared_ptr<JSZalt> jsZalt();
     std::shared_ptr<OperationCalculator> operationCalculator();
     std::shared_ptr<FunctionManager> functionManager();
     std::shared_ptr<UnitManager> unitManager();
@@ -267,6 +272,7 @@ private:
     std::shared_ptr<ScaleManager> m_scaleManager;
     std::shared_ptr<CacheManager> m_cacheManager;
     std::shared_ptr<JSRunner> m_jsRunner;
+    std::shared_ptr<JSZalt> m_jsZalt;
     std::shared_ptr<OperationCalculator> m_operationCalculator;
     std::shared_ptr<FunctionManager> m_functionManager;
     std::shared_ptr<UnitManager> m_unitManager;

@@ -1,9 +1,11 @@
 // Whole documents through the engine, compared with their reviewed expectations: each
 // documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
 // zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
-// also --precision N, --now ISO-8601, --tz IANA-ZONE, and --rates FILE and --crypto FILE with
-// rates feed files named relative to the documents folder).
+// also --precision N, --now ISO-8601, --tz IANA-ZONE, --rates FILE and --crypto FILE with rates
+// feed files, and --extensions DIR with a folder of extension scripts, all named relative to the
+// documents folder).
 #include "Calculator.h"
+#include "CalculatorBuilder.h"
 #include "DocumentReport.h"
 
 #include "Platform/Clock.h"
@@ -32,6 +34,7 @@ struct Options {
     QString zone;
     QString ratesFile;
     QString cryptoFile;
+    QString extensions;
 };
 
 Options parseArgs(const QString &args)
@@ -51,6 +54,8 @@ Options parseArgs(const QString &args)
             options.ratesFile = words.at(++i);
         else if (words.at(i) == QLatin1String("--crypto"))
             options.cryptoFile = words.at(++i);
+        else if (words.at(i) == QLatin1String("--extensions"))
+            options.extensions = words.at(++i);
     }
     return options;
 }
@@ -78,6 +83,11 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
         // No downloads: rates come from the document's own files only.
         calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
         calculator->initialize();
+        if (!options.extensions.isEmpty()) {
+            const QString folder = dir.filePath(options.extensions);
+            ASSERT_TRUE(QDir(folder).exists()) << "no extensions folder " << folder.toStdString();
+            zalt::evaluateExtensionScripts(*calculator, folder);
+        }
         for (const auto &[file, crypto] : {std::pair{options.ratesFile, false}, std::pair{options.cryptoFile, true}}) {
             QString error;
             if (!file.isEmpty()) {

@@ -15,9 +15,9 @@ namespace {
 
 const QString kStart = QStringLiteral("Initialization...\n");
 
-QString entryFor(const QString &name)
+QString entryFor(const QString &name, const QString &logged)
 {
-    return name + QStringLiteral("...\n") + scriptsUnavailableNote();
+    return name + QStringLiteral("...\n") + logged;
 }
 
 class RecordingCalculatorDelegate final : public CalculatorDelegate {
@@ -69,11 +69,15 @@ TEST(CalculatorBuilder, FindsEveryScriptBelowTheFolderInAStableOrder)
     EXPECT_EQ(relative, (QStringList{".dot.js", ".hidden/c.js", "a.js", "b.js", "broken.js", "deep/er/d.js",
                                      "folder.js/e.js"}));
 
-    // The unreadable script leaves no trace; the folder named "folder.js" is no script.
+    // Each script's name, then what it logged (the log is cleared between scripts). The
+    // unreadable script leaves no trace; the folder named "folder.js" is no script.
     const CalculatorBuild build = buildCalculator(folder.path());
-    EXPECT_EQ(build.log, kStart + entryFor(QStringLiteral(".dot.js")) + entryFor(QStringLiteral("c.js")) +
-                             entryFor(QStringLiteral("a.js")) + entryFor(QStringLiteral("b.js")) +
-                             entryFor(QStringLiteral("d.js")) + entryFor(QStringLiteral("e.js")));
+    EXPECT_EQ(build.log, kStart + entryFor(QStringLiteral(".dot.js"), QStringLiteral("dot\n")) +
+                             entryFor(QStringLiteral("c.js"), QStringLiteral("c\n")) +
+                             entryFor(QStringLiteral("a.js"), QStringLiteral("a\n")) +
+                             entryFor(QStringLiteral("b.js"), QStringLiteral("b\n")) +
+                             entryFor(QStringLiteral("d.js"), QStringLiteral("d\n")) +
+                             entryFor(QStringLiteral("e.js"), QStringLiteral("e\n")));
 }
 
 TEST(CalculatorBuilder, ReadsScriptsAsUtf8OrByTheirByteOrderMark)

@@ -95,6 +95,10 @@ TEST_F(DecimalFormattingTest, CurrencyAmountsWithOneFractionDigitShowTwo)
     EXPECT_EQ(format(quantity("12", QStringLiteral("USD"))).regular(), "12 USD");
     EXPECT_EQ(format(quantity("12.5", QStringLiteral("USD")), 0).regular(), "12.50 USD");
     EXPECT_EQ(format(quantity("12.5", QStringLiteral("m"))).regular(), "12.5 m");
+    // Counted on the amount as shown: a converted 18.39999… is 18.40, not 18.4.
+    EXPECT_EQ(format(quantity("18.399999999999", QStringLiteral("USD"))).regular(), "18.40 USD");
+    EXPECT_EQ(format(quantity("18.399999999999", QStringLiteral("USD")), 4).regular(), "18.40 USD");
+    EXPECT_EQ(format(quantity("18.399999999999", QStringLiteral("USD")), 0).regular(), "18 USD");
 }
 
 TEST_F(DecimalFormattingTest, SignStandsBeforeTheUnitText)

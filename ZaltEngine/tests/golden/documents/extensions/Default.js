@@ -1,0 +1,1 @@
+../../../../Resources/extensions/Sample.js
