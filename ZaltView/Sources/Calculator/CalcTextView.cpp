@@ -69,6 +69,9 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
+    // The margin is a change of the root frame's format, which the document records as an undo
+    // step; a new editor has nothing to undo.
+    doc->clearUndoRedoStacks();
 }
 
 CalcTextView::~CalcTextView() = default;
@@ -282,6 +285,21 @@ void CalcTextView::scrollRangeToVisible(zalt::TextRange range)
 void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
 {
     m_overlayScrollBar->setKnobStyle(style);
+}
+
+void CalcTextView::setDrawsForPrinting(bool on)
+{
+    if (on == m_drawsForPrinting)
+        return;
+    m_drawsForPrinting = on;
+    m_layoutManager->setDrawsEditingMarks(!on);
+    if (on) {
+        m_scrollerVisibleBeforePrinting = m_overlayScrollBar->isVisible();
+        m_overlayScrollBar->hide();
+    } else {
+        m_overlayScrollBar->setVisible(m_scrollerVisibleBeforePrinting);
+    }
+    viewport()->update();
 }
 
 void CalcTextView::paintEvent(QPaintEvent *event)

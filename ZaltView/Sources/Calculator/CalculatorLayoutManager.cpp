@@ -30,8 +30,10 @@ QChar mathSymbolFor(QChar c)
 } // namespace
 
 CalculatorLayoutManager::CalculatorLayoutManager(QTextDocument *document, CalculatorTextStorage *storage)
-    : QAbstractTextDocumentLayout(document), m_storage(storage)
+    : QAbstractTextDocumentLayout(document), m_storage(storage), m_layoutFont(storage->font())
 {
+    // The signs' room is measured for the font the text starts with; a new font measures again.
+    updateSymbolSpacing();
     invalidateAll();
 }
 
@@ -345,7 +347,8 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
 
     // Selections: a background only, so the text keeps its own colour. A selection that runs on past
     // a line's end is drawn to the container's right edge.
-    for (const Selection &selection : context.selections) {
+    const QList<Selection> noSelections;
+    for (const Selection &selection : m_drawsEditingMarks ? context.selections : noSelections) {
         const int start = selection.cursor.selectionStart();
         const int end = selection.cursor.selectionEnd();
         if (end <= blockStart || start > blockEnd || start == end)
@@ -395,7 +398,7 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
 
     // The caret.
     const int cursor = context.cursorPosition;
-    if (cursor >= blockStart && cursor <= blockEnd) {
+    if (m_drawsEditingMarks && cursor >= blockStart && cursor <= blockEnd) {
         const int relative = cursor - blockStart;
         QTextLine line = layout->lineForTextPosition(relative);
         if (!line.isValid())

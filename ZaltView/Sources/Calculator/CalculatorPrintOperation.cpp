@@ -7,30 +7,38 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 
 namespace zaltview {
 
 // While it lives, the view's text view is as tall as its whole content, so that every page can be
-// rendered without scrolling.
+// rendered without scrolling, and draws no caret, selection or scroller.
 class CalculatorPrintOperation::ContentExposure {
 public:
     explicit ContentExposure(CalculatorView *view) : m_view(view)
     {
         CalcTextView *textView = view->calcTextView();
+        textView->setDrawsForPrinting(true);
         m_geometry = textView->geometry();
+        m_scrollOffset = textView->verticalScrollBar()->value();
         const qreal height = textView->calcLayoutManager()->documentSize().height();
         if (height > m_geometry.height())
             textView->setGeometry(QRect(m_geometry.topLeft(), QSize(m_geometry.width(), qCeil(height))));
     }
     ~ContentExposure()
     {
-        if (m_view)
-            m_view->calcTextView()->setGeometry(m_geometry);
+        if (m_view) {
+            CalcTextView *textView = m_view->calcTextView();
+            textView->setGeometry(m_geometry);
+            textView->verticalScrollBar()->setValue(m_scrollOffset);
+            textView->setDrawsForPrinting(false);
+        }
     }
 
 private:
     QPointer<CalculatorView> m_view;
     QRect m_geometry;
+    int m_scrollOffset = 0;
 };
 
 namespace {

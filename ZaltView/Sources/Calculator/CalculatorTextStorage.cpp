@@ -16,6 +16,8 @@ CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *p
     m_palette.append(QColor(Qt::black));
     m_paletteIndex.insert(quint64(m_palette.first().rgba64()), 0);
     m_colors.resize(length(), 0);
+    // A document reports changes of its contents only once it has a layout.
+    document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &CalculatorTextStorage::contentsChanged);
 }
 

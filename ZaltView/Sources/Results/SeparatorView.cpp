@@ -1,19 +1,17 @@
 #include "ZaltView/SeparatorView.h"
 
 #include <QEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zaltview {
 
-SeparatorView::SeparatorView(QWidget *parent) : QWidget(parent), m_opacity(new QGraphicsOpacityEffect(this))
+SeparatorView::SeparatorView(QWidget *parent) : QWidget(parent)
 {
-    m_opacity->setOpacity(0);
-    setGraphicsEffect(m_opacity);
     setAttribute(Qt::WA_TranslucentBackground);
     updateTrackingAreas();
 }
@@ -30,9 +28,13 @@ void SeparatorView::updateTrackingAreas()
         unsetCursor();
 }
 
-qreal SeparatorView::alphaValue() const
+void SeparatorView::applyAlphaValue(qreal alpha)
 {
-    return m_opacity->opacity();
+    alpha = std::clamp<qreal>(alpha, 0, 1);
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    update();
 }
 
 void SeparatorView::setAlphaValue(qreal alpha)
@@ -40,7 +42,7 @@ void SeparatorView::setAlphaValue(qreal alpha)
     if (m_fade)
         m_fade->stop();
     m_targetAlpha = alpha;
-    m_opacity->setOpacity(alpha);
+    applyAlphaValue(alpha);
 }
 
 void SeparatorView::animateAlphaValue(qreal alpha)
@@ -48,14 +50,16 @@ void SeparatorView::animateAlphaValue(qreal alpha)
     if (m_fade)
         m_fade->stop();
     m_targetAlpha = alpha;
-    if (m_fadeDuration == 0 || m_opacity->opacity() == alpha) {
-        m_opacity->setOpacity(alpha);
+    if (m_fadeDuration == 0 || m_alpha == alpha) {
+        applyAlphaValue(alpha);
         return;
     }
-    auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    auto *fade = new QVariantAnimation(this);
     fade->setDuration(m_fadeDuration);
-    fade->setStartValue(m_opacity->opacity());
+    fade->setStartValue(m_alpha);
     fade->setEndValue(alpha);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyAlphaValue(value.toReal()); });
     m_fade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -67,7 +71,10 @@ qreal SeparatorView::lineX() const
 
 void SeparatorView::paintEvent(QPaintEvent *)
 {
+    if (m_alpha <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(m_alpha);
     QPen pen(m_color, m_lineWidth);
     pen.setCapStyle(Qt::FlatCap);
     if (m_dashLength > 0 && m_lineWidth > 0) {

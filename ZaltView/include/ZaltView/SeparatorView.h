@@ -5,8 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace zaltview {
 
@@ -66,8 +65,9 @@ public:
     // Installs or removes hover tracking according to `trackingEnabled()`.
     void updateTrackingAreas();
 
-    // Opacity of the whole separator, 0 to 1.
-    qreal alphaValue() const;
+    // Opacity of the whole separator, 0 to 1; applied when it paints, so that it also holds when the
+    // separator is rendered into another device (printing).
+    qreal alphaValue() const { return m_alpha; }
     void setAlphaValue(qreal alpha);
     // Fades the opacity to `alpha` over `fadeDuration()` (at once when the duration is 0); the value
     // it is heading for is `targetAlphaValue()`.
@@ -92,6 +92,7 @@ private:
     void mouseEntered();
     void mouseExited();
     QPointF positionInParent(const QMouseEvent *event) const;
+    void applyAlphaValue(qreal alpha);
 
     SeparatorViewDelegate *m_delegate = nullptr;
     QColor m_color = Qt::black;
@@ -102,10 +103,10 @@ private:
     bool m_dragging = false;
     bool m_mouseOver = false;
     qreal m_draggingXOffset = 0;
+    qreal m_alpha = 0;
     qreal m_targetAlpha = 0;
     int m_fadeDuration = 250;
-    QGraphicsOpacityEffect *m_opacity = nullptr;
-    QPointer<QPropertyAnimation> m_fade;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 } // namespace zaltview

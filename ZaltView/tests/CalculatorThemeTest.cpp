@@ -1,0 +1,111 @@
+// Hexadecimal colours and the four themes.
+#include "ViewTestSupport.h"
+
+#include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/HexColor.h"
+
+using namespace zaltview;
+
+TEST(HexColor, ReadsSixDigitsWithOptionalHashAndWhiteSpace)
+{
+    const QColor expected = QColor::fromRgb(0x67, 0x7C, 0x8D);
+    for (const char *text : {"677C8D", "677c8d", "#677C8D", "  #677c8d\n", "\t677C8D "}) {
+        SCOPED_TRACE(text);
+        const QColor colour = colorWithRGBHexString(QString::fromLatin1(text));
+        ASSERT_TRUE(colour.isValid());
+        EXPECT_EQ(colour.rgba(), expected.rgba());
+        EXPECT_EQ(colour.alpha(), 255);
+    }
+}
+
+TEST(HexColor, RefusesTextOfAnotherForm)
+{
+    for (const char *text : {"##677C8D", "677C8", "677C8DA", "", "67 7C8D", "67XC8D", "+67C8D", "0x67C8"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(colorWithRGBHexString(QString::fromLatin1(text)).isValid());
+    }
+    EXPECT_FALSE(colorWithRGBAHexString(QStringLiteral("677C8D")).isValid());
+}
+
+TEST(HexColor, ReadsAlphaFromTheFourthPair)
+{
+    EXPECT_EQ(colorWithRGBAHexString(QStringLiteral("ff0000ff")).alpha(), 255);
+    EXPECT_EQ(colorWithRGBAHexString(QStringLiteral("ff000000")).alpha(), 0);
+    EXPECT_EQ(colorWithRGBAHexString(QStringLiteral("#00FF0080")).green(), 255);
+}
+
+TEST(HexColor, WritesSixLowerCaseDigitsByTruncation)
+{
+    EXPECT_EQ(toHexString(QColor(Qt::white)), QStringLiteral("ffffff"));
+    EXPECT_EQ(toHexString(QColor(Qt::black)), QStringLiteral("000000"));
+    EXPECT_EQ(toHexString(QColor::fromRgbF(0.5f, 0.5f, 0.5f)), QStringLiteral("7f7f7f"));
+    EXPECT_EQ(toHexString(colorWithRGBHexString(QStringLiteral("B2D7FF"))), QStringLiteral("b2d7ff"));
+    EXPECT_EQ(toHexString(colorWithRGBAHexString(QStringLiteral("12345600"))), QStringLiteral("123456"));
+    EXPECT_EQ(toHexString(QColor()), std::nullopt);
+}
+
+TEST(CalculatorTheme, DefaultThemeSharesTheTextColourWhereItShould)
+{
+    const CalculatorTheme theme = CalculatorTheme::defaultTheme();
+    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("677c8d"));
+    EXPECT_EQ(theme.numberColor, theme.textColor);
+    EXPECT_EQ(theme.operationSymbolColor, theme.textColor);
+    EXPECT_EQ(theme.insertionPointColor, theme.textColor);
+    EXPECT_EQ(theme.variableAssignmentColor, theme.variableColor);
+    EXPECT_EQ(toHexString(theme.resultColor), QStringLiteral("5ec930"));
+    EXPECT_EQ(toHexString(theme.selectionBackgroundColor), QStringLiteral("b2d7ff"));
+}
+
+TEST(CalculatorTheme, NightThemeColours)
+{
+    const CalculatorTheme theme = CalculatorTheme::nightTheme();
+    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("e3e7e9"));
+    EXPECT_EQ(toHexString(theme.headerColor), QStringLiteral("ffc22d"));
+    EXPECT_EQ(toHexString(theme.commentColor), QStringLiteral("62626b"));
+    EXPECT_EQ(toHexString(theme.resultClickedBackgroundColor), QStringLiteral("75b220"));
+    EXPECT_EQ(theme.numberColor, theme.textColor);
+}
+
+TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColour)
+{
+    viewtest::application();
+    const struct {
+        const char *name;
+        CalculatorTheme theme;
+    } themes[] = {{"default", CalculatorTheme::defaultTheme()},
+                  {"night", CalculatorTheme::nightTheme()},
+                  {"extension", CalculatorTheme::extensionTheme()},
+                  {"print", CalculatorTheme::printTheme()}};
+    for (const auto &[name, t] : themes) {
+        SCOPED_TRACE(name);
+        for (const QColor &colour :
+             {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor,
+              t.variableColor, t.variableAssignmentColor, t.operationColor, t.operationSymbolColor,
+              t.functionColor, t.separatorColor, t.selectionBackgroundColor, t.insertionPointColor,
+              t.resultColor, t.resultOverColor, t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
+            EXPECT_TRUE(colour.isValid());
+    }
+    EXPECT_FALSE(CalculatorTheme{}.textColor.isValid());
+}
+
+TEST(CalculatorTheme, PrintThemeIsAllBlack)
+{
+    const CalculatorTheme t = CalculatorTheme::printTheme();
+    for (const QColor &colour :
+         {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor, t.variableColor,
+          t.variableAssignmentColor, t.operationColor, t.operationSymbolColor, t.functionColor, t.separatorColor,
+          t.selectionBackgroundColor, t.insertionPointColor, t.resultColor, t.resultOverColor,
+          t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
+        EXPECT_EQ(colour, QColor(Qt::black));
+}
+
+TEST(CalculatorTheme, ExtensionThemeFollowsThePaletteWithAFaintSeparator)
+{
+    viewtest::application();
+    const CalculatorTheme theme = CalculatorTheme::extensionTheme();
+    EXPECT_EQ(theme.textColor, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+    EXPECT_EQ(theme.unitColor, theme.textColor);
+    EXPECT_EQ(toHexString(theme.separatorColor), QStringLiteral("5c5c5c"));
+    EXPECT_NEAR(theme.separatorColor.alphaF(), 0.07, 0.005);
+    EXPECT_EQ(theme.resultOverBackgroundColor.alpha(), 0);
+}

@@ -1,0 +1,198 @@
+// The calculator view and the clipboard: the text with its results, the caret's result, copying
+// and cutting a selection, pasting cleaned text or a single value.
+#include "ViewTestSupport.h"
+#include "ZaltView/PasteboardFormats.h"
+
+#include <QClipboard>
+#include <QEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+using namespace zaltview;
+using zalt::TextRange;
+
+namespace {
+
+const QString sep = QStringLiteral("\u00A0=\u00A0");
+
+class CalculatorViewClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = viewtest::makeView();
+        view->setText(QStringLiteral("2+2\n# note\n3*3"));
+        view->setResults({"4", "", "9"});
+        viewtest::processEvents();
+        view->setDelegate(&delegate);
+        clipboard()->setText(QStringLiteral("earlier"));
+    }
+    void TearDown() override { view->setDelegate(nullptr); }
+
+    static QClipboard *clipboard() { return QGuiApplication::clipboard(); }
+    static QStringList clipboardFormats() { return clipboard()->mimeData()->formats(); }
+
+    std::unique_ptr<CalculatorView> view;
+    viewtest::RecordingDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(CalculatorViewClipboardTest, CopyAllWritesTheTextWithItsResults)
+{
+    const QString expected = "2+2" + sep + "4\n# note\n3*3" + sep + "9\n";
+    EXPECT_EQ(view->textWithResults(), expected);
+    view->copyAll();
+    EXPECT_EQ(clipboard()->text(), expected);
+    EXPECT_EQ(clipboardFormats(), QStringList{"text/plain"});
+}
+
+TEST_F(CalculatorViewClipboardTest, CopyResultWritesTheResultBesideTheCaret)
+{
+    view->setCursorLocation(view->text().size());
+    view->copyResult();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("9"));
+    EXPECT_EQ(clipboardFormats(), QStringList{"text/plain"});
+
+    // The selection's end decides.
+    view->setSelectedRange({1, 2});
+    view->copyResult();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("4"));
+}
+
+TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboard)
+{
+    view->setCursorLocation(6); // the comment line
+    view->copyResult();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
+
+    view->setText(QString());
+    viewtest::LogCapture log;
+    view->copyResult();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
+    EXPECT_EQ(log.lines(), QStringList{"Result view index out of bounds: 0"});
+}
+
+TEST_F(CalculatorViewClipboardTest, OnTheEmptyLineAfterAFinalBreakTheLastLinesResultIsCopied)
+{
+    view->setCursorLocation(view->text().size());
+    view->insertText(QStringLiteral("\n"));
+    ASSERT_EQ(view->resultViewController()->resultViewCount(), 3);
+    view->copyResult();
+    EXPECT_EQ(clipboard()->text(), QStringLiteral("9"));
+}
+
+TEST_F(CalculatorViewClipboardTest, CopyingASelectionWritesItWithTheResultsOfItsLines)
+{
+    const struct {
+        const char *name;
+        TextRange selection;
+        QString expected;
+    } rows[] = {
+        {"everything", {0, 14}, "2+2" + sep + "4\n# note\n3*3" + sep + "9\n"},
+        {"middle of line 1 to middle of line 3", {2, 10}, "2" + sep + "4\n# note\n3"},
+        {"part of a line", {0, 2}, "2+"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setSelectedRange(row.selection);
+        view->calcTextView()->copy();
+        EXPECT_EQ(clipboard()->text(), row.expected);
+        EXPECT_EQ(clipboardFormats(), QStringList{"text/plain"});
+    }
+}
+
+TEST_F(CalculatorViewClipboardTest, CuttingCopiesWithResultsAndRemovesTheText)
+{
+    view->setSelectedRange({0, 4});
+    view->calcTextView()->cut();
+    EXPECT_EQ(clipboard()->text(), "2+2" + sep + "4\n");
+    EXPECT_EQ(view->text(), QStringLiteral("# note\n3*3"));
+    EXPECT_EQ(view->resultViewController()->resultViewCount(), 2);
+}
+
+TEST_F(CalculatorViewClipboardTest, PastingTextWithResultsInsertsOnlyTheCalculation)
+{
+    clipboard()->setText("1+1" + sep + "2\n2*3" + sep + "6\n");
+    view->setSelectedRange({4, 6});
+    view->calcTextView()->paste();
+    EXPECT_EQ(view->text(), QStringLiteral("2+2\n1+1\n2*3\n\n3*3"));
+    EXPECT_EQ(delegate.ranges.last(), (TextRange{4, 8}));
+    viewtest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), 12);
+    EXPECT_EQ(view->resultViewController()->resultViewCount(), 5);
+
+    // One undo takes the paste back.
+    view->calcTextView()->undo();
+    EXPECT_EQ(view->text(), QStringLiteral("2+2\n# note\n3*3"));
+}
+
+TEST_F(CalculatorViewClipboardTest, PastingAUnitValueInsertsItUnchanged)
+{
+    auto *data = new QMimeData;
+    data->setData(unitValuePasteboardType, QStringLiteral("5\u00A0=\u00A0kg").toUtf8());
+    data->setText(QStringLiteral("5 kg (nice)"));
+    clipboard()->setMimeData(data);
+    view->setCursorLocation(3);
+    view->calcTextView()->paste();
+    EXPECT_EQ(view->text(), QStringLiteral("2+25\u00A0=\u00A0kg\n# note\n3*3"));
+}
+
+TEST_F(CalculatorViewClipboardTest, PastingWithoutAnyTextInsertsNothing)
+{
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    clipboard()->setMimeData(data);
+    delegate.ranges.clear();
+    view->calcTextView()->paste();
+    EXPECT_EQ(view->text(), QStringLiteral("2+2\n# note\n3*3"));
+    EXPECT_TRUE(delegate.ranges.isEmpty());
+}
+
+namespace {
+
+class RecordingResultsDelegate final : public CalculatorViewResultsDelegate {
+public:
+    void calculatorViewResultViewEntered(CalculatorView *) override
+    {
+        events.append(QStringLiteral("entered"));
+    }
+    void calculatorViewResultViewExited(CalculatorView *) override
+    {
+        events.append(QStringLiteral("exited"));
+    }
+    void calculatorViewResultViewClicked(CalculatorView *) override
+    {
+        events.append(QStringLiteral("clicked:") + QGuiApplication::clipboard()->text());
+    }
+    QStringList events;
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF position)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesBackAsItsValue)
+{
+    RecordingResultsDelegate results;
+    view->setResultDelegate(&results);
+    ResultView *label = view->resultViewController()->resultViewArray().at(2);
+    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    QCoreApplication::sendEvent(label, &enter);
+    sendMouse(label, QEvent::MouseButtonPress, centre);
+    sendMouse(label, QEvent::MouseButtonRelease, centre);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    view->setResultDelegate(nullptr);
+    EXPECT_EQ(results.events, (QStringList{"entered", "clicked:9", "exited"}));
+    EXPECT_EQ(QString::fromUtf8(clipboard()->mimeData()->data(unitValuePasteboardType)), QStringLiteral("9"));
+
+    view->setCursorLocation(0);
+    view->calcTextView()->paste();
+    EXPECT_EQ(view->text(), QStringLiteral("92+2\n# note\n3*3"));
+}

@@ -1,0 +1,408 @@
+// The calculator view's edit flow: reported ranges, one result label per paragraph, results,
+// formatting and themes.
+#include "ViewTestSupport.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ColoredView.h"
+#include "ZaltView/TextFormatter.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace zaltview;
+using zalt::TextRange;
+
+namespace {
+
+class CalculatorViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = viewtest::makeView();
+        view->setDelegate(&delegate);
+    }
+    void TearDown() override { view->setDelegate(nullptr); }
+
+    CalculatorTextStorage *storage() const { return view->calcTextView()->calcStorage(); }
+    int labelCount() const { return view->resultViewController()->resultViewCount(); }
+    void forgetReports()
+    {
+        delegate.ranges.clear();
+        delegate.texts.clear();
+    }
+
+    std::unique_ptr<CalculatorView> view;
+    viewtest::RecordingDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCaretAtTheEnd)
+{
+    view->insertText(QStringLiteral("x"));
+    ASSERT_TRUE(view->calcTextView()->document()->isUndoAvailable());
+    forgetReports();
+
+    const QString text = QStringLiteral("1+1\n2*3\nx = 4");
+    view->setText(text);
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, text.size()}}));
+    EXPECT_EQ(delegate.texts, QStringList{text});
+    EXPECT_EQ(view->text(), text);
+    EXPECT_EQ(labelCount(), 3);
+    EXPECT_FALSE(view->calcTextView()->document()->isUndoAvailable());
+
+    viewtest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), text.size());
+}
+
+TEST_F(CalculatorViewTest, KeepsExactlyOneLabelPerParagraph)
+{
+    const struct {
+        const char *text;
+        int labels;
+    } rows[] = {
+        {"", 0},     {"a", 1},    {"a\n", 1}, // no label for the empty line after a final break
+        {"a\nb", 2}, {"\n\n", 2}, {"1\n\n3\n", 3}, {"x\r\ny", 2}, {"a\nb\nc\nd\ne", 5},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        view->setText(QString::fromUtf8(row.text));
+        EXPECT_EQ(labelCount(), row.labels);
+    }
+}
+
+TEST_F(CalculatorViewTest, GrowingAndShrinkingKeepsTheFirstLabels)
+{
+    view->setText(QStringLiteral("1\n2\n3"));
+    const QList<ResultView *> first = view->resultViewController()->resultViewArray();
+    view->setCursorLocation(5);
+    view->insertText(QStringLiteral("\n4\n5"));
+    ASSERT_EQ(labelCount(), 5);
+    EXPECT_EQ(view->resultViewController()->resultViewArray().mid(0, 3), first);
+    view->setText(QStringLiteral("1\n2\n3"));
+    EXPECT_EQ(view->resultViewController()->resultViewArray(), first);
+}
+
+TEST_F(CalculatorViewTest, TypingReportsTheTypedRangeAndLeavesTheCaretAfterIt)
+{
+    view->setText(QStringLiteral("12+3\n4"));
+    viewtest::processEvents();
+    view->setCursorLocation(2);
+    forgetReports();
+
+    QTest::keyClick(view->calcTextView(), Qt::Key_5);
+    EXPECT_EQ(view->text(), QStringLiteral("125+3\n4"));
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 1}}));
+    viewtest::processEvents();
+    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{3, 0}));
+
+    forgetReports();
+    QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 0}}));
+    QTest::keyClick(view->calcTextView(), Qt::Key_Return);
+    EXPECT_EQ(labelCount(), 3);
+    EXPECT_EQ(delegate.ranges.last(), (TextRange{2, 1}));
+}
+
+TEST_F(CalculatorViewTest, TheDelegateMayReadTheNewTextWhileItIsTold)
+{
+    // The owner hands back colours and results from inside the report, as the application does.
+    delegate.onChange = [](CalculatorView *v, TextRange) {
+        v->applyFormat(viewtest::attributedLines(v->text(), zalt::AttributedText::numberAttributeName),
+                       {0, v->text().size()});
+        QStringList results;
+        for (int i = 0; i < v->resultViewController()->resultViewCount(); ++i)
+            results.append(QString::number(i));
+        v->setResults(results);
+    };
+    view->setText(QStringLiteral("1\n2"));
+    QTest::keyClicks(view->calcTextView(), QStringLiteral("3"));
+    EXPECT_EQ(view->results(), (QStringList{"0", "1"}));
+    EXPECT_EQ(storage()->foregroundColor(0), view->theme()->numberColor);
+}
+
+TEST_F(CalculatorViewTest, AnEditWithoutADelegateIsProcessedFully)
+{
+    view->setDelegate(nullptr);
+    view->setText(QStringLiteral("a\nb"));
+    EXPECT_EQ(labelCount(), 2);
+    EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
+    viewtest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), 3);
+}
+
+TEST_F(CalculatorViewTest, SetResultsFillsLabelsByIndex)
+{
+    view->setText(QStringLiteral("1\n2\n3"));
+    view->setResults({"1", "2", "3", "4", "5"});
+    EXPECT_EQ(view->results(), (QStringList{"1", "2", "3"}));
+
+    // Fewer strings: later labels keep theirs.
+    view->setResults({"a"});
+    EXPECT_EQ(view->results(), (QStringList{"a", "2", "3"}));
+
+    view->setResult(QStringLiteral("z"), 2);
+    view->setResult(QStringLiteral("ignored"), 3);
+    EXPECT_EQ(view->results(), (QStringList{"a", "2", "z"}));
+
+    // A new paragraph's label starts empty.
+    view->setCursorLocation(5);
+    view->insertText(QStringLiteral("\n4"));
+    EXPECT_EQ(view->results(), (QStringList{"a", "2", "z", ""}));
+}
+
+TEST_F(CalculatorViewTest, SettingTheSameResultsAgainTouchesNoLabel)
+{
+    view->setText(QStringLiteral("1\n2"));
+    view->setResults({"1", "2"});
+    ResultView *label = view->resultViewController()->resultViewArray().at(1);
+    // A label that is laid out again would move back to its place.
+    const QRect placed = label->geometry();
+    label->move(placed.topLeft() + QPoint(3, 3));
+    view->setResults({"1", "2"});
+    EXPECT_EQ(label->geometry().topLeft(), placed.topLeft() + QPoint(3, 3));
+    view->setResults({"1", "22"});
+    EXPECT_NEAR(label->geometry().right(), placed.right(), 1);
+    EXPECT_EQ(label->geometry().y(), placed.y());
+}
+
+TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
+{
+    // A narrow text column, so that the second paragraph wraps over several lines.
+    view->setSeparatorBoundsCheckEnabled(false);
+    view->setResultPanelWidth(380);
+    const QString text =
+        QStringLiteral("1+1\nsum of 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n\n4");
+    view->setText(text);
+    view->setResults({"2", "210", "", "4"});
+    viewtest::processEvents();
+
+    CalcTextView *textView = view->calcTextView();
+    CalculatorLayoutManager *layout = textView->calcLayoutManager();
+    QTextDocument *document = textView->document();
+    ASSERT_GT(document->findBlockByNumber(1).layout()->lineCount(), 2);
+    const QFontMetricsF metrics(view->textFont());
+    const auto &labels = view->resultViewController()->resultViewArray();
+    ASSERT_EQ(labels.size(), 4);
+    qreal previous = -1;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF lastLine = layout->lastLineRect(document->findBlockByNumber(i));
+        const qreal baseline = lastLine.y() + layout->defaultBaselineOffset();
+        EXPECT_DOUBLE_EQ(textView->baselines().value(i), baseline);
+        EXPECT_DOUBLE_EQ(view->resultViewController()->baselineDict().value(i), baseline);
+        // The label's text is drawn on that baseline (viewport and content coordinates agree: no scroll).
+        const ResultView *label = labels.at(i);
+        EXPECT_DOUBLE_EQ(label->y() + label->baselineY(), baseline);
+        // Its right end stands the right margin from the text view's right edge.
+        EXPECT_EQ(label->x() + qRound(label->intrinsicContentSize().width()),
+                  qRound(textView->viewport()->width() - view->resultRightMargin()));
+        EXPECT_GT(baseline, previous);
+        previous = baseline;
+    }
+    // The middle of the label's text box lies on the middle of the capital letters of the line.
+    const ResultView *wrapped = labels.at(1);
+    const qreal middle = wrapped->y() + wrapped->height() * 0.5;
+    EXPECT_NEAR(middle, textView->baselines().value(1) - metrics.capHeight() * 0.5, 0.5);
+}
+
+TEST_F(CalculatorViewTest, ApplyingAFormatColoursTheTextWithoutAReport)
+{
+    view->setText(QStringLiteral("12\n34"));
+    forgetReports();
+    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::unitAttributeName),
+                      {0, 5});
+    EXPECT_TRUE(delegate.ranges.isEmpty());
+    EXPECT_EQ(storage()->foregroundColor(0), view->theme()->unitColor);
+    EXPECT_EQ(storage()->foregroundColor(4), view->theme()->unitColor);
+}
+
+TEST_F(CalculatorViewTest, ReapplyingWithoutAnEarlierFormatChangesNothing)
+{
+    view->setText(QStringLiteral("12"));
+    storage()->setForegroundColor(Qt::green, {0, 2});
+    view->reapplyFormat();
+    EXPECT_EQ(storage()->foregroundColor(0), QColor(Qt::green));
+
+    view->applyFormat(
+        viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 2});
+    storage()->setForegroundColor(Qt::green, {0, 2});
+    view->reapplyFormat();
+    EXPECT_EQ(storage()->foregroundColor(0), view->theme()->numberColor);
+}
+
+TEST_F(CalculatorViewTest, AFormatForAnotherTextIsRefusedWithTheErrorLine)
+{
+    view->setText(QStringLiteral("123"));
+    viewtest::LogCapture log;
+    view->applyFormat(
+        viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 3});
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
+    EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
+}
+
+TEST_F(CalculatorViewTest, ANightThemeRecoloursTextSelectionSeparatorAndResults)
+{
+    view->setText(QStringLiteral("1+1\n2"));
+    view->setResults({"2", "2"});
+    view->setSelectedRange({0, 3});
+    forgetReports();
+
+    const CalculatorTheme night = CalculatorTheme::nightTheme();
+    view->applyTheme(night);
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, 5}}));
+    EXPECT_EQ(view->theme(), night);
+    EXPECT_EQ(storage()->foregroundColor(0), night.textColor);
+    EXPECT_EQ(view->calcTextView()->textColor(), night.textColor);
+    EXPECT_EQ(view->calcTextView()->insertionPointColor(), night.insertionPointColor);
+    EXPECT_EQ(view->calcTextView()->palette().color(QPalette::Active, QPalette::Highlight),
+              night.selectionBackgroundColor);
+    EXPECT_EQ(view->textFormatter()->theme(), night);
+    EXPECT_EQ(view->resultsSeparatorView()->color(), night.separatorColor);
+    for (const ResultView *label : view->resultViewController()->resultViewArray()) {
+        EXPECT_EQ(label->textColor(), night.resultColor);
+        EXPECT_EQ(label->overTextColor(), night.resultOverColor);
+        EXPECT_EQ(label->overBackgroundColor(), night.resultOverBackgroundColor);
+        EXPECT_EQ(label->clickedBackgroundColor(), night.resultClickedBackgroundColor);
+    }
+    // The user's selection survives the recolouring.
+    viewtest::processEvents();
+    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{0, 3}));
+
+    view->setText(QString());
+    forgetReports();
+    view->applyTheme(CalculatorTheme::defaultTheme());
+    EXPECT_TRUE(delegate.ranges.isEmpty());
+}
+
+TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
+{
+    const CalculatorTheme night = CalculatorTheme::nightTheme();
+    view->applyTheme(night);
+    view->setBackgroundColor(QColor(0x27, 0x28, 0x2D));
+    view->setText(QStringLiteral("8888888888"));
+    view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName),
+                      {0, 10});
+    viewtest::processEvents();
+    view->setSelectedRange({0, 10});
+    const QImage image = view->calcTextView()->viewport()->grab().toImage();
+    bool selectionBackground = false;
+    bool highlightedText = false;
+    const QColor highlightedTextColour = view->calcTextView()->palette().color(QPalette::HighlightedText);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            selectionBackground |= pixel == night.selectionBackgroundColor;
+            highlightedText |= pixel == highlightedTextColour;
+        }
+    }
+    EXPECT_TRUE(selectionBackground);
+    EXPECT_FALSE(highlightedText);
+}
+
+TEST_F(CalculatorViewTest, CursorLocationIsClampedToTheText)
+{
+    view->setText(QStringLiteral("1+1"));
+    viewtest::processEvents();
+    view->setCursorLocation(100);
+    EXPECT_EQ(view->cursorLocation(), 3);
+    view->setCursorLocation(-4);
+    EXPECT_EQ(view->cursorLocation(), 0);
+    view->setSelectedRange({1, 2});
+    EXPECT_EQ(view->cursorLocation(), 3);
+}
+
+TEST_F(CalculatorViewTest, AnExplicitCaretWinsOverThePendingRestore)
+{
+    view->setText(QStringLiteral("1+1\n2+2"));
+    view->setCursorLocation(1);
+    viewtest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), 1);
+}
+
+TEST_F(CalculatorViewTest, DeleteAllIsOneUndoableEdit)
+{
+    view->setText(QStringLiteral("1+1\n2+2"));
+    viewtest::processEvents();
+    view->setSelectedRange({1, 2});
+    forgetReports();
+    view->deleteAll();
+    EXPECT_EQ(view->text(), QString());
+    EXPECT_EQ(labelCount(), 0);
+    EXPECT_EQ(delegate.ranges.size(), 1);
+    viewtest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), 0);
+
+    view->calcTextView()->undo();
+    EXPECT_EQ(view->text(), QStringLiteral("1+1\n2+2"));
+    EXPECT_EQ(labelCount(), 2);
+    viewtest::processEvents();
+    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{1, 2}));
+}
+
+TEST_F(CalculatorViewTest, InsertAndDeleteBackwardActOnTheSelection)
+{
+    view->setText(QStringLiteral("1+1"));
+    view->setSelectedRange({1, 1});
+    view->insertText(QStringLiteral("*"));
+    EXPECT_EQ(view->text(), QStringLiteral("1*1"));
+    view->deleteBackward();
+    EXPECT_EQ(view->text(), QStringLiteral("11"));
+    view->setSelectedRange({0, 2});
+    view->deleteBackward();
+    EXPECT_EQ(view->text(), QString());
+}
+
+TEST_F(CalculatorViewTest, NotEditableMeansNoTypingAndADisabledSeparator)
+{
+    view->setText(QStringLiteral("1"));
+    view->setEditable(false);
+    QTest::keyClicks(view->calcTextView(), QStringLiteral("23"));
+    EXPECT_EQ(view->text(), QStringLiteral("1"));
+    EXPECT_FALSE(view->resultsSeparatorEnabled());
+    view->setEditable(true);
+    EXPECT_TRUE(view->resultsSeparatorEnabled());
+    view->setCursorLocation(1);
+    QTest::keyClicks(view->calcTextView(), QStringLiteral("2"));
+    EXPECT_EQ(view->text(), QStringLiteral("12"));
+}
+
+TEST_F(CalculatorViewTest, FixingTheTransparentBackgroundAddsOneTinyViewEachTime)
+{
+    view->fixTransparentBackgroundIssue();
+    view->fixTransparentBackgroundIssue();
+    const QList<TransparentView *> added = view->findChildren<TransparentView *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(added.size(), 2);
+    for (const TransparentView *tiny : added)
+        EXPECT_EQ(tiny->geometry(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(view->children().last(), added.last());
+}
+
+TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
+{
+    QStringList lines;
+    QStringList results;
+    for (int i = 0; i < 60; ++i) {
+        lines.append(QString::number(i));
+        results.append(QString::number(i));
+    }
+    view->setText(lines.join(u'\n'));
+    view->setResults(results);
+    view->calcTextView()->verticalScrollBar()->setValue(0);
+    viewtest::processEvents();
+    ResultView *label = view->resultViewController()->resultViewArray().at(1);
+    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    QCoreApplication::sendEvent(label, &enter);
+    ASSERT_TRUE(label->mouseState().testFlag(ResultViewMouseStateFlag::Over));
+
+    // The pointer rests where the label was; the label scrolls away from under it.
+    QCursor::setPos(label->mapToGlobal(centre).toPoint());
+    view->calcTextView()->verticalScrollBar()->setValue(200);
+    EXPECT_EQ(label->mouseState(), ResultViewMouseState());
+    // The label now under the pointer was never entered and stays plain.
+    for (const ResultView *other : view->resultViewController()->resultViewArray())
+        EXPECT_EQ(other->mouseState(), ResultViewMouseState());
+}

@@ -1,0 +1,401 @@
+// One result label and the results column: hover and press states, clicks, sizes, placement,
+// clipping, the shared size cache and the clipboard item a click writes.
+#include "ZaltView/ResultView.h"
+
+#include "ViewTestSupport.h"
+#include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/ResultViewController.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+using namespace zaltview;
+
+namespace {
+
+class RecordingResultDelegate final : public ResultViewDelegate {
+public:
+    void resultViewClicked(ResultView *) override { events.append(QStringLiteral("click")); }
+    void resultViewMouseEnter(ResultView *) override { events.append(QStringLiteral("enter")); }
+    void resultViewMouseExit(ResultView *) override { events.append(QStringLiteral("exit")); }
+    QStringList events;
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF position, Qt::MouseButton button = Qt::NoButton)
+{
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void sendEnter(QWidget *widget, QPointF position)
+{
+    QEnterEvent event(position, position, widget->mapToGlobal(position));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void sendLeave(QWidget *widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+class ResultViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewtest::application();
+        window.resize(300, 100);
+        view = new ResultView(&window);
+        view->setDelegate(&delegate);
+        view->setText(QStringLiteral("12,345"));
+        view->setBaselineY(20);
+        view->setGeometry(QRect(QPoint(50, 10), view->sizeHint()));
+        window.show();
+        viewtest::processEvents();
+    }
+
+    QPointF textCentre() const { return view->rectAroundTextWithPadding({0, 0}).center(); }
+    bool over() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Over); }
+    bool clicked() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Clicked); }
+
+    QApplication *app = viewtest::application(); // before any widget
+    QWidget window;
+    ResultView *view = nullptr;
+    RecordingResultDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(ResultViewTest, HoverPressAndReleaseReportAClick)
+{
+    sendEnter(view, textCentre());
+    EXPECT_TRUE(over());
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    EXPECT_TRUE(over() && clicked());
+    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+    EXPECT_TRUE(over());
+    EXPECT_FALSE(clicked());
+    sendLeave(view);
+    EXPECT_EQ(view->mouseState(), ResultViewMouseState());
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "click", "exit"}));
+}
+
+TEST_F(ResultViewTest, PressingOnThePaddingShowsNothingAndReportsNoClick)
+{
+    const QPointF padding(2, 2); // inside the view, outside the bare text box
+    sendEnter(view, padding);
+    EXPECT_FALSE(over());
+    sendMouse(view, QEvent::MouseButtonPress, padding, Qt::LeftButton);
+    EXPECT_EQ(view->mouseState(), ResultViewMouseState(ResultViewMouseStateFlag::Clicked));
+    sendMouse(view, QEvent::MouseButtonRelease, padding, Qt::LeftButton);
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST_F(ResultViewTest, AReleaseAfterLeavingTheTextIsNoClickUnlessThePointerCameBack)
+{
+    sendEnter(view, textCentre());
+    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    // The button is held: moves come to the view wherever the pointer is.
+    sendMouse(view, QEvent::MouseMove, QPointF(-20, -20));
+    EXPECT_EQ(view->mouseState(), ResultViewMouseState(ResultViewMouseStateFlag::Clicked));
+    sendMouse(view, QEvent::MouseButtonRelease, QPointF(-20, -20), Qt::LeftButton);
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit"}));
+
+    delegate.events.clear();
+    sendMouse(view, QEvent::MouseMove, textCentre());
+    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, QPointF(-20, -20));
+    sendMouse(view, QEvent::MouseMove, textCentre());
+    EXPECT_TRUE(over() && clicked());
+    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit", "enter", "click"}));
+}
+
+TEST_F(ResultViewTest, TheSameTextKeepsTheHoverAndANewTextClearsIt)
+{
+    sendEnter(view, textCentre());
+    view->setText(QStringLiteral("12,345"));
+    EXPECT_TRUE(over());
+    view->setText(QStringLiteral("7"));
+    EXPECT_EQ(view->mouseState(), ResultViewMouseState());
+    EXPECT_EQ(delegate.events, QStringList{"enter"});
+}
+
+TEST_F(ResultViewTest, ResettingClearsALookThePointerHasLeftWithoutAReport)
+{
+    sendEnter(view, textCentre());
+    QCursor::setPos(view->mapToGlobal(textCentre()).toPoint());
+    view->resetState();
+    EXPECT_TRUE(over());
+
+    QCursor::setPos(window.mapToGlobal(QPoint(290, 90)));
+    view->resetState();
+    EXPECT_EQ(view->mouseState(), ResultViewMouseState());
+    EXPECT_EQ(delegate.events, QStringList{"enter"});
+}
+
+TEST_F(ResultViewTest, AnAbsentTextHasNoTextBoxAndCannotBeHovered)
+{
+    view->setText(std::nullopt);
+    EXPECT_EQ(view->textSize().width(), 0);
+    EXPECT_EQ(view->intrinsicContentSize().width(), 2 * view->padding().width());
+    sendEnter(view, QPointF(view->width() * 0.5, 10));
+    EXPECT_FALSE(over());
+}
+
+TEST_F(ResultViewTest, SizesComeFromTheTextThePaddingAndTheCache)
+{
+    const QSizeF text = view->textSize();
+    EXPECT_EQ(view->intrinsicContentSize(), QSizeF(text.width() + 20, text.height() + 8));
+    const QSizeF before = view->intrinsicContentSize();
+    view->setPrefix(QStringLiteral("Total: "));
+    EXPECT_EQ(view->intrinsicContentSize(), before);
+
+    // The cache is keyed by text alone: a bigger font keeps the old size until the cache is emptied.
+    QFont big = view->textFont();
+    big.setPixelSize(30);
+    view->setTextFont(big);
+    EXPECT_EQ(view->textSize(), text);
+    view->textSizeCache()->clear();
+    EXPECT_GT(view->textSize().width(), text.width());
+}
+
+TEST_F(ResultViewTest, TheTextBoxIsCentredOnTheMiddleOfTheCapitals)
+{
+    const QRectF box = view->rectAroundTextWithPadding({0, 0});
+    EXPECT_DOUBLE_EQ(box.center().x(), view->width() * 0.5);
+    EXPECT_DOUBLE_EQ(box.center().y(), 20 - QFontMetricsF(view->textFont()).capHeight() * 0.5);
+    EXPECT_EQ(box.size(), view->textSize());
+    EXPECT_EQ(view->rectAroundTextWithPadding({6, 1}).size(), view->textSize() + QSizeF(12, 2));
+}
+
+TEST_F(ResultViewTest, DrawsTheHoverBackgroundOnlyInsideTheClip)
+{
+    view->setOverBackgroundColor(QColor(0, 0xFF, 0));
+    view->setClickedBackgroundColor(QColor(0xFF, 0, 0));
+    const auto grabbed = [this] { return view->grab().toImage(); };
+    const auto contains = [](const QImage &image, const QColor &colour, int fromX, int toX) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const int w = view->width();
+    EXPECT_FALSE(contains(grabbed(), QColor(0, 0xFF, 0), 0, w));
+    sendEnter(view, textCentre());
+    EXPECT_TRUE(contains(grabbed(), QColor(0, 0xFF, 0), 0, w));
+    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    EXPECT_TRUE(contains(grabbed(), QColor(0xFF, 0, 0), 0, w));
+    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+
+    view->setClipRect(QRectF(w / 2, 0, w - w / 2, view->height()));
+    const QImage clipped = grabbed();
+    EXPECT_FALSE(contains(clipped, QColor(0, 0xFF, 0), 0, w / 2));
+    EXPECT_TRUE(contains(clipped, QColor(0, 0xFF, 0), w / 2, w));
+    EXPECT_TRUE(view->isClipped());
+}
+
+// ---- The results column ---------------------------------------------------------------------------
+
+namespace {
+
+class RecordingControllerDelegate final : public ResultViewControllerDelegate {
+public:
+    void resultViewControllerResultClicked(ResultViewController *) override
+    {
+        events.append(QStringLiteral("click"));
+        if (const QMimeData *data = QGuiApplication::clipboard()->mimeData()) {
+            clipboardText = data->text();
+            clipboardUnitValue = QString::fromUtf8(data->data(unitValuePasteboardType));
+        }
+    }
+    void resultViewControllerResultMouseEnter(ResultViewController *) override
+    {
+        events.append(QStringLiteral("enter"));
+    }
+    void resultViewControllerResultMouseExited(ResultViewController *) override
+    {
+        events.append(QStringLiteral("exit"));
+    }
+    QStringList events;
+    QString clipboardText;
+    QString clipboardUnitValue;
+};
+
+class ResultViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewtest::application();
+        container.resize(600, 400);
+        container.show();
+        controller = std::make_unique<ResultViewController>(&container);
+        controller->setDelegate(&delegate);
+        controller->setResultViewCount(3);
+    }
+
+    ResultView *label(int i) const { return controller->resultViewArray().at(i); }
+
+    QApplication *app = viewtest::application(); // before any widget
+    QWidget container;
+    std::unique_ptr<ResultViewController> controller;
+    RecordingControllerDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(ResultViewControllerTest, ViewsAreAddedAndRemovedAtTheEndOnly)
+{
+    const QList<ResultView *> first = controller->resultViewArray();
+    controller->setResultViewCount(5);
+    ASSERT_EQ(controller->resultViewCount(), 5);
+    EXPECT_EQ(controller->resultViewArray().mid(0, 3), first);
+    for (ResultView *view : controller->resultViewArray()) {
+        EXPECT_EQ(view->parentWidget(), &container);
+        EXPECT_EQ(view->delegate(), controller.get());
+        EXPECT_EQ(view->textSizeCache(), controller->textSizeCache());
+    }
+    controller->setResultViewCount(3);
+    EXPECT_EQ(controller->resultViewArray(), first);
+    EXPECT_EQ(container.findChildren<ResultView *>().size(), 3);
+    controller->setResultViewCount(-1);
+    EXPECT_EQ(controller->resultViewCount(), 0);
+}
+
+TEST_F(ResultViewControllerTest, PlacesAViewOnItsBaselineAtTheRightMargin)
+{
+    controller->setBaseline(1, 57.3);
+    controller->setResult(QStringLiteral("42 kg"), 1);
+    const ResultView *view = label(1);
+    const QSizeF size = view->intrinsicContentSize();
+    const qreal capHeight = QFontMetricsF(controller->font()).capHeight();
+    EXPECT_EQ(view->x(), std::round(600 - 10 - size.width()));
+    EXPECT_EQ(view->y(), std::round(57.3 - size.height() * 0.5 - capHeight * 0.5));
+    EXPECT_DOUBLE_EQ(view->y() + view->baselineY(), 57.3);
+    EXPECT_FALSE(view->isClipped());
+
+    // Without a recorded baseline a view stands as if the baseline were at 0.
+    controller->setResult(QStringLiteral("1"), 2);
+    EXPECT_DOUBLE_EQ(label(2)->y() + label(2)->baselineY(), 0);
+}
+
+TEST_F(ResultViewControllerTest, AResultWiderThanThePaneShowsOnlyItsRightEnd)
+{
+    controller->setResultPaneWidth(200);
+    controller->setResultRightMargin(10);
+    controller->setResult(QStringLiteral("1"), 0);
+    EXPECT_FALSE(controller->hasClippedResults());
+
+    const QString wide = QStringLiteral("123,456,789,012,345,678,901,234,567,890");
+    controller->setResult(wide, 0);
+    const QSizeF size = label(0)->intrinsicContentSize();
+    ASSERT_GT(size.width(), 190);
+    EXPECT_EQ(label(0)->clipRect(), QRectF(size.width() - 190, 0, 190, size.height()));
+    EXPECT_TRUE(controller->hasClippedResults());
+    // The visible part begins exactly at the pane's left edge.
+    EXPECT_NEAR(label(0)->x() + label(0)->clipRect().x(), 600 - 200, 1);
+
+    controller->setResult(QStringLiteral("2"), 0);
+    EXPECT_EQ(label(0)->clipRect(), QRectF());
+    EXPECT_FALSE(controller->hasClippedResults());
+}
+
+TEST_F(ResultViewControllerTest, SettingTheSameTextDoesNotLayTheViewOutAgain)
+{
+    controller->setResult(QStringLiteral("5"), 0);
+    const QPoint placed = label(0)->pos();
+    label(0)->move(placed + QPoint(4, 4));
+    controller->setResult(QStringLiteral("5"), 0);
+    EXPECT_EQ(label(0)->pos(), placed + QPoint(4, 4));
+    controller->setResult(QStringLiteral("6"), 0);
+    EXPECT_EQ(label(0)->pos(), placed);
+    controller->setResult(QStringLiteral("x"), 3); // no such view
+    EXPECT_EQ(controller->results(), (QStringList{"6", "", ""}));
+}
+
+TEST_F(ResultViewControllerTest, AnIndexOutsideTheViewsIsLoggedAndHasNoResult)
+{
+    controller->setResultViewCount(5);
+    controller->setResult(QStringLiteral("3"), 4);
+    viewtest::LogCapture log;
+    EXPECT_EQ(controller->result(7), std::nullopt);
+    EXPECT_EQ(controller->result(-1), std::nullopt);
+    EXPECT_EQ(log.lines(),
+              (QStringList{"Result view index out of bounds: 7", "Result view index out of bounds: -1"}));
+    EXPECT_EQ(controller->result(4), QStringLiteral("3"));
+    EXPECT_EQ(controller->result(0), QString());
+}
+
+TEST_F(ResultViewControllerTest, AClickPutsTheResultOnTheClipboardBeforeTheDelegateHears)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    controller->setResult(QStringLiteral("1,234.5 kg"), 0);
+    ResultView *view = label(0);
+    const QPointF centre = view->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(view, centre);
+    sendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+    sendLeave(view);
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "click", "exit"}));
+    EXPECT_EQ(delegate.clipboardText, QStringLiteral("1,234.5 kg"));
+    EXPECT_EQ(delegate.clipboardUnitValue, QStringLiteral("1,234.5 kg"));
+
+    // Without a delegate the click still copies.
+    controller->setDelegate(nullptr);
+    controller->setResult(QStringLiteral("9"), 1);
+    const QPointF second = label(1)->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(label(1), second);
+    sendMouse(label(1), QEvent::MouseButtonPress, second, Qt::LeftButton);
+    sendMouse(label(1), QEvent::MouseButtonRelease, second, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9"));
+}
+
+TEST_F(ResultViewControllerTest, OnlyADifferentFontEmptiesTheSharedCache)
+{
+    controller->setResult(QStringLiteral("100"), 0);
+    controller->setResult(QStringLiteral("100"), 1);
+    const qsizetype measured = controller->textSizeCache()->size();
+    ASSERT_GT(measured, 0);
+    const qreal before = label(0)->width();
+
+    controller->setFont(QFont(controller->font()));
+    EXPECT_EQ(controller->textSizeCache()->size(), measured);
+
+    QFont bigger = controller->font();
+    bigger.setPixelSize(bigger.pixelSize() * 2);
+    controller->setFont(bigger);
+    EXPECT_EQ(label(0)->textFont(), bigger);
+    EXPECT_EQ(label(1)->textFont(), bigger);
+    EXPECT_GT(label(0)->width(), before);
+}
+
+TEST_F(ResultViewControllerTest, StyleChangesWaitWhileUpdatesAreOff)
+{
+    controller->setViewUpdatesEnabled(false);
+    controller->setTextColor(QColor(1, 2, 3));
+    controller->setResultViewOverBackgroundRadius(2);
+    EXPECT_NE(label(0)->textColor(), QColor(1, 2, 3));
+    EXPECT_NE(label(0)->overBackgroundRadius(), 2);
+    controller->updateResultViews(true);
+    EXPECT_EQ(label(0)->textColor(), QColor(1, 2, 3));
+
+    controller->setOverTextColor(QColor(4, 5, 6));
+    EXPECT_NE(label(1)->overTextColor(), QColor(4, 5, 6));
+    controller->setViewUpdatesEnabled(true);
+    controller->updateResultViews(false);
+    EXPECT_EQ(label(1)->overTextColor(), QColor(4, 5, 6));
+    EXPECT_EQ(label(1)->overBackgroundRadius(), 2);
+
+    // New views are styled like the others.
+    controller->setResultViewPadding({3, 2});
+    controller->setResultViewCount(4);
+    EXPECT_EQ(label(3)->padding(), QSizeF(3, 2));
+    EXPECT_EQ(label(3)->overTextColor(), QColor(4, 5, 6));
+}

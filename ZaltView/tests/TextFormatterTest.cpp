@@ -1,0 +1,232 @@
+// Base formatting and colouring of the calculator's text storage.
+#include "ViewTestSupport.h"
+
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/HexColor.h"
+#include "ZaltView/TextFormatter.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace zaltview;
+using zalt::AttributedText;
+using zalt::AttributedTextElement;
+
+namespace {
+
+// A theme in which every colour is different, so that each piece type shows which colour it got.
+CalculatorTheme distinctTheme()
+{
+    CalculatorTheme theme;
+    int next = 1;
+    for (QColor *colour :
+         {&theme.textColor, &theme.headerColor, &theme.labelColor, &theme.numberColor, &theme.unitColor,
+          &theme.commentColor, &theme.variableColor, &theme.variableAssignmentColor, &theme.operationColor,
+          &theme.operationSymbolColor, &theme.functionColor, &theme.separatorColor,
+          &theme.selectionBackgroundColor, &theme.insertionPointColor, &theme.resultColor,
+          &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
+        *colour = QColor::fromRgb(next++ * 10, 0, 0);
+    return theme;
+}
+
+class TextFormatterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storage = std::make_unique<CalculatorTextStorage>(&document);
+        formatter.setFont(viewtest::application()->font());
+        formatter.setTheme(theme);
+    }
+
+    void setText(const QString &text)
+    {
+        QTextCursor cursor(&document);
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+
+    QColor colourAt(qsizetype index) const { return storage->foregroundColor(index); }
+
+    void format(const AttributedText &text, zalt::TextRange range)
+    {
+        storage->beginEditing();
+        formatter.applyFormat(*storage, text, range);
+        storage->endEditing();
+    }
+
+    QApplication *app = viewtest::application();
+    QTextDocument document;
+    std::unique_ptr<CalculatorTextStorage> storage;
+    TextFormatter formatter;
+    CalculatorTheme theme = distinctTheme();
+};
+
+} // namespace
+
+TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColour)
+{
+    const struct {
+        QString type;
+        QColor expected;
+    } rows[] = {
+        {AttributedText::numberAttributeName, theme.numberColor},
+        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
+        {AttributedText::unitAttributeName, theme.unitColor},
+        {AttributedText::functionAttributeName, theme.functionColor},
+        {AttributedText::headerAttributeName, theme.headerColor},
+        {AttributedText::commentAttributeName, theme.commentColor},
+        {AttributedText::labelAttributeName, theme.labelColor},
+        {AttributedText::variableAttributeName, theme.variableColor},
+        // No colour of their own: the text colour of base formatting.
+        {AttributedText::parenthesisAttributeName, theme.textColor},
+        {AttributedText::operatorSymbolAttributeName, theme.textColor},
+        {QStringLiteral("unknown"), theme.textColor},
+    };
+    setText(QStringLiteral("abc"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type.toStdString());
+        format(AttributedText(QStringLiteral("abc"), row.type), {0, 3});
+        for (qsizetype i = 0; i < 3; ++i)
+            EXPECT_EQ(colourAt(i), row.expected);
+    }
+}
+
+TEST_F(TextFormatterTest, ColoursPiecesByTheirPositionsAcrossTheDocument)
+{
+    setText(QStringLiteral("x = 2 kg\n(sum)"));
+    AttributedText text;
+    text.append(AttributedTextElement(QStringLiteral("x"), AttributedText::variableAttributeName));
+    text.append(AttributedTextElement(QStringLiteral(" = "), std::nullopt));
+    text.append(AttributedTextElement(QStringLiteral("2"), AttributedText::numberAttributeName));
+    text.append(AttributedTextElement(QStringLiteral(" "), std::nullopt));
+    text.append(AttributedTextElement(QStringLiteral("kg"), AttributedText::unitAttributeName));
+    text.append(AttributedTextElement(QStringLiteral("\n"), std::nullopt));
+    text.append(AttributedTextElement(QStringLiteral("("), AttributedText::parenthesisAttributeName));
+    text.append(AttributedTextElement(QStringLiteral("sum"), AttributedText::functionAttributeName));
+    text.append(AttributedTextElement(QStringLiteral(")"), AttributedText::parenthesisAttributeName));
+    // An edit of the last line: the first line is not based again, but its pieces are coloured too.
+    storage->setForegroundColor(Qt::green, {0, 14});
+    format(text, {12, 1});
+    EXPECT_EQ(colourAt(0), theme.variableColor);
+    EXPECT_EQ(colourAt(1), QColor(Qt::green));
+    EXPECT_EQ(colourAt(4), theme.numberColor);
+    EXPECT_EQ(colourAt(6), theme.unitColor);
+    EXPECT_EQ(colourAt(9), theme.textColor);
+    EXPECT_EQ(colourAt(10), theme.functionColor);
+    EXPECT_EQ(colourAt(13), theme.textColor);
+}
+
+TEST_F(TextFormatterTest, AnEmptyStorageIsLeftAloneWithoutALogLine)
+{
+    viewtest::LogCapture log;
+    format(AttributedText(QStringLiteral("12"), AttributedText::numberAttributeName), {0, 0});
+    EXPECT_EQ(storage->length(), 0);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(TextFormatterTest, ADifferentLengthLogsAnErrorAndChangesNothing)
+{
+    setText(QStringLiteral("123"));
+    storage->setForegroundColor(Qt::green, {0, 3});
+    viewtest::LogCapture log;
+    format(AttributedText(QStringLiteral("12"), AttributedText::numberAttributeName), {0, 3});
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(colourAt(i), QColor(Qt::green));
+}
+
+TEST_F(TextFormatterTest, DifferentCharactersOfEqualLengthLogAWarningAndColourByPosition)
+{
+    setText(QStringLiteral("123"));
+    viewtest::LogCapture log;
+    format(AttributedText(QStringLiteral("124"), AttributedText::numberAttributeName), {0, 3});
+    EXPECT_TRUE(log.contains(QStringLiteral("Warning: storage string is differ from logic format string")));
+    EXPECT_EQ(colourAt(2), theme.numberColor);
+}
+
+TEST_F(TextFormatterTest, AnEditAtALineStartReformatsTheLineAboveAndKeepsOlderLines)
+{
+    setText(QStringLiteral("aa\nbb\ncc\ndd"));
+    storage->setForegroundColor(Qt::green, {0, 11});
+    // Editing the first character of line 3: lines 2 and 3 are based again; lines 1 and 4 keep what
+    // they had, since the pieces here carry no type.
+    format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc\ndd")), {6, 1});
+    EXPECT_EQ(colourAt(0), QColor(Qt::green));
+    EXPECT_EQ(colourAt(3), theme.textColor);
+    EXPECT_EQ(colourAt(6), theme.textColor);
+    EXPECT_EQ(colourAt(8), theme.textColor); // line 3's line feed
+    EXPECT_EQ(colourAt(9), QColor(Qt::green));
+}
+
+TEST_F(TextFormatterTest, AnEditEndingAfterALineBreakReformatsTheNextLine)
+{
+    setText(QStringLiteral("aa\nbb\ncc"));
+    storage->setForegroundColor(Qt::green, {0, 8});
+    format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc")), {1, 2});
+    EXPECT_EQ(colourAt(0), theme.textColor);
+    EXPECT_EQ(colourAt(4), theme.textColor);
+    EXPECT_EQ(colourAt(6), QColor(Qt::green));
+}
+
+TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColour)
+{
+    setText(QStringLiteral("abc"));
+    storage->setForegroundColor(Qt::green, {0, 3});
+    QFont font = formatter.font();
+    font.setPixelSize(21);
+    formatter.setFont(font);
+    formatter.setLineSpacing(7);
+    formatter.applyBaseAttributes(*storage, {1, 1});
+    EXPECT_EQ(storage->font(), font);
+    EXPECT_EQ(storage->paragraphStyle().lineSpacing, 7);
+    EXPECT_EQ(colourAt(0), QColor(Qt::green));
+    EXPECT_EQ(colourAt(1), theme.textColor);
+}
+
+TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
+{
+    viewtest::application();
+    TextFormatter formatter;
+    EXPECT_FALSE(formatter.paragraphStyle().has_value());
+    formatter.setParagraphSpacing(3);
+    EXPECT_EQ(formatter.paragraphStyle()->paragraphSpacing, 3);
+    EXPECT_EQ(formatter.paragraphStyle()->lineSpacing, 15);
+    formatter.setLineSpacing(9);
+    EXPECT_EQ(formatter.paragraphStyle()->paragraphSpacing, 3);
+    EXPECT_EQ(formatter.paragraphStyle()->lineSpacing, 9);
+}
+
+TEST(CalculatorTextStorage, ColoursMoveWithTheirCharacters)
+{
+    viewtest::application();
+    QTextDocument document;
+    CalculatorTextStorage storage(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("12\n34"));
+    storage.setForegroundColor(Qt::red, {0, 2});
+    storage.setForegroundColor(Qt::blue, {3, 2});
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("xy\n"));
+    EXPECT_EQ(storage.string(), QStringLiteral("xy\n12\n34"));
+    EXPECT_EQ(storage.editedRange(), (zalt::TextRange{0, 3}));
+    EXPECT_EQ(storage.foregroundColor(3), QColor(Qt::red));
+    EXPECT_EQ(storage.foregroundColor(7), QColor(Qt::blue));
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EXPECT_EQ(storage.string(), QStringLiteral("xy\n14"));
+    EXPECT_EQ(storage.editedRange(), (zalt::TextRange{4, 0}));
+    EXPECT_EQ(storage.foregroundColor(3), QColor(Qt::red));
+    EXPECT_EQ(storage.foregroundColor(4), QColor(Qt::blue));
+}
+
+TEST(CalculatorTextStorage, KeepsNoBreakSpacesAndJoinsParagraphsWithLineFeeds)
+{
+    viewtest::application();
+    QTextDocument document;
+    CalculatorTextStorage storage(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("a\u00A0b\r\nc\u2029d\u2028e"));
+    EXPECT_EQ(storage.string(), QStringLiteral("a\u00A0b\nc\nd\u2028e"));
+    EXPECT_EQ(storage.length(), storage.string().size());
+}
