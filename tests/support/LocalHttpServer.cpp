@@ -94,20 +94,24 @@ void LocalHttpServer::read(QTcpSocket *socket)
         return;
     }
     if (m_delayMs > 0) {
-        QTimer::singleShot(m_delayMs, this, [this, socket = QPointer<QTcpSocket>(socket), path] {
+        QTimer::singleShot(m_delayMs, this, [this, socket = QPointer<QTcpSocket>(socket), target] {
             if (socket)
-                reply(socket, path);
+                reply(socket, target);
         });
     } else {
-        reply(socket, path);
+        reply(socket, target);
     }
 }
 
-void LocalHttpServer::reply(QTcpSocket *socket, const QString &path)
+void LocalHttpServer::reply(QTcpSocket *socket, const QUrl &target)
 {
+    const QString path = target.path();
     const auto failure = m_failures.constFind(path);
+    std::optional<Reply> made;
     if (failure != m_failures.cend()) {
         socket->write(response(failure.value(), "failing on purpose\n"));
+    } else if (respond && (made = respond(target))) {
+        socket->write(response(made->status, made->body));
     } else {
         // Only files inside the folder.
         const QString cleaned = QDir::cleanPath(QStringLiteral("/") + path);

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace zalttest {
 
@@ -44,6 +45,15 @@ public:
     // Replies written (and flushed) for `path`.
     int replyCount(const QString &path) const { return m_replies.value(path); }
 
+    // A reply made by the test instead of a file, for services whose answer depends on the query.
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+    };
+    // When set, asked for every GET (after the failures set for its path) with the request's
+    // target; a reply it gives is sent in place of the folder's file.
+    std::function<std::optional<Reply>(const QUrl &target)> respond;
+
     // Called on the server's thread after a request has been read / a reply written.
     std::function<void(const QString &path)> onRequest;
     std::function<void(const QString &path)> onReplied;
@@ -51,7 +61,7 @@ public:
 private:
     void accept();
     void read(QTcpSocket *socket);
-    void reply(QTcpSocket *socket, const QString &path);
+    void reply(QTcpSocket *socket, const QUrl &target);
 
     QString m_folder;
     QTcpServer m_server;

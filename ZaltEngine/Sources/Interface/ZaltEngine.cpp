@@ -2,6 +2,7 @@
 
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
+#include "DefaultQuickTypeEngine.h"
 #include "Localizer.h"
 #include "MainThread.h"
 #include "SharedReference.h"
@@ -40,6 +41,7 @@ public:
     std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
     void activateExtraFunctionality();
+    void buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback);
     void shutDown();
 
     void calculatorGlobalContextUpdated(Context &context) override;
@@ -219,6 +221,29 @@ void ZaltEngine::Impl::activateExtraFunctionality()
     calculator->setExtraFunctionalityInitialized(true);
 }
 
+void ZaltEngine::Impl::buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback)
+{
+    const std::shared_ptr<ZaltWorker> worker = this->worker();
+    if (!worker || !worker->calculator() || !callback)
+        return;
+    if (mainThread) {
+        callback(defaultQuickTypeEngine());
+        return;
+    }
+    // Behind any work already queued in the pool (a calculator build comes first). Like a
+    // result, the hints are not handed out once the engine is gone.
+    QThreadPool::globalInstance()->start(
+        [weakEngine = weak_from_this(), callback = std::move(callback)] {
+            std::shared_ptr<QuickTypeEngine> hints = defaultQuickTypeEngine();
+            postToMainThread([weakEngine, callback, hints] {
+                const std::shared_ptr<Impl> engine = weakEngine.lock();
+                if (engine && !engine->m_shutDown)
+                    callback(hints);
+            });
+        },
+        -1);
+}
+
 void ZaltEngine::Impl::shutDown()
 {
     m_shutDown = true;
@@ -285,6 +310,11 @@ void ZaltEngine::buildZaltWorker(bool mainThread, const std::optional<QString> &
 void ZaltEngine::activateExtraFunctionality()
 {
     d->activateExtraFunctionality();
+}
+
+void ZaltEngine::buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback)
+{
+    d->buildQuickTypeEngine(mainThread, std::move(callback));
 }
 
 QString ZaltEngine::welcomeSample()

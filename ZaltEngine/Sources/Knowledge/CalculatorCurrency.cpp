@@ -122,6 +122,7 @@ void Calculator::stop()
     // calculator reach nobody, so its crypto-currency downloads would only cost traffic.
     m_stopped = true;
     stopMinuteTimer();
+    stopGeoNames();
     std::shared_ptr<CurrencyRatesLoader> currency;
     std::shared_ptr<CryptoRatesLoader> crypto;
     {

@@ -31,6 +31,7 @@ class DecimalUnitValueFormatter;
 class Evaluator;
 class Extractor;
 class FunctionManager;
+class GeoNamesManager;
 class IECPrefixes;
 class JSRunner;
 class JSZalt;
@@ -113,8 +114,8 @@ public:
     // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
     // lock throughout, so that rates arriving meanwhile wait for the set-up to finish.
     void initialize();
-    // Retires the calculator: its timers and rate loaders stop for good, also a minute clock
-    // that is still waiting to be started. Any thread.
+    // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
+    // good, also a minute clock that is still waiting to be started. Any thread.
     void stop();
     bool isStopped() const { return m_stopped.load(); }
 
@@ -238,10 +239,17 @@ public:
     // the global context (cached now, or looked up later).
     void startGeoNameBatch();
     void resolveGeoNames(Context &lineContext);
+    // The place-name look-ups: made on first use from the application's settings unless set
+    // before. An answer is written into the global context under the engine-wide lock, which
+    // tells the delegate once; look-ups under way hold the calculator.
+    std::shared_ptr<GeoNamesManager> geoNamesManager();
+    void setGeoNamesManager(std::shared_ptr<GeoNamesManager> manager);
 
     void contextUpdated(Context &context) override;
 
 private:
+    // Place-name look-ups still waiting give up for good.
+    void stopGeoNames();
     void refreshSortedRegistries();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
     // The minute clock: started on the main thread unless the calculator is stopped by then;
@@ -295,6 +303,9 @@ private:
     std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
     std::shared_ptr<RangesCache> m_wordRangesCache;
     std::shared_ptr<RangesCache> m_regexRangesCache;
+    // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
+    std::shared_ptr<GeoNamesManager> m_geoNamesManager;
+    std::mutex m_geoNamesManagerMutex;
 
     // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;

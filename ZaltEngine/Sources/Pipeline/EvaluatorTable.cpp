@@ -6,6 +6,7 @@
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
 #include "FunctionExpressionEvaluator.h"
+#include "GeoNamesParser.h"
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
@@ -22,7 +23,8 @@ void Calculator::initializeEvaluators()
     m_evaluators.add(std::make_shared<EmptyDependenciesEvaluator>(stringRangeDetector()), order);
     // 1: bracket groups, each evaluated as a line of its own.
     m_evaluators.add(std::make_shared<ParenthesesEvaluator>(), order);
-    // 2: GeoNamesParser (place names before "time", after "in") goes here.
+    // 2: place names before "time" and after "in", as time zones once their zone is known.
+    m_evaluators.add(std::make_shared<GeoNamesParser>(), order);
     // 3: assignments, before the operators split the line ("total += 3").
     m_evaluators.add(std::make_shared<AssignmentEvaluator>(operationCalculator()), order);
     // 4: operator sequences.

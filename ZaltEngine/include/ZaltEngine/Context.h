@@ -91,6 +91,9 @@ public:
     // The integer under "precision", or empty.
     std::optional<qint64> precision() const;
     void setPrecision(std::optional<qint64> precision);
+    // The time-zone identifier found for a place: the text under "geo_name" + place, or empty
+    // when absent or of another kind. Records no dependency.
+    std::optional<QString> geoName(const QString &place) const;
 
     // Variables: every "var_" + name key holding a Value, by name.
     QHash<QString, Value> variables() const;

@@ -3,6 +3,7 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
+#include "ZaltEngine/QuickTypeEngine.h"
 
 #include <QList>
 #include <QString>
@@ -58,6 +59,7 @@ public:
         ContextPtr context;
     };
     using Callback = std::function<void(const Result &result)>;
+    using QuickTypeEngineCallback = std::function<void(const std::shared_ptr<QuickTypeEngine> &engine)>;
 
     // No delegate, no worker, no pending request.
     ZaltEngine();
@@ -101,6 +103,13 @@ public:
     // batched place-name look-ups), once per calculator. Does nothing without a worker or while
     // a background build is running. Call it again after every completed build.
     void activateExtraFunctionality();
+
+    // Builds the default completion hints (currency codes, "in", function names) and hands them
+    // to `callback`: with `mainThread` on the calling thread before this returns, otherwise built
+    // on a background thread and handed over later on the main thread. Nothing happens (the
+    // callback never runs) without a worker or while a background build is running; the hints
+    // themselves do not depend on the calculator.
+    void buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback);
 
     // The text shown on a first launch: "sample.welcome" of the "Samples" string table in the
     // user's language, falling back to the base text and finally to the key itself.

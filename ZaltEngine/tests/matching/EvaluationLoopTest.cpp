@@ -5,6 +5,7 @@
 #include "EmptyValueSanitizer.h"
 #include "Evaluator.h"
 #include "FunctionExpressionEvaluator.h"
+#include "GeoNamesParser.h"
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
@@ -126,7 +127,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 12u);
+    ASSERT_EQ(entries.size(), 13u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -134,24 +135,25 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     const std::vector<std::shared_ptr<Evaluator>> sorted = calculator->evaluators().itemsSorted();
     EXPECT_TRUE(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesEvaluator>(sorted[1]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[3]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[5]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalUnitEvaluator>(sorted[6]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ConvertableValueSequenceEvaluator>(sorted[7]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[9]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[10]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[11]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<GeoNamesParser>(sorted[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[3]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[4]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[5]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[6]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalUnitEvaluator>(sorted[7]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ConvertableValueSequenceEvaluator>(sorted[8]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[9]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[10]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[11]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[12]));
     // Evaluators built with the calculator's components share them.
-    EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[2])->operationCalculator(),
+    EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[3])->operationCalculator(),
               calculator->operationCalculator());
-    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[4])->scaleManager(),
+    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[5])->scaleManager(),
               calculator->scaleManager());
-    EXPECT_EQ(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[5])->unitConverter(),
+    EXPECT_EQ(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[6])->unitConverter(),
               calculator->unitConverter());
-    EXPECT_EQ(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[8])->functionManager(),
+    EXPECT_EQ(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[9])->functionManager(),
               calculator->functionManager());
     // The first step shares the calculator's word detector.
     EXPECT_EQ(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0])->stringRangeDetector(),

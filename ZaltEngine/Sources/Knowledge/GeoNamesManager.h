@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Cache.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zalt {
+
+class GeoNamesService;
+
+// Finds the time zones of place names through the GeoNames service, debounced by batches.
+//
+// A batch is one document run (beginBatch()). A look-up waits half a second and is dropped
+// when a newer batch began meanwhile, so that a place typed letter by letter is looked up only
+// for the name that stands when the typing pauses. A place moves from unknown (no cache entry)
+// to pending (the empty text, while its time-zone request runs) to found (its identifier) or to
+// not found (the empty text stays, and the place is not looked up again while it lasts).
+//
+// Threads: beginBatch() and resolve() on the calculating thread; the wait, the requests and
+// every completion run on the main thread (the one that owns the QCoreApplication; without one
+// nothing is looked up). The batch counter, the stop flag and the look-ups under way are
+// guarded by the manager's own lock; the cache is thread-safe. Always owned by a shared_ptr.
+class GeoNamesManager final : public std::enable_shared_from_this<GeoNamesManager> {
+public:
+    // Called on the main thread with a place's time-zone identifier, or with nothing (not found,
+    // failed, or still pending); on the calling thread when the answer was already cached.
+    using Completion = std::function<void(const std::optional<QString> &identifier)>;
+
+    static constexpr std::chrono::milliseconds kLookupDelay{500};
+
+    // A service made from the application's settings.
+    GeoNamesManager();
+    explicit GeoNamesManager(std::shared_ptr<GeoNamesService> service);
+    ~GeoNamesManager();
+    GeoNamesManager(const GeoNamesManager &) = delete;
+    GeoNamesManager &operator=(const GeoNamesManager &) = delete;
+
+    const std::shared_ptr<GeoNamesService> &service() const { return m_service; }
+    // Place (as written in the line, trimmed) to identifier, or the empty text for pending and
+    // not found. Not persistent.
+    Cache<QString, QString> &cache() { return m_cache; }
+
+    qint64 batchCounter() const;
+    // A new batch: look-ups of older batches that are still waiting give up.
+    void beginBatch();
+
+    // Answers from the cache at once (an empty cached text answers nothing), or looks the place
+    // up in the current batch. Nothing is looked up when the service has no address or account
+    // (said once in the engine log) or after stop().
+    void resolve(const QString &place, Completion completion);
+
+    // No look-up that is still waiting proceeds, and none starts. Any thread.
+    void stop();
+
+private:
+    // After the wait, on the main thread: the batch test, then the search and the time zone.
+    void lookup(const QString &place, qint64 batch, Completion completion);
+    // Caches the answer and tells those waiting for `place`; `final` ends the look-up.
+    void answer(const QString &place, const std::optional<QString> &identifier, bool final);
+
+    const std::shared_ptr<GeoNamesService> m_service;
+    Cache<QString, QString> m_cache;
+
+    mutable std::mutex m_mutex;
+    qint64 m_batchCounter = 0;
+    bool m_stopped = false;
+    bool m_reportedUnavailable = false;
+    // Places whose search was sent and whose look-up has not ended, with the completions waiting
+    // for them: a place asked for again meanwhile joins instead of sending a second search.
+    QHash<QString, QList<Completion>> m_underWay;
+};
+
+} // namespace zalt

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Evaluator.h"
+#include "PatternTrees.h"
+
+#include <QTimeZone>
+
+namespace zalt {
+
+// Turns a place named where a time zone is expected ("London time", "10:00 in Tokyo") into a
+// time-zone element, once the global context knows the place's zone under "geo_name" + place
+// (the place as written, trimmed, case kept).
+//
+// Every place met records a dependency on its key (the known identifier, or the empty text), so
+// that the line is calculated afresh until the identifier arrives and its owner recalculates
+// when it does. Places are handled from the last to the first; the first place whose zone is
+// unknown (or no zone the platform knows) makes the whole line one error element with the empty
+// message, and the places before it are not examined. The place element becomes the zone's value
+// with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
+class GeoNamesParser final : public Evaluator {
+public:
+    static inline const QString keyPrefix = QStringLiteral("geo_name");
+
+    const GeoNameSequenceMatcher &matcher() const { return m_matcher; }
+
+    // The zone of an IANA identifier; empty when the platform does not know it. The empty text is
+    // no identifier (QTimeZone would read it as UTC).
+    static std::optional<QTimeZone> timeZone(const QString &identifier);
+
+    std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
+                                        EvaluationContext &evaluationContext) override;
+
+private:
+    const GeoNameSequenceMatcher m_matcher;
+};
+
+} // namespace zalt

@@ -1,0 +1,223 @@
+#include "GeoNamesService.h"
+
+#include "ZaltEngine/EngineLog.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QUrlQuery>
+#include <QtEndian>
+
+namespace zalt {
+
+namespace {
+
+const QString kUnknownSerialNumber = QStringLiteral("UNKNOWN_MAC_ID");
+
+void logFailure(const QString &description)
+{
+    qCWarning(lcZaltEngine, "Request failed with error: %s", qUtf8Printable(description));
+}
+
+// The reply's JSON object, or empty after logging why there is none. The service reports its
+// own errors (unknown account, exhausted credits) as a "status" object with a "message".
+std::optional<QJsonObject> replyObject(QNetworkReply &reply)
+{
+    if (reply.property("tooLarge").toBool()) {
+        logFailure(QStringLiteral("the reply is larger than %1 bytes").arg(GeoNamesService::kMaxReplyBytes));
+        return std::nullopt;
+    }
+    if (reply.error() != QNetworkReply::NoError) {
+        logFailure(reply.errorString());
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        logFailure(QStringLiteral("the reply is no JSON: ") + error.errorString());
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        logFailure(QStringLiteral("the reply is no JSON object"));
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    if (status.isObject()) {
+        logFailure(status.toObject()
+                       .value(QStringLiteral("message"))
+                       .toString(QStringLiteral("status without message")));
+        return std::nullopt;
+    }
+    return object;
+}
+
+} // namespace
+
+GeoNamesSettings GeoNamesSettings::read(const QSettings &settings)
+{
+    GeoNamesSettings read;
+    const QString base = settings.value(baseUrlKey).toString().trimmed();
+    if (!base.isEmpty())
+        read.baseUrl = QUrl(base, QUrl::StrictMode);
+    for (const QString &name : settings.value(usernamesKey).toStringList()) {
+        if (!name.trimmed().isEmpty())
+            read.usernames.append(name.trimmed());
+    }
+    return read;
+}
+
+GeoNamesSettings GeoNamesSettings::read()
+{
+    return read(QSettings());
+}
+
+QString hardwareSerialNumber(const QString &machineIdPath)
+{
+    QFile file(machineIdPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return kUnknownSerialNumber;
+    const QByteArray machineId = file.read(256).trimmed();
+    if (machineId.isEmpty())
+        return kUnknownSerialNumber;
+    // Keyed by the identifier, as systemd advises for identifiers derived from it.
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("com.velmor.Zalt"),
+                                                                machineId, QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+std::optional<QString> chooseUsername(const QStringList &usernames, const QString &serialNumber)
+{
+    if (usernames.isEmpty())
+        return std::nullopt;
+    // qHash is seeded per process; the choice must survive restarts.
+    const QByteArray digest = QCryptographicHash::hash(serialNumber.toUtf8(), QCryptographicHash::Sha1);
+    const quint64 hash = qFromBigEndian<quint64>(digest.constData());
+    return usernames.at(static_cast<qsizetype>(hash % static_cast<quint64>(usernames.size())));
+}
+
+GeoNamesService::GeoNamesService(GeoNamesSettings settings, const QString &serialNumber)
+    : m_baseUrl(std::move(settings.baseUrl)), m_username(chooseUsername(settings.usernames, serialNumber))
+{
+}
+
+GeoNamesService::~GeoNamesService()
+{
+    // Its replies are its children and go with it, without calling their completions.
+    if (m_network)
+        m_network->deleteLater();
+}
+
+bool GeoNamesService::isAvailable() const
+{
+    return unavailableReason().isEmpty();
+}
+
+QString GeoNamesService::unavailableReason() const
+{
+    const QString scheme = m_baseUrl.scheme();
+    if (!m_baseUrl.isValid() || m_baseUrl.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return QStringLiteral("the setting \"%1\" holds no http or https address")
+            .arg(GeoNamesSettings::baseUrlKey);
+    if (!m_username)
+        return QStringLiteral("the setting \"%1\" names no account").arg(GeoNamesSettings::usernamesKey);
+    return {};
+}
+
+QUrl GeoNamesService::endpoint(const QString &path,
+                               const QList<std::pair<QString, QString>> &parameters) const
+{
+    QUrl url = m_baseUrl;
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    // QUrlQuery takes values as partly encoded: it would keep "+" (which servers read as a
+    // space) and "%41" as they are. Encoding each value fully first leaves it nothing to guess.
+    QUrlQuery query;
+    for (const auto &[key, value] : parameters)
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    url.setQuery(query);
+    url.setFragment({});
+    return url;
+}
+
+QUrl GeoNamesService::searchUrl(const QString &query) const
+{
+    return endpoint(QStringLiteral("/searchJSON"),
+                    {{QStringLiteral("q"), query},
+                     {QStringLiteral("maxRows"), QStringLiteral("1")},
+                     {QStringLiteral("username"), m_username.value_or(QString())}});
+}
+
+QUrl GeoNamesService::timezoneUrl(const QString &lat, const QString &lng) const
+{
+    return endpoint(QStringLiteral("/timezoneJSON"),
+                    {{QStringLiteral("lat"), lat},
+                     {QStringLiteral("lng"), lng},
+                     {QStringLiteral("username"), m_username.value_or(QString())}});
+}
+
+void GeoNamesService::get(const QUrl &url, std::function<void(QNetworkReply &reply)> handle)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    ++m_replies->underWay;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxReplyBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    // The connection's context is the reply: when the service goes first, its manager takes the
+    // reply along and the completion never runs. The completion may end the service's life, so
+    // the handler holds nothing of it but the shared count.
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [replies = m_replies, reply, handle = std::move(handle)] {
+                         reply->deleteLater();
+                         handle(*reply);
+                         --replies->underWay;
+                         if (replies->handled)
+                             replies->handled();
+                     });
+}
+
+void GeoNamesService::search(const QString &query, SearchCompletion completion)
+{
+    get(searchUrl(query), [completion = std::move(completion)](QNetworkReply &reply) {
+        const std::optional<QJsonObject> object = replyObject(reply);
+        if (!object) {
+            completion(std::nullopt, std::nullopt);
+            return;
+        }
+        const QJsonObject first = object->value(QStringLiteral("geonames")).toArray().at(0).toObject();
+        const QJsonValue lat = first.value(QStringLiteral("lat"));
+        const QJsonValue lng = first.value(QStringLiteral("lng"));
+        if (lat.isString() && lng.isString())
+            completion(lat.toString(), lng.toString());
+        else
+            completion(std::nullopt, std::nullopt);
+    });
+}
+
+void GeoNamesService::timezone(const QString &lat, const QString &lng, TimezoneCompletion completion)
+{
+    get(timezoneUrl(lat, lng), [completion = std::move(completion)](QNetworkReply &reply) {
+        const std::optional<QJsonObject> object = replyObject(reply);
+        const QJsonValue identifier = object ? object->value(QStringLiteral("timezoneId")) : QJsonValue();
+        completion(identifier.isString() ? std::optional<QString>(identifier.toString()) : std::nullopt);
+    });
+}
+
+} // namespace zalt

@@ -1,0 +1,96 @@
+// Place names through the engine object: after activation, a line with an unknown place is looked
+// up in the background, the delegate hears of the change on the main thread, and the owner of the
+// shown result calculates again.
+#include "Calculator.h"
+#include "GeoNamesManager.h"
+#include "GeoTestSupport.h"
+#include "ZaltEngineAccess.h"
+
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace zalt;
+using namespace geotest;
+using namespace enginetest;
+
+namespace {
+
+class GeoNamesEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        coreApplication();
+        server = startFakeGeoNames(loop);
+        engine = std::make_unique<ZaltEngine>();
+        delegate = std::make_shared<RecordingDelegate>(loop);
+        engine->setDelegate(delegate);
+        engine->buildZaltWorker(false, std::nullopt);
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
+        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
+        ZaltEngineAccess::calculator(*engine)->setGeoNamesManager(manager);
+        delegate->events.clear();
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            finishLookUps(loop, *manager);
+        engine.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        MainLoop::drain();
+    }
+
+    ZaltEngine::Result calculate(const QString &text)
+    {
+        std::optional<ZaltEngine::Result> delivered;
+        engine->calculate(text, Context(), [&](const ZaltEngine::Result &result) {
+            delivered = result;
+            loop.notify();
+        });
+        EXPECT_TRUE(loop.runUntil([&] { return delivered.has_value(); }));
+        return delivered.value_or(ZaltEngine::Result{});
+    }
+
+    MainLoop loop;
+    std::unique_ptr<LocalHttpServer> server;
+    std::shared_ptr<GeoNamesManager> manager;
+    std::unique_ptr<ZaltEngine> engine;
+    std::shared_ptr<RecordingDelegate> delegate;
+};
+
+QString shown(const ZaltEngine::Result &result)
+{
+    return result.lines.isEmpty() ? QString()
+                                  : result.lines.at(0).formattedResult.regular().value_or(QString());
+}
+
+} // namespace
+
+TEST_F(GeoNamesEngineTest, ResolvedPlaceReachesTheDelegateAndTheNextResult)
+{
+    engine->activateExtraFunctionality();
+    const ZaltEngine::Result first = calculate(QStringLiteral("London time"));
+    EXPECT_EQ(shown(first), QString());
+
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) == 1; }));
+    EXPECT_FALSE(delegate->calledOffMainThread);
+    const ContextPtr &global = delegate->contexts.last();
+    EXPECT_EQ(global->geoName(QStringLiteral("London")), QStringLiteral("Europe/London"));
+    // What an owner of the first result checks before calculating again.
+    EXPECT_TRUE(global->hasUpdatesFor(first.context->dependencies()));
+
+    const ZaltEngine::Result second = calculate(QStringLiteral("London time"));
+    EXPECT_FALSE(shown(second).isEmpty());
+    ASSERT_EQ(second.lines.size(), 1);
+    EXPECT_EQ(second.lines.at(0).attributedText.elementAt(0).text(), QStringLiteral("London "));
+    EXPECT_EQ(second.lines.at(0).attributedText.elementAt(0).type(), QStringLiteral("unit"));
+    EXPECT_FALSE(global->hasUpdatesFor(second.context->dependencies()));
+}
+
+TEST_F(GeoNamesEngineTest, WithoutActivationNothingIsLookedUp)
+{
+    EXPECT_EQ(shown(calculate(QStringLiteral("London time"))), QString());
+    waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
+    EXPECT_TRUE((server->totalRequests() == 0));
+    EXPECT_EQ(delegate->count(QStringLiteral("context")), 0);
+}
