@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-svg-dev qt6-httpserver-dev libqt6websockets6-dev libgl-dev libxcb1-dev
-  libicu-dev libboost-dev libjavascriptcoregtk-4.1-dev
+  libicu-dev libboost-dev libjavascriptcoregtk-4.1-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tzdata locales
 )

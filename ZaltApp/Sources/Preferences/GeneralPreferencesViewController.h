@@ -1,0 +1,103 @@
+#pragma once
+
+#include "PreferencesPane.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+
+namespace zaltapp {
+
+class ShortcutRecorder;
+
+// Told of every change the person makes in the General pane. Main thread.
+class GeneralPreferencesViewControllerDelegate {
+public:
+    virtual ~GeneralPreferencesViewControllerDelegate() = default;
+    // A recording ended: the new combination, or none when it was cleared.
+    virtual void generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut) = 0;
+    virtual void generalPreferencesMenuBarModeChanged(bool on) = 0;
+    virtual void generalPreferencesAutostartChanged(bool on) = 0;
+    virtual void generalPreferencesDarkThemeChanged(bool on) = 0;
+    virtual void generalPreferencesAlwaysOnTopChanged(bool on) = 0;
+    virtual void generalPreferencesSendFeedback() = 0;
+    virtual void generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size) = 0;
+    virtual void generalPreferencesAlfredIntegrationChanged(bool on) = 0;
+    // The number of decimal places was changed (0 ..= maximumPrecision).
+    virtual void generalPreferencesPrecisionChanged(int precision) = 0;
+};
+
+// The General pane: the person's settings. It shows the controls and reports every change to its
+// delegate, which stores the setting and applies it; the owner fills the controls from the
+// settings once, when the pane is built.
+//
+// Main thread only. The delegate is not owned: it must outlive the pane or be cleared.
+class GeneralPreferencesViewController final : public QWidget, public PreferencesPane {
+    Q_OBJECT
+
+public:
+    static constexpr int maximumPrecision = 20;
+
+    explicit GeneralPreferencesViewController(QWidget *parent = nullptr);
+    ~GeneralPreferencesViewController() override;
+
+    GeneralPreferencesViewControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(GeneralPreferencesViewControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // The controls, owned by the pane.
+    ShortcutRecorder *shortcut() const { return m_shortcut; }
+    QCheckBox *menubarModeCheckbox() const { return m_menubarModeCheckbox; }
+    QCheckBox *autostartCheckbox() const { return m_autostartCheckbox; }
+    // Reports a value the person sets (a finished edit or a step); see showPrecision().
+    QSpinBox *precisionTextField() const { return m_precisionTextField; }
+    QCheckBox *darkThemeCheckbox() const { return m_darkThemeCheckbox; }
+    QCheckBox *alwaysOnTopCheckbox() const { return m_alwaysOnTopCheckbox; }
+    // Items 0 to 3: auto, small, medium, large.
+    QComboBox *fontSizePopUp() const { return m_fontSizePopUp; }
+    QCheckBox *alfredIntegrationCheckbox() const { return m_alfredIntegrationCheckbox; }
+    // Sends feedback.
+    QPushButton *actionButton() const { return m_actionButton; }
+
+    // Shows `precision` in the precision field without reporting it (the owner fills the pane).
+    void showPrecision(int precision);
+
+    // The font size of a pop-up index; any index outside 0 ..= 3 (an empty selection too) is auto.
+    static zaltview::CalculatorView::FontSize fontSizeForIndex(int index);
+
+    // PreferencesPane: "General".
+    QString paneIdentifier() const override;
+    QString paneTitle() const override;
+    QIcon paneIcon() const override;
+    QWidget *paneView() override { return this; }
+
+private:
+    void shortcutRecordingEnded();
+    void menubarModeCheckboxClicked(bool on);
+    void autostartCheckboxClicked(bool on);
+    void darkThemeCheckboxClicked(bool on);
+    void alwaysOnTopCheckboxChanged(bool on);
+    void alfredIntegrationChanged(bool on);
+    void sendFeedback();
+    void fontSizePopUpChanged(int index);
+    void precisionChanged(int precision);
+
+    GeneralPreferencesViewControllerDelegate *m_delegate = nullptr;
+    ShortcutRecorder *m_shortcut = nullptr;
+    QCheckBox *m_menubarModeCheckbox = nullptr;
+    QCheckBox *m_autostartCheckbox = nullptr;
+    QSpinBox *m_precisionTextField = nullptr;
+    QCheckBox *m_darkThemeCheckbox = nullptr;
+    QCheckBox *m_alwaysOnTopCheckbox = nullptr;
+    QComboBox *m_fontSizePopUp = nullptr;
+    QCheckBox *m_alfredIntegrationCheckbox = nullptr;
+    QPushButton *m_actionButton = nullptr;
+};
+
+} // namespace zaltapp

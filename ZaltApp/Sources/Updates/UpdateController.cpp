@@ -1,0 +1,52 @@
+#include "UpdateController.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace zaltapp {
+
+UpdateController::UpdateController(QSettings &store) : m_store(store)
+{
+    qDebug().noquote() << "UpdateController init";
+}
+
+void UpdateController::installUpdate()
+{
+    if (invocation)
+        invocation();
+}
+
+QString UpdateController::feedUrlString(UpdateChecker &)
+{
+    if (!devAppcastSettingsKey.isEmpty() && m_store.value(devAppcastSettingsKey, false).toBool())
+        return devAppcastUrlString;
+    return mainAppcastUrlString;
+}
+
+void UpdateController::updateWillInstallOnQuit(UpdateChecker &, const AppcastItem &item,
+                                               std::function<void()> installNow)
+{
+    invocation = std::move(installNow);
+    updateVersionString = item.version;
+    if (m_delegate)
+        m_delegate->newUpdateReadyToBeInstalled();
+}
+
+bool UpdateController::mayCheckForUpdates(UpdateChecker &)
+{
+    return true;
+}
+
+void UpdateController::didFindValidUpdate(UpdateChecker &, const AppcastItem &)
+{
+}
+
+void UpdateController::willDownloadUpdate(UpdateChecker &, const AppcastItem &)
+{
+}
+
+void UpdateController::didFinishLoadingAppcast(UpdateChecker &, const QList<AppcastItem> &)
+{
+}
+
+} // namespace zaltapp

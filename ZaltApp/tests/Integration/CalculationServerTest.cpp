@@ -1,0 +1,235 @@
+// The local HTTP endpoint with a real engine: the route, the reply to the "q" parameter, start and
+// stop, and replies while the engine has no calculator.
+#include "CalculationServer.h"
+
+#include "../AppTestSupport.h"
+#include "ZaltEngine/ZaltEngine.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using zaltapp::CalculationServer;
+
+namespace {
+
+struct Reply {
+    int status = 0; // 0: no HTTP reply (refused, timed out)
+    QByteArray body;
+    QByteArray contentType;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+// GETs `target` ("/?q=...", as written on the wire) from 127.0.0.1:port and waits for the reply.
+Reply get(quint16 port, const QByteArray &target)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    const QUrl url = QUrl::fromEncoded("http://127.0.0.1:" + QByteArray::number(port) + target);
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Reply result;
+    if (reply->isFinished()) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        result.error = reply->error();
+    }
+    delete reply;
+    return result;
+}
+
+// Whether a TCP connection to 127.0.0.1:port is refused.
+bool connectionRefused(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.waitForConnected(5000);
+    return socket.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+// One engine with a calculator for the suite: building it is the slow part.
+class CalculationServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        apptest::application();
+        engine = new zalt::ZaltEngine;
+        engine->buildZaltWorker(true, std::nullopt);
+    }
+    static void TearDownTestSuite()
+    {
+        delete engine;
+        engine = nullptr;
+    }
+    void SetUp() override { apptest::application(); }
+
+    static zalt::ZaltEngine *engine;
+};
+zalt::ZaltEngine *CalculationServerTest::engine = nullptr;
+
+TEST_F(CalculationServerTest, RepliesWithTheFirstLineResultOfTheLastQ)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    ASSERT_NE(server.port(), 0);
+
+    struct Row {
+        const char *target;
+        const char *body;
+    };
+    const Row rows[] = {
+        {"/?q=2%2B3", "5"},
+        {"/?q=2+3", "5"}, // "+" is not a space here: launchers send the text as typed
+        {"/", ""},
+        {"/?q=", ""},
+        {"/?Q=4*4", ""}, // the name is case-sensitive
+        {"/?q=1&q=2*3", "6"},
+        {"/?q=2*2%0A3*3", "4"}, // only the first line's result
+        {"/?q=1/3", "0.33"},    // the engine's default precision
+        {"/?q=10/3%0A1/7", "3.33"},
+        {"/?x=1&q=7*6&y=2", "42"},
+        {"/?q=hello", ""}, // a line without a value
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.target);
+        const Reply reply = get(server.port(), row.target);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, QByteArray(row.body));
+        EXPECT_TRUE(reply.contentType.startsWith("text/plain")) << reply.contentType.constData();
+    }
+}
+
+TEST_F(CalculationServerTest, OtherPathsAreNotServed)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(get(server.port(), "/calc?q=1%2B1").status, 404);
+    EXPECT_EQ(get(server.port(), "/?q=1%2B1").body, "2");
+}
+
+TEST_F(CalculationServerTest, StopRefusesConnectionsAndStartServesAgain)
+{
+    CalculationServer server(*engine, 0);
+    server.apply(true);
+    ASSERT_TRUE(server.isListening());
+    const quint16 port = server.port();
+    EXPECT_EQ(get(port, "/?q=3*3").body, "9");
+
+    server.apply(false);
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(server.port(), 0);
+    EXPECT_TRUE(connectionRefused(port));
+    EXPECT_EQ(get(port, "/?q=3*3").status, 0);
+
+    server.apply(false); // stopping a stopped server changes nothing
+    server.apply(true);
+    ASSERT_TRUE(server.isListening());
+    EXPECT_EQ(get(server.port(), "/?q=3*4").body, "12");
+    server.apply(true); // starting a running server keeps it
+    EXPECT_EQ(get(server.port(), "/?q=3*5").body, "15");
+}
+
+TEST_F(CalculationServerTest, ATakenPortIsReportedAndLaterStartsTryAgain)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = occupant.serverPort();
+
+    CalculationServer server(*engine, port);
+    EXPECT_FALSE(server.start());
+    EXPECT_FALSE(server.isListening());
+
+    occupant.close();
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(server.port(), port);
+    EXPECT_EQ(get(port, "/?q=2*21").body, "42");
+}
+
+TEST_F(CalculationServerTest, ListensOnTheLoopbackOnly)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    // A listener on every address would hold this port on 127.0.0.2 too.
+    QTcpServer other;
+    EXPECT_TRUE(other.listen(QHostAddress(QStringLiteral("127.0.0.2")), server.port()))
+        << other.errorString().toStdString();
+}
+
+TEST_F(CalculationServerTest, AnEngineWithoutCalculatorRepliesEmpty)
+{
+    zalt::ZaltEngine bare; // no worker was ever built
+    CalculationServer server(bare, 0);
+    ASSERT_TRUE(server.start());
+    const Reply reply = get(server.port(), "/?q=1%2B1");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "");
+}
+
+// Tells when the engine's background build has completed.
+class BuildWatcher final : public zalt::ZaltEngineDelegate {
+public:
+    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
+    void zaltEngineLog(const QString &) override {}
+    void zaltEngineWorkerBuildCompleted() override
+    {
+        completed = true;
+        if (loop)
+            loop->quit();
+    }
+    void zaltEngineUpdated() override {}
+
+    bool completed = false;
+    QEventLoop *loop = nullptr;
+};
+
+TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
+{
+    zalt::ZaltEngine building;
+    auto watcher = std::make_shared<BuildWatcher>();
+    building.setDelegate(watcher);
+
+    // Builds run on the global pool: while it is occupied the build surely has not finished.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    const int previousMax = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore started, release;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    building.buildZaltWorker(false, std::nullopt);
+
+    CalculationServer server(building, 0);
+    ASSERT_TRUE(server.start());
+    const Reply during = get(server.port(), "/?q=1%2B1");
+    EXPECT_EQ(during.status, 200);
+    EXPECT_EQ(during.body, "");
+
+    release.release();
+    QEventLoop loop;
+    watcher->loop = &loop;
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!watcher->completed)
+        loop.exec();
+    watcher->loop = nullptr;
+    pool->waitForDone();
+    pool->setMaxThreadCount(previousMax);
+    ASSERT_TRUE(watcher->completed);
+    EXPECT_EQ(get(server.port(), "/?q=1%2B1").body, "2");
+}
+
+} // namespace
