@@ -36,9 +36,9 @@ case "${1:-}" in
   run)
     install_missing
     build
-    if [[ -x build/bin/zalt-eval ]]; then
-      build/bin/zalt-eval --welcome
-    fi
+    # Passes its own arguments on: ./build.sh run demo
+    shift
+    exec build/bin/Zalt "$@"
     ;;
   test)
     install_missing

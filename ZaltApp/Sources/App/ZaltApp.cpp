@@ -1,18 +1,38 @@
 #include "ZaltApp.h"
 
 #include "AppController.h"
+#include "AutostartHelper.h"
+#include "CalculationServer.h"
+#include "DemoMenu.h"
+#include "DemoPlayer.h"
+#include "ExtensionPreferencesViewController.h"
+#include "GeneralPreferencesViewController.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "PreferencesWindowController.h"
 #include "Settings.h"
+#include "ShortcutRecorder.h"
 #include "StorageController.h"
+#include "UpdateController.h"
+#include "WebAddresses.h"
 #include "ZaltViewController.h"
+#include "ZaltViewControllerDelegate.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
 #include "ZaltEngine/ZaltEngine.h"
+#include "ZaltView/CalculatorView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QMenu>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace zaltapp {
 
@@ -20,6 +40,34 @@ namespace {
 
 const QString kZaltNameFilter = QStringLiteral("Zalt documents (*.zalt)");
 const QString kZaltSuffix = QStringLiteral("zalt");
+constexpr int kCalculatorFontSize = 13;
+
+// Hands every calculation to the main window controller, which writes the total line.
+class TotalLineForwarder final : public ZaltViewControllerDelegate {
+public:
+    explicit TotalLineForwarder(MainWindowController &controller)
+        : m_controller(controller)
+    {
+    }
+    void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::ContextPtr &context) override
+    {
+        if (context)
+            m_controller.zaltViewControllerDidCalculate(controller, *context);
+    }
+
+private:
+    MainWindowController &m_controller;
+};
+
+// Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
+QFont calculatorFont()
+{
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Menlo"))
+                     ? QFont(QStringLiteral("Menlo"))
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(kCalculatorFontSize);
+    return font;
+}
 
 } // namespace
 
@@ -36,15 +84,24 @@ ZaltApp::ZaltApp(Options options)
 
 ZaltApp::~ZaltApp()
 {
-    // The store and the engine report to the controllers: silence them first.
+    // Silence everything that reports to the controllers before they go.
     if (m_docstash)
         m_docstash->setDelegate(nullptr);
     if (m_zaltEngine)
         m_zaltEngine->setDelegate({});
     if (m_storageController)
         m_storageController->setDelegate(nullptr);
+    if (m_mainWindowController)
+        m_mainWindowController->setDelegate(nullptr);
+    if (m_generalPreferences)
+        m_generalPreferences->setDelegate(nullptr);
+    if (m_zaltViewController)
+        m_zaltViewController->setDelegate(nullptr);
+    if (m_mainWindow) {
+        m_mainWindow->setCustomDelegate(nullptr);
+        m_mainWindow->calculatorView()->setResultDelegate(nullptr);
+    }
     m_appController.reset();
-    m_zaltViewController.reset();
 }
 
 AppController &ZaltApp::appController()
@@ -58,25 +115,98 @@ void ZaltApp::buildAppController()
 {
     auto controller = std::make_shared<AppController>();
     controller->setZaltEngine(zaltEngine());
+    controller->setMainWindowController(&mainWindowController());
     controller->setSettings(&settings());
+    controller->setPreferencesController(&preferencesWindowController());
+    controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
+    controller->setAutostartHelper(&autostartHelper());
     controller->setSavePanel(&savePanel());
     controller->setOpenPanel(&openPanel());
     controller->setCalculatorViewController(&zaltViewController());
     controller->setStorageController(&storageController());
     controller->setPopupListController(&popupListController());
+    controller->setServer(&server());
+    controller->setUpdateController(&updateController());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
+    mainWindowController().setDelegate(controller.get());
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
+    // The Extensions pane shows the extension log; the controller delivers it on the main thread.
+    ExtensionPreferencesViewController *extensions = &extensionsPreferencesViewController();
+    QObject::connect(controller.get(), &AppController::extensionLogAppended, extensions,
+                     &ExtensionPreferencesViewController::appendLog);
+}
+
+GeneralPreferencesViewController &ZaltApp::generalPreferences()
+{
+    if (!m_generalPreferences) {
+        m_ownedGeneralPreferences = std::make_unique<GeneralPreferencesViewController>();
+        m_generalPreferences = m_ownedGeneralPreferences.get();
+        Settings &values = settings();
+        if (const std::optional<QVariantMap> shortcut = values.shortcutObject())
+            m_generalPreferences->shortcut()->setObjectValue(shortcut);
+        m_generalPreferences->menubarModeCheckbox()->setChecked(values.menuBarMode());
+        m_generalPreferences->autostartCheckbox()->setChecked(autostartHelper().isStartedAtLogin());
+        m_generalPreferences->showPrecision(values.precision());
+        m_generalPreferences->darkThemeCheckbox()->setChecked(values.nightTheme());
+        m_generalPreferences->alwaysOnTopCheckbox()->setChecked(values.alwaysOnTop());
+        m_generalPreferences->fontSizePopUp()->setCurrentIndex(static_cast<int>(values.fontSize()));
+        m_generalPreferences->alfredIntegrationCheckbox()->setChecked(values.alfredIntegration());
+    }
+    return *m_generalPreferences;
+}
+
+ExtensionPreferencesViewController &ZaltApp::extensionsPreferencesViewController()
+{
+    if (!m_extensionsPreferences) {
+        const WebAddresses addresses = WebAddresses::fromSettings(settingsStore());
+        m_ownedExtensionsPreferences =
+            std::make_unique<ExtensionPreferencesViewController>(addresses.extensionsDocumentation);
+        m_extensionsPreferences = m_ownedExtensionsPreferences.get();
+        m_extensionsPreferences->setExtensionsUrl(extensionsUrl());
+    }
+    return *m_extensionsPreferences;
+}
+
+UpdateController &ZaltApp::updateController()
+{
+    if (!m_updateController)
+        m_updateController = std::make_unique<UpdateController>(settingsStore());
+    return *m_updateController;
+}
+
+CalculationServer &ZaltApp::server()
+{
+    if (!m_server)
+        m_server = std::make_unique<CalculationServer>(*zaltEngine());
+    return *m_server;
+}
+
+MainWindowController &ZaltApp::mainWindowController()
+{
+    if (!m_mainWindowController) {
+        m_mainWindowController = std::make_unique<MainWindowController>();
+        m_mainWindowController->setSavePanel(&savePanel());
+        m_mainWindowController->setOpenPanel(&openPanel());
+        m_mainWindowController->setWindow(&mainWindow());
+        m_mainWindowController->setZaltViewController(&zaltViewController());
+        mainWindow().setCustomDelegate(m_mainWindowController.get());
+        mainWindow().calculatorView()->setResultDelegate(m_mainWindowController.get());
+        m_totalLineForwarder = std::make_unique<TotalLineForwarder>(*m_mainWindowController);
+        zaltViewController().setDelegate(m_totalLineForwarder.get());
+    }
+    return *m_mainWindowController;
 }
 
 ZaltViewController &ZaltApp::zaltViewController()
 {
     if (!m_zaltViewController) {
         m_zaltViewController = std::make_unique<ZaltViewController>();
+        m_zaltViewController->setCalculatorView(mainWindow().calculatorView());
         m_zaltViewController->setZaltEngine(zaltEngine());
     }
     return *m_zaltViewController;
@@ -87,6 +217,35 @@ const std::shared_ptr<zalt::ZaltEngine> &ZaltApp::zaltEngine()
     if (!m_zaltEngine)
         m_zaltEngine = std::make_shared<zalt::ZaltEngine>();
     return m_zaltEngine;
+}
+
+MainWindow &ZaltApp::mainWindow()
+{
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<MainWindow>(settings().windowFrame());
+        m_mainWindow->setTitle(QStringLiteral("Zalt"));
+        m_mainWindow->setMinimumSize(310, 116);
+        zaltview::CalculatorView *view = m_mainWindow->calculatorView();
+        view->setTextFont(calculatorFont());
+        view->setParagraphSpacing(4);
+        view->setLineSpacing(4);
+        view->setTextContainerInset(QSizeF(5, 15));
+    }
+    return *m_mainWindow;
+}
+
+DemoPlayer &ZaltApp::demoPlayer()
+{
+    if (!m_demoPlayer)
+        m_demoPlayer = std::make_unique<DemoPlayer>(&mainWindow(), mainWindow().calculatorView());
+    return *m_demoPlayer;
+}
+
+QMenu &ZaltApp::demoMenu()
+{
+    if (!m_demoMenu)
+        m_demoMenu.reset(DemoMenu::create(demoPlayer(), nullptr));
+    return *m_demoMenu;
 }
 
 StorageController &ZaltApp::storageController()
@@ -123,6 +282,32 @@ QFileDialog &ZaltApp::openPanel()
     return *m_openPanel;
 }
 
+AutostartHelper &ZaltApp::autostartHelper()
+{
+    if (!m_autostartHelper) {
+        QString folder = m_options.autostartFolder;
+        if (folder.isEmpty()) {
+            folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                         .filePath(QStringLiteral("autostart"));
+        }
+        m_autostartHelper = std::make_unique<AutostartHelper>(loginItemBundleID, folder,
+                                                              QCoreApplication::applicationFilePath());
+    }
+    return *m_autostartHelper;
+}
+
+PreferencesWindowController &ZaltApp::preferencesWindowController()
+{
+    if (!m_preferencesWindowController) {
+        QList<PreferencesPane *> panes{&generalPreferences(), &extensionsPreferencesViewController()};
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>(panes);
+        // The window owns the panes' views now.
+        (void)m_ownedGeneralPreferences.release();
+        (void)m_ownedExtensionsPreferences.release();
+    }
+    return *m_preferencesWindowController;
+}
+
 zaltview::ZaltListWindowController &ZaltApp::popupListController()
 {
     if (!m_popupListController)
@@ -130,16 +315,19 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
     return *m_popupListController;
 }
 
+QSettings &ZaltApp::settingsStore()
+{
+    if (m_options.settingsStore)
+        return *m_options.settingsStore;
+    if (!m_ownedSettingsStore)
+        m_ownedSettingsStore = std::make_unique<QSettings>();
+    return *m_ownedSettingsStore;
+}
+
 Settings &ZaltApp::settings()
 {
-    if (!m_settings) {
-        QSettings *store = m_options.settingsStore;
-        if (!store) {
-            m_ownedSettingsStore = std::make_unique<QSettings>();
-            store = m_ownedSettingsStore.get();
-        }
-        m_settings = std::make_unique<Settings>(*store, m_options.mainScreenSize);
-    }
+    if (!m_settings)
+        m_settings = std::make_unique<Settings>(settingsStore(), m_options.mainScreenSize);
     return *m_settings;
 }
 

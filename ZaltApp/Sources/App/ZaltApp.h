@@ -8,6 +8,7 @@
 #include <optional>
 
 class QFileDialog;
+class QMenu;
 class QSettings;
 
 namespace docstash {
@@ -23,9 +24,19 @@ class ZaltListWindowController;
 namespace zaltapp {
 
 class AppController;
+class AutostartHelper;
+class CalculationServer;
+class DemoPlayer;
+class ExtensionPreferencesViewController;
+class GeneralPreferencesViewController;
+class MainWindow;
+class MainWindowController;
+class PreferencesWindowController;
 class Settings;
 class StorageController;
+class UpdateController;
 class ZaltViewController;
+class ZaltViewControllerDelegate;
 
 // The composition root: the one place where the program's services are created and connected.
 // Every service is built on its first read, with its settings, and the same object is returned
@@ -33,10 +44,13 @@ class ZaltViewController;
 // of the objects that report to it. Nobody else creates services.
 //
 // The program makes one root in main() and keeps it until it ends; tests make their own on
-// temporary folders (see Options). The root owns every service and destroys them in the reverse
-// order of their dependencies. Main thread only.
+// temporary folders and a settings file of their own (see Options). The root owns every service
+// and destroys them in the reverse order of their dependencies. Main thread only.
 class ZaltApp final {
 public:
+    // The login item's bundle identifier: the name of the autostart entry.
+    static inline const QString loginItemBundleID = QStringLiteral("com.kestovan.zalt3helper");
+
     struct Options {
         // The settings store; none: the user's own (QSettings with the application's names).
         // Not owned; it must outlive the root.
@@ -44,6 +58,9 @@ public:
         // The local store folder of the documents and the extensions folder; empty: the
         // application-data location (docstash::homeUrl()).
         QString storeFolder;
+        // Where the login item's autostart entry goes; empty: the desktop's autostart folder
+        // (~/.config/autostart).
+        QString autostartFolder;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
@@ -60,14 +77,33 @@ public:
 
     // The application controller, built and wired on the first read.
     AppController &appController();
-    // The calculator view controller, on the engine.
+    // The General pane, its controls filled from the settings.
+    GeneralPreferencesViewController &generalPreferences();
+    // The Extensions pane, on the extensions folder.
+    ExtensionPreferencesViewController &extensionsPreferencesViewController();
+    UpdateController &updateController();
+    // The local HTTP endpoint on the engine; not listening until the setting is applied.
+    CalculationServer &server();
+    // The main window's controller: the window's custom delegate, the calculator view's results
+    // delegate, and told of every calculation (it writes the total line).
+    MainWindowController &mainWindowController();
+    // The calculator view controller of the main window's calculator view, on the engine.
     ZaltViewController &zaltViewController();
     // The engine, without a worker until the controller's start builds one.
     const std::shared_ptr<zalt::ZaltEngine> &zaltEngine();
+    // The main window at the saved frame (reading the settings first), titled "Zalt".
+    MainWindow &mainWindow();
+    // The demo player on the main window.
+    DemoPlayer &demoPlayer();
+    // The Demo menu; its menu action is the item the "demo" launch word shows.
+    QMenu &demoMenu();
     // The bridge to the document store, which has it as its delegate.
     StorageController &storageController();
     QFileDialog &savePanel();
     QFileDialog &openPanel();
+    AutostartHelper &autostartHelper();
+    // The preferences window with the General and the Extensions panes, in this order.
+    PreferencesWindowController &preferencesWindowController();
     zaltview::ZaltListWindowController &popupListController();
     // Registers the settings' defaults on the first read.
     Settings &settings();
@@ -78,6 +114,7 @@ public:
 
 private:
     void buildAppController();
+    QSettings &settingsStore();
 
     Options m_options;
     QString m_storeFolder;
@@ -93,7 +130,21 @@ private:
     std::unique_ptr<zaltview::ZaltListWindowController> m_popupListController;
     std::unique_ptr<QFileDialog> m_savePanel;
     std::unique_ptr<QFileDialog> m_openPanel;
+    std::unique_ptr<AutostartHelper> m_autostartHelper;
+    std::unique_ptr<UpdateController> m_updateController;
+    std::unique_ptr<CalculationServer> m_server;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<DemoPlayer> m_demoPlayer;
+    std::unique_ptr<QMenu> m_demoMenu;
     std::unique_ptr<ZaltViewController> m_zaltViewController;
+    std::unique_ptr<MainWindowController> m_mainWindowController;
+    std::unique_ptr<ZaltViewControllerDelegate> m_totalLineForwarder;
+    // The panes belong to the preferences window once it is built; until then to the root.
+    std::unique_ptr<GeneralPreferencesViewController> m_ownedGeneralPreferences;
+    GeneralPreferencesViewController *m_generalPreferences = nullptr;
+    std::unique_ptr<ExtensionPreferencesViewController> m_ownedExtensionsPreferences;
+    ExtensionPreferencesViewController *m_extensionsPreferences = nullptr;
+    std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     std::shared_ptr<AppController> m_appController;
 };
 

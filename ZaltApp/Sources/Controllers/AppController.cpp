@@ -3,7 +3,12 @@
 #include "AppLog.h"
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
+#include "CalculationServer.h"
 #include "LaunchArguments.h"
+#include "ImageButton.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
 #include "ZaltViewController.h"
@@ -11,6 +16,7 @@
 #include "Docstash/Docstash.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
+#include "ZaltView/ResultView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 #include <QAction>
@@ -58,7 +64,8 @@ zaltview::CalculatorView *AppController::calculatorView() const
 
 QWidget *AppController::mainWindow() const
 {
-    // The window that holds the calculator view is the main window.
+    if (m_mainWindowController && m_mainWindowController->window())
+        return m_mainWindowController->window();
     zaltview::CalculatorView *view = calculatorView();
     return view ? view->window() : nullptr;
 }
@@ -108,6 +115,8 @@ void AppController::start()
     }
 
     if (m_mode == AppMode::Dock) {
+        if (m_mainWindowController)
+            m_mainWindowController->placeWindow();
         if (QWidget *window = mainWindow()) {
             window->show();
             window->raise();
@@ -210,11 +219,26 @@ void AppController::autosaveTimerDing()
 
 void AppController::applySettings()
 {
+    applyMode();
     applyResultPaneWidth();
     if (m_settings) {
         if (zaltview::CalculatorView *view = calculatorView())
             view->setFontSize(m_settings->fontSize());
     }
+    applyHttpServer();
+}
+
+void AppController::applyMode()
+{
+    if (!m_settings)
+        return;
+    m_mode = m_settings->menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
+}
+
+void AppController::applyHttpServer()
+{
+    if (m_server && m_settings)
+        m_server->apply(m_settings->alfredIntegration());
 }
 
 void AppController::applyResultPaneWidth()
@@ -225,6 +249,10 @@ void AppController::applyResultPaneWidth()
     view->disableViewUpdates();
     view->setResultPanelWidth(m_settings->resultPaneWidth());
     view->enableViewUpdates();
+    if (m_mainWindowController && m_mainWindowController->window()) {
+        if (zaltview::ResultView *total = m_mainWindowController->window()->totalResultView())
+            total->update();
+    }
 }
 
 void AppController::applyPrecision()
@@ -279,6 +307,37 @@ void AppController::zaltEngineWorkerBuildCompleted()
 void AppController::zaltEngineUpdated()
 {
     recalculate();
+}
+
+// ---- Main window ------------------------------------------------------------------------------
+
+void AppController::mainWindowControllerSettingsClicked()
+{
+    if (m_preferencesController)
+        m_preferencesController->showWindow();
+}
+
+void AppController::mainWindowControllerAddClicked()
+{
+    saveCurrentText(false);
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->setText(QString());
+    if (m_storageController)
+        m_storageController->setCurrentEntryID(std::nullopt);
+}
+
+void AppController::mainWindowControllerListClicked(ImageButton *listButton)
+{
+    saveCurrentText(false);
+    if (!m_popupListController)
+        return;
+    if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+        list->setFilterText(QString());
+    m_popupListController->showWindow(listButton);
+}
+
+void AppController::mainWindowControllerOcclusionChanged()
+{
 }
 
 // ---- Store reports ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindowControllerDelegate.h"
 #include "StorageControllerDelegate.h"
 
 #include "ZaltEngine/ZaltEngine.h"
@@ -26,10 +27,15 @@ class ZaltListWindowController;
 
 namespace zaltapp {
 
+class AutostartHelper;
+class CalculationServer;
+class ExtensionPreferencesViewController;
 class ExtensionsFolderMonitor;
 class MainWindowController;
+class PreferencesWindowController;
 class Settings;
 class StorageController;
+class UpdateController;
 class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
@@ -46,7 +52,8 @@ class ZaltViewController;
 // the controller lives in a shared_ptr.
 class AppController : public QObject,
                       public zalt::ZaltEngineDelegate,
-                      public StorageControllerDelegate {
+                      public StorageControllerDelegate,
+                      public MainWindowControllerDelegate {
     Q_OBJECT
 public:
     // Dock: an ordinary window with a taskbar entry; menubar: reached through the tray icon.
@@ -69,6 +76,19 @@ public:
     void setMainWindowController(MainWindowController *controller) { m_mainWindowController = controller; }
     Settings *settings() const { return m_settings; }
     void setSettings(Settings *settings) { m_settings = settings; }
+    PreferencesWindowController *preferencesController() const { return m_preferencesController; }
+    void setPreferencesController(PreferencesWindowController *controller) { m_preferencesController = controller; }
+    // The Extensions pane, which shows the extension log (see extensionLogAppended).
+    ExtensionPreferencesViewController *extensionPreferencesViewController() const
+    {
+        return m_extensionPreferencesViewController;
+    }
+    void setExtensionPreferencesViewController(ExtensionPreferencesViewController *controller)
+    {
+        m_extensionPreferencesViewController = controller;
+    }
+    AutostartHelper *autostartHelper() const { return m_autostartHelper; }
+    void setAutostartHelper(AutostartHelper *helper) { m_autostartHelper = helper; }
     // The export and import panels (files with the extension "zalt").
     QFileDialog *savePanel() const { return m_savePanel; }
     void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
@@ -83,6 +103,11 @@ public:
     {
         m_popupListController = controller;
     }
+    // The local HTTP endpoint for the launcher integration.
+    CalculationServer *server() const { return m_server; }
+    void setServer(CalculationServer *server) { m_server = server; }
+    UpdateController *updateController() const { return m_updateController; }
+    void setUpdateController(UpdateController *controller) { m_updateController = controller; }
     // The extensions folder; none: the engine loads no scripts and nothing is watched.
     const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
     void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
@@ -122,10 +147,15 @@ public:
     virtual void loadCurrentEntry();
     // Applies every setting in turn; the calculator's font size and result pane width among them.
     virtual void applySettings();
+    // The window mode from the settings: menubar while "menuBarMode" is on and the launch word
+    // "dock" is absent, else dock (the start then shows the window).
+    virtual void applyMode();
     // The calculator view's result pane width from the settings, laid out once.
     virtual void applyResultPaneWidth();
     // The calculator's precision from the settings, then a recalculation. At start only.
     virtual void applyPrecision();
+    // Starts the local HTTP endpoint while "alfredIntegration" is on, stops it otherwise.
+    virtual void applyHttpServer();
     // Stores the main window's frame and the calculator's result pane width.
     virtual void saveWindowFrame();
     // Saves the calculator's text into the current document (or a new one, see StorageController).
@@ -143,6 +173,17 @@ public:
     void zaltEngineLog(const QString &message) override;
     void zaltEngineWorkerBuildCompleted() override;
     void zaltEngineUpdated() override;
+
+    // ---- MainWindowControllerDelegate --------------------------------------------------------
+    // Shows the preferences window.
+    void mainWindowControllerSettingsClicked() override;
+    // A new calculation: the text is saved, the calculator emptied and no document is current, so
+    // the next text typed becomes a new document.
+    void mainWindowControllerAddClicked() override;
+    // The text is saved and the document list shows, unfiltered, under the list button.
+    void mainWindowControllerListClicked(ImageButton *listButton) override;
+    // Silent update installs look at the window's visibility; nothing else does.
+    void mainWindowControllerOcclusionChanged() override;
 
     // ---- StorageControllerDelegate -----------------------------------------------------------
     void storageControllerContainerChanged(StorageController &controller) override;
@@ -162,7 +203,8 @@ protected:
     bool hasArgument(const QString &word) const;
     // The main window's calculator view; null without a view controller or view.
     zaltview::CalculatorView *calculatorView() const;
-    // The main window; null without a main window controller or window.
+    // The main window: the main window controller's, else the window holding the calculator view;
+    // null without either.
     QWidget *mainWindow() const;
     void recalculate();
     // Watches the extensions folder; every change restarts the reload delay.
@@ -179,8 +221,13 @@ private:
     QFileDialog *m_openPanel = nullptr;
     ZaltViewController *m_calculatorViewController = nullptr;
     Settings *m_settings = nullptr;
+    PreferencesWindowController *m_preferencesController = nullptr;
+    ExtensionPreferencesViewController *m_extensionPreferencesViewController = nullptr;
+    AutostartHelper *m_autostartHelper = nullptr;
     StorageController *m_storageController = nullptr;
     zaltview::ZaltListWindowController *m_popupListController = nullptr;
+    CalculationServer *m_server = nullptr;
+    UpdateController *m_updateController = nullptr;
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     std::optional<QString> m_extensionsUrl;

@@ -1,7 +1,15 @@
-// The composition root on temporary folders: each service is built once, the application
-// controller gets them all and becomes the delegate of the engine and of the storage controller.
+// The composition root and the application delegate on temporary folders and a settings file of
+// their own: each service is built once and wired once, the launch runs the start sequence, document
+// files wait for the store, termination saves.
 #include "../AppTestSupport.h"
 #include "AppController.h"
+#include "AppDelegate.h"
+#include "AutostartHelper.h"
+#include "ExtensionPreferencesViewController.h"
+#include "GeneralPreferencesViewController.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
 #include "ZaltApp.h"
@@ -10,30 +18,62 @@
 
 #include "Docstash/Docstash.h"
 #include "ZaltEngine/ZaltEngine.h"
+#include "ZaltView/CalculatorView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zaltapp;
+using zaltview::CalculatorView;
 
 namespace {
 
+const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
 class ZaltAppTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    static void SetUpTestSuite() { apptest::application(); }
+    void TearDown() override { apptest::processEvents(); }
 
-    ZaltApp::Options options()
+    ZaltApp::Options options(QStringList extraArguments = {})
     {
         ZaltApp::Options made;
         made.settingsStore = &store;
         made.storeFolder = temp.filePath(QStringLiteral("store"));
+        made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.mainScreenSize = QSize(1920, 1080);
-        made.launchArguments = QStringList{QStringLiteral("Zalt")};
+        made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
         return made;
+    }
+
+    QString documentPath(const QString &id) const
+    {
+        return temp.filePath(QStringLiteral("store/") + id + QStringLiteral(".txt"));
     }
 
     zalttest::TempFolder temp;
@@ -47,45 +87,106 @@ TEST_F(ZaltAppTest, TheControllerIsBuiltOnceWithEveryService)
     EXPECT_EQ(&root.appController(), &controller);
 
     EXPECT_EQ(controller.zaltEngine(), root.zaltEngine());
+    EXPECT_EQ(controller.mainWindowController(), &root.mainWindowController());
     EXPECT_EQ(controller.settings(), &root.settings());
+    EXPECT_EQ(controller.preferencesController(), &root.preferencesWindowController());
+    EXPECT_EQ(controller.extensionPreferencesViewController(), &root.extensionsPreferencesViewController());
+    EXPECT_EQ(controller.autostartHelper(), &root.autostartHelper());
+    EXPECT_EQ(controller.savePanel(), &root.savePanel());
+    EXPECT_EQ(controller.openPanel(), &root.openPanel());
     EXPECT_EQ(controller.calculatorViewController(), &root.zaltViewController());
     EXPECT_EQ(controller.storageController(), &root.storageController());
     EXPECT_EQ(controller.popupListController(), &root.popupListController());
-    EXPECT_EQ(controller.savePanel(), &root.savePanel());
-    EXPECT_EQ(controller.openPanel(), &root.openPanel());
+    EXPECT_EQ(controller.server(), &root.server());
+    EXPECT_EQ(controller.updateController(), &root.updateController());
     EXPECT_EQ(controller.extensionsUrl(), root.extensionsUrl());
     EXPECT_EQ(controller.storeFolder(), temp.filePath(QStringLiteral("store")));
 
-    // The same objects on every read.
-    EXPECT_EQ(&root.settings(), &root.settings());
-    EXPECT_EQ(&root.storageController(), &root.storageController());
-    EXPECT_EQ(root.zaltViewController().zaltEngine(), root.zaltEngine());
+    EXPECT_EQ(&root.mainWindow(), &root.mainWindow());
+    EXPECT_EQ(&root.demoPlayer(), &root.demoPlayer());
+    EXPECT_EQ(root.mainWindowController().window(), &root.mainWindow());
+    EXPECT_EQ(root.mainWindowController().zaltViewController(), &root.zaltViewController());
+    EXPECT_EQ(root.mainWindowController().savePanel(), &root.savePanel());
+    EXPECT_EQ(root.mainWindowController().openPanel(), &root.openPanel());
 }
 
-TEST_F(ZaltAppTest, TheControllerHearsTheEngineAndTheStore)
+TEST_F(ZaltAppTest, EachReportGoesToItsController)
 {
     ZaltApp root(options());
     AppController &controller = root.appController();
-    EXPECT_EQ(root.zaltEngine()->delegate().lock().get(), &controller);
+    CalculatorView *view = root.mainWindow().calculatorView();
+
+    EXPECT_EQ(root.zaltViewController().calculatorView(), view);
+    EXPECT_EQ(view->delegate(), &root.zaltViewController());
+    EXPECT_EQ(view->resultDelegate(), &root.mainWindowController());
+    EXPECT_EQ(root.mainWindow().customDelegate(), &root.mainWindowController());
+    EXPECT_EQ(root.mainWindowController().delegate(), &controller);
     EXPECT_EQ(root.storageController().delegate(), &controller);
-    ASSERT_NE(root.storageController().docstash(), nullptr);
     EXPECT_EQ(root.storageController().docstash()->delegate(), &root.storageController());
+    EXPECT_EQ(root.zaltEngine()->delegate().lock().get(), &controller);
+    EXPECT_EQ(root.zaltViewController().zaltEngine(), root.zaltEngine());
 }
 
-TEST_F(ZaltAppTest, TheExtensionsFolderIsMadeInsideTheStoreFolder)
+TEST_F(ZaltAppTest, TheMainWindowOpensAtTheSavedFrameWithTheCalculatorsMetrics)
+{
+    Settings(store, QSize(1920, 1080)).setWindowFrame(QRect(100, 120, 420, 380));
+    ZaltApp root(options());
+    MainWindow &window = root.mainWindow();
+    EXPECT_EQ(window.geometry(), QRect(100, 120, 420, 380));
+    EXPECT_EQ(window.title(), QStringLiteral("Zalt"));
+    EXPECT_EQ(window.minimumSize(), QSize(310, 116));
+    const CalculatorView *view = window.calculatorView();
+    EXPECT_EQ(view->textFont().pixelSize(), 13);
+    EXPECT_EQ(view->paragraphSpacing(), 4);
+    EXPECT_EQ(view->lineSpacing(), 4);
+    EXPECT_EQ(view->textContainerInset(), QSizeF(5, 15));
+}
+
+TEST_F(ZaltAppTest, CalculationsWriteTheTotalLine)
+{
+    ZaltApp root(options());
+    root.appController();
+    root.zaltEngine()->buildZaltWorker(true, std::nullopt);
+    root.mainWindow().calculatorView()->setText(QStringLiteral("2 + 3\n4"));
+    EXPECT_TRUE(waitUntil([&] { return root.mainWindow().totalText().value_or(QString()).contains(u'9'); }));
+}
+
+TEST_F(ZaltAppTest, TheGeneralPaneShowsTheSettings)
+{
+    {
+        Settings values(store, QSize(1920, 1080));
+        values.setPrecision(5);
+        values.setNightTheme(false);
+        values.setAlwaysOnTop(true);
+        values.setMenuBarMode(true);
+        values.setFontSize(CalculatorView::FontSize::Large);
+        values.setAlfredIntegration(true);
+    }
+    ZaltApp root(options());
+    GeneralPreferencesViewController &pane = root.generalPreferences();
+    EXPECT_EQ(pane.precisionTextField()->value(), 5);
+    EXPECT_FALSE(pane.darkThemeCheckbox()->isChecked());
+    EXPECT_TRUE(pane.alwaysOnTopCheckbox()->isChecked());
+    EXPECT_TRUE(pane.menubarModeCheckbox()->isChecked());
+    EXPECT_FALSE(pane.autostartCheckbox()->isChecked());
+    EXPECT_EQ(pane.fontSizePopUp()->currentIndex(), 3);
+    EXPECT_TRUE(pane.alfredIntegrationCheckbox()->isChecked());
+    // The preferences window holds both panes, General first.
+    const QList<PreferencesPane *> &panes = root.preferencesWindowController().panes();
+    ASSERT_EQ(panes.size(), 2);
+    EXPECT_EQ(panes[0], &pane);
+    EXPECT_EQ(panes[1], &root.extensionsPreferencesViewController());
+}
+
+TEST_F(ZaltAppTest, FoldersAreTheHandedInOnes)
 {
     ZaltApp root(options());
     ASSERT_TRUE(root.extensionsUrl().has_value());
     EXPECT_EQ(*root.extensionsUrl(), temp.filePath(QStringLiteral("store/extensions")));
     EXPECT_TRUE(QFileInfo(*root.extensionsUrl()).isDir());
-}
-
-TEST_F(ZaltAppTest, SettingsRegisterTheirDefaultsOnTheHandedInStore)
-{
-    ZaltApp root(options());
+    EXPECT_EQ(root.extensionsPreferencesViewController().extensionsUrl(), root.extensionsUrl());
+    EXPECT_TRUE(root.autostartHelper().entryPath().startsWith(temp.filePath(QStringLiteral("autostart"))));
     EXPECT_EQ(root.settings().windowFrame(), QRect(775, 360, 370, 360));
-    root.settings().setPrecision(3);
-    EXPECT_EQ(store.value(QStringLiteral("precision")).toInt(), 3);
 }
 
 TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
@@ -96,6 +197,115 @@ TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
     EXPECT_EQ(root.openPanel().acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(root.openPanel().fileMode(), QFileDialog::ExistingFile);
     EXPECT_TRUE(root.openPanel().nameFilters().join(QString()).contains(QStringLiteral("*.zalt")));
+}
+
+TEST_F(ZaltAppTest, TheExtensionLogReachesTheExtensionsPane)
+{
+    ZaltApp root(options());
+    AppController &controller = root.appController();
+    controller.zaltEngineLog(QStringLiteral("Default.js: loaded\n"));
+    controller.zaltEngineLog(QStringLiteral("more"));
+    EXPECT_EQ(root.extensionsPreferencesViewController().textView()->toPlainText(),
+              QStringLiteral("Default.js: loaded\nmore"));
+}
+
+// ---- The application delegate ------------------------------------------------------------------
+
+TEST_F(ZaltAppTest, TheLaunchStartsTheControllerAndShowsTheWelcomeSample)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_EQ(delegate.appController(), &root.appController());
+    EXPECT_EQ(delegate.demoPlayer(), &root.demoPlayer());
+    EXPECT_FALSE(root.demoMenu().menuAction()->isVisible());
+    EXPECT_EQ(root.mainWindow().contextMenuPolicy(), Qt::DefaultContextMenu);
+
+    CalculatorView *view = root.mainWindow().calculatorView();
+    EXPECT_TRUE(waitUntil([&] { return view->text() == zalt::ZaltEngine::welcomeSample(); }));
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("store/extensions/Default.js"))));
+}
+
+TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
+{
+    ZaltApp root(options({QStringLiteral("demo")}));
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    QAction *item = root.demoMenu().menuAction();
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(root.mainWindow().actions().contains(item));
+    EXPECT_EQ(root.mainWindow().contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLoaded)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
+    ASSERT_TRUE(temp.write(QStringLiteral("My sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("My sums.zalt"))));
+
+    CalculatorView *view = root.mainWindow().calculatorView();
+    ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("2 + 2\n3 * 3"); }));
+    // The opened text goes into the current document at the next save.
+    EXPECT_EQ(root.storageController().currentEntryID(), kIdA);
+}
+
+TEST_F(ZaltAppTest, OnlyZaltFilesAreOpenedAndEveryRequestCountsAsHandled)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("notes.txt"), "5 + 5"));
+    ASSERT_TRUE(temp.write(QStringLiteral("shout.ZALT"), "6 + 6"));
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    apptest::processEvents();
+
+    CalculatorView *view = root.mainWindow().calculatorView();
+    EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("shout.ZALT"))));
+    EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("missing.zalt"))));
+    EXPECT_TRUE(view->text().isEmpty());
+}
+
+TEST_F(ZaltAppTest, ARelaunchShowsTheWindowAndOpensItsDocuments)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("again.zalt"), "8 / 2"));
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    // Dock mode showed it; the person closed it since.
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    root.mainWindow().hide();
+
+    delegate.handleRelaunch({QStringLiteral("/usr/bin/Zalt"), temp.filePath(QStringLiteral("again.zalt"))});
+    EXPECT_TRUE(root.mainWindow().isVisible());
+    EXPECT_TRUE(waitUntil([&] { return root.mainWindow().calculatorView()->text() == QStringLiteral("8 / 2"); }));
+}
+
+TEST_F(ZaltAppTest, TerminationSavesTheTextThenTheFrame)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    root.appController().autosaveTimer()->stop();
+
+    root.mainWindow().setGeometry(QRect(30, 40, 440, 390));
+    root.mainWindow().calculatorView()->setText(QStringLiteral("10 - 3"));
+    delegate.applicationWillTerminate();
+
+    const std::optional<QString> id = root.storageController().currentEntryID();
+    ASSERT_TRUE(id.has_value());
+    QFile file(documentPath(*id));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("10 - 3"));
+    EXPECT_EQ(root.settings().windowFrame().size(), QSize(440, 390));
 }
 
 } // namespace

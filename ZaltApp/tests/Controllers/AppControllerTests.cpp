@@ -409,3 +409,31 @@ TEST_F(AppControllerTest, QuittingSavesTheTextThenTheWindowFrameAndThePaneWidth)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppControllerTest, TheStartShowsTheWindowInDockModeOnly)
+{
+    const struct {
+        const char *name;
+        bool menuBarMode;
+        QStringList arguments;
+        AppController::AppMode mode;
+    } rows[] = {
+        {"dock mode by default", false, {}, AppController::AppMode::Dock},
+        {"menu-bar mode", true, {}, AppController::AppMode::Menubar},
+        {"menu-bar mode overruled by the launch word", true, {QStringLiteral("dock")}, AppController::AppMode::Dock},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view.hide();
+        settings.setMenuBarMode(row.menuBarMode);
+        controller->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} +
+                                       row.arguments);
+        controller->start();
+        EXPECT_EQ(controller->mode(), row.mode);
+        EXPECT_EQ(view.isVisible(), row.mode == AppController::AppMode::Dock);
+    }
+}
+
+} // namespace

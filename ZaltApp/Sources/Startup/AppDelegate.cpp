@@ -1,0 +1,111 @@
+#include "AppDelegate.h"
+
+#include "AppController.h"
+#include "LaunchArguments.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "ZaltApp.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+#include <QDir>
+#include <QFileInfo>
+
+namespace zaltapp {
+
+AppDelegate::AppDelegate(ZaltApp &root, QObject *parent)
+    : QObject(parent)
+    , m_root(root)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // The demo player holds the main window, which reads the saved frame: the settings register
+    // their defaults before anything else reads them.
+    m_demoPlayer = &m_root.demoPlayer();
+    m_appController = &m_root.appController();
+    QAction *demoItem = m_root.demoMenu().menuAction();
+    m_appController->setDemoMenuItem(demoItem);
+    connect(m_appController, &AppController::storeReady, this, [this] {
+        m_storeReady = true;
+        openPendingDocuments();
+    });
+    m_appController->start();
+
+    // There is no menu bar: the Demo menu opens from the window's context menu while it is shown.
+    if (demoItem->isVisible()) {
+        MainWindow &window = m_root.mainWindow();
+        window.addAction(demoItem);
+        window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (!m_appController)
+        return;
+    m_appController->saveCurrentText(false);
+    m_appController->saveWindowFrame();
+}
+
+void AppDelegate::applicationDidResignActive()
+{
+    if (m_appController)
+        m_appController->setActiveTime(QDateTime::currentDateTimeUtc());
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    MainWindowController *controller = m_appController ? m_appController->mainWindowController() : nullptr;
+    if (!controller || !controller->window())
+        return true;
+    controller->placeWindow();
+    MainWindow *window = controller->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool AppDelegate::openFile(const QString &path)
+{
+    // The text after the last dot of the last path component, compared case-sensitively.
+    if (QFileInfo(path).suffix() != QStringLiteral("zalt"))
+        return true;
+    if (!storeIsReady()) {
+        m_pendingDocuments << path;
+        return true;
+    }
+    if (MainWindowController *controller = m_appController ? m_appController->mainWindowController() : nullptr)
+        controller->openFile(path);
+    return true;
+}
+
+void AppDelegate::handleRelaunch(const QStringList &arguments)
+{
+    applicationShouldHandleReopen();
+    openDocuments(documentArguments(arguments));
+}
+
+void AppDelegate::openDocuments(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        openFile(path);
+}
+
+bool AppDelegate::storeIsReady() const
+{
+    return m_storeReady;
+}
+
+void AppDelegate::openPendingDocuments()
+{
+    const QStringList pending = std::exchange(m_pendingDocuments, {});
+    openDocuments(pending);
+}
+
+} // namespace zaltapp

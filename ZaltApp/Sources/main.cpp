@@ -1,0 +1,77 @@
+// The program's entry: one instance per session, the composition root and the application
+// delegate, then the event loop until the program quits.
+#include "AppDelegate.h"
+#include "InstanceChannel.h"
+#include "LaunchArguments.h"
+#include "TerminationSignals.h"
+#include "ZaltApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+// The launch's arguments with document paths made absolute, so that a running instance, whose
+// working folder is another, finds the files.
+QStringList argumentsForHandOver(const QStringList &arguments)
+{
+    QStringList handed;
+    const QStringList documents = zaltapp::documentArguments(arguments);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        handed << (i > 0 && documents.contains(argument) ? QFileInfo(argument).absoluteFilePath() : argument);
+    }
+    return handed;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // These name the settings file and the document folder (~/.config/Velmor/Zalt.conf and
+    // ~/.local/share/Velmor/Zalt).
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velmor.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zalt"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
+    QApplication::setQuitOnLastWindowClosed(zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    const QStringList arguments = QCoreApplication::arguments();
+
+    // Launched again while running: the running instance shows its window and opens the files.
+    zaltapp::InstanceChannel channel(zaltapp::InstanceChannel::defaultServerName());
+    if (!channel.listen() &&
+        zaltapp::InstanceChannel::sendToRunningInstance(zaltapp::InstanceChannel::defaultServerName(),
+                                                        argumentsForHandOver(arguments)))
+        return 0;
+
+    zaltapp::ZaltApp root;
+    zaltapp::AppDelegate delegate(root);
+
+    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves.
+    zaltapp::TerminationSignals termination;
+    QObject::connect(&termination, &zaltapp::TerminationSignals::terminationRequested, &app,
+                     &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     &zaltapp::AppDelegate::applicationWillTerminate);
+    // A session manager that ends the session asks the program to save first.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager &) { delegate.applicationWillTerminate(); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate, wasActive = false](Qt::ApplicationState state) mutable {
+                         const bool active = state == Qt::ApplicationActive;
+                         if (wasActive && !active)
+                             delegate.applicationDidResignActive();
+                         wasActive = active;
+                     });
+    QObject::connect(&channel, &zaltapp::InstanceChannel::reopened, &delegate,
+                     &zaltapp::AppDelegate::handleRelaunch);
+
+    delegate.applicationWillFinishLaunching();
+    delegate.openDocuments(zaltapp::documentArguments(arguments));
+
+    app.exec();
+    return 0;
+}
