@@ -16,7 +16,6 @@
 #include "UpdateController.h"
 #include "WebAddresses.h"
 #include "ZaltViewController.h"
-#include "ZaltViewControllerDelegate.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
@@ -41,23 +40,6 @@ namespace {
 const QString kZaltNameFilter = QStringLiteral("Zalt documents (*.zalt)");
 const QString kZaltSuffix = QStringLiteral("zalt");
 constexpr int kCalculatorFontSize = 13;
-
-// Hands every calculation to the main window controller, which writes the total line.
-class TotalLineForwarder final : public ZaltViewControllerDelegate {
-public:
-    explicit TotalLineForwarder(MainWindowController &controller)
-        : m_controller(controller)
-    {
-    }
-    void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::ContextPtr &context) override
-    {
-        if (context)
-            m_controller.zaltViewControllerDidCalculate(controller, *context);
-    }
-
-private:
-    MainWindowController &m_controller;
-};
 
 // Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
 QFont calculatorFont()
@@ -196,8 +178,7 @@ MainWindowController &ZaltApp::mainWindowController()
         m_mainWindowController->setZaltViewController(&zaltViewController());
         mainWindow().setCustomDelegate(m_mainWindowController.get());
         mainWindow().calculatorView()->setResultDelegate(m_mainWindowController.get());
-        m_totalLineForwarder = std::make_unique<TotalLineForwarder>(*m_mainWindowController);
-        zaltViewController().setDelegate(m_totalLineForwarder.get());
+        zaltViewController().setDelegate(m_mainWindowController.get());
     }
     return *m_mainWindowController;
 }

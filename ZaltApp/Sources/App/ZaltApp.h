@@ -36,7 +36,6 @@ class Settings;
 class StorageController;
 class UpdateController;
 class ZaltViewController;
-class ZaltViewControllerDelegate;
 
 // The composition root: the one place where the program's services are created and connected.
 // Every service is built on its first read, with its settings, and the same object is returned
@@ -85,7 +84,7 @@ public:
     // The local HTTP endpoint on the engine; not listening until the setting is applied.
     CalculationServer &server();
     // The main window's controller: the window's custom delegate, the calculator view's results
-    // delegate, and told of every calculation (it writes the total line).
+    // delegate and the view controller's delegate (it writes the total line).
     MainWindowController &mainWindowController();
     // The calculator view controller of the main window's calculator view, on the engine.
     ZaltViewController &zaltViewController();
@@ -138,7 +137,6 @@ private:
     std::unique_ptr<QMenu> m_demoMenu;
     std::unique_ptr<ZaltViewController> m_zaltViewController;
     std::unique_ptr<MainWindowController> m_mainWindowController;
-    std::unique_ptr<ZaltViewControllerDelegate> m_totalLineForwarder;
     // The panes belong to the preferences window once it is built; until then to the root.
     std::unique_ptr<GeneralPreferencesViewController> m_ownedGeneralPreferences;
     GeneralPreferencesViewController *m_generalPreferences = nullptr;

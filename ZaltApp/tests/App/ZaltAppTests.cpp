@@ -120,6 +120,7 @@ TEST_F(ZaltAppTest, EachReportGoesToItsController)
     EXPECT_EQ(view->delegate(), &root.zaltViewController());
     EXPECT_EQ(view->resultDelegate(), &root.mainWindowController());
     EXPECT_EQ(root.mainWindow().customDelegate(), &root.mainWindowController());
+    EXPECT_EQ(root.zaltViewController().delegate(), &root.mainWindowController());
     EXPECT_EQ(root.mainWindowController().delegate(), &controller);
     EXPECT_EQ(root.storageController().delegate(), &controller);
     EXPECT_EQ(root.storageController().docstash()->delegate(), &root.storageController());
