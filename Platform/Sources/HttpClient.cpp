@@ -1,11 +1,13 @@
 #include "Platform/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QThread>
 #include <memory>
 
 namespace platform {
@@ -46,8 +48,21 @@ void append(Transfer &transfer, QNetworkReply &reply, qint64 maxBytes)
 
 } // namespace
 
+namespace {
+
+// A manager whose deletion is still queued when the event loop stops would outlive the
+// application and take down its network thread at exit; as the application's child it goes
+// with the application at the latest.
+QObject *managerParent()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    return application && application->thread() == QThread::currentThread() ? application : nullptr;
+}
+
+} // namespace
+
 HttpClient::HttpClient()
-    : m_manager(new QNetworkAccessManager), m_alive(std::make_shared<std::atomic<bool>>(true))
+    : m_manager(new QNetworkAccessManager(managerParent())), m_alive(std::make_shared<std::atomic<bool>>(true))
 {
 }
 

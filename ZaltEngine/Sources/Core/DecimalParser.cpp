@@ -44,7 +44,20 @@ bool isNumber(QStringView text)
 
 } // namespace
 
-DecimalParser::DecimalParser(const QLocale &locale) : m_locale(locale)
+namespace {
+
+// The characters a number literal keeps under `locale`: signs, digits, exponent letters and
+// the locale's decimal separator.
+QString keptCharacters(const QLocale &locale)
+{
+    return QStringLiteral("+-0123456789eE") + locale.decimalPoint();
+}
+
+} // namespace
+
+DecimalParser::DecimalParser(const QLocale &locale)
+    : m_locale(locale), m_groupsWithPoint(locale.groupSeparator() == u"."),
+      m_decimalPoint(locale.decimalPoint()), m_keptCharacters(keptCharacters(locale))
 {
 }
 
@@ -61,7 +74,7 @@ std::shared_ptr<DecimalParser> DecimalParser::enUSParser()
 
 platform::Decimal DecimalParser::decimalNumberFromString(const QString &text) const
 {
-    if (m_locale.groupSeparator() != u"." && text.contains(u'.'))
+    if (!m_groupsWithPoint && text.contains(u'.'))
         return parse(text, enUSLocale());
     return parse(text, m_locale);
 }
@@ -70,8 +83,15 @@ platform::Decimal DecimalParser::parse(const QString &text, const QLocale &local
 {
     if (std::optional<platform::Decimal> cached = m_cache.get(text))
         return *cached;
-    const QString separator = locale.decimalPoint();
-    QString kept = stringWithCharactersFromString(text, QStringLiteral("+-0123456789eE") + separator);
+    // The locale's own separators are read once; QLocale builds them anew on every call.
+    static const QString enUSPoint = enUSLocale().decimalPoint();
+    static const QString enUSKept = keptCharacters(enUSLocale());
+    const bool own = locale == m_locale;
+    const bool enUS = !own && locale == enUSLocale();
+    const QString separator = own ? m_decimalPoint : enUS ? enUSPoint : locale.decimalPoint();
+    QString kept = stringWithCharactersFromString(text, own    ? m_keptCharacters
+                                                        : enUS ? enUSKept
+                                                               : keptCharacters(locale));
     if (separator != u".")
         kept.replace(separator, QStringLiteral("."));
     const platform::Decimal number =

@@ -40,6 +40,9 @@ public:
 
 private:
     QLocale m_locale;
+    bool m_groupsWithPoint;
+    QString m_decimalPoint;
+    QString m_keptCharacters;
     mutable Cache<QString, platform::Decimal> m_cache;
 };
 

@@ -92,8 +92,34 @@ QString canonicalForm(const QString &text)
     return text; // below U+0300 every text is already in NFC
 }
 
+namespace {
+
+bool isSimpleText(QStringView text)
+{
+    for (QChar c : text) {
+        if (!isSimpleCodeUnit(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString stringWithCharactersFromString(const QString &text, const QString &characters)
 {
+    // Below U+0300 every code unit is a character of its own and already canonical; the one
+    // exception, CR LF, is a character that no set of single characters holds, and neither CR
+    // nor LF alone is kept unless the set holds it, in which case the general path runs.
+    if (isSimpleText(text) && isSimpleText(characters) && !characters.contains(u'\r') &&
+        !characters.contains(u'\n')) {
+        QString result;
+        result.reserve(text.size());
+        for (QChar c : text) {
+            if (characters.contains(c))
+                result.append(c);
+        }
+        return result;
+    }
     QSet<QString> kept;
     {
         CharacterBoundaries boundaries(characters);

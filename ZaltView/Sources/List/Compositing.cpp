@@ -1,4 +1,4 @@
-#include "List/Compositing.h"
+#include "ZaltView/Compositing.h"
 
 #include <QGuiApplication>
 

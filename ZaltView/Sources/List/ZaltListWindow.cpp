@@ -1,6 +1,6 @@
 #include "ZaltView/ZaltListWindow.h"
 
-#include "List/Compositing.h"
+#include "ZaltView/Compositing.h"
 #include "List/ListLook.h"
 #include "ZaltView/CleanFrameView.h"
 #include "ZaltView/FilterView.h"

@@ -1,0 +1,125 @@
+#include "ZaltViewController.h"
+
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltView/CalculatorTheme.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace zaltapp {
+
+namespace {
+
+// Printing keeps this much of the paper's width and height free around the text.
+constexpr qreal printPaperAllowance = 150;
+constexpr qreal printResultPanelWidth = 200;
+
+} // namespace
+
+ZaltViewController::ZaltViewController() : m_self(std::make_shared<ZaltViewController *>(this))
+{
+}
+
+ZaltViewController::~ZaltViewController()
+{
+    m_self.reset();
+    setCalculatorView(nullptr);
+}
+
+void ZaltViewController::setCalculatorView(zaltview::CalculatorView *view)
+{
+    // The view holds its delegate as a plain pointer: a view this controller no longer drives
+    // must not keep calling it.
+    if (m_calculatorView && m_calculatorView != view && m_calculatorView->delegate() == this)
+        m_calculatorView->setDelegate(nullptr);
+    m_calculatorView = view;
+    if (view)
+        view->setDelegate(this);
+}
+
+void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange)
+{
+    recalculateForEditedRange(editedRange, false);
+}
+
+void ZaltViewController::recalculate(bool forceFormat)
+{
+    const qsizetype length = m_calculatorView ? m_calculatorView->text().size() : 0;
+    recalculateForEditedRange({0, length}, forceFormat);
+}
+
+void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, bool)
+{
+    if (!m_calculatorView || !m_zaltEngine)
+        return;
+    const QString text = m_calculatorView->text();
+    zalt::Context context;
+    context.setPrecision(m_precision);
+    // The engine keeps only the newest request: the callbacks of earlier ones never run.
+    m_zaltEngine->calculate(text, context,
+                            [weakSelf = std::weak_ptr<ZaltViewController *>(m_self),
+                             editedRange](const zalt::ZaltEngine::Result &result) {
+                                if (const std::shared_ptr<ZaltViewController *> self = weakSelf.lock())
+                                    (*self)->applyResult(result, editedRange);
+                            });
+}
+
+void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange)
+{
+    const zalt::ContextPtr context = result.context ? result.context : std::make_shared<zalt::Context>();
+    m_dependencies = context->dependencies();
+
+    QStringList results;
+    QList<zalt::AttributedText> lines;
+    results.reserve(result.lines.size());
+    lines.reserve(result.lines.size());
+    for (const zalt::ZaltEngine::Result::Line &line : result.lines) {
+        results.append(line.formattedResult.regular().value_or(QString()));
+        lines.append(line.attributedText);
+    }
+    const zalt::AttributedText document = zalt::compoundAttributedText(lines);
+
+    // Colours first, then the results column; the delegate hears of it last.
+    if (m_calculatorView) {
+        m_calculatorView->applyFormat(document, editedRange);
+        m_calculatorView->setResults(results);
+    }
+    if (m_delegate)
+        m_delegate->zaltViewControllerDidCalculate(this, context);
+}
+
+std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() const
+{
+    if (!m_calculatorView || !m_zaltEngine)
+        return std::nullopt;
+    PrintJob job;
+    // A window of its own that is never shown on screen; printing lays it out off-screen.
+    job.view = std::make_unique<zaltview::CalculatorView>();
+    job.view->setGeometry(0, 0, m_calculatorView->width(), m_calculatorView->height());
+    job.view->applyTheme(zaltview::CalculatorTheme::printTheme());
+    job.view->setResultsSeparatorHidden(true);
+    // What the view shows now; nothing is calculated for printing.
+    job.view->setText(m_calculatorView->text());
+    job.view->setResults(m_calculatorView->results());
+    job.view->setResultPanelWidth(printResultPanelWidth);
+    job.view->setResultRightMargin(0);
+    job.view->setTextContainerInset({0, 0});
+
+    job.operation = job.view->buildPrintOperation();
+    job.operation->printInfo().verticallyCentered = false;
+    const QSizeF paper = job.operation->printInfo().paperSize();
+    job.view->resize(qRound(paper.width() - printPaperAllowance),
+                     qRound(paper.height() - printPaperAllowance));
+    return job;
+}
+
+void ZaltViewController::print()
+{
+    std::optional<PrintJob> job = preparePrint();
+    if (!job)
+        return;
+    // Printed or cancelled: either way there is nothing more to do.
+    job->operation->runModal(m_calculatorView ? m_calculatorView->window() : nullptr);
+}
+
+} // namespace zaltapp

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ZaltEngine/IsEquatable.h"
+#include "ZaltEngine/TextRange.h"
+#include "ZaltEngine/ZaltEngine.h"
+#include "ZaltView/CalculatorPrintOperation.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltViewControllerDelegate.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+namespace zaltapp {
+
+// The bridge between one calculator view and one engine. As the view's delegate it starts an
+// asynchronous calculation of the whole text after every edit; the engine keeps only the newest
+// request, so only the result of the last calculation started is applied. Applying a result
+// records what it depends on, colours the edited range from the engine's typed pieces, fills the
+// results column and then tells the delegate.
+//
+// Without a view or without an engine, calculating, recalculating and printing do nothing.
+// Main thread only: edits are reported on it and the engine delivers results on it.
+class ZaltViewController : public zaltview::CalculatorViewDelegate {
+public:
+    // A print job ready to run: an off-screen copy of the view in the print theme with the
+    // current text and results, sized to the paper, and its print operation. The operation refers
+    // to the view, so it is declared (and destroyed) after it.
+    struct PrintJob {
+        std::unique_ptr<zaltview::CalculatorView> view;
+        std::unique_ptr<zaltview::CalculatorPrintOperation> operation;
+    };
+
+    // No delegate, view or engine; no dependencies; precision 2.
+    ZaltViewController();
+    // Stops being the view's delegate. A result still on its way is dropped.
+    ~ZaltViewController() override;
+    ZaltViewController(const ZaltViewController &) = delete;
+    ZaltViewController &operator=(const ZaltViewController &) = delete;
+
+    ZaltViewControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ZaltViewControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // The view whose text is calculated; not owned (its parent widget owns it), forgotten when it
+    // is destroyed. Setting a view makes this controller its delegate; a view given up stops
+    // reporting to this controller.
+    zaltview::CalculatorView *calculatorView() const { return m_calculatorView; }
+    void setCalculatorView(zaltview::CalculatorView *view);
+
+    // Shared with whoever else drives the engine (builds its worker, listens to it).
+    const std::shared_ptr<zalt::ZaltEngine> &zaltEngine() const { return m_zaltEngine; }
+    void setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine) { m_zaltEngine = std::move(engine); }
+
+    // The dependencies of the last applied result, as its context recorded them; empty before the
+    // first. Hand them to zalt::Context::hasUpdatesFor() to learn whether changed global data
+    // calls for a recalculation.
+    const zalt::Dictionary &dependencies() const { return m_dependencies; }
+    void setDependencies(zalt::Dictionary dependencies) { m_dependencies = std::move(dependencies); }
+
+    // Decimal places put into every calculation's context; applies from the next calculation.
+    int precision() const { return m_precision; }
+    void setPrecision(int precision) { m_precision = precision; }
+
+    // Calculates the whole text again and colours all of it when the result arrives. Callers pass
+    // true after putting a stored document into the view and false after the engine's data
+    // changed; both behave alike.
+    void recalculate(bool forceFormat);
+
+    // The job print() runs, for the current text and results (nothing is calculated). Empty
+    // without a view or an engine.
+    std::optional<PrintJob> preparePrint() const;
+    // Asks the user for a printer and prints the current text with its results. What the user
+    // chose (printed or cancelled) is not reported.
+    void print();
+
+    // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
+    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
+
+private:
+    void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
+    void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange);
+
+    ZaltViewControllerDelegate *m_delegate = nullptr;
+    QPointer<zaltview::CalculatorView> m_calculatorView;
+    std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
+    zalt::Dictionary m_dependencies;
+    int m_precision = 2;
+    // Engine callbacks hold this weakly: a result arriving after the controller is gone is dropped.
+    std::shared_ptr<ZaltViewController *> m_self;
+};
+
+} // namespace zaltapp

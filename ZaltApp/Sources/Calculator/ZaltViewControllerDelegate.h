@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZaltEngine/Context.h"
+
+namespace zaltapp {
+
+class ZaltViewController;
+
+// Told by a ZaltViewController after each result it has put into its view. Not owned: the
+// delegate must outlive the controller or be cleared from it first. Main thread.
+class ZaltViewControllerDelegate {
+public:
+    virtual ~ZaltViewControllerDelegate() = default;
+    // The view now shows the colours and results of a calculation; `context` is that
+    // calculation's context (never null), with its dependencies and its grand total. Also sent
+    // for a result without lines.
+    virtual void zaltViewControllerDidCalculate(ZaltViewController *controller,
+                                                const zalt::ContextPtr &context) = 0;
+};
+
+} // namespace zaltapp

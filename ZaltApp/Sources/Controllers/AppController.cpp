@@ -1,0 +1,326 @@
+#include "AppController.h"
+
+#include "AppLog.h"
+#include "ExtensionsFolderMonitor.h"
+#include "FreshStart.h"
+#include "LaunchArguments.h"
+#include "Settings.h"
+#include "StorageController.h"
+#include "ZaltViewController.h"
+
+#include "Docstash/Docstash.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
+#include "ZaltView/ZaltListWindowController.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QThread>
+#include <QWidget>
+
+namespace zaltapp {
+
+namespace {
+
+const QString kDefaultScriptName = QStringLiteral("Default.js");
+const QString kSampleScriptResource = QStringLiteral(":/Sample.js");
+
+int milliseconds(double seconds)
+{
+    return static_cast<int>(seconds * 1000 + 0.5);
+}
+
+} // namespace
+
+AppController::AppController(QObject *parent)
+    : QObject(parent)
+{
+    m_rebuildTimer.setSingleShot(true);
+    connect(&m_rebuildTimer, &QTimer::timeout, this, &AppController::rebuildWorker);
+}
+
+AppController::~AppController() = default;
+
+bool AppController::hasArgument(const QString &word) const
+{
+    return hasLaunchArgument(word, m_arguments);
+}
+
+zaltview::CalculatorView *AppController::calculatorView() const
+{
+    return m_calculatorViewController ? m_calculatorViewController->calculatorView() : nullptr;
+}
+
+QWidget *AppController::mainWindow() const
+{
+    // The window that holds the calculator view is the main window.
+    zaltview::CalculatorView *view = calculatorView();
+    return view ? view->window() : nullptr;
+}
+
+void AppController::recalculate()
+{
+    if (m_calculatorViewController)
+        m_calculatorViewController->recalculate(false);
+}
+
+// ---- Start ------------------------------------------------------------------------------------
+
+void AppController::start()
+{
+    m_arguments = m_launchArguments ? *m_launchArguments : QCoreApplication::arguments();
+
+    if (hasArgument(launch::fresh) && m_settings)
+        freshStart(m_storeFolder, m_settings->store());
+
+    const bool demo = hasArgument(launch::demo);
+    if (demo)
+        qCInfo(lcApp).noquote() << "Enabling demo";
+    if (m_demoMenuItem)
+        m_demoMenuItem->setVisible(demo);
+
+    if (hasArgument(launch::noShadow)) {
+        if (QWidget *window = mainWindow())
+            window->setWindowFlag(Qt::NoDropShadowWindowHint, true);
+    }
+
+    setupExtensions();
+
+    if (m_storageController && m_storageController->docstash()) {
+        m_storageController->docstash()->setDelegate(m_storageController);
+        m_storageController->docstash()->start(false);
+    }
+
+    applySettings();
+    applyPrecision();
+    if (m_zaltEngine)
+        m_zaltEngine->activateExtraFunctionality();
+    m_activeTime = QDateTime::currentDateTimeUtc();
+
+    if (m_popupListController) {
+        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+            list->setFilterText(QString());
+    }
+
+    if (m_mode == AppMode::Dock) {
+        if (QWidget *window = mainWindow()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    }
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->makeFirstResponder();
+
+    startWatchingExtensions();
+
+    if (m_settings) {
+        m_settings->setActivationOnUpdate(false);
+        m_settings->synchronize();
+    }
+}
+
+// ---- Extensions -------------------------------------------------------------------------------
+
+void AppController::setupExtensions()
+{
+    if (m_extensionsUrl) {
+        const QString defaultScript = QDir(*m_extensionsUrl).filePath(kDefaultScriptName);
+        if (!QFileInfo::exists(defaultScript)) {
+            // Only into an existing folder: after a fresh start the folder stays missing this run.
+            QFile sample(kSampleScriptResource);
+            if (QFileInfo(*m_extensionsUrl).isDir() && sample.open(QIODevice::ReadOnly)) {
+                const QByteArray text = sample.readAll();
+                QSaveFile file(defaultScript);
+                if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+                    file.commit();
+            }
+        }
+    }
+    if (m_zaltEngine)
+        m_zaltEngine->buildZaltWorker(hasArgument(launch::mainThread), m_extensionsUrl);
+}
+
+void AppController::rebuildWorker()
+{
+    setupExtensions();
+}
+
+void AppController::startWatchingExtensions()
+{
+    if (!m_extensionsUrl)
+        return;
+    m_extensionFileSystemMonitor = std::make_unique<ExtensionsFolderMonitor>(*m_extensionsUrl);
+    connect(m_extensionFileSystemMonitor.get(), &ExtensionsFolderMonitor::changed, this,
+            [this] { m_rebuildTimer.start(milliseconds(m_extensionsReloadDelay)); });
+}
+
+// ---- Documents --------------------------------------------------------------------------------
+
+void AppController::handleFirstLaunch()
+{
+    if (!m_settings)
+        return;
+    const bool storeIsEmpty = !m_storageController || !m_storageController->docstash() ||
+                              m_storageController->docstash()->allEntries().isEmpty();
+    if (storeIsEmpty && !m_settings->hasLaunchedBefore()) {
+        if (zaltview::CalculatorView *view = calculatorView())
+            view->setText(zalt::ZaltEngine::welcomeSample());
+    }
+    m_settings->setHasLaunchedBefore(true);
+    m_settings->synchronize();
+}
+
+void AppController::loadCurrentEntry()
+{
+    if (!m_storageController || !m_storageController->docstash())
+        return;
+    const std::optional<QString> entryId = m_storageController->currentEntryID();
+    if (!entryId)
+        return;
+    const std::optional<QString> content = m_storageController->docstash()->getContentsFor(*entryId);
+    if (!content)
+        return;
+    zaltview::CalculatorView *view = calculatorView();
+    if (!view)
+        return;
+    view->setText(*content);
+    m_calculatorViewController->recalculate(true);
+}
+
+void AppController::saveCurrentText(bool force)
+{
+    if (!m_storageController)
+        return;
+    const zaltview::CalculatorView *view = calculatorView();
+    m_storageController->save(view ? view->text() : QString(), force);
+}
+
+void AppController::autosaveTimerDing()
+{
+    saveCurrentText(false);
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+void AppController::applySettings()
+{
+    applyResultPaneWidth();
+    if (m_settings) {
+        if (zaltview::CalculatorView *view = calculatorView())
+            view->setFontSize(m_settings->fontSize());
+    }
+}
+
+void AppController::applyResultPaneWidth()
+{
+    zaltview::CalculatorView *view = calculatorView();
+    if (!m_settings || !view)
+        return;
+    view->disableViewUpdates();
+    view->setResultPanelWidth(m_settings->resultPaneWidth());
+    view->enableViewUpdates();
+}
+
+void AppController::applyPrecision()
+{
+    if (!m_settings || !m_calculatorViewController)
+        return;
+    m_calculatorViewController->setPrecision(m_settings->precision());
+    recalculate();
+}
+
+void AppController::saveWindowFrame()
+{
+    if (!m_settings)
+        return;
+    if (QWidget *window = mainWindow())
+        m_settings->setWindowFrame(window->geometry());
+    if (const zaltview::CalculatorView *view = calculatorView())
+        m_settings->setResultPaneWidth(view->resultPanelWidth());
+}
+
+// ---- Engine reports ---------------------------------------------------------------------------
+
+void AppController::zaltEngineGlobalContextUpdated(const zalt::ContextPtr &context)
+{
+    if (context && m_calculatorViewController &&
+        context->hasUpdatesFor(m_calculatorViewController->dependencies()))
+        recalculate();
+}
+
+void AppController::zaltEngineLog(const QString &message)
+{
+    if (QThread::currentThread() == thread()) {
+        appendExtensionLog(message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, message] { appendExtensionLog(message); }, Qt::QueuedConnection);
+}
+
+void AppController::appendExtensionLog(const QString &message)
+{
+    emit extensionLogAppended(message);
+}
+
+void AppController::zaltEngineWorkerBuildCompleted()
+{
+    recalculate();
+    if (m_zaltEngine)
+        m_zaltEngine->activateExtraFunctionality();
+}
+
+void AppController::zaltEngineUpdated()
+{
+    recalculate();
+}
+
+// ---- Store reports ----------------------------------------------------------------------------
+
+void AppController::storageControllerContainerChanged(StorageController &)
+{
+    m_autosaveTimer.reset();
+    if (m_popupListController) {
+        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+            list->setFilterText(QString());
+    }
+}
+
+void AppController::storageControllerReady(StorageController &)
+{
+    handleFirstLaunch();
+    m_autosaveTimer = std::make_unique<QTimer>();
+    connect(m_autosaveTimer.get(), &QTimer::timeout, this, &AppController::autosaveTimerDing);
+    m_autosaveTimer->start(milliseconds(m_autosaveInterval));
+    // The storage controller opens the latest entry right after this report returns.
+    QMetaObject::invokeMethod(this, &AppController::storeReady, Qt::QueuedConnection);
+}
+
+void AppController::storageControllerCurrentEntryDeleted(StorageController &controller)
+{
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->setText(QString());
+    controller.setCurrentEntryID(std::nullopt);
+}
+
+void AppController::storageControllerWillOpenEntry(StorageController &)
+{
+    saveCurrentText(false);
+}
+
+void AppController::storageControllerDidOpenEntry(StorageController &, const QString &id)
+{
+    loadCurrentEntry();
+    if (m_popupListController) {
+        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+            list->setSelectedID(id);
+    }
+}
+
+} // namespace zaltapp

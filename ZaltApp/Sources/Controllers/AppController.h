@@ -1,0 +1,196 @@
+#pragma once
+
+#include "StorageControllerDelegate.h"
+
+#include "ZaltEngine/ZaltEngine.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+
+class QFileDialog;
+class QWidget;
+
+namespace zaltview {
+class CalculatorView;
+class ZaltListWindowController;
+} // namespace zaltview
+
+namespace zaltapp {
+
+class ExtensionsFolderMonitor;
+class MainWindowController;
+class Settings;
+class StorageController;
+class ZaltViewController;
+
+// The application's central object. The composition root hands it every service (fields set once,
+// before `start`) and makes it the delegate of the engine and of the storage controller. It runs the
+// start sequence, keeps the extensions folder seeded and reloads the engine's scripts when the folder
+// changes, shows the welcome sample on a first launch, loads the current document into the
+// calculator, applies the settings, autosaves every few seconds and saves at termination, and
+// recalculates when the engine reports that its data or abilities changed.
+//
+// Services are not owned: the composition root owns them and outlives this controller (the engine
+// is shared). An operation that needs a service this controller was not given does nothing.
+// Main thread only; the one exception is `zaltEngineLog`, which may arrive on any thread and is
+// moved to the main thread before it touches a view. The engine holds this controller weakly, so
+// the controller lives in a shared_ptr.
+class AppController : public QObject,
+                      public zalt::ZaltEngineDelegate,
+                      public StorageControllerDelegate {
+    Q_OBJECT
+public:
+    // Dock: an ordinary window with a taskbar entry; menubar: reached through the tray icon.
+    enum class AppMode { Dock = 0, Menubar = 1 };
+
+    explicit AppController(QObject *parent = nullptr);
+    ~AppController() override;
+
+    // ---- Timing (seconds) --------------------------------------------------------------------
+    double autosaveInterval() const { return m_autosaveInterval; }
+    void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
+    // How long the extensions folder must stay quiet before the scripts are reloaded.
+    double extensionsReloadDelay() const { return m_extensionsReloadDelay; }
+    void setExtensionsReloadDelay(double seconds) { m_extensionsReloadDelay = seconds; }
+
+    // ---- Services, set once before `start` ---------------------------------------------------
+    const std::shared_ptr<zalt::ZaltEngine> &zaltEngine() const { return m_zaltEngine; }
+    void setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine) { m_zaltEngine = std::move(engine); }
+    MainWindowController *mainWindowController() const { return m_mainWindowController; }
+    void setMainWindowController(MainWindowController *controller) { m_mainWindowController = controller; }
+    Settings *settings() const { return m_settings; }
+    void setSettings(Settings *settings) { m_settings = settings; }
+    // The export and import panels (files with the extension "zalt").
+    QFileDialog *savePanel() const { return m_savePanel; }
+    void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
+    QFileDialog *openPanel() const { return m_openPanel; }
+    void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
+    ZaltViewController *calculatorViewController() const { return m_calculatorViewController; }
+    void setCalculatorViewController(ZaltViewController *controller) { m_calculatorViewController = controller; }
+    StorageController *storageController() const { return m_storageController; }
+    void setStorageController(StorageController *controller) { m_storageController = controller; }
+    zaltview::ZaltListWindowController *popupListController() const { return m_popupListController; }
+    void setPopupListController(zaltview::ZaltListWindowController *controller)
+    {
+        m_popupListController = controller;
+    }
+    // The extensions folder; none: the engine loads no scripts and nothing is watched.
+    const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
+    void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
+    // The local store folder, which the "fresh" start removes.
+    const QString &storeFolder() const { return m_storeFolder; }
+    void setStoreFolder(QString folder) { m_storeFolder = std::move(folder); }
+    // The main menu's Demo item: shown with the launch word "demo", hidden otherwise.
+    QAction *demoMenuItem() const { return m_demoMenuItem; }
+    void setDemoMenuItem(QAction *item) { m_demoMenuItem = item; }
+    // The launch arguments (program path first); none reads the process's own list at `start`.
+    void setLaunchArguments(std::optional<QStringList> arguments) { m_launchArguments = std::move(arguments); }
+    // The launch arguments `start` read.
+    const QStringList &arguments() const { return m_arguments; }
+
+    // ---- State -------------------------------------------------------------------------------
+    // When the application last stopped being active.
+    const std::optional<QDateTime> &activeTime() const { return m_activeTime; }
+    void setActiveTime(std::optional<QDateTime> time) { m_activeTime = std::move(time); }
+    AppMode mode() const { return m_mode; }
+    // Running from the store's first "ready" until a container change; replaced at every "ready".
+    QTimer *autosaveTimer() const { return m_autosaveTimer.get(); }
+    ExtensionsFolderMonitor *extensionFileSystemMonitor() const { return m_extensionFileSystemMonitor.get(); }
+
+    // ---- Operations --------------------------------------------------------------------------
+    // The start sequence, once, from the application's launch.
+    virtual void start();
+    // Writes the sample script as "Default.js" into the extensions folder when no such file exists
+    // (a missing folder or a failed write leaves it missing), then rebuilds the engine's worker with
+    // the folder's scripts: on the main thread with the launch word "main_thread", else in the
+    // background.
+    virtual void setupExtensions();
+    // With the store holding no entries on a first launch: the calculator shows the welcome sample
+    // (calculated, not saved). Marks the launch as not the first.
+    virtual void handleFirstLaunch();
+    // Puts the current entry's stored text into the calculator and recalculates; without a current
+    // entry or stored text the calculator keeps its text.
+    virtual void loadCurrentEntry();
+    // Applies every setting in turn; the calculator's font size and result pane width among them.
+    virtual void applySettings();
+    // The calculator view's result pane width from the settings, laid out once.
+    virtual void applyResultPaneWidth();
+    // The calculator's precision from the settings, then a recalculation. At start only.
+    virtual void applyPrecision();
+    // Stores the main window's frame and the calculator's result pane width.
+    virtual void saveWindowFrame();
+    // Saves the calculator's text into the current document (or a new one, see StorageController).
+    virtual void saveCurrentText(bool force);
+
+public slots:
+    // Reloads the engine's scripts (`setupExtensions`).
+    void rebuildWorker();
+    // The autosave timer's tick: saves the text when it changed.
+    void autosaveTimerDing();
+
+public:
+    // ---- ZaltEngineDelegate ------------------------------------------------------------------
+    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &context) override;
+    void zaltEngineLog(const QString &message) override;
+    void zaltEngineWorkerBuildCompleted() override;
+    void zaltEngineUpdated() override;
+
+    // ---- StorageControllerDelegate -----------------------------------------------------------
+    void storageControllerContainerChanged(StorageController &controller) override;
+    void storageControllerReady(StorageController &controller) override;
+    void storageControllerCurrentEntryDeleted(StorageController &controller) override;
+    void storageControllerWillOpenEntry(StorageController &controller) override;
+    void storageControllerDidOpenEntry(StorageController &controller, const QString &id) override;
+
+signals:
+    // The store finished listing its folder and the current document is in the calculator (sent
+    // after the first launch and the loading of the latest document are done).
+    void storeReady();
+    // The engine's extension log text, as it comes (the Extensions pane shows it). Main thread.
+    void extensionLogAppended(const QString &message);
+
+protected:
+    bool hasArgument(const QString &word) const;
+    // The main window's calculator view; null without a view controller or view.
+    zaltview::CalculatorView *calculatorView() const;
+    // The main window; null without a main window controller or window.
+    QWidget *mainWindow() const;
+    void recalculate();
+    // Watches the extensions folder; every change restarts the reload delay.
+    void startWatchingExtensions();
+
+private:
+    void appendExtensionLog(const QString &message);
+
+    double m_autosaveInterval = 5;
+    double m_extensionsReloadDelay = 0.3;
+    std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
+    MainWindowController *m_mainWindowController = nullptr;
+    QFileDialog *m_savePanel = nullptr;
+    QFileDialog *m_openPanel = nullptr;
+    ZaltViewController *m_calculatorViewController = nullptr;
+    Settings *m_settings = nullptr;
+    StorageController *m_storageController = nullptr;
+    zaltview::ZaltListWindowController *m_popupListController = nullptr;
+    std::optional<QDateTime> m_activeTime;
+    QPointer<QAction> m_demoMenuItem;
+    std::optional<QString> m_extensionsUrl;
+    QString m_storeFolder;
+    std::optional<QStringList> m_launchArguments;
+    QStringList m_arguments;
+    std::unique_ptr<QTimer> m_autosaveTimer;
+    std::unique_ptr<ExtensionsFolderMonitor> m_extensionFileSystemMonitor;
+    QTimer m_rebuildTimer;
+    AppMode m_mode = AppMode::Menubar;
+};
+
+} // namespace zaltapp

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "MainWindowDelegate.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace zalt {
+class Context;
+}
+
+namespace zaltapp {
+
+class ImageButton;
+class MainWindow;
+class MainWindowControllerDelegate;
+class ZaltViewController;
+
+// Sits between the main window and the application controller. It passes the window's meaningful
+// clicks on to its delegate, pops up the export menu, copies the grand total, shows "Click to copy"
+// and "Result copied" in the bottom bar while the pointer is over a result, writes the total line
+// after every calculation, keeps the window on screen when it is shown, and loads a text file into
+// the editor. It owns no views and decides nothing about documents.
+//
+// The composition root fills the fields once, before start-up, and makes the controller the window's
+// custom delegate, the calculator view's results delegate and the calculator view controller's
+// delegate. The window, menu, panels and view controller are not owned: they outlive the controller.
+// Main thread only.
+class MainWindowController : public QObject,
+                             public MainWindowDelegate,
+                             public zaltview::CalculatorViewResultsDelegate {
+    Q_OBJECT
+
+public:
+    MainWindowController();
+    ~MainWindowController() override;
+
+    // The main window. Setting it makes the controller follow the window's visibility on screen
+    // (and stop following the previous window's).
+    MainWindow *window() const { return m_window; }
+    void setWindow(MainWindow *window);
+    // The menu the export button pops up.
+    QMenu *exportMenu() const { return m_exportMenu; }
+    void setExportMenu(QMenu *menu) { m_exportMenu = menu; }
+    // The application's open and save panels, kept here for the application controller.
+    QFileDialog *openPanel() const { return m_openPanel; }
+    void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
+    QFileDialog *savePanel() const { return m_savePanel; }
+    void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
+    // The calculator view controller of the window's calculator view, kept for the application
+    // controller.
+    ZaltViewController *zaltViewController() const { return m_zaltViewController; }
+    void setZaltViewController(ZaltViewController *controller) { m_zaltViewController = controller; }
+    // The application controller; not owned. Without one, its notifications are dropped.
+    MainWindowControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(MainWindowControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // Moves the window inside the visible area of its screen (the one under the window's centre, else
+    // the window's own): the left and bottom edges first, then the right and top ones, so that a window
+    // larger than the area ends aligned with its right and top edges. Its size does not change. Called
+    // before the window is brought to the front.
+    void placeWindow();
+
+    // Replaces the editor's text (clearing its undo history) with the text of the file at `path`, read
+    // as UTF-8, each line cut before its first result separator (so an exported document becomes
+    // input again). A file that cannot be read as UTF-8 text changes nothing; the result says whether
+    // the text was loaded.
+    bool openFile(const QString &path);
+
+    // The total line after a calculation: "Total: " and the grand total of `context`, or nothing when
+    // the calculation has no grand total.
+    void updateTotal(const zalt::Context &context);
+    // After every applied calculation result, with the result's context.
+    void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::Context &context);
+
+    // MainWindowDelegate
+    void windowAddButtonClicked(MainWindow *window) override;
+    void windowListButtonClicked(MainWindow *window, ImageButton *sender) override;
+    void windowSettingsButtonClicked(MainWindow *window) override;
+    void windowExportButtonClicked(ImageButton *sender) override;
+    void windowDidClosed(MainWindow *window) override;
+    void windowGrandTotalClicked(MainWindow *window) override;
+
+    // CalculatorViewResultsDelegate
+    void calculatorViewResultViewEntered(zaltview::CalculatorView *view) override;
+    void calculatorViewResultViewExited(zaltview::CalculatorView *view) override;
+    void calculatorViewResultViewClicked(zaltview::CalculatorView *view) override;
+
+    // The window's visibility on screen changed.
+    void windowDidChangeOcclusionState();
+
+private:
+    void showResultHint(const char *key, const char *comment);
+    void hideResultHint();
+    // Puts the window's whole total line, label included, on the clipboard in both flavours.
+    void copyGrandTotal(MainWindow *window);
+    void showExportMenu(ImageButton *exportButton);
+
+    QPointer<MainWindow> m_window;
+    QPointer<QMenu> m_exportMenu;
+    QPointer<QFileDialog> m_openPanel;
+    QPointer<QFileDialog> m_savePanel;
+    ZaltViewController *m_zaltViewController = nullptr;
+    MainWindowControllerDelegate *m_delegate = nullptr;
+    QMetaObject::Connection m_occlusionConnection;
+};
+
+} // namespace zaltapp

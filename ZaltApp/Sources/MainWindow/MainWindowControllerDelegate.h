@@ -1,0 +1,22 @@
+#pragma once
+
+namespace zaltapp {
+
+class ImageButton;
+
+// What the main window controller passes on: the clicks that concern documents and preferences, and
+// changes of the window's visibility. In the application it is the application controller. Not owned
+// by the controller: it must outlive it or be cleared first. Called on the main thread.
+class MainWindowControllerDelegate {
+public:
+    virtual ~MainWindowControllerDelegate() = default;
+
+    virtual void mainWindowControllerSettingsClicked() = 0;
+    virtual void mainWindowControllerAddClicked() = 0;
+    // `listButton` is the window's list button, next to which a list may pop up.
+    virtual void mainWindowControllerListClicked(ImageButton *listButton) = 0;
+    // The window became visible on screen or stopped being visible (hidden, minimised, unexposed).
+    virtual void mainWindowControllerOcclusionChanged() = 0;
+};
+
+} // namespace zaltapp

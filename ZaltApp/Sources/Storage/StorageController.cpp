@@ -1,0 +1,111 @@
+#include "StorageController.h"
+
+#include "StorageControllerDelegate.h"
+
+namespace zaltapp {
+
+StorageController::~StorageController()
+{
+    if (m_docstash && m_docstash->delegate() == this)
+        m_docstash->setDelegate(nullptr);
+}
+
+void StorageController::setDocstash(std::shared_ptr<docstash::Docstash> docstash)
+{
+    if (m_docstash && m_docstash != docstash && m_docstash->delegate() == this)
+        m_docstash->setDelegate(nullptr);
+    m_docstash = std::move(docstash);
+}
+
+void StorageController::save(const QString &text, bool force)
+{
+    if (!m_docstash || !m_docstash->initialIndexingCompleted())
+        return;
+    if (m_currentEntryID) {
+        m_docstash->setEntryContent(text, *m_currentEntryID, force);
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    const QString entryId = m_docstash->addEntryContents(text);
+    m_currentEntryID = entryId;
+    if (m_delegate)
+        m_delegate->storageControllerDidOpenEntry(*this, entryId);
+}
+
+void StorageController::deleteEntry(const QString &entryId)
+{
+    if (!m_docstash)
+        return;
+    const bool deleted = m_docstash->deleteEntry(entryId);
+    if (deleted && isCurrent(entryId) && m_delegate)
+        m_delegate->storageControllerCurrentEntryDeleted(*this);
+}
+
+void StorageController::open(const QString &entryId)
+{
+    if (isCurrent(entryId))
+        return;
+    if (m_delegate)
+        m_delegate->storageControllerWillOpenEntry(*this);
+    m_currentEntryID = entryId;
+    if (m_delegate)
+        m_delegate->storageControllerDidOpenEntry(*this, entryId);
+}
+
+std::optional<QString> StorageController::latestEntryID() const
+{
+    if (!m_docstash)
+        return std::nullopt;
+    // Every listed entry counts, also one whose file claims a time before 1970.
+    std::optional<QString> latest;
+    std::optional<platform::Date> latestTime;
+    const QHash<QString, docstash::EntryData> entries = m_docstash->allEntries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const std::optional<platform::Date> updateTime = m_docstash->getUpdateTimeFor(it.key());
+        if (!updateTime || !updateTime->isValid())
+            continue;
+        const bool later = !latestTime || docstash::isLessThanDate(*latestTime, *updateTime);
+        const bool sameTimeSmallerId = latestTime && *latestTime == *updateTime && it.key() < *latest;
+        if (later || sameTimeSmallerId) {
+            latestTime = updateTime;
+            latest = it.key();
+        }
+    }
+    return latest;
+}
+
+void StorageController::containerDidChange(docstash::Docstash &)
+{
+    m_currentEntryID.reset();
+    if (m_delegate)
+        m_delegate->storageControllerContainerChanged(*this);
+}
+
+void StorageController::initialIndexingCompleted(docstash::Docstash &)
+{
+    m_currentEntryID = latestEntryID();
+    if (m_delegate)
+        m_delegate->storageControllerReady(*this);
+    if (m_currentEntryID && m_delegate)
+        m_delegate->storageControllerDidOpenEntry(*this, *m_currentEntryID);
+}
+
+void StorageController::entryChanged(docstash::Docstash &, const QString &id, platform::Date,
+                                     const QString &)
+{
+    if (isCurrent(id) && m_delegate)
+        m_delegate->storageControllerDidOpenEntry(*this, id);
+}
+
+void StorageController::entryAdded(docstash::Docstash &, const QString &, platform::Date, const QString &)
+{
+}
+
+void StorageController::entryDeleted(docstash::Docstash &, const QString &id)
+{
+    if (isCurrent(id) && m_delegate)
+        m_delegate->storageControllerCurrentEntryDeleted(*this);
+}
+
+} // namespace zaltapp

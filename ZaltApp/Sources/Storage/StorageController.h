@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Docstash/Docstash.h"
+#include "Docstash/DocstashDelegate.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zaltapp {
+
+class StorageControllerDelegate;
+
+// The application's bridge to the document store: it knows which entry the calculator shows,
+// saves the calculator's text into it (or into a new entry), opens and deletes entries, makes the
+// most recently updated entry current once the store has listed its folder, and turns the store's
+// reports into the five events of `StorageControllerDelegate`. It keeps no document text; the store
+// caches the texts.
+//
+// Entry ids are the store's 36-character UUID strings, compared as whole strings.
+//
+// Ownership: the store is shared with the composition root and the document list. This controller
+// is meant to be the store's delegate (the composition root sets that); it clears the store's
+// delegate when it goes away while still being it. The delegate is not owned: it must outlive this
+// controller or be cleared (nullptr). Main thread only.
+class StorageController final : public docstash::DocstashDelegate {
+public:
+    StorageController() = default;
+    ~StorageController() override;
+
+    StorageController(const StorageController &) = delete;
+    StorageController &operator=(const StorageController &) = delete;
+
+    StorageControllerDelegate *delegate() const { return m_delegate; }
+    void setDelegate(StorageControllerDelegate *delegate) { m_delegate = delegate; }
+
+    // The entry the calculator shows; empty while it shows text that belongs to no entry.
+    const std::optional<QString> &currentEntryID() const { return m_currentEntryID; }
+    void setCurrentEntryID(std::optional<QString> entryId) { m_currentEntryID = std::move(entryId); }
+
+    // Set once before start-up.
+    docstash::Docstash *docstash() const { return m_docstash.get(); }
+    const std::shared_ptr<docstash::Docstash> &sharedDocstash() const { return m_docstash; }
+    void setDocstash(std::shared_ptr<docstash::Docstash> docstash);
+
+    // Saves `text` into the current entry; the store writes only when the text differs from its
+    // cached one or `force` is set. Without a current entry a non-empty text (white space counts)
+    // becomes a new entry, which turns current and is reported with `storageControllerDidOpenEntry`;
+    // the empty text creates nothing. Nothing happens before the store has finished its first
+    // listing, so no entry it has not seen yet can be shadowed by a new one.
+    void save(const QString &text, bool force);
+    // Deletes the entry from the store. When it was the current entry and the store really deleted
+    // it, the delegate hears `storageControllerCurrentEntryDeleted` (the store does not echo its own
+    // deletions); a deletion the store refused (its file could not be removed) reports nothing and
+    // leaves the entry current. `currentEntryID` is left for the delegate to clear.
+    void deleteEntry(const QString &entryId);
+    // Makes the entry current: `storageControllerWillOpenEntry` (the old text is saved), then
+    // `storageControllerDidOpenEntry`. Opening the current entry again does nothing.
+    void open(const QString &entryId);
+    // The entry with the latest update time; empty for an empty store. Among entries with the same
+    // latest time the smallest id wins, so the choice is the same on every run.
+    std::optional<QString> latestEntryID() const;
+
+    // DocstashDelegate
+    void containerDidChange(docstash::Docstash &store) override;
+    void initialIndexingCompleted(docstash::Docstash &store) override;
+    void entryChanged(docstash::Docstash &store, const QString &id, platform::Date updateTime,
+                      const QString &content) override;
+    void entryAdded(docstash::Docstash &store, const QString &id, platform::Date updateTime,
+                    const QString &content) override;
+    void entryDeleted(docstash::Docstash &store, const QString &id) override;
+
+private:
+    bool isCurrent(const QString &entryId) const { return m_currentEntryID == entryId; }
+
+    StorageControllerDelegate *m_delegate = nullptr;
+    std::optional<QString> m_currentEntryID;
+    std::shared_ptr<docstash::Docstash> m_docstash;
+};
+
+} // namespace zaltapp

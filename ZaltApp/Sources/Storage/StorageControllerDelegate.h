@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace zaltapp {
+
+class StorageController;
+
+// The five things the application hears from its document store. Every call passes the storage
+// controller first and arrives on the main thread, synchronously from inside the controller's own
+// operations or the store's reports. Not owned by the controller.
+class StorageControllerDelegate {
+public:
+    virtual ~StorageControllerDelegate() = default;
+
+    // The store switched its storage folder; `currentEntryID` is already cleared.
+    virtual void storageControllerContainerChanged(StorageController &controller) = 0;
+    // The store finished its first listing; `currentEntryID` is already the latest entry (or none).
+    virtual void storageControllerReady(StorageController &controller) = 0;
+    // The current entry was deleted. Empty the calculator and clear `currentEntryID`.
+    virtual void storageControllerCurrentEntryDeleted(StorageController &controller) = 0;
+    // Another entry is about to become current: save the current text now.
+    virtual void storageControllerWillOpenEntry(StorageController &controller) = 0;
+    // The entry `id` is current and its stored text should be shown: after opening it, after it
+    // changed on disk, and after unsaved text became this new entry.
+    virtual void storageControllerDidOpenEntry(StorageController &controller, const QString &id) = 0;
+};
+
+} // namespace zaltapp

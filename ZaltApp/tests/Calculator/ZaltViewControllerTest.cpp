@@ -1,0 +1,370 @@
+// The calculator view controller with a real engine and a real calculator view: edits are
+// calculated, the newest request wins, results colour the text and fill the results column,
+// dependencies are recorded, printing copies the view.
+#include "ZaltViewController.h"
+
+#include "../AppTestSupport.h"
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorTheme.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace zaltapp;
+using zalt::TextRange;
+using zalt::ZaltEngine;
+using zaltview::CalculatorTheme;
+using zaltview::CalculatorView;
+
+namespace {
+
+// Runs the event loop until `done` holds or ten seconds pass; the engine delivers on it.
+bool waitUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// What the view showed each time the delegate was told.
+struct Report {
+    ZaltViewController *controller = nullptr;
+    zalt::ContextPtr context;
+    QString text;
+    QStringList results;
+    QColor firstColor;
+};
+
+class RecordingDelegate final : public ZaltViewControllerDelegate {
+public:
+    void zaltViewControllerDidCalculate(ZaltViewController *controller,
+                                        const zalt::ContextPtr &context) override
+    {
+        CalculatorView *view = controller->calculatorView();
+        const zaltview::CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+        reports.append({controller, context, view->text(), view->results(),
+                        storage->length() > 0 ? storage->foregroundColor(0) : QColor()});
+    }
+    QList<Report> reports;
+};
+
+class ZaltViewControllerTest : public ::testing::Test {
+protected:
+    // One engine for the suite: building its calculator is the slow part.
+    static void SetUpTestSuite()
+    {
+        apptest::application();
+        engine = std::make_shared<ZaltEngine>();
+        engine->buildZaltWorker(true, std::nullopt);
+    }
+    static void TearDownTestSuite() { engine.reset(); }
+
+    void SetUp() override
+    {
+        apptest::application();
+        view = makeView();
+        controller = std::make_unique<ZaltViewController>();
+        controller->setCalculatorView(view.get());
+        controller->setZaltEngine(engine);
+        controller->setDelegate(&delegate);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        view.reset();
+        apptest::processEvents();
+    }
+
+    static std::unique_ptr<CalculatorView> makeView()
+    {
+        auto made = std::make_unique<CalculatorView>();
+        made->setFontMetricsAdjusted(false);
+        made->resize(500, 400);
+        made->show();
+        return made;
+    }
+
+    bool waitForReports(qsizetype count)
+    {
+        return waitUntil([&] { return delegate.reports.size() >= count; });
+    }
+
+    const zaltview::CalculatorTextStorage &storage() const { return *view->calcTextView()->calcStorage(); }
+    QColor colorAt(qsizetype index) const { return storage().foregroundColor(index); }
+    const CalculatorTheme &theme() const { return *view->theme(); }
+
+    static inline std::shared_ptr<ZaltEngine> engine;
+    std::unique_ptr<CalculatorView> view;
+    std::unique_ptr<ZaltViewController> controller;
+    RecordingDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(ZaltViewControllerTest, StartsEmptyWithPrecisionTwo)
+{
+    const ZaltViewController fresh;
+    EXPECT_EQ(fresh.delegate(), nullptr);
+    EXPECT_EQ(fresh.calculatorView(), nullptr);
+    EXPECT_EQ(fresh.zaltEngine(), nullptr);
+    EXPECT_TRUE(fresh.dependencies().isEmpty());
+    EXPECT_EQ(fresh.precision(), 2);
+    // Setting the view makes the controller its delegate.
+    EXPECT_EQ(view->delegate(), controller.get());
+}
+
+TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTheDelegate)
+{
+    view->insertText(QStringLiteral("1 + 2\n3 * 4"));
+    ASSERT_TRUE(waitForReports(1));
+    apptest::processEvents();
+    ASSERT_EQ(delegate.reports.size(), 1);
+
+    const Report &report = delegate.reports.first();
+    EXPECT_EQ(report.controller, controller.get());
+    ASSERT_NE(report.context, nullptr);
+    // By the time the delegate hears of it, the view shows the colours and the results.
+    EXPECT_EQ(report.results, (QStringList{QStringLiteral("3"), QStringLiteral("12")}));
+    EXPECT_EQ(report.firstColor, theme().numberColor);
+    EXPECT_EQ(view->results(), report.results);
+    EXPECT_EQ(colorAt(view->text().indexOf(u'4')), theme().numberColor);
+}
+
+TEST_F(ZaltViewControllerTest, OnlyTheNewestOfQuickEditsIsAppliedWithItsOwnRange)
+{
+    view->setText(QStringLiteral("hello\n1\nhello"));
+    ASSERT_TRUE(waitForReports(1));
+    delegate.reports.clear();
+    const QColor plain = colorAt(0);
+    ASSERT_EQ(plain, theme().textColor);
+
+    // Two edits before the engine could answer the first: one in the first line, one in the last.
+    view->setSelectedRange({0, 0});
+    view->insertText(QStringLiteral("2"));
+    view->setSelectedRange({view->text().size(), 0});
+    view->insertText(QStringLiteral("3"));
+    ASSERT_EQ(view->text(), QStringLiteral("2hello\n1\nhello3"));
+    // Mark the plain words: only the paragraphs around the applied range get their base look back.
+    const QColor marker(Qt::magenta);
+    view->calcTextView()->calcStorage()->setForegroundColor(marker, {1, 5});
+    view->calcTextView()->calcStorage()->setForegroundColor(marker, {9, 5});
+
+    ASSERT_TRUE(waitForReports(1));
+    apptest::processEvents();
+    ASSERT_EQ(delegate.reports.size(), 1);
+    EXPECT_EQ(delegate.reports.first().text, view->text());
+    EXPECT_EQ(colorAt(3), marker) << "the first edit's range was coloured";
+    EXPECT_EQ(colorAt(11), plain) << "the second edit's range was not coloured";
+}
+
+TEST_F(ZaltViewControllerTest, ResultsColumnHasOneRowPerLineAndClearsRowsWithoutValue)
+{
+    view->setText(QStringLiteral("5 + 5\n\n2 * 3"));
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(view->results(), (QStringList{QStringLiteral("10"), QString(), QStringLiteral("6")}));
+
+    // A line that loses its value loses its result, and a new line gets a row.
+    view->setText(QStringLiteral("hello\n\n2 * 3\n1"));
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(view->results(), (QStringList{QString(), QString(), QStringLiteral("6"), QStringLiteral("1")}));
+}
+
+TEST_F(ZaltViewControllerTest, RecalculateColoursEveryParagraphCountingUtf16Units)
+{
+    // The last paragraph starts where a count of code points would end the whole text.
+    const QString text = QStringLiteral("\U0001F600\nhello");
+    ASSERT_EQ(text.size(), 8);
+    view->setText(text);
+    ASSERT_TRUE(waitForReports(1));
+    const QColor plain = colorAt(3);
+    view->calcTextView()->calcStorage()->setForegroundColor(Qt::magenta, {3, 5});
+
+    controller->recalculate(false);
+    ASSERT_TRUE(waitForReports(2));
+    for (qsizetype i = 3; i < text.size(); ++i)
+        EXPECT_EQ(colorAt(i), plain) << "at " << i;
+
+    controller->recalculate(true);
+    ASSERT_TRUE(waitForReports(3));
+    EXPECT_EQ(delegate.reports.last().text, text);
+}
+
+TEST_F(ZaltViewControllerTest, DependenciesAreThoseOfTheLastResultOnly)
+{
+    view->setText(QStringLiteral("x = 3\nx + 1"));
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(view->results().value(1), QStringLiteral("4"));
+    const zalt::IsEquatable x = controller->dependencies().value(QStringLiteral("var_x"));
+    ASSERT_NE(x.value(), nullptr) << x.description().toStdString();
+    EXPECT_EQ(x.value()->integer(QStringLiteral("decimal")), 3);
+    EXPECT_TRUE(
+        zalt::equalDictionaries(controller->dependencies(), delegate.reports.last().context->dependencies()));
+
+    view->setText(QStringLiteral("y = 4\ny * 2"));
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_FALSE(controller->dependencies().contains(QStringLiteral("var_x")));
+    EXPECT_TRUE(controller->dependencies().contains(QStringLiteral("var_y")));
+}
+
+TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
+{
+    struct Row {
+        int precision;
+        QString result;
+    };
+    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("0")}};
+    view->setText(QStringLiteral("1 / 3"));
+    ASSERT_TRUE(waitForReports(1));
+    qsizetype reports = 1;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.precision);
+        controller->setPrecision(row.precision);
+        controller->recalculate(false);
+        ASSERT_TRUE(waitForReports(++reports));
+        EXPECT_EQ(view->results(), QStringList{row.result});
+        EXPECT_EQ(delegate.reports.last().context->precision(), row.precision);
+    }
+}
+
+TEST_F(ZaltViewControllerTest, TheDelegateIsToldAlsoForAResultWithoutLines)
+{
+    view->setText(QStringLiteral("7"));
+    ASSERT_TRUE(waitForReports(1));
+    view->setText(QString());
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_TRUE(view->results().isEmpty());
+    EXPECT_TRUE(delegate.reports.last().text.isEmpty());
+}
+
+TEST_F(ZaltViewControllerTest, WithoutViewOrEngineNothingIsCalculated)
+{
+    ZaltViewController withoutEngine;
+    withoutEngine.setDelegate(&delegate);
+    withoutEngine.setCalculatorView(view.get());
+    view->setText(QStringLiteral("1 + 1"));
+    withoutEngine.recalculate(true);
+    EXPECT_FALSE(withoutEngine.preparePrint().has_value());
+    withoutEngine.print();
+
+    ZaltViewController withoutView;
+    withoutView.setDelegate(&delegate);
+    withoutView.setZaltEngine(engine);
+    withoutView.recalculate(false);
+    EXPECT_FALSE(withoutView.preparePrint().has_value());
+    withoutView.print();
+
+    apptest::processEvents();
+    EXPECT_TRUE(delegate.reports.isEmpty());
+    EXPECT_EQ(view->results(), QStringList{QString()});
+}
+
+TEST_F(ZaltViewControllerTest, AResultArrivingAfterTheControllerIsGoneIsDropped)
+{
+    view->setText(QStringLiteral("2 + 2"));
+    controller.reset();
+    EXPECT_EQ(view->delegate(), nullptr) << "the view must not call a destroyed controller";
+    apptest::processEvents();
+    view->insertText(QStringLiteral("1"));
+    apptest::processEvents();
+    EXPECT_TRUE(delegate.reports.isEmpty());
+    EXPECT_EQ(view->results(), QStringList{QString()});
+}
+
+TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
+{
+    const std::unique_ptr<CalculatorView> other = makeView();
+    controller->setCalculatorView(other.get());
+    EXPECT_EQ(view->delegate(), nullptr);
+    EXPECT_EQ(other->delegate(), controller.get());
+
+    view->setText(QStringLiteral("1 + 1"));
+    other->setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(other->results(), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(view->results(), QStringList{QString()});
+
+    // A view that goes away is forgotten.
+    controller->setCalculatorView(nullptr);
+    EXPECT_EQ(controller->calculatorView(), nullptr);
+    EXPECT_EQ(other->delegate(), nullptr);
+    auto *owned = new CalculatorView;
+    controller->setCalculatorView(owned);
+    delete owned;
+    EXPECT_EQ(controller->calculatorView(), nullptr);
+    controller->recalculate(false);
+}
+
+TEST_F(ZaltViewControllerTest, ACalculationAskedForBeforeTheWorkerExistsRunsWhenItIsBuilt)
+{
+    auto fresh = std::make_shared<ZaltEngine>();
+    controller->setZaltEngine(fresh);
+    view->setText(QStringLiteral("6 * 7"));
+    apptest::processEvents();
+    EXPECT_TRUE(delegate.reports.isEmpty());
+
+    fresh->buildZaltWorker(false, std::nullopt);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(view->results(), QStringList{QStringLiteral("42")});
+    controller->setZaltEngine(nullptr);
+    fresh.reset();
+}
+
+TEST_F(ZaltViewControllerTest, PrintingCopiesTextAndResultsIntoAnOffScreenViewInThePrintTheme)
+{
+    view->setText(QStringLiteral("10 + 5\nhello\n2 * 2"));
+    ASSERT_TRUE(waitForReports(1));
+
+    std::optional<ZaltViewController::PrintJob> job = controller->preparePrint();
+    ASSERT_TRUE(job.has_value());
+    CalculatorView &printed = *job->view;
+    EXPECT_FALSE(printed.isVisible());
+    EXPECT_EQ(printed.text(), view->text());
+    EXPECT_EQ(printed.results(), view->results());
+    EXPECT_EQ(printed.theme(), CalculatorTheme::printTheme());
+    EXPECT_TRUE(printed.resultsSeparatorHidden());
+    EXPECT_EQ(printed.resultPanelWidth(), 200);
+    EXPECT_EQ(printed.resultRightMargin(), 0);
+    EXPECT_EQ(printed.textContainerInset(), QSizeF(0, 0));
+    EXPECT_FALSE(job->operation->printInfo().verticallyCentered);
+    const QSizeF paper = job->operation->printInfo().paperSize();
+    EXPECT_EQ(printed.size(), QSize(qRound(paper.width() - 150), qRound(paper.height() - 150)));
+    // Nothing new was calculated for printing, and the shown view is untouched.
+    apptest::processEvents();
+    EXPECT_EQ(delegate.reports.size(), 1);
+    EXPECT_EQ(view->delegate(), controller.get());
+    EXPECT_EQ(view->theme(), CalculatorTheme::defaultTheme());
+}
+
+TEST_F(ZaltViewControllerTest, PrintingAViewWhoseResultsWereNeverFilledPrintsTheTextAlone)
+{
+    // The text arrives without a calculation: the controller is attached afterwards.
+    controller->setCalculatorView(nullptr);
+    view->setText(QStringLiteral("3 + 3\n4 + 4"));
+    controller->setCalculatorView(view.get());
+
+    std::optional<ZaltViewController::PrintJob> job = controller->preparePrint();
+    ASSERT_TRUE(job.has_value());
+    EXPECT_EQ(job->view->results(), (QStringList{QString(), QString()}));
+    ASSERT_GE(job->operation->pageCount(), 1);
+    const QSizeF paper = job->operation->printInfo().paperSize();
+    QImage page(paper.toSize(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    EXPECT_TRUE(job->operation->drawPage(painter, 0));
+    painter.end();
+    // Some of the text is inked in the print theme's black.
+    bool inked = false;
+    for (int y = 0; y < page.height() && !inked; ++y)
+        for (int x = 0; x < page.width() && !inked; ++x)
+            inked = qGray(page.pixel(x, y)) < 64;
+    EXPECT_TRUE(inked);
+}

@@ -1,0 +1,411 @@
+// The application controller with a real engine, calculator view, view controller and document
+// store on temporary folders: the start sequence, the first launch, loading and autosaving
+// documents, the extensions folder and the engine's reports.
+#include "../AppTestSupport.h"
+#include "AppController.h"
+#include "ExtensionsFolderMonitor.h"
+#include "Settings.h"
+#include "StorageController.h"
+#include "ZaltViewController.h"
+#include "support/TempFolder.h"
+
+#include "Docstash/Docstash.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
+#include "ZaltView/ZaltListWindowController.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace zaltapp;
+using zalt::ZaltEngine;
+using zaltview::CalculatorView;
+
+namespace {
+
+const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+const QString kIdB = QStringLiteral("1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Counts the calculations that reached the view.
+class CountingDelegate final : public ZaltViewControllerDelegate {
+public:
+    void zaltViewControllerDidCalculate(ZaltViewController *, const zalt::ContextPtr &) override { ++count; }
+    int count = 0;
+};
+
+// Counts script reloads.
+class CountingAppController final : public AppController {
+public:
+    void setupExtensions() override
+    {
+        ++setups;
+        AppController::setupExtensions();
+    }
+    int setups = 0;
+};
+
+class AppControllerTest : public ::testing::Test {
+protected:
+    // Before the fixture's widgets are made.
+    static void SetUpTestSuite() { apptest::application(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(extensionsFolder()));
+
+        view.setFontMetricsAdjusted(false);
+        view.resize(500, 400);
+        viewController.setCalculatorView(&view);
+        viewController.setZaltEngine(engine);
+        viewController.setDelegate(&calculations);
+
+        store = std::make_shared<docstash::Docstash>(docstash::Docstash::Options{storeFolder(), clock});
+        storageController.setDocstash(store);
+        store->setDelegate(&storageController);
+
+        controller = std::make_shared<CountingAppController>();
+        controller->setZaltEngine(engine);
+        controller->setSettings(&settings);
+        controller->setCalculatorViewController(&viewController);
+        controller->setStorageController(&storageController);
+        controller->setPopupListController(&listController);
+        controller->setExtensionsUrl(extensionsFolder());
+        controller->setStoreFolder(storeFolder());
+        controller->setDemoMenuItem(&demoItem);
+        controller->setAutosaveInterval(0.05);
+        controller->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")});
+        storageController.setDelegate(controller.get());
+        engine->setDelegate(controller);
+    }
+
+    void TearDown() override
+    {
+        storageController.setDelegate(nullptr);
+        controller.reset();
+        apptest::processEvents();
+    }
+
+    QString storeFolder() const { return temp.filePath(QStringLiteral("store")); }
+    QString extensionsFolder() const { return temp.filePath(QStringLiteral("store/extensions")); }
+    QString defaultScript() const { return extensionsFolder() + QStringLiteral("/Default.js"); }
+
+    void writeDocument(const QString &id, const QByteArray &text, int daysAgo)
+    {
+        ASSERT_TRUE(temp.write("store/" + id + ".txt", text));
+        QFile file(storeFolder() + u'/' + id + QStringLiteral(".txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo),
+                                     QFileDevice::FileModificationTime));
+    }
+
+    // Waits until no calculation has arrived for a while: requests made by the start are done.
+    void settle()
+    {
+        int seen = -1;
+        while (seen != calculations.count) {
+            seen = calculations.count;
+            QTest::qWait(300);
+        }
+    }
+
+    void startAndWaitUntilReady()
+    {
+        controller->start();
+        ASSERT_TRUE(waitUntil([this] { return controller->autosaveTimer() != nullptr; }));
+    }
+
+    zalttest::TempFolder temp;
+    QSettings store_{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    Settings settings{store_, QSize(1920, 1080)};
+    std::shared_ptr<platform::FixedClock> clock = std::make_shared<platform::FixedClock>(
+        platform::Date::fromSecondsSinceReferenceDate(800000000), QTimeZone::utc());
+    std::shared_ptr<ZaltEngine> engine = std::make_shared<ZaltEngine>();
+    CalculatorView view;
+    CountingDelegate calculations;
+    ZaltViewController viewController;
+    std::shared_ptr<docstash::Docstash> store;
+    StorageController storageController;
+    zaltview::ZaltListWindowController listController;
+    QAction demoItem;
+    std::shared_ptr<CountingAppController> controller;
+};
+
+TEST_F(AppControllerTest, AFirstLaunchShowsTheWelcomeSampleAndStoresItAtTheFirstAutosave)
+{
+    startAndWaitUntilReady();
+    EXPECT_EQ(view.text(), ZaltEngine::welcomeSample());
+    EXPECT_TRUE(settings.hasLaunchedBefore());
+    EXPECT_FALSE(storageController.currentEntryID().has_value());
+
+    // Calculated like typed text.
+    ASSERT_TRUE(waitUntil([this] { return calculations.count > 0; }));
+    EXPECT_FALSE(view.results().join(QString()).isEmpty());
+
+    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
+    EXPECT_EQ(store->getContentsFor(*storageController.currentEntryID()), ZaltEngine::welcomeSample());
+}
+
+TEST_F(AppControllerTest, ALaterLaunchWithAnEmptyStoreStaysEmpty)
+{
+    settings.setHasLaunchedBefore(true);
+    startAndWaitUntilReady();
+    EXPECT_TRUE(view.text().isEmpty());
+    QTest::qWait(200);
+    EXPECT_TRUE(store->allEntries().isEmpty());
+}
+
+TEST_F(AppControllerTest, TheLatestDocumentIsLoadedCalculatedAndSelectedInTheList)
+{
+    writeDocument(kIdA, "1 + 1", 3);
+    writeDocument(kIdB, "2 + 3\n4 * 5", 1);
+    QStringList textWhenReady;
+    QObject::connect(controller.get(), &AppController::storeReady, controller.get(),
+                     [&] { textWhenReady << view.text(); });
+    startAndWaitUntilReady();
+    ASSERT_TRUE(waitUntil([&] { return !textWhenReady.isEmpty(); }));
+
+    // "Ready" is announced once the document is in the calculator.
+    EXPECT_EQ(textWhenReady, QStringList({"2 + 3\n4 * 5"}));
+    EXPECT_EQ(view.text(), QStringLiteral("2 + 3\n4 * 5"));
+    EXPECT_EQ(listController.filterableListView()->selectedID(), kIdB);
+    ASSERT_TRUE(waitUntil([this] { return view.results() == QStringList({"5", "20"}); }));
+    // Not a first launch: there were documents.
+    EXPECT_TRUE(settings.hasLaunchedBefore());
+}
+
+TEST_F(AppControllerTest, EditsAreAutosavedIntoTheCurrentDocument)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    startAndWaitUntilReady();
+    view.setText(QStringLiteral("7 * 6"));
+    ASSERT_TRUE(waitUntil([this] { return store->getContentsFor(kIdA) == QStringLiteral("7 * 6"); }));
+    QFile file(storeFolder() + u'/' + kIdA + QStringLiteral(".txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("7 * 6"));
+}
+
+TEST_F(AppControllerTest, TheStartAppliesThePrecisionAndTheResultPaneWidth)
+{
+    settings.setPrecision(4);
+    settings.setResultPaneWidth(177);
+    settings.setFontSize(CalculatorView::FontSize::Large);
+    controller->start();
+    EXPECT_EQ(viewController.precision(), 4);
+    EXPECT_EQ(view.resultPanelWidth(), 177);
+    EXPECT_EQ(view.fontSize(), CalculatorView::FontSize::Large);
+}
+
+TEST_F(AppControllerTest, TheEndOfTheStartClearsActivationOnUpdate)
+{
+    settings.setActivationOnUpdate(true);
+    controller->start();
+    EXPECT_FALSE(settings.activationOnUpdate());
+    EXPECT_TRUE(QSettings(temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
+                    .contains(QStringLiteral("activationOnUpdate")));
+    EXPECT_TRUE(controller->activeTime().has_value());
+}
+
+TEST_F(AppControllerTest, TheDemoItemShowsOnlyWithTheDemoWord)
+{
+    controller->start();
+    EXPECT_FALSE(demoItem.isVisible());
+
+    auto other = std::make_shared<AppController>();
+    QAction item;
+    other->setDemoMenuItem(&item);
+    other->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("demo")});
+    other->start();
+    EXPECT_TRUE(item.isVisible());
+}
+
+TEST_F(AppControllerTest, AFreshStartDeletesDocumentsAndSettingsBeforeTheStoreStarts)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    settings.setHasLaunchedBefore(true);
+    settings.setPrecision(6);
+    controller->setLaunchArguments(
+        QStringList{QStringLiteral("Zalt"), QStringLiteral("fresh"), QStringLiteral("main_thread")});
+    startAndWaitUntilReady();
+
+    EXPECT_FALSE(QFileInfo::exists(storeFolder() + u'/' + kIdA + QStringLiteral(".txt")));
+    EXPECT_EQ(viewController.precision(), 2);
+    // Both the documents and "hasLaunchedBefore" are gone: a first launch.
+    EXPECT_EQ(view.text(), ZaltEngine::welcomeSample());
+    // The extensions folder went with the store folder and is not seeded again in this run.
+    EXPECT_FALSE(QFileInfo::exists(defaultScript()));
+}
+
+TEST_F(AppControllerTest, TheStartSeedsTheDefaultScriptAndKeepsAnEditedOne)
+{
+    controller->start();
+    QFile script(defaultScript());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray seeded = script.readAll();
+    QFile sample(QStringLiteral(":/Sample.js"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(seeded, sample.readAll());
+
+    ASSERT_TRUE(temp.write(QStringLiteral("store/extensions/Default.js"), "// mine"));
+    controller->setupExtensions();
+    QFile again(defaultScript());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("// mine"));
+}
+
+TEST_F(AppControllerTest, ABurstOfChangesInTheExtensionsFolderReloadsTheScriptsOnce)
+{
+    // A longer quiet time than the 0.3 s the program uses keeps the test steady on a busy machine.
+    controller->setExtensionsReloadDelay(1.0);
+    startAndWaitUntilReady();
+    ASSERT_NE(controller->extensionFileSystemMonitor(), nullptr);
+    const int setupsAtStart = controller->setups;
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(temp.write(QStringLiteral("store/extensions/file%1.js").arg(i), "// x"));
+        QTest::qWait(60);
+    }
+    ASSERT_TRUE(waitUntil([&] { return controller->setups > setupsAtStart; }));
+    QTest::qWait(1500);
+    EXPECT_EQ(controller->setups, setupsAtStart + 1);
+}
+
+TEST_F(AppControllerTest, ADeletedDefaultScriptComesBack)
+{
+    startAndWaitUntilReady();
+    ASSERT_TRUE(QFile::remove(defaultScript()));
+    EXPECT_TRUE(waitUntil([this] { return QFileInfo::exists(defaultScript()); }, 5000));
+}
+
+TEST_F(AppControllerTest, ScriptsAreLoadedAndReloadedIntoTheEngine)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("store/extensions/Default.js"), "// mine"));
+    ASSERT_TRUE(temp.write(QStringLiteral("store/extensions/answer.js"), "zalt.setVariable('answer', 42);"));
+    startAndWaitUntilReady();
+    view.setText(QStringLiteral("answer + 1"));
+    ASSERT_TRUE(waitUntil([this] { return view.results() == QStringList({"43"}); }));
+
+    ASSERT_TRUE(temp.write(QStringLiteral("store/extensions/answer.js"), "zalt.setVariable('answer', 9);"));
+    EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"10"}); }));
+}
+
+TEST_F(AppControllerTest, TheCurrentDocumentDeletedElsewhereEmptiesTheCalculator)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    startAndWaitUntilReady();
+    ASSERT_EQ(view.text(), QStringLiteral("1 + 1"));
+
+    storageController.entryDeleted(*store, kIdA);
+    EXPECT_TRUE(view.text().isEmpty());
+    EXPECT_FALSE(storageController.currentEntryID().has_value());
+
+    // Typing afterwards makes a new document at the next autosave.
+    view.setText(QStringLiteral("3 + 3"));
+    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
+    EXPECT_NE(*storageController.currentEntryID(), kIdA);
+}
+
+TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereReplacesUnsavedEdits)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    startAndWaitUntilReady();
+    controller->autosaveTimer()->stop();
+    view.setText(QStringLiteral("unsaved edit"));
+
+    ASSERT_TRUE(store->setEntryContent(QStringLiteral("9 + 9"), kIdA, false));
+    storageController.entryChanged(*store, kIdA, clock->now(), QStringLiteral("9 + 9"));
+    EXPECT_EQ(view.text(), QStringLiteral("9 + 9"));
+    EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"18"}); }));
+}
+
+TEST_F(AppControllerTest, AContainerChangeStopsTheAutosaveAndEmptiesTheListFilter)
+{
+    startAndWaitUntilReady();
+    listController.filterableListView()->setFilterText(QStringLiteral("rent"));
+    storageController.containerDidChange(*store);
+    EXPECT_EQ(controller->autosaveTimer(), nullptr);
+    EXPECT_TRUE(listController.filterableListView()->filterText().isEmpty());
+    // Ready again: a new timer.
+    storageController.initialIndexingCompleted(*store);
+    ASSERT_NE(controller->autosaveTimer(), nullptr);
+    EXPECT_TRUE(controller->autosaveTimer()->isActive());
+}
+
+TEST_F(AppControllerTest, AGlobalContextChangeRecalculatesOnlyWhatDependsOnIt)
+{
+    startAndWaitUntilReady();
+    view.setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitUntil([this] { return view.results() == QStringList({"4"}); }));
+    settle();
+    viewController.setDependencies({{QStringLiteral("var_x"), zalt::IsEquatable(qint64(3))}});
+    const int before = calculations.count;
+
+    auto unrelated = std::make_shared<zalt::Context>();
+    unrelated->setValue(QStringLiteral("var_y"), zalt::IsEquatable(qint64(5)));
+    controller->zaltEngineGlobalContextUpdated(unrelated);
+    QTest::qWait(200);
+    EXPECT_EQ(calculations.count, before);
+
+    auto related = std::make_shared<zalt::Context>();
+    related->setValue(QStringLiteral("var_x"), zalt::IsEquatable(qint64(4)));
+    controller->zaltEngineGlobalContextUpdated(related);
+    EXPECT_TRUE(waitUntil([&] { return calculations.count > before; }));
+}
+
+TEST_F(AppControllerTest, ExtensionLogTextFromAnyThreadArrivesOnTheMainThread)
+{
+    QStringList received;
+    QList<QThread *> threads;
+    QObject::connect(controller.get(), &AppController::extensionLogAppended, controller.get(),
+                     [&](const QString &message) {
+                         received << message;
+                         threads << QThread::currentThread();
+                     });
+    controller->zaltEngineLog(QStringLiteral("built\n"));
+    std::unique_ptr<QThread> worker(QThread::create([this] { controller->zaltEngineLog(QStringLiteral("from a request\n")); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, QStringList({"built\n", "from a request\n"}));
+    EXPECT_EQ(threads, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+}
+
+TEST_F(AppControllerTest, QuittingSavesTheTextThenTheWindowFrameAndThePaneWidth)
+{
+    startAndWaitUntilReady();
+    controller->autosaveTimer()->stop();
+    view.setGeometry(QRect(40, 50, 420, 380));
+    view.setResultPanelWidth(160);
+    view.setText(QStringLiteral("12 / 4"));
+
+    controller->saveCurrentText(false);
+    controller->saveWindowFrame();
+    ASSERT_TRUE(storageController.currentEntryID().has_value());
+    EXPECT_EQ(store->getContentsFor(*storageController.currentEntryID()), QStringLiteral("12 / 4"));
+    EXPECT_EQ(settings.windowFrame().size(), QSize(420, 380));
+    EXPECT_EQ(settings.resultPaneWidth(), 160);
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#include "ImageButton.h"
+#include "MainWindowController.h"
+#include "MainWindowTestSupport.h"
+#include "UnclickableTextField.h"
+#include "ViewAlpha.h"
+#include "ZaltEngine/Context.h"
+#include "ZaltEngine/FormattedValue.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/ResultView.h"
+#include "support/TempFolder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+
+namespace {
+
+using namespace apptest;
+using zaltapp::MainWindowController;
+using zaltapp::targetAlphaValue;
+
+class MainWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        exportMenu = std::make_unique<QMenu>();
+        window = makeMainWindow();
+        // Wired as the composition root wires it.
+        controller.setWindow(window.get());
+        controller.setExportMenu(exportMenu.get());
+        controller.setDelegate(&delegate);
+        window->setCustomDelegate(&controller);
+        window->calculatorView()->setResultDelegate(&controller);
+        exportMenu->setTitle(QStringLiteral("Export Menu"));
+        exportMenu->addAction(QStringLiteral("Export"));
+        exportMenu->addAction(QStringLiteral("Copy to Clipboard"));
+        exportMenu->addAction(QStringLiteral("Print"));
+    }
+
+    void TearDown() override
+    {
+        exportMenu->hide();
+        window->calculatorView()->setResultDelegate(nullptr);
+        window->setCustomDelegate(nullptr);
+    }
+
+    static zalt::ContextPtr contextWithTotal(const std::optional<QString> &regular)
+    {
+        auto context = std::make_shared<zalt::Context>();
+        context->setGrandTotalFormatted(zalt::FormattedValue(regular));
+        return context;
+    }
+
+    QRect visibleArea() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    RecordingControllerDelegate delegate;
+    std::unique_ptr<QMenu> exportMenu;
+    MainWindowController controller;
+    std::unique_ptr<zaltapp::MainWindow> window;
+};
+
+TEST_F(MainWindowControllerTest, TheTotalLineShowsTheGrandTotalWithItsLabel)
+{
+    controller.zaltViewControllerDidCalculate(nullptr, *contextWithTotal(QStringLiteral("1,250")));
+    EXPECT_EQ(window->totalText(), QStringLiteral("Total: 1,250"));
+    EXPECT_EQ(window->totalResultView()->text(), QStringLiteral("Total: 1,250"));
+
+    const struct {
+        const char *name;
+        zalt::ContextPtr context;
+    } empties[] = {
+        {"no grand total", std::make_shared<zalt::Context>()},
+        {"a grand total without a display string", contextWithTotal(std::nullopt)},
+        {"an empty display string", contextWithTotal(QString())},
+    };
+    for (const auto &row : empties) {
+        SCOPED_TRACE(row.name);
+        controller.updateTotal(*contextWithTotal(QStringLiteral("7")));
+        controller.updateTotal(*row.context);
+        EXPECT_EQ(window->totalText(), QString());
+        EXPECT_EQ(window->totalResultView()->text(), QString());
+    }
+}
+
+TEST_F(MainWindowControllerTest, ClickingTheTotalLineCopiesTheWholeLineInBothFlavours)
+{
+    ASSERT_TRUE(showAndActivate(*window));
+    controller.updateTotal(*contextWithTotal(QStringLiteral("1,250")));
+    processEvents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+
+    const QPoint centre = centreInWindow(window->totalResultView());
+    QTest::mouseMove(window->windowHandle(), QPoint(15, 150));
+    QTest::mouseMove(window->windowHandle(), centre);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QStringLiteral("Total: 1,250"));
+    EXPECT_EQ(QString::fromUtf8(data->data(zaltview::unitValuePasteboardType)),
+              QStringLiteral("Total: 1,250"));
+
+    // Pasting the copied line into the editor inserts it as it was shown.
+    window->calculatorView()->setText(QString());
+    window->calculatorView()->setFocus();
+    window->calculatorView()->calcTextView()->paste();
+    EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("Total: 1,250"));
+}
+
+TEST_F(MainWindowControllerTest, ResultsShowClickToCopyThenResultCopied)
+{
+    controller.calculatorViewResultViewEntered(window->calculatorView());
+    EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Click to copy"));
+    EXPECT_EQ(targetAlphaValue(window->messageTextField()), 1.0);
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 0.0);
+
+    controller.calculatorViewResultViewClicked(window->calculatorView());
+    EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Result copied"));
+    EXPECT_EQ(targetAlphaValue(window->messageTextField()), 1.0) << "no timer ends the hint";
+
+    controller.calculatorViewResultViewExited(window->calculatorView());
+    EXPECT_EQ(targetAlphaValue(window->messageTextField()), 0.0);
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
+}
+
+TEST_F(MainWindowControllerTest, PointingAtAResultOfTheEditorShowsTheHint)
+{
+    ASSERT_TRUE(showAndActivate(*window));
+    zaltview::CalculatorView *calculator = window->calculatorView();
+    calculator->setText(QStringLiteral("2 + 2"));
+    calculator->setResults({QStringLiteral("4")});
+    processEvents();
+    const QList<zaltview::ResultView *> results = calculator->findChildren<zaltview::ResultView *>();
+    ASSERT_FALSE(results.isEmpty());
+    zaltview::ResultView *result = results.first();
+    ASSERT_TRUE(waitUntil([&] { return result->isVisible() && result->width() > 0; }));
+
+    const QPoint centre = result->mapTo(window.get(), result->rect().center());
+    QTest::mouseMove(window->windowHandle(), QPoint(15, 150));
+    QTest::mouseMove(window->windowHandle(), centre);
+    EXPECT_TRUE(
+        waitUntil([&] { return window->messageTextField()->text() == QLatin1String("Click to copy"); }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Result copied"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
+}
+
+TEST_F(MainWindowControllerTest, ButtonClicksReachTheDelegate)
+{
+    window->addButtonClicked();
+    window->listButtonClicked();
+    window->settingsButtonClicked();
+    EXPECT_EQ(delegate.events, QStringList({"add", "list", "settings"}));
+    EXPECT_EQ(delegate.listButton, window->listButton());
+
+    controller.setDelegate(nullptr);
+    window->addButtonClicked();
+    EXPECT_EQ(delegate.events.size(), 3) << "without a delegate the clicks are dropped";
+}
+
+TEST_F(MainWindowControllerTest, TheExportButtonPopsUpTheExportMenuAtItsFoot)
+{
+    ASSERT_TRUE(showAndActivate(*window));
+    delegate.events.clear();
+    window->exportButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible(); }));
+    const QPoint expected =
+        window->exportButton()->mapToGlobal(QPoint(14, window->exportButton()->height() - 3));
+    // The window system may shift a menu that would leave the screen; on the test screen it fits.
+    EXPECT_EQ(exportMenu->pos().x(), expected.x());
+    EXPECT_TRUE(delegate.events.isEmpty());
+
+    exportMenu->hide();
+    controller.setExportMenu(nullptr);
+    window->exportButtonClicked();
+    EXPECT_FALSE(exportMenu->isVisible());
+}
+
+TEST_F(MainWindowControllerTest, PlacingTheWindowPullsItBackOntoTheScreen)
+{
+    const QRect area = visibleArea();
+    const struct {
+        const char *name;
+        QRect frame;
+        QPoint placed;
+    } rows[] = {
+        {"inside", QRect(area.left() + 50, area.top() + 40, 370, 360),
+         QPoint(area.left() + 50, area.top() + 40)},
+        {"100 left of the area", QRect(area.left() - 100, area.top() + 40, 370, 360),
+         QPoint(area.left(), area.top() + 40)},
+        {"beyond the right edge", QRect(area.right() - 100, area.top() + 40, 370, 360),
+         QPoint(area.left() + area.width() - 370, area.top() + 40)},
+        {"above the top", QRect(area.left() + 50, area.top() - 70, 370, 360),
+         QPoint(area.left() + 50, area.top())},
+        {"below the bottom", QRect(area.left() + 50, area.bottom() - 10, 370, 360),
+         QPoint(area.left() + 50, area.top() + area.height() - 360)},
+        {"taller than the area", QRect(area.left() + 50, area.top() + 30, 370, area.height() + 200),
+         QPoint(area.left() + 50, area.top())},
+        {"wider than the area", QRect(area.left() + 30, area.top() + 40, area.width() + 100, 360),
+         QPoint(area.left() + area.width() - (area.width() + 100), area.top() + 40)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window->setGeometry(row.frame);
+        controller.placeWindow();
+        EXPECT_EQ(window->geometry(), QRect(row.placed, row.frame.size()));
+    }
+}
+
+TEST_F(MainWindowControllerTest, OpeningAFileLoadsItsTextWithoutResults)
+{
+    zalttest::TempFolder folder;
+    const QString exported = QStringLiteral("2 + 2\u00A0=\u00A04\nprice = 3\n\u00A0=\u00A0");
+    ASSERT_TRUE(folder.write(QStringLiteral("sum.zalt"), exported.toUtf8()));
+    EXPECT_TRUE(controller.openFile(folder.filePath(QStringLiteral("sum.zalt"))));
+    EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("2 + 2\nprice = 3\n"));
+}
+
+TEST_F(MainWindowControllerTest, AFileThatIsNotUtf8TextChangesNothing)
+{
+    zalttest::TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("latin1.zalt"), QByteArray("caf\xE9 = 3", 8)));
+    window->calculatorView()->setText(QStringLiteral("1 + 1"));
+
+    EXPECT_FALSE(controller.openFile(folder.filePath(QStringLiteral("latin1.zalt"))));
+    EXPECT_FALSE(controller.openFile(folder.filePath(QStringLiteral("missing.zalt"))));
+    EXPECT_FALSE(controller.openFile(folder.path()));
+    EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("1 + 1"));
+}
+
+TEST_F(MainWindowControllerTest, EveryChangeOfVisibilityReachesTheDelegate)
+{
+    ASSERT_TRUE(showAndActivate(*window));
+    ASSERT_TRUE(waitUntil([&] { return window->isVisibleOnScreen(); }));
+    EXPECT_EQ(delegate.events, QStringList({"occlusion"}));
+    window->showMinimized();
+    EXPECT_TRUE(waitUntil([&] { return delegate.events.size() == 2; }));
+    window->showNormal();
+    EXPECT_TRUE(waitUntil([&] { return delegate.events.size() == 3; }));
+
+    // Another window takes the controller's attention.
+    auto other = makeMainWindow();
+    controller.setWindow(other.get());
+    window->hide();
+    processEvents();
+    EXPECT_EQ(delegate.events.size(), 3);
+    controller.setWindow(window.get());
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "WidgetLog.h"
+
+Q_LOGGING_CATEGORY(lcZaltWidget, "zalt.widget")

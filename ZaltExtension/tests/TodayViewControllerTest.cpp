@@ -1,0 +1,277 @@
+// The widget controller with a real engine and calculator view: its set-up, the text kept in its
+// own settings across runs, the buttons, and the host's margins.
+#include "TodayViewController.h"
+
+#include "Button.h"
+#include "WidgetEngineDelegate.h"
+#include "WidgetTestSupport.h"
+#include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltView/HexColor.h"
+#include "support/TempFolder.h"
+
+#include <QRect>
+#include <QSettings>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using zaltextension::Button;
+using zaltextension::TodayViewController;
+using zaltview::CalculatorTheme;
+
+namespace {
+
+class TodayViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        widgettest::application();
+        settings =
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
+    }
+
+    void TearDown() override
+    {
+        widget.reset();
+        widgettest::processEvents();
+    }
+
+    // The widget as its host shows it; its calculator is built at once.
+    TodayViewController &makeWidget()
+    {
+        widget = std::make_unique<TodayViewController>(
+            settings.get(), QStringList{QStringLiteral("zalt-widget"), QStringLiteral("main_thread")});
+        widget->resize(360, 220);
+        widget->show();
+        widgettest::processEvents();
+        return *widget;
+    }
+
+    TodayViewController::UpdateResult update()
+    {
+        std::optional<TodayViewController::UpdateResult> result;
+        widget->widgetPerformUpdate([&](TodayViewController::UpdateResult value) { result = value; });
+        EXPECT_TRUE(result.has_value()) << "the completion runs before the update returns";
+        return result.value_or(TodayViewController::UpdateResult::Failed);
+    }
+
+    QVariant saved() const
+    {
+        settings->sync();
+        return settings->value(TodayViewController::textKey);
+    }
+
+    bool resultsAre(const QStringList &results)
+    {
+        return widgettest::waitUntil([&] { return widget->calculatorView()->results() == results; });
+    }
+
+    zalttest::TempFolder folder;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<TodayViewController> widget;
+};
+
+} // namespace
+
+TEST_F(TodayViewControllerTest, SetsUpTheCalculatorViewForTheWidget)
+{
+    TodayViewController &today = makeWidget();
+    const zaltview::CalculatorView &view = *today.calculatorView();
+    EXPECT_FALSE(view.drawsBackground());
+    EXPECT_EQ(view.paragraphSpacing(), 0);
+    EXPECT_EQ(view.lineSpacing(), 11);
+    EXPECT_EQ(view.textContainerInset(), QSizeF(0, 4));
+    EXPECT_FALSE(view.autohideSeparator());
+    EXPECT_FALSE(view.separatorBoundsCheckEnabled());
+    EXPECT_EQ(view.resultPanelWidth(), 105);
+    EXPECT_FALSE(view.resultsSeparatorEnabled());
+    EXPECT_TRUE(view.resultsSeparatorHidden());
+    EXPECT_FALSE(view.fontMetricsAdjusted());
+    EXPECT_EQ(view.overrideCaretHeight(), 16);
+    zaltview::LinesDrawingInfo lines;
+    lines.showLines = true;
+    lines.color = CalculatorTheme::extensionTheme().separatorColor;
+    lines.yStart = 18.5;
+    lines.yOffset = 26;
+    EXPECT_EQ(view.lineDrawingInfo(), lines);
+    EXPECT_TRUE(view.extensionMode());
+    EXPECT_EQ(view.textFont().pixelSize(), 13);
+    EXPECT_EQ(view.theme(), CalculatorTheme::extensionTheme());
+    EXPECT_EQ(view.resultViewPadding(), QSizeF(4, 1));
+    EXPECT_EQ(view.resultViewOverBackgroundPadding(), QSizeF(4, 1));
+    EXPECT_EQ(view.resultViewOverBackgroundRadius(), 4);
+    EXPECT_EQ(view.resultRightMargin(), 0);
+
+    // Bridged to an engine of its own, which reports to the widget; precision 2, no delegate.
+    zaltapp::ZaltViewController &controller = today.zaltViewController();
+    EXPECT_EQ(controller.calculatorView(), today.calculatorView());
+    EXPECT_EQ(view.delegate(), &controller);
+    ASSERT_NE(controller.zaltEngine(), nullptr);
+    EXPECT_EQ(controller.zaltEngine()->delegate().lock(), today.engineDelegate());
+    EXPECT_EQ(controller.precision(), 2);
+    EXPECT_EQ(controller.delegate(), nullptr);
+}
+
+TEST_F(TodayViewControllerTest, SetsUpTheButtons)
+{
+    TodayViewController &today = makeWidget();
+    const Button &open = *today.openInZaltButton();
+    EXPECT_EQ(open.text(), QStringLiteral("Open Zalt"));
+    EXPECT_EQ(open.padding(), QSizeF(8, 2));
+    EXPECT_EQ(open.textColor(), zaltview::colorWithRGBHexString(u"FAFAFA"));
+    EXPECT_EQ(open.backgroundColor(), zaltview::colorWithRGBHexString(u"359CE1"));
+    EXPECT_EQ(open.cornerRadius(), 4);
+    EXPECT_TRUE(open.actionBlock());
+
+    const Button &clear = *today.clearButton();
+    EXPECT_EQ(clear.text(), QStringLiteral("Clear"));
+    EXPECT_EQ(clear.padding(), QSizeF(5, 3));
+    EXPECT_EQ(clear.textColor(), zaltview::colorWithRGBHexString(u"969696"));
+    EXPECT_EQ(clear.backgroundColor().alpha(), 0);
+    EXPECT_TRUE(clear.actionBlock());
+
+    // Laid out below the calculator, at their natural sizes, side by side on the right.
+    EXPECT_TRUE(open.isVisible());
+    EXPECT_TRUE(clear.isVisible());
+    EXPECT_EQ(open.size(), open.sizeHint());
+    EXPECT_EQ(clear.size(), clear.sizeHint());
+    EXPECT_GE(open.geometry().top(), today.calculatorView()->geometry().bottom());
+    EXPECT_LT(clear.geometry().right(), open.geometry().left());
+    EXPECT_EQ(open.geometry().right(), today.contentsRect().right());
+}
+
+TEST_F(TodayViewControllerTest, MarginInsetsIgnoreTheProposal)
+{
+    for (const QMargins &proposed : {QMargins(), QMargins(1, 2, 3, 4), QMargins(40, 40, 40, 40)}) {
+        SCOPED_TRACE(proposed.left());
+        EXPECT_EQ(TodayViewController::widgetMarginInsets(proposed), QMargins(29, 9, 0, 13));
+    }
+}
+
+TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
+{
+    TodayViewController &today = makeWidget();
+    today.calculatorView()->insertText(QStringLiteral("2 * 21\n1 / 3"));
+    EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
+}
+
+TEST_F(TodayViewControllerTest, TheFirstUpdateRestoresTheSavedTextAndLaterOnesSaveIt)
+{
+    settings->setValue(TodayViewController::textKey, QStringLiteral("5 + 5"));
+    TodayViewController &today = makeWidget();
+    EXPECT_TRUE(today.calculatorView()->text().isEmpty()) << "nothing is restored before the host asks";
+    EXPECT_FALSE(today.loaded());
+
+    EXPECT_EQ(update(), TodayViewController::UpdateResult::NewData);
+    EXPECT_TRUE(today.loaded());
+    EXPECT_EQ(today.calculatorView()->text(), QStringLiteral("5 + 5"));
+    EXPECT_EQ(saved(), QStringLiteral("5 + 5")) << "the still empty view must not overwrite the saved text";
+    EXPECT_TRUE(resultsAre({QStringLiteral("10")}));
+
+    // Typing alone saves nothing; the next update does.
+    today.calculatorView()->insertText(QStringLiteral("\n7"));
+    widgettest::processEvents();
+    EXPECT_EQ(saved(), QStringLiteral("5 + 5"));
+    EXPECT_EQ(update(), TodayViewController::UpdateResult::NewData);
+    EXPECT_EQ(saved(), QStringLiteral("5 + 5\n7"));
+    // Still there for the next run of the widget.
+    EXPECT_EQ(QSettings(settings->fileName(), QSettings::IniFormat).value(TodayViewController::textKey),
+              QStringLiteral("5 + 5\n7"));
+}
+
+TEST_F(TodayViewControllerTest, ASavedValueOfAnotherKindIsIgnoredAndThenReplaced)
+{
+    settings->setValue(TodayViewController::textKey, QRect(1, 2, 3, 4));
+    TodayViewController &today = makeWidget();
+    update();
+    EXPECT_TRUE(today.loaded());
+    EXPECT_TRUE(today.calculatorView()->text().isEmpty());
+
+    today.calculatorView()->insertText(QStringLiteral("3"));
+    update();
+    const QVariant value = saved();
+    EXPECT_EQ(value.typeId(), QMetaType::QString);
+    EXPECT_EQ(value.toString(), QStringLiteral("3"));
+}
+
+TEST_F(TodayViewControllerTest, WithoutASavedTextTheEmptyTextIsSavedNotRemoved)
+{
+    TodayViewController &today = makeWidget();
+    update();
+    EXPECT_TRUE(today.calculatorView()->text().isEmpty());
+    EXPECT_FALSE(settings->contains(TodayViewController::textKey));
+    update();
+    EXPECT_TRUE(settings->contains(TodayViewController::textKey));
+    EXPECT_EQ(saved().typeId(), QMetaType::QString);
+    EXPECT_EQ(saved().toString(), QString());
+}
+
+TEST_F(TodayViewControllerTest, ClearEmptiesTheTextWhichIsThenCalculatedAndSaved)
+{
+    settings->setValue(TodayViewController::textKey, QStringLiteral("1 + 1\n2 + 2"));
+    TodayViewController &today = makeWidget();
+    update();
+    ASSERT_TRUE(resultsAre({QStringLiteral("2"), QStringLiteral("4")}));
+
+    QTest::mousePress(today.clearButton(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(today.calculatorView()->text().isEmpty());
+    EXPECT_TRUE(resultsAre({}));
+    update();
+    EXPECT_TRUE(settings->contains(TodayViewController::textKey));
+    EXPECT_EQ(saved().toString(), QString());
+
+    // Typing goes on normally afterwards.
+    today.calculatorView()->insertText(QStringLiteral("6 * 7"));
+    EXPECT_TRUE(resultsAre({QStringLiteral("42")}));
+}
+
+TEST_F(TodayViewControllerTest, TheOpenButtonStartsTheProgramAndIgnoresAFailure)
+{
+    TodayViewController &today = makeWidget();
+    today.calculatorView()->insertText(QStringLiteral("1"));
+    int launches = 0;
+    today.setApplicationLauncher([&] {
+        ++launches;
+        return false;
+    });
+    QTest::mousePress(today.openInZaltButton(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(launches, 1);
+    QTest::mousePress(today.openInZaltButton(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(today.calculatorView()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(today.isVisible());
+}
+
+TEST_F(TodayViewControllerTest, WithoutTheMainThreadArgumentTheCalculatorIsBuiltInTheBackground)
+{
+    widget =
+        std::make_unique<TodayViewController>(settings.get(), QStringList{QStringLiteral("zalt-widget")});
+    widget->show();
+    // Usable at once: what is typed during the build is calculated when it completes.
+    widget->calculatorView()->insertText(QStringLiteral("3 * 3"));
+    EXPECT_TRUE(resultsAre({QStringLiteral("9")}));
+}
+
+TEST_F(TodayViewControllerTest, FollowsTheDesktopPaletteSoTheTextStaysReadable)
+{
+    TodayViewController &today = makeWidget();
+    today.calculatorView()->insertText(QStringLiteral("1 + 1"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("2")}));
+
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QApplication::setPalette(dark);
+    widgettest::processEvents();
+    EXPECT_EQ(today.calculatorView()->theme()->textColor, QColor(0xee, 0xee, 0xee));
+    EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
+    EXPECT_EQ(today.calculatorView()->lineDrawingInfo().color,
+              CalculatorTheme::extensionTheme().separatorColor);
+    // Recoloured, the text is calculated again.
+    EXPECT_TRUE(resultsAre({QStringLiteral("2")}));
+
+    QApplication::setPalette(light);
+    widgettest::processEvents();
+    EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
+}
