@@ -1,13 +1,13 @@
 #include "ApplicationActions.h"
 
+#include "AppLog.h"
+
 #include <QFileDialog>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcActions, "zalt.app")
 
 QString filter()
 {
@@ -40,7 +40,7 @@ bool ApplicationActions::writeExport(const QString &text, const QString &path)
     file.setDirectWriteFallback(false);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcActions).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString();
+        qCWarning(lcApp).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString();
         file.cancelWriting();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "CalculationServer.h"
 
+#include "AppLog.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -7,15 +8,10 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpServer>
 
 namespace zaltapp {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHttp, "zalt.app")
-} // namespace
 
 // The HTTP machinery, on the server thread. A stop deletes the TCP server (and with it the
 // connections it accepted); a start makes a new one, so nothing of an earlier run lingers.
@@ -36,8 +32,8 @@ public:
             return m_tcp->serverPort();
         auto tcp = new QTcpServer(&m_http);
         if (!tcp->listen(QHostAddress::LocalHost, port)) {
-            qCWarning(lcHttp) << "Local HTTP integration cannot listen on port" << port << ":"
-                              << tcp->errorString();
+            qCWarning(lcApp) << "Local HTTP integration cannot listen on port" << port << ":"
+                             << tcp->errorString();
             delete tcp;
             return 0;
         }

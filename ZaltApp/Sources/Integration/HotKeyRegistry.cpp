@@ -1,15 +1,11 @@
 #include "HotKeyRegistry.h"
 
+#include "AppLog.h"
 #include "X11HotKeyRegistry.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 
 namespace zaltapp {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHotKeys, "zalt.app")
-} // namespace
 
 std::unique_ptr<HotKeyRegistry> HotKeyRegistry::create()
 {
@@ -22,7 +18,7 @@ bool UnavailableHotKeyRegistry::registerHotKey(const QString &, QKeyCombination,
 {
     if (!m_logged) {
         m_logged = true;
-        qCInfo(lcHotKeys).noquote()
+        qCInfo(lcApp).noquote()
             << QStringLiteral("This desktop (%1) offers no global hot keys: the shortcut works while Zalt is "
                               "the active application")
                    .arg(QGuiApplication::platformName());

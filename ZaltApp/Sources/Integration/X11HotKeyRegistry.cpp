@@ -1,16 +1,16 @@
 #include "X11HotKeyRegistry.h"
 
+#include "AppLog.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLoggingCategory>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcX11HotKeys, "zalt.app")
 
 // Caps Lock and Num Lock (usually the second modifier) must not stop a hot key: each combination
 // is grabbed with every mix of them.
@@ -172,13 +172,13 @@ bool X11HotKeyRegistry::registerHotKey(const QString &identifier, QKeyCombinatio
     const std::optional<uint8_t> keycode = symbol ? keycodeFor(*symbol) : std::nullopt;
     const uint16_t modifiers = modifierMask(combination.keyboardModifiers());
     if (!keycode || modifiers == 0) {
-        qCInfo(lcX11HotKeys).noquote()
-            << "The hot key has no place on this keyboard:" << QKeySequence(combination).toString();
+        qCInfo(lcApp).noquote() << "The hot key has no place on this keyboard:"
+                                << QKeySequence(combination).toString();
         return false;
     }
     if (!grab(*keycode, modifiers)) {
-        qCInfo(lcX11HotKeys).noquote()
-            << "Another program holds the hot key" << QKeySequence(combination).toString();
+        qCInfo(lcApp).noquote() << "Another program holds the hot key"
+                                << QKeySequence(combination).toString();
         return false;
     }
     xcb_flush(m_connection);
