@@ -146,9 +146,11 @@ void MainWindowController::hideResultHint()
 
 // ---- Total line -------------------------------------------------------------------------------------
 
-void MainWindowController::zaltViewControllerDidCalculate(ZaltViewController *, const zalt::Context &context)
+void MainWindowController::zaltViewControllerDidCalculate(ZaltViewController *,
+                                                          const zalt::ContextPtr &context)
 {
-    updateTotal(context);
+    if (context)
+        updateTotal(*context);
 }
 
 void MainWindowController::updateTotal(const zalt::Context &context)

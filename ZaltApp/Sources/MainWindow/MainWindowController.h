@@ -2,6 +2,7 @@
 
 #include "MainWindowDelegate.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltViewControllerDelegate.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -9,16 +10,11 @@
 #include <QPointer>
 #include <QString>
 
-namespace zalt {
-class Context;
-}
-
 namespace zaltapp {
 
 class ImageButton;
 class MainWindow;
 class MainWindowControllerDelegate;
-class ZaltViewController;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
 // clicks on to its delegate, pops up the export menu, copies the grand total, shows "Click to copy"
@@ -32,7 +28,8 @@ class ZaltViewController;
 // Main thread only.
 class MainWindowController : public QObject,
                              public MainWindowDelegate,
-                             public zaltview::CalculatorViewResultsDelegate {
+                             public zaltview::CalculatorViewResultsDelegate,
+                             public ZaltViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -74,8 +71,9 @@ public:
     // The total line after a calculation: "Total: " and the grand total of `context`, or nothing when
     // the calculation has no grand total.
     void updateTotal(const zalt::Context &context);
-    // After every applied calculation result, with the result's context.
-    void zaltViewControllerDidCalculate(ZaltViewController *controller, const zalt::Context &context);
+    // ZaltViewControllerDelegate: after every applied calculation result, with the result's context.
+    void zaltViewControllerDidCalculate(ZaltViewController *controller,
+                                        const zalt::ContextPtr &context) override;
 
     // MainWindowDelegate
     void windowAddButtonClicked(MainWindow *window) override;

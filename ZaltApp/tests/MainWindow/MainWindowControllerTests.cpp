@@ -8,6 +8,7 @@
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultView.h"
+#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(MainWindowControllerTest, TheTotalLineShowsTheGrandTotalWithItsLabel)
 {
-    controller.zaltViewControllerDidCalculate(nullptr, *contextWithTotal(QStringLiteral("1,250")));
+    controller.zaltViewControllerDidCalculate(nullptr, contextWithTotal(QStringLiteral("1,250")));
     EXPECT_EQ(window->totalText(), QStringLiteral("Total: 1,250"));
     EXPECT_EQ(window->totalResultView()->text(), QStringLiteral("Total: 1,250"));
 
@@ -84,6 +85,26 @@ TEST_F(MainWindowControllerTest, TheTotalLineShowsTheGrandTotalWithItsLabel)
         EXPECT_EQ(window->totalText(), QString());
         EXPECT_EQ(window->totalResultView()->text(), QString());
     }
+}
+
+TEST_F(MainWindowControllerTest, EveryCalculationOfTheEditorWritesTheTotalLine)
+{
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->buildZaltWorker(true, std::nullopt);
+    zaltapp::ZaltViewController viewController;
+    viewController.setZaltEngine(engine);
+    viewController.setCalculatorView(window->calculatorView());
+    viewController.setDelegate(&controller);
+    controller.setZaltViewController(&viewController);
+
+    window->calculatorView()->setText(QStringLiteral("1000\n250"));
+    EXPECT_TRUE(waitUntil([&] { return window->totalText() == QLatin1String("Total: 1250"); }))
+        << window->totalText().value_or(QStringLiteral("(none)")).toStdString();
+    EXPECT_EQ(window->totalResultView()->text(), window->totalText());
+
+    window->calculatorView()->setText(QStringLiteral("# notes only"));
+    EXPECT_TRUE(waitUntil([&] { return window->totalText() == QString(); }));
+    viewController.setCalculatorView(nullptr);
 }
 
 TEST_F(MainWindowControllerTest, ClickingTheTotalLineCopiesTheWholeLineInBothFlavours)

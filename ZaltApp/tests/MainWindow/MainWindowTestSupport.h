@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppTestSupport.h"
+#include "../AppTestSupport.h"
 #include "MainWindow.h"
 #include "MainWindowControllerDelegate.h"
 #include "MainWindowDelegate.h"
