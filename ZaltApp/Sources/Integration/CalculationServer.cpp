@@ -25,7 +25,9 @@ public:
         });
     }
 
-    // The port listened on, or 0 when the port cannot be had.
+    // The port listened on, or 0 when the port cannot be had. The IPv6 loopback address is taken
+    // too when the machine has one, on the same port, so that "localhost" reaches the endpoint
+    // whichever address it resolves to first.
     quint16 listen(quint16 port)
     {
         if (m_tcp)
@@ -39,20 +41,30 @@ public:
         }
         m_http.bind(tcp);
         m_tcp = tcp;
+        auto tcp6 = new QTcpServer(&m_http);
+        if (tcp6->listen(QHostAddress::LocalHostIPv6, tcp->serverPort())) {
+            m_http.bind(tcp6);
+            m_tcp6 = tcp6;
+        } else {
+            delete tcp6;
+        }
         return tcp->serverPort();
     }
 
     void close()
     {
-        if (!m_tcp)
-            return;
-        m_tcp->close();
-        delete m_tcp.data();
+        for (QPointer<QTcpServer> *server : {&m_tcp, &m_tcp6}) {
+            if (*server) {
+                (*server)->close();
+                delete server->data();
+            }
+        }
     }
 
 private:
     QHttpServer m_http{this};
     QPointer<QTcpServer> m_tcp;
+    QPointer<QTcpServer> m_tcp6;
 };
 
 CalculationServer::CalculationServer(zalt::ZaltEngine &engine, quint16 port, QObject *parent)
