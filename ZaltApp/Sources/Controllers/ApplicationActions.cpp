@@ -1,37 +1,109 @@
 #include "ApplicationActions.h"
 
+#include "AppLog.h"
+// MainWindowController.h needs the whole MainWindow.
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "PreferencesWindowController.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltViewController.h"
+
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 namespace zaltapp {
 
-namespace {
-Q_LOGGING_CATEGORY(lcActions, "zalt.app")
-
-QString filter()
+ApplicationActions::ApplicationActions(WebAddresses addresses, AppVersion version)
+    : m_addresses(std::move(addresses)), m_version(std::move(version))
 {
-    return ApplicationActions::tr("Zalt documents (*.zalt)");
+    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 }
-} // namespace
 
-QString ApplicationActions::chooseExportPath(QWidget *parent)
+void ApplicationActions::setServices(const Services &services)
 {
-    QFileDialog dialog(parent, tr("Export"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter());
-    dialog.setDefaultSuffix(fileExtension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    QString path = dialog.selectedFiles().first();
+    m_services = services;
+}
+
+void ApplicationActions::printContents()
+{
+    if (m_services.calculatorViewController)
+        m_services.calculatorViewController->print();
+}
+
+void ApplicationActions::exportToFile()
+{
+    QFileDialog *panel = m_services.savePanel;
+    // A panel already asking keeps its question.
+    if (!panel || panel->isVisible())
+        return;
+    QObject::connect(
+        panel, &QDialog::finished, panel,
+        [this, panel](int result) {
+            if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
+                return;
+            exportTo(panel->selectedFiles().constFirst());
+        },
+        Qt::SingleShotConnection);
+    panel->open();
+}
+
+bool ApplicationActions::exportTo(QString path) const
+{
     if (!path.endsWith(u'.' + fileExtension))
         path += u'.' + fileExtension;
-    return path;
+    const ZaltViewController *controller = m_services.calculatorViewController;
+    const zaltview::CalculatorView *view = controller ? controller->calculatorView() : nullptr;
+    return writeExport(view ? view->textWithResults() : QString(), path);
 }
 
-QString ApplicationActions::chooseImportPath(QWidget *parent)
+void ApplicationActions::importFile()
 {
-    return QFileDialog::getOpenFileName(parent, tr("Import"), QString(), filter());
+    QFileDialog *panel = m_services.openPanel;
+    if (!panel || panel->isVisible())
+        return;
+    QObject::connect(
+        panel, &QDialog::finished, panel,
+        [this, panel](int result) {
+            if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
+                return;
+            if (m_services.mainWindowController)
+                m_services.mainWindowController->openFile(panel->selectedFiles().constFirst());
+        },
+        Qt::SingleShotConnection);
+    panel->open();
+}
+
+void ApplicationActions::copyToClipboard()
+{
+    const ZaltViewController *controller = m_services.calculatorViewController;
+    if (zaltview::CalculatorView *view = controller ? controller->calculatorView() : nullptr)
+        view->copyAll();
+}
+
+void ApplicationActions::preferences()
+{
+    if (m_services.preferencesController)
+        m_services.preferencesController->showWindow();
+}
+
+void ApplicationActions::sendFeedback()
+{
+    if (openUrl)
+        openUrl(feedbackMail(m_addresses.feedbackMailbox, m_version));
+}
+
+void ApplicationActions::docs()
+{
+    if (openUrl)
+        openUrl(QUrl(m_addresses.documentation));
+}
+
+void ApplicationActions::closeWindow()
+{
+    if (QWidget *window = QApplication::activeWindow())
+        window->close();
 }
 
 bool ApplicationActions::writeExport(const QString &text, const QString &path)
@@ -40,7 +112,7 @@ bool ApplicationActions::writeExport(const QString &text, const QString &path)
     file.setDirectWriteFallback(false);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcActions).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString();
+        qCWarning(lcApp).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString();
         file.cancelWriting();
         return false;
     }

@@ -1,18 +1,28 @@
 #pragma once
 
 #include "AppVersion.h"
+#include "WebAddresses.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
-class QWidget;
+class QFileDialog;
 
 namespace zaltapp {
 
-// The parts of the application's commands that stand on their own: choosing, writing and reading
-// the files of export and import, and the addresses of the feedback mail and the documentation.
-// The application controller's actions put them together with the calculator. Main thread.
+class MainWindowController;
+class PreferencesWindowController;
+class ZaltViewController;
+
+// The commands that act on the calculator as a whole or open outside things: print, export and
+// import a ".zalt" file, copy everything, the preferences, the feedback mail, the documentation and
+// closing the active window. The menus (the main menu, the export menu, the tray menu) and the
+// General pane send them.
+//
+// Main thread only. The services are not owned (the composition root owns them); a command whose
+// service is missing does nothing.
 class ApplicationActions final {
     Q_DECLARE_TR_FUNCTIONS(ApplicationActions)
 
@@ -20,18 +30,52 @@ public:
     // The extension of exported and imported files.
     static inline const QString fileExtension = QStringLiteral("zalt");
 
-    // Asks where to export; the path ends in ".zalt". Empty when the person cancels.
-    static QString chooseExportPath(QWidget *parent);
-    // Asks which ".zalt" file to import. Empty when the person cancels.
-    static QString chooseImportPath(QWidget *parent);
+    struct Services {
+        ZaltViewController *calculatorViewController = nullptr;
+        MainWindowController *mainWindowController = nullptr;
+        QFileDialog *savePanel = nullptr;
+        QFileDialog *openPanel = nullptr;
+        PreferencesWindowController *preferencesController = nullptr;
+    };
+
+    ApplicationActions(WebAddresses addresses, AppVersion version);
+
+    const Services &services() const { return m_services; }
+    void setServices(const Services &services);
+
+    // Prints the text with its results in the print theme.
+    void printContents();
+    // Opens the save panel; once the person chose a file, writes the text with its results there.
+    void exportToFile();
+    // Opens the open panel; once the person chose a file, its text (results cut off) replaces the
+    // calculator's. The autosave then stores it like typed text.
+    void importFile();
+    // Puts the text with its results on the clipboard.
+    void copyToClipboard();
+    void preferences();
+    void sendFeedback();
+    void docs();
+    // Closes the application's active window, when there is one.
+    void closeWindow();
+
+    // Exports to `path`: the calculator's text with its results (the empty text without a
+    // calculator), ".zalt" added when the path lacks it. False when writing failed.
+    bool exportTo(QString path) const;
 
     // Writes `text` as UTF-8 to `path`, replacing any file there all at once. A failure logs
     // "Error writing to file " and the file's address, leaves any earlier file as it was and gives
     // false.
     static bool writeExport(const QString &text, const QString &path);
-
     // "mailto:<mailbox>?subject=Zalt%20feedback%20(<version>%20build%20<build>)".
     static QUrl feedbackMail(const QString &mailbox, const AppVersion &version);
+
+    // Opens an address in the desktop's browser or mail program unless replaced (tests).
+    std::function<void(const QUrl &url)> openUrl;
+
+private:
+    Services m_services;
+    WebAddresses m_addresses;
+    AppVersion m_version;
 };
 
 } // namespace zaltapp

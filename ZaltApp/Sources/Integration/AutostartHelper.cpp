@@ -1,14 +1,14 @@
 #include "AutostartHelper.h"
 
+#include "AppLog.h"
+
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcAutostart, "zalt.app")
 
 // The keys of the entry's [Desktop Entry] group; later lines win, like the desktop reads them.
 QHash<QString, QString> desktopEntry(const QString &path)
@@ -71,17 +71,17 @@ void AutostartHelper::setStartAtLogin(bool on)
     const char *failure = on ? "Failed to SMLoginItemSetEnabled(YES)" : "Failed to SMLoginItemSetEnabled(NO)";
     if (!on) {
         if (QFile::exists(entryPath()) && !QFile::remove(entryPath()))
-            qCWarning(lcAutostart).noquote() << failure;
+            qCWarning(lcApp).noquote() << failure;
         return;
     }
     const QString exec = execValue(m_program);
     if (m_program.isEmpty() || exec.isEmpty() || !QDir().mkpath(m_folder)) {
-        qCWarning(lcAutostart).noquote() << failure;
+        qCWarning(lcApp).noquote() << failure;
         return;
     }
     QSaveFile entry(entryPath());
     if (!entry.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCWarning(lcAutostart).noquote() << failure;
+        qCWarning(lcApp).noquote() << failure;
         return;
     }
     const QString text = QStringLiteral("[Desktop Entry]\n"
@@ -94,7 +94,7 @@ void AutostartHelper::setStartAtLogin(bool on)
                              .arg(exec);
     entry.write(text.toUtf8());
     if (!entry.commit())
-        qCWarning(lcAutostart).noquote() << failure;
+        qCWarning(lcApp).noquote() << failure;
 }
 
 bool AutostartHelper::isStartedAtLogin() const

@@ -1,5 +1,6 @@
 #include "CalculationServer.h"
 
+#include "AppLog.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -7,15 +8,10 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpServer>
 
 namespace zaltapp {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHttp, "zalt.app")
-} // namespace
 
 // The HTTP machinery, on the server thread. A stop deletes the TCP server (and with it the
 // connections it accepted); a start makes a new one, so nothing of an earlier run lingers.
@@ -29,34 +25,46 @@ public:
         });
     }
 
-    // The port listened on, or 0 when the port cannot be had.
+    // The port listened on, or 0 when the port cannot be had. The IPv6 loopback address is taken
+    // too when the machine has one, on the same port, so that "localhost" reaches the endpoint
+    // whichever address it resolves to first.
     quint16 listen(quint16 port)
     {
         if (m_tcp)
             return m_tcp->serverPort();
         auto tcp = new QTcpServer(&m_http);
         if (!tcp->listen(QHostAddress::LocalHost, port)) {
-            qCWarning(lcHttp) << "Local HTTP integration cannot listen on port" << port << ":"
-                              << tcp->errorString();
+            qCWarning(lcApp) << "Local HTTP integration cannot listen on port" << port << ":"
+                             << tcp->errorString();
             delete tcp;
             return 0;
         }
         m_http.bind(tcp);
         m_tcp = tcp;
+        auto tcp6 = new QTcpServer(&m_http);
+        if (tcp6->listen(QHostAddress::LocalHostIPv6, tcp->serverPort())) {
+            m_http.bind(tcp6);
+            m_tcp6 = tcp6;
+        } else {
+            delete tcp6;
+        }
         return tcp->serverPort();
     }
 
     void close()
     {
-        if (!m_tcp)
-            return;
-        m_tcp->close();
-        delete m_tcp.data();
+        for (QPointer<QTcpServer> *server : {&m_tcp, &m_tcp6}) {
+            if (*server) {
+                (*server)->close();
+                delete server->data();
+            }
+        }
     }
 
 private:
     QHttpServer m_http{this};
     QPointer<QTcpServer> m_tcp;
+    QPointer<QTcpServer> m_tcp6;
 };
 
 CalculationServer::CalculationServer(zalt::ZaltEngine &engine, quint16 port, QObject *parent)

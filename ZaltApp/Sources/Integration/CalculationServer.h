@@ -17,7 +17,8 @@ namespace zaltapp {
 // the text's first line as a plain-text body, always with status 200. Other paths get the server's
 // own not-found reply.
 //
-// The endpoint listens on 127.0.0.1 only, so nothing outside the machine reaches it. Requests are
+// The endpoint listens on the loopback addresses only (127.0.0.1, and ::1 where the machine has
+// IPv6), so nothing outside the machine reaches it. Requests are
 // served on the endpoint's own thread, one at a time; each calculates synchronously in a context of
 // its own (never the calculator view's) under the engine-wide lock, so a request and the calculation
 // of typed text never overlap. Script log lines of a request reach the engine's delegate on that

@@ -1,16 +1,16 @@
 #include "DesktopNotificationCenter.h"
 
+#include "AppLog.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcNotices, "zalt.app")
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
@@ -46,7 +46,7 @@ void DesktopNotificationCenter::deliver(UserNotification notification)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qCInfo(lcNotices) << "No desktop notification service; notice not shown:" << notification.title;
+        qCInfo(lcApp) << "No desktop notification service; notice not shown:" << notification.title;
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
@@ -65,7 +65,7 @@ void DesktopNotificationCenter::deliver(UserNotification notification)
                 const QDBusPendingReply<uint> reply = *watcher;
                 watcher->deleteLater();
                 if (reply.isError()) {
-                    qCInfo(lcNotices) << "Desktop notice not shown:" << title << reply.error().message();
+                    qCInfo(lcApp) << "Desktop notice not shown:" << title << reply.error().message();
                     return;
                 }
                 if (onActivated)

@@ -1,5 +1,6 @@
 #include "NoticeTracker.h"
 
+#include "AppLog.h"
 #include "Platform/HttpClient.h"
 #include "UserNotificationCenter.h"
 
@@ -9,14 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSettings>
 #include <algorithm>
 
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcNoticeFeed, "zalt.app")
 
 bool isWebAddress(const QUrl &url)
 {
@@ -41,7 +40,7 @@ void NoticeTracker::trackUrl(const QUrl &url, double updateInterval)
     m_timer.stop();
     m_url = isWebAddress(url) ? url : QUrl();
     if (m_url.isEmpty()) {
-        qCInfo(lcNoticeFeed) << "No usable notice feed address:" << url.toString();
+        qCInfo(lcApp) << "No usable notice feed address:" << url.toString();
         return;
     }
     const double seconds = std::clamp(updateInterval, 60.0, 7.0 * 24 * 60 * 60);
@@ -58,7 +57,7 @@ void NoticeTracker::refresh()
         if (download.file)
             feedDownloaded(*download.file);
         else
-            qCInfo(lcNoticeFeed) << "Notice feed not read:" << download.error;
+            qCInfo(lcApp) << "Notice feed not read:" << download.error;
         emit feedProcessed();
     });
 }
@@ -71,7 +70,7 @@ void NoticeTracker::feedDownloaded(const QString &file)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(feed.read(maximumFeedBytes), &error);
     if (error.error != QJsonParseError::NoError) {
-        qCInfo(lcNoticeFeed) << "Notice feed not understood:" << error.errorString();
+        qCInfo(lcApp) << "Notice feed not understood:" << error.errorString();
         return;
     }
     QJsonArray notices;

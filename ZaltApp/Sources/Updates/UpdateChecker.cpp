@@ -1,5 +1,6 @@
 #include "UpdateChecker.h"
 
+#include "AppLog.h"
 #include "Platform/HttpClient.h"
 #include "UpdateSignature.h"
 #include "UserNotificationCenter.h"
@@ -9,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -17,7 +17,6 @@
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcUpdates, "zalt.app")
 
 bool isWebAddress(const QUrl &url)
 {
@@ -115,7 +114,7 @@ void UpdateChecker::check(bool userInitiated)
     const QUrl feed(m_delegate ? m_delegate->feedUrlString(*this) : QString(), QUrl::StrictMode);
     m_checking = true;
     if (!isWebAddress(feed)) {
-        qCWarning(lcUpdates) << "No usable update feed address:" << feed.toString();
+        qCWarning(lcApp) << "No usable update feed address:" << feed.toString();
         if (userInitiated)
             ask({Prompt::Kind::failed, {}});
         finish();
@@ -125,7 +124,7 @@ void UpdateChecker::check(bool userInitiated)
     const QString file = QDir(m_options.downloadFolder).filePath(QStringLiteral("appcast.xml"));
     m_http->download(feed, file, [this, userInitiated](const platform::HttpClient::Download &download) {
         if (!download.file)
-            qCWarning(lcUpdates) << "Update feed not read:" << download.error;
+            qCWarning(lcApp) << "Update feed not read:" << download.error;
         feedDownloaded(userInitiated, download.file);
     });
 }
@@ -187,7 +186,7 @@ void UpdateChecker::offer(bool userInitiated, const AppcastItem &item)
     m_http->download(item.downloadUrl, file,
                      [this, userInitiated, item](const platform::HttpClient::Download &downloaded) {
                          if (!downloaded.file)
-                             qCWarning(lcUpdates) << "Update package not downloaded:" << downloaded.error;
+                             qCWarning(lcApp) << "Update package not downloaded:" << downloaded.error;
                          packageDownloaded(userInitiated, item, downloaded.file);
                      });
 }
@@ -209,8 +208,8 @@ void UpdateChecker::packageDownloaded(bool userInitiated, const AppcastItem &ite
                        UpdateSignature::Verification::verified;
         }
         if (!verified) {
-            qCWarning(lcUpdates) << "Update" << item.displayVersionString()
-                                 << "does not verify against the public key; it is not installed";
+            qCWarning(lcApp) << "Update" << item.displayVersionString()
+                             << "does not verify against the public key; it is not installed";
             QFile::remove(*file);
         }
     }

@@ -1,13 +1,14 @@
 #include "UpdateController.h"
 
-#include <QDebug>
+#include "AppLog.h"
+
 #include <QSettings>
 
 namespace zaltapp {
 
 UpdateController::UpdateController(QSettings &store) : m_store(store)
 {
-    qDebug().noquote() << "UpdateController init";
+    qCInfo(lcApp).noquote() << "UpdateController init";
 }
 
 void UpdateController::installUpdate()

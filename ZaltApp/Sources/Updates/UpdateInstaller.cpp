@@ -1,9 +1,10 @@
 #include "UpdateInstaller.h"
 
+#include "AppLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <cstdlib>
 #include <mutex>
@@ -15,7 +16,6 @@ extern char **environ;
 namespace zaltapp {
 
 namespace {
-Q_LOGGING_CATEGORY(lcInstaller, "zalt.app")
 
 // The program to start at exit, as a file-system path; empty for none.
 std::string &programToRelaunch()
@@ -50,26 +50,25 @@ bool UpdateInstaller::canInstall() const
 bool UpdateInstaller::install(const QString &packageFile) const
 {
     if (!canInstall()) {
-        qCWarning(lcInstaller) << "Update not installed: the program file cannot be replaced:"
-                               << m_targetFile;
+        qCWarning(lcApp) << "Update not installed: the program file cannot be replaced:" << m_targetFile;
         return false;
     }
     QFile package(packageFile);
     if (!package.open(QIODevice::ReadOnly)) {
-        qCWarning(lcInstaller) << "Update not installed: cannot read" << packageFile << package.errorString();
+        qCWarning(lcApp) << "Update not installed: cannot read" << packageFile << package.errorString();
         return false;
     }
     // QSaveFile writes beside the target and renames over it only once everything is written.
     QSaveFile target(QFileInfo(m_targetFile).absoluteFilePath());
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly)) {
-        qCWarning(lcInstaller) << "Update not installed:" << target.errorString();
+        qCWarning(lcApp) << "Update not installed:" << target.errorString();
         return false;
     }
     while (!package.atEnd()) {
         const QByteArray chunk = package.read(1 << 20);
         if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
-            qCWarning(lcInstaller) << "Update not installed: copying failed:" << target.errorString();
+            qCWarning(lcApp) << "Update not installed: copying failed:" << target.errorString();
             target.cancelWriting();
             return false;
         }
@@ -78,7 +77,7 @@ bool UpdateInstaller::install(const QString &packageFile) const
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     if (!target.setPermissions(executable) || !target.commit()) {
-        qCWarning(lcInstaller) << "Update not installed:" << target.errorString();
+        qCWarning(lcApp) << "Update not installed:" << target.errorString();
         target.cancelWriting();
         return false;
     }

@@ -2,12 +2,23 @@
 #include "ApplicationActions.h"
 
 #include "../AppTestSupport.h"
+#include "GeneralPreferencesViewController.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
 #include "MenuBarController.h"
+#include "PreferencesWindowController.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -55,6 +66,121 @@ TEST(ApplicationActionsTest, TheFeedbackMailNamesVersionAndBuild)
     EXPECT_EQ(QUrlQuery(odd).queryItemValue("subject", QUrl::FullyDecoded),
               "Zalt feedback (3.1&x=1 build 1 2)");
     EXPECT_FALSE(QUrlQuery(odd).hasQueryItem("x"));
+}
+
+// The commands against a real main window and its calculator view, with the application's panels.
+class ApplicationActionsCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::application();
+        window = std::make_unique<MainWindow>(QRect(100, 100, 370, 360));
+        windowController = std::make_unique<MainWindowController>();
+        windowController->setWindow(window.get());
+        viewController = std::make_unique<ZaltViewController>();
+        viewController->setCalculatorView(window->calculatorView());
+        savePanel = std::make_unique<QFileDialog>();
+        savePanel->setAcceptMode(QFileDialog::AcceptSave);
+        savePanel->setOption(QFileDialog::DontUseNativeDialog);
+        openPanel = std::make_unique<QFileDialog>();
+        openPanel->setOption(QFileDialog::DontUseNativeDialog);
+        preferences = std::make_unique<PreferencesWindowController>(
+            QList<PreferencesPane *>{new GeneralPreferencesViewController});
+        actions = std::make_unique<ApplicationActions>(WebAddresses{}, AppVersion{"3.1", "120"});
+        actions->setServices({viewController.get(), windowController.get(), savePanel.get(), openPanel.get(),
+                              preferences.get()});
+        actions->openUrl = [this](const QUrl &url) { opened.append(url); };
+        view()->setText("2+2\n3*3");
+        view()->setResults({"4", "9"});
+    }
+    void TearDown() override
+    {
+        viewController.reset();
+        windowController.reset();
+    }
+
+    zaltview::CalculatorView *view() const { return window->calculatorView(); }
+    // The person picks `path` in `panel` (or cancels with an empty path).
+    static void choose(QFileDialog &panel, const QString &path)
+    {
+        ASSERT_TRUE(panel.isVisible());
+        if (path.isEmpty()) {
+            panel.reject();
+            return;
+        }
+        panel.selectFile(path);
+        static_cast<QDialog &>(panel).accept();
+    }
+
+    zalttest::TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowController> windowController;
+    std::unique_ptr<ZaltViewController> viewController;
+    std::unique_ptr<QFileDialog> savePanel;
+    std::unique_ptr<QFileDialog> openPanel;
+    std::unique_ptr<PreferencesWindowController> preferences;
+    std::unique_ptr<ApplicationActions> actions;
+    QList<QUrl> opened;
+};
+
+TEST_F(ApplicationActionsCommandsTest, ExportWritesTheTextWithItsResultsAndImportReadsItBack)
+{
+    const QString expected = view()->textWithResults();
+    ASSERT_TRUE(expected.startsWith(QString::fromUtf8("2+2\u00A0=\u00A04\n3*3\u00A0=\u00A09")));
+    actions->exportToFile();
+    choose(*savePanel, folder.filePath("sums")); // the extension is added
+    EXPECT_EQ(contents(folder.filePath("sums.zalt")), expected.toUtf8());
+
+    view()->setText("something else");
+    actions->importFile();
+    choose(*openPanel, folder.filePath("sums.zalt"));
+    // The two plain lines again (the export ends each line with a line break).
+    EXPECT_EQ(view()->text(), "2+2\n3*3\n");
+}
+
+TEST_F(ApplicationActionsCommandsTest, CancelledPanelsChangeNothing)
+{
+    actions->exportToFile();
+    choose(*savePanel, QString());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    actions->importFile();
+    choose(*openPanel, QString());
+    EXPECT_EQ(view()->text(), "2+2\n3*3");
+
+    // A later export is not done twice by the earlier, cancelled request.
+    actions->exportToFile();
+    choose(*savePanel, folder.filePath("once.zalt"));
+    EXPECT_TRUE(QFile::exists(folder.filePath("once.zalt")));
+}
+
+TEST_F(ApplicationActionsCommandsTest, AnEmptyCalculatorExportsAnEmptyFile)
+{
+    view()->setText(QString());
+    EXPECT_TRUE(actions->exportTo(folder.filePath("empty.zalt")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("empty.zalt")));
+    EXPECT_EQ(contents(folder.filePath("empty.zalt")), QByteArray());
+}
+
+TEST_F(ApplicationActionsCommandsTest, CopyPreferencesFeedbackDocsAndClose)
+{
+    actions->copyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view()->textWithResults());
+
+    actions->preferences();
+    EXPECT_TRUE(preferences->window()->isVisible());
+
+    actions->sendFeedback();
+    actions->docs();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue("subject", QUrl::FullyDecoded),
+              "Zalt feedback (3.1 build 120)");
+    EXPECT_EQ(opened[1], QUrl("https://zalt.app/docs/"));
+
+    preferences->window()->activateWindow();
+    if (QTest::qWaitForWindowActive(preferences->window(), 2000)) {
+        actions->closeWindow();
+        EXPECT_FALSE(preferences->window()->isVisible());
+    }
 }
 
 class RecordingTrayDelegate final : public MenuBarControllerDelegate {

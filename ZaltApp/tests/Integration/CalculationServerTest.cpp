@@ -165,6 +165,22 @@ TEST_F(CalculationServerTest, ListensOnTheLoopbackOnly)
     QTcpServer other;
     EXPECT_TRUE(other.listen(QHostAddress(QStringLiteral("127.0.0.2")), server.port()))
         << other.errorString().toStdString();
+
+    // The IPv6 loopback address answers as well, where the machine has one.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    probe.close();
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply =
+        manager.get(QNetworkRequest(QUrl(QStringLiteral("http://[::1]:%1/?q=6*7").arg(server.port()))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->readAll(), "42");
+    delete reply;
 }
 
 TEST_F(CalculationServerTest, AnEngineWithoutCalculatorRepliesEmpty)

@@ -1,0 +1,139 @@
+#include "DocumentListController.h"
+
+#include "Docstash/Docstash.h"
+#include "StorageController.h"
+#include "ZaltView/FilterableListView.h"
+#include "ZaltView/ZaltListWindowController.h"
+
+namespace zaltapp {
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+DocumentListController::~DocumentListController()
+{
+    if (const auto current = presenter(); current && current->delegate() == this)
+        current->setDelegate(nullptr);
+}
+
+void DocumentListController::setPopupListController(zaltview::ZaltListWindowController *controller)
+{
+    m_popupListController = controller;
+}
+
+std::shared_ptr<docstash::DocstashPresenter> DocumentListController::presenter() const
+{
+    docstash::Docstash *store = m_storageController ? m_storageController->docstash() : nullptr;
+    return store ? store->presenter() : nullptr;
+}
+
+void DocumentListController::reload(const std::optional<QString> &filter)
+{
+    docstash::Docstash *store = m_storageController ? m_storageController->docstash() : nullptr;
+    if (!store)
+        return;
+    if (const auto old = store->presenter())
+        old->setDelegate(nullptr);
+    auto fresh = std::make_shared<docstash::DocstashPresenter>(
+        [filter](const QString &content) { return passesFilter(content, filter); });
+    store->setPresenter(fresh);
+    // After the store has indexed its entries into it, so that the indexing reports nothing.
+    fresh->setDelegate(this);
+}
+
+bool DocumentListController::passesFilter(const QString &content, const std::optional<QString> &filter)
+{
+    if (content.trimmed().isEmpty())
+        return false;
+    if (filter && !filter->isEmpty())
+        return content.toLower().contains(filter->toLower());
+    return true;
+}
+
+QString DocumentListController::entryTitle(const QString &content)
+{
+    QString cleaned = content;
+    cleaned.remove(u'#').remove(u'"').remove(u'\'');
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= cleaned.size(); ++i) {
+        if (i < cleaned.size() && !isLineBreak(cleaned[i]))
+            continue;
+        const QString line = cleaned.mid(start, i - start).trimmed();
+        if (!line.isEmpty())
+            return line;
+        start = i + 1;
+    }
+    return {};
+}
+
+void DocumentListController::filterableListDeleteItem(zaltview::FilterableListView &view, int index)
+{
+    const auto current = presenter();
+    if (!current || !m_storageController)
+        return;
+    const std::optional<docstash::DocstashPresenter::Row> row = (*current)[index];
+    if (!row)
+        return;
+    m_storageController->deleteEntry(row->entryId);
+    // A deletion the store refused (the file could not be removed) leaves the document listed:
+    // show the list as it is rather than drop a row that still exists.
+    const std::optional<docstash::DocstashPresenter::Row> after = (*current)[index];
+    if (after && after->entryId == row->entryId)
+        view.reloadData();
+    else
+        view.removeItemAt(index);
+}
+
+void DocumentListController::filterableListSelectItem(zaltview::FilterableListView &view, int index)
+{
+    const auto current = presenter();
+    if (!current || !m_storageController)
+        return;
+    const std::optional<docstash::DocstashPresenter::Row> row = (*current)[index];
+    if (!row)
+        return;
+    view.setSelectedID(row->entryId);
+    m_storageController->open(row->entryId);
+    if (m_popupListController)
+        m_popupListController->close();
+}
+
+void DocumentListController::filterableListFilterChanged(zaltview::FilterableListView &view,
+                                                         const QString &text)
+{
+    reload(text);
+    view.reloadData();
+}
+
+int DocumentListController::filterableListItemsCount()
+{
+    const auto current = presenter();
+    return current && m_storageController ? current->entriesCount() : 0;
+}
+
+zaltview::ZaltListView::Item DocumentListController::filterableListItem(int index)
+{
+    const auto current = presenter();
+    const std::optional<docstash::DocstashPresenter::Row> row = current ? (*current)[index] : std::nullopt;
+    if (!row)
+        return {};
+    return {row->entryId, entryTitle(row->entryData.content)};
+}
+
+void DocumentListController::entryPlaced(const QString &, const docstash::EntryData &, int,
+                                         std::optional<int>)
+{
+}
+
+void DocumentListController::entryRemoved(const QString &, int)
+{
+}
+
+} // namespace zaltapp

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Docstash/DocstashPresenter.h"
+#include "Docstash/DocstashPresenterDelegate.h"
+#include "ZaltView/FilterableListViewDelegate.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace zaltview {
+class ZaltListWindowController;
+}
+
+namespace zaltapp {
+
+class StorageController;
+
+// Feeds the floating document list from the document store. For every search text it installs a
+// new presenter in the store, which lists the stored documents newest first and keeps those that
+// pass the search (a blank document is never listed); it answers the list's questions from that
+// presenter, titles each row with the document's first non-blank line, and opens (closing the
+// list window) or deletes the row the person picks.
+//
+// The list is not told when the presenter changes: it shows the presenter as of its last reload
+// (the window reloads whenever it is shown, and a search reloads it). A row the presenter no longer
+// has shows as an empty item and does nothing when picked.
+//
+// Main thread only. The storage controller and the list window controller are not owned: the
+// composition root owns them and this controller, and keeps them alive as long as it.
+class DocumentListController final : public zaltview::FilterableListViewDelegate,
+                                     public docstash::DocstashPresenterDelegate {
+public:
+    DocumentListController() = default;
+    // Stops listening to the store's presenter when it is still this controller's.
+    ~DocumentListController() override;
+
+    DocumentListController(const DocumentListController &) = delete;
+    DocumentListController &operator=(const DocumentListController &) = delete;
+
+    zaltview::ZaltListWindowController *popupListController() const { return m_popupListController; }
+    void setPopupListController(zaltview::ZaltListWindowController *controller);
+    StorageController *storageController() const { return m_storageController; }
+    void setStorageController(StorageController *controller) { m_storageController = controller; }
+
+    // Installs a new presenter in the store that keeps the documents containing `filter` (compared
+    // in lower case, as typed: no trimming, no word matching); none or the empty text keeps every
+    // non-blank document. Does nothing without a storage controller or store.
+    void reload(const std::optional<QString> &filter);
+
+    // The list title of a document: its first line that is not blank once the characters '#', '"'
+    // and '\'' are removed, trimmed; the empty string when there is none.
+    static QString entryTitle(const QString &content);
+    // Whether a document passes `filter` (see `reload`).
+    static bool passesFilter(const QString &content, const std::optional<QString> &filter);
+
+    // FilterableListViewDelegate
+    void filterableListDeleteItem(zaltview::FilterableListView &view, int index) override;
+    void filterableListSelectItem(zaltview::FilterableListView &view, int index) override;
+    void filterableListFilterChanged(zaltview::FilterableListView &view, const QString &text) override;
+    int filterableListItemsCount() override;
+    zaltview::ZaltListView::Item filterableListItem(int index) override;
+
+    // DocstashPresenterDelegate: the list shows the state of its last reload, so changes are not
+    // passed on.
+    void entryPlaced(const QString &entryId, const docstash::EntryData &entryData, int index,
+                     std::optional<int> previousIndex) override;
+    void entryRemoved(const QString &entryId, int index) override;
+
+private:
+    std::shared_ptr<docstash::DocstashPresenter> presenter() const;
+
+    QPointer<zaltview::ZaltListWindowController> m_popupListController;
+    StorageController *m_storageController = nullptr;
+};
+
+} // namespace zaltapp
