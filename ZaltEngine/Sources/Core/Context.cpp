@@ -89,18 +89,41 @@ void Context::add(const Dictionary &data, bool registerUpdates)
     }
 }
 
+const Dictionary &Context::dependencies() const
+{
+    mergePendingDependencies();
+    return m_dependencies;
+}
+
+void Context::mergePendingDependencies() const
+{
+    if (!m_hasPendingDependencies.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(m_pendingDependenciesMutex);
+    for (const Dictionary &dependencies : m_pendingDependencies) {
+        if (m_dependencies.isEmpty()) {
+            m_dependencies = dependencies;
+            continue;
+        }
+        for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
+            m_dependencies.insert(it.key(), it.value());
+    }
+    m_pendingDependencies.clear();
+    m_hasPendingDependencies.store(false, std::memory_order_release);
+}
+
 void Context::addDependencies(const Dictionary &dependencies)
 {
-    if (m_dependencies.isEmpty()) {
-        m_dependencies = dependencies;
+    if (dependencies.isEmpty())
         return;
-    }
-    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
-        m_dependencies.insert(it.key(), it.value());
+    std::lock_guard lock(m_pendingDependenciesMutex);
+    m_pendingDependencies.push_back(dependencies);
+    m_hasPendingDependencies.store(true, std::memory_order_release);
 }
 
 void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
 {
+    mergePendingDependencies();
     const QString k = canonicalForm(name);
     IsEquatable recorded = value;
     if (recorded.isNone()) {
@@ -115,11 +138,13 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
 
 bool Context::hasDependencyOn(const QString &name) const
 {
+    mergePendingDependencies();
     return m_dependencies.contains(canonicalForm(name));
 }
 
 IsEquatable Context::dependencyFor(const QString &name) const
 {
+    mergePendingDependencies();
     return m_dependencies.value(canonicalForm(name));
 }
 
@@ -204,7 +229,7 @@ void Context::setVariable(const std::optional<Value> &value, const QString &name
 bool Context::isEqual(const Context &other) const
 {
     return equalDictionaries(m_data, other.m_data) && equalDictionaries(m_updates, other.m_updates) &&
-           equalDictionaries(m_dependencies, other.m_dependencies);
+           equalDictionaries(dependencies(), other.dependencies());
 }
 
 void Context::notify()

@@ -68,9 +68,9 @@ bool IsEquatable::isEqual(const IsEquatable &other) const
                 const AttributedText *o = other.attributedText();
                 return o && t.isEqual(*o);
             },
-            [&](const FormattedValue &f) {
+            [&](const FormattedBox &f) {
                 const FormattedValue *o = other.formattedValue();
-                return o && f.isEqual(*o);
+                return o && f.value->isEqual(*o);
             },
             [&](const ValuesList &l) {
                 const ValuesList *o = other.valuesList();
@@ -102,7 +102,8 @@ QString IsEquatable::description() const
             [](const Decimal &d) { return d.toString(); },
             [](const Value &v) { return v.description(); },
             [](const AttributedText &t) { return t.description(); },
-            [](const FormattedValue &f) {
+            [](const FormattedBox &box) {
+                const FormattedValue &f = *box.value;
                 return QStringLiteral("FormattedValue(regular: %1, short: %2)")
                     .arg(f.regular().value_or(QStringLiteral("nil")), f.shortForm().value_or(QStringLiteral("nil")));
             },
@@ -116,18 +117,6 @@ QString IsEquatable::description() const
             [](const Object &object) { return object ? object->description() : QStringLiteral("nil"); },
         },
         m_value);
-}
-
-bool equalDictionaries(const Dictionary &a, const Dictionary &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        auto found = b.constFind(it.key());
-        if (found == b.cend() || !it.value().isEqual(found.value()))
-            return false;
-    }
-    return true;
 }
 
 } // namespace zalt

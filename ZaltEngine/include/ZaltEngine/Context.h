@@ -2,10 +2,12 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zalt {
 
@@ -50,7 +52,7 @@ public:
 
     const Dictionary &data() const { return m_data; }
     const Dictionary &updates() const { return m_updates; }
-    const Dictionary &dependencies() const { return m_dependencies; }
+    const Dictionary &dependencies() const;
     bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
 
     // A new context with a copy of this one's data only.
@@ -72,6 +74,8 @@ public:
     // Each pair in turn: data (and updates when registerUpdates), then the delegate is told.
     void add(const Dictionary &data, bool registerUpdates = true);
     // Merges into the dependencies (a given key replaces the recorded value). Nobody is told.
+    // A document run adds every line's dependencies to its context and hardly anyone reads the
+    // union, so the dictionaries are kept as given and merged, in order, on the first read.
     void addDependencies(const Dictionary &dependencies);
     // Records what a computation read: `value` when given, else data[name] when present,
     // else `defaultValue`; when that is none too, the dependency is removed.
@@ -112,11 +116,16 @@ public:
 
 private:
     void notify();
+    // Merges the dependencies added since the last read; safe from concurrent readers.
+    void mergePendingDependencies() const;
 
     std::weak_ptr<ContextDelegate> m_delegate;
     Dictionary m_data;
     Dictionary m_updates;
-    Dictionary m_dependencies;
+    mutable Dictionary m_dependencies;
+    mutable std::vector<Dictionary> m_pendingDependencies;
+    mutable std::atomic<bool> m_hasPendingDependencies{false};
+    mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
     std::recursive_mutex m_monitor;
 };

@@ -53,7 +53,7 @@ public:
     IsEquatable(const Decimal &value) : m_value(value) {}
     IsEquatable(const Value &value) : m_value(value) {}
     IsEquatable(const AttributedText &value) : m_value(value) {}
-    IsEquatable(const FormattedValue &value) : m_value(value) {}
+    IsEquatable(const FormattedValue &value) : m_value(FormattedBox{std::make_shared<const FormattedValue>(value)}) {}
     IsEquatable(const ValuesList &value) : m_value(value) {}
     IsEquatable(const ElementList &value) : m_value(value) {}
     IsEquatable(Object value) : m_value(std::move(value)) {}
@@ -81,7 +81,11 @@ public:
     const Value *value() const && = delete;
     const AttributedText *attributedText() const & { return std::get_if<AttributedText>(&m_value); }
     const AttributedText *attributedText() const && = delete;
-    const FormattedValue *formattedValue() const & { return std::get_if<FormattedValue>(&m_value); }
+    const FormattedValue *formattedValue() const &
+    {
+        const FormattedBox *box = std::get_if<FormattedBox>(&m_value);
+        return box ? box->value.get() : nullptr;
+    }
     const FormattedValue *formattedValue() const && = delete;
     const ValuesList *valuesList() const & { return std::get_if<ValuesList>(&m_value); }
     const ValuesList *valuesList() const && = delete;
@@ -105,16 +109,18 @@ public:
     QString description() const;
 
 private:
+    // Display strings are rare in contexts and large; boxed, they keep every other kind (and
+    // every dictionary entry and attribute) small.
+    struct FormattedBox {
+        std::shared_ptr<const FormattedValue> value;
+    };
+
     std::variant<std::monostate, QString, double, qint64, bool, Date, QTimeZone, Decimal, Value,
-                 AttributedText, FormattedValue, ValuesList, ElementList, Object>
+                 AttributedText, FormattedBox, ValuesList, ElementList, Object>
         m_value;
 };
 
-// Keyed stores of comparable values (context data, updates, dependencies). Keys are kept
-// in canonical (NFC) form by their owners.
-using Dictionary = QHash<QString, IsEquatable>;
-
-// Same number of entries, every key of `a` present in `b`, and a[key].isEqual(b[key]).
-bool equalDictionaries(const Dictionary &a, const Dictionary &b);
-
 } // namespace zalt
+
+// Keyed stores of comparable values (context data, updates, dependencies).
+#include "ZaltEngine/Dictionary.h"

@@ -1,0 +1,162 @@
+#include "ZaltEngine/Dictionary.h"
+
+#include <QHashFunctions>
+
+#include <bit>
+
+namespace zalt {
+
+Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> entries)
+{
+    reserve(static_cast<qsizetype>(entries.size()));
+    for (const auto &[key, value] : entries)
+        insert(key, value);
+}
+
+uint32_t Dictionary::hashOf(QStringView key)
+{
+    // A fixed seed: the index is private, and equal keys must land alike in every copy.
+    return static_cast<uint32_t>(qHash(key, size_t{0}));
+}
+
+qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
+{
+    const std::vector<Entry> &entries = d->entries;
+    if (d->index.empty()) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const QString &candidate = entries[i].key;
+            if (candidate.size() == key.size() && QStringView(candidate) == key)
+                return static_cast<qsizetype>(i);
+        }
+        return -1;
+    }
+    const std::vector<Slot> &index = d->index;
+    const size_t mask = index.size() - 1;
+    for (size_t position = hash & mask;; position = (position + 1) & mask) {
+        const Slot &slot = index[position];
+        if (slot.entry < 0)
+            return -1;
+        if (slot.hash == hash && QStringView(entries[static_cast<size_t>(slot.entry)].key) == key)
+            return slot.entry;
+    }
+}
+
+const IsEquatable *Dictionary::find(QStringView key) const
+{
+    if (!d)
+        return nullptr;
+    const qsizetype i = indexOf(key, d->index.empty() ? 0 : hashOf(key));
+    return i < 0 ? nullptr : &d->entries[static_cast<size_t>(i)].value;
+}
+
+IsEquatable Dictionary::value(const QString &key) const
+{
+    const IsEquatable *found = find(key);
+    return found ? *found : IsEquatable();
+}
+
+Dictionary::const_iterator Dictionary::constFind(const QString &key) const
+{
+    if (!d)
+        return cend();
+    const qsizetype i = indexOf(key, d->index.empty() ? 0 : hashOf(key));
+    return i < 0 ? cend() : const_iterator(d->entries.data() + i);
+}
+
+void Dictionary::detach()
+{
+    if (!d)
+        d = new Data;
+    else if (d->ref.loadRelaxed() != 1)
+        d.detach();
+}
+
+void Dictionary::reserve(qsizetype size)
+{
+    if (size <= this->size())
+        return;
+    detach();
+    d->entries.reserve(static_cast<size_t>(size));
+}
+
+void Dictionary::addToIndex(uint32_t hash, int32_t entry)
+{
+    std::vector<Slot> &index = d->index;
+    const size_t mask = index.size() - 1;
+    size_t position = hash & mask;
+    while (index[position].entry >= 0)
+        position = (position + 1) & mask;
+    index[position] = Slot{hash, entry};
+}
+
+void Dictionary::rebuildIndex(size_t capacity)
+{
+    d->index.assign(capacity, Slot{});
+    const std::vector<Entry> &entries = d->entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+        addToIndex(hashOf(entries[i].key), static_cast<int32_t>(i));
+}
+
+void Dictionary::insert(const QString &key, const IsEquatable &value)
+{
+    detach();
+    const bool indexed = !d->index.empty();
+    const uint32_t hash = indexed ? hashOf(key) : 0;
+    const qsizetype found = indexOf(key, hash);
+    if (found >= 0) {
+        d->entries[static_cast<size_t>(found)].value = value;
+        return;
+    }
+    d->entries.push_back(Entry{key, value});
+    const size_t count = d->entries.size();
+    if (count <= kLinearLimit)
+        return;
+    if (!indexed || count * 2 > d->index.size())
+        rebuildIndex(std::bit_ceil(count * 2));
+    else
+        addToIndex(hash, static_cast<int32_t>(count - 1));
+}
+
+bool Dictionary::remove(const QString &key)
+{
+    if (!d)
+        return false;
+    if (indexOf(key, d->index.empty() ? 0 : hashOf(key)) < 0)
+        return false;
+    detach();
+    const size_t i = static_cast<size_t>(indexOf(key, d->index.empty() ? 0 : hashOf(key)));
+    std::vector<Entry> &entries = d->entries;
+    if (i + 1 != entries.size())
+        entries[i] = std::move(entries.back());
+    entries.pop_back();
+    if (entries.size() <= kLinearLimit)
+        d->index.clear();
+    else
+        rebuildIndex(d->index.size());
+    return true;
+}
+
+QStringList Dictionary::keys() const
+{
+    QStringList keys;
+    if (!d)
+        return keys;
+    keys.reserve(static_cast<qsizetype>(d->entries.size()));
+    for (const Entry &entry : d->entries)
+        keys.append(entry.key);
+    return keys;
+}
+
+bool equalDictionaries(const Dictionary &a, const Dictionary &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const IsEquatable *found = b.find(it.key());
+        if (!found || !it.value().isEqual(*found))
+            return false;
+    }
+    return true;
+}
+
+} // namespace zalt

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ZaltEngine/IsEquatable.h"
+
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace zalt {
+
+// A keyed store of comparable values: context data, updates and dependencies. Keys compare
+// exactly (their owners keep them in canonical form); an absent key reads as none.
+//
+// Flat: the entries lie in one array, in insertion order (a removal moves the last entry into
+// the gap), searched directly while there are few and through a hash index beyond that. A
+// line records a dozen dependencies; kept in a hash table each would cost kilobytes in every
+// cached result, and reading them would touch as many scattered nodes.
+//
+// Copies share the entries until either side writes. Reading is safe from several threads;
+// writing needs the only reference or a copy of one's own, as with any Qt container.
+class Dictionary {
+public:
+    struct Entry {
+        QString key;
+        IsEquatable value;
+    };
+
+    // Walks the entries in their order; *it is the value, as for QHash.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using difference_type = std::ptrdiff_t;
+        using value_type = IsEquatable;
+        using pointer = const IsEquatable *;
+        using reference = const IsEquatable &;
+
+        const_iterator() = default;
+        const QString &key() const { return m_entry->key; }
+        const IsEquatable &value() const { return m_entry->value; }
+        const IsEquatable &operator*() const { return m_entry->value; }
+        const IsEquatable *operator->() const { return &m_entry->value; }
+        const_iterator &operator++()
+        {
+            ++m_entry;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_entry;
+            return before;
+        }
+        bool operator==(const const_iterator &) const = default;
+
+    private:
+        friend class Dictionary;
+        explicit const_iterator(const Entry *entry) : m_entry(entry) {}
+        const Entry *m_entry = nullptr;
+    };
+    using iterator = const_iterator;
+
+    Dictionary() = default;
+    Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> entries);
+
+    qsizetype size() const { return d ? static_cast<qsizetype>(d->entries.size()) : 0; }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+
+    bool contains(const QString &key) const { return find(key) != nullptr; }
+    // The value under `key`, or none.
+    IsEquatable value(const QString &key) const;
+    // The entry's value under `key`, or nullptr; valid until the next write.
+    const IsEquatable *find(QStringView key) const;
+    const_iterator constFind(const QString &key) const;
+
+    // Puts `value` under `key`, replacing the value of an entry that exists (in its place).
+    void insert(const QString &key, const IsEquatable &value);
+    // Removes the entry under `key`; false when there was none.
+    bool remove(const QString &key);
+    void clear() { d.reset(); }
+    void reserve(qsizetype size);
+
+    QStringList keys() const;
+
+    const_iterator cbegin() const { return const_iterator(d ? d->entries.data() : nullptr); }
+    const_iterator cend() const { return const_iterator(d ? d->entries.data() + d->entries.size() : nullptr); }
+    const_iterator begin() const { return cbegin(); }
+    const_iterator end() const { return cend(); }
+    const_iterator constBegin() const { return cbegin(); }
+    const_iterator constEnd() const { return cend(); }
+
+    // Whether both share one store.
+    bool isSharedWith(const Dictionary &other) const { return d == other.d; }
+
+private:
+    // Up to this many entries a search compares keys one by one.
+    static constexpr size_t kLinearLimit = 16;
+
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t entry = -1; // -1: empty
+    };
+    struct Data : QSharedData {
+        std::vector<Entry> entries;
+        // Open addressing over `entries`, a power of two at least twice their number; empty
+        // while there are at most kLinearLimit entries.
+        std::vector<Slot> index;
+    };
+
+    static uint32_t hashOf(QStringView key);
+    // The position of `key` in the entries, or -1.
+    qsizetype indexOf(QStringView key, uint32_t hash) const;
+    void detach();
+    void rebuildIndex(size_t capacity);
+    void addToIndex(uint32_t hash, int32_t entry);
+
+    QExplicitlySharedDataPointer<Data> d;
+};
+
+// Same number of entries, every key of `a` present in `b`, and a[key].isEqual(b[key]).
+bool equalDictionaries(const Dictionary &a, const Dictionary &b);
+
+} // namespace zalt

@@ -1,0 +1,141 @@
+#include "ZaltEngine/Context.h"
+#include "ZaltEngine/Dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <thread>
+
+using namespace zalt;
+
+namespace {
+
+// Every entry of `dictionary` equals the model's, both ways, through each way of reading.
+void expectSameAs(const Dictionary &dictionary, const QHash<QString, qint64> &model)
+{
+    ASSERT_EQ(dictionary.size(), model.size());
+    for (auto it = model.cbegin(); it != model.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const IsEquatable *found = dictionary.find(it.key());
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(found->isEqual(IsEquatable(it.value())));
+        EXPECT_TRUE(dictionary.value(it.key()).isEqual(IsEquatable(it.value())));
+        const auto at = dictionary.constFind(it.key());
+        ASSERT_NE(at, dictionary.cend());
+        EXPECT_EQ(at.key(), it.key());
+    }
+    qsizetype walked = 0;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it, ++walked) {
+        ASSERT_TRUE(model.contains(it.key()));
+        EXPECT_TRUE(it.value().isEqual(IsEquatable(model.value(it.key()))));
+    }
+    EXPECT_EQ(walked, model.size());
+}
+
+} // namespace
+
+// Inserts, replacements and removals in random order, through the sizes where searches switch
+// from comparing keys one by one to the hash index and back, against QHash as the model.
+TEST(DictionaryTest, AgreesWithAHashAcrossItsIndexThreshold)
+{
+    QRandomGenerator random(20240301);
+    Dictionary dictionary;
+    QHash<QString, qint64> model;
+    for (int step = 0; step < 4000; ++step) {
+        // Few keys early on, so that the dictionary shrinks below the threshold again.
+        const int keys = step < 2000 ? 24 : 300;
+        const QString key = QStringLiteral("var_%1").arg(random.bounded(keys));
+        if (random.bounded(3) == 0) {
+            EXPECT_EQ(dictionary.remove(key), model.remove(key));
+        } else {
+            dictionary.insert(key, IsEquatable(qint64{step}));
+            model.insert(key, step);
+        }
+        if (step % 97 == 0) {
+            SCOPED_TRACE(step);
+            expectSameAs(dictionary, model);
+        }
+    }
+    expectSameAs(dictionary, model);
+    EXPECT_FALSE(dictionary.contains(QStringLiteral("var_")));
+    EXPECT_TRUE(dictionary.value(QStringLiteral("absent")).isNone());
+}
+
+TEST(DictionaryTest, CopiesShareUntilEitherSideWrites)
+{
+    Dictionary original{{"a", IsEquatable(qint64{1})}};
+    for (int i = 0; i < 40; ++i)
+        original.insert(QStringLiteral("k%1").arg(i), IsEquatable(qint64{i}));
+    Dictionary copy = original;
+    EXPECT_TRUE(copy.isSharedWith(original));
+
+    copy.insert("a", IsEquatable(qint64{2}));
+    copy.remove("k7");
+    EXPECT_FALSE(copy.isSharedWith(original));
+    EXPECT_TRUE(original.value("a").isEqual(IsEquatable(qint64{1})));
+    EXPECT_TRUE(original.contains("k7"));
+    EXPECT_TRUE(copy.value("a").isEqual(IsEquatable(qint64{2})));
+    EXPECT_FALSE(copy.contains("k7"));
+    EXPECT_TRUE(equalDictionaries(original, Dictionary(original)));
+    EXPECT_FALSE(equalDictionaries(original, copy));
+}
+
+TEST(DictionaryTest, KeysCompareExactly)
+{
+    // Owners keep keys canonical; the dictionary itself compares code units.
+    Dictionary dictionary{{QStringLiteral("caf\u00e9"), IsEquatable(true)}};
+    EXPECT_TRUE(dictionary.contains(QStringLiteral("caf\u00e9")));
+    EXPECT_FALSE(dictionary.contains(QStringLiteral("cafe\u0301")));
+    EXPECT_FALSE(dictionary.contains(QStringLiteral("CAF\u00c9")));
+}
+
+// A run's context takes every line's dependencies; they are merged when first read, in the
+// order they were added, so a later line's value for a key wins.
+TEST(ContextDependenciesTest, LaterLinesWinWhateverIsReadFirst)
+{
+    const auto fill = [](Context &context) {
+        context.addDependencies(Dictionary{{"var_a", Value()}, {"var_b", IsEquatable(qint64{1})}});
+        context.addDependencies(Dictionary{});
+        context.addDependencies(Dictionary{{"var_b", IsEquatable(qint64{2})}, {"var_c", Value()}});
+    };
+    const std::function<void(Context &)> reads[] = {
+        [](Context &c) { EXPECT_EQ(c.dependencies().size(), 3); },
+        [](Context &c) { EXPECT_TRUE(c.hasDependencyOn("var_c")); },
+        [](Context &c) { EXPECT_TRUE(c.dependencyFor("var_b").isEqual(IsEquatable(qint64{2}))); },
+        [](Context &c) {
+            c.addDependencyOn("var_d", Value());
+            EXPECT_TRUE(c.hasDependencyOn("var_a"));
+        },
+    };
+    for (size_t i = 0; i < std::size(reads); ++i) {
+        SCOPED_TRACE(i);
+        Context context;
+        fill(context);
+        reads[i](context);
+        EXPECT_TRUE(context.dependencyFor("var_b").isEqual(IsEquatable(qint64{2})));
+        EXPECT_TRUE(context.dependencyFor("var_a").isEqual(IsEquatable(Value())));
+        context.addDependencies(Dictionary{{"var_a", IsEquatable(qint64{3})}});
+        EXPECT_TRUE(context.dependencyFor("var_a").isEqual(IsEquatable(qint64{3})));
+    }
+}
+
+TEST(ContextDependenciesTest, ConcurrentReadersSeeOneMergedUnion)
+{
+    Context context;
+    for (int line = 0; line < 200; ++line)
+        context.addDependencies(Dictionary{{QStringLiteral("var_%1").arg(line % 50), IsEquatable(qint64{line})}});
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            if (context.dependencies().size() != 50 ||
+                !context.dependencyFor(QStringLiteral("var_7")).isEqual(IsEquatable(qint64{157})))
+                ++wrong;
+        });
+    }
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
