@@ -1,10 +1,20 @@
 #include "ZaltApp.h"
 
 #include "AppController.h"
+#include "AppVersion.h"
+#include "ApplicationActions.h"
 #include "AutostartHelper.h"
 #include "CalculationServer.h"
 #include "DemoMenu.h"
 #include "DemoPlayer.h"
+#include "DesktopNotificationCenter.h"
+#include "DocumentListController.h"
+#include "HotKeyRegistry.h"
+#include "MenuBarController.h"
+#include "NoticeTracker.h"
+#include "UpdateChecker.h"
+#include "UpdateManager.h"
+#include "WindowModeController.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
@@ -21,12 +31,14 @@
 #include "Docstash/StorageFolder.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenu>
@@ -83,6 +95,14 @@ ZaltApp::~ZaltApp()
         m_mainWindow->setCustomDelegate(nullptr);
         m_mainWindow->calculatorView()->setResultDelegate(nullptr);
     }
+    if (m_menubarController)
+        m_menubarController->setDelegate(nullptr);
+    if (m_updateChecker)
+        m_updateChecker->setDelegate(nullptr);
+    if (m_updateController)
+        m_updateController->setDelegate(nullptr);
+    if (m_popupListController)
+        m_popupListController->filterableListView()->setDelegate(nullptr);
     m_appController.reset();
 }
 
@@ -109,12 +129,18 @@ void ZaltApp::buildAppController()
     controller->setPopupListController(&popupListController());
     controller->setServer(&server());
     controller->setUpdateController(&updateController());
+    controller->setDocumentListController(&documentListController());
+    controller->setWindowModeController(&windowModeController());
+    controller->setApplicationActions(&applicationActions());
+    controller->setUpdateManager(&updateManager());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
+    generalPreferences().setDelegate(controller.get());
     mainWindowController().setDelegate(controller.get());
+    menubarController().setDelegate(&windowModeController());
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
     // The Extensions pane shows the extension log; the controller delivers it on the main thread.
@@ -145,9 +171,8 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
 ExtensionPreferencesViewController &ZaltApp::extensionsPreferencesViewController()
 {
     if (!m_extensionsPreferences) {
-        const WebAddresses addresses = WebAddresses::fromSettings(settingsStore());
         m_ownedExtensionsPreferences =
-            std::make_unique<ExtensionPreferencesViewController>(addresses.extensionsDocumentation);
+            std::make_unique<ExtensionPreferencesViewController>(webAddresses().extensionsDocumentation);
         m_extensionsPreferences = m_ownedExtensionsPreferences.get();
         m_extensionsPreferences->setExtensionsUrl(extensionsUrl());
     }
@@ -176,6 +201,7 @@ MainWindowController &ZaltApp::mainWindowController()
         m_mainWindowController->setOpenPanel(&openPanel());
         m_mainWindowController->setWindow(&mainWindow());
         m_mainWindowController->setZaltViewController(&zaltViewController());
+        m_mainWindowController->setExportMenu(&exportMenu());
         mainWindow().setCustomDelegate(m_mainWindowController.get());
         mainWindow().calculatorView()->setResultDelegate(m_mainWindowController.get());
         zaltViewController().setDelegate(m_mainWindowController.get());
@@ -294,6 +320,158 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
     if (!m_popupListController)
         m_popupListController = std::make_unique<zaltview::ZaltListWindowController>();
     return *m_popupListController;
+}
+
+DocumentListController &ZaltApp::documentListController()
+{
+    if (!m_documentListController) {
+        m_documentListController = std::make_unique<DocumentListController>();
+        m_documentListController->setPopupListController(&popupListController());
+        m_documentListController->setStorageController(&storageController());
+        popupListController().filterableListView()->setDelegate(m_documentListController.get());
+    }
+    return *m_documentListController;
+}
+
+QMenu &ZaltApp::menubarMenu()
+{
+    if (!m_menubarMenu) {
+        // The items reach the application controller once it exists (it is built last).
+        m_menubarMenu = std::make_unique<QMenu>(QStringLiteral("MenuBar Menu"));
+        auto add = [this](const char *title, const char *comment, void (AppController::*action)()) {
+            m_menubarMenu->addAction(QCoreApplication::translate("ZaltApp", title, comment), m_menubarMenu.get(),
+                                     [this, action] { (appController().*action)(); });
+        };
+        add("Import", "Import menubar context menu item", &AppController::importFile);
+        add("Export", "Export menubar context menu item", &AppController::exportToFile);
+        add("Print", "Print menubar context menu item", &AppController::printContents);
+        add("Copy to Clipboard", "Copy to Clipboard menubar context menu item", &AppController::copyToClipboard);
+        m_menubarMenu->addSeparator();
+        add("Docs", "Docs menubar context menu item", &AppController::docs);
+        add("Preferences", "Preferences menubar context menu item", &AppController::preferences);
+        add("Check for Updates", "Check for Updates menubar context menu item", &AppController::checkForUpdates);
+        m_menubarMenu->addSeparator();
+        m_menubarMenu->addAction(QCoreApplication::translate("ZaltApp", "Quit", "Quit menubar context menu item"),
+                                 m_menubarMenu.get(), [] { QCoreApplication::quit(); });
+    }
+    return *m_menubarMenu;
+}
+
+MenuBarController &ZaltApp::menubarController()
+{
+    if (!m_menubarController) {
+        QIcon image(QStringLiteral(":/images/Menubar.svg"));
+        // Desktops that tint symbolic icons draw it in their own colour.
+        image.setIsMask(true);
+        m_menubarController = std::make_unique<MenuBarController>(image, &menubarMenu());
+    }
+    return *m_menubarController;
+}
+
+QMenu &ZaltApp::exportMenu()
+{
+    if (!m_exportMenu) {
+        m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
+        auto add = [this](const char *title, const char *comment, void (AppController::*action)()) {
+            m_exportMenu->addAction(QCoreApplication::translate("ZaltApp", title, comment), m_exportMenu.get(),
+                                    [this, action] { (appController().*action)(); });
+        };
+        add("Export", "Export export menu item", &AppController::exportToFile);
+        add("Copy to Clipboard", "Copy to Clipboard export menu item", &AppController::copyToClipboard);
+        add("Print", "Print export menu item", &AppController::printContents);
+    }
+    return *m_exportMenu;
+}
+
+HotKeyRegistry &ZaltApp::hotKeyRegistry()
+{
+    if (!m_hotKeyRegistry)
+        m_hotKeyRegistry = HotKeyRegistry::create();
+    return *m_hotKeyRegistry;
+}
+
+WindowModeController &ZaltApp::windowModeController()
+{
+    if (!m_windowModeController) {
+        m_windowModeController = std::make_unique<WindowModeController>();
+        m_windowModeController->setServices({&settings(), &mainWindow(), &mainWindowController(),
+                                             &zaltViewController(), &preferencesWindowController(),
+                                             &popupListController(), &menubarController(), &hotKeyRegistry()});
+    }
+    return *m_windowModeController;
+}
+
+ApplicationActions &ZaltApp::applicationActions()
+{
+    if (!m_applicationActions) {
+        m_applicationActions = std::make_unique<ApplicationActions>(webAddresses(), AppVersion::current());
+        m_applicationActions->setServices({&zaltViewController(), &mainWindowController(), &savePanel(),
+                                           &openPanel(), &preferencesWindowController()});
+    }
+    return *m_applicationActions;
+}
+
+DesktopNotificationCenter &ZaltApp::notificationCenter()
+{
+    if (!m_notificationCenter)
+        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"));
+    return *m_notificationCenter;
+}
+
+QString ZaltApp::installTarget()
+{
+    // An AppImage names its own file here; a program run from a build or a package has no single
+    // file an update could replace.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    return !appImage.isEmpty() && QFileInfo(appImage).isFile() ? appImage : QString();
+}
+
+UpdateChecker &ZaltApp::updateChecker()
+{
+    if (!m_updateChecker) {
+        QString folder = m_options.cacheFolder;
+        if (folder.isEmpty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        folder = QDir(folder).filePath(QStringLiteral("updates"));
+        QDir().mkpath(folder);
+        m_updateChecker = std::make_unique<UpdateChecker>(
+            settingsStore(), &notificationCenter(),
+            UpdateChecker::Options{AppVersion::current().build, folder, installTarget()});
+    }
+    return *m_updateChecker;
+}
+
+NoticeTracker &ZaltApp::noticeTracker()
+{
+    if (!m_noticeTracker) {
+        QString folder = m_options.cacheFolder;
+        if (folder.isEmpty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(folder);
+        m_noticeTracker = std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), folder);
+    }
+    return *m_noticeTracker;
+}
+
+UpdateManager &ZaltApp::updateManager()
+{
+    if (!m_updateManager) {
+        const QString target = installTarget();
+        m_updateManager = std::make_unique<UpdateManager>(
+            UpdateManager::Services{&settings(), &updateChecker(), &updateController(), &notificationCenter(),
+                                    &noticeTracker()},
+            webAddresses(), AppVersion::current(),
+            target.isEmpty() ? QCoreApplication::applicationFilePath() : target,
+            m_options.launchArguments ? *m_options.launchArguments : QCoreApplication::arguments());
+    }
+    return *m_updateManager;
+}
+
+const WebAddresses &ZaltApp::webAddresses()
+{
+    if (!m_webAddresses)
+        m_webAddresses = m_options.webAddresses ? *m_options.webAddresses : WebAddresses::fromSettings(settingsStore());
+    return *m_webAddresses;
 }
 
 QSettings &ZaltApp::settingsStore()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebAddresses.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -24,17 +26,26 @@ class ZaltListWindowController;
 namespace zaltapp {
 
 class AppController;
+class ApplicationActions;
 class AutostartHelper;
 class CalculationServer;
 class DemoPlayer;
+class DesktopNotificationCenter;
+class DocumentListController;
 class ExtensionPreferencesViewController;
 class GeneralPreferencesViewController;
+class HotKeyRegistry;
 class MainWindow;
 class MainWindowController;
+class MenuBarController;
+class NoticeTracker;
 class PreferencesWindowController;
 class Settings;
 class StorageController;
+class UpdateChecker;
 class UpdateController;
+class UpdateManager;
+class WindowModeController;
 class ZaltViewController;
 
 // The composition root: the one place where the program's services are created and connected.
@@ -64,6 +75,11 @@ public:
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
         std::optional<QStringList> launchArguments;
+        // Where downloaded update feeds and packages go; empty: the caches folder.
+        QString cacheFolder;
+        // The maker's addresses (update and notice feeds, documentation, feedback); none: the
+        // settings' (WebAddresses::fromSettings). Tests point the feeds at this machine.
+        std::optional<WebAddresses> webAddresses;
     };
 
     // The user's own settings and folders.
@@ -104,6 +120,25 @@ public:
     // The preferences window with the General and the Extensions panes, in this order.
     PreferencesWindowController &preferencesWindowController();
     zaltview::ZaltListWindowController &popupListController();
+    // The document list window's rows: the store's documents, newest first, filtered by its search.
+    DocumentListController &documentListController();
+    // The tray icon with its menu (Import, Export, Print, Copy to Clipboard, Docs, Preferences,
+    // Check for Updates, Quit); shown only in tray mode.
+    MenuBarController &menubarController();
+    QMenu &menubarMenu();
+    // The menu of the main window's export button: Export, Copy to Clipboard, Print.
+    QMenu &exportMenu();
+    // Global hot keys where the desktop has them.
+    HotKeyRegistry &hotKeyRegistry();
+    WindowModeController &windowModeController();
+    ApplicationActions &applicationActions();
+    // Desktop notices (the after-update notice, announced updates, the maker's notices).
+    DesktopNotificationCenter &notificationCenter();
+    UpdateChecker &updateChecker();
+    NoticeTracker &noticeTracker();
+    UpdateManager &updateManager();
+    // The maker's addresses.
+    const WebAddresses &webAddresses();
     // Registers the settings' defaults on the first read.
     Settings &settings();
     // The local store folder with "extensions"; created (a failure is ignored, the path is kept).
@@ -114,6 +149,8 @@ public:
 private:
     void buildAppController();
     QSettings &settingsStore();
+    // The program file an update replaces: the AppImage the program runs from; empty otherwise.
+    static QString installTarget();
 
     Options m_options;
     QString m_storeFolder;
@@ -143,6 +180,18 @@ private:
     std::unique_ptr<ExtensionPreferencesViewController> m_ownedExtensionsPreferences;
     ExtensionPreferencesViewController *m_extensionsPreferences = nullptr;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
+    std::optional<WebAddresses> m_webAddresses;
+    std::unique_ptr<DocumentListController> m_documentListController;
+    std::unique_ptr<QMenu> m_menubarMenu;
+    std::unique_ptr<MenuBarController> m_menubarController;
+    std::unique_ptr<QMenu> m_exportMenu;
+    std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
+    std::unique_ptr<WindowModeController> m_windowModeController;
+    std::unique_ptr<ApplicationActions> m_applicationActions;
+    std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<NoticeTracker> m_noticeTracker;
+    std::unique_ptr<UpdateManager> m_updateManager;
     std::shared_ptr<AppController> m_appController;
 };
 

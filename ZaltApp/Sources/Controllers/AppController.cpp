@@ -1,6 +1,11 @@
 #include "AppController.h"
 
 #include "AppLog.h"
+#include "ApplicationActions.h"
+#include "AutostartHelper.h"
+#include "DocumentListController.h"
+#include "UpdateManager.h"
+#include "WindowModeController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
 #include "CalculationServer.h"
@@ -22,6 +27,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -81,6 +87,11 @@ void AppController::recalculate()
 void AppController::start()
 {
     m_arguments = m_launchArguments ? *m_launchArguments : QCoreApplication::arguments();
+    if (m_windowModeController)
+        m_windowModeController->setLaunchArguments(m_arguments);
+    // The updater's state of the last run (a skipped version, its switches) is not kept.
+    if (m_updateManager)
+        m_updateManager->resetUpdaterDefaults();
 
     if (hasArgument(launch::fresh) && m_settings)
         freshStart(m_storeFolder, m_settings->store());
@@ -96,7 +107,13 @@ void AppController::start()
             window->setWindowFlag(Qt::NoDropShadowWindowHint, true);
     }
 
+    if (m_updateManager)
+        m_updateManager->setupUpdater(this);
+
     setupExtensions();
+
+    if (m_updateManager)
+        m_updateManager->setupBetaNotifications();
 
     if (m_storageController && m_storageController->docstash()) {
         m_storageController->docstash()->setDelegate(m_storageController);
@@ -104,15 +121,25 @@ void AppController::start()
     }
 
     applySettings();
+    if (m_updateManager)
+        m_updateManager->handleAppUpdated();
     applyPrecision();
     if (m_zaltEngine)
         m_zaltEngine->activateExtraFunctionality();
     m_activeTime = QDateTime::currentDateTimeUtc();
 
+    if (m_updateManager) {
+        m_updateTimer = std::make_unique<QTimer>();
+        connect(m_updateTimer.get(), &QTimer::timeout, this, &AppController::updateInstallCheckTimerDing);
+        m_updateTimer->start(milliseconds(m_updateManager->installCheckInterval()));
+    }
+
     if (m_popupListController) {
         if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
             list->setFilterText(QString());
     }
+    if (m_documentListController)
+        m_documentListController->reload(std::nullopt);
 
     if (m_mode == AppMode::Dock) {
         if (m_mainWindowController)
@@ -120,7 +147,9 @@ void AppController::start()
         if (QWidget *window = mainWindow()) {
             window->show();
             window->raise();
-            window->activateWindow();
+            // After a silent update the program does not push itself in front of the person's work.
+            if (!m_settings || !m_settings->activationOnUpdate())
+                window->activateWindow();
         }
     }
     if (zaltview::CalculatorView *view = calculatorView())
@@ -221,18 +250,217 @@ void AppController::applySettings()
 {
     applyMode();
     applyResultPaneWidth();
+    registerHotKey();
+    applyTheme();
     if (m_settings) {
         if (zaltview::CalculatorView *view = calculatorView())
             view->setFontSize(m_settings->fontSize());
     }
+    applyAlwaysOnTop();
     applyHttpServer();
 }
 
 void AppController::applyMode()
 {
+    if (m_windowModeController) {
+        m_windowModeController->applyMode();
+        m_mode = m_windowModeController->mode() == WindowModeController::Mode::menubar ? AppMode::Menubar
+                                                                                       : AppMode::Dock;
+        return;
+    }
     if (!m_settings)
         return;
     m_mode = m_settings->menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
+}
+
+void AppController::applyAlwaysOnTop()
+{
+    if (m_windowModeController)
+        m_windowModeController->applyAlwaysOnTop();
+}
+
+void AppController::applyTheme()
+{
+    if (m_windowModeController)
+        m_windowModeController->applyTheme();
+}
+
+void AppController::registerHotKey()
+{
+    if (m_windowModeController)
+        m_windowModeController->registerHotKey();
+}
+
+void AppController::installUpdateIfIdle()
+{
+    if (!m_updateManager)
+        return;
+    UpdateManager::Environment environment;
+    environment.mainWindowOnScreen = [this] {
+        const MainWindow *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+        return window ? window->isVisibleOnScreen() : false;
+    };
+    environment.mainWindowVisible = [this] {
+        const QWidget *window = mainWindow();
+        return window && window->isVisible();
+    };
+    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    environment.dockMode = [this] { return m_mode == AppMode::Dock; };
+    environment.stopAutosave = [this] { m_autosaveTimer.reset(); };
+    environment.saveCurrentText = [this] { saveCurrentText(true); };
+    m_updateManager->installUpdateIfIdle(m_activeTime, environment);
+}
+
+void AppController::updateInstallCheckTimerDing()
+{
+    installUpdateIfIdle();
+}
+
+void AppController::newUpdateReadyToBeInstalled()
+{
+    installUpdateIfIdle();
+}
+
+// ---- Menu commands ----------------------------------------------------------------------------
+
+void AppController::printContents()
+{
+    if (m_applicationActions)
+        m_applicationActions->printContents();
+}
+
+void AppController::exportToFile()
+{
+    if (m_applicationActions)
+        m_applicationActions->exportToFile();
+}
+
+void AppController::importFile()
+{
+    if (m_applicationActions)
+        m_applicationActions->importFile();
+}
+
+void AppController::copyToClipboard()
+{
+    if (m_applicationActions)
+        m_applicationActions->copyToClipboard();
+}
+
+void AppController::preferences()
+{
+    if (m_applicationActions)
+        m_applicationActions->preferences();
+}
+
+void AppController::sendFeedback()
+{
+    if (m_applicationActions)
+        m_applicationActions->sendFeedback();
+}
+
+void AppController::docs()
+{
+    if (m_applicationActions)
+        m_applicationActions->docs();
+}
+
+void AppController::closeWindow()
+{
+    if (m_applicationActions)
+        m_applicationActions->closeWindow();
+}
+
+void AppController::quitFromMenu()
+{
+    if (m_windowModeController)
+        m_windowModeController->closeOrQuit();
+    else
+        QCoreApplication::quit();
+}
+
+void AppController::checkForUpdates()
+{
+    if (m_updateManager)
+        m_updateManager->checkForUpdates();
+}
+
+void AppController::toggleMainWindow()
+{
+    if (m_windowModeController)
+        m_windowModeController->toggleMainWindow();
+}
+
+// ---- General preferences ----------------------------------------------------------------------
+
+void AppController::generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut)
+{
+    if (!m_settings)
+        return;
+    m_settings->setShortcutObject(shortcut);
+    registerHotKey();
+}
+
+void AppController::generalPreferencesMenuBarModeChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setMenuBarMode(on);
+    applyMode();
+}
+
+void AppController::generalPreferencesAutostartChanged(bool on)
+{
+    if (m_autostartHelper)
+        m_autostartHelper->setStartAtLogin(on);
+}
+
+void AppController::generalPreferencesDarkThemeChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setNightTheme(on);
+    applyTheme();
+}
+
+void AppController::generalPreferencesAlwaysOnTopChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setAlwaysOnTop(on);
+    applyAlwaysOnTop();
+}
+
+void AppController::generalPreferencesSendFeedback()
+{
+    sendFeedback();
+}
+
+void AppController::generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size)
+{
+    if (!m_settings)
+        return;
+    m_settings->setFontSize(size);
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->setFontSize(m_settings->fontSize());
+}
+
+void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setAlfredIntegration(on);
+    applyHttpServer();
+    if (on && m_applicationActions)
+        m_applicationActions->launcherDocumentation();
+}
+
+void AppController::generalPreferencesPrecisionChanged(int precision)
+{
+    if (!m_settings)
+        return;
+    m_settings->setPrecision(precision);
+    applyPrecision();
 }
 
 void AppController::applyHttpServer()
@@ -333,11 +561,14 @@ void AppController::mainWindowControllerListClicked(ImageButton *listButton)
         return;
     if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
         list->setFilterText(QString());
+    if (m_documentListController)
+        m_documentListController->reload(std::nullopt);
     m_popupListController->showWindow(listButton);
 }
 
 void AppController::mainWindowControllerOcclusionChanged()
 {
+    installUpdateIfIdle();
 }
 
 // ---- Store reports ----------------------------------------------------------------------------
@@ -349,6 +580,8 @@ void AppController::storageControllerContainerChanged(StorageController &)
         if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
             list->setFilterText(QString());
     }
+    if (m_documentListController)
+        m_documentListController->reload(std::nullopt);
 }
 
 void AppController::storageControllerReady(StorageController &)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GeneralPreferencesViewController.h"
 #include "MainWindowControllerDelegate.h"
 #include "StorageControllerDelegate.h"
+#include "UpdateController.h"
 
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -27,15 +29,18 @@ class ZaltListWindowController;
 
 namespace zaltapp {
 
+class ApplicationActions;
 class AutostartHelper;
 class CalculationServer;
+class DocumentListController;
 class ExtensionPreferencesViewController;
 class ExtensionsFolderMonitor;
 class MainWindowController;
 class PreferencesWindowController;
 class Settings;
 class StorageController;
-class UpdateController;
+class UpdateManager;
+class WindowModeController;
 class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
@@ -53,7 +58,9 @@ class ZaltViewController;
 class AppController : public QObject,
                       public zalt::ZaltEngineDelegate,
                       public StorageControllerDelegate,
-                      public MainWindowControllerDelegate {
+                      public MainWindowControllerDelegate,
+                      public GeneralPreferencesViewControllerDelegate,
+                      public UpdateControllerDelegate {
     Q_OBJECT
 public:
     // Dock: an ordinary window with a taskbar entry; menubar: reached through the tray icon.
@@ -108,6 +115,18 @@ public:
     void setServer(CalculationServer *server) { m_server = server; }
     UpdateController *updateController() const { return m_updateController; }
     void setUpdateController(UpdateController *controller) { m_updateController = controller; }
+    // The document list window's rows and actions.
+    DocumentListController *documentListController() const { return m_documentListController; }
+    void setDocumentListController(DocumentListController *controller) { m_documentListController = controller; }
+    // The window modes, the tray icon's reports, the window level, the theme and the hot key.
+    WindowModeController *windowModeController() const { return m_windowModeController; }
+    void setWindowModeController(WindowModeController *controller) { m_windowModeController = controller; }
+    // The commands of the menus (print, export, import, copy, preferences, feedback, docs).
+    ApplicationActions *applicationActions() const { return m_applicationActions; }
+    void setApplicationActions(ApplicationActions *actions) { m_applicationActions = actions; }
+    // The updater's set-up, silent installs, the after-update notice and the notice feed.
+    UpdateManager *updateManager() const { return m_updateManager; }
+    void setUpdateManager(UpdateManager *manager) { m_updateManager = manager; }
     // The extensions folder; none: the engine loads no scripts and nothing is watched.
     const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
     void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
@@ -129,6 +148,8 @@ public:
     AppMode mode() const { return m_mode; }
     // Running from the store's first "ready" until a container change; replaced at every "ready".
     QTimer *autosaveTimer() const { return m_autosaveTimer.get(); }
+    // Checks for a silent update install, from the start on (every 30 min; 30 s in developer mode).
+    QTimer *updateTimer() const { return m_updateTimer.get(); }
     ExtensionsFolderMonitor *extensionFileSystemMonitor() const { return m_extensionFileSystemMonitor.get(); }
 
     // ---- Operations --------------------------------------------------------------------------
@@ -156,6 +177,14 @@ public:
     virtual void applyPrecision();
     // Starts the local HTTP endpoint while "alfredIntegration" is on, stops it otherwise.
     virtual void applyHttpServer();
+    // The window level, the theme and the hot key from the settings (see WindowModeController).
+    virtual void applyAlwaysOnTop();
+    virtual void applyTheme();
+    virtual void registerHotKey();
+    // Installs a ready update when the person has left the program alone long enough (see
+    // UpdateManager): on the update timer, when an update is ready, when the program stops being
+    // active and when the window's visibility changes.
+    virtual void installUpdateIfIdle();
     // Stores the main window's frame and the calculator's result pane width.
     virtual void saveWindowFrame();
     // Saves the calculator's text into the current document (or a new one, see StorageController).
@@ -166,6 +195,24 @@ public slots:
     void rebuildWorker();
     // The autosave timer's tick: saves the text when it changed.
     void autosaveTimerDing();
+    // The update timer's tick: installUpdateIfIdle().
+    void updateInstallCheckTimerDing();
+
+    // ---- Menu commands (the main window's context and export menus, the tray menu) -------------
+    void printContents();
+    void exportToFile();
+    void importFile();
+    void copyToClipboard();
+    void preferences();
+    void sendFeedback();
+    void docs();
+    void closeWindow();
+    // The quit command: quits in dock mode, hides the window in tray mode.
+    void quitFromMenu();
+    // A check for updates the person asked for; its outcome is shown.
+    void checkForUpdates();
+    // Shows the main window when it is hidden or behind, hides it when it is in front.
+    void toggleMainWindow();
 
 public:
     // ---- ZaltEngineDelegate ------------------------------------------------------------------
@@ -184,6 +231,23 @@ public:
     void mainWindowControllerListClicked(ImageButton *listButton) override;
     // Silent update installs look at the window's visibility; nothing else does.
     void mainWindowControllerOcclusionChanged() override;
+
+    // ---- GeneralPreferencesViewControllerDelegate: each change is stored and applied at once ---
+    void generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut) override;
+    void generalPreferencesMenuBarModeChanged(bool on) override;
+    // Switches the login item; nothing is stored.
+    void generalPreferencesAutostartChanged(bool on) override;
+    void generalPreferencesDarkThemeChanged(bool on) override;
+    void generalPreferencesAlwaysOnTopChanged(bool on) override;
+    void generalPreferencesSendFeedback() override;
+    void generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size) override;
+    // Also opens the documentation's launcher section when switched on.
+    void generalPreferencesAlfredIntegrationChanged(bool on) override;
+    // Stored, then calculated with at once.
+    void generalPreferencesPrecisionChanged(int precision) override;
+
+    // ---- UpdateControllerDelegate ------------------------------------------------------------
+    void newUpdateReadyToBeInstalled() override;
 
     // ---- StorageControllerDelegate -----------------------------------------------------------
     void storageControllerContainerChanged(StorageController &controller) override;
@@ -228,6 +292,10 @@ private:
     zaltview::ZaltListWindowController *m_popupListController = nullptr;
     CalculationServer *m_server = nullptr;
     UpdateController *m_updateController = nullptr;
+    DocumentListController *m_documentListController = nullptr;
+    WindowModeController *m_windowModeController = nullptr;
+    ApplicationActions *m_applicationActions = nullptr;
+    UpdateManager *m_updateManager = nullptr;
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     std::optional<QString> m_extensionsUrl;
@@ -235,6 +303,7 @@ private:
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;
+    std::unique_ptr<QTimer> m_updateTimer;
     std::unique_ptr<ExtensionsFolderMonitor> m_extensionFileSystemMonitor;
     QTimer m_rebuildTimer;
     AppMode m_mode = AppMode::Menubar;

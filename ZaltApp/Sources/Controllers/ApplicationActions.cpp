@@ -100,6 +100,12 @@ void ApplicationActions::docs()
         openUrl(QUrl(m_addresses.documentation));
 }
 
+void ApplicationActions::launcherDocumentation()
+{
+    if (openUrl)
+        openUrl(m_addresses.launcherDocumentation());
+}
+
 void ApplicationActions::closeWindow()
 {
     if (QWidget *window = QApplication::activeWindow())

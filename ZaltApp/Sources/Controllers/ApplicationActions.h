@@ -55,6 +55,8 @@ public:
     void preferences();
     void sendFeedback();
     void docs();
+    // The documentation's section on the launcher integration.
+    void launcherDocumentation();
     // Closes the application's active window, when there is one.
     void closeWindow();
 

@@ -35,7 +35,7 @@ public:
     void applicationWillFinishLaunching();
     // Saves the current text, then the window frame and the result pane width.
     void applicationWillTerminate();
-    // The application stopped being active: remembers when.
+    // The application stopped being active: remembers when, then looks for a silent update install.
     void applicationDidResignActive();
     // Closing the last window never quits the program.
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }

@@ -151,6 +151,12 @@ void UpdateManager::handleAppUpdated()
     settings.setWhatsNewVersion(current);
 }
 
+void UpdateManager::checkForUpdates()
+{
+    if (m_services.checker)
+        m_services.checker->checkForUpdates();
+}
+
 void UpdateManager::setupBetaNotifications()
 {
     if (m_services.noticeTracker)

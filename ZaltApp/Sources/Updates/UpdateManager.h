@@ -85,6 +85,8 @@ public:
     void handleAppUpdated();
     // Follows the notice feed.
     void setupBetaNotifications();
+    // A check for updates the person asked for.
+    void checkForUpdates();
 
     // The seconds between two install checks.
     double installCheckInterval() const;

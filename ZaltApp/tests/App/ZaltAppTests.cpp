@@ -68,6 +68,13 @@ protected:
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
+        made.cacheFolder = temp.filePath(QStringLiteral("cache"));
+        // Feeds on this machine where nothing listens: no test reaches the internet.
+        WebAddresses addresses;
+        addresses.updateFeed = QStringLiteral("http://127.0.0.1:9/res/updates.xml");
+        addresses.devUpdateFeed = QStringLiteral("http://127.0.0.1:9/res/dev-updates.xml");
+        addresses.noticeFeed = QStringLiteral("http://127.0.0.1:9/static/app/beta-notification.json");
+        made.webAddresses = addresses;
         return made;
     }
 

@@ -1,0 +1,220 @@
+// The composition root's wiring of the document list, the window modes, the menus, the General
+// pane's delegate and the update duties, and what the start sequence does with them.
+#include "../AppTestSupport.h"
+#include "AppController.h"
+#include "AppDelegate.h"
+#include "AppVersion.h"
+#include "ApplicationActions.h"
+#include "AutostartHelper.h"
+#include "Docstash/Docstash.h"
+#include "DocumentListController.h"
+#include "GeneralPreferencesViewController.h"
+#include "MainWindow.h"
+#include "MainWindowController.h"
+#include "MenuBarController.h"
+#include "PreferencesWindowController.h"
+#include "Settings.h"
+#include "StorageController.h"
+#include "UpdateChecker.h"
+#include "UpdateController.h"
+#include "WindowModeController.h"
+#include "ZaltApp.h"
+#include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
+#include "ZaltView/ZaltListWindow.h"
+#include "ZaltView/ZaltListWindowController.h"
+#include "ZaltViewController.h"
+#include "support/TempFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using namespace zaltapp;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+QStringList titles(const QMenu &menu)
+{
+    QStringList result;
+    for (const QAction *action : menu.actions())
+        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+class PeripheralsWiringTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { apptest::application(); }
+    void TearDown() override { apptest::processEvents(); }
+
+    ZaltApp::Options options()
+    {
+        ZaltApp::Options made;
+        made.settingsStore = &store;
+        made.storeFolder = temp.filePath(QStringLiteral("store"));
+        made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
+        made.mainScreenSize = QSize(1920, 1080);
+        made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")};
+        made.cacheFolder = temp.filePath(QStringLiteral("cache"));
+        WebAddresses addresses;
+        addresses.updateFeed = QStringLiteral("http://127.0.0.1:9/res/updates.xml");
+        addresses.devUpdateFeed = QStringLiteral("http://127.0.0.1:9/res/dev-updates.xml");
+        addresses.noticeFeed = QStringLiteral("http://127.0.0.1:9/static/app/beta-notification.json");
+        made.webAddresses = addresses;
+        return made;
+    }
+
+    zalttest::TempFolder temp;
+    QSettings store{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+};
+
+TEST_F(PeripheralsWiringTest, EveryPartReportsToItsController)
+{
+    ZaltApp root(options());
+    AppController &controller = root.appController();
+    EXPECT_EQ(controller.documentListController(), &root.documentListController());
+    EXPECT_EQ(controller.windowModeController(), &root.windowModeController());
+    EXPECT_EQ(controller.applicationActions(), &root.applicationActions());
+    EXPECT_EQ(controller.updateManager(), &root.updateManager());
+    EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
+    EXPECT_EQ(root.generalPreferences().delegate(), &controller);
+    EXPECT_EQ(root.menubarController().delegate(), &root.windowModeController());
+    EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
+
+    EXPECT_EQ(titles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
+    EXPECT_EQ(titles(root.menubarMenu()),
+              QStringList({"Import", "Export", "Print", "Copy to Clipboard", "-", "Docs", "Preferences",
+                           "Check for Updates", "-", "Quit"}));
+}
+
+TEST_F(PeripheralsWiringTest, TheLaunchSetsUpUpdatesTheListAndTheWindowMode)
+{
+    store.setValue(UpdateChecker::skippedVersionKey, QStringLiteral("9"));
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    AppController &controller = root.appController();
+
+    // The updater's state of an earlier run is gone; it checks automatically from now on.
+    EXPECT_FALSE(store.contains(UpdateChecker::skippedVersionKey));
+    EXPECT_TRUE(root.updateChecker().automaticallyChecksForUpdates());
+    EXPECT_EQ(root.updateChecker().delegate(), &root.updateController());
+    EXPECT_EQ(root.updateController().delegate(), &controller);
+    ASSERT_NE(controller.updateTimer(), nullptr);
+    EXPECT_EQ(controller.updateTimer()->interval(), 1800 * 1000);
+    // The version of this start is remembered for the after-update notice.
+    EXPECT_EQ(root.settings().whatsNewVersion(), AppVersion::current().shortVersion);
+
+    // Dock mode (the setting's default): a taskbar entry, no tray icon, the night theme.
+    EXPECT_EQ(controller.mode(), AppController::AppMode::Dock);
+    EXPECT_FALSE(root.menubarController().isStatusItemShown());
+    EXPECT_EQ(root.mainWindow().theme(), MainWindow::Theme::Dark);
+    EXPECT_EQ(root.popupListController().zaltListWindow()->theme(), zaltview::ZaltListWindow::Theme::dark);
+
+    // The list is fed by a presenter of the store once the store is ready.
+    ASSERT_TRUE(waitUntil([&] { return controller.autosaveTimer() != nullptr; }));
+    EXPECT_NE(root.storageController().docstash()->presenter(), nullptr);
+}
+
+TEST_F(PeripheralsWiringTest, TheListButtonReloadsTheListUnfiltered)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    AppController &controller = root.appController();
+    ASSERT_TRUE(waitUntil([&] { return controller.autosaveTimer() != nullptr; }));
+    root.storageController().docstash()->addEntryContents(QStringLiteral("Groceries\nmilk 3"));
+    root.storageController().docstash()->addEntryContents(QStringLiteral("Rent 1200"));
+
+    zaltview::FilterableListView *list = root.popupListController().filterableListView();
+    list->filterViewTextChanged(*list->filterView(), QStringLiteral("milk"));
+    EXPECT_EQ(root.documentListController().filterableListItemsCount(), 1);
+
+    controller.mainWindowControllerListClicked(nullptr);
+    EXPECT_EQ(list->filterText(), QString());
+    EXPECT_EQ(root.documentListController().filterableListItemsCount(), 2);
+    root.popupListController().close();
+}
+
+TEST_F(PeripheralsWiringTest, GeneralPaneChangesAreStoredAndAppliedAtOnce)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    GeneralPreferencesViewController &pane = root.generalPreferences();
+    QList<QUrl> opened;
+    root.applicationActions().openUrl = [&opened](const QUrl &url) { opened.append(url); };
+
+    pane.darkThemeCheckbox()->click(); // on by default: now off
+    EXPECT_FALSE(root.settings().nightTheme());
+    EXPECT_EQ(root.mainWindow().theme(), MainWindow::Theme::Light);
+    EXPECT_EQ(root.mainWindow().calculatorView()->theme(), zaltview::CalculatorTheme::defaultTheme());
+
+    pane.alwaysOnTopCheckbox()->click();
+    EXPECT_TRUE(root.settings().alwaysOnTop());
+    EXPECT_TRUE(root.mainWindow().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    emit pane.fontSizePopUp()->activated(3);
+    EXPECT_EQ(root.settings().fontSize(), zaltview::CalculatorView::FontSize::Large);
+    EXPECT_EQ(root.mainWindow().calculatorView()->fontSize(), zaltview::CalculatorView::FontSize::Large);
+
+    pane.precisionTextField()->setValue(5);
+    EXPECT_EQ(root.settings().precision(), 5);
+    EXPECT_EQ(root.zaltViewController().precision(), 5);
+
+    pane.autostartCheckbox()->click();
+    EXPECT_TRUE(root.autostartHelper().isStartedAtLogin());
+    pane.autostartCheckbox()->click();
+    EXPECT_FALSE(
+        QFileInfo::exists(temp.filePath(QStringLiteral("autostart/com.kestovan.zalt3helper.desktop"))));
+
+    pane.actionButton()->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+
+    pane.alfredIntegrationCheckbox()->click();
+    EXPECT_TRUE(root.settings().alfredIntegration());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].fragment(), QStringLiteral("alfred"));
+    pane.alfredIntegrationCheckbox()->click();
+    EXPECT_FALSE(root.settings().alfredIntegration());
+    EXPECT_EQ(opened.size(), 2); // switching off opens nothing
+}
+
+TEST_F(PeripheralsWiringTest, TheTrayMenuReachesTheCommands)
+{
+    ZaltApp root(options());
+    root.appController();
+    QList<QUrl> opened;
+    root.applicationActions().openUrl = [&opened](const QUrl &url) { opened.append(url); };
+    for (QAction *action : root.menubarMenu().actions()) {
+        if (action->text() == QStringLiteral("Docs"))
+            action->trigger();
+        if (action->text() == QStringLiteral("Preferences"))
+            action->trigger();
+    }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://zalt.app/docs/"))});
+    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
+}
+
+} // namespace
