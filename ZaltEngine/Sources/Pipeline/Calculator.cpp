@@ -148,14 +148,15 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
-    Context lineContext;
-    lineContext.add(context.data(), false);
-
-    if (std::optional<Result> hit = cacheManager()->cachedResult(line, lineContext.data())) {
+    // The line context starts with the run's data as it is, so the cache is asked with that.
+    if (std::optional<Result> hit = cacheManager()->cachedResult(line, context.data())) {
         context.add(hit->updates, false);
         context.addDependencies(hit->dependencies);
-        return *hit;
+        return std::move(*hit);
     }
+
+    Context lineContext;
+    lineContext.add(context.data(), false);
 
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
