@@ -101,6 +101,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                                             const CancellableOperation *operation)
 {
     Context &c = *context;
+    ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
     jsRunner()->clearLog();
@@ -144,6 +145,14 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         c.setGrandTotalFormatted(format(*totalValue, *snapshot));
     result.context = context;
     return result;
+}
+
+void Calculator::ageCaches()
+{
+    cacheManager()->cache().newGeneration();
+    wordRangesCache()->newGeneration();
+    regexRangesCache()->newGeneration();
+    decimalParser()->cache().newGeneration();
 }
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
@@ -223,8 +232,10 @@ void Calculator::contextUpdated(Context &context)
 
 std::shared_ptr<CacheManager> Calculator::cacheManager()
 {
-    if (!m_cacheManager)
+    if (!m_cacheManager) {
         m_cacheManager = std::make_shared<CacheManager>();
+        m_cacheManager->cache().setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_cacheManager;
 }
 
@@ -237,8 +248,10 @@ std::shared_ptr<JSRunner> Calculator::jsRunner()
 
 std::shared_ptr<DecimalParser> Calculator::decimalParser()
 {
-    if (!m_decimalParser)
+    if (!m_decimalParser) {
         m_decimalParser = std::make_shared<DecimalParser>(locale());
+        m_decimalParser->cache().setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_decimalParser;
 }
 
@@ -275,15 +288,19 @@ std::shared_ptr<StringRangeDetector> Calculator::stringRangeDetector()
 
 std::shared_ptr<Calculator::RangesCache> Calculator::wordRangesCache()
 {
-    if (!m_wordRangesCache)
+    if (!m_wordRangesCache) {
         m_wordRangesCache = std::make_shared<RangesCache>();
+        m_wordRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_wordRangesCache;
 }
 
 std::shared_ptr<Calculator::RangesCache> Calculator::regexRangesCache()
 {
-    if (!m_regexRangesCache)
+    if (!m_regexRangesCache) {
         m_regexRangesCache = std::make_shared<RangesCache>();
+        m_regexRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_regexRangesCache;
 }
 
