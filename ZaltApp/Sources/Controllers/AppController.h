@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-
 class QFileDialog;
 class QWidget;
 
@@ -42,11 +41,22 @@ class UpdateManager;
 class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
-// before `start`) and makes it the delegate of the engine and of the storage controller. It runs the
-// start sequence, keeps the extensions folder seeded and reloads the engine's scripts when the folder
-// changes, shows the welcome sample on a first launch, loads the current document into the
-// calculator, applies the settings, autosaves every few seconds and saves at termination, and
-// recalculates when the engine reports that its data or abilities changed.
+// before `start`) and makes it the delegate of the engine, the storage controller, the main window
+// controller and the update controller. It runs the start sequence, keeps the extensions folder
+// seeded and reloads the engine's scripts when the folder changes, shows the welcome sample on a
+// first launch, loads the current document into the calculator, applies the settings, autosaves
+// every few seconds and saves at termination, recalculates when the engine reports that its data or
+// abilities changed, and hands the update duties (install checks, the after-update notice, the
+// notice feed) to the update manager.
+//
+// The start sequence, in order: the updater's stored state reset; the "fresh" start; the Demo item
+// shown or hidden; no shadow with "noshadow"; the updater set up; the extensions seeded and the
+// worker built; the notice feed followed; the store started; the settings applied; the after-update
+// notice; the precision applied; the engine's extra functionality activated; the active time; the
+// install check timer; the document list emptied and reloaded; in dock mode the window placed and
+// brought to the front; the calculator focused; the extensions folder watched; "activationOnUpdate"
+// cleared. There is no responder chain to join: the menus' actions are connected to their commands
+// by the composition root.
 //
 // Services are not owned: the composition root owns them and outlives this controller (the engine
 // is shared). An operation that needs a service this controller was not given does nothing.
