@@ -1,26 +1,37 @@
 #include "ZaltApp.h"
 
 #include "AppController.h"
+#include "AppImages.h"
+#include "AppVersion.h"
+#include "ApplicationActions.h"
 #include "AutostartHelper.h"
 #include "CalculationServer.h"
 #include "DemoMenu.h"
 #include "DemoPlayer.h"
+#include "DesktopNotificationCenter.h"
+#include "DocumentListController.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MenuBarController.h"
+#include "NoticeTracker.h"
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
 #include "StorageController.h"
+#include "UpdateChecker.h"
 #include "UpdateController.h"
+#include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
+#include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 #include <QCheckBox>
@@ -40,6 +51,11 @@ namespace {
 const QString kZaltNameFilter = QStringLiteral("Zalt documents (*.zalt)");
 const QString kZaltSuffix = QStringLiteral("zalt");
 constexpr int kCalculatorFontSize = 13;
+
+AppVersion appVersion()
+{
+    return AppVersion{QStringLiteral(ZALT_SHORT_VERSION), QStringLiteral(ZALT_BUILD_VERSION)};
+}
 
 // Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
 QFont calculatorFont()
@@ -77,6 +93,12 @@ ZaltApp::~ZaltApp()
         m_mainWindowController->setDelegate(nullptr);
     if (m_generalPreferences)
         m_generalPreferences->setDelegate(nullptr);
+    if (m_updateController)
+        m_updateController->setDelegate(nullptr);
+    if (m_updateChecker)
+        m_updateChecker->setDelegate(nullptr);
+    if (m_popupListController && m_popupListController->filterableListView())
+        m_popupListController->filterableListView()->setDelegate(nullptr);
     if (m_zaltViewController)
         m_zaltViewController->setDelegate(nullptr);
     if (m_mainWindow) {
@@ -101,14 +123,17 @@ void ZaltApp::buildAppController()
     controller->setSettings(&settings());
     controller->setPreferencesController(&preferencesWindowController());
     controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
+    controller->setMenubarController(&menubarController());
     controller->setAutostartHelper(&autostartHelper());
     controller->setSavePanel(&savePanel());
     controller->setOpenPanel(&openPanel());
     controller->setCalculatorViewController(&zaltViewController());
     controller->setStorageController(&storageController());
     controller->setPopupListController(&popupListController());
+    controller->setDocumentListController(&documentListController());
     controller->setServer(&server());
     controller->setUpdateController(&updateController());
+    controller->setUpdateManager(&updateManager());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
     controller->setLaunchArguments(m_options.launchArguments);
@@ -175,6 +200,7 @@ MainWindowController &ZaltApp::mainWindowController()
         m_mainWindowController->setSavePanel(&savePanel());
         m_mainWindowController->setOpenPanel(&openPanel());
         m_mainWindowController->setWindow(&mainWindow());
+        m_mainWindowController->setExportMenu(&exportMenu());
         m_mainWindowController->setZaltViewController(&zaltViewController());
         mainWindow().setCustomDelegate(m_mainWindowController.get());
         mainWindow().calculatorView()->setResultDelegate(m_mainWindowController.get());
@@ -227,6 +253,132 @@ QMenu &ZaltApp::demoMenu()
     if (!m_demoMenu)
         m_demoMenu.reset(DemoMenu::create(demoPlayer(), nullptr));
     return *m_demoMenu;
+}
+
+UpdateChecker &ZaltApp::updateChecker()
+{
+    if (!m_updateChecker) {
+        UpdateChecker::Options options;
+        options.currentVersion = appVersion().shortVersion + u'.' + appVersion().build;
+        options.downloadFolder = cacheFolder();
+        options.installTarget = QCoreApplication::applicationFilePath();
+        m_updateChecker = std::make_unique<UpdateChecker>(settingsStore(), &notificationCenter(), options);
+    }
+    return *m_updateChecker;
+}
+
+DesktopNotificationCenter &ZaltApp::notificationCenter()
+{
+    if (!m_notificationCenter)
+        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"));
+    return *m_notificationCenter;
+}
+
+NoticeTracker &ZaltApp::noticeTracker()
+{
+    if (!m_noticeTracker)
+        m_noticeTracker = std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), cacheFolder());
+    return *m_noticeTracker;
+}
+
+UpdateManager &ZaltApp::updateManager()
+{
+    if (!m_updateManager) {
+        UpdateManager::Services services;
+        services.settings = &settings();
+        services.checker = &updateChecker();
+        services.controller = &updateController();
+        services.notifications = &notificationCenter();
+        services.noticeTracker = &noticeTracker();
+        m_updateManager = std::make_unique<UpdateManager>(
+            services, WebAddresses::fromSettings(settingsStore()), appVersion(),
+            QCoreApplication::applicationFilePath(),
+            m_options.launchArguments ? *m_options.launchArguments : QCoreApplication::arguments());
+    }
+    return *m_updateManager;
+}
+
+DocumentListController &ZaltApp::documentListController()
+{
+    if (!m_documentListController) {
+        m_documentListController = std::make_unique<DocumentListController>();
+        m_documentListController->setPopupListController(&popupListController());
+        m_documentListController->setStorageController(&storageController());
+        popupListController().filterableListView()->setDelegate(m_documentListController.get());
+    }
+    return *m_documentListController;
+}
+
+ApplicationActions &ZaltApp::applicationActions()
+{
+    if (!m_applicationActions) {
+        m_applicationActions =
+            std::make_unique<ApplicationActions>(WebAddresses::fromSettings(settingsStore()), appVersion());
+        ApplicationActions::Services services;
+        services.calculatorViewController = &zaltViewController();
+        services.mainWindowController = &mainWindowController();
+        services.savePanel = &savePanel();
+        services.openPanel = &openPanel();
+        services.preferencesController = &preferencesWindowController();
+        m_applicationActions->setServices(services);
+    }
+    return *m_applicationActions;
+}
+
+QMenu &ZaltApp::exportMenu()
+{
+    if (!m_exportMenu) {
+        ApplicationActions *actions = &applicationActions();
+        m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
+        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Export", "Export export menu item"),
+                                [actions] { actions->exportToFile(); });
+        m_exportMenu->addAction(
+            QCoreApplication::translate("Zalt", "Copy to Clipboard", "Copy to Clipboard export menu item"),
+            [actions] { actions->copyToClipboard(); });
+        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Print", "Print export menu item"),
+                                [actions] { actions->printContents(); });
+    }
+    return *m_exportMenu;
+}
+
+QMenu &ZaltApp::menubarMenu()
+{
+    if (!m_menubarMenu) {
+        ApplicationActions *actions = &applicationActions();
+        UpdateChecker *checker = &updateChecker();
+        const auto title = [](const char *key, const char *comment) {
+            return QCoreApplication::translate("Zalt", key, comment);
+        };
+        m_menubarMenu = std::make_unique<QMenu>(QStringLiteral("MenuBar Menu"));
+        m_menubarMenu->addAction(title("Import", "Import menubar context menu item"),
+                                 [actions] { actions->importFile(); });
+        m_menubarMenu->addAction(title("Export", "Export menubar context menu item"),
+                                 [actions] { actions->exportToFile(); });
+        m_menubarMenu->addAction(title("Print", "Print menubar context menu item"),
+                                 [actions] { actions->printContents(); });
+        m_menubarMenu->addAction(title("Copy to Clipboard", "Copy to Clipboard menubar context menu item"),
+                                 [actions] { actions->copyToClipboard(); });
+        m_menubarMenu->addSeparator();
+        m_menubarMenu->addAction(title("Docs", "Docs menubar context menu item"), [actions] { actions->docs(); });
+        m_menubarMenu->addAction(title("Preferences", "Preferences menubar context menu item"),
+                                 [actions] { actions->preferences(); });
+        m_menubarMenu->addAction(title("Check for Updates", "Check for Updates menubar context menu item"),
+                                 [checker] { checker->checkForUpdates(); });
+        m_menubarMenu->addSeparator();
+        m_menubarMenu->addAction(title("Quit", "Quit menubar context menu item"), [] { QCoreApplication::quit(); });
+    }
+    return *m_menubarMenu;
+}
+
+MenuBarController &ZaltApp::menubarController()
+{
+    if (!m_menubarController) {
+        QIcon image = appImage(QStringLiteral("Menubar"));
+        // A silhouette the desktop may tint, like the other tray icons.
+        image.setIsMask(true);
+        m_menubarController = std::make_unique<MenuBarController>(image, &menubarMenu());
+    }
+    return *m_menubarController;
 }
 
 StorageController &ZaltApp::storageController()
@@ -294,6 +446,11 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
     if (!m_popupListController)
         m_popupListController = std::make_unique<zaltview::ZaltListWindowController>();
     return *m_popupListController;
+}
+
+QString ZaltApp::cacheFolder() const
+{
+    return m_options.cacheFolder.isEmpty() ? platform::paths::cacheLocation() : m_options.cacheFolder;
 }
 
 QSettings &ZaltApp::settingsStore()

@@ -24,17 +24,24 @@ class ZaltListWindowController;
 namespace zaltapp {
 
 class AppController;
+class ApplicationActions;
 class AutostartHelper;
 class CalculationServer;
 class DemoPlayer;
+class DesktopNotificationCenter;
+class DocumentListController;
 class ExtensionPreferencesViewController;
 class GeneralPreferencesViewController;
 class MainWindow;
 class MainWindowController;
+class MenuBarController;
+class NoticeTracker;
 class PreferencesWindowController;
 class Settings;
 class StorageController;
+class UpdateChecker;
 class UpdateController;
+class UpdateManager;
 class ZaltViewController;
 
 // The composition root: the one place where the program's services are created and connected.
@@ -60,6 +67,8 @@ public:
         // Where the login item's autostart entry goes; empty: the desktop's autostart folder
         // (~/.config/autostart).
         QString autostartFolder;
+        // Where feeds and update packages are downloaded to; empty: the caches folder.
+        QString cacheFolder;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
@@ -81,6 +90,13 @@ public:
     // The Extensions pane, on the extensions folder.
     ExtensionPreferencesViewController &extensionsPreferencesViewController();
     UpdateController &updateController();
+    // The update component: background checks, verified installs, announcements.
+    UpdateChecker &updateChecker();
+    // The desktop's notices (after an update, the maker's notices).
+    DesktopNotificationCenter &notificationCenter();
+    NoticeTracker &noticeTracker();
+    // The update and notice duties of the application controller.
+    UpdateManager &updateManager();
     // The local HTTP endpoint on the engine; not listening until the setting is applied.
     CalculationServer &server();
     // The main window's controller: the window's custom delegate, the calculator view's results
@@ -98,6 +114,17 @@ public:
     QMenu &demoMenu();
     // The bridge to the document store, which has it as its delegate.
     StorageController &storageController();
+    // The document list window's data source: its filterable list's delegate.
+    DocumentListController &documentListController();
+    // The commands of the menus: print, export, import, copy, preferences, documentation, feedback.
+    ApplicationActions &applicationActions();
+    // The menu of the main window's export button: Export, Copy to Clipboard, Print.
+    QMenu &exportMenu();
+    // The tray item's menu: Import, Export, Print, Copy to Clipboard, Docs, Preferences, Check for
+    // Updates, Quit.
+    QMenu &menubarMenu();
+    // The tray item, with the "Menubar" image and the tray menu; shown in menu-bar mode.
+    MenuBarController &menubarController();
     QFileDialog &savePanel();
     QFileDialog &openPanel();
     AutostartHelper &autostartHelper();
@@ -114,6 +141,7 @@ public:
 private:
     void buildAppController();
     QSettings &settingsStore();
+    QString cacheFolder() const;
 
     Options m_options;
     QString m_storeFolder;
@@ -131,12 +159,21 @@ private:
     std::unique_ptr<QFileDialog> m_openPanel;
     std::unique_ptr<AutostartHelper> m_autostartHelper;
     std::unique_ptr<UpdateController> m_updateController;
+    std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<NoticeTracker> m_noticeTracker;
+    std::unique_ptr<UpdateManager> m_updateManager;
     std::unique_ptr<CalculationServer> m_server;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<DemoPlayer> m_demoPlayer;
     std::unique_ptr<QMenu> m_demoMenu;
     std::unique_ptr<ZaltViewController> m_zaltViewController;
     std::unique_ptr<MainWindowController> m_mainWindowController;
+    std::unique_ptr<DocumentListController> m_documentListController;
+    std::unique_ptr<ApplicationActions> m_applicationActions;
+    std::unique_ptr<QMenu> m_exportMenu;
+    std::unique_ptr<QMenu> m_menubarMenu;
+    std::unique_ptr<MenuBarController> m_menubarController;
     // The panes belong to the preferences window once it is built; until then to the root.
     std::unique_ptr<GeneralPreferencesViewController> m_ownedGeneralPreferences;
     GeneralPreferencesViewController *m_generalPreferences = nullptr;

@@ -4,6 +4,7 @@
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
 #include "CalculationServer.h"
+#include "DocumentListController.h"
 #include "LaunchArguments.h"
 #include "ImageButton.h"
 #include "MainWindow.h"
@@ -11,6 +12,7 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
+#include "UpdateManager.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
@@ -76,11 +79,24 @@ void AppController::recalculate()
         m_calculatorViewController->recalculate(false);
 }
 
+void AppController::reloadDocumentList()
+{
+    if (m_popupListController) {
+        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+            list->setFilterText(QString());
+    }
+    if (m_documentListController)
+        m_documentListController->reload(std::nullopt);
+}
+
 // ---- Start ------------------------------------------------------------------------------------
 
 void AppController::start()
 {
     m_arguments = m_launchArguments ? *m_launchArguments : QCoreApplication::arguments();
+
+    if (m_updateManager)
+        m_updateManager->resetUpdaterDefaults();
 
     if (hasArgument(launch::fresh) && m_settings)
         freshStart(m_storeFolder, m_settings->store());
@@ -96,7 +112,13 @@ void AppController::start()
             window->setWindowFlag(Qt::NoDropShadowWindowHint, true);
     }
 
+    if (m_updateManager)
+        m_updateManager->setupUpdater(this);
+
     setupExtensions();
+
+    if (m_updateManager)
+        m_updateManager->setupBetaNotifications();
 
     if (m_storageController && m_storageController->docstash()) {
         m_storageController->docstash()->setDelegate(m_storageController);
@@ -104,15 +126,20 @@ void AppController::start()
     }
 
     applySettings();
+    if (m_updateManager)
+        m_updateManager->handleAppUpdated();
     applyPrecision();
     if (m_zaltEngine)
         m_zaltEngine->activateExtraFunctionality();
     m_activeTime = QDateTime::currentDateTimeUtc();
 
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setFilterText(QString());
+    if (m_updateManager) {
+        m_updateTimer = std::make_unique<QTimer>();
+        connect(m_updateTimer.get(), &QTimer::timeout, this, &AppController::updateInstallCheckTimerDing);
+        m_updateTimer->start(milliseconds(m_updateManager->installCheckInterval()));
     }
+
+    reloadDocumentList();
 
     if (m_mode == AppMode::Dock) {
         if (m_mainWindowController)
@@ -213,6 +240,41 @@ void AppController::saveCurrentText(bool force)
 void AppController::autosaveTimerDing()
 {
     saveCurrentText(false);
+}
+
+// ---- Updates ----------------------------------------------------------------------------------
+
+void AppController::installUpdateIfIdle()
+{
+    if (!m_updateManager)
+        return;
+    UpdateManager::Environment environment;
+    environment.mainWindowOnScreen = [this] {
+        const MainWindow *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+        return window && window->isVisibleOnScreen();
+    };
+    environment.mainWindowVisible = [this] {
+        const QWidget *window = mainWindow();
+        return window && window->isVisible();
+    };
+    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    environment.dockMode = [this] { return m_mode == AppMode::Dock; };
+    environment.stopAutosave = [this] {
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
+    };
+    environment.saveCurrentText = [this] { saveCurrentText(true); };
+    m_updateManager->installUpdateIfIdle(m_activeTime, environment);
+}
+
+void AppController::updateInstallCheckTimerDing()
+{
+    installUpdateIfIdle();
+}
+
+void AppController::newUpdateReadyToBeInstalled()
+{
+    installUpdateIfIdle();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
@@ -329,15 +391,14 @@ void AppController::mainWindowControllerAddClicked()
 void AppController::mainWindowControllerListClicked(ImageButton *listButton)
 {
     saveCurrentText(false);
-    if (!m_popupListController)
-        return;
-    if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-        list->setFilterText(QString());
-    m_popupListController->showWindow(listButton);
+    reloadDocumentList();
+    if (m_popupListController)
+        m_popupListController->showWindow(listButton);
 }
 
 void AppController::mainWindowControllerOcclusionChanged()
 {
+    installUpdateIfIdle();
 }
 
 // ---- Store reports ----------------------------------------------------------------------------
@@ -345,10 +406,7 @@ void AppController::mainWindowControllerOcclusionChanged()
 void AppController::storageControllerContainerChanged(StorageController &)
 {
     m_autosaveTimer.reset();
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setFilterText(QString());
-    }
+    reloadDocumentList();
 }
 
 void AppController::storageControllerReady(StorageController &)

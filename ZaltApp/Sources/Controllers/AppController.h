@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MainWindowControllerDelegate.h"
+#include "MenuBarController.h"
 #include "StorageControllerDelegate.h"
+#include "UpdateController.h"
 
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -16,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-
 class QFileDialog;
 class QWidget;
 
@@ -29,21 +30,33 @@ namespace zaltapp {
 
 class AutostartHelper;
 class CalculationServer;
+class DocumentListController;
 class ExtensionPreferencesViewController;
 class ExtensionsFolderMonitor;
 class MainWindowController;
 class PreferencesWindowController;
 class Settings;
 class StorageController;
-class UpdateController;
+class UpdateManager;
 class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
-// before `start`) and makes it the delegate of the engine and of the storage controller. It runs the
-// start sequence, keeps the extensions folder seeded and reloads the engine's scripts when the folder
-// changes, shows the welcome sample on a first launch, loads the current document into the
-// calculator, applies the settings, autosaves every few seconds and saves at termination, and
-// recalculates when the engine reports that its data or abilities changed.
+// before `start`) and makes it the delegate of the engine, the storage controller, the main window
+// controller and the update controller. It runs the start sequence, keeps the extensions folder
+// seeded and reloads the engine's scripts when the folder changes, shows the welcome sample on a
+// first launch, loads the current document into the calculator, applies the settings, autosaves
+// every few seconds and saves at termination, recalculates when the engine reports that its data or
+// abilities changed, and hands the update duties (install checks, the after-update notice, the
+// notice feed) to the update manager.
+//
+// The start sequence, in order: the updater's stored state reset; the "fresh" start; the Demo item
+// shown or hidden; no shadow with "noshadow"; the updater set up; the extensions seeded and the
+// worker built; the notice feed followed; the store started; the settings applied; the after-update
+// notice; the precision applied; the engine's extra functionality activated; the active time; the
+// install check timer; the document list emptied and reloaded; in dock mode the window placed and
+// brought to the front; the calculator focused; the extensions folder watched; "activationOnUpdate"
+// cleared. There is no responder chain to join: the menus' actions are connected to their commands
+// by the composition root.
 //
 // Services are not owned: the composition root owns them and outlives this controller (the engine
 // is shared). An operation that needs a service this controller was not given does nothing.
@@ -53,7 +66,8 @@ class ZaltViewController;
 class AppController : public QObject,
                       public zalt::ZaltEngineDelegate,
                       public StorageControllerDelegate,
-                      public MainWindowControllerDelegate {
+                      public MainWindowControllerDelegate,
+                      public UpdateControllerDelegate {
     Q_OBJECT
 public:
     // Dock: an ordinary window with a taskbar entry; menubar: reached through the tray icon.
@@ -87,6 +101,9 @@ public:
     {
         m_extensionPreferencesViewController = controller;
     }
+    // The tray item (shown in menu-bar mode).
+    MenuBarController *menubarController() const { return m_menubarController; }
+    void setMenubarController(MenuBarController *controller) { m_menubarController = controller; }
     AutostartHelper *autostartHelper() const { return m_autostartHelper; }
     void setAutostartHelper(AutostartHelper *helper) { m_autostartHelper = helper; }
     // The export and import panels (files with the extension "zalt").
@@ -103,11 +120,18 @@ public:
     {
         m_popupListController = controller;
     }
+    // The document list window's data source.
+    DocumentListController *documentListController() const { return m_documentListController; }
+    void setDocumentListController(DocumentListController *controller) { m_documentListController = controller; }
     // The local HTTP endpoint for the launcher integration.
     CalculationServer *server() const { return m_server; }
     void setServer(CalculationServer *server) { m_server = server; }
     UpdateController *updateController() const { return m_updateController; }
     void setUpdateController(UpdateController *controller) { m_updateController = controller; }
+    // Carries out the update and notice steps of the start, the install checks and the activity
+    // reports.
+    UpdateManager *updateManager() const { return m_updateManager; }
+    void setUpdateManager(UpdateManager *manager) { m_updateManager = manager; }
     // The extensions folder; none: the engine loads no scripts and nothing is watched.
     const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
     void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
@@ -129,6 +153,8 @@ public:
     AppMode mode() const { return m_mode; }
     // Running from the store's first "ready" until a container change; replaced at every "ready".
     QTimer *autosaveTimer() const { return m_autosaveTimer.get(); }
+    // The repeating install check, from the start on.
+    QTimer *updateTimer() const { return m_updateTimer.get(); }
     ExtensionsFolderMonitor *extensionFileSystemMonitor() const { return m_extensionFileSystemMonitor.get(); }
 
     // ---- Operations --------------------------------------------------------------------------
@@ -160,12 +186,16 @@ public:
     virtual void saveWindowFrame();
     // Saves the calculator's text into the current document (or a new one, see StorageController).
     virtual void saveCurrentText(bool force);
+    // Installs a ready update when the program has been left alone long enough (see UpdateManager).
+    virtual void installUpdateIfIdle();
 
 public slots:
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
     // The autosave timer's tick: saves the text when it changed.
     void autosaveTimerDing();
+    // The install check's tick.
+    void updateInstallCheckTimerDing();
 
 public:
     // ---- ZaltEngineDelegate ------------------------------------------------------------------
@@ -182,8 +212,11 @@ public:
     void mainWindowControllerAddClicked() override;
     // The text is saved and the document list shows, unfiltered, under the list button.
     void mainWindowControllerListClicked(ImageButton *listButton) override;
-    // Silent update installs look at the window's visibility; nothing else does.
+    // A silent update install waits for the window to leave the screen: try now.
     void mainWindowControllerOcclusionChanged() override;
+
+    // ---- UpdateControllerDelegate ------------------------------------------------------------
+    void newUpdateReadyToBeInstalled() override;
 
     // ---- StorageControllerDelegate -----------------------------------------------------------
     void storageControllerContainerChanged(StorageController &controller) override;
@@ -207,6 +240,8 @@ protected:
     // null without either.
     QWidget *mainWindow() const;
     void recalculate();
+    // Empties the document list's search and lists every document again.
+    void reloadDocumentList();
     // Watches the extensions folder; every change restarts the reload delay.
     void startWatchingExtensions();
 
@@ -223,11 +258,14 @@ private:
     Settings *m_settings = nullptr;
     PreferencesWindowController *m_preferencesController = nullptr;
     ExtensionPreferencesViewController *m_extensionPreferencesViewController = nullptr;
+    MenuBarController *m_menubarController = nullptr;
     AutostartHelper *m_autostartHelper = nullptr;
     StorageController *m_storageController = nullptr;
     zaltview::ZaltListWindowController *m_popupListController = nullptr;
+    DocumentListController *m_documentListController = nullptr;
     CalculationServer *m_server = nullptr;
     UpdateController *m_updateController = nullptr;
+    UpdateManager *m_updateManager = nullptr;
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     std::optional<QString> m_extensionsUrl;
@@ -235,6 +273,7 @@ private:
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;
+    std::unique_ptr<QTimer> m_updateTimer;
     std::unique_ptr<ExtensionsFolderMonitor> m_extensionFileSystemMonitor;
     QTimer m_rebuildTimer;
     AppMode m_mode = AppMode::Menubar;

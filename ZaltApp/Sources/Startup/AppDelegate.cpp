@@ -54,8 +54,10 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::applicationDidResignActive()
 {
-    if (m_appController)
-        m_appController->setActiveTime(QDateTime::currentDateTimeUtc());
+    if (!m_appController)
+        return;
+    m_appController->setActiveTime(QDateTime::currentDateTimeUtc());
+    m_appController->installUpdateIfIdle();
 }
 
 bool AppDelegate::applicationShouldHandleReopen()
