@@ -82,24 +82,34 @@ void BM_MixedDocumentOneEdit(benchmark::State &state)
 BENCHMARK(BM_MixedDocumentOneEdit)->Unit(benchmark::kMicrosecond);
 
 // 1,000 runs, each with one line changed to a text never seen before: the resident memory
-// growth is reported as a counter (the per-line cache keeps at most three results per text
-// and is bounded as a whole).
+// growth is reported as a counter, and so is the growth over 1,000 more such runs, which
+// shows whether memory has stopped growing (the calculator's caches drop what no recent run
+// used).
 void BM_MixedDocumentMemoryOverEdits(benchmark::State &state)
 {
     QStringList lines = mixedDocument().split(QLatin1Char('\n'));
     auto calculator = newCalculator();
     run(*calculator, lines.join(QLatin1Char('\n')));
-    const long before = residentKilobytes();
     qint64 counter = 0;
-    for (auto _ : state) {
+    const auto edit = [&] {
         for (int i = 0; i < 1000; ++i) {
             const qsizetype edited = (counter * 37) % lines.size();
             lines[edited] = QStringLiteral("%1 + %2").arg(counter).arg(i);
             ++counter;
             benchmark::DoNotOptimize(run(*calculator, lines.join(QLatin1Char('\n'))));
         }
+    };
+    const long before = residentKilobytes();
+    long afterFirst = before;
+    for (auto _ : state) {
+        edit();
+        state.PauseTiming();
+        afterFirst = residentKilobytes();
+        edit();
+        state.ResumeTiming();
     }
-    state.counters["rss_growth_kB"] = static_cast<double>(residentKilobytes() - before);
+    state.counters["rss_growth_kB"] = static_cast<double>(afterFirst - before);
+    state.counters["rss_growth_next_1000_kB"] = static_cast<double>(residentKilobytes() - afterFirst);
     calculator->stop();
 }
 BENCHMARK(BM_MixedDocumentMemoryOverEdits)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmor.com"));
     QCoreApplication::setApplicationName(QStringLiteral("Zalt"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
     QApplication::setQuitOnLastWindowClosed(zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());

@@ -111,3 +111,33 @@ TEST(Cache, ConcurrentUse)
         thread.join();
     EXPECT_LE(cache.count(), 64);
 }
+
+TEST(Cache, AgeingDropsEntriesIdleForTheLastGenerations)
+{
+    TextCache cache;
+    cache.set(QStringLiteral("kept"), 1);
+    cache.set(QStringLiteral("idle"), 2);
+    cache.newGeneration(); // without ageing nothing goes
+    cache.newGeneration();
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_EQ(cache.get(QStringLiteral("kept")), 1);
+
+    cache.setMaxIdleGenerations(2);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        cache.newGeneration();
+        EXPECT_EQ(cache.get(QStringLiteral("kept")), 1); // read in every round
+    }
+    EXPECT_FALSE(cache.hasEntry(QStringLiteral("idle")));
+
+    // Written in one round, it lasts that round and the next two.
+    cache.set(QStringLiteral("written"), 3);
+    cache.newGeneration();
+    cache.newGeneration();
+    EXPECT_EQ(cache.get(QStringLiteral("written")), 3);
+    cache.newGeneration();
+    cache.newGeneration();
+    cache.newGeneration();
+    EXPECT_FALSE(cache.hasEntry(QStringLiteral("written")));
+    EXPECT_FALSE(cache.hasEntry(QStringLiteral("kept")));
+}

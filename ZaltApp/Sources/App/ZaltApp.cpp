@@ -1,7 +1,10 @@
 #include "ZaltApp.h"
 
 #include "AppController.h"
+#include "AppImages.h"
 #include "AppVersion.h"
+#include "HotKeyRegistry.h"
+#include "WindowModeController.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
 #include "CalculationServer.h"
@@ -9,26 +12,25 @@
 #include "DemoPlayer.h"
 #include "DesktopNotificationCenter.h"
 #include "DocumentListController.h"
-#include "HotKeyRegistry.h"
-#include "MenuBarController.h"
-#include "NoticeTracker.h"
-#include "UpdateChecker.h"
-#include "UpdateManager.h"
-#include "WindowModeController.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "MenuBarController.h"
+#include "NoticeTracker.h"
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
 #include "StorageController.h"
+#include "UpdateChecker.h"
 #include "UpdateController.h"
+#include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
+#include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
@@ -52,6 +54,11 @@ namespace {
 const QString kZaltNameFilter = QStringLiteral("Zalt documents (*.zalt)");
 const QString kZaltSuffix = QStringLiteral("zalt");
 constexpr int kCalculatorFontSize = 13;
+
+AppVersion appVersion()
+{
+    return AppVersion{QStringLiteral(ZALT_SHORT_VERSION), QStringLiteral(ZALT_BUILD_VERSION)};
+}
 
 // Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
 QFont calculatorFont()
@@ -89,20 +96,20 @@ ZaltApp::~ZaltApp()
         m_mainWindowController->setDelegate(nullptr);
     if (m_generalPreferences)
         m_generalPreferences->setDelegate(nullptr);
+    if (m_updateController)
+        m_updateController->setDelegate(nullptr);
+    if (m_updateChecker)
+        m_updateChecker->setDelegate(nullptr);
+    if (m_menubarController)
+        m_menubarController->setDelegate(nullptr);
+    if (m_popupListController && m_popupListController->filterableListView())
+        m_popupListController->filterableListView()->setDelegate(nullptr);
     if (m_zaltViewController)
         m_zaltViewController->setDelegate(nullptr);
     if (m_mainWindow) {
         m_mainWindow->setCustomDelegate(nullptr);
         m_mainWindow->calculatorView()->setResultDelegate(nullptr);
     }
-    if (m_menubarController)
-        m_menubarController->setDelegate(nullptr);
-    if (m_updateChecker)
-        m_updateChecker->setDelegate(nullptr);
-    if (m_updateController)
-        m_updateController->setDelegate(nullptr);
-    if (m_popupListController)
-        m_popupListController->filterableListView()->setDelegate(nullptr);
     m_appController.reset();
 }
 
@@ -121,18 +128,19 @@ void ZaltApp::buildAppController()
     controller->setSettings(&settings());
     controller->setPreferencesController(&preferencesWindowController());
     controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
+    controller->setMenubarController(&menubarController());
     controller->setAutostartHelper(&autostartHelper());
     controller->setSavePanel(&savePanel());
     controller->setOpenPanel(&openPanel());
     controller->setCalculatorViewController(&zaltViewController());
     controller->setStorageController(&storageController());
     controller->setPopupListController(&popupListController());
+    controller->setDocumentListController(&documentListController());
     controller->setServer(&server());
     controller->setUpdateController(&updateController());
-    controller->setDocumentListController(&documentListController());
+    controller->setUpdateManager(&updateManager());
     controller->setWindowModeController(&windowModeController());
     controller->setApplicationActions(&applicationActions());
-    controller->setUpdateManager(&updateManager());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
     controller->setLaunchArguments(m_options.launchArguments);
@@ -171,8 +179,9 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
 ExtensionPreferencesViewController &ZaltApp::extensionsPreferencesViewController()
 {
     if (!m_extensionsPreferences) {
+        const WebAddresses addresses = WebAddresses::fromSettings(settingsStore());
         m_ownedExtensionsPreferences =
-            std::make_unique<ExtensionPreferencesViewController>(webAddresses().extensionsDocumentation);
+            std::make_unique<ExtensionPreferencesViewController>(addresses.extensionsDocumentation);
         m_extensionsPreferences = m_ownedExtensionsPreferences.get();
         m_extensionsPreferences->setExtensionsUrl(extensionsUrl());
     }
@@ -200,8 +209,8 @@ MainWindowController &ZaltApp::mainWindowController()
         m_mainWindowController->setSavePanel(&savePanel());
         m_mainWindowController->setOpenPanel(&openPanel());
         m_mainWindowController->setWindow(&mainWindow());
-        m_mainWindowController->setZaltViewController(&zaltViewController());
         m_mainWindowController->setExportMenu(&exportMenu());
+        m_mainWindowController->setZaltViewController(&zaltViewController());
         mainWindow().setCustomDelegate(m_mainWindowController.get());
         mainWindow().calculatorView()->setResultDelegate(m_mainWindowController.get());
         zaltViewController().setDelegate(m_mainWindowController.get());
@@ -253,6 +262,165 @@ QMenu &ZaltApp::demoMenu()
     if (!m_demoMenu)
         m_demoMenu.reset(DemoMenu::create(demoPlayer(), nullptr));
     return *m_demoMenu;
+}
+
+UpdateChecker &ZaltApp::updateChecker()
+{
+    if (!m_updateChecker) {
+        UpdateChecker::Options options;
+        options.currentVersion = appVersion().shortVersion + u'.' + appVersion().build;
+        options.downloadFolder = cacheFolder();
+        options.installTarget = installTarget();
+        m_updateChecker = std::make_unique<UpdateChecker>(settingsStore(), &notificationCenter(), options);
+    }
+    return *m_updateChecker;
+}
+
+DesktopNotificationCenter &ZaltApp::notificationCenter()
+{
+    if (!m_notificationCenter)
+        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"));
+    return *m_notificationCenter;
+}
+
+NoticeTracker &ZaltApp::noticeTracker()
+{
+    if (!m_noticeTracker)
+        m_noticeTracker = std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), cacheFolder());
+    return *m_noticeTracker;
+}
+
+UpdateManager &ZaltApp::updateManager()
+{
+    if (!m_updateManager) {
+        UpdateManager::Services services;
+        services.settings = &settings();
+        services.checker = &updateChecker();
+        services.controller = &updateController();
+        services.notifications = &notificationCenter();
+        services.noticeTracker = &noticeTracker();
+        m_updateManager = std::make_unique<UpdateManager>(
+            services, WebAddresses::fromSettings(settingsStore()), appVersion(),
+            installTarget().isEmpty() ? QCoreApplication::applicationFilePath() : installTarget(),
+            m_options.launchArguments ? *m_options.launchArguments : QCoreApplication::arguments());
+    }
+    return *m_updateManager;
+}
+
+DocumentListController &ZaltApp::documentListController()
+{
+    if (!m_documentListController) {
+        m_documentListController = std::make_unique<DocumentListController>();
+        m_documentListController->setPopupListController(&popupListController());
+        m_documentListController->setStorageController(&storageController());
+        popupListController().filterableListView()->setDelegate(m_documentListController.get());
+    }
+    return *m_documentListController;
+}
+
+ApplicationActions &ZaltApp::applicationActions()
+{
+    if (!m_applicationActions) {
+        m_applicationActions =
+            std::make_unique<ApplicationActions>(WebAddresses::fromSettings(settingsStore()), appVersion());
+        ApplicationActions::Services services;
+        services.calculatorViewController = &zaltViewController();
+        services.mainWindowController = &mainWindowController();
+        services.savePanel = &savePanel();
+        services.openPanel = &openPanel();
+        services.preferencesController = &preferencesWindowController();
+        m_applicationActions->setServices(services);
+    }
+    return *m_applicationActions;
+}
+
+QMenu &ZaltApp::exportMenu()
+{
+    if (!m_exportMenu) {
+        ApplicationActions *actions = &applicationActions();
+        m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
+        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Export", "Export export menu item"),
+                                [actions] { actions->exportToFile(); });
+        m_exportMenu->addAction(
+            QCoreApplication::translate("Zalt", "Copy to Clipboard", "Copy to Clipboard export menu item"),
+            [actions] { actions->copyToClipboard(); });
+        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Print", "Print export menu item"),
+                                [actions] { actions->printContents(); });
+    }
+    return *m_exportMenu;
+}
+
+QMenu &ZaltApp::menubarMenu()
+{
+    if (!m_menubarMenu) {
+        ApplicationActions *actions = &applicationActions();
+        UpdateChecker *checker = &updateChecker();
+        const auto title = [](const char *key, const char *comment) {
+            return QCoreApplication::translate("Zalt", key, comment);
+        };
+        m_menubarMenu = std::make_unique<QMenu>(QStringLiteral("MenuBar Menu"));
+        m_menubarMenu->addAction(title("Import", "Import menubar context menu item"),
+                                 [actions] { actions->importFile(); });
+        m_menubarMenu->addAction(title("Export", "Export menubar context menu item"),
+                                 [actions] { actions->exportToFile(); });
+        m_menubarMenu->addAction(title("Print", "Print menubar context menu item"),
+                                 [actions] { actions->printContents(); });
+        m_menubarMenu->addAction(title("Copy to Clipboard", "Copy to Clipboard menubar context menu item"),
+                                 [actions] { actions->copyToClipboard(); });
+        m_menubarMenu->addSeparator();
+        m_menubarMenu->addAction(title("Docs", "Docs menubar context menu item"), [actions] { actions->docs(); });
+        m_menubarMenu->addAction(title("Preferences", "Preferences menubar context menu item"),
+                                 [actions] { actions->preferences(); });
+        m_menubarMenu->addAction(title("Check for Updates", "Check for Updates menubar context menu item"),
+                                 [checker] { checker->checkForUpdates(); });
+        m_menubarMenu->addSeparator();
+        m_menubarMenu->addAction(title("Quit", "Quit menubar context menu item"), [] { QCoreApplication::quit(); });
+    }
+    return *m_menubarMenu;
+}
+
+MenuBarController &ZaltApp::menubarController()
+{
+    if (!m_menubarController) {
+        QIcon image = appImage(QStringLiteral("Menubar"));
+        // A silhouette the desktop may tint, like the other tray icons.
+        image.setIsMask(true);
+        m_menubarController = std::make_unique<MenuBarController>(image, &menubarMenu());
+    }
+    return *m_menubarController;
+}
+
+HotKeyRegistry &ZaltApp::hotKeyRegistry()
+{
+    if (!m_hotKeyRegistry)
+        m_hotKeyRegistry = HotKeyRegistry::create();
+    return *m_hotKeyRegistry;
+}
+
+WindowModeController &ZaltApp::windowModeController()
+{
+    if (!m_windowModeController) {
+        m_windowModeController = std::make_unique<WindowModeController>();
+        WindowModeController::Services services;
+        services.settings = &settings();
+        services.mainWindow = &mainWindow();
+        services.mainWindowController = &mainWindowController();
+        services.calculatorViewController = &zaltViewController();
+        services.preferencesController = &preferencesWindowController();
+        services.popupListController = &popupListController();
+        services.menubarController = &menubarController();
+        services.hotKeyRegistry = &hotKeyRegistry();
+        m_windowModeController->setServices(services);
+    }
+    return *m_windowModeController;
+}
+
+QString ZaltApp::installTarget()
+{
+    // An AppImage names its own file here. A program run from a build or a system package has no
+    // single file an update could replace: updates are announced instead.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    return !appImage.isEmpty() && QFileInfo(appImage).isFile() ? appImage : QString();
 }
 
 StorageController &ZaltApp::storageController()
@@ -322,156 +490,9 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
     return *m_popupListController;
 }
 
-DocumentListController &ZaltApp::documentListController()
+QString ZaltApp::cacheFolder() const
 {
-    if (!m_documentListController) {
-        m_documentListController = std::make_unique<DocumentListController>();
-        m_documentListController->setPopupListController(&popupListController());
-        m_documentListController->setStorageController(&storageController());
-        popupListController().filterableListView()->setDelegate(m_documentListController.get());
-    }
-    return *m_documentListController;
-}
-
-QMenu &ZaltApp::menubarMenu()
-{
-    if (!m_menubarMenu) {
-        // The items reach the application controller once it exists (it is built last).
-        m_menubarMenu = std::make_unique<QMenu>(QStringLiteral("MenuBar Menu"));
-        auto add = [this](const char *title, const char *comment, void (AppController::*action)()) {
-            m_menubarMenu->addAction(QCoreApplication::translate("ZaltApp", title, comment), m_menubarMenu.get(),
-                                     [this, action] { (appController().*action)(); });
-        };
-        add("Import", "Import menubar context menu item", &AppController::importFile);
-        add("Export", "Export menubar context menu item", &AppController::exportToFile);
-        add("Print", "Print menubar context menu item", &AppController::printContents);
-        add("Copy to Clipboard", "Copy to Clipboard menubar context menu item", &AppController::copyToClipboard);
-        m_menubarMenu->addSeparator();
-        add("Docs", "Docs menubar context menu item", &AppController::docs);
-        add("Preferences", "Preferences menubar context menu item", &AppController::preferences);
-        add("Check for Updates", "Check for Updates menubar context menu item", &AppController::checkForUpdates);
-        m_menubarMenu->addSeparator();
-        m_menubarMenu->addAction(QCoreApplication::translate("ZaltApp", "Quit", "Quit menubar context menu item"),
-                                 m_menubarMenu.get(), [] { QCoreApplication::quit(); });
-    }
-    return *m_menubarMenu;
-}
-
-MenuBarController &ZaltApp::menubarController()
-{
-    if (!m_menubarController) {
-        QIcon image(QStringLiteral(":/images/Menubar.svg"));
-        // Desktops that tint symbolic icons draw it in their own colour.
-        image.setIsMask(true);
-        m_menubarController = std::make_unique<MenuBarController>(image, &menubarMenu());
-    }
-    return *m_menubarController;
-}
-
-QMenu &ZaltApp::exportMenu()
-{
-    if (!m_exportMenu) {
-        m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
-        auto add = [this](const char *title, const char *comment, void (AppController::*action)()) {
-            m_exportMenu->addAction(QCoreApplication::translate("ZaltApp", title, comment), m_exportMenu.get(),
-                                    [this, action] { (appController().*action)(); });
-        };
-        add("Export", "Export export menu item", &AppController::exportToFile);
-        add("Copy to Clipboard", "Copy to Clipboard export menu item", &AppController::copyToClipboard);
-        add("Print", "Print export menu item", &AppController::printContents);
-    }
-    return *m_exportMenu;
-}
-
-HotKeyRegistry &ZaltApp::hotKeyRegistry()
-{
-    if (!m_hotKeyRegistry)
-        m_hotKeyRegistry = HotKeyRegistry::create();
-    return *m_hotKeyRegistry;
-}
-
-WindowModeController &ZaltApp::windowModeController()
-{
-    if (!m_windowModeController) {
-        m_windowModeController = std::make_unique<WindowModeController>();
-        m_windowModeController->setServices({&settings(), &mainWindow(), &mainWindowController(),
-                                             &zaltViewController(), &preferencesWindowController(),
-                                             &popupListController(), &menubarController(), &hotKeyRegistry()});
-    }
-    return *m_windowModeController;
-}
-
-ApplicationActions &ZaltApp::applicationActions()
-{
-    if (!m_applicationActions) {
-        m_applicationActions = std::make_unique<ApplicationActions>(webAddresses(), AppVersion::current());
-        m_applicationActions->setServices({&zaltViewController(), &mainWindowController(), &savePanel(),
-                                           &openPanel(), &preferencesWindowController()});
-    }
-    return *m_applicationActions;
-}
-
-DesktopNotificationCenter &ZaltApp::notificationCenter()
-{
-    if (!m_notificationCenter)
-        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"));
-    return *m_notificationCenter;
-}
-
-QString ZaltApp::installTarget()
-{
-    // An AppImage names its own file here; a program run from a build or a package has no single
-    // file an update could replace.
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    return !appImage.isEmpty() && QFileInfo(appImage).isFile() ? appImage : QString();
-}
-
-UpdateChecker &ZaltApp::updateChecker()
-{
-    if (!m_updateChecker) {
-        QString folder = m_options.cacheFolder;
-        if (folder.isEmpty())
-            folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        folder = QDir(folder).filePath(QStringLiteral("updates"));
-        QDir().mkpath(folder);
-        m_updateChecker = std::make_unique<UpdateChecker>(
-            settingsStore(), &notificationCenter(),
-            UpdateChecker::Options{AppVersion::current().build, folder, installTarget()});
-    }
-    return *m_updateChecker;
-}
-
-NoticeTracker &ZaltApp::noticeTracker()
-{
-    if (!m_noticeTracker) {
-        QString folder = m_options.cacheFolder;
-        if (folder.isEmpty())
-            folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(folder);
-        m_noticeTracker = std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), folder);
-    }
-    return *m_noticeTracker;
-}
-
-UpdateManager &ZaltApp::updateManager()
-{
-    if (!m_updateManager) {
-        const QString target = installTarget();
-        m_updateManager = std::make_unique<UpdateManager>(
-            UpdateManager::Services{&settings(), &updateChecker(), &updateController(), &notificationCenter(),
-                                    &noticeTracker()},
-            webAddresses(), AppVersion::current(),
-            target.isEmpty() ? QCoreApplication::applicationFilePath() : target,
-            m_options.launchArguments ? *m_options.launchArguments : QCoreApplication::arguments());
-    }
-    return *m_updateManager;
-}
-
-const WebAddresses &ZaltApp::webAddresses()
-{
-    if (!m_webAddresses)
-        m_webAddresses = m_options.webAddresses ? *m_options.webAddresses : WebAddresses::fromSettings(settingsStore());
-    return *m_webAddresses;
+    return m_options.cacheFolder.isEmpty() ? platform::paths::cacheLocation() : m_options.cacheFolder;
 }
 
 QSettings &ZaltApp::settingsStore()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "WebAddresses.h"
-
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -71,15 +69,12 @@ public:
         // Where the login item's autostart entry goes; empty: the desktop's autostart folder
         // (~/.config/autostart).
         QString autostartFolder;
+        // Where feeds and update packages are downloaded to; empty: the caches folder.
+        QString cacheFolder;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
         std::optional<QStringList> launchArguments;
-        // Where downloaded update feeds and packages go; empty: the caches folder.
-        QString cacheFolder;
-        // The maker's addresses (update and notice feeds, documentation, feedback); none: the
-        // settings' (WebAddresses::fromSettings). Tests point the feeds at this machine.
-        std::optional<WebAddresses> webAddresses;
     };
 
     // The user's own settings and folders.
@@ -97,6 +92,13 @@ public:
     // The Extensions pane, on the extensions folder.
     ExtensionPreferencesViewController &extensionsPreferencesViewController();
     UpdateController &updateController();
+    // The update component: background checks, verified installs, announcements.
+    UpdateChecker &updateChecker();
+    // The desktop's notices (after an update, the maker's notices).
+    DesktopNotificationCenter &notificationCenter();
+    NoticeTracker &noticeTracker();
+    // The update and notice duties of the application controller.
+    UpdateManager &updateManager();
     // The local HTTP endpoint on the engine; not listening until the setting is applied.
     CalculationServer &server();
     // The main window's controller: the window's custom delegate, the calculator view's results
@@ -114,31 +116,28 @@ public:
     QMenu &demoMenu();
     // The bridge to the document store, which has it as its delegate.
     StorageController &storageController();
+    // The document list window's data source: its filterable list's delegate.
+    DocumentListController &documentListController();
+    // The commands of the menus: print, export, import, copy, preferences, documentation, feedback.
+    ApplicationActions &applicationActions();
+    // The menu of the main window's export button: Export, Copy to Clipboard, Print.
+    QMenu &exportMenu();
+    // The tray item's menu: Import, Export, Print, Copy to Clipboard, Docs, Preferences, Check for
+    // Updates, Quit.
+    QMenu &menubarMenu();
+    // The tray item, with the "Menubar" image and the tray menu; shown in menu-bar mode.
+    MenuBarController &menubarController();
+    // Global hot keys where the desktop has them (X11); else none, and the combination becomes a
+    // shortcut of the program's windows.
+    HotKeyRegistry &hotKeyRegistry();
+    // Dock or tray mode, the window level, the theme and the hot key; the tray item's delegate.
+    WindowModeController &windowModeController();
     QFileDialog &savePanel();
     QFileDialog &openPanel();
     AutostartHelper &autostartHelper();
     // The preferences window with the General and the Extensions panes, in this order.
     PreferencesWindowController &preferencesWindowController();
     zaltview::ZaltListWindowController &popupListController();
-    // The document list window's rows: the store's documents, newest first, filtered by its search.
-    DocumentListController &documentListController();
-    // The tray icon with its menu (Import, Export, Print, Copy to Clipboard, Docs, Preferences,
-    // Check for Updates, Quit); shown only in tray mode.
-    MenuBarController &menubarController();
-    QMenu &menubarMenu();
-    // The menu of the main window's export button: Export, Copy to Clipboard, Print.
-    QMenu &exportMenu();
-    // Global hot keys where the desktop has them.
-    HotKeyRegistry &hotKeyRegistry();
-    WindowModeController &windowModeController();
-    ApplicationActions &applicationActions();
-    // Desktop notices (the after-update notice, announced updates, the maker's notices).
-    DesktopNotificationCenter &notificationCenter();
-    UpdateChecker &updateChecker();
-    NoticeTracker &noticeTracker();
-    UpdateManager &updateManager();
-    // The maker's addresses.
-    const WebAddresses &webAddresses();
     // Registers the settings' defaults on the first read.
     Settings &settings();
     // The local store folder with "extensions"; created (a failure is ignored, the path is kept).
@@ -151,6 +150,7 @@ private:
     QSettings &settingsStore();
     // The program file an update replaces: the AppImage the program runs from; empty otherwise.
     static QString installTarget();
+    QString cacheFolder() const;
 
     Options m_options;
     QString m_storeFolder;
@@ -168,30 +168,29 @@ private:
     std::unique_ptr<QFileDialog> m_openPanel;
     std::unique_ptr<AutostartHelper> m_autostartHelper;
     std::unique_ptr<UpdateController> m_updateController;
+    std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<NoticeTracker> m_noticeTracker;
+    std::unique_ptr<UpdateManager> m_updateManager;
     std::unique_ptr<CalculationServer> m_server;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<DemoPlayer> m_demoPlayer;
     std::unique_ptr<QMenu> m_demoMenu;
     std::unique_ptr<ZaltViewController> m_zaltViewController;
     std::unique_ptr<MainWindowController> m_mainWindowController;
+    std::unique_ptr<DocumentListController> m_documentListController;
+    std::unique_ptr<ApplicationActions> m_applicationActions;
+    std::unique_ptr<QMenu> m_exportMenu;
+    std::unique_ptr<QMenu> m_menubarMenu;
+    std::unique_ptr<MenuBarController> m_menubarController;
+    std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
+    std::unique_ptr<WindowModeController> m_windowModeController;
     // The panes belong to the preferences window once it is built; until then to the root.
     std::unique_ptr<GeneralPreferencesViewController> m_ownedGeneralPreferences;
     GeneralPreferencesViewController *m_generalPreferences = nullptr;
     std::unique_ptr<ExtensionPreferencesViewController> m_ownedExtensionsPreferences;
     ExtensionPreferencesViewController *m_extensionsPreferences = nullptr;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
-    std::optional<WebAddresses> m_webAddresses;
-    std::unique_ptr<DocumentListController> m_documentListController;
-    std::unique_ptr<QMenu> m_menubarMenu;
-    std::unique_ptr<MenuBarController> m_menubarController;
-    std::unique_ptr<QMenu> m_exportMenu;
-    std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
-    std::unique_ptr<WindowModeController> m_windowModeController;
-    std::unique_ptr<ApplicationActions> m_applicationActions;
-    std::unique_ptr<DesktopNotificationCenter> m_notificationCenter;
-    std::unique_ptr<UpdateChecker> m_updateChecker;
-    std::unique_ptr<NoticeTracker> m_noticeTracker;
-    std::unique_ptr<UpdateManager> m_updateManager;
     std::shared_ptr<AppController> m_appController;
 };
 

@@ -3,12 +3,11 @@
 #include "AppLog.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
-#include "DocumentListController.h"
-#include "UpdateManager.h"
 #include "WindowModeController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
 #include "CalculationServer.h"
+#include "DocumentListController.h"
 #include "LaunchArguments.h"
 #include "ImageButton.h"
 #include "MainWindow.h"
@@ -16,6 +15,7 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
+#include "UpdateManager.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
@@ -27,9 +27,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
@@ -82,6 +82,16 @@ void AppController::recalculate()
         m_calculatorViewController->recalculate(false);
 }
 
+void AppController::reloadDocumentList()
+{
+    if (m_popupListController) {
+        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
+            list->setFilterText(QString());
+    }
+    if (m_documentListController)
+        m_documentListController->reload(std::nullopt);
+}
+
 // ---- Start ------------------------------------------------------------------------------------
 
 void AppController::start()
@@ -89,7 +99,7 @@ void AppController::start()
     m_arguments = m_launchArguments ? *m_launchArguments : QCoreApplication::arguments();
     if (m_windowModeController)
         m_windowModeController->setLaunchArguments(m_arguments);
-    // The updater's state of the last run (a skipped version, its switches) is not kept.
+
     if (m_updateManager)
         m_updateManager->resetUpdaterDefaults();
 
@@ -134,12 +144,7 @@ void AppController::start()
         m_updateTimer->start(milliseconds(m_updateManager->installCheckInterval()));
     }
 
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setFilterText(QString());
-    }
-    if (m_documentListController)
-        m_documentListController->reload(std::nullopt);
+    reloadDocumentList();
 
     if (m_mode == AppMode::Dock) {
         if (m_mainWindowController)
@@ -244,6 +249,41 @@ void AppController::autosaveTimerDing()
     saveCurrentText(false);
 }
 
+// ---- Updates ----------------------------------------------------------------------------------
+
+void AppController::installUpdateIfIdle()
+{
+    if (!m_updateManager)
+        return;
+    UpdateManager::Environment environment;
+    environment.mainWindowOnScreen = [this] {
+        const MainWindow *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+        return window && window->isVisibleOnScreen();
+    };
+    environment.mainWindowVisible = [this] {
+        const QWidget *window = mainWindow();
+        return window && window->isVisible();
+    };
+    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    environment.dockMode = [this] { return m_mode == AppMode::Dock; };
+    environment.stopAutosave = [this] {
+        if (m_autosaveTimer)
+            m_autosaveTimer->stop();
+    };
+    environment.saveCurrentText = [this] { saveCurrentText(true); };
+    m_updateManager->installUpdateIfIdle(m_activeTime, environment);
+}
+
+void AppController::updateInstallCheckTimerDing()
+{
+    installUpdateIfIdle();
+}
+
+void AppController::newUpdateReadyToBeInstalled()
+{
+    installUpdateIfIdle();
+}
+
 // ---- Settings ---------------------------------------------------------------------------------
 
 void AppController::applySettings()
@@ -289,178 +329,6 @@ void AppController::registerHotKey()
 {
     if (m_windowModeController)
         m_windowModeController->registerHotKey();
-}
-
-void AppController::installUpdateIfIdle()
-{
-    if (!m_updateManager)
-        return;
-    UpdateManager::Environment environment;
-    environment.mainWindowOnScreen = [this] {
-        const MainWindow *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
-        return window ? window->isVisibleOnScreen() : false;
-    };
-    environment.mainWindowVisible = [this] {
-        const QWidget *window = mainWindow();
-        return window && window->isVisible();
-    };
-    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    environment.dockMode = [this] { return m_mode == AppMode::Dock; };
-    environment.stopAutosave = [this] { m_autosaveTimer.reset(); };
-    environment.saveCurrentText = [this] { saveCurrentText(true); };
-    m_updateManager->installUpdateIfIdle(m_activeTime, environment);
-}
-
-void AppController::updateInstallCheckTimerDing()
-{
-    installUpdateIfIdle();
-}
-
-void AppController::newUpdateReadyToBeInstalled()
-{
-    installUpdateIfIdle();
-}
-
-// ---- Menu commands ----------------------------------------------------------------------------
-
-void AppController::printContents()
-{
-    if (m_applicationActions)
-        m_applicationActions->printContents();
-}
-
-void AppController::exportToFile()
-{
-    if (m_applicationActions)
-        m_applicationActions->exportToFile();
-}
-
-void AppController::importFile()
-{
-    if (m_applicationActions)
-        m_applicationActions->importFile();
-}
-
-void AppController::copyToClipboard()
-{
-    if (m_applicationActions)
-        m_applicationActions->copyToClipboard();
-}
-
-void AppController::preferences()
-{
-    if (m_applicationActions)
-        m_applicationActions->preferences();
-}
-
-void AppController::sendFeedback()
-{
-    if (m_applicationActions)
-        m_applicationActions->sendFeedback();
-}
-
-void AppController::docs()
-{
-    if (m_applicationActions)
-        m_applicationActions->docs();
-}
-
-void AppController::closeWindow()
-{
-    if (m_applicationActions)
-        m_applicationActions->closeWindow();
-}
-
-void AppController::quitFromMenu()
-{
-    if (m_windowModeController)
-        m_windowModeController->closeOrQuit();
-    else
-        QCoreApplication::quit();
-}
-
-void AppController::checkForUpdates()
-{
-    if (m_updateManager)
-        m_updateManager->checkForUpdates();
-}
-
-void AppController::toggleMainWindow()
-{
-    if (m_windowModeController)
-        m_windowModeController->toggleMainWindow();
-}
-
-// ---- General preferences ----------------------------------------------------------------------
-
-void AppController::generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut)
-{
-    if (!m_settings)
-        return;
-    m_settings->setShortcutObject(shortcut);
-    registerHotKey();
-}
-
-void AppController::generalPreferencesMenuBarModeChanged(bool on)
-{
-    if (!m_settings)
-        return;
-    m_settings->setMenuBarMode(on);
-    applyMode();
-}
-
-void AppController::generalPreferencesAutostartChanged(bool on)
-{
-    if (m_autostartHelper)
-        m_autostartHelper->setStartAtLogin(on);
-}
-
-void AppController::generalPreferencesDarkThemeChanged(bool on)
-{
-    if (!m_settings)
-        return;
-    m_settings->setNightTheme(on);
-    applyTheme();
-}
-
-void AppController::generalPreferencesAlwaysOnTopChanged(bool on)
-{
-    if (!m_settings)
-        return;
-    m_settings->setAlwaysOnTop(on);
-    applyAlwaysOnTop();
-}
-
-void AppController::generalPreferencesSendFeedback()
-{
-    sendFeedback();
-}
-
-void AppController::generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size)
-{
-    if (!m_settings)
-        return;
-    m_settings->setFontSize(size);
-    if (zaltview::CalculatorView *view = calculatorView())
-        view->setFontSize(m_settings->fontSize());
-}
-
-void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
-{
-    if (!m_settings)
-        return;
-    m_settings->setAlfredIntegration(on);
-    applyHttpServer();
-    if (on && m_applicationActions)
-        m_applicationActions->launcherDocumentation();
-}
-
-void AppController::generalPreferencesPrecisionChanged(int precision)
-{
-    if (!m_settings)
-        return;
-    m_settings->setPrecision(precision);
-    applyPrecision();
 }
 
 void AppController::applyHttpServer()
@@ -557,13 +425,9 @@ void AppController::mainWindowControllerAddClicked()
 void AppController::mainWindowControllerListClicked(ImageButton *listButton)
 {
     saveCurrentText(false);
-    if (!m_popupListController)
-        return;
-    if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-        list->setFilterText(QString());
-    if (m_documentListController)
-        m_documentListController->reload(std::nullopt);
-    m_popupListController->showWindow(listButton);
+    reloadDocumentList();
+    if (m_popupListController)
+        m_popupListController->showWindow(listButton);
 }
 
 void AppController::mainWindowControllerOcclusionChanged()
@@ -571,17 +435,85 @@ void AppController::mainWindowControllerOcclusionChanged()
     installUpdateIfIdle();
 }
 
+// ---- General preferences ----------------------------------------------------------------------
+
+void AppController::generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut)
+{
+    if (!m_settings)
+        return;
+    m_settings->setShortcutObject(shortcut);
+    registerHotKey();
+}
+
+void AppController::generalPreferencesMenuBarModeChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setMenuBarMode(on);
+    applyMode();
+}
+
+void AppController::generalPreferencesAutostartChanged(bool on)
+{
+    if (m_autostartHelper)
+        m_autostartHelper->setStartAtLogin(on);
+}
+
+void AppController::generalPreferencesDarkThemeChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setNightTheme(on);
+    applyTheme();
+}
+
+void AppController::generalPreferencesAlwaysOnTopChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setAlwaysOnTop(on);
+    applyAlwaysOnTop();
+}
+
+void AppController::generalPreferencesSendFeedback()
+{
+    if (m_applicationActions)
+        m_applicationActions->sendFeedback();
+}
+
+void AppController::generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size)
+{
+    if (!m_settings)
+        return;
+    m_settings->setFontSize(size);
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->setFontSize(m_settings->fontSize());
+}
+
+void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
+{
+    if (!m_settings)
+        return;
+    m_settings->setAlfredIntegration(on);
+    applyHttpServer();
+    if (on && m_applicationActions)
+        m_applicationActions->launcherDocumentation();
+}
+
+void AppController::generalPreferencesPrecisionChanged(int precision)
+{
+    if (!m_settings)
+        return;
+    m_settings->setPrecision(precision);
+    applyPrecision();
+}
+
 // ---- Store reports ----------------------------------------------------------------------------
 
 void AppController::storageControllerContainerChanged(StorageController &)
 {
     m_autosaveTimer.reset();
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setFilterText(QString());
-    }
-    if (m_documentListController)
-        m_documentListController->reload(std::nullopt);
+    reloadDocumentList();
 }
 
 void AppController::storageControllerReady(StorageController &)

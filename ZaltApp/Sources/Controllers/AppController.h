@@ -2,6 +2,7 @@
 
 #include "GeneralPreferencesViewController.h"
 #include "MainWindowControllerDelegate.h"
+#include "MenuBarController.h"
 #include "StorageControllerDelegate.h"
 #include "UpdateController.h"
 
@@ -17,7 +18,6 @@
 
 #include <memory>
 #include <optional>
-
 
 class QFileDialog;
 class QWidget;
@@ -44,11 +44,22 @@ class WindowModeController;
 class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
-// before `start`) and makes it the delegate of the engine and of the storage controller. It runs the
-// start sequence, keeps the extensions folder seeded and reloads the engine's scripts when the folder
-// changes, shows the welcome sample on a first launch, loads the current document into the
-// calculator, applies the settings, autosaves every few seconds and saves at termination, and
-// recalculates when the engine reports that its data or abilities changed.
+// before `start`) and makes it the delegate of the engine, the storage controller, the main window
+// controller and the update controller. It runs the start sequence, keeps the extensions folder
+// seeded and reloads the engine's scripts when the folder changes, shows the welcome sample on a
+// first launch, loads the current document into the calculator, applies the settings, autosaves
+// every few seconds and saves at termination, recalculates when the engine reports that its data or
+// abilities changed, and hands the update duties (install checks, the after-update notice, the
+// notice feed) to the update manager.
+//
+// The start sequence, in order: the updater's stored state reset; the "fresh" start; the Demo item
+// shown or hidden; no shadow with "noshadow"; the updater set up; the extensions seeded and the
+// worker built; the notice feed followed; the store started; the settings applied; the after-update
+// notice; the precision applied; the engine's extra functionality activated; the active time; the
+// install check timer; the document list emptied and reloaded; in dock mode the window placed and
+// brought to the front; the calculator focused; the extensions folder watched; "activationOnUpdate"
+// cleared. There is no responder chain to join: the menus' actions are connected to their commands
+// by the composition root.
 //
 // Services are not owned: the composition root owns them and outlives this controller (the engine
 // is shared). An operation that needs a service this controller was not given does nothing.
@@ -94,6 +105,9 @@ public:
     {
         m_extensionPreferencesViewController = controller;
     }
+    // The tray item (shown in menu-bar mode).
+    MenuBarController *menubarController() const { return m_menubarController; }
+    void setMenubarController(MenuBarController *controller) { m_menubarController = controller; }
     AutostartHelper *autostartHelper() const { return m_autostartHelper; }
     void setAutostartHelper(AutostartHelper *helper) { m_autostartHelper = helper; }
     // The export and import panels (files with the extension "zalt").
@@ -110,23 +124,24 @@ public:
     {
         m_popupListController = controller;
     }
+    // The document list window's data source.
+    DocumentListController *documentListController() const { return m_documentListController; }
+    void setDocumentListController(DocumentListController *controller) { m_documentListController = controller; }
     // The local HTTP endpoint for the launcher integration.
     CalculationServer *server() const { return m_server; }
     void setServer(CalculationServer *server) { m_server = server; }
     UpdateController *updateController() const { return m_updateController; }
     void setUpdateController(UpdateController *controller) { m_updateController = controller; }
-    // The document list window's rows and actions.
-    DocumentListController *documentListController() const { return m_documentListController; }
-    void setDocumentListController(DocumentListController *controller) { m_documentListController = controller; }
-    // The window modes, the tray icon's reports, the window level, the theme and the hot key.
-    WindowModeController *windowModeController() const { return m_windowModeController; }
-    void setWindowModeController(WindowModeController *controller) { m_windowModeController = controller; }
-    // The commands of the menus (print, export, import, copy, preferences, feedback, docs).
-    ApplicationActions *applicationActions() const { return m_applicationActions; }
-    void setApplicationActions(ApplicationActions *actions) { m_applicationActions = actions; }
-    // The updater's set-up, silent installs, the after-update notice and the notice feed.
+    // Carries out the update and notice steps of the start, the install checks and the activity
+    // reports.
     UpdateManager *updateManager() const { return m_updateManager; }
     void setUpdateManager(UpdateManager *manager) { m_updateManager = manager; }
+    // The window modes (taskbar entry or tray item), the window level, the theme and the hot key.
+    WindowModeController *windowModeController() const { return m_windowModeController; }
+    void setWindowModeController(WindowModeController *controller) { m_windowModeController = controller; }
+    // The commands the General pane reaches (the feedback mail, the launcher documentation).
+    ApplicationActions *applicationActions() const { return m_applicationActions; }
+    void setApplicationActions(ApplicationActions *actions) { m_applicationActions = actions; }
     // The extensions folder; none: the engine loads no scripts and nothing is watched.
     const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
     void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
@@ -148,7 +163,7 @@ public:
     AppMode mode() const { return m_mode; }
     // Running from the store's first "ready" until a container change; replaced at every "ready".
     QTimer *autosaveTimer() const { return m_autosaveTimer.get(); }
-    // Checks for a silent update install, from the start on (every 30 min; 30 s in developer mode).
+    // The repeating install check, from the start on.
     QTimer *updateTimer() const { return m_updateTimer.get(); }
     ExtensionsFolderMonitor *extensionFileSystemMonitor() const { return m_extensionFileSystemMonitor.get(); }
 
@@ -168,51 +183,35 @@ public:
     virtual void loadCurrentEntry();
     // Applies every setting in turn; the calculator's font size and result pane width among them.
     virtual void applySettings();
-    // The window mode from the settings: menubar while "menuBarMode" is on and the launch word
-    // "dock" is absent, else dock (the start then shows the window).
+    // The window mode from the settings: menubar while "menuBarMode" is on, the launch word "dock"
+    // is absent and the desktop has a system tray, else dock (the start then shows the window).
+    // The window modes' controller switches the taskbar entry and the tray item.
     virtual void applyMode();
+    // The window level ("alwaysOnTop"), the theme ("nightTheme") and the global hot key
+    // ("shortcutObject"), through the window modes' controller.
+    virtual void applyAlwaysOnTop();
+    virtual void applyTheme();
+    virtual void registerHotKey();
     // The calculator view's result pane width from the settings, laid out once.
     virtual void applyResultPaneWidth();
     // The calculator's precision from the settings, then a recalculation. At start only.
     virtual void applyPrecision();
     // Starts the local HTTP endpoint while "alfredIntegration" is on, stops it otherwise.
     virtual void applyHttpServer();
-    // The window level, the theme and the hot key from the settings (see WindowModeController).
-    virtual void applyAlwaysOnTop();
-    virtual void applyTheme();
-    virtual void registerHotKey();
-    // Installs a ready update when the person has left the program alone long enough (see
-    // UpdateManager): on the update timer, when an update is ready, when the program stops being
-    // active and when the window's visibility changes.
-    virtual void installUpdateIfIdle();
     // Stores the main window's frame and the calculator's result pane width.
     virtual void saveWindowFrame();
     // Saves the calculator's text into the current document (or a new one, see StorageController).
     virtual void saveCurrentText(bool force);
+    // Installs a ready update when the program has been left alone long enough (see UpdateManager).
+    virtual void installUpdateIfIdle();
 
 public slots:
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
     // The autosave timer's tick: saves the text when it changed.
     void autosaveTimerDing();
-    // The update timer's tick: installUpdateIfIdle().
+    // The install check's tick.
     void updateInstallCheckTimerDing();
-
-    // ---- Menu commands (the main window's context and export menus, the tray menu) -------------
-    void printContents();
-    void exportToFile();
-    void importFile();
-    void copyToClipboard();
-    void preferences();
-    void sendFeedback();
-    void docs();
-    void closeWindow();
-    // The quit command: quits in dock mode, hides the window in tray mode.
-    void quitFromMenu();
-    // A check for updates the person asked for; its outcome is shown.
-    void checkForUpdates();
-    // Shows the main window when it is hidden or behind, hides it when it is in front.
-    void toggleMainWindow();
 
 public:
     // ---- ZaltEngineDelegate ------------------------------------------------------------------
@@ -229,7 +228,7 @@ public:
     void mainWindowControllerAddClicked() override;
     // The text is saved and the document list shows, unfiltered, under the list button.
     void mainWindowControllerListClicked(ImageButton *listButton) override;
-    // Silent update installs look at the window's visibility; nothing else does.
+    // A silent update install waits for the window to leave the screen: try now.
     void mainWindowControllerOcclusionChanged() override;
 
     // ---- GeneralPreferencesViewControllerDelegate: each change is stored and applied at once ---
@@ -271,6 +270,8 @@ protected:
     // null without either.
     QWidget *mainWindow() const;
     void recalculate();
+    // Empties the document list's search and lists every document again.
+    void reloadDocumentList();
     // Watches the extensions folder; every change restarts the reload delay.
     void startWatchingExtensions();
 
@@ -287,15 +288,16 @@ private:
     Settings *m_settings = nullptr;
     PreferencesWindowController *m_preferencesController = nullptr;
     ExtensionPreferencesViewController *m_extensionPreferencesViewController = nullptr;
+    MenuBarController *m_menubarController = nullptr;
     AutostartHelper *m_autostartHelper = nullptr;
     StorageController *m_storageController = nullptr;
     zaltview::ZaltListWindowController *m_popupListController = nullptr;
+    DocumentListController *m_documentListController = nullptr;
     CalculationServer *m_server = nullptr;
     UpdateController *m_updateController = nullptr;
-    DocumentListController *m_documentListController = nullptr;
+    UpdateManager *m_updateManager = nullptr;
     WindowModeController *m_windowModeController = nullptr;
     ApplicationActions *m_applicationActions = nullptr;
-    UpdateManager *m_updateManager = nullptr;
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     std::optional<QString> m_extensionsUrl;

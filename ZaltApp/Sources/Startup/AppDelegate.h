@@ -35,7 +35,8 @@ public:
     void applicationWillFinishLaunching();
     // Saves the current text, then the window frame and the result pane width.
     void applicationWillTerminate();
-    // The application stopped being active: remembers when, then looks for a silent update install.
+    // The application stopped being active: remembers when, then tries a silent update install
+    // (which needs the person to have been away a while, so this attempt only logs).
     void applicationDidResignActive();
     // Closing the last window never quits the program.
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }

@@ -3,7 +3,6 @@
 #include "../AppTestSupport.h"
 #include "AppController.h"
 #include "AppDelegate.h"
-#include "AppVersion.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
 #include "Docstash/Docstash.h"
@@ -17,6 +16,7 @@
 #include "StorageController.h"
 #include "UpdateChecker.h"
 #include "UpdateController.h"
+#include "WebAddresses.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -63,6 +63,13 @@ QStringList titles(const QMenu &menu)
 class PeripheralsWiringTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { apptest::application(); }
+    // Feeds that are no web addresses are not read: nothing here reaches the network.
+    void SetUp() override
+    {
+        for (const QString &key :
+             {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey, WebAddresses::noticeFeedKey})
+            store.setValue(key, QStringLiteral("none"));
+    }
     void TearDown() override { apptest::processEvents(); }
 
     ZaltApp::Options options()
@@ -74,11 +81,6 @@ protected:
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")};
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
-        WebAddresses addresses;
-        addresses.updateFeed = QStringLiteral("http://127.0.0.1:9/res/updates.xml");
-        addresses.devUpdateFeed = QStringLiteral("http://127.0.0.1:9/res/dev-updates.xml");
-        addresses.noticeFeed = QStringLiteral("http://127.0.0.1:9/static/app/beta-notification.json");
-        made.webAddresses = addresses;
         return made;
     }
 
@@ -94,6 +96,7 @@ TEST_F(PeripheralsWiringTest, EveryPartReportsToItsController)
     EXPECT_EQ(controller.windowModeController(), &root.windowModeController());
     EXPECT_EQ(controller.applicationActions(), &root.applicationActions());
     EXPECT_EQ(controller.updateManager(), &root.updateManager());
+    EXPECT_EQ(controller.menubarController(), &root.menubarController());
     EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
     EXPECT_EQ(root.generalPreferences().delegate(), &controller);
     EXPECT_EQ(root.menubarController().delegate(), &root.windowModeController());
@@ -122,7 +125,7 @@ TEST_F(PeripheralsWiringTest, TheLaunchSetsUpUpdatesTheListAndTheWindowMode)
     ASSERT_NE(controller.updateTimer(), nullptr);
     EXPECT_EQ(controller.updateTimer()->interval(), 1800 * 1000);
     // The version of this start is remembered for the after-update notice.
-    EXPECT_EQ(root.settings().whatsNewVersion(), AppVersion::current().shortVersion);
+    EXPECT_EQ(root.settings().whatsNewVersion(), QStringLiteral(ZALT_SHORT_VERSION));
 
     // Dock mode (the setting's default): a taskbar entry, no tray icon, the night theme.
     EXPECT_EQ(controller.mode(), AppController::AppMode::Dock);

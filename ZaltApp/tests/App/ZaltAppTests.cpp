@@ -12,16 +12,22 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
+#include "WebAddresses.h"
 #include "ZaltApp.h"
+#include "DocumentListController.h"
 #include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -58,6 +64,14 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 class ZaltAppTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { apptest::application(); }
+
+    // Feeds that are no web addresses are not read: nothing here reaches the network.
+    void SetUp() override
+    {
+        for (const QString &key : {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey,
+                                   WebAddresses::noticeFeedKey})
+            store.setValue(key, QStringLiteral("none"));
+    }
     void TearDown() override { apptest::processEvents(); }
 
     ZaltApp::Options options(QStringList extraArguments = {})
@@ -66,15 +80,9 @@ protected:
         made.settingsStore = &store;
         made.storeFolder = temp.filePath(QStringLiteral("store"));
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
+        made.cacheFolder = temp.filePath(QStringLiteral("cache"));
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
-        made.cacheFolder = temp.filePath(QStringLiteral("cache"));
-        // Feeds on this machine where nothing listens: no test reaches the internet.
-        WebAddresses addresses;
-        addresses.updateFeed = QStringLiteral("http://127.0.0.1:9/res/updates.xml");
-        addresses.devUpdateFeed = QStringLiteral("http://127.0.0.1:9/res/dev-updates.xml");
-        addresses.noticeFeed = QStringLiteral("http://127.0.0.1:9/static/app/beta-notification.json");
-        made.webAddresses = addresses;
         return made;
     }
 
@@ -314,6 +322,95 @@ TEST_F(ZaltAppTest, TerminationSavesTheTextThenTheFrame)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("10 - 3"));
     EXPECT_EQ(root.settings().windowFrame().size(), QSize(440, 390));
+}
+
+} // namespace
+
+namespace {
+
+QStringList actionTitles(const QMenu &menu)
+{
+    QStringList titles;
+    for (const QAction *action : menu.actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return titles;
+}
+
+TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
+{
+    ZaltApp root(options());
+    root.appController();
+    EXPECT_EQ(root.exportMenu().title(), QStringLiteral("Export Menu"));
+    EXPECT_EQ(actionTitles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
+    EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
+    EXPECT_EQ(root.menubarMenu().title(), QStringLiteral("MenuBar Menu"));
+    EXPECT_EQ(actionTitles(root.menubarMenu()),
+              QStringList({"Import", "Export", "Print", "Copy to Clipboard", "-", "Docs", "Preferences",
+                           "Check for Updates", "-", "Quit"}));
+    EXPECT_EQ(root.appController().menubarController(), &root.menubarController());
+
+    // "Copy to Clipboard" copies the text with its results.
+    root.zaltEngine()->buildZaltWorker(true, std::nullopt);
+    CalculatorView *view = root.mainWindow().calculatorView();
+    view->setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList({"4"}); }));
+    root.exportMenu().actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
+}
+
+TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
+{
+    ZaltApp root(options());
+    root.appController();
+    EXPECT_EQ(root.appController().documentListController(), &root.documentListController());
+    EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
+    EXPECT_EQ(root.documentListController().storageController(), &root.storageController());
+}
+
+TEST_F(ZaltAppTest, TheStartSchedulesTheInstallChecks)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    EXPECT_EQ(root.appController().updateManager(), &root.updateManager());
+    ASSERT_NE(root.appController().updateTimer(), nullptr);
+    EXPECT_TRUE(root.appController().updateTimer()->isActive());
+    EXPECT_EQ(root.appController().updateTimer()->interval(), 1800 * 1000);
+    // The updater's stored state was reset.
+    EXPECT_FALSE(store.contains(QStringLiteral("updaterSkippedVersion")));
+}
+
+TEST_F(ZaltAppTest, TheWindowButtonsReachTheController)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    CalculatorView *view = root.mainWindow().calculatorView();
+    ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("1 + 1"); }));
+    root.appController().autosaveTimer()->stop();
+
+    // The list: the text is saved first, the search emptied, every document listed.
+    view->setText(QStringLiteral("1 + 2"));
+    root.popupListController().filterableListView()->setFilterText(QStringLiteral("zzz"));
+    root.mainWindow().listButtonClicked();
+    EXPECT_EQ(root.storageController().docstash()->getContentsFor(kIdA), QStringLiteral("1 + 2"));
+    EXPECT_TRUE(root.popupListController().filterableListView()->filterText().isEmpty());
+    EXPECT_EQ(root.documentListController().filterableListItemsCount(), 1);
+    root.popupListController().close();
+
+    // Add: saved, emptied, no document current; the next text becomes a new document.
+    view->setText(QStringLiteral("1 + 3"));
+    root.mainWindow().addButtonClicked();
+    EXPECT_EQ(root.storageController().docstash()->getContentsFor(kIdA), QStringLiteral("1 + 3"));
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+
+    // Settings: the preferences window.
+    root.mainWindow().settingsButtonClicked();
+    ASSERT_NE(root.preferencesWindowController().window(), nullptr);
+    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
+    root.preferencesWindowController().close();
 }
 
 } // namespace

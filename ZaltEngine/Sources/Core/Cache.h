@@ -17,6 +17,11 @@ namespace zalt {
 // used one (a read or a write counts as a use). Like any cache it may therefore lose an entry
 // at any time, and every user treats a miss as normal.
 //
+// Ageing, for caches whose keys go stale (the texts of lines edited away): with
+// maxIdleGenerations() n > 0, the owner calls newGeneration() at the start of every round of
+// use (a document run), and the entries not used during the last n rounds are dropped then.
+// Off (0) unless set.
+//
 // While `enabled()` is false it stores and finds nothing; switching it off empties the store.
 // The optional persistent mirror, while on, receives every write (a value put, a removal), so
 // that a client can save the entries and restore them later with add(); nothing else reads it.
@@ -74,6 +79,31 @@ public:
         m_persistentCache.clear();
     }
 
+    int maxIdleGenerations() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_maxIdleGenerations;
+    }
+    void setMaxIdleGenerations(int generations)
+    {
+        std::lock_guard lock(m_mutex);
+        m_maxIdleGenerations = qMax(0, generations);
+    }
+    // Starts a new round of use; with ageing on, drops the entries idle for the last
+    // maxIdleGenerations() rounds.
+    void newGeneration()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        if (m_maxIdleGenerations <= 0)
+            return;
+        // Least recently used last, so the idle entries form the tail of the order.
+        while (!m_order.empty() && m_generation - m_order.back().generation > quint64(m_maxIdleGenerations)) {
+            m_index.remove(m_order.back().key);
+            m_order.pop_back();
+        }
+    }
+
     // The value under `key`; empty when disabled, never stored, evicted or removed.
     std::optional<V> get(const K &key) const
     {
@@ -86,7 +116,8 @@ public:
             if (found == m_index.cend())
                 return std::nullopt;
             m_order.splice(m_order.begin(), m_order, found.value());
-            box = found.value()->second;
+            found.value()->generation = m_generation;
+            box = found.value()->box;
         }
         return box->value();
     }
@@ -100,13 +131,14 @@ public:
             return;
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
-            found.value()->second = box;
+            found.value()->box = box;
+            found.value()->generation = m_generation;
             m_order.splice(m_order.begin(), m_order, found.value());
         } else {
-            m_order.emplace_front(key, box);
+            m_order.push_front(Node{key, box, m_generation});
             m_index.insert(key, m_order.begin());
             while (m_index.size() > m_countLimit) {
-                m_index.remove(m_order.back().first);
+                m_index.remove(m_order.back().key);
                 m_order.pop_back();
             }
         }
@@ -155,7 +187,11 @@ public:
     void clear() { clearCache(); }
 
 private:
-    using Node = std::pair<K, std::shared_ptr<const ClassWrapper<V>>>;
+    struct Node {
+        K key;
+        std::shared_ptr<const ClassWrapper<V>> box;
+        quint64 generation; // of the last use
+    };
 
     void clearStoreLocked()
     {
@@ -171,6 +207,8 @@ private:
     QHash<K, typename std::list<Node>::iterator> m_index;
     bool m_persistentCacheEnabled = false;
     QHash<K, V> m_persistentCache;
+    int m_maxIdleGenerations = 0;
+    quint64 m_generation = 0;
 };
 
 } // namespace zalt

@@ -31,6 +31,8 @@ public:
     static const QLocale &enUSLocale();
 
     const QLocale &locale() const { return m_locale; }
+    // The parsed numbers, by unfiltered text; the owner may age them.
+    Cache<QString, platform::Decimal> &cache() const { return m_cache; }
 
     // The number in `text`: with the "en_US" locale when `text` holds a "." and the parser's
     // locale groups digits with something else than "."; with the parser's locale otherwise.

@@ -1,8 +1,7 @@
 #include "ZaltEngine/Dictionary.h"
 
-#include <QHashFunctions>
-
 #include <bit>
+#include <cstring>
 
 namespace zalt {
 
@@ -15,8 +14,24 @@ Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> en
 
 uint32_t Dictionary::hashOf(QStringView key)
 {
-    // A fixed seed: the index is private, and equal keys must land alike in every copy.
-    return static_cast<uint32_t>(qHash(key, size_t{0}));
+    // Keys are short identifiers ("var_total", "prev_result"): a multiply-shift over four code
+    // units at a time, inline, beats a general byte hash by far. The index is private, so the
+    // hash only has to be the same in every copy.
+    constexpr uint64_t k1 = 0xff51afd7ed558ccdULL;
+    constexpr uint64_t k2 = 0xc4ceb9fe1a85ec53ULL;
+    const char16_t *units = key.utf16();
+    size_t remaining = static_cast<size_t>(key.size());
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ remaining;
+    for (; remaining >= 4; remaining -= 4, units += 4) {
+        uint64_t word;
+        std::memcpy(&word, units, sizeof word);
+        h = (h ^ word) * k1;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, units, remaining * sizeof(char16_t));
+    h = (h ^ tail) * k2;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const

@@ -102,6 +102,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                                             const CancellableOperation *operation)
 {
     Context &c = *context;
+    ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
     jsRunner()->clearLog();
@@ -147,16 +148,25 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     return result;
 }
 
+void Calculator::ageCaches()
+{
+    cacheManager()->cache().newGeneration();
+    wordRangesCache()->newGeneration();
+    regexRangesCache()->newGeneration();
+    decimalParser()->cache().newGeneration();
+}
+
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
-    Context lineContext;
-    lineContext.add(context.data(), false);
-
-    if (std::optional<Result> hit = cacheManager()->cachedResult(line, lineContext.data())) {
+    // The line context starts with the run's data as it is, so the cache is asked with that.
+    if (std::optional<Result> hit = cacheManager()->cachedResult(line, context.data())) {
         context.add(hit->updates, false);
         context.addDependencies(hit->dependencies);
-        return *hit;
+        return std::move(*hit);
     }
+
+    Context lineContext;
+    lineContext.add(context.data(), false);
 
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
@@ -223,8 +233,10 @@ void Calculator::contextUpdated(Context &context)
 
 std::shared_ptr<CacheManager> Calculator::cacheManager()
 {
-    if (!m_cacheManager)
+    if (!m_cacheManager) {
         m_cacheManager = std::make_shared<CacheManager>();
+        m_cacheManager->cache().setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_cacheManager;
 }
 
@@ -248,8 +260,10 @@ std::shared_ptr<JSZalt> Calculator::jsZalt()
 
 std::shared_ptr<DecimalParser> Calculator::decimalParser()
 {
-    if (!m_decimalParser)
+    if (!m_decimalParser) {
         m_decimalParser = std::make_shared<DecimalParser>(locale());
+        m_decimalParser->cache().setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_decimalParser;
 }
 
@@ -286,15 +300,19 @@ std::shared_ptr<StringRangeDetector> Calculator::stringRangeDetector()
 
 std::shared_ptr<Calculator::RangesCache> Calculator::wordRangesCache()
 {
-    if (!m_wordRangesCache)
+    if (!m_wordRangesCache) {
         m_wordRangesCache = std::make_shared<RangesCache>();
+        m_wordRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_wordRangesCache;
 }
 
 std::shared_ptr<Calculator::RangesCache> Calculator::regexRangesCache()
 {
-    if (!m_regexRangesCache)
+    if (!m_regexRangesCache) {
         m_regexRangesCache = std::make_shared<RangesCache>();
+        m_regexRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
+    }
     return m_regexRangesCache;
 }
 

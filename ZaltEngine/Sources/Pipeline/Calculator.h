@@ -85,6 +85,11 @@ public:
     using MultilineResult = CalculatorMultilineResult;
     using RangesCache = Cache<QString, QList<TextRange>>;
 
+    // The calculator's caches (line results, words, pattern matches, parsed numbers) age by
+    // document runs: an entry that no run used for this many runs goes, so that the texts of
+    // lines edited away do not pile up. Any run of any document counts.
+    static constexpr int kCacheIdleRuns = 16;
+
     Calculator();
     ~Calculator() override;
     Calculator(const Calculator &) = delete;
@@ -251,6 +256,8 @@ private:
     // Place-name look-ups still waiting give up for good.
     void stopGeoNames();
     void refreshSortedRegistries();
+    // A new generation for every cache the calculator ages.
+    void ageCaches();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
     // The minute clock: started on the main thread unless the calculator is stopped by then;
     // stopped for good by stop().

@@ -30,8 +30,9 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
     operations.resize(values.size() - 1);
 
     while (values.size() > 1) {
+        // With one operation left there is nothing to rank.
         qsizetype best = 0;
-        qint64 bestPriority = priorityOf(operations.at(0), nullptr);
+        qint64 bestPriority = operations.size() > 1 ? priorityOf(operations.at(0), nullptr) : 0;
         for (qsizetype j = 1; j < operations.size(); ++j) {
             bool known = false;
             const qint64 priority = priorityOf(operations.at(j), &known);
