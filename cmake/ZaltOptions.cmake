@@ -26,7 +26,7 @@ set(ZALT_TEST_DIRS "" CACHE INTERNAL "")
 function(zalt_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ZaltTestMain GTest::gtest)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   zalt_target_options(${name})
   gtest_discover_tests(${name}
