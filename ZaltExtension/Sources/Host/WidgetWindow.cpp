@@ -2,7 +2,7 @@
 
 #include "TodayViewController.h"
 #include "WidgetLog.h"
-#include "WindowCompositing.h"
+#include "ZaltView/Compositing.h"
 #include "ZaltView/CleanFrameView.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ constexpr QSize defaultSize(360, 240);
 
 WidgetWindow::WidgetWindow(QSettings *settings, const QStringList &arguments)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      m_translucent(translucentWindowsAvailable())
+      m_translucent(zaltview::translucentWindowsAvailable())
 {
     setWindowTitle(QStringLiteral("Zalt"));
     // Only what the panel draws is seen: its rounded corners and shadow need a window that can
