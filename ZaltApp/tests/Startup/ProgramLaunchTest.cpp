@@ -1,0 +1,113 @@
+// The whole program, started as a user starts it, on a home folder of its own: the first launch
+// writes the welcome document, a second launch hands over to the running one, termination saves,
+// and the next launch finds the same document instead of writing another.
+#include "support/TempFolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class ProgramLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("config/Velmor"))));
+        ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("run"))));
+        QFile::setPermissions(temp.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // No feed is read: nothing here reaches the network.
+        ASSERT_TRUE(temp.write(QStringLiteral("config/Velmor/Zalt.conf"),
+                               "[General]\nupdateFeedUrl=none\ndevUpdateFeedUrl=none\nnoticeFeedUrl=none\n"));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), temp.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), temp.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), temp.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    void start(QProcess &program)
+    {
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(ZALT_PROGRAM_PATH), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    QString storeFolder() const { return temp.filePath(QStringLiteral("data/Velmor/Zalt")); }
+
+    QStringList documents() const
+    {
+        return QDir(storeFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    }
+
+    // The launch has run once the store holds the default extension script.
+    bool launched() const { return QFile::exists(storeFolder() + QStringLiteral("/extensions/Default.js")); }
+
+    void terminate(QProcess &program)
+    {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000)) << program.readAll().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAll().toStdString();
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    zalttest::TempFolder temp;
+    QProcessEnvironment environment;
+};
+
+TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocument)
+{
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(waitUntil([&] { return launched(); })) << first.readAll().toStdString();
+
+    // Started again while running: it hands its arguments over and leaves at once.
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    terminate(first);
+    QStringList saved = documents();
+    ASSERT_EQ(saved.size(), 1);
+    QFile welcome(storeFolder() + u'/' + saved.first());
+    ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
+    const QByteArray text = welcome.readAll();
+    EXPECT_TRUE(text.startsWith("# Welcome to Zalt")) << text.left(80).toStdString();
+    welcome.close();
+
+    QProcess again;
+    start(again);
+    ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::Running; }));
+    QThread::msleep(1000);
+    terminate(again);
+    EXPECT_EQ(documents(), saved);
+    ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
+    EXPECT_EQ(welcome.readAll(), text);
+}
+
+} // namespace
