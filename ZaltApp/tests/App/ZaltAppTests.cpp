@@ -30,7 +30,6 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,25 +40,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace zaltapp;
 using zaltview::CalculatorView;
 
 namespace {
 
-const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+using apptest::waitUntil;
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
 class ZaltAppTest : public ::testing::Test {
 protected:

@@ -8,10 +8,8 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zaltapp;
@@ -22,17 +20,7 @@ using zaltview::CalculatorView;
 
 namespace {
 
-// Runs the event loop until `done` holds or ten seconds pass; the engine delivers on it.
-bool waitUntil(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using apptest::waitUntil;
 
 // What the view showed each time the delegate was told.
 struct Report {

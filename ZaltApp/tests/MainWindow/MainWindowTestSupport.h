@@ -40,11 +40,7 @@ namespace apptest {
 
 using namespace std::chrono_literals;
 
-// Runs the event loop until `condition` holds or a second has passed; the final answer.
-inline bool waitUntil(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 1000);
-}
+using apptest::waitUntil;
 
 // A window as the composition root makes it, with fades that finish at once.
 inline std::unique_ptr<zaltapp::MainWindow> makeMainWindow(const QRect &frame = QRect(100, 100, 370, 360))

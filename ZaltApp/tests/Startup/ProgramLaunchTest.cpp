@@ -1,9 +1,9 @@
 // The whole program, started as a user starts it, on a home folder of its own: the first launch
 // writes the welcome document, a second launch hands over to the running one, termination saves,
 // and the next launch finds the same document instead of writing another.
+#include "../AppTestSupport.h"
 #include "support/TempFolder.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,25 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using apptest::waitUntil;
 
 class ProgramLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        apptest::application();
         ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("config/Velmor"))));
         ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("run"))));
         QFile::setPermissions(temp.filePath(QStringLiteral("run")),
@@ -82,7 +73,7 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 {
     QProcess first;
     start(first);
-    ASSERT_TRUE(waitUntil([&] { return launched(); })) << first.readAll().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return launched(); }, 20000)) << first.readAll().toStdString();
 
     // Started again while running: it hands its arguments over and leaves at once.
     QProcess second;
@@ -102,7 +93,7 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 
     QProcess again;
     start(again);
-    ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::Running; }));
+    ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::Running; }, 20000));
     QThread::msleep(1000);
     terminate(again);
     EXPECT_EQ(documents(), saved);
