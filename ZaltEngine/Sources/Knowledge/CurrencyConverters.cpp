@@ -17,28 +17,25 @@ const Decimal *numberIn(const Value &value, const QString &unit)
     return number && valueUnit && *valueUnit == unit ? number : nullptr;
 }
 
-// Records the dependency, then reads the rate of `code`; empty without one.
-std::optional<Decimal> rateFor(const QString &code, const QString &dependencyKey, const QString &containerKey,
-                               Context &context)
-{
-    context.addDependencyOn(dependencyKey, IsEquatable(), IsEquatable(0.0));
-    const IsEquatable stored = context.value(containerKey);
-    const auto *container = stored.objectAs<CurrencyRatesContainer>();
-    return container ? container->rate(code) : std::nullopt;
-}
-
 } // namespace
+
+std::optional<Decimal> CurrencyRateConverter::rate(Context &context) const
+{
+    context.addDependencyOn(m_dependencyKey, IsEquatable(), IsEquatable(0.0));
+    const IsEquatable stored = context.value(m_ratesContainerKey);
+    const auto *container = stored.objectAs<CurrencyRatesContainer>();
+    return container ? container->rate(m_currencyUnitId) : std::nullopt;
+}
 
 std::optional<Value> CurrencyToUsdConverter::convert(const Value &value, Context &context)
 {
-    const Decimal *amount = numberIn(value, m_currencyUnitId);
+    const Decimal *amount = numberIn(value, currencyUnitId());
     if (!amount)
         return std::nullopt;
-    const std::optional<Decimal> rate =
-        rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
-    if (!rate)
+    const std::optional<Decimal> found = rate(context);
+    if (!found)
         return value.with(IsEquatable(Decimal::notANumber()), keys::decimal);
-    return value.with(IsEquatable(Decimal::divide(*amount, *rate, kEngine)), keys::decimal)
+    return value.with(IsEquatable(Decimal::divide(*amount, *found, kEngine)), keys::decimal)
         .with(IsEquatable(kUsd), keys::unit);
 }
 
@@ -47,12 +44,11 @@ std::optional<Value> UsdToCurrencyConverter::convert(const Value &value, Context
     const Decimal *amount = numberIn(value, kUsd);
     if (!amount)
         return std::nullopt;
-    const std::optional<Decimal> rate =
-        rateFor(m_currencyUnitId, m_dependencyKey, m_ratesContainerKey, context);
-    if (!rate)
+    const std::optional<Decimal> found = rate(context);
+    if (!found)
         return value.with(IsEquatable(Decimal::notANumber()), keys::decimal);
-    return value.with(IsEquatable(Decimal::multiply(*amount, *rate, kEngine)), keys::decimal)
-        .with(IsEquatable(m_currencyUnitId), keys::unit);
+    return value.with(IsEquatable(Decimal::multiply(*amount, *found, kEngine)), keys::decimal)
+        .with(IsEquatable(currencyUnitId()), keys::unit);
 }
 
 } // namespace zalt

@@ -17,18 +17,22 @@ namespace zalt {
 // stays as it was. Other attributes are kept.
 //
 // Called under the engine-wide lock, like every conversion.
-class CurrencyToUsdConverter final : public ValueConverter {
+// What both directions share: the currency, the dependency they record and where the rates are.
+class CurrencyRateConverter : public ValueConverter {
 public:
-    CurrencyToUsdConverter(QString currencyUnitId, QString dependencyKey, QString ratesContainerKey)
+    CurrencyRateConverter(QString currencyUnitId, QString dependencyKey, QString ratesContainerKey)
         : m_currencyUnitId(std::move(currencyUnitId)), m_dependencyKey(std::move(dependencyKey)),
           m_ratesContainerKey(std::move(ratesContainerKey))
     {
     }
-    std::optional<Value> convert(const Value &value, Context &context) override;
 
     const QString &currencyUnitId() const { return m_currencyUnitId; }
     const QString &dependencyKey() const { return m_dependencyKey; }
     const QString &ratesContainerKey() const { return m_ratesContainerKey; }
+
+protected:
+    // The rate of the currency in `context`, after recording the dependency; none without one.
+    std::optional<Decimal> rate(Context &context) const;
 
 private:
     QString m_currencyUnitId;
@@ -36,23 +40,16 @@ private:
     QString m_ratesContainerKey;
 };
 
-class UsdToCurrencyConverter final : public ValueConverter {
+class CurrencyToUsdConverter final : public CurrencyRateConverter {
 public:
-    UsdToCurrencyConverter(QString currencyUnitId, QString dependencyKey, QString ratesContainerKey)
-        : m_currencyUnitId(std::move(currencyUnitId)), m_dependencyKey(std::move(dependencyKey)),
-          m_ratesContainerKey(std::move(ratesContainerKey))
-    {
-    }
+    using CurrencyRateConverter::CurrencyRateConverter;
     std::optional<Value> convert(const Value &value, Context &context) override;
+};
 
-    const QString &currencyUnitId() const { return m_currencyUnitId; }
-    const QString &dependencyKey() const { return m_dependencyKey; }
-    const QString &ratesContainerKey() const { return m_ratesContainerKey; }
-
-private:
-    QString m_currencyUnitId;
-    QString m_dependencyKey;
-    QString m_ratesContainerKey;
+class UsdToCurrencyConverter final : public CurrencyRateConverter {
+public:
+    using CurrencyRateConverter::CurrencyRateConverter;
+    std::optional<Value> convert(const Value &value, Context &context) override;
 };
 
 } // namespace zalt
