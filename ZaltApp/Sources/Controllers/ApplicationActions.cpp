@@ -13,7 +13,29 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace zaltapp {
+
+namespace {
+
+// Opens `panel` and hands the chosen file to `chosen` once; a panel already asking keeps its
+// question, and a cancelled one calls nothing.
+void askForFile(QFileDialog *panel, std::function<void(const QString &)> chosen)
+{
+    if (!panel || panel->isVisible())
+        return;
+    QObject::connect(
+        panel, &QDialog::finished, panel,
+        [panel, chosen = std::move(chosen)](int result) {
+            if (result == QDialog::Accepted && !panel->selectedFiles().isEmpty())
+                chosen(panel->selectedFiles().constFirst());
+        },
+        Qt::SingleShotConnection);
+    panel->open();
+}
+
+} // namespace
 
 ApplicationActions::ApplicationActions(WebAddresses addresses, AppVersion version)
     : m_addresses(std::move(addresses)), m_version(std::move(version))
@@ -34,19 +56,7 @@ void ApplicationActions::printContents()
 
 void ApplicationActions::exportToFile()
 {
-    QFileDialog *panel = m_services.savePanel;
-    // A panel already asking keeps its question.
-    if (!panel || panel->isVisible())
-        return;
-    QObject::connect(
-        panel, &QDialog::finished, panel,
-        [this, panel](int result) {
-            if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
-                return;
-            exportTo(panel->selectedFiles().constFirst());
-        },
-        Qt::SingleShotConnection);
-    panel->open();
+    askForFile(m_services.savePanel, [this](const QString &path) { exportTo(path); });
 }
 
 bool ApplicationActions::exportTo(QString path) const
@@ -60,19 +70,10 @@ bool ApplicationActions::exportTo(QString path) const
 
 void ApplicationActions::importFile()
 {
-    QFileDialog *panel = m_services.openPanel;
-    if (!panel || panel->isVisible())
-        return;
-    QObject::connect(
-        panel, &QDialog::finished, panel,
-        [this, panel](int result) {
-            if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
-                return;
-            if (m_services.mainWindowController)
-                m_services.mainWindowController->openFile(panel->selectedFiles().constFirst());
-        },
-        Qt::SingleShotConnection);
-    panel->open();
+    askForFile(m_services.openPanel, [this](const QString &path) {
+        if (m_services.mainWindowController)
+            m_services.mainWindowController->openFile(path);
+    });
 }
 
 void ApplicationActions::copyToClipboard()
