@@ -171,11 +171,7 @@ void UpdateChecker::offer(bool userInitiated, const AppcastItem &item)
     const bool download = !item.edSignature.isEmpty() && canInstallUpdates() &&
                           (userInitiated || automaticallyDownloadsUpdates());
     if (!download) {
-        if (userInitiated)
-            ask({Prompt::Kind::available, item});
-        else
-            announce(item);
-        finish();
+        announceOrAsk(userInitiated, item);
         return;
     }
     if (m_delegate)
@@ -214,11 +210,7 @@ void UpdateChecker::packageDownloaded(bool userInitiated, const AppcastItem &ite
         }
     }
     if (!verified) {
-        if (userInitiated)
-            ask({Prompt::Kind::available, item});
-        else
-            announce(item);
-        finish();
+        announceOrAsk(userInitiated, item);
         return;
     }
     if (m_ready && m_ready->file != *file)
@@ -229,6 +221,15 @@ void UpdateChecker::packageDownloaded(bool userInitiated, const AppcastItem &ite
         m_delegate->updateWillInstallOnQuit(*this, item, [this] { installReadyUpdate(); });
     if (userInitiated)
         ask({Prompt::Kind::readyToInstall, item});
+    finish();
+}
+
+void UpdateChecker::announceOrAsk(bool userInitiated, const AppcastItem &item)
+{
+    if (userInitiated)
+        ask({Prompt::Kind::available, item});
+    else
+        announce(item);
     finish();
 }
 

@@ -149,6 +149,9 @@ private:
     void feedDownloaded(bool userInitiated, const std::optional<QString> &file);
     void packageDownloaded(bool userInitiated, const AppcastItem &item, const std::optional<QString> &file);
     void offer(bool userInitiated, const AppcastItem &item);
+    // An update not installed now: asked about when the person asked, announced otherwise; the
+    // check ends.
+    void announceOrAsk(bool userInitiated, const AppcastItem &item);
     void announce(const AppcastItem &item);
     void ask(const Prompt &prompt);
     void finish();
