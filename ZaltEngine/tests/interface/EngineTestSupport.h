@@ -12,7 +12,10 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace enginetest {
@@ -83,5 +86,29 @@ private:
 // The text a result was computed for: its lines' texts, joined.
 QString textOf(const zalt::ZaltEngine::Result &result);
 QString textOf(const zalt::CalculatorMultilineResult &result);
+
+// A fixture with an engine and a delegate that records its reports. Tear-down waits for the
+// engine's background work and runs what it posted, so that nothing reports into the next test.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        coreApplication();
+        engine = std::make_unique<zalt::ZaltEngine>();
+        delegate = std::make_shared<RecordingDelegate>(loop);
+        engine->setDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        MainLoop::drain();
+    }
+
+    MainLoop loop;
+    std::unique_ptr<zalt::ZaltEngine> engine;
+    std::shared_ptr<RecordingDelegate> delegate;
+};
 
 } // namespace enginetest

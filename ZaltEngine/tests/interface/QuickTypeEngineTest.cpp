@@ -127,27 +127,7 @@ TEST(QuickTypeEngineTest, DefaultHints)
     EXPECT_TRUE(hints(*engine, QStringLiteral("e")).startsWith(QStringLiteral("EUR:10 ")));
 }
 
-class QuickTypeFromEngineTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        coreApplication();
-        engine = std::make_unique<ZaltEngine>();
-        delegate = std::make_shared<RecordingDelegate>(loop);
-        engine->setDelegate(delegate);
-    }
-
-    void TearDown() override
-    {
-        engine.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        MainLoop::drain();
-    }
-
-    MainLoop loop;
-    std::unique_ptr<ZaltEngine> engine;
-    std::shared_ptr<RecordingDelegate> delegate;
-};
+using QuickTypeFromEngineTest = EngineFixture;
 
 TEST_F(QuickTypeFromEngineTest, NeverCalledBackWithoutAWorker)
 {

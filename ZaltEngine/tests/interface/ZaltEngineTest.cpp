@@ -85,23 +85,8 @@ private:
     std::weak_ptr<Calculator> m_calculator;
 };
 
-class ZaltEngineTest : public ::testing::Test {
+class ZaltEngineTest : public EngineFixture {
 protected:
-    void SetUp() override
-    {
-        coreApplication();
-        engine = std::make_unique<ZaltEngine>();
-        delegate = std::make_shared<RecordingDelegate>(loop);
-        engine->setDelegate(delegate);
-    }
-
-    void TearDown() override
-    {
-        engine.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        MainLoop::drain();
-    }
-
     // Builds in the background and waits for the report; the calculator then passes `gate`.
     void buildWithGate()
     {
@@ -120,9 +105,6 @@ protected:
         };
     }
 
-    MainLoop loop;
-    std::unique_ptr<ZaltEngine> engine;
-    std::shared_ptr<RecordingDelegate> delegate;
     std::shared_ptr<GateEvaluator> gate = std::make_shared<GateEvaluator>();
     QList<std::pair<QString, ZaltEngine::Result>> delivered;
 };
