@@ -3,15 +3,12 @@
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/DocstashPresenterDelegate.h"
 #include "ZaltView/FilterableListViewDelegate.h"
+#include "ZaltView/ZaltListWindowController.h"
 
 #include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
-
-namespace zaltview {
-class ZaltListWindowController;
-}
 
 namespace zaltapp {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindow.h"
 #include "MainWindowDelegate.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltViewControllerDelegate.h"
@@ -13,7 +14,6 @@
 namespace zaltapp {
 
 class ImageButton;
-class MainWindow;
 class MainWindowControllerDelegate;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
