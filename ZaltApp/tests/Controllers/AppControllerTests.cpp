@@ -149,9 +149,8 @@ TEST_F(AppControllerTest, AFirstLaunchShowsTheWelcomeSampleAndStoresItAtTheFirst
     EXPECT_TRUE(settings.hasLaunchedBefore());
     EXPECT_FALSE(storageController.currentEntryID().has_value());
 
-    // Calculated like typed text.
-    ASSERT_TRUE(waitUntil([this] { return calculations.count > 0; }));
-    EXPECT_FALSE(view.results().join(QString()).isEmpty());
+    // Calculated like typed text (a calculation of the empty editor may come first).
+    EXPECT_TRUE(waitUntil([this] { return calculations.count > 0 && !view.results().join(QString()).isEmpty(); }));
 
     ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
     EXPECT_EQ(store->getContentsFor(*storageController.currentEntryID()), ZaltEngine::welcomeSample());

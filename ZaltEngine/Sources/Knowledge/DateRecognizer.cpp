@@ -2,6 +2,7 @@
 
 #include "DateCalendar.h"
 #include "Platform/Clock.h"
+#include "TimeZoneAbbreviations.h"
 
 #include <memory>
 #include <optional>
@@ -605,6 +606,22 @@ DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const plat
     }
 }
 
+namespace {
+
+// The zone named by the word at `i` when it follows a time after a space: an abbreviation of the
+// engine's table, "UTC" or "GMT".
+std::optional<QTimeZone> zoneAfter(const QList<Token> &tokens, qsizetype i)
+{
+    if (i >= tokens.size() || tokens[i].kind != Kind::Word || !tokens[i].spaceBefore)
+        return std::nullopt;
+    const QString &word = tokens[i].word;
+    if (word == QLatin1String("utc") || word == QLatin1String("gmt"))
+        return QTimeZone::utc();
+    return TimeZoneAbbreviations::timeZone(word);
+}
+
+} // namespace
+
 QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
 {
     QList<RecognizedDate> found;
@@ -644,14 +661,20 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
         }
         QDate day = best.day.value_or(today);
         QTime time(12, 0);
+        QTimeZone wallZone = zone;
         if (best.time) {
             time = QTime(best.time->hour, best.time->minute, best.time->second);
             if (best.time->midnight && !best.day)
                 day = day.addDays(1);
+            // "3pm PST": the time is read on that zone's wall clock.
+            if (const std::optional<QTimeZone> named = zoneAfter(tokens, best.end); named && parser.mayEnd(best.end + 1)) {
+                wallZone = *named;
+                ++best.end;
+            }
         }
         const qsizetype start = first.start;
         const qsizetype end = tokens[best.end - 1].end;
-        found.append({TextRange{start, end - start}, DateCalendar::fromWallClock(day, time, zone)});
+        found.append({TextRange{start, end - start}, DateCalendar::fromWallClock(day, time, wallZone)});
         i = best.end;
     }
     return found;

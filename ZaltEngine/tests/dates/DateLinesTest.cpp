@@ -32,6 +32,9 @@ TEST_F(DateLines, ShowWhatTheyStandFor)
         // is 14 hours behind Tokyo in January (13 in March).
         {"EST January 15 9:00 in JST", "1/15/26, 11:00 PM"},
         {"EST July 1 9:00 in JST", "7/1/26, 10:00 PM"},
+        // A zone after a time names the wall clock the time is read on.
+        {"3pm PST in CET", "11:00 PM"},
+        {"8:30am EST to local", "1:30 PM"},
         // A summer timestamp read in early spring, at its own offset.
         {"unixtime 1782900000", "7/1/26, 10:00 AM"},
         // Noon plus or minus whole days stays noon across the night the clocks go forward.

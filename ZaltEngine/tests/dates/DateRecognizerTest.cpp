@@ -110,6 +110,12 @@ TEST(DateRecognizer, ReadsTheAcceptedPhrasings)
                   {"March 5 * 2 weeks", "March 5", "2026-03-05 12:00:00"},
                   {"10:30 * 90 min", "10:30", "2026-03-28 10:30:00"},
                   {"PST 10:30 in CET", "10:30", "2026-03-28 10:30:00"},
+                  // A zone after a time: that zone's wall clock (Berlin is UTC+1, Los Angeles UTC-7).
+                  {"3pm PST in CET", "3pm PST", "2026-03-28 23:00:00"},
+                  {"10:30 UTC", "10:30 UTC", "2026-03-28 11:30:00"},
+                  {"March 5 3pm gmt", "March 5 3pm gmt", "2026-03-05 16:00:00"},
+                  {"March 5 PST", "March 5", "2026-03-05 12:00:00"}, // a day without a time keeps noon
+                  {"3pm PSTx", "3pm", "2026-03-28 15:00:00"},
                   {"(3pm)", "3pm", "2026-03-28 15:00:00"},
                   {"at 10:30.", "10:30", "2026-03-28 10:30:00"},
               });
