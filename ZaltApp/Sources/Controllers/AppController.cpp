@@ -212,8 +212,11 @@ void AppController::handleFirstLaunch()
     const bool storeIsEmpty = !m_storageController || !m_storageController->docstash() ||
                               m_storageController->docstash()->allEntries().isEmpty();
     if (storeIsEmpty && !m_settings->hasLaunchedBefore()) {
-        if (zaltview::CalculatorView *view = calculatorView())
+        if (zaltview::CalculatorView *view = calculatorView()) {
             view->setText(zalt::ZaltEngine::welcomeSample());
+            // Read from its title down.
+            view->setCursorLocation(0);
+        }
     }
     m_settings->setHasLaunchedBefore(true);
     m_settings->synchronize();

@@ -155,18 +155,29 @@ void DemoPlayer::playDateDemo()
     play(dateDemoScript());
 }
 
+namespace {
+
+// A sample is read from its title down: the caret goes to the start, not after the last line.
+void showFromTheTop(zaltview::CalculatorView &view, const QString &text)
+{
+    view.setText(text);
+    view.setCursorLocation(0);
+}
+
+} // namespace
+
 void DemoPlayer::showWelcomeSample()
 {
     placeWindowForLanguage();
     if (m_calculatorView)
-        m_calculatorView->setText(zalt::ZaltEngine::welcomeSample());
+        showFromTheTop(*m_calculatorView, zalt::ZaltEngine::welcomeSample());
 }
 
 void DemoPlayer::showGeneralSample()
 {
     placeWindowForLanguage();
     if (m_calculatorView)
-        m_calculatorView->setText(localizedText(QStringLiteral("sample.general"), locale));
+        showFromTheTop(*m_calculatorView, localizedText(QStringLiteral("sample.general"), locale));
 }
 
 void DemoPlayer::showSample(Sample sample)
@@ -174,7 +185,7 @@ void DemoPlayer::showSample(Sample sample)
     const Placement &p = samplePlacement;
     placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
     if (m_calculatorView)
-        m_calculatorView->setText(sampleText(sample));
+        showFromTheTop(*m_calculatorView, sampleText(sample));
 }
 
 void DemoPlayer::play(const DemoScript &script)

@@ -146,6 +146,7 @@ TEST_F(AppControllerTest, AFirstLaunchShowsTheWelcomeSampleAndStoresItAtTheFirst
 {
     startAndWaitUntilReady();
     EXPECT_EQ(view.text(), ZaltEngine::welcomeSample());
+    EXPECT_EQ(view.cursorLocation(), 0);
     EXPECT_TRUE(settings.hasLaunchedBefore());
     EXPECT_FALSE(storageController.currentEntryID().has_value());
 

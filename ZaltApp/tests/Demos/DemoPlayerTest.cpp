@@ -68,6 +68,7 @@ TEST_F(DemoPlayerTest, TheWindowIsCentredOnTheMainScreen)
         EXPECT_EQ(window->geometry(), row.geometry);
         EXPECT_EQ(view->resultPanelWidth(), 110);
         EXPECT_EQ(view->text(), zalt::ZaltEngine::welcomeSample());
+        EXPECT_EQ(view->cursorLocation(), 0); // read from its title down
     }
 }
 
@@ -121,6 +122,7 @@ TEST_F(DemoPlayerTest, SamplesReplaceTheText)
         window->setGeometry(0, 0, 100, 100);
         player->showSample(row.sample);
         EXPECT_EQ(view->text(), row.text);
+        EXPECT_EQ(view->cursorLocation(), 0);
         EXPECT_EQ(window->geometry(), QRect(776, 355, 368, 370));
     }
     player->showGeneralSample();
