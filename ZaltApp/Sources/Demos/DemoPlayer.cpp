@@ -32,6 +32,11 @@ constexpr Placement generalDemoPlacement{390, 370, 0, 165};
 constexpr Placement cssDemoPlacement{320, 340, -100, 110};
 constexpr Placement dateDemoPlacement{410, 400, 0, 171};
 
+void place(DemoPlayer &player, const Placement &p)
+{
+    player.placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+}
+
 const QString noBreakSpace(QChar(0x00A0));
 
 QString readResource(const QString &path)
@@ -129,29 +134,25 @@ void DemoPlayer::placeWindowForLanguage()
 
 void DemoPlayer::playSiteDemo()
 {
-    const Placement &p = siteDemoPlacement;
-    placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+    place(*this, siteDemoPlacement);
     play(siteDemoScript());
 }
 
 void DemoPlayer::playGeneralDemo()
 {
-    const Placement &p = generalDemoPlacement;
-    placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+    place(*this, generalDemoPlacement);
     play(generalDemoScript(localizedText(QStringLiteral("demo"), locale)));
 }
 
 void DemoPlayer::playCssDemo()
 {
-    const Placement &p = cssDemoPlacement;
-    placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+    place(*this, cssDemoPlacement);
     play(cssDemoScript());
 }
 
 void DemoPlayer::playDateDemo()
 {
-    const Placement &p = dateDemoPlacement;
-    placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+    place(*this, dateDemoPlacement);
     play(dateDemoScript());
 }
 
@@ -182,8 +183,7 @@ void DemoPlayer::showGeneralSample()
 
 void DemoPlayer::showSample(Sample sample)
 {
-    const Placement &p = samplePlacement;
-    placeWindow(p.width, p.height, p.verticalOffset, p.resultPanelWidth);
+    place(*this, samplePlacement);
     if (m_calculatorView)
         showFromTheTop(*m_calculatorView, sampleText(sample));
 }

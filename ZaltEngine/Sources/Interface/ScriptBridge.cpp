@@ -332,6 +332,17 @@ std::optional<FunctionDescription> functionDescription(JSContextRef context, JSV
     return FunctionDescription{std::move(*id), phrases->split(kPhraseSeparator)};
 }
 
+// A class made once: its name, its static functions (ending with a null entry, or none) and
+// what frees an instance's private data.
+JSClassRef makeClass(const char *name, const JSStaticFunction *functions, JSObjectFinalizeCallback finalize)
+{
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = name;
+    definition.staticFunctions = functions;
+    definition.finalize = finalize;
+    return JSClassCreate(&definition);
+}
+
 JSClassRef jsZaltClass()
 {
     static const JSStaticFunction functions[] = {
@@ -340,13 +351,7 @@ JSClassRef jsZaltClass()
         {"addFunction", zaltAddFunction, kJSPropertyAttributeNone},
         {nullptr, nullptr, 0},
     };
-    static const JSClassRef jsClass = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "JSZalt";
-        definition.staticFunctions = functions;
-        definition.finalize = finalizeJSZalt;
-        return JSClassCreate(&definition);
-    }();
+    static const JSClassRef jsClass = makeClass("JSZalt", functions, finalizeJSZalt);
     return jsClass;
 }
 
@@ -357,24 +362,13 @@ JSClassRef contextClass()
         {"getVariable", contextGetVariable, kJSPropertyAttributeNone},
         {nullptr, nullptr, 0},
     };
-    static const JSClassRef jsClass = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Context";
-        definition.staticFunctions = functions;
-        definition.finalize = finalizeContext;
-        return JSClassCreate(&definition);
-    }();
+    static const JSClassRef jsClass = makeClass("Context", functions, finalizeContext);
     return jsClass;
 }
 
 JSClassRef globalClass()
 {
-    static const JSClassRef jsClass = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "ZaltGlobal";
-        definition.finalize = finalizeGlobal;
-        return JSClassCreate(&definition);
-    }();
+    static const JSClassRef jsClass = makeClass("ZaltGlobal", nullptr, finalizeGlobal);
     return jsClass;
 }
 
