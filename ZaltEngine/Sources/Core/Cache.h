@@ -51,6 +51,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_enabled.store(enabled, std::memory_order_relaxed);
+        bumpVersionLocked();
         if (!enabled)
             clearStoreLocked();
     }
@@ -101,6 +102,7 @@ public:
         while (!m_order.empty() && m_generation - m_order.back().generation > quint64(m_maxIdleGenerations)) {
             m_index.remove(m_order.back().key);
             m_order.pop_back();
+            bumpVersionLocked();
         }
     }
 
@@ -129,6 +131,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
+        bumpVersionLocked();
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
             found.value()->box = box;
@@ -152,6 +155,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
+        bumpVersionLocked();
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
             m_order.erase(found.value());
@@ -170,6 +174,11 @@ public:
     }
 
     bool hasEntry(const K &key) const { return get(key).has_value(); }
+
+    // Changes whenever the store's contents may have changed (a value put, a removal, an
+    // eviction, a clearing, a switch on or off); equal readings mean the same contents, so a
+    // client may keep what it read in between. Reads and reordering leave it alone.
+    quint64 version() const { return m_version.load(std::memory_order_acquire); }
 
     // set() for every pair.
     void add(const QHash<K, V> &data)
@@ -193,8 +202,11 @@ private:
         quint64 generation; // of the last use
     };
 
+    void bumpVersionLocked() { m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+
     void clearStoreLocked()
     {
+        bumpVersionLocked();
         m_index.clear();
         m_order.clear();
     }
@@ -202,6 +214,7 @@ private:
     const qsizetype m_countLimit;
     mutable std::mutex m_mutex;
     std::atomic<bool> m_enabled{true};
+    std::atomic<quint64> m_version{0};
     // Most recently used first; reads reorder it, hence mutable.
     mutable std::list<Node> m_order;
     QHash<K, typename std::list<Node>::iterator> m_index;
