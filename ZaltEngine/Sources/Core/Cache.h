@@ -51,6 +51,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_enabled.store(enabled, std::memory_order_relaxed);
+        bumpVersionLocked();
         if (!enabled)
             clearStoreLocked();
     }
@@ -101,49 +102,49 @@ public:
         while (!m_order.empty() && m_generation - m_order.back().generation > quint64(m_maxIdleGenerations)) {
             m_index.remove(m_order.back().key);
             m_order.pop_back();
+            bumpVersionLocked();
         }
     }
 
     // The value under `key`; empty when disabled, never stored, evicted or removed.
     std::optional<V> get(const K &key) const
     {
-        std::shared_ptr<const ClassWrapper<V>> box;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_enabled.load(std::memory_order_relaxed))
-                return std::nullopt;
-            const auto found = m_index.constFind(key);
-            if (found == m_index.cend())
-                return std::nullopt;
-            m_order.splice(m_order.begin(), m_order, found.value());
-            found.value()->generation = m_generation;
-            box = found.value()->box;
-        }
-        return box->value();
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled.load(std::memory_order_relaxed))
+            return std::nullopt;
+        const auto found = m_index.constFind(key);
+        if (found == m_index.cend())
+            return std::nullopt;
+        m_order.splice(m_order.begin(), m_order, found.value());
+        found.value()->generation = m_generation;
+        return found.value()->box.value();
     }
 
     // Puts `value` under `key`, replacing any entry (and mirrors it). Ignored while disabled.
     void set(const K &key, V value)
     {
-        auto box = std::make_shared<const ClassWrapper<V>>(std::move(value));
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
-        const auto found = m_index.find(key);
-        if (found != m_index.end()) {
-            found.value()->box = box;
-            found.value()->generation = m_generation;
-            m_order.splice(m_order.begin(), m_order, found.value());
-        } else {
-            m_order.push_front(Node{key, box, m_generation});
-            m_index.insert(key, m_order.begin());
+        bumpVersionLocked();
+        // One hash of the key: operator[] finds the entry or makes an empty slot for it.
+        const qsizetype before = m_index.size();
+        typename std::list<Node>::iterator &slot = m_index[key];
+        const bool added = m_index.size() != before;
+        // A box never changes: a replaced value gets a new node.
+        if (!added)
+            m_order.erase(slot);
+        m_order.push_front(Node{key, ClassWrapper<V>(std::move(value)), m_generation});
+        slot = m_order.begin();
+        const V &stored = m_order.front().box.value();
+        if (m_persistentCacheEnabled)
+            m_persistentCache.insert(key, stored);
+        if (added) {
             while (m_index.size() > m_countLimit) {
                 m_index.remove(m_order.back().key);
                 m_order.pop_back();
             }
         }
-        if (m_persistentCacheEnabled)
-            m_persistentCache.insert(key, box->value());
     }
 
     // Setting "none": removes the entry (and from the mirror). Ignored while disabled.
@@ -152,6 +153,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
+        bumpVersionLocked();
         const auto found = m_index.find(key);
         if (found != m_index.end()) {
             m_order.erase(found.value());
@@ -171,6 +173,11 @@ public:
 
     bool hasEntry(const K &key) const { return get(key).has_value(); }
 
+    // Changes whenever the store's contents may have changed (a value put, a removal, an
+    // eviction, a clearing, a switch on or off); equal readings mean the same contents, so a
+    // client may keep what it read in between. Reads and reordering leave it alone.
+    quint64 version() const { return m_version.load(std::memory_order_acquire); }
+
     // set() for every pair.
     void add(const QHash<K, V> &data)
     {
@@ -187,14 +194,19 @@ public:
     void clear() { clearCache(); }
 
 private:
+    // The box lives in its node: values are implicitly shared or small, so copying one out
+    // under the lock costs less than allocating a shared box for every entry would.
     struct Node {
         K key;
-        std::shared_ptr<const ClassWrapper<V>> box;
+        ClassWrapper<V> box;
         quint64 generation; // of the last use
     };
 
+    void bumpVersionLocked() { m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+
     void clearStoreLocked()
     {
+        bumpVersionLocked();
         m_index.clear();
         m_order.clear();
     }
@@ -202,6 +214,7 @@ private:
     const qsizetype m_countLimit;
     mutable std::mutex m_mutex;
     std::atomic<bool> m_enabled{true};
+    std::atomic<quint64> m_version{0};
     // Most recently used first; reads reorder it, hence mutable.
     mutable std::list<Node> m_order;
     QHash<K, typename std::list<Node>::iterator> m_index;

@@ -4,8 +4,7 @@
 
 namespace zalt {
 
-// An immutable box around a value, so that a cache entry can be handed out by shared pointer
-// and its value copied outside the cache's lock.
+// An immutable box around a value: what a cache's store holds for each entry.
 template <typename T> class ClassWrapper {
 public:
     explicit ClassWrapper(T value) : m_value(std::move(value)) {}

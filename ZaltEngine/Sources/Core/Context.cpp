@@ -2,6 +2,10 @@
 
 namespace zalt {
 
+namespace {
+constexpr qsizetype kFirstDependencies = 8;
+} // namespace
+
 Context::Context(Dictionary data)
 {
     for (auto it = data.cbegin(); it != data.cend(); ++it)
@@ -130,10 +134,14 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
         auto found = m_data.constFind(k);
         recorded = found != m_data.cend() ? found.value() : defaultValue;
     }
-    if (recorded.isNone())
+    if (recorded.isNone()) {
         m_dependencies.remove(k);
-    else
-        m_dependencies.insert(k, recorded);
+        return;
+    }
+    // A line records about a dozen: room for the first few saves regrowing from one.
+    if (m_dependencies.isEmpty())
+        m_dependencies.reserve(kFirstDependencies);
+    m_dependencies.insert(k, recorded);
 }
 
 bool Context::hasDependencyOn(const QString &name) const

@@ -11,6 +11,10 @@ AttributedText ElementList::attributedText(std::optional<ElementRange> range) co
     if (to - from == 1)
         return m_elements.at(from).attributedText();
     AttributedText joined;
+    qsizetype pieces = 0;
+    for (qsizetype i = from; i < to; ++i)
+        pieces += m_elements.at(i).attributedText().elementsCount();
+    joined.reserve(pieces);
     for (qsizetype i = from; i < to; ++i)
         joined.append(m_elements.at(i).attributedText());
     return joined;

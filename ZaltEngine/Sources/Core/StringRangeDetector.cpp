@@ -35,28 +35,33 @@ struct WordIterator {
 
 thread_local WordIterator t_wordIterator;
 
-// Compiled patterns per (flags, pattern); a pattern that does not compile is kept as null.
-// Compiling is invisible to results, so the table is simply dropped when it grows large.
+// Compiled patterns per flags and pattern; a pattern that does not compile is kept as null.
+// Compiling is invisible to results, so a table is simply dropped when it grows large. One
+// table per flag keeps the look-up keyed by the pattern itself (no key to build).
 struct CompiledPatterns {
     static constexpr qsizetype kLimit = 512;
-    QHash<QString, URegularExpression *> patterns;
-    ~CompiledPatterns() { clear(); }
-    void clear()
+    QHash<QString, URegularExpression *> patterns[2]; // case-sensitive, case-insensitive
+    ~CompiledPatterns()
     {
-        for (URegularExpression *expression : std::as_const(patterns)) {
+        clear(patterns[0]);
+        clear(patterns[1]);
+    }
+    static void clear(QHash<QString, URegularExpression *> &table)
+    {
+        for (URegularExpression *expression : std::as_const(table)) {
             if (expression)
                 uregex_close(expression);
         }
-        patterns.clear();
+        table.clear();
     }
     URegularExpression *get(const QString &pattern, bool caseInsensitive)
     {
-        const QString key = (caseInsensitive ? u'i' : u'c') + pattern;
-        const auto found = patterns.constFind(key);
-        if (found != patterns.cend())
+        QHash<QString, URegularExpression *> &table = patterns[caseInsensitive ? 1 : 0];
+        const auto found = table.constFind(pattern);
+        if (found != table.cend())
             return found.value();
-        if (patterns.size() >= kLimit)
-            clear();
+        if (table.size() >= kLimit)
+            clear(table);
         uint32_t flags = UREGEX_COMMENTS;
         if (caseInsensitive)
             flags |= UREGEX_CASE_INSENSITIVE;
@@ -68,7 +73,7 @@ struct CompiledPatterns {
                 uregex_close(expression);
             expression = nullptr;
         }
-        patterns.insert(key, expression);
+        table.insert(pattern, expression);
         return expression;
     }
 };
@@ -202,6 +207,7 @@ StringRangeDetector::StringRangeDetector()
 
 void StringRangeDetector::setWordRangesCache(std::shared_ptr<RangesCache> cache)
 {
+    m_lastWords.reset();
     m_wordRangesCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
 }
 
@@ -214,6 +220,11 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
 {
     if (m_simplified)
         return cutWords(text, true);
+    // The extractors ask for the same line's words one after the other: the last answer is
+    // kept while the cache's contents stay as they were then, so that those asks cost a
+    // comparison instead of a cache look-up.
+    if (m_lastWords && m_lastWords->version == m_wordRangesCache->version() && text == m_lastWords->text)
+        return m_lastWords->words;
     if (std::optional<QList<TextRange>> cached = m_wordRangesCache->get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
         CharacterBoundaries boundaries(text);
@@ -221,10 +232,14 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
             return range.location >= 0 && range.length >= 0 && range.end() <= text.size() &&
                    boundaries.isBoundary(range.location) && boundaries.isBoundary(range.end());
         });
-        return valid ? *cached : textRanges(characterRanges(text, *cached));
+        if (!valid)
+            return textRanges(characterRanges(text, *cached));
+        m_lastWords = LastWords{text, *cached, m_wordRangesCache->version()};
+        return *cached;
     }
     QList<TextRange> ranges = cutWords(text, false);
     m_wordRangesCache->set(text, ranges);
+    m_lastWords = LastWords{text, ranges, m_wordRangesCache->version()};
     return ranges;
 }
 

@@ -68,6 +68,13 @@ private:
     bool m_simplified = false;
     std::shared_ptr<RangesCache> m_wordRangesCache;
     std::shared_ptr<RangesCache> m_regexCache;
+    // The last full-mode answer: the text, its words and the word cache's version then.
+    struct LastWords {
+        QString text;
+        QList<TextRange> words;
+        quint64 version = 0;
+    };
+    std::optional<LastWords> m_lastWords;
 };
 
 } // namespace zalt

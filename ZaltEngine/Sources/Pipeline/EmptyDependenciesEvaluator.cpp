@@ -64,7 +64,8 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
 {
     const AttributedText attributedText = elements.attributedText();
     const QString text = attributedText.compoundString();
-    const QList<StringRangeDetector::Word> words = m_stringRangeDetector->wordRanges(text);
+    // Only the words' ranges are read: no string per word.
+    const QList<TextRange> words = m_stringRangeDetector->wordTextRanges(text);
     if (words.isEmpty())
         return std::nullopt;
 
@@ -81,10 +82,10 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     QVarLengthArray<qsizetype, 32> stretchOf(words.size());
     qsizetype barrier = 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
-        const CharacterRange &range = words.at(w).range;
-        while (barrier < barriers.size() && barriers[barrier].end() <= range.lower)
+        const TextRange &range = words.at(w);
+        while (barrier < barriers.size() && barriers[barrier].end() <= range.location)
             ++barrier;
-        const bool overlaps = barrier < barriers.size() && barriers[barrier].location < range.upper;
+        const bool overlaps = barrier < barriers.size() && barriers[barrier].location < range.end();
         stretchOf[w] = overlaps ? -1 : barrier;
     }
 
@@ -101,13 +102,13 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     DependencyRecorder recorder(context);
     QString scratch;
     for (qsizetype first = 0; first < words.size(); ++first) {
-        const CharacterRange &start = words.at(first).range;
-        recorder.record(lowerCased(start.lower, start.upper, scratch));
+        const TextRange &start = words.at(first);
+        recorder.record(lowerCased(start.location, start.end(), scratch));
         if (stretchOf[first] < 0)
             continue;
         const qsizetype lastRun = std::min(words.size(), first + kMaxNameWords);
         for (qsizetype last = first + 1; last < lastRun && stretchOf[last] == stretchOf[first]; ++last)
-            recorder.record(lowerCased(start.lower, words.at(last).range.upper, scratch));
+            recorder.record(lowerCased(start.location, words.at(last).end(), scratch));
     }
     return std::nullopt;
 }

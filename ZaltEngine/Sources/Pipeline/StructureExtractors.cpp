@@ -6,6 +6,10 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
 namespace zalt {
 
 namespace {
@@ -24,19 +28,17 @@ QList<Extraction> plainPatternPieces(const StringExtractor &extractor, const QSt
                                       [&type](const QString &text) { return piece(text, type, Value()); });
 }
 
-// False only when no symbol can match: none occurs as written and none has case variants. An
-// empty list never matches (its pattern is empty).
-bool mayHoldSymbol(const QString &line, const QStringList &symbols)
+// Whether case-insensitive matching of `symbol` finds exactly its occurrences as written: no
+// character of it maps to another case or is the image of another character's case mapping
+// (so no other text can fold onto it), and none is a lone surrogate.
+bool matchesOnlyAsWritten(const QString &symbol)
 {
-    for (const QString &symbol : symbols) {
-        if (line.contains(symbol))
-            return true;
-        for (QChar c : symbol) {
-            if (c.isLetter() || c.toLower() != c || c.toUpper() != c || c.isSurrogate())
-                return true;
-        }
+    for (QChar c : symbol) {
+        if (c.toLower() != c || c.toUpper() != c || c.isSurrogate() ||
+            u_hasBinaryProperty(c.unicode(), UCHAR_CASE_SENSITIVE))
+            return false;
     }
-    return false;
+    return true;
 }
 
 Value operationValue(const QString &operatorId)
@@ -108,15 +110,40 @@ QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Conte
     });
 }
 
+const OperatorExtractor::SymbolPattern &OperatorExtractor::symbolPattern(qsizetype index, const Operator &op)
+{
+    if (m_symbolPatterns.size() <= index)
+        m_symbolPatterns.resize(index + 1);
+    SymbolPattern &entry = m_symbolPatterns[index];
+    if (entry.op != &op) {
+        QStringList escaped;
+        escaped.reserve(op.symbols().size());
+        bool exact = true;
+        for (const QString &symbol : op.symbols()) {
+            escaped << StringExtractor::escapedPattern(symbol);
+            exact = exact && matchesOnlyAsWritten(symbol);
+        }
+        entry = SymbolPattern{&op, escaped.join(QLatin1Char('|')), exact};
+    }
+    return entry;
+}
+
 QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const std::shared_ptr<const Operator> &op : m_operatorCollection->operators()) {
-        if (!mayHoldSymbol(string, op->symbols()))
+    const QList<std::shared_ptr<const Operator>> &operators = m_operatorCollection->operators();
+    for (qsizetype i = 0; i < operators.size(); ++i) {
+        const Operator &op = *operators.at(i);
+        // An empty list never matches (its pattern is empty).
+        if (op.symbols().isEmpty())
             continue;
-        const QString &id = op->id();
+        const SymbolPattern &symbols = symbolPattern(i, op);
+        if (symbols.exact && std::none_of(op.symbols().cbegin(), op.symbols().cend(),
+                                          [&](const QString &symbol) { return string.contains(symbol); }))
+            continue;
+        const QString &id = op.id();
         extractions.append(m_stringExtractor->regexExtractions(
-            string, op->symbols(), true, 10, 0, [&id](const QString &text) {
+            string, symbols.pattern, true, 10, 0, false, [&id](const QString &text) {
                 return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
             }));
     }

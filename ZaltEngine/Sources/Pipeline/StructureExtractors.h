@@ -3,10 +3,14 @@
 #include "Extractor.h"
 #include "FixedPhraseList.h"
 
+#include <QList>
+#include <QString>
+
 #include <memory>
 
 namespace zalt {
 
+class Operator;
 class OperatorCollection;
 class ScaleManager;
 class StringExtractor;
@@ -128,8 +132,17 @@ public:
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
+    // What one operator's symbols need for every line, worked out once per operator.
+    struct SymbolPattern {
+        const Operator *op = nullptr;
+        QString pattern;    // the symbols escaped and joined, as the phrase-list search builds it
+        bool exact = false; // no symbol has case variants: only a line holding one can match
+    };
+    const SymbolPattern &symbolPattern(qsizetype index, const Operator &op);
+
     std::shared_ptr<OperatorCollection> m_operatorCollection;
     std::shared_ptr<StringExtractor> m_stringExtractor;
+    QList<SymbolPattern> m_symbolPatterns; // by position in the collection's operators
 };
 
 // Scale words: "unit" with "scale" = the scale's identifier, priority 0. Reads the manager on

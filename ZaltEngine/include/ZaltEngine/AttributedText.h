@@ -85,6 +85,8 @@ public:
     // Appends the pieces of `other` (used while a joined text is still private to its builder).
     void append(const AttributedText &other) { m_elements.append(other.m_elements); }
     void append(const AttributedTextElement &element) { m_elements.append(element); }
+    // Room for `count` pieces in all, so that a builder appending them allocates once.
+    void reserve(qsizetype count) { m_elements.reserve(count); }
 
 private:
     QList<AttributedTextElement> m_elements;
