@@ -49,7 +49,7 @@ qsizetype detachedDigitsStart(QStringView stretch)
 
 } // namespace
 
-QList<Extraction> UnitExtractor::extract(const QString &string, Context &)
+QList<Extraction> UnitExtractor::extract(const QString &string, Context &context)
 {
     QList<Extraction> extractions =
         objectPieces(m_units->phraseDetector(), string, AttributedText::unitAttributeName, keys::unit);
@@ -71,7 +71,38 @@ QList<Extraction> UnitExtractor::extract(const QString &string, Context &)
                 i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
         }
     }
+    for (Extraction &extraction : extractions) {
+        if (std::optional<Extraction> powered = caretPowered(extraction, string, context))
+            extraction = std::move(*powered);
+    }
     return extractions;
+}
+
+std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, const QString &string,
+                                                      Context &context) const
+{
+    // "m^2", "ft^3": a caret power glued to a unit names its square or cube, as "m2" does, so
+    // "5 m^2" is five square metres, not (5 m)² shown as 25 m. A variable of that name keeps
+    // its power.
+    const qsizetype end = unit.range().end();
+    if (end + 2 > string.size() || string[end] != u'^' || (string[end + 1] != u'2' && string[end + 1] != u'3'))
+        return std::nullopt;
+    if (end + 2 < string.size() && (string[end + 2].isLetterOrNumber() || string[end + 2] == u'.'))
+        return std::nullopt;
+    const QString written = string.mid(unit.range().location, unit.range().length);
+    if (context.getVariable(written.toLower()))
+        return std::nullopt;
+    // The powered unit is the one its digit form names ("m" + "2").
+    const QString digitForm = written + string[end + 1];
+    const QList<PhraseMatch<QString>> matches = m_units->phraseDetector().detect(digitForm);
+    if (matches.size() != 1 || matches.front().range.toTextRange() != TextRange{0, digitForm.size()})
+        return std::nullopt;
+    // Above the "^" operator symbol (priority 10).
+    const TextRange range{unit.range().location, unit.range().length + 2};
+    return Extraction(range, 11, 0,
+                      Element(Value().with(IsEquatable(matches.front().object), keys::unit),
+                              AttributedText(string.mid(range.location, range.length),
+                                             AttributedText::unitAttributeName)));
 }
 
 QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)

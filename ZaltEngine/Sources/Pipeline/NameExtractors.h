@@ -31,6 +31,8 @@ public:
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
+    std::optional<Extraction> caretPowered(const Extraction &unit, const QString &string, Context &context) const;
+
     std::shared_ptr<UnitManager> m_units;
     std::shared_ptr<StringExtractor> m_stringExtractor;
 };
