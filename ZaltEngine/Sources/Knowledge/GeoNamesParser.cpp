@@ -1,5 +1,7 @@
 #include "GeoNamesParser.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 std::optional<QTimeZone> GeoNamesParser::timeZone(const QString &identifier)
@@ -23,6 +25,14 @@ std::optional<QString> Context::geoName(const QString &place) const
 std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements, Context &context,
                                                     EvaluationContext &)
 {
+    // A place needs a piece without value beside a function or an operator; most lines have
+    // neither pair.
+    const auto anyOf = [&elements](const auto &test) { return std::any_of(elements.begin(), elements.end(), test); };
+    if (!anyOf([](const Element &e) { return e.value().isEmpty(); }) ||
+        !anyOf([](const Element &e) {
+            return e.value().hasAttribute(keys::fn) || e.value().hasAttribute(keys::operation);
+        }))
+        return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     for (qsizetype m = matches.size() - 1; m >= 0; --m) {
