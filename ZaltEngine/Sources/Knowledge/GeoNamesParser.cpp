@@ -1,7 +1,5 @@
 #include "GeoNamesParser.h"
 
-#include <algorithm>
-
 namespace zalt {
 
 std::optional<QTimeZone> GeoNamesParser::timeZone(const QString &identifier)
@@ -25,13 +23,11 @@ std::optional<QString> Context::geoName(const QString &place) const
 std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements, Context &context,
                                                     EvaluationContext &)
 {
-    // A place needs a piece without value beside a function or an operator; most lines have
-    // neither pair.
-    const auto anyOf = [&elements](const auto &test) { return std::any_of(elements.begin(), elements.end(), test); };
-    if (!anyOf([](const Element &e) { return e.value().isEmpty(); }) ||
-        !anyOf([](const Element &e) {
-            return e.value().hasAttribute(keys::fn) || e.value().hasAttribute(keys::operation);
-        }))
+    // A place needs a "time" or an "in" beside it; most lines have neither.
+    bool keyword = false;
+    for (qsizetype i = 0; i < elements.count() && !keyword; ++i)
+        keyword = m_time.matchesAt(elements, i) || m_in.matchesAt(elements, i);
+    if (!keyword)
         return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
