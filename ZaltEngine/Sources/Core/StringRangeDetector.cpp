@@ -175,33 +175,10 @@ QList<TextRange> cutWords(QStringView text, bool simplified)
     return words;
 }
 
-QString regexKey(const QString &text, const QString &pattern, bool caseInsensitive, bool captureGroups,
-                 const std::optional<CharacterRange> &searchRange)
-{
-    // Built in one buffer: this runs for every pattern of every line.
-    QString key;
-    key.reserve(text.size() + pattern.size() + 40);
-    key.append(text).append(u'_').append(pattern).append(u'_');
-    key.append(caseInsensitive ? u"true" : u"false").append(u'_');
-    key.append(captureGroups ? u"true" : u"false").append(u'_');
-    if (searchRange)
-        key.append(u'{')
-            .append(QString::number(searchRange->lower))
-            .append(u", ")
-            .append(QString::number(searchRange->length()))
-            .append(u'}');
-    else
-        key.append(u"nil");
-    // The text's length closes the key: texts and patterns may both hold "_", and the length
-    // tells where the text ends, so two different requests never share a key.
-    key.append(u'_').append(QString::number(text.size()));
-    return key;
-}
-
 } // namespace
 
 StringRangeDetector::StringRangeDetector()
-    : m_wordRangesCache(std::make_shared<RangesCache>()), m_regexCache(std::make_shared<RangesCache>())
+    : m_wordRangesCache(std::make_shared<RangesCache>()), m_regexCache(std::make_shared<RegexCache>())
 {
 }
 
@@ -211,9 +188,9 @@ void StringRangeDetector::setWordRangesCache(std::shared_ptr<RangesCache> cache)
     m_wordRangesCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
 }
 
-void StringRangeDetector::setRegexCache(std::shared_ptr<RangesCache> cache)
+void StringRangeDetector::setRegexCache(std::shared_ptr<RegexCache> cache)
 {
-    m_regexCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
+    m_regexCache = cache ? std::move(cache) : std::make_shared<RegexCache>();
 }
 
 QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
@@ -267,7 +244,7 @@ QList<CharacterRange> StringRangeDetector::regexRanges(const QString &text, cons
                                                        bool caseInsensitive, bool captureGroups,
                                                        std::optional<CharacterRange> searchRange)
 {
-    const QString key = regexKey(text, pattern, caseInsensitive, captureGroups, searchRange);
+    const RegexSearch key{text, pattern, caseInsensitive, captureGroups, searchRange};
     if (std::optional<QList<TextRange>> cached = m_regexCache->get(key))
         return characterRanges(text, *cached);
 
@@ -303,6 +280,13 @@ QList<CharacterRange> StringRangeDetector::regexRanges(const QString &text, cons
     }
     m_regexCache->set(key, textRanges(result));
     return result;
+}
+
+size_t qHash(const StringRangeDetector::RegexSearch &search, size_t seed)
+{
+    const CharacterRange range = search.searchRange.value_or(CharacterRange{-1, -1});
+    return qHashMulti(seed, search.text, search.pattern, search.caseInsensitive, search.captureGroups,
+                      search.searchRange.has_value(), range.lower, range.upper);
 }
 
 } // namespace zalt

@@ -35,6 +35,17 @@ namespace zalt {
 class StringRangeDetector {
 public:
     using RangesCache = Cache<QString, QList<TextRange>>;
+    // What a pattern search is remembered by: its text, pattern, flags and search range. The
+    // text and pattern are shared, not copied, so making and comparing one is cheap.
+    struct RegexSearch {
+        QString text;
+        QString pattern;
+        bool caseInsensitive = false;
+        bool captureGroups = false;
+        std::optional<CharacterRange> searchRange;
+        bool operator==(const RegexSearch &) const = default;
+    };
+    using RegexCache = Cache<RegexSearch, QList<TextRange>>;
 
     struct Word {
         QString string; // exactly the text in `range`
@@ -49,8 +60,8 @@ public:
 
     const std::shared_ptr<RangesCache> &wordRangesCache() const { return m_wordRangesCache; }
     void setWordRangesCache(std::shared_ptr<RangesCache> cache);
-    const std::shared_ptr<RangesCache> &regexCache() const { return m_regexCache; }
-    void setRegexCache(std::shared_ptr<RangesCache> cache);
+    const std::shared_ptr<RegexCache> &regexCache() const { return m_regexCache; }
+    void setRegexCache(std::shared_ptr<RegexCache> cache);
 
     QList<Word> wordRanges(const QString &text);
     QStringList words(const QString &text);
@@ -67,7 +78,7 @@ public:
 private:
     bool m_simplified = false;
     std::shared_ptr<RangesCache> m_wordRangesCache;
-    std::shared_ptr<RangesCache> m_regexCache;
+    std::shared_ptr<RegexCache> m_regexCache;
     // The last full-mode answer: the text, its words and the word cache's version then.
     struct LastWords {
         QString text;
@@ -76,5 +87,7 @@ private:
     };
     std::optional<LastWords> m_lastWords;
 };
+
+size_t qHash(const StringRangeDetector::RegexSearch &search, size_t seed = 0);
 
 } // namespace zalt

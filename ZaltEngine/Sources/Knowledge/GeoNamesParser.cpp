@@ -23,6 +23,12 @@ std::optional<QString> Context::geoName(const QString &place) const
 std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements, Context &context,
                                                     EvaluationContext &)
 {
+    // A place needs a "time" or an "in" beside it; most lines have neither.
+    bool keyword = false;
+    for (qsizetype i = 0; i < elements.count() && !keyword; ++i)
+        keyword = m_time.matchesAt(elements, i) || m_in.matchesAt(elements, i);
+    if (!keyword)
+        return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     for (qsizetype m = matches.size() - 1; m >= 0; --m) {

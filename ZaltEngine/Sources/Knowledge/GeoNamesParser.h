@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Evaluator.h"
+#include "ElementMatchers.h"
 #include "PatternTrees.h"
 
 #include <QTimeZone>
@@ -32,6 +33,9 @@ public:
 
 private:
     const GeoNameSequenceMatcher m_matcher;
+    // The pattern's two keywords, to pass over lines that hold neither.
+    const FunctionMatcher m_time{QStringLiteral("time")};
+    const OperationMatcher m_in{QStringLiteral("in")};
 };
 
 } // namespace zalt

@@ -3,11 +3,20 @@
 #include "DateCalendar.h"
 #include "Platform/Clock.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 std::optional<ElementList> TimePrefixedByTimeZoneEvaluator::evaluate(const ElementList &elements, Context &,
                                                                      EvaluationContext &)
 {
+    // The pattern needs a zone and a date; most lines have neither.
+    const auto anyWith = [&elements](const QString &key) {
+        return std::any_of(elements.begin(), elements.end(),
+                           [&key](const Element &e) { return e.value().hasAttribute(key); });
+    };
+    if (!anyWith(keys::timeZone) || !anyWith(keys::date))
+        return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())

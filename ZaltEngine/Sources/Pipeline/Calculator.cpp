@@ -307,10 +307,10 @@ std::shared_ptr<Calculator::RangesCache> Calculator::wordRangesCache()
     return m_wordRangesCache;
 }
 
-std::shared_ptr<Calculator::RangesCache> Calculator::regexRangesCache()
+std::shared_ptr<Calculator::RegexCache> Calculator::regexRangesCache()
 {
     if (!m_regexRangesCache) {
-        m_regexRangesCache = std::make_shared<RangesCache>();
+        m_regexRangesCache = std::make_shared<RegexCache>();
         m_regexRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
     }
     return m_regexRangesCache;

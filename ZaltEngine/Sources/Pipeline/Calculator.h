@@ -6,6 +6,7 @@
 #include "CurrencyRatesContainer.h"
 #include "RatesFeedSettings.h"
 #include "SortedList.h"
+#include "StringRangeDetector.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -44,7 +45,6 @@ class SIPrefixes;
 class ScaleManager;
 class ScientificParser;
 class StringExtractor;
-class StringRangeDetector;
 class TimeFormatter;
 class Unit;
 struct UnitCatalogueGroup;
@@ -84,6 +84,7 @@ public:
     using Result = CalculatorResult;
     using MultilineResult = CalculatorMultilineResult;
     using RangesCache = Cache<QString, QList<TextRange>>;
+    using RegexCache = StringRangeDetector::RegexCache;
 
     // The calculator's caches (line results, words, pattern matches, parsed numbers) age by
     // document runs: an entry that no run used for this many runs goes, so that the texts of
@@ -217,7 +218,7 @@ public:
     std::shared_ptr<StringExtractor> stringExtractor();
     std::shared_ptr<StringRangeDetector> stringRangeDetector();
     std::shared_ptr<RangesCache> wordRangesCache();
-    std::shared_ptr<RangesCache> regexRangesCache();
+    std::shared_ptr<RegexCache> regexRangesCache();
 
     // Exchange rates. The loaders are created on first use; initializeCurrency() starts the
     // currency feed, startCryptoRates() the crypto-currency feed (once per calculator, by the
@@ -309,7 +310,7 @@ private:
     std::shared_ptr<StringExtractor> m_stringExtractor;
     std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
     std::shared_ptr<RangesCache> m_wordRangesCache;
-    std::shared_ptr<RangesCache> m_regexRangesCache;
+    std::shared_ptr<RegexCache> m_regexRangesCache;
     // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
     std::shared_ptr<GeoNamesManager> m_geoNamesManager;
     std::mutex m_geoNamesManagerMutex;

@@ -2,11 +2,30 @@
 
 #include "OperationCalculator.h"
 
+#include <algorithm>
+
 namespace zalt {
+
+namespace {
+
+// Whether the element's text holds "(" anywhere: true for every element that opens with one.
+bool holdsOpeningBracket(const Element &element)
+{
+    const QList<AttributedTextElement> &pieces = element.attributedText().elements();
+    return std::any_of(pieces.cbegin(), pieces.cend(),
+                       [](const AttributedTextElement &piece) { return piece.text().contains(u'('); });
+}
+
+} // namespace
 
 std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const ElementList &elements,
                                                                       Context &context, EvaluationContext &)
 {
+    // Without a number after an opening bracket every match is a single number, which stays
+    // as it is; most lines have none.
+    if (std::none_of(elements.begin(), elements.end(),
+                     [](const Element &e) { return e.value().decimal() && holdsOpeningBracket(e); }))
+        return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())

@@ -1,6 +1,7 @@
 #include "EmptyValueSanitizer.h"
 
 #include "ElementBuilders.h"
+#include "PatternTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,34 @@ TEST(EmptyValueSanitizer, LeavesLinesWithoutMeaningAlone)
         list({plain(QStringLiteral("hello ")),
               typedPlain(QStringLiteral("# header"), AttributedText::headerAttributeName)});
     EXPECT_EQ(sanitized(words), words);
+}
+
+// The sanitizer cuts its groups directly; they must be what a search of the surround pattern
+// finds, for every arrangement of empty and attributed pieces.
+TEST(EmptyValueSanitizer, FoldsAsTheSurroundPatternFinds)
+{
+    const EmptyValueSurroundMatcher matcher;
+    for (int length = 0; length <= 7; ++length) {
+        for (int mask = 0; mask < (1 << length); ++mask) {
+            QList<Element> elements;
+            for (int i = 0; i < length; ++i)
+                elements.append((mask >> i) & 1 ? number(i) : plain(QStringLiteral(" w%1").arg(i)));
+            const ElementList line(elements);
+            MutableElementList expected(line);
+            const MatchList matches = matcher.findMatches(line);
+            for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+                const std::optional<ElementRange> value = match->firstRange(QStringLiteral("value"));
+                ASSERT_TRUE(value.has_value());
+                expected.replace(match->range(), {Element(expected.at(value->location).value(),
+                                                          expected.attributedText(match->range()))});
+            }
+            SCOPED_TRACE(QStringLiteral("length %1, attributed mask %2").arg(length).arg(mask).toStdString());
+            const ElementList result = sanitized(line);
+            ASSERT_EQ(result.count(), expected.count());
+            for (qsizetype i = 0; i < result.count(); ++i) {
+                EXPECT_EQ(result[i].value(), expected[i].value());
+                EXPECT_EQ(pieces(result[i].attributedText()), pieces(expected[i].attributedText()));
+            }
+        }
+    }
 }
