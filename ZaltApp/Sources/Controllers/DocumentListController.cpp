@@ -73,18 +73,23 @@ QString DocumentListController::entryTitle(const QString &content)
     return {};
 }
 
-void DocumentListController::filterableListDeleteItem(zaltview::FilterableListView &view, int index)
+std::optional<docstash::DocstashPresenter::Row> DocumentListController::rowAt(int index) const
 {
     const auto current = presenter();
     if (!current || !m_storageController)
-        return;
-    const std::optional<docstash::DocstashPresenter::Row> row = (*current)[index];
+        return std::nullopt;
+    return (*current)[index];
+}
+
+void DocumentListController::filterableListDeleteItem(zaltview::FilterableListView &view, int index)
+{
+    const std::optional<docstash::DocstashPresenter::Row> row = rowAt(index);
     if (!row)
         return;
     m_storageController->deleteEntry(row->entryId);
     // A deletion the store refused (the file could not be removed) leaves the document listed:
     // show the list as it is rather than drop a row that still exists.
-    const std::optional<docstash::DocstashPresenter::Row> after = (*current)[index];
+    const std::optional<docstash::DocstashPresenter::Row> after = rowAt(index);
     if (after && after->entryId == row->entryId)
         view.reloadData();
     else
@@ -93,10 +98,7 @@ void DocumentListController::filterableListDeleteItem(zaltview::FilterableListVi
 
 void DocumentListController::filterableListSelectItem(zaltview::FilterableListView &view, int index)
 {
-    const auto current = presenter();
-    if (!current || !m_storageController)
-        return;
-    const std::optional<docstash::DocstashPresenter::Row> row = (*current)[index];
+    const std::optional<docstash::DocstashPresenter::Row> row = rowAt(index);
     if (!row)
         return;
     view.setSelectedID(row->entryId);

@@ -67,6 +67,8 @@ public:
 
 private:
     std::shared_ptr<docstash::DocstashPresenter> presenter() const;
+    // The row at `index` of the list shown; none without a store, a storage controller or such a row.
+    std::optional<docstash::DocstashPresenter::Row> rowAt(int index) const;
 
     QPointer<zaltview::ZaltListWindowController> m_popupListController;
     StorageController *m_storageController = nullptr;
