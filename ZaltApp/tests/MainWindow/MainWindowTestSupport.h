@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>

@@ -667,7 +667,8 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
             if (best.time->midnight && !best.day)
                 day = day.addDays(1);
             // "3pm PST": the time is read on that zone's wall clock.
-            if (const std::optional<QTimeZone> named = zoneAfter(tokens, best.end); named && parser.mayEnd(best.end + 1)) {
+            const std::optional<QTimeZone> named = zoneAfter(tokens, best.end);
+            if (named && parser.mayEnd(best.end + 1)) {
                 wallZone = *named;
                 ++best.end;
             }

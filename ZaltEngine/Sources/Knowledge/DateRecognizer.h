@@ -45,7 +45,9 @@ public:
 //   after today), "last Friday", "this Friday", with a time ("Friday at 3pm"), before a date
 //   ("Fri, March 5": the date counts); abbreviations ("Fri") only with "next", "last", "this",
 //   a date or a time;
-// - a time before a date: "3pm on Friday", "10:30 March 5".
+// - a time before a date: "3pm on Friday", "10:30 March 5";
+// - a time followed by a zone abbreviation, "UTC" or "GMT" ("3pm PST"): read on that zone's
+//   clock instead of the clock's zone, the zone being part of the stretch.
 // Month and weekday names are English and, for another language, the locale's own names.
 // Words the function table owns ("today", "tomorrow", "yesterday", "time") are left alone.
 //

@@ -110,20 +110,21 @@ QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Conte
     });
 }
 
-const OperatorExtractor::SymbolPattern &OperatorExtractor::symbolPattern(qsizetype index, const Operator &op)
+const OperatorExtractor::SymbolPattern &
+OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op)
 {
     if (m_symbolPatterns.size() <= index)
         m_symbolPatterns.resize(index + 1);
     SymbolPattern &entry = m_symbolPatterns[index];
-    if (entry.op != &op) {
+    if (entry.op != op) {
         QStringList escaped;
-        escaped.reserve(op.symbols().size());
+        escaped.reserve(op->symbols().size());
         bool exact = true;
-        for (const QString &symbol : op.symbols()) {
+        for (const QString &symbol : op->symbols()) {
             escaped << StringExtractor::escapedPattern(symbol);
             exact = exact && matchesOnlyAsWritten(symbol);
         }
-        entry = SymbolPattern{&op, escaped.join(QLatin1Char('|')), exact};
+        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), exact};
     }
     return entry;
 }
@@ -137,7 +138,7 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         // An empty list never matches (its pattern is empty).
         if (op.symbols().isEmpty())
             continue;
-        const SymbolPattern &symbols = symbolPattern(i, op);
+        const SymbolPattern &symbols = symbolPattern(i, operators.at(i));
         if (symbols.exact && std::none_of(op.symbols().cbegin(), op.symbols().cend(),
                                           [&](const QString &symbol) { return string.contains(symbol); }))
             continue;

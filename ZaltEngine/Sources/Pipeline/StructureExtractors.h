@@ -133,12 +133,14 @@ public:
 
 private:
     // What one operator's symbols need for every line, worked out once per operator.
+    // Held, not pointed at, so that a replaced operator is never mistaken for a new one at
+    // its address.
     struct SymbolPattern {
-        const Operator *op = nullptr;
+        std::shared_ptr<const Operator> op;
         QString pattern;    // the symbols escaped and joined, as the phrase-list search builds it
         bool exact = false; // no symbol has case variants: only a line holding one can match
     };
-    const SymbolPattern &symbolPattern(qsizetype index, const Operator &op);
+    const SymbolPattern &symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op);
 
     std::shared_ptr<OperatorCollection> m_operatorCollection;
     std::shared_ptr<StringExtractor> m_stringExtractor;
