@@ -32,7 +32,7 @@ std::shared_ptr<zalt::Calculator> newCalculator()
 
 zalt::Calculator::MultilineResult run(zalt::Calculator &calculator, const QString &text)
 {
-    std::lock_guard lock(calculator.context().monitor());
+    std::lock_guard lock(calculator.engineLock());
     return calculator.calculate(text, std::make_shared<zalt::Context>());
 }
 

@@ -24,7 +24,7 @@ Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &conve
 
 std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    const Value left = inRightUnit(lhs, rhs, *m_unitConverter, context);
+    const Value left = inRightUnit(lhs, rhs, m_unitConverter, context);
     const Decimal *a = left.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
@@ -35,7 +35,7 @@ std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const
 std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
     const Value zeroIfEmpty = lhs.isEmpty() ? Value::fromDecimal(Decimal()) : lhs;
-    const Value left = inRightUnit(zeroIfEmpty, rhs, *m_unitConverter, context);
+    const Value left = inRightUnit(zeroIfEmpty, rhs, m_unitConverter, context);
     const Decimal *a = left.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)

@@ -14,27 +14,27 @@ class UnitConverter;
 
 class DecimalAdditionOperation final : public Operation {
 public:
-    explicit DecimalAdditionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalAdditionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // A left operand without attributes counts as 0 (a leading minus).
 class DecimalSubtractionOperation final : public Operation {
 public:
-    explicit DecimalSubtractionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalSubtractionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 class DecimalMultiplicationOperation final : public Operation {

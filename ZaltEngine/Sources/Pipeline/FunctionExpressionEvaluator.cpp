@@ -28,7 +28,7 @@ std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementLi
             if (range.length > 0)
                 arguments.append(result.at(range.location).value());
         }
-        std::optional<Value> value = m_functionManager->evaluate(*functionId, arguments, context);
+        std::optional<Value> value = m_functionManager.evaluate(*functionId, arguments, context);
         if (!value)
             continue;
         collapseMatch(result, match->range(), std::move(*value));

@@ -16,17 +16,17 @@ class FunctionManager;
 // made. Reads the manager on every call. Always returns a new list.
 class FunctionExpressionEvaluator final : public Evaluator {
 public:
-    explicit FunctionExpressionEvaluator(std::shared_ptr<FunctionManager> functionManager)
-        : m_functionManager(std::move(functionManager))
+    explicit FunctionExpressionEvaluator(FunctionManager &functionManager)
+        : m_functionManager(functionManager)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-    const std::shared_ptr<FunctionManager> &functionManager() const { return m_functionManager; }
+    FunctionManager &functionManager() const { return m_functionManager; }
 
 private:
-    std::shared_ptr<FunctionManager> m_functionManager;
+    FunctionManager &m_functionManager;
     FunctionExpressionMatcher m_functionExpressionMatcher;
 };
 

@@ -13,15 +13,15 @@ class OperationCalculator;
 // keeps the whole line's text. Leaves a line with fewer than two operands alone.
 class OperationEvaluator final : public Evaluator {
 public:
-    explicit OperationEvaluator(std::shared_ptr<OperationCalculator> operationCalculator)
-        : m_operationCalculator(std::move(operationCalculator))
+    explicit OperationEvaluator(OperationCalculator &operationCalculator)
+        : m_operationCalculator(operationCalculator)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
 };
 
 } // namespace zalt

@@ -24,7 +24,8 @@ QString formDecoded(QByteArray part)
 
 QString fixtureFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures"));
+    // Absolute, whatever folder the tests run in (a compiler cache may make __FILE__ relative).
+    return QStringLiteral(ZALT_GEO_FIXTURES_DIR);
 }
 
 } // namespace

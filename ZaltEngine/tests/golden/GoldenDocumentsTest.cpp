@@ -74,14 +74,14 @@ TEST(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
         const Options options = parseArgs(readText(base + QStringLiteral(".args")));
 
         QLocale::setDefault(QLocale(options.locale));
-        auto calculator = std::make_shared<zalt::Calculator>();
+        zalt::CalculatorServices services;
         if (!options.now.isEmpty() || !options.zone.isEmpty()) {
-            std::shared_ptr<platform::Clock> clock = platform::makeFixedClock(options.now, options.zone);
-            ASSERT_TRUE(clock) << "bad --now or --tz";
-            calculator->setClock(clock);
+            services.clock = platform::makeFixedClock(options.now, options.zone);
+            ASSERT_TRUE(services.clock) << "bad --now or --tz";
         }
         // No downloads: rates come from the document's own files only.
-        calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
+        services.feeds = zalt::RatesFeedSettings();
+        auto calculator = std::make_shared<zalt::Calculator>(services);
         calculator->initialize();
         if (!options.extensions.isEmpty()) {
             const QString folder = dir.filePath(options.extensions);
