@@ -91,7 +91,7 @@ void StorageController::initialIndexingCompleted(docstash::Docstash &)
         m_delegate->storageControllerDidOpenEntry(*this, *m_currentEntryID);
 }
 
-void StorageController::entryChanged(docstash::Docstash &, const QString &id, platform::Date,
+void StorageController::entryChanged(docstash::Docstash &, const QString &id, platform::Date, const QString &,
                                      const QString &)
 {
     if (isCurrent(id) && m_delegate)

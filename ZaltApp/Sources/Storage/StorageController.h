@@ -66,7 +66,7 @@ public:
     void containerDidChange(docstash::Docstash &store) override;
     void initialIndexingCompleted(docstash::Docstash &store) override;
     void entryChanged(docstash::Docstash &store, const QString &id, platform::Date updateTime,
-                      const QString &content) override;
+                      const QString &content, const QString &previousContent) override;
     void entryAdded(docstash::Docstash &store, const QString &id, platform::Date updateTime,
                     const QString &content) override;
     void entryDeleted(docstash::Docstash &store, const QString &id) override;

@@ -324,7 +324,8 @@ TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereReplacesUnsavedEdits
     view.setText(QStringLiteral("unsaved edit"));
 
     ASSERT_TRUE(store->setEntryContent(QStringLiteral("9 + 9"), kIdA, false));
-    storageController.entryChanged(*store, kIdA, clock->now(), QStringLiteral("9 + 9"));
+    storageController.entryChanged(*store, kIdA, clock->now(), QStringLiteral("9 + 9"),
+                                   QStringLiteral("1 + 1"));
     EXPECT_EQ(view.text(), QStringLiteral("9 + 9"));
     EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"18"}); }));
 }

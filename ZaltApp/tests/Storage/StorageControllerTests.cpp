@@ -266,11 +266,11 @@ TEST_F(StorageControllerTest, StoreReportsBecomeEvents)
     const platform::Date now = clock->now();
 
     controller.entryAdded(*store, kIdB, now, QStringLiteral("b"));
-    controller.entryChanged(*store, kIdB, now, QStringLiteral("b2"));
+    controller.entryChanged(*store, kIdB, now, QStringLiteral("b2"), QStringLiteral("b"));
     controller.entryDeleted(*store, kIdB);
     EXPECT_TRUE(delegate.events.isEmpty());
 
-    controller.entryChanged(*store, kIdA, now, QStringLiteral("changed elsewhere"));
+    controller.entryChanged(*store, kIdA, now, QStringLiteral("changed elsewhere"), QStringLiteral("a"));
     controller.entryDeleted(*store, kIdA);
     EXPECT_EQ(delegate.events, QStringList({"open " + kIdA, "deleted"}));
 }
