@@ -275,12 +275,12 @@ void Docstash::start(bool localOnly)
     d->tracker.start(localOnly);
 }
 
-void Docstash::setStorageFolder(const QString &folder)
+bool Docstash::setStorageFolder(const QString &folder)
 {
     // Last chance for texts that wait to be written into the folder they belong to.
     if (d->tracker.initialIndexingCompleted())
         d->retryPendingExcept(QString());
-    d->tracker.setFolder(folder);
+    return d->tracker.setFolder(folder);
 }
 
 bool Docstash::initialIndexingCompleted() const

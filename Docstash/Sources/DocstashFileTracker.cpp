@@ -101,21 +101,22 @@ void DocstashFileTracker::start(bool localOnly)
     setUpLocalStorage();
 }
 
-void DocstashFileTracker::setFolder(const QString &folder)
+bool DocstashFileTracker::setFolder(const QString &folder)
 {
     m_chosenFolder = folder;
     if (!m_started)
-        return;
+        return false;
     const QString wanted = folder.isEmpty() ? m_defaultFolder : folder;
     const QString resolved = wanted.isEmpty() ? homeUrl() : wanted;
     const QString target = resolved.isEmpty() ? QString() : QDir::cleanPath(QDir(resolved).absolutePath());
     if (m_containerUrl.value_or(QString()) == target)
-        return;
+        return false;
     qCInfo(lcDocstash).noquote() << "Switching the storage folder to" << target;
     if (m_delegate)
         m_delegate->containerDidChange(*this);
     cleanUp();
     setUpLocalStorage();
+    return true;
 }
 
 void DocstashFileTracker::setUpLocalStorage()

@@ -80,7 +80,8 @@ public:
     // the folder `start` will use. Afterwards a different folder is a container change:
     // `containerDidChange`, then the record is forgotten and the new folder is listed as at start
     // (every file reported as added, then `initialIndexingCompleted`). Nothing is moved or deleted.
-    void setFolder(const QString &folder);
+    // True when the folder in use switched.
+    bool setFolder(const QString &folder);
     bool initialIndexingCompleted() const { return m_initialIndexingCompleted; }
     // The folder in use, absolute and clean; empty before `start` or when there is no folder.
     std::optional<QString> containerUrl() const { return m_containerUrl; }

@@ -87,7 +87,8 @@ public:
     // folder is a container change: the delegate hears `containerDidChange` (presenter dropped, cache
     // emptied), then the new folder's documents as `entryAdded` and `initialIndexingCompleted`.
     // Nothing is moved or deleted; texts whose save is still pending are saved into the new folder.
-    void setStorageFolder(const QString &folder);
+    // True when the folder in use switched.
+    bool setStorageFolder(const QString &folder);
     // True once the first listing of the storage folder is complete.
     bool initialIndexingCompleted() const;
     // The storage folder as an absolute path; empty before `start`.
