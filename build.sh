@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-httpserver-dev libqt6websockets6-dev libgl-dev libxcb1-dev
   libicu-dev libboost-dev libjavascriptcoregtk-4.1-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  tzdata locales xvfb
+  tzdata locales xvfb poppler-utils
 )
 
 install_missing() {
