@@ -2,9 +2,7 @@
 
 #include "GeoNamesManager.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -22,9 +20,9 @@ QString formDecoded(QByteArray part)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
 }
 
+// Not from __FILE__: a compiler cache may make that path relative to the build folder.
 QString fixtureFolder()
 {
-    // Absolute, whatever folder the tests run in (a compiler cache may make __FILE__ relative).
     return QStringLiteral(ZALT_GEO_FIXTURES_DIR);
 }
 
