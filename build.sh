@@ -29,6 +29,7 @@ PACKAGES=(
   tzdata                     # QTimeZone reads the IANA database
   xvfb                       # the global hot key tests run a private X server
   fonts-dejavu-core          # the view and widget tests lay text out in DejaVu Sans
+  poppler-utils              # the printing tests read printed PDFs back with pdftotext
 )
 
 # The listed packages that are not installed, one a line; a single dpkg-query, no apt.
