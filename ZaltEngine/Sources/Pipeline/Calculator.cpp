@@ -34,6 +34,14 @@ QList<QString> linesOf(const QString &text)
     return lines;
 }
 
+QLocale userLocale()
+{
+    // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's language:
+    // their number formats group no digits and write exponents as "E+003".
+    const QLocale user;
+    return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
+}
+
 } // namespace
 
 CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock)
@@ -64,7 +72,7 @@ CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_pt
 Calculator::Calculator(CalculatorServices services)
     : m_context(std::make_shared<Context>()),
       m_clock(services.clock ? std::move(services.clock) : platform::defaultClock()),
-      m_parts(std::make_unique<CalculatorParts>(QLocale(), m_clock)),
+      m_parts(std::make_unique<CalculatorParts>(userLocale(), m_clock)),
       m_rates(std::make_shared<RatesService>(services.feeds ? std::move(*services.feeds)
                                                             : RatesFeedSettings::fromSettings())),
       m_geoNamesManager(services.geoNames ? std::move(services.geoNames) : std::make_shared<GeoNamesManager>()),

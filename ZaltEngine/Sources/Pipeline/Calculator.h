@@ -238,6 +238,7 @@ public:
     SIPrefixes &siPrefixes() const;
     IECPrefixes &iecPrefixes() const;
     Localizer &localizer() const;
+    // The user's locale, read once; en_US where that is the C or POSIX locale.
     const QLocale &locale() const;
     StringExtractor &stringExtractor() const;
     StringRangeDetector &stringRangeDetector() const;
