@@ -17,6 +17,11 @@ Value number(const char *text, const char *unit = nullptr)
     return unit ? value.with(IsEquatable(QString::fromLatin1(unit)), keys::unit) : value;
 }
 
+Value percent(const char *text)
+{
+    return number(text, "percent");
+}
+
 Value op(const char *id)
 {
     return Value().with(IsEquatable(QString::fromLatin1(id)), keys::operation);
@@ -140,6 +145,14 @@ TEST_F(OperationsTest, ReductionByPriority)
         {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
         {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
         {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+        // A percentage of an amount is one quantity, taken before the arithmetic around it.
+        {"10 + 20% of 50", {number("10"), percent("20"), number("50")}, {op("+"), op("percent_of")}, "20"},
+        {"2 * 20% of 50", {number("2"), percent("20"), number("50")}, {op("*"), op("percent_of")}, "20"},
+        {"12% on 100 - 2", {percent("12"), number("100"), number("2")}, {op("percent_on"), op("-")}, "110"},
+        {"100 / 20% off 50", {number("100"), percent("20"), number("50")}, {op("/"), op("percent_off")}, "2.5"},
+        {"100 - 10% keeps its reading", {number("100"), percent("10")}, {op("-")}, "90"},
+        // "^" still binds tighter: 20% of (2 ^ 3).
+        {"20% of 2 ^ 3", {percent("20"), number("2"), number("3")}, {op("percent_of"), op("^")}, "1.6"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
