@@ -110,6 +110,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("5", "m"), "in", Value::fromUnit(QStringLiteral("kg")), "NaN"},
         {number("5", "m"), "in", number("3"), "3 m"},
         {number("255"), "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem), "255 [hex]"},
+        // A value with a unit that cannot be converted is no result, never the number relabelled:
+        // a currency without rates, a unit the converter cannot place, a target without a base.
+        {number("10", "EUR"), "in", Value::fromUnit(QStringLiteral("GBP")), "none"},
+        {number("3", "zorkmid"), "in", Value::fromUnit(QStringLiteral("m")), "none"},
+        {number("5", "m"), "in", Value::fromUnit(QStringLiteral("zorkmid")), "NaN"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE((show(row.lhs) + QLatin1Char(' ') + QString::fromLatin1(row.op) + QLatin1Char(' ') +
