@@ -1,12 +1,70 @@
 #include "OperationEvaluator.h"
 
+#include "FunctionManager.h"
 #include "OperationCalculator.h"
 
 namespace zalt {
 
-std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &elements, Context &context,
+namespace {
+
+bool isMinus(const Value &value)
+{
+    const QString *id = value.string(keys::operation);
+    return id && *id == QLatin1String("-");
+}
+
+} // namespace
+
+std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList &elements) const
+{
+    if (!m_functionManager)
+        return std::nullopt;
+    std::optional<MutableElementList> signedList;
+    // The arguments the function last met still needs; 0 outside a call.
+    int needed = 0;
+    for (qsizetype i = 0; i < elements.count(); ++i) {
+        const Value &value = elements[i].value();
+        if (const QString *function = value.string(keys::fn)) {
+            needed = m_functionManager->argumentCount(*function).value_or(0);
+            continue;
+        }
+        if (needed > 0 && isMinus(value)) {
+            qsizetype operand = i + 1;
+            while (operand < elements.count() && elements[operand].value().isEmpty())
+                ++operand;
+            const Value *argument = operand < elements.count() ? &elements[operand].value() : nullptr;
+            const Decimal *decimal = argument ? argument->decimal() : nullptr;
+            if (decimal && !argument->string(keys::operation)) {
+                if (!signedList)
+                    signedList.emplace(elements);
+                const qsizetype shift = elements.count() - signedList->count();
+                const ElementRange range{i - shift, operand - i + 1};
+                const Element joined(argument->with(IsEquatable(decimal->negated()), keys::decimal),
+                                     signedList->attributedText(range));
+                signedList->replace(range, {joined});
+                --needed;
+                i = operand;
+                continue;
+            }
+        }
+        if (value.decimal()) {
+            if (needed > 0)
+                --needed;
+        } else if (!value.isEmpty() && !(value.unit() || value.hasAttribute(keys::scale))) {
+            // An operator or anything else but a unit or a scale word ends the call.
+            needed = 0;
+        }
+    }
+    if (!signedList)
+        return std::nullopt;
+    return ElementList(*signedList);
+}
+
+std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input, Context &context,
                                                         EvaluationContext &evaluationContext)
 {
+    const std::optional<ElementList> withSigns = signedArguments(input);
+    const ElementList &elements = withSigns ? *withSigns : input;
     QList<Value> operators;
     QList<ElementRange> spans;  // a zero-length span at 0 marks a missing operand
     qsizetype start = 0;
@@ -28,7 +86,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &eleme
     if (sawOperator && currentLength > 0)
         spans.append(ElementRange{start, currentLength});
     if (spans.size() < 2)
-        return std::nullopt;
+        return withSigns;
 
     MutableElementList result(elements);
     QList<Value> operands(spans.size());
