@@ -5,6 +5,27 @@
 
 namespace zalt {
 
+namespace {
+
+// What may follow "in" for it to be a conversion: a unit, a time zone or a numeral system.
+bool isConversionTarget(const Value &value)
+{
+    return value.unit() || value.hasAttribute(keys::timeZone) || value.string(keys::nsystem);
+}
+
+// The index of the first conversion among the operators, or -1.
+qsizetype firstConversion(const QList<Value> &values, const QList<Value> &operations)
+{
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        const QString *id = operations.at(i).string(keys::operation);
+        if (id && *id == QLatin1String("in") && isConversionTarget(values.at(i + 1)))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 OperationCalculator::OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
                                          std::shared_ptr<OperationCollection> operationCollection)
     : m_operatorCollection(std::move(operatorCollection)), m_operationCollection(std::move(operationCollection))
@@ -30,10 +51,14 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
     operations.resize(values.size() - 1);
 
     while (values.size() > 1) {
+        // A conversion waits until everything on its left is one value; the operators after it
+        // wait for the conversion.
+        const qsizetype conversion = firstConversion(values, operations);
+        const qsizetype end = conversion < 0 ? operations.size() : conversion;
         // With one operation left there is nothing to rank.
         qsizetype best = 0;
-        qint64 bestPriority = operations.size() > 1 ? priorityOf(operations.at(0), nullptr) : 0;
-        for (qsizetype j = 1; j < operations.size(); ++j) {
+        qint64 bestPriority = end > 1 ? priorityOf(operations.at(0), nullptr) : 0;
+        for (qsizetype j = 1; j < end; ++j) {
             bool known = false;
             const qint64 priority = priorityOf(operations.at(j), &known);
             if (!known)

@@ -14,7 +14,9 @@ class OperatorCollection;
 
 // Reduces operands and operators to one value by priority: repeatedly the leftmost operator
 // of the highest priority ("opPriority" when an operator value carries one) combines its two
-// operands through the first of its candidate operations that applies. Stateless.
+// operands through the first of its candidate operations that applies. A conversion ("in"
+// followed by a unit, a zone or a numeral system) takes everything on its left: that part is
+// reduced first, converted, and the rest goes on with the converted value. Stateless.
 class OperationCalculator {
 public:
     OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,

@@ -140,6 +140,16 @@ TEST_F(OperationsTest, ReductionByPriority)
         {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
         {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
         {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+        {"a conversion takes everything on its left",
+         {number("2", "m"), number("3"), Value::fromUnit(QStringLiteral("cm"))},
+         {op("*"), op("in")},
+         "600 cm"},
+        {"what follows a conversion goes on with its result",
+         {number("1", "mile"), Value::fromUnit(QStringLiteral("km")), number("2")},
+         {op("in"), op("*")},
+         "3.218688 km"},
+        {"\"in\" before a plain number binds tightly", {number("2"), number("5", "m"), number("3")},
+         {op("+"), op("in")}, "5 m"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

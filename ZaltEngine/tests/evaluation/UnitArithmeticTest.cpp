@@ -1,0 +1,75 @@
+// Units inside arithmetic, line by line through the whole calculator: what the user sees beside
+// each line. A row's text may hold several lines; the result of its last line is checked.
+#include "Calculator.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace zalt;
+
+namespace {
+
+struct Row {
+    const char *lines;
+    const char *shown;  // the result beside the last line; "" for none
+};
+
+class UnitArithmetic : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        s_calculator = std::make_shared<Calculator>();
+        s_calculator->initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        s_calculator->stop();
+        s_calculator.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    static QString shown(const QString &text)
+    {
+        std::lock_guard lock(s_calculator->context().monitor());
+        const auto result = s_calculator->calculate(text, std::make_shared<Context>());
+        return result.lines.constLast().formattedValue.regular().value_or(QString());
+    }
+
+    static void expectRows(std::initializer_list<Row> rows)
+    {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.lines);
+            EXPECT_EQ(shown(QString::fromUtf8(row.lines)), QString::fromUtf8(row.shown));
+        }
+    }
+
+    static inline std::shared_ptr<Calculator> s_calculator;
+};
+
+} // namespace
+
+TEST_F(UnitArithmetic, ConversionTakesEverythingOnItsLeft)
+{
+    expectRows({
+        {"flour = 250 g\nflour * 2 in kg", "0.5 kg"},
+        {"2 hours * 3 in min", "360 min"},
+        {"20% of 50 kg in g", "10,000 g"},
+        {"5 m + 20 cm in mm", "5,200 mm"},
+        {"1 km - 200 m to cm", "80,000 cm"},
+        {"-5 m + 1 m in cm", "-400 cm"},
+        {"255 + 1 in hex", "0x100"},
+        // Back to an opening bracket, an assignment or a label only.
+        {"2 * (1 km + 500 m in m)", "3,000 m"},
+        {"x = 3 kg * 2 in g", "6,000 g"},
+        {"Total: 2 h * 3 in min", "360 min"},
+        // What follows the target goes on with the converted value.
+        {"1 mile in km * 2", "3.22 km"},
+        {"100 cm * 3 in m + 1", "4 m"},
+        {"1 m + 1 m in cm in mm", "2,000 mm"},
+        {"5 in m", "5 m"},
+        // "in" before a plain number is no conversion and keeps its old, tight binding.
+        {"5 m in 3", "3 m"},
+    });
+}
