@@ -2,6 +2,7 @@
 
 #include "OperationCollection.h"
 #include "OperatorCollection.h"
+#include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
 
@@ -24,6 +25,12 @@ qsizetype firstConversion(const QList<Value> &values, const QList<Value> &operat
     return -1;
 }
 
+bool isPlainNumber(const Value &value)
+{
+    const Decimal *d = value.decimal();
+    return d && !d->isNaN() && !value.unit();
+}
+
 } // namespace
 
 OperationCalculator::OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
@@ -44,11 +51,12 @@ qint64 OperationCalculator::priorityOf(const Value &operation, bool *known) cons
 }
 
 std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<Value> operations,
-                                                    Context &context) const
+                                                    Context &context, QList<OperandForm> forms) const
 {
     if (values.isEmpty() || operations.size() < values.size() - 1)
         return std::nullopt;
     operations.resize(values.size() - 1);
+    forms.resize(values.size());
 
     while (values.size() > 1) {
         // A conversion waits until everything on its left is one value; the operators after it
@@ -71,28 +79,43 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
 
         const Value &lhs = values.at(best);
         const Value &rhs = values.at(best + 1);
-        const Decimal *left = lhs.decimal();
-        const Decimal *right = rhs.decimal();
-        if ((left && left->isNaN()) || (right && right->isNaN()))
+        const Decimal *leftDecimal = lhs.decimal();
+        const Decimal *rightDecimal = rhs.decimal();
+        if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN()))
             return Value::fromDecimal(Decimal::notANumber());
 
-        std::optional<Value> result;
         const QString *id = operations.at(best).string(keys::operation);
+        const OperandForm rightForm = forms.at(best + 1);
+        // A unit written after a fraction of two plain numbers belongs to the fraction: the
+        // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg).
+        std::optional<QString> fractionUnit;
+        if (id && *id == QLatin1String("/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rightDecimal &&
+            rhs.unit())
+            fractionUnit = *rhs.unit();
+        const Value right = fractionUnit ? rhs.without(keys::unit) : rhs;
+
+        std::optional<Value> result;
         if (id) {
             for (const std::shared_ptr<Operation> &operation : m_operationCollection->operations(*id)) {
-                result = operation->calculate(lhs, rhs, context);
+                result = operation->calculate(lhs, right, context);
                 if (result)
                     break;
             }
         }
         if (!result) {
-            if (!lhs.isEmpty() && !rhs.isEmpty())
+            if (!lhs.isEmpty() && !right.isEmpty())
                 return std::nullopt;
-            result = rhs.isEmpty() ? lhs : rhs;
+            result = right.isEmpty() ? lhs : right;
         }
+        if (fractionUnit)
+            result = result->with(IsEquatable(*fractionUnit), keys::unit);
+
+        // The combined operand keeps what its text said: a negated operand stays as written.
+        forms[best] = lhs.isEmpty() ? rightForm : OperandForm{};
         values[best] = *result;
         values.removeAt(best + 1);
         operations.removeAt(best);
+        forms.removeAt(best + 1);
     }
     return values.front();
 }

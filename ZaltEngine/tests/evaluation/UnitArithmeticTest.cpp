@@ -73,3 +73,22 @@ TEST_F(UnitArithmetic, ConversionTakesEverythingOnItsLeft)
         {"5 m in 3", "3 m"},
     });
 }
+
+TEST_F(UnitArithmetic, UnitAfterAFractionBelongsToTheFraction)
+{
+    expectRows({
+        {"3/4 cup", "0.75 cup"},
+        {"1/2 kg in g", "500 g"},
+        {"3/4 cup in ml", "177.44 ml"},
+        {"10 / 4 kg", "2.5 kg"},
+        {"2 * 3/4 cup", "1.5 cup"},
+        {"1 + 1/2 kg", "1.5 kg"},
+        {"-1/2 kg", "-0.5 kg"},
+        {"1/-2 kg", "-0.5 kg"},
+        // Not a fraction of plain numbers, or the unit is not after it.
+        {"10 kg / 4 kg", "2.5"},
+        {"10 kg / 4", "2.5 kg"},
+        {"3 / (4 kg)", "0.75"},
+        {"x = 4 kg\n10 / x", "2.5"},
+    });
+}
