@@ -20,6 +20,17 @@ Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &conve
     return converter.convert(lhs, *unit, context).value_or(lhs);
 }
 
+// The number of `value` in `unitId`; empty when it does not convert.
+std::optional<Decimal> amountIn(const Value &value, const QString &unitId, const UnitConverter &converter,
+                                Context &context)
+{
+    const std::optional<Value> converted = converter.convert(value, unitId, context);
+    const Decimal *amount = converted ? converted->decimal() : nullptr;
+    if (!amount || amount->isNaN())
+        return std::nullopt;
+    return *amount;
+}
+
 } // namespace
 
 std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
@@ -52,14 +63,29 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
     return lhs.merging(rhs).with(IsEquatable(Decimal::multiply(*a, *b, kEngine)), keys::decimal);
 }
 
-std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &)
+std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
     const Decimal *a = lhs.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
-    const Value quotient = lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, *b, kEngine)), keys::decimal);
-    return rhs.unit() ? quotient.without(keys::unit) : quotient;
+    Decimal divisor = *b;
+    const QString *lhsUnit = lhs.unit();
+    const QString *rhsUnit = rhs.unit();
+    if (lhsUnit && rhsUnit && *lhsUnit != *rhsUnit) {
+        // Two quantities of one kind: the divisor in the dividend's unit, so that the quotient
+        // is their ratio. Of different kinds (100 km / 2 h) the numbers are divided as they are.
+        const std::optional<QString> leftBase = m_unitConverter->baseUnitId(*lhsUnit);
+        const std::optional<QString> rightBase = m_unitConverter->baseUnitId(*rhsUnit);
+        if (leftBase && rightBase && *leftBase == *rightBase) {
+            const std::optional<Decimal> converted = amountIn(rhs, *lhsUnit, *m_unitConverter, context);
+            if (!converted)
+                return std::nullopt;
+            divisor = *converted;
+        }
+    }
+    const Value quotient = lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, divisor, kEngine)), keys::decimal);
+    return rhsUnit ? quotient.without(keys::unit) : quotient;
 }
 
 std::optional<Value> ExponentOperation::calculate(const Value &lhs, const Value &rhs, Context &)

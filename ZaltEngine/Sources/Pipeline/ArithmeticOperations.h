@@ -42,10 +42,19 @@ public:
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 };
 
-// A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5).
+// A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities
+// of one kind give their ratio, the divisor first converted into the dividend's unit (1 m / 25
+// cm is 4); no result when that conversion fails.
 class DecimalDivisionOperation final : public Operation {
 public:
+    explicit DecimalDivisionOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
 // The power keeps the left operand's attributes only.

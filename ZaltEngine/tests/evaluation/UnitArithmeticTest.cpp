@@ -92,3 +92,19 @@ TEST_F(UnitArithmetic, UnitAfterAFractionBelongsToTheFraction)
         {"x = 4 kg\n10 / x", "2.5"},
     });
 }
+
+TEST_F(UnitArithmetic, QuantitiesOfOneKindDivideToTheirRatio)
+{
+    expectRows({
+        {"1 m / 25 cm", "4"},
+        {"10 kg / 500 g", "20"},
+        {"1 TB / 4.7 GB", "212.77"},
+        {"1 h / 15 min", "4"},
+        {"100 °C / 50 °F", "10"},
+        {"10 m / 2 m", "5"},
+        {"1 m / 0 cm", ""},
+        // Of different kinds the numbers are divided as they are.
+        {"100 km / 2 h", "50"},
+        {"10 m / 2", "5 m"},
+    });
+}

@@ -78,6 +78,8 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("10", "m"), "/", number("2", "m"), "5"},
         {number("10"), "/", number("2", "m"), "5"},
         {number("10", "m"), "/", number("2"), "5 m"},
+        {number("1", "m"), "/", number("25", "cm"), "4"},
+        {number("1", "m"), "/", number("2", "kg"), "0.5"},
         {number("1"), "/", number("3"), "0.33333333333333333333333333333333333334"},
         {number("0.1"), "+", number("0.2"), "0.3"},
         {number("7"), "mod", number("3"), "1"},
