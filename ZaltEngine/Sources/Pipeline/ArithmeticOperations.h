@@ -37,9 +37,21 @@ private:
     std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
+// A quantity times a plain number keeps its unit. Two lengths give an area, a length and an
+// area a volume, in the square or cube of the left operand's length (2 m * 3 m is 6 m²);
+// any other product of two quantities with units has no meaning here and no result.
 class DecimalMultiplicationOperation final : public Operation {
 public:
+    explicit DecimalMultiplicationOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::optional<Value> spatialProduct(const Value &lhs, const Value &rhs, Context &context) const;
+
+    std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
 // A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities

@@ -108,3 +108,24 @@ TEST_F(UnitArithmetic, QuantitiesOfOneKindDivideToTheirRatio)
         {"10 m / 2", "5 m"},
     });
 }
+
+TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
+{
+    expectRows({
+        {"2 m * 3 m", "6 m²"},
+        {"2 ft * 3 ft * 4 ft", "24 ft³"},
+        {"2 m * 50 cm", "1 m²"},
+        {"50 cm * 2 m", "10,000 cm²"},
+        {"3 m2 * 2 m", "6 m³"},
+        {"2 m * 3 m2", "6 m³"},
+        {"1 hectare * 2 m", "20,000 m³"},
+        // A length without a square of its own gives square metres.
+        {"1 chain * 1 chain", "404.69 m²"},
+        {"2 m * 3", "6 m"},
+        // Any other product of two quantities has no result.
+        {"2 m2 * 3 m2", ""},
+        {"2 m3 * 3 m", ""},
+        {"2 kg * 3 kg", ""},
+        {"2 h * 3 m", ""},
+    });
+}
