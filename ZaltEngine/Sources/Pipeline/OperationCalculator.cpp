@@ -31,6 +31,12 @@ bool isPlainNumber(const Value &value)
     return d && !d->isNaN() && !value.unit();
 }
 
+// The operators whose plain meaning gives a unit-less operand the other operand's unit.
+bool givesUnitToUnitless(const QString &id)
+{
+    return id == QLatin1String("in") || id == QLatin1String("+") || id == QLatin1String("-");
+}
+
 } // namespace
 
 OperationCalculator::OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
@@ -85,6 +91,7 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
             return Value::fromDecimal(Decimal::notANumber());
 
         const QString *id = operations.at(best).string(keys::operation);
+        const OperandForm leftForm = forms.at(best);
         const OperandForm rightForm = forms.at(best + 1);
         // A unit written after a fraction of two plain numbers belongs to the fraction: the
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg).
@@ -109,9 +116,14 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
         }
         if (fractionUnit)
             result = result->with(IsEquatable(*fractionUnit), keys::unit);
+        // A number followed by words nothing understood ("5 apples") is not a bare number:
+        // giving it a unit would show a count of apples as kilograms.
+        if (id && givesUnitToUnitless(*id) && result->unit() &&
+            ((leftForm.unreadText && !lhs.unit()) || (rightForm.unreadText && !rhs.unit())))
+            return std::nullopt;
 
         // The combined operand keeps what its text said: a negated operand stays as written.
-        forms[best] = lhs.isEmpty() ? rightForm : OperandForm{};
+        forms[best] = lhs.isEmpty() ? rightForm : OperandForm{false, leftForm.unreadText || rightForm.unreadText};
         values[best] = *result;
         values.removeAt(best + 1);
         operations.removeAt(best);

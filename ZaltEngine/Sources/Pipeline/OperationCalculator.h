@@ -17,6 +17,8 @@ class OperatorCollection;
 struct OperandForm {
     // A number with its unit written after it ("4 kg", not "$4" or "(4 kg)").
     bool unitAfterNumber = false;
+    // Text right after a number that nothing understood ("5 apples", "5'11\"").
+    bool unreadText = false;
 };
 
 // Reduces operands and operators to one value by priority: repeatedly the leftmost operator
@@ -33,8 +35,10 @@ public:
     // operators, or two operands with attributes that no candidate combines. A NaN operand
     // makes the result a value holding only the NaN decimal.
     //
-    // `forms`, one per value when given, brings a rule of the written line: a unit written
-    // after a fraction of two plain numbers belongs to the fraction ("3/4 cup" is 0.75 cup).
+    // `forms`, one per value when given, brings two rules of the written line: a unit written
+    // after a fraction of two plain numbers belongs to the fraction ("3/4 cup" is 0.75 cup),
+    // and a number followed by unread text is never given a unit by "in", "+" or "-" ("5 apples
+    // in kg" has no result).
     std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context,
                                    QList<OperandForm> forms = {}) const;
 

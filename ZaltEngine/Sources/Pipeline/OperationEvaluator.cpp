@@ -6,21 +6,37 @@ namespace zalt {
 
 namespace {
 
+// Words and marks, but not spaces or the punctuation that ends a phrase ("5." is five).
+bool hasUnreadMark(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace() && !QStringView(u".,;!?").contains(c))
+            return true;
+    }
+    return false;
+}
+
 // What an operand's typed pieces say about how it was written.
 OperandForm formOf(const ElementList &evaluated)
 {
     OperandForm form;
+    bool seenNumber = false;
     bool numberFirst = false;
     bool seenTyped = false;
     for (const Element &element : evaluated) {
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             const std::optional<QString> &type = piece.type();
-            if (!type)
+            if (!type) {
+                if (seenNumber && hasUnreadMark(piece.text()))
+                    form.unreadText = true;
                 continue;
-            if (*type == AttributedText::numberAttributeName)
+            }
+            if (*type == AttributedText::numberAttributeName) {
                 numberFirst = numberFirst || !seenTyped;
-            else if (*type == AttributedText::unitAttributeName && numberFirst)
+                seenNumber = true;
+            } else if (*type == AttributedText::unitAttributeName && numberFirst) {
                 form.unitAfterNumber = true;
+            }
             seenTyped = true;
         }
     }

@@ -129,3 +129,22 @@ TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
         {"2 h * 3 m", ""},
     });
 }
+
+TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
+{
+    expectRows({
+        {"5 apples in kg", ""},
+        {"12 widgets in m", ""},
+        {"5'11\" in cm", ""},
+        {"5 apples + 3 kg", ""},
+        {"3 kg - 2 boxes", ""},
+        {"5 apples + 3 in kg", ""},
+        {"2 * (3 apples) in kg", ""},
+        // The number alone, a count times a quantity, and bare numbers are as before.
+        {"5 apples", "5"},
+        {"5 apples * 2 kg in g", "10,000 g"},
+        {"5 + 20 cm", "25 cm"},
+        {"5. in kg", "5 kg"},
+        {"weight 5 in kg", "5 kg"},
+    });
+}
