@@ -148,3 +148,15 @@ TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
         {"weight 5 in kg", "5 kg"},
     });
 }
+
+TEST_F(UnitArithmetic, MicroSignNamesTheMicroPrefix)
+{
+    expectRows({
+        {"5 \u00B5m in mm", "0.01 mm"},
+        {"5 \u03BCm in mm", "0.01 mm"},
+        {"250 \u00B5s in ms", "0.25 ms"},
+        {"3 \u00B5g", "3 \u03BCg"},
+        {"2 \u00B5l + 2 \u03BCl", "4 \u03BCl"},
+        {"1000000 \u00B5m2 in mm2", "1 mm²"},
+    });
+}
