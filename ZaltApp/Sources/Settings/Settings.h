@@ -46,6 +46,7 @@ public:
         WhatsNewVersion,
         AlfredIntegration,
         DevMode,
+        DocumentsFolder,
     };
     static QString key(SettingKey settingKey);
 
@@ -106,6 +107,10 @@ public:
     void setAlfredIntegration(bool on);
     // The updater's developer mode; false when absent.
     bool devMode() const;
+    // The folder the documents live in, chosen in the preferences; empty when absent, empty or not a
+    // string: the documents then live in the local application-data folder. Storing none removes it.
+    std::optional<QString> documentsFolder() const;
+    void setDocumentsFolder(const std::optional<QString> &folder);
 
     // 370 by 360, centred on the main screen size given at construction.
     QRect defaultFrame() const { return m_defaultFrame; }
