@@ -7,6 +7,43 @@ namespace zalt {
 
 namespace {
 
+// Words and marks, but not spaces or the punctuation that ends a phrase ("5." is five).
+bool hasUnreadMark(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace() && !QStringView(u".,;!?").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// What an operand's typed pieces say about how it was written.
+OperandForm formOf(const ElementList &evaluated)
+{
+    OperandForm form;
+    bool seenNumber = false;
+    bool numberFirst = false;
+    bool seenTyped = false;
+    for (const Element &element : evaluated) {
+        for (const AttributedTextElement &piece : element.attributedText().elements()) {
+            const std::optional<QString> &type = piece.type();
+            if (!type) {
+                if (seenNumber && hasUnreadMark(piece.text()))
+                    form.unreadText = true;
+                continue;
+            }
+            if (*type == AttributedText::numberAttributeName) {
+                numberFirst = numberFirst || !seenTyped;
+                seenNumber = true;
+            } else if (*type == AttributedText::unitAttributeName && numberFirst) {
+                form.unitAfterNumber = true;
+            }
+            seenTyped = true;
+        }
+    }
+    return form;
+}
+
 bool isMinus(const Value &value)
 {
     const QString *id = value.string(keys::operation);
@@ -90,6 +127,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
 
     MutableElementList result(elements);
     QList<Value> operands(spans.size());
+    QList<OperandForm> forms(spans.size());
     for (qsizetype g = spans.size() - 1; g >= 0; --g) {
         const ElementRange span = spans.at(g);
         if (span.length == 0)
@@ -100,6 +138,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
             evaluated = group;
         result.replace(span, evaluated.elements());
         operands[g] = evaluated[0].value();
+        forms[g] = formOf(evaluated);
     }
 
     for (qsizetype i = 0; i < operators.size(); ++i) {
@@ -108,7 +147,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
             operators[i] = operators.at(i).with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
     }
 
-    const Value value = m_operationCalculator->calculate(operands, operators, context).value_or(Value());
+    const Value value = m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
     return ElementList({Element(value, result.attributedText())});
 }
 

@@ -11,7 +11,8 @@ class OperationCalculator;
 
 // Splits a line at its operator elements, evaluates each operand as a sub-line, gives a minus
 // without a left operand the highest priority, and reduces the sequence to one element that
-// keeps the whole line's text. Leaves a line with fewer than two operands alone.
+// keeps the whole line's text; the reduction is told how each operand was written (its typed
+// pieces), which its value alone does not say. Leaves a line with fewer than two operands alone.
 //
 // A minus right before an argument that a function of a fixed argument count still needs is no
 // operator but that argument's sign ("abs -2.5", "root 3 -27"); "sqrt 16 - 2" and "sum - 5"
