@@ -97,8 +97,12 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg).
         std::optional<QString> fractionUnit;
         if (id && *id == QLatin1String("/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rightDecimal &&
-            rhs.unit())
+            rhs.unit()) {
+            // A numerator not read whole ("2 1/2 cups") would give the unit a wrong amount.
+            if (leftForm.unreadText)
+                return std::nullopt;
             fractionUnit = *rhs.unit();
+        }
         const Value right = fractionUnit ? rhs.without(keys::unit) : rhs;
 
         std::optional<Value> result;

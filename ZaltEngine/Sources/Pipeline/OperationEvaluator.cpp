@@ -23,7 +23,11 @@ OperandForm formOf(const ElementList &evaluated)
     bool seenNumber = false;
     bool numberFirst = false;
     bool seenTyped = false;
+    qsizetype values = 0;
     for (const Element &element : evaluated) {
+        // A second value beside the first ("2 1") is left out of the operand's value.
+        if (!element.value().isEmpty() && ++values > 1)
+            form.unreadText = true;
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             const std::optional<QString> &type = piece.type();
             if (!type) {
