@@ -97,7 +97,8 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &eleme
             operators[i] = operators.at(i).with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
     }
 
-    const Value value = m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
+    const Value value =
+        m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
     return ElementList({Element(value, result.attributedText())});
 }
 
