@@ -24,7 +24,11 @@ OperandForm formOf(const ElementList &evaluated)
     bool seenNumber = false;
     bool numberFirst = false;
     bool seenTyped = false;
+    qsizetype values = 0;
     for (const Element &element : evaluated) {
+        // A second value beside the first ("2 1") is left out of the operand's value.
+        if (!element.value().isEmpty() && ++values > 1)
+            form.unreadText = true;
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             const std::optional<QString> &type = piece.type();
             if (!type) {
@@ -147,7 +151,8 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
             operators[i] = operators.at(i).with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
     }
 
-    const Value value = m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
+    const Value value =
+        m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
     return ElementList({Element(value, result.attributedText())});
 }
 
