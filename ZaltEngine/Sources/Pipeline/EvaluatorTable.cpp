@@ -31,7 +31,7 @@ void Calculator::initializeEvaluators()
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
     // 4: operator sequences.
-    evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator), order);
+    evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager), order);
     // 5: scale words, before the units ("5 million kg").
     evaluators.add(std::make_unique<ScaleEvaluator>(parts.scaleManager), order);
     // 6: a number between two currencies ("$ 5 CAD").
@@ -41,7 +41,8 @@ void Calculator::initializeEvaluators()
     // 8: runs of values with units summed ("5 feet 3 inches").
     evaluators.add(std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator), order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
-    evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager), order);
+    evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
+                   order);
     // 10: implicit multiplication by bracketed values.
     evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);
     // 11: a time zone followed by a date ("PST time", "PST 10:30").

@@ -28,8 +28,9 @@ void Calculator::operations()
     add("-", std::make_unique<PercentageSubtractionOperation>());
     add("-", std::make_unique<DecimalSubtractionOperation>(converter));
     add("*", std::make_unique<PercentageMultiplicationOperation>());
-    add("*", std::make_unique<DecimalMultiplicationOperation>());
-    add("/", std::make_unique<DecimalDivisionOperation>());
+    add("*", std::make_unique<DecimalMultiplicationOperation>(converter));
+    add("/", std::make_unique<PercentageDivisionOperation>());
+    add("/", std::make_unique<DecimalDivisionOperation>(converter));
     add("-", std::make_unique<DateSubtractionOperation>(dates));
     add("^", std::make_unique<ExponentOperation>());
     add("mod", std::make_unique<ModuloOperation>());
