@@ -63,6 +63,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         QString error;
         if (!entryfile::writeText(*tracker.containerUrl(), *path, *content, &error)) {
             pending.insert(entryId);
+            lastSaveError = error;
             qCWarning(lcDocstash).noquote()
                 << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
                        .arg(entryId, *path, error);
@@ -74,6 +75,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         }
         tracker.set(saveTime, *path);
         pending.remove(entryId);
+        lastSaveError.clear();
         if (presenter)
             presenter->indexEntry(entryId, EntryData{*content, saveTime});
         return true;
@@ -122,6 +124,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     QHash<QString, QString> entries;
     // Entries whose cached text has not reached their file.
     QSet<QString> pending;
+    QString lastSaveError;
     DocstashFileTracker tracker;
 };
 
@@ -193,6 +196,11 @@ QString Docstash::addEntryContents(const QString &content)
     const QString entryId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     setEntryContent(content, entryId, false);
     return entryId;
+}
+
+QString Docstash::lastSaveError() const
+{
+    return d->lastSaveError;
 }
 
 bool Docstash::setEntryContent(const QString &content, const QString &entryId, bool force)

@@ -94,6 +94,8 @@ public:
     // afterwards; false for a refused id, before `start` (nothing is cached then) or when the write
     // failed (the text is cached and stays pending). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
+    // Why the latest failed write failed, in the system's words; empty once a write succeeded since.
+    QString lastSaveError() const;
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
     // The cached text of the entry, pending or saved; never reads the disk.

@@ -143,6 +143,7 @@ void ZaltApp::buildAppController()
     controller->setApplicationActions(&applicationActions());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
+    controller->setStateFolder(stateFolder());
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
@@ -151,6 +152,10 @@ void ZaltApp::buildAppController()
     menubarController().setDelegate(&windowModeController());
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
+    QObject::connect(&mainWindow(), &MainWindow::noticeClicked, controller.get(), &AppController::noticeClicked);
+    // A sample or a demo goes into a document of its own.
+    QObject::connect(&demoPlayer(), &DemoPlayer::willReplaceText, controller.get(),
+                     &AppController::startNewDocument);
     // The Extensions pane shows the extension log; the controller delivers it on the main thread.
     ExtensionPreferencesViewController *extensions = &extensionsPreferencesViewController();
     QObject::connect(controller.get(), &AppController::extensionLogAppended, extensions,
@@ -493,6 +498,11 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
 QString ZaltApp::cacheFolder() const
 {
     return m_options.cacheFolder.isEmpty() ? platform::paths::cacheLocation() : m_options.cacheFolder;
+}
+
+QString ZaltApp::stateFolder() const
+{
+    return m_options.stateFolder.isEmpty() ? platform::paths::stateLocation() : m_options.stateFolder;
 }
 
 QSettings &ZaltApp::settingsStore()

@@ -71,6 +71,9 @@ public:
         QString autostartFolder;
         // Where feeds and update packages are downloaded to; empty: the caches folder.
         QString cacheFolder;
+        // Where text that cannot be saved at quitting is kept; empty: the application's state folder
+        // ($XDG_STATE_HOME/Velmor/Zalt).
+        QString stateFolder;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
@@ -151,6 +154,7 @@ private:
     // The program file an update replaces: the AppImage the program runs from; empty otherwise.
     static QString installTarget();
     QString cacheFolder() const;
+    QString stateFolder() const;
 
     Options m_options;
     QString m_storeFolder;

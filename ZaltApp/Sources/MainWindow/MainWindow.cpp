@@ -5,6 +5,7 @@
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "MainWindowDelegate.h"
+#include "NoticeField.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
 #include "ZaltView/CalculatorView.h"
@@ -89,6 +90,9 @@ MainWindow::MainWindow(const QRect &contentRect)
     m_totalResultView = new zaltview::ResultView(m_contentView);
     m_totalResultView->setTextFont(m_bottomAreaFont);
     m_bottomContainer = new DisappearingContainer(m_contentView);
+    m_noticeField = new NoticeField(m_contentView);
+    m_noticeField->setObjectName(QStringLiteral("notice"));
+    connect(m_noticeField, &NoticeField::clicked, this, &MainWindow::noticeClicked);
 
     setUpViews();
     layOutViews();
@@ -189,6 +193,25 @@ void MainWindow::showButtonHint(ImageButton *button)
     else if (button == m_listButton)
         hint = localized("All calculations", "Hint when user move mouse over list button");
     showMessage(hint);
+}
+
+void MainWindow::showNotice(const QString &text)
+{
+    m_noticeField->setText(text);
+    m_noticeField->show();
+    m_noticeField->raise();
+    updateLayout();
+}
+
+void MainWindow::hideNotice()
+{
+    m_noticeField->hide();
+    m_noticeField->clear();
+}
+
+QString MainWindow::notice() const
+{
+    return m_noticeField->isVisibleTo(this) ? m_noticeField->text() : QString();
 }
 
 void MainWindow::addButtonClicked()

@@ -21,6 +21,7 @@ class AppWindowContentView;
 class DisappearingContainer;
 class DraggableTextField;
 class MainWindowDelegate;
+class NoticeField;
 class UnclickableTextField;
 
 // The application's one document window: frameless, with rounded corners, movable by its title and
@@ -76,6 +77,13 @@ public:
     // empty text for any other button), shown as by showMessage().
     void showButtonHint(ImageButton *button);
 
+    // A notice over the bottom of the calculator that stays until it is hidden (a document that cannot
+    // be saved, where unsaved text was kept); a click on it is reported with `noticeClicked`.
+    void showNotice(const QString &text);
+    void hideNotice();
+    // The notice shown; empty while none is.
+    QString notice() const;
+
     void applyLightTheme();
     void applyNightTheme();
 
@@ -113,6 +121,7 @@ public:
     UnclickableTextField *messageTextField() const { return m_messageTextField; }
     zaltview::ResultView *totalResultView() const { return m_totalResultView; }
     DisappearingContainer *bottomContainer() const { return m_bottomContainer; }
+    NoticeField *noticeField() const { return m_noticeField; }
 
     // ---- Fixed looks -----------------------------------------------------------------------------
     const ImageButtonColorScheme &defaultButtonColorScheme() const { return m_defaultButtonColorScheme; }
@@ -135,6 +144,8 @@ public:
 signals:
     // Sent whenever isVisibleOnScreen() changes.
     void occlusionStateChanged();
+    // The person clicked the notice.
+    void noticeClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -199,6 +210,7 @@ private:
     UnclickableTextField *m_messageTextField = nullptr;
     zaltview::ResultView *m_totalResultView = nullptr;
     DisappearingContainer *m_bottomContainer = nullptr;
+    NoticeField *m_noticeField = nullptr;
 
     std::chrono::milliseconds m_fadeDuration;
     bool m_movableByWindowBackground = false;

@@ -5,6 +5,7 @@
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "MainWindow.h"
+#include "NoticeField.h"
 #include "UnclickableTextField.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
@@ -81,6 +82,8 @@ struct MainWindow::ThemeLook {
     QColor totalOver;
     QColor totalOverBackground;
     QColor totalClickedBackground;
+    QColor noticeText;
+    QColor noticeBackground;
 };
 
 void MainWindow::layOutViews()
@@ -107,6 +110,10 @@ void MainWindow::layOutViews()
     }
     for (QWidget *view : contentOrder)
         view->show();
+    // Above the calculator, shown only while there is something to say.
+    m_noticeField->setParent(m_contentView);
+    m_noticeField->raise();
+    m_noticeField->hide();
     for (QWidget *view : {static_cast<QWidget *>(m_titleTextField), static_cast<QWidget *>(m_addButton),
                           static_cast<QWidget *>(m_listButton), static_cast<QWidget *>(m_settingsButton),
                           static_cast<QWidget *>(m_exportButton)})
@@ -176,6 +183,12 @@ void MainWindow::updateLayout()
     m_messageTextField->setGeometry(
         centredText(m_messageTextField->sizeHint(), width, height - messageBottom));
     m_totalResultView->setGeometry(centredText(m_totalResultView->sizeHint(), width, height - totalBottom));
+
+    // The notice covers the bottom of the calculator, across its width.
+    const QRect calculator = m_calculatorView->geometry();
+    const int noticeHeight = std::min(calculator.height(), m_noticeField->heightForWidth(calculator.width()));
+    m_noticeField->setGeometry(calculator.left(), calculator.bottom() + 1 - noticeHeight, calculator.width(),
+                               noticeHeight);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -195,7 +208,7 @@ void MainWindow::applyLightTheme()
     applyThemeLook({Qt::white, m_defaultButtonColorScheme, m_defaultTopButtonColorScheme, hex("111111"),
                     m_bottomTextColorLightTheme, m_bottomTextColorLightTheme,
                     m_bottomTextColorActiveLightTheme, m_bottomBackgroundHoverColorLightTheme,
-                    m_bottomBackgroundClickColorLightTheme});
+                    m_bottomBackgroundClickColorLightTheme, hex("7A4100"), hex("FFF1CC")});
 }
 
 void MainWindow::applyNightTheme()
@@ -203,7 +216,7 @@ void MainWindow::applyNightTheme()
     applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
                     m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
                     m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
-                    m_bottomBackgroundClickColorNightTheme});
+                    m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224")});
 }
 
 void MainWindow::applyThemeLook(const ThemeLook &look)
@@ -229,6 +242,7 @@ void MainWindow::applyThemeLook(const ThemeLook &look)
     m_totalResultView->setOverTextColor(look.totalOver);
     m_totalResultView->setOverBackgroundColor(look.totalOverBackground);
     m_totalResultView->setClickedBackgroundColor(look.totalClickedBackground);
+    m_noticeField->setColors(look.noticeText, look.noticeBackground);
 }
 
 } // namespace zaltapp

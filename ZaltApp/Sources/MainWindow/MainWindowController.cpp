@@ -203,6 +203,8 @@ bool MainWindowController::openFile(const QString &path)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
+    if (m_delegate)
+        m_delegate->mainWindowControllerWillReplaceText();
     m_window->calculatorView()->setText(zaltview::sanitizePasteboardString(text));
     return true;
 }

@@ -46,6 +46,7 @@ public:
         WhatsNewVersion,
         AlfredIntegration,
         DevMode,
+        UnsavedTextAnnounced,
     };
     static QString key(SettingKey settingKey);
 
@@ -106,6 +107,10 @@ public:
     void setAlfredIntegration(bool on);
     // The updater's developer mode; false when absent.
     bool devMode() const;
+    // The name of the newest file of unsaved text (text that could not be saved when the program
+    // quit) whose notice the person has dismissed; empty when absent. Storing none removes it.
+    std::optional<QString> unsavedTextAnnounced() const;
+    void setUnsavedTextAnnounced(const std::optional<QString> &fileName);
 
     // 370 by 360, centred on the main screen size given at construction.
     QRect defaultFrame() const { return m_defaultFrame; }

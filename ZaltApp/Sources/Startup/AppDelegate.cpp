@@ -4,6 +4,7 @@
 #include "LaunchArguments.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "Settings.h"
 #include "ZaltApp.h"
 
 #include <QAction>
@@ -48,8 +49,9 @@ void AppDelegate::applicationWillTerminate()
 {
     if (!m_appController)
         return;
-    m_appController->saveCurrentText(false);
+    m_appController->saveBeforeQuitting();
     m_appController->saveWindowFrame();
+    m_appController->settings()->synchronize();
 }
 
 void AppDelegate::applicationDidResignActive()

@@ -33,7 +33,8 @@ public:
     // first) and the application controller, hands over the Demo menu item and runs the start
     // sequence. With the launch word "demo" the Demo menu opens from the main window's context menu.
     void applicationWillFinishLaunching();
-    // Saves the current text, then the window frame and the result pane width.
+    // Saves the current text (kept in a file of its own when the store cannot take it), then the
+    // window frame and the result pane width.
     void applicationWillTerminate();
     // The application stopped being active: remembers when, then tries a silent update install
     // (which needs the person to have been away a while, so this attempt only logs).

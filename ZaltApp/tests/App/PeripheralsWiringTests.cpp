@@ -71,6 +71,7 @@ protected:
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")};
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
+        made.stateFolder = temp.filePath(QStringLiteral("state"));
         return made;
     }
 

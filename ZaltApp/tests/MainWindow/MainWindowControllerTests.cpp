@@ -239,6 +239,8 @@ TEST_F(MainWindowControllerTest, OpeningAFileLoadsItsTextWithoutResults)
     ASSERT_TRUE(folder.write(QStringLiteral("sum.zalt"), exported.toUtf8()));
     EXPECT_TRUE(controller.openFile(folder.filePath(QStringLiteral("sum.zalt"))));
     EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("2 + 2\nprice = 3\n"));
+    // Told first, so that the document shown before is kept.
+    EXPECT_EQ(delegate.events, QStringList({"replace"}));
 }
 
 TEST_F(MainWindowControllerTest, AFileThatIsNotUtf8TextChangesNothing)
@@ -251,6 +253,7 @@ TEST_F(MainWindowControllerTest, AFileThatIsNotUtf8TextChangesNothing)
     EXPECT_FALSE(controller.openFile(folder.filePath(QStringLiteral("missing.zalt"))));
     EXPECT_FALSE(controller.openFile(folder.path()));
     EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("1 + 1"));
+    EXPECT_TRUE(delegate.events.isEmpty());
 }
 
 TEST_F(MainWindowControllerTest, EveryChangeOfVisibilityReachesTheDelegate)

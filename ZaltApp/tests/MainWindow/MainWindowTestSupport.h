@@ -115,6 +115,7 @@ public:
         listButton = button;
     }
     void mainWindowControllerOcclusionChanged() override { events.append(QStringLiteral("occlusion")); }
+    void mainWindowControllerWillReplaceText() override { events.append(QStringLiteral("replace")); }
 };
 
 } // namespace apptest

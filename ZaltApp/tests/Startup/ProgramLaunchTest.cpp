@@ -39,12 +39,18 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void start(QProcess &program)
+    void start(QProcess &program, const QStringList &arguments = {})
     {
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(ZALT_PROGRAM_PATH), {});
+        program.start(QStringLiteral(ZALT_PROGRAM_PATH), arguments);
         ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    QByteArray document(const QString &name) const
+    {
+        QFile file(storeFolder() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
     QString storeFolder() const { return temp.filePath(QStringLiteral("data/Velmor/Zalt")); }
@@ -99,6 +105,30 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
     EXPECT_EQ(documents(), saved);
     ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
     EXPECT_EQ(welcome.readAll(), text);
+}
+
+TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfItsOwn)
+{
+    const QString current = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.txt");
+    ASSERT_TRUE(temp.write(QStringLiteral("data/Velmor/Zalt/") + current, "price = 20\nprice * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    QProcess running;
+    start(running);
+    ASSERT_TRUE(waitUntil([&] { return launched(); }, 20000)) << running.readAll().toStdString();
+
+    // Opened from a file manager: handed to the running program, which shows it.
+    QProcess opener;
+    start(opener, {temp.filePath(QStringLiteral("sums.zalt"))});
+    ASSERT_TRUE(opener.waitForFinished(20000));
+    // The autosave stores it beside the current document.
+    ASSERT_TRUE(waitUntil([&] { return documents().size() == 2; }, 20000)) << running.readAll().toStdString();
+    terminate(running);
+
+    QStringList saved = documents();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(document(current), QByteArray("price = 20\nprice * 3"));
+    saved.removeOne(current);
+    EXPECT_EQ(document(saved.constFirst()), QByteArray("2 + 2\n3 * 3"));
 }
 
 } // namespace
