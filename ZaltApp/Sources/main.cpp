@@ -1,15 +1,22 @@
 // The program's entry: one instance per session, the composition root and the application
 // delegate, then the event loop until the program quits.
+#include "AppController.h"
 #include "AppDelegate.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
-#include "TerminationSignals.h"
 #include "ZaltApp.h"
+
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <chrono>
+
 namespace {
+
+// How long the program may take to end once it has saved.
+constexpr std::chrono::milliseconds kTeardownDeadline{1500};
 
 // The launch's arguments with document paths made absolute, so that a running instance, whose
 // working folder is another, finds the files.
@@ -48,15 +55,18 @@ int main(int argc, char *argv[])
                                                         argumentsForHandOver(arguments)))
         return 0;
 
+    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves; and the program
+    // ends soon after whatever it is busy with. Made before the root, so that it bounds the root's
+    // teardown too.
+    platform::TerminationSignals termination;
     zaltapp::ZaltApp root;
     zaltapp::AppDelegate delegate(root);
-
-    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves.
-    zaltapp::TerminationSignals termination;
-    QObject::connect(&termination, &zaltapp::TerminationSignals::terminationRequested, &app,
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
                      &QCoreApplication::quit);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     &zaltapp::AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate, &termination] {
+        delegate.applicationWillTerminate();
+        termination.markSaved();
+    });
     // A session manager that ends the session asks the program to save first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager &) { delegate.applicationWillTerminate(); });
@@ -71,8 +81,11 @@ int main(int argc, char *argv[])
                      &zaltapp::AppDelegate::handleRelaunch);
 
     delegate.applicationWillFinishLaunching();
+    termination.setLastResort([controller = delegate.appController()] { controller->lastResortSave(); });
     delegate.openDocuments(zaltapp::documentArguments(arguments));
 
     app.exec();
+    // Saved already: a calculation still running must not keep the program from ending.
+    termination.exitWithin(kTeardownDeadline);
     return 0;
 }
