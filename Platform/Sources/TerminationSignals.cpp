@@ -24,9 +24,14 @@ struct sigaction g_previous[3];
 
 // What the watchdog reads besides a signal number: a quit that came another way.
 constexpr unsigned char kQuitByte = 0;
+// Set once the program is on its way out: the watchdog then outlives its owner, so that it bounds
+// the rest of the teardown (the application object's included).
+std::atomic<bool> g_armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void handleTerminationSignal(int signalNumber)
 {
+    g_armed.store(true);
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Nothing else is async-signal-safe enough to do here.
     [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -115,6 +120,20 @@ TerminationSignals::~TerminationSignals()
     for (int i = 0; i < 3; ++i)
         sigaction(kSignals[i], &g_previous[i], nullptr);
     m_notifier.reset();
+    if (g_armed.load()) {
+        // On the way out: what is left of the teardown is bounded too. Whatever the last resort
+        // would touch is going, and the program has saved; the watchdog, its thread and its pipe
+        // stay until the process ends, by itself or at the deadline.
+        {
+            std::lock_guard lock(m_watchdog->mutex);
+            m_watchdog->lastResort = nullptr;
+        }
+        m_watchdog->saved = true;
+        m_watchdog->thread.detach();
+        (void)m_watchdog.release();
+        closePipe(g_pipe);
+        return;
+    }
     {
         std::lock_guard lock(m_watchdog->mutex);
         m_watchdog->done = true;
@@ -153,6 +172,7 @@ void TerminationSignals::exitWithin(std::chrono::milliseconds deadline)
     if (!m_watchdog)
         return;
     m_watchdog->quitDeadlineMs = deadline.count();
+    g_armed.store(true);
     // A watchdog already counting from a signal keeps its earlier deadline.
     [[maybe_unused]] const ssize_t written = ::write(g_watch[1], &kQuitByte, 1);
 }

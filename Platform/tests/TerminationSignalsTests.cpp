@@ -35,26 +35,37 @@ QCoreApplication *application()
         std::this_thread::sleep_for(1h);
 }
 
-TEST(TerminationSignalsTest, ASignalBecomesAReportOnTheEventLoop)
+TEST(TerminationSignalsTest, OneInstanceHasTheSignals)
 {
     application();
     TerminationSignals handler;
     ASSERT_TRUE(handler.isInstalled());
     // A second one does not take the signals away from the first.
     EXPECT_FALSE(TerminationSignals().isInstalled());
-
-    QSignalSpy spy(&handler, &TerminationSignals::terminationRequested);
-    handler.markSaved();
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
-    EXPECT_EQ(spy.first().first().toInt(), SIGTERM);
-    // Ending normally before the deadline stops the watchdog: this test goes on.
 }
 
 class TerminationDeadlineTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+TEST_F(TerminationDeadlineTest, ASignalBecomesAReportOnTheEventLoopAndTheProgramEnds)
+{
+    EXPECT_EXIT(
+        {
+            application();
+            TerminationSignals handler;
+            handler.setSignalDeadline(300ms);
+            QSignalSpy spy(&handler, &TerminationSignals::terminationRequested);
+            handler.markSaved();
+            ::raise(SIGTERM);
+            if (spy.count() > 0 || spy.wait(5000))
+                std::fprintf(stderr, "reported %d\n", spy.first().first().toInt());
+            // Ending normally is up to the program; the deadline ends it all the same.
+            hang();
+        },
+        ::testing::ExitedWithCode(0), "reported 15");
+}
 
 TEST_F(TerminationDeadlineTest, AStuckProgramRunsTheLastResortAndEnds)
 {
@@ -93,6 +104,18 @@ TEST_F(TerminationDeadlineTest, ATeardownThatHangsAfterAQuitIsCutShort)
             TerminationSignals handler;
             handler.markSaved();
             handler.exitWithin(100ms);
+            hang();
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    // Also once the handler itself is gone: the rest of the teardown is bounded too.
+    EXPECT_EXIT(
+        {
+            application();
+            {
+                TerminationSignals handler;
+                handler.markSaved();
+                handler.exitWithin(100ms);
+            }
             hang();
         },
         ::testing::ExitedWithCode(0), "^$");

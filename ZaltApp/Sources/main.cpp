@@ -46,6 +46,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
     QApplication::setQuitOnLastWindowClosed(zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
+    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves; and the program
+    // ends soon after whatever it is busy with. Made first, so that a signal early in the start is
+    // handled too, and so that it bounds the root's teardown.
+    platform::TerminationSignals termination;
+
     const QStringList arguments = QCoreApplication::arguments();
 
     // Launched again while running: the running instance shows its window and opens the files.
@@ -55,10 +60,6 @@ int main(int argc, char *argv[])
                                                         argumentsForHandOver(arguments)))
         return 0;
 
-    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves; and the program
-    // ends soon after whatever it is busy with. Made before the root, so that it bounds the root's
-    // teardown too.
-    platform::TerminationSignals termination;
     zaltapp::ZaltApp root;
     zaltapp::AppDelegate delegate(root);
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,

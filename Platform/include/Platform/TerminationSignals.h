@@ -21,9 +21,10 @@ namespace platform {
 // said it has saved (`markSaved`), then ends the process at once with status 0. `exitWithin` sets the
 // same deadline for a quit that came another way, once its saving is done.
 //
-// One instance at a time (a second one installs nothing); its destructor stops the watchdog and puts
-// the previous handlers back. Create it before, and destroy it after, everything whose teardown it
-// must bound. Main thread only, except as said.
+// One instance at a time (a second one installs nothing); its destructor puts the previous handlers
+// back and stops the watchdog, unless a signal or `exitWithin` has set it counting: then the watchdog
+// stays until the process ends, so that it bounds the rest of the teardown too (the application
+// object's included). Main thread only, except as said.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:

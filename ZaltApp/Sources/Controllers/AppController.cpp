@@ -676,8 +676,11 @@ void AppController::storageControllerContainerChanged(StorageController &)
     reloadDocumentList();
 }
 
-void AppController::storageControllerReady(StorageController &)
+void AppController::storageControllerReady(StorageController &controller)
 {
+    qCInfo(lcApp).noquote() << QStringLiteral("Documents folder: %1 (%2 documents)")
+                                   .arg(controller.docstash()->storageFolder().value_or(QString()))
+                                   .arg(controller.docstash()->allEntries().size());
     handleFirstLaunch();
     m_autosaveTimer = std::make_unique<QTimer>();
     connect(m_autosaveTimer.get(), &QTimer::timeout, this, &AppController::autosaveTimerDing);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +59,12 @@ protected:
         return QDir(storeFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     }
 
-    // The launch has run once the store holds the default extension script.
-    bool launched() const { return QFile::exists(storeFolder() + QStringLiteral("/extensions/Default.js")); }
+    // The launch has run once the program has listed its documents.
+    static bool launched(QProcess &program, QByteArray &output)
+    {
+        output += program.readAll();
+        return output.contains("Documents folder:");
+    }
 
     void terminate(QProcess &program)
     {
@@ -79,7 +82,8 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 {
     QProcess first;
     start(first);
-    ASSERT_TRUE(waitUntil([&] { return launched(); }, 20000)) << first.readAll().toStdString();
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return launched(first, output); }, 20000)) << output.toStdString();
 
     // Started again while running: it hands its arguments over and leaves at once.
     QProcess second;
@@ -99,8 +103,8 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 
     QProcess again;
     start(again);
-    ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::Running; }, 20000));
-    QThread::msleep(1000);
+    QByteArray againOutput;
+    ASSERT_TRUE(waitUntil([&] { return launched(again, againOutput); }, 20000)) << againOutput.toStdString();
     terminate(again);
     EXPECT_EQ(documents(), saved);
     ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
@@ -114,7 +118,8 @@ TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfIt
     ASSERT_TRUE(temp.write(QStringLiteral("sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
     QProcess running;
     start(running);
-    ASSERT_TRUE(waitUntil([&] { return launched(); }, 20000)) << running.readAll().toStdString();
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return launched(running, output); }, 20000)) << output.toStdString();
 
     // Opened from a file manager: handed to the running program, which shows it.
     QProcess opener;
