@@ -177,6 +177,7 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
         m_generalPreferences->alwaysOnTopCheckbox()->setChecked(values.alwaysOnTop());
         m_generalPreferences->fontSizePopUp()->setCurrentIndex(static_cast<int>(values.fontSize()));
         m_generalPreferences->alfredIntegrationCheckbox()->setChecked(values.alfredIntegration());
+        m_generalPreferences->automaticUpdateChecksCheckbox()->setChecked(updateManager().automaticChecks());
     }
     return *m_generalPreferences;
 }

@@ -660,6 +660,11 @@ void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
         m_applicationActions->launcherDocumentation();
 }
 
+void AppController::generalPreferencesAutomaticUpdateChecksChanged(bool on)
+{
+    m_updateManager->setAutomaticChecks(on);
+}
+
 void AppController::generalPreferencesPrecisionChanged(int precision)
 {
     if (!m_settings)

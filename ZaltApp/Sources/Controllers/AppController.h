@@ -272,6 +272,8 @@ public:
     void generalPreferencesAlfredIntegrationChanged(bool on) override;
     // Stored, then calculated with at once.
     void generalPreferencesPrecisionChanged(int precision) override;
+    // Stored; the daily check starts or stops at once.
+    void generalPreferencesAutomaticUpdateChecksChanged(bool on) override;
 
     // ---- UpdateControllerDelegate ------------------------------------------------------------
     void newUpdateReadyToBeInstalled() override;

@@ -27,6 +27,7 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     m_fontSizePopUp->addItems({tr("Auto", "Font size"), tr("Small", "Font size"), tr("Medium", "Font size"),
                                tr("Large", "Font size")});
     m_alfredIntegrationCheckbox = new QCheckBox(tr("Launcher integration (local HTTP on port 15055)"), this);
+    m_automaticUpdateChecksCheckbox = new QCheckBox(tr("Check for updates automatically"), this);
     m_actionButton = new QPushButton(tr("Send Feedback…"), this);
 
     auto *form = new QFormLayout;
@@ -38,6 +39,7 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     form->addRow(QString(), m_darkThemeCheckbox);
     form->addRow(QString(), m_alwaysOnTopCheckbox);
     form->addRow(QString(), m_alfredIntegrationCheckbox);
+    form->addRow(QString(), m_automaticUpdateChecksCheckbox);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
@@ -55,6 +57,8 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
             &GeneralPreferencesViewController::alwaysOnTopCheckboxChanged);
     connect(m_alfredIntegrationCheckbox, &QCheckBox::clicked, this,
             &GeneralPreferencesViewController::alfredIntegrationChanged);
+    connect(m_automaticUpdateChecksCheckbox, &QCheckBox::clicked, this,
+            &GeneralPreferencesViewController::automaticUpdateChecksClicked);
     connect(m_actionButton, &QPushButton::clicked, this, &GeneralPreferencesViewController::sendFeedback);
     connect(m_fontSizePopUp, &QComboBox::activated, this,
             &GeneralPreferencesViewController::fontSizePopUpChanged);
@@ -145,6 +149,12 @@ void GeneralPreferencesViewController::precisionChanged(int precision)
 {
     if (m_delegate)
         m_delegate->generalPreferencesPrecisionChanged(precision);
+}
+
+void GeneralPreferencesViewController::automaticUpdateChecksClicked(bool on)
+{
+    if (m_delegate)
+        m_delegate->generalPreferencesAutomaticUpdateChecksChanged(on);
 }
 
 } // namespace zaltapp

@@ -32,6 +32,8 @@ public:
     virtual void generalPreferencesAlfredIntegrationChanged(bool on) = 0;
     // The number of decimal places was changed (0 ..= maximumPrecision).
     virtual void generalPreferencesPrecisionChanged(int precision) = 0;
+    // "Check for updates automatically" was clicked.
+    virtual void generalPreferencesAutomaticUpdateChecksChanged(bool on) = 0;
 };
 
 // The General pane: the person's settings. It shows the controls and reports every change to its
@@ -62,6 +64,8 @@ public:
     // Items 0 to 3: auto, small, medium, large.
     QComboBox *fontSizePopUp() const { return m_fontSizePopUp; }
     QCheckBox *alfredIntegrationCheckbox() const { return m_alfredIntegrationCheckbox; }
+    // Whether the update feed is read at start and daily.
+    QCheckBox *automaticUpdateChecksCheckbox() const { return m_automaticUpdateChecksCheckbox; }
     // Sends feedback.
     QPushButton *actionButton() const { return m_actionButton; }
 
@@ -87,6 +91,7 @@ private:
     void sendFeedback();
     void fontSizePopUpChanged(int index);
     void precisionChanged(int precision);
+    void automaticUpdateChecksClicked(bool on);
 
     GeneralPreferencesViewControllerDelegate *m_delegate = nullptr;
     ShortcutRecorder *m_shortcut = nullptr;
@@ -97,6 +102,7 @@ private:
     QCheckBox *m_alwaysOnTopCheckbox = nullptr;
     QComboBox *m_fontSizePopUp = nullptr;
     QCheckBox *m_alfredIntegrationCheckbox = nullptr;
+    QCheckBox *m_automaticUpdateChecksCheckbox = nullptr;
     QPushButton *m_actionButton = nullptr;
 };
 
