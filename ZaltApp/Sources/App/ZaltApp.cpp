@@ -26,6 +26,7 @@
 #include "UpdateController.h"
 #include "UpdateManager.h"
 #include "WebAddresses.h"
+#include "WindowMenu.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
@@ -153,6 +154,7 @@ void ZaltApp::buildAppController()
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
     QObject::connect(&mainWindow(), &MainWindow::noticeClicked, controller.get(), &AppController::noticeClicked);
+    windowMenu();
     // A sample or a demo goes into a document of its own.
     QObject::connect(&demoPlayer(), &DemoPlayer::willReplaceText, controller.get(),
                      &AppController::startNewDocument);
@@ -383,6 +385,32 @@ QMenu &ZaltApp::menubarMenu()
         m_menubarMenu->addAction(title("Quit", "Quit menubar context menu item"), [] { QCoreApplication::quit(); });
     }
     return *m_menubarMenu;
+}
+
+WindowMenu &ZaltApp::windowMenu()
+{
+    if (!m_windowMenu) {
+        ApplicationActions *actions = &applicationActions();
+        UpdateChecker *checker = &updateChecker();
+        WindowModeController *modes = &windowModeController();
+        MainWindow *window = &mainWindow();
+        WindowMenu::Commands commands;
+        commands.newCalculation = [this] { appController().mainWindowControllerAddClicked(); };
+        commands.importFile = [actions] { actions->importFile(); };
+        commands.exportToFile = [actions] { actions->exportToFile(); };
+        commands.printContents = [actions] { actions->printContents(); };
+        commands.copyToClipboard = [actions] { actions->copyToClipboard(); };
+        commands.docs = [actions] { actions->docs(); };
+        commands.preferences = [actions] { actions->preferences(); };
+        commands.checkForUpdates = [checker] { checker->checkForUpdates(); };
+        commands.closeWindow = [window] { window->close(); };
+        commands.quit = [modes] { modes->quit(); };
+        m_windowMenu = std::make_unique<WindowMenu>(window, commands);
+        window->setContextMenu(m_windowMenu.get());
+        window->addThemedMenu(m_windowMenu.get());
+        window->addThemedMenu(&exportMenu());
+    }
+    return *m_windowMenu;
 }
 
 MenuBarController &ZaltApp::menubarController()

@@ -595,6 +595,11 @@ void AppController::mainWindowControllerWillReplaceText()
     startNewDocument();
 }
 
+void AppController::mainWindowControllerWindowClosed()
+{
+    m_windowModeController->windowClosed();
+}
+
 // ---- General preferences ----------------------------------------------------------------------
 
 void AppController::generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut)

@@ -258,6 +258,8 @@ public:
     void mainWindowControllerOcclusionChanged() override;
     // An opened or imported file becomes a new document (`startNewDocument`).
     void mainWindowControllerWillReplaceText() override;
+    // Without a tray icon nothing would bring the window back: closing it quits (which saves).
+    void mainWindowControllerWindowClosed() override;
 
     // ---- GeneralPreferencesViewControllerDelegate: each change is stored and applied at once ---
     void generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut) override;

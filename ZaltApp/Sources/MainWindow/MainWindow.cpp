@@ -14,6 +14,7 @@
 #include "ZaltView/ViewUtilities.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -212,6 +213,22 @@ void MainWindow::hideNotice()
 QString MainWindow::notice() const
 {
     return m_noticeField->isVisibleTo(this) ? m_noticeField->text() : QString();
+}
+
+void MainWindow::addThemedMenu(QMenu *menu)
+{
+    m_themedMenus.append(menu);
+    menu->setStyleSheet(m_menuStyle);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_contextMenu) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void MainWindow::addButtonClicked()

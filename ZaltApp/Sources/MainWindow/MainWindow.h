@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -87,6 +89,14 @@ public:
     void applyLightTheme();
     void applyNightTheme();
 
+    // The menu a right click on the window's bars shows (the calculator has its own); none shows
+    // nothing. Not owned.
+    QMenu *contextMenu() const { return m_contextMenu; }
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // A menu the window shows (its own, the export menu) takes the window's theme from now on. Not
+    // owned.
+    void addThemedMenu(QMenu *menu);
+
     // What the buttons do.
     void addButtonClicked();
     void listButtonClicked();
@@ -159,6 +169,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void setUpViews();
@@ -211,6 +222,9 @@ private:
     zaltview::ResultView *m_totalResultView = nullptr;
     DisappearingContainer *m_bottomContainer = nullptr;
     NoticeField *m_noticeField = nullptr;
+    QPointer<QMenu> m_contextMenu;
+    QList<QPointer<QMenu>> m_themedMenus;
+    QString m_menuStyle;
 
     std::chrono::milliseconds m_fadeDuration;
     bool m_movableByWindowBackground = false;

@@ -17,7 +17,7 @@ class ImageButton;
 class MainWindowControllerDelegate;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
-// clicks on to its delegate, pops up the export menu, copies the grand total, shows "Click to copy"
+// clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand total, shows "Click to copy"
 // and "Result copied" in the bottom bar while the pointer is over a result, writes the total line
 // after every calculation, keeps the window on screen when it is shown, and loads a text file into
 // the editor. It owns no views and decides nothing about documents.

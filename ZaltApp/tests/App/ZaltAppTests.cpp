@@ -6,6 +6,8 @@
 #include "AppDelegate.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
+#include "WindowMenu.h"
+#include "WindowModeController.h"
 #include "DemoPlayer.h"
 #include "NoticeField.h"
 #include "ExtensionPreferencesViewController.h"
@@ -248,8 +250,7 @@ TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
     delegate.applicationWillFinishLaunching();
     QAction *item = root.demoMenu().menuAction();
     EXPECT_TRUE(item->isVisible());
-    EXPECT_TRUE(root.mainWindow().actions().contains(item));
-    EXPECT_EQ(root.mainWindow().contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(root.windowMenu().actions().contains(item));
 }
 
 TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLoaded)
@@ -551,6 +552,90 @@ TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
 }
 
+TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
+{
+    ZaltApp root(options());
+    root.appController();
+    QStringList items;
+    for (const QAction *action : root.windowMenu().actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
+    }
+    EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
+                                  "Copy to Clipboard ", "-", "Docs ", "Preferences… ", "Check for Updates… ", "-",
+                                  "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+    // Shown from the gear and from a right click on the window's bars.
+    EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
+
+    // The calculator's commands join it in one call, before the help commands, shortcuts and all.
+    QAction parentheses(QStringLiteral("Parentheses"));
+    parentheses.setShortcut(QKeySequence(QStringLiteral("Ctrl+(")));
+    QAction deleteAll(QStringLiteral("Delete All"));
+    root.windowMenu().addGroup({&parentheses, &deleteAll});
+    const QList<QAction *> actions = root.windowMenu().actions();
+    const qsizetype at = actions.indexOf(&parentheses);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(actions[at - 1]->isSeparator());
+    EXPECT_EQ(actions[at + 1], &deleteAll);
+    EXPECT_TRUE(actions[at + 2]->isSeparator());
+    EXPECT_EQ(actions[at + 3]->text(), QStringLiteral("Docs"));
+    EXPECT_TRUE(root.mainWindow().actions().contains(&parentheses));
+
+    // In the window's theme.
+    root.settings().setNightTheme(true);
+    root.appController().applyTheme();
+    EXPECT_TRUE(root.windowMenu().styleSheet().contains(QStringLiteral("#2a2b30")));
+    EXPECT_TRUE(root.exportMenu().styleSheet().contains(QStringLiteral("#2a2b30")));
+    root.settings().setNightTheme(false);
+    root.appController().applyTheme();
+    EXPECT_TRUE(root.windowMenu().styleSheet().contains(QStringLiteral("#ffffff")));
+}
+
+TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    int quits = 0;
+    root.windowModeController().quit = [&] { ++quits; };
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    ASSERT_EQ(root.appController().mode(), AppController::AppMode::Dock);
+    MainWindow &window = root.mainWindow();
+    const auto bringUp = [&] {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+
+    ASSERT_TRUE(bringUp());
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    // Nothing would bring a closed window back: closing it quits too.
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 2);
+    ASSERT_TRUE(bringUp());
+    QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 3);
+
+    // The other shortcuts reach their commands.
+    ASSERT_TRUE(bringUp());
+    CalculatorView *view = window.calculatorView();
+    view->setText(QStringLiteral("6 * 7"));
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_EQ(root.storageController().docstash()->allEntries().size(), 1);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(root.savePanel().isVisible());
+    root.savePanel().reject();
+    ASSERT_TRUE(bringUp());
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(root.openPanel().isVisible());
+    root.openPanel().reject();
+}
+
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
 {
     ZaltApp root(options());
@@ -599,11 +684,10 @@ TEST_F(ZaltAppTest, TheWindowButtonsReachTheController)
     EXPECT_TRUE(view->text().isEmpty());
     EXPECT_FALSE(root.storageController().currentEntryID().has_value());
 
-    // Settings: the preferences window.
+    // Settings: the window's menu, which holds the preferences.
     root.mainWindow().settingsButtonClicked();
-    ASSERT_NE(root.preferencesWindowController().window(), nullptr);
-    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
-    root.preferencesWindowController().close();
+    EXPECT_TRUE(waitUntil([&] { return root.windowMenu().isVisible(); }));
+    root.windowMenu().hide();
 }
 
 } // namespace

@@ -116,6 +116,7 @@ public:
     }
     void mainWindowControllerOcclusionChanged() override { events.append(QStringLiteral("occlusion")); }
     void mainWindowControllerWillReplaceText() override { events.append(QStringLiteral("replace")); }
+    void mainWindowControllerWindowClosed() override { events.append(QStringLiteral("closed")); }
 };
 
 } // namespace apptest
