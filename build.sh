@@ -1,29 +1,77 @@
 #!/usr/bin/env bash
 # Zalt's one entry point on a fresh Debian 12 machine (run as root or with sudo).
-#   ./build.sh run    install what is missing, build everything, start the program
-#   ./build.sh test   install what is missing, build everything, run every test
+#   ./build.sh run     install what is missing, build everything, start the program
+#   ./build.sh test    install what is missing, build everything, run every test
+#   ./build.sh check   list the packages below that are not installed; fail if there are any
+# Once everything is installed, no command calls apt: a rebuild needs neither root nor network.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Debian 12 package names, one a line. Each must be a real package (not a virtual one): the
+# check asks dpkg for these very names, so any other name would be "missing" on every run.
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build
-  qt6-base-dev qt6-svg-dev qt6-httpserver-dev libqt6websockets6-dev libgl-dev libxcb1-dev
-  libicu-dev libboost-dev libjavascriptcoregtk-4.1-dev libssl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  tzdata locales xvfb
+  build-essential
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev               # Core, Gui, Widgets, Network, PrintSupport, DBus, Concurrent, Test
+  qt6-svg-dev
+  qt6-httpserver-dev
+  qt6-websockets-dev         # Qt6HttpServer's CMake package looks for Qt6WebSockets; Debian does not pull it in
+  libxcb1-dev
+  libicu-dev
+  libboost-dev
+  libjavascriptcoregtk-4.1-dev
+  libssl-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  tzdata                     # QTimeZone reads the IANA database
+  xvfb                       # the global hot key tests run a private X server
+  fonts-dejavu-core          # the view and widget tests lay text out in DejaVu Sans
+  poppler-utils              # the printing tests read printed PDFs back with pdftotext
 )
+
+# The listed packages that are not installed, one a line; a single dpkg-query, no apt.
+missing_packages() {
+  local -A installed=()
+  local status name
+  while read -r status name; do
+    [[ $status == ii ]] && installed[$name]=1
+  done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+  for name in "${PACKAGES[@]}"; do
+    [[ -n ${installed[$name]:-} ]] || echo "$name"
+  done
+}
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  mapfile -t missing < <(missing_packages)
+  ((${#missing[@]})) || return 0
+
+  local sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  # A name apt does not know as a package of its own is a mistake in the list: say which.
+  local unknown=() name
+  for name in "${missing[@]}"; do
+    apt-cache show --no-all-versions "$name" 2>/dev/null | grep '^Package: ' >/dev/null || unknown+=("$name")
   done
+  if ((${#unknown[@]})); then
+    echo "build.sh: not a Debian 12 package: ${unknown[*]}" >&2
+    exit 1
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  check
+}
+
+check() {
+  local missing=()
+  mapfile -t missing < <(missing_packages)
   if ((${#missing[@]})); then
-    local sudo=""
-    [[ $(id -u) -eq 0 ]] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    echo "build.sh: not installed: ${missing[*]}" >&2
+    return 1
   fi
 }
 
@@ -45,8 +93,11 @@ case "${1:-}" in
     build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     ;;
+  check)
+    check
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|check" >&2
     exit 2
     ;;
 esac

@@ -1,53 +1,20 @@
-// Whole-document evaluation: the 1,000-line mixed document uncached, after a one-character
-// edit (every other line from the per-line cache), and memory over many edits.
-#include "CacheManager.h"
-#include "Calculator.h"
+// Whole-document evaluation: the 1,000-line mixed document uncached, one edited line with the
+// rest from the per-line cache (at 1,000 and 10,000 distinct lines), the memory each kept line
+// costs, and memory over many edits.
+//   zalt-bench --benchmark_filter='Document|KeptLine' --benchmark_repetitions=5
+//              --benchmark_report_aggregates_only=true
+// Process start-up and the first pass of a fresh process are timed from outside by
+// bench/process-figures.sh.
+#include "BenchSupport.h"
 
-#include <QFile>
-#include <QLocale>
-
-#include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <mutex>
-#include <string>
+#include <QStringList>
 
 namespace {
 
-QString mixedDocument()
-{
-    QFile file(QStringLiteral(ZALT_BENCH_DATA "/mixed-1000.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
+using namespace zaltbench;
 
-std::shared_ptr<zalt::Calculator> newCalculator()
-{
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    auto calculator = std::make_shared<zalt::Calculator>();
-    calculator->initialize();
-    return calculator;
-}
-
-zalt::Calculator::MultilineResult run(zalt::Calculator &calculator, const QString &text)
-{
-    std::lock_guard lock(calculator.context().monitor());
-    return calculator.calculate(text, std::make_shared<zalt::Context>());
-}
-
-// Resident set size in kB, from /proc.
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
+// A new calculator for every pass (made outside the timing): every cache starts empty, while
+// the process (libraries, ICU data, compiled patterns shared by calculators) is warm.
 void BM_MixedDocumentUncached(benchmark::State &state)
 {
     const QString text = mixedDocument();
@@ -64,22 +31,63 @@ void BM_MixedDocumentUncached(benchmark::State &state)
 }
 BENCHMARK(BM_MixedDocumentUncached)->Unit(benchmark::kMillisecond);
 
-// One line changes between runs (a new text every time); the rest comes from the cache.
-void BM_MixedDocumentOneEdit(benchmark::State &state)
+// Between runs one line in the middle gets a text never seen before (a calculation no other
+// line depends on); every other line is unchanged and comes from the cache. The argument is
+// the document's number of lines, all distinct.
+void BM_DocumentOneEdit(benchmark::State &state)
 {
-    QStringList lines = mixedDocument().split(QLatin1Char('\n'));
+    QStringList lines = distinctDocument(state.range(0)).split(QLatin1Char('\n'));
+    qsizetype edited = lines.size() / 2;
+    while (edited + 1 < lines.size() &&
+           (lines.at(edited).contains(u'=') || lines.at(edited).trimmed().startsWith(u'#') ||
+            lines.at(edited).trimmed().isEmpty()))
+        ++edited;
+    const QString original = lines.at(edited);
     auto calculator = newCalculator();
     run(*calculator, lines.join(QLatin1Char('\n')));
-    const qsizetype edited = lines.size() / 2;
-    const QString original = lines.at(edited);
     qint64 counter = 0;
     for (auto _ : state) {
-        lines[edited] = original + QString::number(counter++ % 10);
+        lines[edited] = original + QStringLiteral(" + %1").arg(++counter);
         benchmark::DoNotOptimize(run(*calculator, lines.join(QLatin1Char('\n'))));
     }
     calculator->stop();
 }
-BENCHMARK(BM_MixedDocumentOneEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentOneEdit)->ArgName("lines")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// What the calculator keeps for each distinct line it has calculated (the per-line results,
+// word, pattern and number caches): heap growth over one run of a document of that many new
+// lines, divided by its lines, after the run's own result is gone. The process's resident
+// growth is shown beside it. Measured once; the time is that run's.
+void BM_MemoryPerKeptLine(benchmark::State &state)
+{
+    const qsizetype count = state.range(0);
+    auto calculator = newCalculator();
+    run(*calculator, mixedDocument()); // makes what the engine makes on first use
+    const QString text = distinctDocument(count, 1);
+    double heapBytes = 0;
+    double residentBytes = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double heapBefore = heapInUse();
+        const long residentBefore = residentKilobytes();
+        {
+            const auto result = run(*calculator, text);
+            benchmark::DoNotOptimize(result);
+        }
+        state.PauseTiming();
+        heapBytes = heapInUse() - heapBefore;
+        residentBytes = 1024.0 * static_cast<double>(residentKilobytes() - residentBefore);
+        state.ResumeTiming();
+    }
+    state.counters["heap_B_per_line"] = heapBytes / static_cast<double>(count);
+    state.counters["rss_B_per_line"] = residentBytes / static_cast<double>(count);
+    calculator->stop();
+}
+BENCHMARK(BM_MemoryPerKeptLine)
+    ->ArgName("lines")
+    ->Apply([](benchmark::internal::Benchmark *b) { sizes(b, {10000}, {50000}); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 1,000 runs, each with one line changed to a text never seen before: the resident memory
 // growth is reported as a counter, and so is the growth over 1,000 more such runs, which

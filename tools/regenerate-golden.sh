@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Rewrites the expectations of the golden documents from the current engine. Review the diff
+# Rewrites the expectations of the golden documents from the current engine (benchmark.txt is
+# a link to the benchmark document, bench/data/mixed-1000.txt). Review the diff
 # (git diff ZaltEngine/tests/golden) before committing: it is the engine's visible behaviour.
 #   tools/regenerate-golden.sh [topic ...]
 # A topic's <topic>.args holds further zalt-eval options: --precision N, and for documents whose

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
+#include <utility>
 
 namespace docstash {
 
@@ -51,17 +52,41 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         return entryfile::readText(*path);
     }
 
-    // Writes the cached text of a valid id; on success records the save time and places the entry in
-    // the presenter, on failure keeps it pending. The presenter hears only what `allEntries` would say.
-    bool writeEntry(const QString &entryId)
+    // Writes the cached text of a valid id over the version of its file last seen; on success records
+    // the save time and places the entry in the presenter, on failure keeps it pending. A file that
+    // another program changed meanwhile is left alone and listed again, so that its change is read
+    // before anything is written over it; one that still holds `onDisk` (the text the store last
+    // saved or read) was only touched. The presenter hears only what `allEntries` would say.
+    entryfile::WriteResult writeEntry(const QString &entryId,
+                                      const std::optional<QString> &onDisk = std::nullopt)
     {
         const auto path = filePathFor(entryId);
         const auto content = entries.constFind(entryId);
         if (!path || content == entries.constEnd())
-            return false;
+            return entryfile::WriteResult::Failed;
         const platform::Date saveTime = clock->now();
+        entryfile::FileStamp written;
         QString error;
-        if (!entryfile::writeText(*tracker.containerUrl(), *path, *content, &error)) {
+        const entryfile::WriteResult result = entryfile::writeText(
+            *tracker.containerUrl(), *path, *content, tracker.getStamp(*path), onDisk, &written, &error);
+        switch (result) {
+        case entryfile::WriteResult::Written:
+            tracker.set(saveTime, *path, written);
+            pending.remove(entryId);
+            lastSaveError.clear();
+            if (presenter)
+                presenter->indexEntry(entryId, EntryData{*content, saveTime});
+            break;
+        case entryfile::WriteResult::ChangedOnDisk:
+            // Not a failure to write: the file's change comes first.
+            lastSaveError.clear();
+            qCInfo(lcDocstash).noquote()
+                << QStringLiteral(
+                       "Not saving entry %1: its file was changed by another program; reading it first")
+                       .arg(entryId);
+            tracker.requestListing();
+            break;
+        case entryfile::WriteResult::Failed:
             pending.insert(entryId);
             lastSaveError = error;
             qCWarning(lcDocstash).noquote()
@@ -71,14 +96,9 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
                 if (const auto entry = q[entryId])
                     presenter->indexEntry(entryId, *entry);
             }
-            return false;
+            break;
         }
-        tracker.set(saveTime, *path);
-        pending.remove(entryId);
-        lastSaveError.clear();
-        if (presenter)
-            presenter->indexEntry(entryId, EntryData{*content, saveTime});
-        return true;
+        return result;
     }
 
     void retryPendingExcept(const QString &entryId)
@@ -90,17 +110,65 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         }
     }
 
+    // A text that never reached its file goes into a new entry of its own, so that taking the file's
+    // text (or losing the file) does not lose it.
+    QString keepAsNewEntry(const QString &entryId, const QString &text)
+    {
+        const QString keptId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        entries.insert(keptId, text);
+        writeEntry(keptId);
+        qCInfo(lcDocstash).noquote() << QStringLiteral("Entry %1 changed in the folder while its text was "
+                                                       "not saved; that text is kept as entry %2")
+                                            .arg(entryId, keptId);
+        return keptId;
+    }
+
+    void containerDidChange(DocstashFileTracker &) override
+    {
+        // Texts that could not be saved in the old folder are saved in the new one.
+        for (const QString &entryId : std::as_const(pending))
+            carried.insert(entryId, entries.value(entryId));
+        presenter.reset();
+        entries.clear();
+        pending.clear();
+        if (delegate)
+            delegate->containerDidChange(q);
+    }
+
     void initialIndexingCompleted(DocstashFileTracker &) override
     {
+        const QHash<QString, QString> texts = std::exchange(carried, {});
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            const QString entryId = entries.contains(it.key())
+                                        ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                        : it.key();
+            entries.insert(entryId, it.value());
+            writeEntry(entryId);
+        }
         if (delegate)
             delegate->initialIndexingCompleted(q);
     }
 
     void fileAdded(DocstashFileTracker &, const QString &path, platform::Date updateTime) override
     {
+        fileFound(path, updateTime);
+    }
+
+    void fileChanged(DocstashFileTracker &, const QString &path, platform::Date updateTime) override
+    {
+        fileFound(path, updateTime);
+    }
+
+    // Added and changed files go through one rule: what counts is whether the store already holds a
+    // text for the entry, not how the tracker came to report it.
+    void fileFound(const QString &path, platform::Date updateTime)
+    {
         const QString entryId = QFileInfo(path).completeBaseName();
         if (!isValidEntryId(entryId)) {
-            qCInfo(lcDocstash).noquote() << "Skipping" << path << "(not named by a document identifier)";
+            if (!skippedNames.contains(path)) {
+                skippedNames.insert(path);
+                qCInfo(lcDocstash).noquote() << "Skipping" << path << "(not named by a document identifier)";
+            }
             return;
         }
         const auto content = readEntryFile(entryId);
@@ -109,11 +177,54 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
                                                    QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
             return;
         }
+        const auto cached = entries.constFind(entryId);
+        if (cached == entries.constEnd()) {
+            entries.insert(entryId, *content);
+            if (presenter)
+                presenter->indexEntry(entryId, EntryData{*content, updateTime});
+            if (delegate)
+                delegate->entryAdded(q, entryId, updateTime, *content);
+            return;
+        }
+        const QString previous = *cached;
+        const bool wasPending = pending.remove(entryId);
+        if (canonicallyEqual(previous, *content)) {
+            // Touched, or written with the text this store holds: nothing to tell (a pending save of
+            // that text has nothing left to do). Only its time moves.
+            if (presenter)
+                presenter->indexEntry(entryId, EntryData{previous, updateTime});
+            return;
+        }
+        if (wasPending)
+            keepAsNewEntry(entryId, previous);
         entries.insert(entryId, *content);
         if (presenter)
             presenter->indexEntry(entryId, EntryData{*content, updateTime});
         if (delegate)
-            delegate->entryAdded(q, entryId, updateTime, *content);
+            delegate->entryChanged(q, entryId, updateTime, *content, previous);
+    }
+
+    void fileDeleted(DocstashFileTracker &, const QString &path) override
+    {
+        const QString entryId = QFileInfo(path).completeBaseName();
+        if (!isValidEntryId(entryId))
+            return;
+        if (pending.contains(entryId)) {
+            // Its latest text never reached the file: the entry stays and its file is written again.
+            qCInfo(lcDocstash).noquote()
+                << QStringLiteral(
+                       "Entry %1 was deleted in the folder while its text was not saved; saving it again")
+                       .arg(entryId);
+            if (presenter)
+                presenter->removeEntry(entryId);
+            writeEntry(entryId);
+            return;
+        }
+        entries.remove(entryId);
+        if (presenter)
+            presenter->removeEntry(entryId);
+        if (delegate)
+            delegate->entryDeleted(q, entryId);
     }
 
     Docstash &q;
@@ -125,6 +236,10 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     // Entries whose cached text has not reached their file.
     QSet<QString> pending;
     QString lastSaveError;
+    // Pending texts of the previous folder, written into the new one once it is listed.
+    QHash<QString, QString> carried;
+    // Files already logged as not being documents.
+    QSet<QString> skippedNames;
     DocstashFileTracker tracker;
 };
 
@@ -163,6 +278,14 @@ void Docstash::setPresenter(std::shared_ptr<DocstashPresenter> presenter)
 void Docstash::start(bool localOnly)
 {
     d->tracker.start(localOnly);
+}
+
+bool Docstash::setStorageFolder(const QString &folder)
+{
+    // Last chance for texts that wait to be written into the folder they belong to.
+    if (d->tracker.initialIndexingCompleted())
+        d->retryPendingExcept(QString());
+    return d->tracker.setFolder(folder);
 }
 
 bool Docstash::initialIndexingCompleted() const
@@ -223,9 +346,25 @@ bool Docstash::setEntryContent(const QString &content, const QString &entryId, b
                 << QStringLiteral("No storage folder yet: entry %1 is not saved").arg(entryId);
             return false;
         }
+        const std::optional<QString> previous = getContentsFor(entryId);
+        const bool wasPending = d->pending.contains(entryId);
         d->entries.insert(entryId, content);
-        if (!d->writeEntry(entryId))
+        switch (d->writeEntry(entryId, wasPending ? std::nullopt : previous)) {
+        case entryfile::WriteResult::Written:
+            break;
+        case entryfile::WriteResult::ChangedOnDisk:
+            // The text is not taken: the file's change is reported first, against the text this store
+            // held, and the caller still has its own.
+            if (!wasPending) {
+                if (previous)
+                    d->entries.insert(entryId, *previous);
+                else
+                    d->entries.remove(entryId);
+            }
             return false;
+        case entryfile::WriteResult::Failed:
+            return false;
+        }
     }
     // This entry's file is current, so the folder takes writes again: bring pending texts to disk.
     d->retryPendingExcept(entryId);
@@ -262,7 +401,15 @@ bool Docstash::deleteEntry(const QString &entryId)
     // The file goes first, so that an entry whose file cannot be removed stays listed rather than
     // coming back at the next start.
     QString error;
-    if (!entryfile::removeFile(*d->tracker.containerUrl(), *path, &error)) {
+    switch (entryfile::removeFile(*d->tracker.containerUrl(), *path, d->tracker.getStamp(*path), &error)) {
+    case entryfile::WriteResult::Written:
+        break;
+    case entryfile::WriteResult::ChangedOnDisk:
+        qCInfo(lcDocstash).noquote()
+            << QStringLiteral("Not deleting entry %1: its file was changed by another program").arg(entryId);
+        d->tracker.requestListing();
+        return false;
+    case entryfile::WriteResult::Failed:
         qCWarning(lcDocstash).noquote()
             << QStringLiteral("Failed to delete entry %1 at %2: %3").arg(entryId, *path, error);
         return false;

@@ -5,39 +5,86 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <sys/vfs.h>
 
 namespace docstash {
 
 namespace {
 
-// Runs on the thread pool: it sees only its arguments, never the tracker. Only regular files directly
-// in the folder count (no sub-folders, no folders named like a document, no symbolic links that could
-// lead outside); hidden files are left out. Sorted by name, so reports come in a stable order.
-QList<DocstashFileTracker::ListedFile> listFolder(const QString &folder, const QString &extension)
+// A burst of watcher signals (a sync tool writing several files, a program writing one in pieces)
+// is followed by one listing: each signal postpones it by the coalescing delay, for at most this long.
+constexpr std::chrono::milliseconds kLongestBurst{1000};
+
+// File systems whose files other computers change without the local watcher hearing of it.
+bool isNetworkFileSystem(const QString &folder)
 {
-    QList<DocstashFileTracker::ListedFile> files;
-    if (folder.isEmpty())
-        return files;
-    const QDir dir(folder);
-    const QFileInfoList infos = dir.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo &info : infos) {
-        if (info.suffix() != extension)
-            continue;
-        const QDateTime modified = info.lastModified();
-        if (!modified.isValid())
-            continue;
-        files.append({dir.filePath(info.fileName()), platform::Date::fromDateTime(modified)});
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs, rclone, gvfs and the mounts of most sync clients)
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x73757245UL: // Coda
+        return true;
+    default:
+        return false;
     }
-    return files;
+}
+
+// Runs on the thread pool: it sees only its arguments, never the tracker. Sorted by name, so reports
+// come in a stable order.
+DocstashFileTracker::Listing listFolder(const QString &folder, const QString &extension)
+{
+    DocstashFileTracker::Listing listing;
+    if (folder.isEmpty()) {
+        listing.files.emplace();
+        return listing;
+    }
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir() || !folderInfo.isReadable())
+        return listing;
+    listing.networkFileSystem = isNetworkFileSystem(folder);
+    const QDir dir(folder);
+    QList<DocstashFileTracker::ListedFile> files;
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : names) {
+        if (QFileInfo(name).suffix() != extension || DocstashFileTracker::isIgnoredName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        // Gone since the directory was read, or not a regular file: not listed.
+        if (const auto stamp = entryfile::stampOf(path))
+            files.append({path, *stamp});
+    }
+    listing.files = std::move(files);
+    return listing;
 }
 
 } // namespace
 
-DocstashFileTracker::DocstashFileTracker(QString folder) : m_requestedFolder(std::move(folder))
+DocstashFileTracker::DocstashFileTracker(QString defaultFolder) : m_defaultFolder(std::move(defaultFolder))
 {
     QObject::connect(&m_listing, &QFutureWatcherBase::finished, &m_listing, [this] { listingFinished(); });
+    m_coalesceTimer.setSingleShot(true);
+    QObject::connect(&m_coalesceTimer, &QTimer::timeout, &m_coalesceTimer, [this] { startListing(); });
+    m_pollTimer.setInterval(pollInterval);
+    QObject::connect(&m_pollTimer, &QTimer::timeout, &m_pollTimer, [this] { startListing(); });
+}
+
+DocstashFileTracker::~DocstashFileTracker() = default;
+
+bool DocstashFileTracker::isIgnoredName(const QString &fileName)
+{
+    return fileName.startsWith(u'.') || fileName.startsWith(u'~') ||
+           fileName.contains(QStringLiteral(".~")) || fileName.contains(QStringLiteral(".sync"));
 }
 
 void DocstashFileTracker::start(bool localOnly)
@@ -47,16 +94,40 @@ void DocstashFileTracker::start(bool localOnly)
         return;
     }
     m_started = true;
-    // No iCloud on this platform: the cloud branch (identity token, ubiquity container look-up, live
-    // metadata query, identity-change handling) is not built. Both modes use the local folder, which
-    // is listed once and not watched.
+    // No iCloud on this platform: the cloud branch (identity token, ubiquity container look-up,
+    // metadata query) is not built. Both modes use the chosen local folder, which is followed by a
+    // file system watcher instead.
     Q_UNUSED(localOnly);
     setUpLocalStorage();
 }
 
+bool DocstashFileTracker::setFolder(const QString &folder)
+{
+    m_chosenFolder = folder;
+    if (!m_started)
+        return false;
+    const QString wanted = folder.isEmpty() ? m_defaultFolder : folder;
+    const QString resolved = wanted.isEmpty() ? homeUrl() : wanted;
+    const QString target = resolved.isEmpty() ? QString() : QDir::cleanPath(QDir(resolved).absolutePath());
+    if (m_containerUrl.value_or(QString()) == target)
+        return false;
+    qCInfo(lcDocstash).noquote() << "Switching the storage folder to" << target;
+    if (m_delegate)
+        m_delegate->containerDidChange(*this);
+    cleanUp();
+    setUpLocalStorage();
+    return true;
+}
+
 void DocstashFileTracker::setUpLocalStorage()
 {
-    const QString folder = m_requestedFolder.isEmpty() ? homeUrl() : m_requestedFolder;
+    const QString chosen = m_chosenFolder.isEmpty() ? m_defaultFolder : m_chosenFolder;
+    const QString folder = chosen.isEmpty() ? homeUrl() : chosen;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_watcher.get(),
+                     [this] { watcherSignalled(); });
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, m_watcher.get(),
+                     [this] { watcherSignalled(); });
     if (folder.isEmpty()) {
         // Without a folder nothing is listed or written; an empty path would mean the working folder.
         qCWarning(lcDocstash) << "No local storage folder: documents cannot be stored";
@@ -64,26 +135,209 @@ void DocstashFileTracker::setUpLocalStorage()
         m_containerUrl = QDir::cleanPath(QDir(folder).absolutePath());
         if (!QDir().mkpath(*m_containerUrl))
             qCWarning(lcDocstash).noquote() << "Can't create storage folder" << *m_containerUrl;
+        // Watched before the first listing, so that nothing changed meanwhile goes unnoticed.
+        m_watchIncomplete = !m_watcher->addPath(*m_containerUrl);
     }
+    startListing();
+}
+
+void DocstashFileTracker::cleanUp()
+{
+    ++m_folderGeneration;
+    m_watcher.reset();
+    m_watchedInodes.clear();
+    m_coalesceTimer.stop();
+    m_pollTimer.stop();
+    m_containerUrl.reset();
+    m_updateData.clear();
+    m_ownTouches.clear();
+    m_initialIndexingCompleted = false;
+    m_listingRunning = false;
+    m_listingWanted = false;
+    m_networkFileSystem = false;
+    m_watchIncomplete = false;
+    m_folderUnreadableLogged = false;
+}
+
+void DocstashFileTracker::watcherSignalled()
+{
+    if (!m_coalesceTimer.isActive()) {
+        m_burst.start();
+        m_coalesceTimer.start(coalesceDelay);
+    } else if (m_burst.elapsed() + coalesceDelay.count() <= kLongestBurst.count()) {
+        m_coalesceTimer.start(coalesceDelay);
+    }
+}
+
+void DocstashFileTracker::requestListing()
+{
+    if (m_started && m_containerUrl)
+        watcherSignalled();
+}
+
+void DocstashFileTracker::startListing()
+{
+    if (m_listingRunning) {
+        m_listingWanted = true;
+        return;
+    }
+    m_listingRunning = true;
+    m_listingWanted = false;
+    m_runningFolderGeneration = m_folderGeneration;
+    m_runningListingGeneration = ++m_listingsStarted;
     m_listing.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), listFolder,
                                           m_containerUrl.value_or(QString()), m_fileExtension));
 }
 
 void DocstashFileTracker::listingFinished()
 {
-    const QList<ListedFile> files =
-        m_listing.future().resultCount() > 0 ? m_listing.result() : QList<ListedFile>();
-    for (const ListedFile &file : files) {
-        // A record made since the listing began is the store's own save of this file: not news.
-        if (m_updateData.contains(file.path))
-            continue;
-        m_updateData.insert(file.path, file.modified);
-        if (m_delegate)
-            m_delegate->fileAdded(*this, file.path, file.modified);
+    if (!m_listingRunning || m_runningFolderGeneration != m_folderGeneration)
+        return;
+    m_listingRunning = false;
+    const Listing listing = m_listing.future().resultCount() > 0 ? m_listing.result() : Listing{};
+    const quint64 folderGeneration = m_folderGeneration;
+    const bool wanted = m_listingWanted;
+    m_listingWanted = false;
+    applyListing(listing, m_runningListingGeneration);
+    if (wanted && folderGeneration == m_folderGeneration)
+        requestListing();
+}
+
+void DocstashFileTracker::applyListing(const Listing &listing, quint64 listingGeneration)
+{
+    const bool completing = !m_initialIndexingCompleted;
+    enum class Kind { Added, Changed, Deleted };
+    struct Report {
+        Kind kind;
+        QString path;
+        platform::Date updateTime;
+    };
+    QList<Report> reports;
+    bool raced = false;
+
+    if (!listing.files) {
+        // A folder that is gone or unreadable (a sync tool replacing it, an unmounted share) says
+        // nothing about its files: they are neither reported deleted nor forgotten.
+        if (!m_folderUnreadableLogged && m_containerUrl) {
+            qCWarning(lcDocstash).noquote() << "Can't read storage folder" << *m_containerUrl
+                                            << "; looking again every" << pollInterval.count() << "ms";
+            m_folderUnreadableLogged = true;
+        }
+        if (!m_pollTimer.isActive())
+            m_pollTimer.start();
+    } else {
+        m_folderUnreadableLogged = false;
+        if (listing.networkFileSystem && !m_networkFileSystem && m_containerUrl) {
+            qCInfo(lcDocstash).noquote()
+                << "Storage folder" << *m_containerUrl
+                << "is on a network file system: looking for changes every" << pollInterval.count() << "ms";
+        }
+        m_networkFileSystem = listing.networkFileSystem;
+        QSet<QString> listed;
+        for (const ListedFile &file : *listing.files) {
+            listed.insert(file.path);
+            // The store wrote or removed this file since the listing began: what it saw is stale.
+            if (m_ownTouches.value(file.path, 0) >= listingGeneration) {
+                raced = true;
+                continue;
+            }
+            const auto record = m_updateData.find(file.path);
+            if (record == m_updateData.end()) {
+                m_updateData.insert(file.path, {file.stamp.modified(), file.stamp});
+                reports.append({Kind::Added, file.path, file.stamp.modified()});
+            } else if (record->stamp != file.stamp) {
+                *record = {file.stamp.modified(), file.stamp};
+                reports.append({Kind::Changed, file.path, file.stamp.modified()});
+            }
+        }
+        const QStringList recorded = m_updateData.keys();
+        for (const QString &path : recorded) {
+            if (listed.contains(path))
+                continue;
+            if (m_ownTouches.value(path, 0) >= listingGeneration) {
+                raced = true;
+                continue;
+            }
+            forget(path);
+            reports.append({Kind::Deleted, path, {}});
+        }
+        updateWatches();
     }
-    m_initialIndexingCompleted = true;
-    if (m_delegate)
-        m_delegate->initialIndexingCompleted(*this);
+    if (raced)
+        requestListing();
+
+    // Every record is in place before the first report; a report may switch the folder, after which
+    // the rest belongs to a folder that is no longer in use.
+    const quint64 folderGeneration = m_folderGeneration;
+    for (const Report &report : std::as_const(reports)) {
+        if (!m_delegate || folderGeneration != m_folderGeneration)
+            return;
+        switch (report.kind) {
+        case Kind::Added:
+            m_delegate->fileAdded(*this, report.path, report.updateTime);
+            break;
+        case Kind::Changed:
+            m_delegate->fileChanged(*this, report.path, report.updateTime);
+            break;
+        case Kind::Deleted:
+            m_delegate->fileDeleted(*this, report.path);
+            break;
+        }
+    }
+    if (completing && folderGeneration == m_folderGeneration) {
+        m_initialIndexingCompleted = true;
+        if (m_delegate)
+            m_delegate->initialIndexingCompleted(*this);
+    }
+}
+
+void DocstashFileTracker::updateWatches()
+{
+    if (!m_watcher || !m_containerUrl)
+        return;
+    bool incomplete = false;
+    if (!m_watcher->directories().contains(*m_containerUrl))
+        incomplete |= !m_watcher->addPath(*m_containerUrl);
+    // A file replaced by renaming is a new inode, which the old watch does not see.
+    const QStringList watchedFiles = m_watcher->files();
+    const QSet<QString> watched(watchedFiles.begin(), watchedFiles.end());
+    for (auto it = m_updateData.cbegin(); it != m_updateData.cend(); ++it) {
+        const auto inode = m_watchedInodes.constFind(it.key());
+        if (watched.contains(it.key()) && inode != m_watchedInodes.cend() && *inode == it->stamp.inode)
+            continue;
+        if (watched.contains(it.key()))
+            m_watcher->removePath(it.key());
+        if (m_watcher->addPath(it.key())) {
+            m_watchedInodes.insert(it.key(), it->stamp.inode);
+        } else {
+            m_watchedInodes.remove(it.key());
+            incomplete = true;
+        }
+    }
+    for (const QString &path : watched) {
+        if (!m_updateData.contains(path)) {
+            m_watcher->removePath(path);
+            m_watchedInodes.remove(path);
+        }
+    }
+    if (incomplete && !m_watchIncomplete && m_containerUrl) {
+        qCInfo(lcDocstash).noquote() << "Can't watch every file of storage folder" << *m_containerUrl
+                                     << "; looking for changes every" << pollInterval.count() << "ms";
+    }
+    m_watchIncomplete = incomplete;
+    if (m_networkFileSystem || m_watchIncomplete) {
+        if (!m_pollTimer.isActive())
+            m_pollTimer.start();
+    } else {
+        m_pollTimer.stop();
+    }
+}
+
+void DocstashFileTracker::forget(const QString &path)
+{
+    m_updateData.remove(path);
+    if (m_watchedInodes.remove(path) && m_watcher)
+        m_watcher->removePath(path);
 }
 
 std::optional<QString> DocstashFileTracker::filePath(const QString &fileName) const
@@ -98,17 +352,28 @@ std::optional<platform::Date> DocstashFileTracker::getUpdateTime(const QString &
     const auto found = m_updateData.constFind(path);
     if (found == m_updateData.constEnd())
         return std::nullopt;
-    return *found;
+    return found->updateTime;
 }
 
-void DocstashFileTracker::set(const platform::Date &updateTime, const QString &path)
+std::optional<entryfile::FileStamp> DocstashFileTracker::getStamp(const QString &path) const
 {
-    m_updateData.insert(path, updateTime);
+    const auto found = m_updateData.constFind(path);
+    if (found == m_updateData.constEnd())
+        return std::nullopt;
+    return found->stamp;
+}
+
+void DocstashFileTracker::set(const platform::Date &updateTime, const QString &path,
+                              const entryfile::FileStamp &stamp)
+{
+    m_updateData.insert(path, {updateTime, stamp});
+    m_ownTouches.insert(path, m_listingsStarted);
 }
 
 void DocstashFileTracker::remove(const QString &path)
 {
-    m_updateData.remove(path);
+    forget(path);
+    m_ownTouches.insert(path, m_listingsStarted);
 }
 
 } // namespace docstash

@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <sys/stat.h>
 
 namespace docstash::entryfile {
 
@@ -53,43 +54,84 @@ std::optional<QString> readText(const QString &path)
     return text;
 }
 
-bool writeText(const QString &folder, const QString &path, const QString &text, QString *error)
+platform::Date FileStamp::modified() const
+{
+    // In milliseconds, as file dialogs and Qt's file information give it.
+    const qint64 milliseconds = modifiedNs >= 0 ? modifiedNs / 1000000 : -((-modifiedNs + 999999) / 1000000);
+    return platform::Date::fromUnixTime(static_cast<double>(milliseconds) / 1000.0);
+}
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec &time) {
+        return static_cast<qint64>(time.tv_sec) * 1000000000 + static_cast<qint64>(time.tv_nsec);
+    };
+    return FileStamp{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
+                     static_cast<qint64>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+WriteResult writeText(const QString &folder, const QString &path, const QString &text,
+                      const std::optional<FileStamp> &expected, const std::optional<QString> &expectedText,
+                      FileStamp *written, QString *error)
 {
     QLockFile lock(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
     if (!lockFolder(lock, error))
-        return false;
+        return WriteResult::Failed;
+    const std::optional<FileStamp> current = stampOf(path);
+    const bool onlyTouched = current && expectedText && readText(path) == expectedText;
+    if (current != expected && !onlyTouched) {
+        *error = QStringLiteral("the file was changed by another program");
+        return WriteResult::ChangedOnDisk;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
-        return false;
+        return WriteResult::Failed;
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         *error = file.errorString();
         file.cancelWriting();
-        return false;
+        return WriteResult::Failed;
     }
     if (!file.commit()) {
         *error = file.errorString();
-        return false;
+        return WriteResult::Failed;
     }
-    return true;
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (!stamp) {
+        *error = QStringLiteral("the saved file cannot be found");
+        return WriteResult::Failed;
+    }
+    *written = *stamp;
+    return WriteResult::Written;
 }
 
-bool removeFile(const QString &folder, const QString &path, QString *error)
+WriteResult removeFile(const QString &folder, const QString &path, const std::optional<FileStamp> &expected,
+                       QString *error)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return true;
+        return WriteResult::Written;
     QLockFile lock(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
     if (!lockFolder(lock, error))
-        return false;
+        return WriteResult::Failed;
+    const std::optional<FileStamp> current = stampOf(path);
+    if (!current && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
+        return WriteResult::Written;
+    if (current != expected) {
+        *error = QStringLiteral("the file was changed by another program");
+        return WriteResult::ChangedOnDisk;
+    }
     QFile file(path);
     if (!file.remove()) {
         *error = file.errorString();
-        return false;
+        return WriteResult::Failed;
     }
-    return true;
+    return WriteResult::Written;
 }
 
 } // namespace docstash::entryfile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Date.h"
+
 #include <QString>
 #include <optional>
 
@@ -8,16 +10,48 @@ namespace docstash::entryfile {
 // The lock file that writers of a storage folder take around each replace or removal.
 inline constexpr char kLockFileName[] = ".docstash.lock";
 
+// What identifies one version of a file on disk: a replace gives a new inode, an in-place write a new
+// size or modification time, and either a new change time. Nanosecond times, so that two writes in the
+// same millisecond still differ.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp &other) const = default;
+    platform::Date modified() const;
+};
+
+// The stamp of a regular file (symbolic links are not followed); empty when there is none at `path`.
+std::optional<FileStamp> stampOf(const QString &path);
+
 // Reads the whole file as UTF-8 (a leading byte-order mark is dropped). Empty when the file cannot be
 // read or is not valid UTF-8. Needs no lock: files are only ever replaced whole, by renaming.
 std::optional<QString> readText(const QString &path);
 
-// Replaces the file's content with `text` as UTF-8, atomically: the text goes into a temporary file
-// beside it, which is flushed to disk and then renamed over the file. Takes the folder's lock without
-// waiting. On failure the old file is untouched and `error` says why.
-bool writeText(const QString &folder, const QString &path, const QString &text, QString *error);
+enum class WriteResult {
+    Written,
+    // The file on disk is not the version the caller last saw (another program changed, created or
+    // removed it): nothing was written, so that change is not overwritten unseen.
+    ChangedOnDisk,
+    Failed,
+};
 
-// Removes the file under the folder's lock. A file that does not exist counts as removed.
-bool removeFile(const QString &folder, const QString &path, QString *error);
+// Replaces the file's content with `text` as UTF-8, atomically: the text goes into a temporary file
+// beside it, which is flushed to disk and then renamed over the file. Under the folder's lock (taken
+// without waiting) the file must still be `expected` (empty: there must be no file), or, when
+// `expectedText` is given, still hold that text (it was only touched). On success `written` is the
+// new file's stamp, taken before the lock is released. Otherwise the old file is untouched and
+// `error` says why.
+WriteResult writeText(const QString &folder, const QString &path, const QString &text,
+                      const std::optional<FileStamp> &expected, const std::optional<QString> &expectedText,
+                      FileStamp *written, QString *error);
+
+// Removes the file under the folder's lock when it is still `expected` (a file that does not exist
+// counts as removed). A file that changed since gives ChangedOnDisk and stays.
+WriteResult removeFile(const QString &folder, const QString &path, const std::optional<FileStamp> &expected,
+                       QString *error);
 
 } // namespace docstash::entryfile

@@ -47,10 +47,10 @@ public:
         calledOffMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         emit indexingCompleted();
     }
-    void entryChanged(docstash::Docstash &, const QString &id, platform::Date,
-                      const QString &content) override
+    void entryChanged(docstash::Docstash &, const QString &id, platform::Date, const QString &content,
+                      const QString &previousContent) override
     {
-        events << QStringLiteral("changed %1 %2").arg(id, content);
+        events << QStringLiteral("changed %1 %2 (was %3)").arg(id, content, previousContent);
     }
     void entryAdded(docstash::Docstash &, const QString &id, platform::Date, const QString &content) override
     {

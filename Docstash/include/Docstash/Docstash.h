@@ -22,18 +22,26 @@ namespace docstash {
 // Entry ids are UUIDs in their 36-character form (8-4-4-4-12 hexadecimal digits and hyphens); ids the
 // store creates are upper-case. Any other id is refused before it becomes part of a path, so no id
 // reaches outside the storage folder. Only regular files directly in the folder whose names are such
-// an id plus ".txt" are documents; sub-folders (such as the extensions folder) are not looked into.
+// an id plus ".txt" are documents; sub-folders (such as the extensions folder), hidden files and the
+// temporary files of sync tools are not looked at.
+//
+// The folder is followed while the store runs: documents that other programs (a sync tool, another
+// copy of this program) add, change or delete reach the delegate, on the store's thread, a moment
+// later (bursts of changes are taken together).
 //
 // Saving replaces a file atomically (a temporary file renamed over the old one), so an interrupted
 // save leaves the old or the new text, never a mix. Saves and deletions take the folder's lock file,
-// which another instance of the program writing the same folder takes too. A save that fails (the
-// folder is read-only, the lock is busy, the disk is full) is logged and is not recorded as saved: its
-// text stays pending and is written again by the next save of that entry (even of an unchanged
-// text) or by the next successful save of any other entry.
+// which another instance of the program writing the same folder takes too, and never write over or
+// remove a file that another program changed since the store last read or wrote it: that change is
+// read (and reported) first. A save that fails (the folder is read-only, the lock is busy, the disk
+// is full) is logged and is not recorded as saved: its text stays pending and is written again by the
+// next save of that entry (even of an unchanged text) or by the next successful save of any other
+// entry. A pending text is never lost to an outside change: when its file changes, it is kept as a
+// new entry; when its file is deleted, the file is written again.
 //
 // Threads: create the store, call it and destroy it on one thread that runs a Qt event loop (the main
-// thread). Reading the folder at start runs on Qt's global thread pool; its reports and every delegate
-// call arrive on the store's thread. File writes and deletions run synchronously on the calling thread.
+// thread). Reading the folder runs on Qt's global thread pool; its reports and every delegate call
+// arrive on the store's thread. File writes and deletions run synchronously on the calling thread.
 class Docstash final {
 public:
     using EntryData = docstash::EntryData;
@@ -68,12 +76,19 @@ public:
     std::shared_ptr<DocstashPresenter> presenter() const;
     void setPresenter(std::shared_ptr<DocstashPresenter> presenter);
 
-    // Chooses the storage folder, creates it when missing and lists its documents off this thread.
-    // Each document found reaches the delegate as `entryAdded`, then `initialIndexingCompleted`
-    // follows, always on this thread's event loop after `start` has returned. `localOnly` selects a
-    // cloud folder where one exists; there is none on this platform, so both values use the local
-    // folder. Only the first call does anything.
+    // Chooses the storage folder, creates it when missing, lists its documents off this thread and
+    // starts following it. Each document found reaches the delegate as `entryAdded`, then
+    // `initialIndexingCompleted` follows, always on this thread's event loop after `start` has
+    // returned. `localOnly` selects a cloud folder where one exists; there is none on this platform,
+    // so both values use the local folder. Only the first call does anything.
     void start(bool localOnly);
+    // The folder the documents live in; empty goes back to the default folder (`Options` or
+    // `homeUrl()`). Before `start` this only chooses the folder `start` uses. Afterwards a different
+    // folder is a container change: the delegate hears `containerDidChange` (presenter dropped, cache
+    // emptied), then the new folder's documents as `entryAdded` and `initialIndexingCompleted`.
+    // Nothing is moved or deleted; texts whose save is still pending are saved into the new folder.
+    // True when the folder in use switched.
+    bool setStorageFolder(const QString &folder);
     // True once the first listing of the storage folder is complete.
     bool initialIndexingCompleted() const;
     // The storage folder as an absolute path; empty before `start`.
@@ -91,10 +106,13 @@ public:
     // text, writes the file and, when the write succeeded, records the current time as the entry's
     // update time and places the entry in the presenter. Once this entry's file holds the text, the
     // pending saves of other entries are written too. Gives true when the entry's file holds the text
-    // afterwards; false for a refused id, before `start` (nothing is cached then) or when the write
-    // failed (the text is cached and stays pending). The delegate is not told.
+    // afterwards; false for a refused id, before `start` (nothing is cached then), when the write
+    // failed (the text is cached and stays pending), or when another program changed the file since
+    // the store read it (nothing is cached or written; that change reaches the delegate as
+    // `entryChanged` a moment later, against the text held before). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
-    // Why the latest failed write failed, in the system's words; empty once a write succeeded since.
+    // Why the latest save could not be written, in the system's words; empty once a save was written
+    // since, or when the latest one was held back because another program had changed the file.
     QString lastSaveError() const;
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
@@ -102,7 +120,8 @@ public:
     std::optional<QString> getContentsFor(const QString &entryId) const;
     // Removes the entry's file, then forgets the entry (cache, update time, pending save, presenter).
     // An entry whose file has already vanished is forgotten all the same. Gives false, keeping the
-    // entry, for a refused id, before `start`, or when the file exists and cannot be removed (logged).
+    // entry, for a refused id, before `start`, when the file exists and cannot be removed (logged), or
+    // when another program changed it since the store read it (that change is reported instead).
     // The delegate is not told.
     bool deleteEntry(const QString &entryId);
     // Every complete entry, keyed by entry id; the map has no order.

@@ -8,30 +8,30 @@ namespace docstash {
 
 class Docstash;
 
-// What the store reports to the application: only changes that come from the storage folder, never
-// the store's own adding, saving or deleting. Every call passes the store first and arrives on the
-// thread that owns the store (the main thread), never from inside `Docstash::start`.
-//
-// On this platform the storage folder is a local folder that is listed once at start and not
-// watched, and it never switches (there is no cloud account whose identity could change). So only
-// `initialIndexingCompleted` and `entryAdded` are sent; `containerDidChange`, `entryChanged` and
-// `entryDeleted` belong to a tracked cloud folder and are part of the interface for its callers.
+// What the store reports to the application: only changes that come from the storage folder (other
+// programs, or another computer through a sync tool), never the store's own adding, saving or
+// deleting. Every call passes the store first and arrives on the thread that owns the store (the
+// main thread), never from inside `Docstash::start`.
 class DocstashDelegate {
 public:
     virtual ~DocstashDelegate() = default;
 
     // The storage folder switched; the store has already dropped its presenter and emptied its cache.
+    // The new folder's documents follow as `entryAdded`, then `initialIndexingCompleted`.
     virtual void containerDidChange(Docstash &store) = 0;
     // The first complete listing of the storage folder is done; every document found was reported
     // through `entryAdded` before this call. Sent once per folder.
     virtual void initialIndexingCompleted(Docstash &store) = 0;
-    // A known document file changed outside the store and was read again.
+    // A known document file now holds another text, written by another program, and was read again:
+    // the store holds `content` now. `previousContent` is the text it held until then (the text of
+    // its last save or read), against which a text being edited can tell whether it has edits of its
+    // own. A file touched without a change of text is not reported.
     virtual void entryChanged(Docstash &store, const QString &id, platform::Date updateTime,
-                              const QString &content) = 0;
+                              const QString &content, const QString &previousContent) = 0;
     // A document file was seen for the first time and read.
     virtual void entryAdded(Docstash &store, const QString &id, platform::Date updateTime,
                             const QString &content) = 0;
-    // A document file disappeared from the folder.
+    // A document file was removed by another program; the store has forgotten the entry.
     virtual void entryDeleted(Docstash &store, const QString &id) = 0;
 };
 

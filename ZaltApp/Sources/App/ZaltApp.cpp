@@ -180,6 +180,7 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
         m_generalPreferences->fontSizePopUp()->setCurrentIndex(static_cast<int>(values.fontSize()));
         m_generalPreferences->alfredIntegrationCheckbox()->setChecked(values.alfredIntegration());
         m_generalPreferences->automaticUpdateChecksCheckbox()->setChecked(updateManager().automaticChecks());
+        m_generalPreferences->showDocumentsFolder(values.documentsFolder().value_or(QString()), m_storeFolder);
     }
     return *m_generalPreferences;
 }

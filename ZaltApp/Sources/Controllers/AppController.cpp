@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
+#include "CaretPlacement.h"
 #include "WindowModeController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
@@ -66,6 +67,12 @@ qsizetype firstEmptyLineLocation(const QString &text)
         lineStart = lineEnd + 1;
     }
     return 0;
+}
+
+// The store's equality: canonically equivalent texts are the same text.
+bool sameText(const QString &a, const QString &b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace
@@ -148,6 +155,10 @@ void AppController::start()
 
     if (m_storageController && m_storageController->docstash()) {
         m_storageController->docstash()->setDelegate(m_storageController);
+        if (m_settings) {
+            const std::optional<QString> documents = m_settings->documentsFolder();
+            m_storageController->docstash()->setStorageFolder(documents.value_or(QString()));
+        }
         m_storageController->docstash()->start(false);
     }
 
@@ -303,18 +314,16 @@ void AppController::noteSaveOutcome(bool saved)
         return;
     }
     const QString reason = m_storageController->docstash()->lastSaveError();
-    if (m_saveProblem == reason)
+    // Without a reason the save was held back, not failed: another program changed the file, and
+    // that change is reported next.
+    if (reason.isEmpty() || m_saveProblem == reason)
         return;
     m_saveProblem = reason;
     const QString folder =
         QDir::toNativeSeparators(m_storageController->docstash()->storageFolder().value_or(m_storeFolder));
-    const QString notice =
-        reason.isEmpty()
-            ? tr("Not saved: Zalt cannot write to %1. Your text stays here; Zalt tries again every few seconds.")
-                  .arg(folder)
-            : tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again every few "
-                 "seconds.")
-                  .arg(folder, reason);
+    const QString notice = tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
+                              "every few seconds.")
+                               .arg(folder, reason);
     m_unsavedTextNotice.clear();
     window()->showNotice(notice);
 }
@@ -678,6 +687,28 @@ void AppController::generalPreferencesPrecisionChanged(int precision)
     applyPrecision();
 }
 
+void AppController::generalPreferencesDocumentsFolderChanged(const QString &folder)
+{
+    if (!m_settings)
+        return;
+    m_settings->setDocumentsFolder(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
+    m_settings->synchronize();
+    if (!m_storageController || !m_storageController->docstash())
+        return;
+    docstash::Docstash &store = *m_storageController->docstash();
+    // The text shown stays with the folder it belongs to. A text that is in no document yet (typed
+    // before the store listed its folder) stays in the calculator and goes into the new folder.
+    bool heldByStore = false;
+    zaltview::CalculatorView *view = calculatorView();
+    if (store.initialIndexingCompleted() && view) {
+        saveCurrentText(false);
+        const std::optional<QString> current = m_storageController->currentEntryID();
+        heldByStore = current && store.getContentsFor(*current) == view->text();
+    }
+    if (store.setStorageFolder(folder) && heldByStore)
+        view->setText(QString());
+}
+
 // ---- Store reports ----------------------------------------------------------------------------
 
 void AppController::storageControllerContainerChanged(StorageController &)
@@ -704,6 +735,49 @@ void AppController::storageControllerCurrentEntryDeleted(StorageController &cont
     if (zaltview::CalculatorView *view = calculatorView())
         view->setText(QString());
     controller.setCurrentEntryID(std::nullopt);
+}
+
+void AppController::storageControllerCurrentEntryChangedElsewhere(StorageController &controller,
+                                                                  const QString &id,
+                                                                  const QString &previousContent)
+{
+    zaltview::CalculatorView *view = calculatorView();
+    const std::optional<QString> content =
+        controller.docstash() ? controller.docstash()->getContentsFor(id) : std::nullopt;
+    if (!view || !content)
+        return;
+    const QString shown = view->text();
+    if (sameText(shown, *content))
+        return;
+    if (!sameText(shown, previousContent)) {
+        // Both changed: neither version is given up.
+        const std::optional<QString> kept = controller.keepAsNewEntry(shown);
+        qCInfo(lcApp).noquote() << "The document was changed elsewhere while it was being edited; the edited"
+                                << "version was kept as document" << kept.value_or(QStringLiteral("-"));
+        showStoreNotice(tr("This document was changed by another program or computer; it now shows that "
+                           "version. Your version is kept as a new document in the list."));
+    }
+    const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
+    view->setText(*content);
+    view->setCursorLocation(caret);
+    if (m_calculatorViewController)
+        m_calculatorViewController->recalculate(true);
+}
+
+void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageController &)
+{
+    zaltview::CalculatorView *view = calculatorView();
+    if (!view || view->text().isEmpty())
+        return;
+    qCInfo(lcApp) << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
+    showStoreNotice(tr("This document was deleted by another program or computer. Its text stays here and "
+                       "is saved as a new document."));
+}
+
+void AppController::showStoreNotice(const QString &text)
+{
+    if (m_mainWindowController && m_mainWindowController->window())
+        m_mainWindowController->window()->showMessage(text);
 }
 
 void AppController::storageControllerWillOpenEntry(StorageController &)

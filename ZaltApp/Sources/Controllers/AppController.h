@@ -276,6 +276,9 @@ public:
     void generalPreferencesPrecisionChanged(int precision) override;
     // Stored; the daily check starts or stops at once.
     void generalPreferencesAutomaticUpdateChecksChanged(bool on) override;
+    // Stored; the text shown is saved into its document, then the store lists the new folder and its
+    // latest document is shown. Nothing is moved.
+    void generalPreferencesDocumentsFolderChanged(const QString &folder) override;
 
     // ---- UpdateControllerDelegate ------------------------------------------------------------
     void newUpdateReadyToBeInstalled() override;
@@ -286,6 +289,13 @@ public:
     void storageControllerCurrentEntryDeleted(StorageController &controller) override;
     void storageControllerWillOpenEntry(StorageController &controller) override;
     void storageControllerDidOpenEntry(StorageController &controller, const QString &id) override;
+    // The other program's text is shown, the caret kept where it can be. When the calculator had
+    // edits of its own, they are kept as a new document first, and the window says so.
+    void storageControllerCurrentEntryChangedElsewhere(StorageController &controller, const QString &id,
+                                                       const QString &previousContent) override;
+    // The calculator keeps its text (the next autosave stores it as a new document); the window says
+    // so.
+    void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) override;
 
 signals:
     // The store finished listing its folder and the current document is in the calculator (sent
@@ -317,6 +327,8 @@ private:
     // The newest file of unsaved text in the state folder; empty when there is none.
     QString newestUnsavedTextFile() const;
     MainWindow *window() const;
+    // Tells the person what happened to the document shown because of another program.
+    void showStoreNotice(const QString &text);
 
     double m_autosaveInterval = 5;
     double m_extensionsReloadDelay = 0.3;

@@ -4,7 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -29,6 +33,14 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     m_alfredIntegrationCheckbox = new QCheckBox(tr("Launcher integration (local HTTP on port 15055)"), this);
     m_automaticUpdateChecksCheckbox = new QCheckBox(tr("Check for updates automatically"), this);
     m_actionButton = new QPushButton(tr("Send Feedback…"), this);
+    m_documentsFolderField = new QLineEdit(this);
+    m_documentsFolderField->setReadOnly(true);
+    m_documentsFolderButton = new QPushButton(tr("Choose…", "Documents folder"), this);
+    m_defaultDocumentsFolderButton = new QPushButton(tr("Use Default", "Documents folder"), this);
+    m_documentsFolderPanel = new QFileDialog(this, tr("Documents Folder"));
+    m_documentsFolderPanel->setFileMode(QFileDialog::Directory);
+    m_documentsFolderPanel->setOption(QFileDialog::ShowDirsOnly);
+    m_documentsFolderPanel->setAcceptMode(QFileDialog::AcceptOpen);
 
     auto *form = new QFormLayout;
     form->addRow(tr("Global shortcut:"), m_shortcut);
@@ -40,6 +52,11 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     form->addRow(QString(), m_alwaysOnTopCheckbox);
     form->addRow(QString(), m_alfredIntegrationCheckbox);
     form->addRow(QString(), m_automaticUpdateChecksCheckbox);
+    auto *documentsFolder = new QHBoxLayout;
+    documentsFolder->addWidget(m_documentsFolderField, 1);
+    documentsFolder->addWidget(m_documentsFolderButton);
+    documentsFolder->addWidget(m_defaultDocumentsFolderButton);
+    form->addRow(tr("Documents folder:"), documentsFolder);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
@@ -65,6 +82,12 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     // Without keyboard tracking a typed value counts once the edit is finished.
     connect(m_precisionTextField, &QSpinBox::valueChanged, this,
             &GeneralPreferencesViewController::precisionChanged);
+    connect(m_documentsFolderButton, &QPushButton::clicked, this,
+            &GeneralPreferencesViewController::chooseDocumentsFolder);
+    connect(m_documentsFolderPanel, &QDialog::finished, this,
+            &GeneralPreferencesViewController::documentsFolderChosen);
+    connect(m_defaultDocumentsFolderButton, &QPushButton::clicked, this,
+            &GeneralPreferencesViewController::useDefaultDocumentsFolder);
 }
 
 GeneralPreferencesViewController::~GeneralPreferencesViewController() = default;
@@ -155,6 +178,53 @@ void GeneralPreferencesViewController::automaticUpdateChecksClicked(bool on)
 {
     if (m_delegate)
         m_delegate->generalPreferencesAutomaticUpdateChecksChanged(on);
+}
+
+void GeneralPreferencesViewController::showDocumentsFolder(const QString &chosen,
+                                                           const QString &defaultFolder)
+{
+    m_chosenDocumentsFolder = chosen;
+    m_defaultDocumentsFolder = defaultFolder;
+    const QString shown = chosen.isEmpty() ? defaultFolder : chosen;
+    m_documentsFolderField->setText(QDir::toNativeSeparators(shown));
+    m_documentsFolderField->setCursorPosition(0);
+    m_documentsFolderField->setToolTip(QDir::toNativeSeparators(shown));
+    m_defaultDocumentsFolderButton->setEnabled(!chosen.isEmpty());
+}
+
+void GeneralPreferencesViewController::chooseDocumentsFolder()
+{
+    if (m_documentsFolderPanel->isVisible())
+        return;
+    m_documentsFolderPanel->setDirectory(m_chosenDocumentsFolder.isEmpty() ? m_defaultDocumentsFolder
+                                                                           : m_chosenDocumentsFolder);
+    m_documentsFolderPanel->open();
+}
+
+void GeneralPreferencesViewController::documentsFolderChosen(int result)
+{
+    const QStringList chosen = m_documentsFolderPanel->selectedFiles();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.constFirst().isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(QDir(chosen.constFirst()).absolutePath());
+    // Choosing the default folder itself is going back to the default.
+    const bool isDefault = !m_defaultDocumentsFolder.isEmpty() &&
+                           folder == QDir::cleanPath(QDir(m_defaultDocumentsFolder).absolutePath());
+    reportDocumentsFolder(isDefault ? QString() : folder);
+}
+
+void GeneralPreferencesViewController::useDefaultDocumentsFolder()
+{
+    reportDocumentsFolder(QString());
+}
+
+void GeneralPreferencesViewController::reportDocumentsFolder(const QString &chosen)
+{
+    if (chosen == m_chosenDocumentsFolder)
+        return;
+    showDocumentsFolder(chosen, m_defaultDocumentsFolder);
+    if (m_delegate)
+        m_delegate->generalPreferencesDocumentsFolderChanged(chosen);
 }
 
 } // namespace zaltapp

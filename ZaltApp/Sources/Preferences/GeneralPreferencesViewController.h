@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -34,6 +36,8 @@ public:
     virtual void generalPreferencesPrecisionChanged(int precision) = 0;
     // "Check for updates automatically" was clicked.
     virtual void generalPreferencesAutomaticUpdateChecksChanged(bool on) = 0;
+    // Another documents folder was chosen: an absolute path, or empty for the default folder.
+    virtual void generalPreferencesDocumentsFolderChanged(const QString &folder) = 0;
 };
 
 // The General pane: the person's settings. It shows the controls and reports every change to its
@@ -68,9 +72,17 @@ public:
     QCheckBox *automaticUpdateChecksCheckbox() const { return m_automaticUpdateChecksCheckbox; }
     // Sends feedback.
     QPushButton *actionButton() const { return m_actionButton; }
+    // The documents folder in use, for reading; "Choose…" opens the folder panel, "Use Default" goes
+    // back to the default folder (disabled while it is in use).
+    QLineEdit *documentsFolderField() const { return m_documentsFolderField; }
+    QPushButton *documentsFolderButton() const { return m_documentsFolderButton; }
+    QPushButton *defaultDocumentsFolderButton() const { return m_defaultDocumentsFolderButton; }
+    QFileDialog *documentsFolderPanel() const { return m_documentsFolderPanel; }
 
     // Shows `precision` in the precision field without reporting it (the owner fills the pane).
     void showPrecision(int precision);
+    // Shows the documents folder without reporting it: `chosen` (empty: none) or else `defaultFolder`.
+    void showDocumentsFolder(const QString &chosen, const QString &defaultFolder);
 
     // The font size of a pop-up index; any index outside 0 ..= 3 (an empty selection too) is auto.
     static zaltview::CalculatorView::FontSize fontSizeForIndex(int index);
@@ -92,6 +104,10 @@ private:
     void fontSizePopUpChanged(int index);
     void precisionChanged(int precision);
     void automaticUpdateChecksClicked(bool on);
+    void chooseDocumentsFolder();
+    void documentsFolderChosen(int result);
+    void useDefaultDocumentsFolder();
+    void reportDocumentsFolder(const QString &chosen);
 
     GeneralPreferencesViewControllerDelegate *m_delegate = nullptr;
     ShortcutRecorder *m_shortcut = nullptr;
@@ -104,6 +120,12 @@ private:
     QCheckBox *m_alfredIntegrationCheckbox = nullptr;
     QCheckBox *m_automaticUpdateChecksCheckbox = nullptr;
     QPushButton *m_actionButton = nullptr;
+    QLineEdit *m_documentsFolderField = nullptr;
+    QPushButton *m_documentsFolderButton = nullptr;
+    QPushButton *m_defaultDocumentsFolderButton = nullptr;
+    QFileDialog *m_documentsFolderPanel = nullptr;
+    QString m_chosenDocumentsFolder;
+    QString m_defaultDocumentsFolder;
 };
 
 } // namespace zaltapp

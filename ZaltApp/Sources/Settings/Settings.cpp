@@ -157,6 +157,8 @@ QString Settings::key(SettingKey settingKey)
         return devModeKey;
     case SettingKey::UnsavedTextAnnounced:
         return QStringLiteral("unsavedTextAnnounced");
+    case SettingKey::DocumentsFolder:
+        return QStringLiteral("documentsFolder");
     }
     return {};
 }
@@ -380,6 +382,22 @@ void Settings::setWhatsNewVersion(const std::optional<QString> &version)
         write(SettingKey::WhatsNewVersion, *version);
     else
         m_store.remove(key(SettingKey::WhatsNewVersion));
+}
+
+std::optional<QString> Settings::documentsFolder() const
+{
+    const QVariant value = m_store.value(key(SettingKey::DocumentsFolder));
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+void Settings::setDocumentsFolder(const std::optional<QString> &folder)
+{
+    if (folder && !folder->isEmpty())
+        write(SettingKey::DocumentsFolder, *folder);
+    else
+        m_store.remove(key(SettingKey::DocumentsFolder));
 }
 
 bool Settings::alfredIntegration() const

@@ -47,6 +47,7 @@ public:
         AlfredIntegration,
         DevMode,
         UnsavedTextAnnounced,
+        DocumentsFolder,
     };
     static QString key(SettingKey settingKey);
 
@@ -111,6 +112,10 @@ public:
     // quit) whose notice the person has dismissed; empty when absent. Storing none removes it.
     std::optional<QString> unsavedTextAnnounced() const;
     void setUnsavedTextAnnounced(const std::optional<QString> &fileName);
+    // The folder the documents live in, chosen in the preferences; empty when absent, empty or not a
+    // string: the documents then live in the local application-data folder. Storing none removes it.
+    std::optional<QString> documentsFolder() const;
+    void setDocumentsFolder(const std::optional<QString> &folder);
 
     // 370 by 360, centred on the main screen size given at construction.
     QRect defaultFrame() const { return m_defaultFrame; }

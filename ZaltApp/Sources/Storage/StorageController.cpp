@@ -43,6 +43,13 @@ void StorageController::deleteEntry(const QString &entryId)
         m_delegate->storageControllerCurrentEntryDeleted(*this);
 }
 
+std::optional<QString> StorageController::keepAsNewEntry(const QString &text)
+{
+    if (!m_docstash || !m_docstash->initialIndexingCompleted())
+        return std::nullopt;
+    return m_docstash->addEntryContents(text);
+}
+
 void StorageController::open(const QString &entryId)
 {
     if (isCurrent(entryId))
@@ -92,11 +99,11 @@ void StorageController::initialIndexingCompleted(docstash::Docstash &)
         m_delegate->storageControllerDidOpenEntry(*this, *m_currentEntryID);
 }
 
-void StorageController::entryChanged(docstash::Docstash &, const QString &id, platform::Date,
-                                     const QString &)
+void StorageController::entryChanged(docstash::Docstash &, const QString &id, platform::Date, const QString &,
+                                     const QString &previousContent)
 {
     if (isCurrent(id) && m_delegate)
-        m_delegate->storageControllerDidOpenEntry(*this, id);
+        m_delegate->storageControllerCurrentEntryChangedElsewhere(*this, id, previousContent);
 }
 
 void StorageController::entryAdded(docstash::Docstash &, const QString &, platform::Date, const QString &)
@@ -105,8 +112,12 @@ void StorageController::entryAdded(docstash::Docstash &, const QString &, platfo
 
 void StorageController::entryDeleted(docstash::Docstash &, const QString &id)
 {
-    if (isCurrent(id) && m_delegate)
-        m_delegate->storageControllerCurrentEntryDeleted(*this);
+    // Deleted by someone else: what the calculator shows is not given up with the file.
+    if (!isCurrent(id))
+        return;
+    m_currentEntryID.reset();
+    if (m_delegate)
+        m_delegate->storageControllerCurrentEntryDeletedElsewhere(*this);
 }
 
 } // namespace zaltapp

@@ -15,7 +15,7 @@ class StorageControllerDelegate;
 // The application's bridge to the document store: it knows which entry the calculator shows,
 // saves the calculator's text into it (or into a new entry), opens and deletes entries, makes the
 // most recently updated entry current once the store has listed its folder, and turns the store's
-// reports into the five events of `StorageControllerDelegate`. It keeps no document text; the store
+// reports into the events of `StorageControllerDelegate`. It keeps no document text; the store
 // caches the texts.
 //
 // Entry ids are the store's 36-character UUID strings, compared as whole strings.
@@ -61,6 +61,10 @@ public:
     // Makes the entry current: `storageControllerWillOpenEntry` (the old text is saved), then
     // `storageControllerDidOpenEntry`. Opening the current entry again does nothing.
     void open(const QString &entryId);
+    // Stores `text` as a new entry that does not become current (the calculator's own version of a
+    // document another program changed meanwhile); its id, empty before the store's first listing.
+    // A text the store could not write yet stays pending in it and is written with the next save.
+    std::optional<QString> keepAsNewEntry(const QString &text);
     // The entry with the latest update time; empty for an empty store. Among entries with the same
     // latest time the smallest id wins, so the choice is the same on every run.
     std::optional<QString> latestEntryID() const;
@@ -69,7 +73,7 @@ public:
     void containerDidChange(docstash::Docstash &store) override;
     void initialIndexingCompleted(docstash::Docstash &store) override;
     void entryChanged(docstash::Docstash &store, const QString &id, platform::Date updateTime,
-                      const QString &content) override;
+                      const QString &content, const QString &previousContent) override;
     void entryAdded(docstash::Docstash &store, const QString &id, platform::Date updateTime,
                     const QString &content) override;
     void entryDeleted(docstash::Docstash &store, const QString &id) override;

@@ -21,9 +21,18 @@ public:
     virtual void storageControllerCurrentEntryDeleted(StorageController &controller) = 0;
     // Another entry is about to become current: save the current text now.
     virtual void storageControllerWillOpenEntry(StorageController &controller) = 0;
-    // The entry `id` is current and its stored text should be shown: after opening it, after it
-    // changed on disk, and after unsaved text became this new entry.
+    // The entry `id` is current and its stored text should be shown: after opening it and after
+    // unsaved text became this new entry.
     virtual void storageControllerDidOpenEntry(StorageController &controller, const QString &id) = 0;
+    // Another program changed the current entry's file; the store already holds its text.
+    // `previousContent` is the text the store held before: a calculator showing another text has
+    // edits of its own, which must not be lost (`StorageController::keepAsNewEntry`).
+    virtual void storageControllerCurrentEntryChangedElsewhere(StorageController &controller,
+                                                               const QString &id,
+                                                               const QString &previousContent) = 0;
+    // Another program deleted the current entry's file; `currentEntryID` is already cleared. The
+    // calculator keeps its text, which the next save stores as a new entry.
+    virtual void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) = 0;
 };
 
 } // namespace zaltapp

@@ -10,6 +10,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace zaltapp;
@@ -355,4 +360,42 @@ TEST_F(ZaltViewControllerTest, PrintingAViewWhoseResultsWereNeverFilledPrintsThe
         for (int x = 0; x < page.width() && !inked; ++x)
             inked = qGray(page.pixel(x, y)) < 64;
     EXPECT_TRUE(inked);
+}
+
+TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAsText)
+{
+    // Long enough for several pages; every line and every result can be told from the others.
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.append(QStringLiteral("%1 + 0.5").arg(1000000 + i));
+    view->setText(lines.join(u'\n'));
+    ASSERT_TRUE(waitForReports(1));
+    const QStringList results = view->results();
+    ASSERT_EQ(results.size(), 150);
+    ASSERT_FALSE(results.last().isEmpty());
+
+    std::optional<ZaltViewController::PrintJob> job = controller->preparePrint();
+    ASSERT_TRUE(job.has_value());
+    ASSERT_GE(job->operation->pageCount(), 3);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("printout.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ASSERT_TRUE(job->operation->run(printer));
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is missing: ./build.sh installs poppler-utils";
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (int i = 1; i <= 150; ++i) {
+        SCOPED_TRACE(i);
+        const QString number = QString::number(1000000 + i);
+        const QString result = results.at(i - 1);
+        EXPECT_TRUE(result.endsWith(QStringLiteral("%1.5").arg(number.right(3)))) << result.toStdString();
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1 \\+ 0\\.5\\b").arg(number))), 1);
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(result)))), 1);
+    }
 }

@@ -120,6 +120,19 @@ protected:
         }
     }
 
+    QByteArray documentBytes(const QString &id) const
+    {
+        QFile file(storeFolder() + u'/' + id + QStringLiteral(".txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    // Another program rewrites a document of the folder in place.
+    bool writeElsewhere(const QString &id, const QByteArray &text) const
+    {
+        QFile file(storeFolder() + u'/' + id + QStringLiteral(".txt"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    }
+
     void startAndWaitUntilReady()
     {
         controller->start();
@@ -301,33 +314,114 @@ TEST_F(AppControllerTest, ScriptsAreLoadedAndReloadedIntoTheEngine)
     EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"10"}); }));
 }
 
-TEST_F(AppControllerTest, TheCurrentDocumentDeletedElsewhereEmptiesTheCalculator)
+TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereIsShownWithTheCaretInPlace)
+{
+    writeDocument(kIdA, "rent 800\nfood 300", 1);
+    startAndWaitUntilReady();
+    ASSERT_EQ(view.text(), QStringLiteral("rent 800\nfood 300"));
+    view.setCursorLocation(4);
+
+    // Another program adds a line above.
+    ASSERT_TRUE(writeElsewhere(kIdA, "tax 20\nrent 800\nfood 300"));
+    ASSERT_TRUE(waitUntil([this] { return view.text() == QStringLiteral("tax 20\nrent 800\nfood 300"); }));
+    EXPECT_EQ(view.cursorLocation(), 11);
+    EXPECT_EQ(storageController.currentEntryID(), kIdA);
+    EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"20", "800", "300"}); }));
+    EXPECT_EQ(store->allEntries().size(), 1) << "nothing to keep: the calculator had no edits of its own";
+    EXPECT_EQ(documentBytes(kIdA), "tax 20\nrent 800\nfood 300");
+}
+
+TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereWhileEditedKeepsBothVersions)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    startAndWaitUntilReady();
+    controller->autosaveTimer()->stop();
+    view.setText(QStringLiteral("1 + 1\n2 + 2"));
+
+    ASSERT_TRUE(writeElsewhere(kIdA, "9 + 9"));
+    ASSERT_TRUE(waitUntil([this] { return view.text() == QStringLiteral("9 + 9"); }));
+    EXPECT_EQ(storageController.currentEntryID(), kIdA);
+    EXPECT_EQ(documentBytes(kIdA), "9 + 9");
+    QStringList kept;
+    const auto entries = store->allEntries();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (it->content == QStringLiteral("1 + 1\n2 + 2"))
+            kept << it.key();
+    }
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(documentBytes(kept.first()), "1 + 1\n2 + 2");
+
+    // The autosave has nothing to write over the other program's version.
+    controller->autosaveTimerDing();
+    EXPECT_EQ(documentBytes(kIdA), "9 + 9");
+    EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"18"}); }));
+}
+
+// The autosave comes before the report of another program's change: it must not write over that
+// change, and the calculator's version is kept once the change is read.
+TEST_F(AppControllerTest, AnAutosaveRacingAnOutsideChangeLosesNeitherVersion)
+{
+    writeDocument(kIdA, "1 + 1", 1);
+    startAndWaitUntilReady();
+    controller->autosaveTimer()->stop();
+    view.setText(QStringLiteral("mine"));
+
+    ASSERT_TRUE(writeElsewhere(kIdA, "theirs"));
+    controller->autosaveTimerDing();
+    EXPECT_EQ(documentBytes(kIdA), "theirs");
+    ASSERT_TRUE(waitUntil([this] { return view.text() == QStringLiteral("theirs"); }));
+    const auto entries = store->allEntries();
+    EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(),
+                            [](const docstash::EntryData &entry) { return entry.content == "mine"; }));
+}
+
+TEST_F(AppControllerTest, TheCurrentDocumentDeletedElsewhereKeepsItsTextAsANewDocument)
 {
     writeDocument(kIdA, "1 + 1", 1);
     startAndWaitUntilReady();
     ASSERT_EQ(view.text(), QStringLiteral("1 + 1"));
 
-    storageController.entryDeleted(*store, kIdA);
-    EXPECT_TRUE(view.text().isEmpty());
-    EXPECT_FALSE(storageController.currentEntryID().has_value());
-
-    // Typing afterwards makes a new document at the next autosave.
-    view.setText(QStringLiteral("3 + 3"));
-    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
-    EXPECT_NE(*storageController.currentEntryID(), kIdA);
+    ASSERT_TRUE(QFile::remove(storeFolder() + u'/' + kIdA + QStringLiteral(".txt")));
+    ASSERT_TRUE(waitUntil([this] {
+        return storageController.currentEntryID().has_value() && *storageController.currentEntryID() != kIdA;
+    }));
+    EXPECT_EQ(view.text(), QStringLiteral("1 + 1"));
+    EXPECT_EQ(documentBytes(*storageController.currentEntryID()), "1 + 1");
+    EXPECT_FALSE(QFileInfo::exists(storeFolder() + u'/' + kIdA + QStringLiteral(".txt")));
 }
 
-TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereReplacesUnsavedEdits)
+TEST_F(AppControllerTest, AnotherDocumentsFolderIsListedAndNothingIsMoved)
 {
+    const QString synced = temp.filePath(QStringLiteral("Sync/Zalt"));
+    ASSERT_TRUE(temp.write("Sync/Zalt/" + kIdB + ".txt", "synced 2 + 2"));
     writeDocument(kIdA, "1 + 1", 1);
     startAndWaitUntilReady();
-    controller->autosaveTimer()->stop();
-    view.setText(QStringLiteral("unsaved edit"));
+    view.setText(QStringLiteral("1 + 1 edited"));
 
-    ASSERT_TRUE(store->setEntryContent(QStringLiteral("9 + 9"), kIdA, false));
-    storageController.entryChanged(*store, kIdA, clock->now(), QStringLiteral("9 + 9"));
-    EXPECT_EQ(view.text(), QStringLiteral("9 + 9"));
-    EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"18"}); }));
+    controller->generalPreferencesDocumentsFolderChanged(synced);
+    EXPECT_EQ(settings.documentsFolder(), synced);
+    EXPECT_EQ(documentBytes(kIdA), "1 + 1 edited") << "the text shown was saved where it belongs";
+    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID() == kIdB; }));
+    EXPECT_EQ(view.text(), QStringLiteral("synced 2 + 2"));
+    EXPECT_EQ(store->storageFolder(), QDir::cleanPath(synced));
+    EXPECT_FALSE(QFileInfo::exists(synced + u'/' + kIdA + QStringLiteral(".txt")));
+
+    // Back to the default folder, which was left as it was.
+    controller->generalPreferencesDocumentsFolderChanged(QString());
+    EXPECT_FALSE(settings.documentsFolder().has_value());
+    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID() == kIdA; }));
+    EXPECT_EQ(view.text(), QStringLiteral("1 + 1 edited"));
+    EXPECT_EQ(QDir(synced).entryList(QDir::Files), QStringList({kIdB + ".txt"}));
+}
+
+TEST_F(AppControllerTest, TheStartUsesTheChosenDocumentsFolder)
+{
+    ASSERT_TRUE(temp.write("Sync/Zalt/" + kIdB + ".txt", "synced 2 + 2"));
+    writeDocument(kIdA, "1 + 1", 1);
+    settings.setDocumentsFolder(temp.filePath(QStringLiteral("Sync/Zalt")));
+    startAndWaitUntilReady();
+    EXPECT_EQ(storageController.currentEntryID(), kIdB);
+    EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
 }
 
 TEST_F(AppControllerTest, AContainerChangeStopsTheAutosaveAndEmptiesTheListFilter)

@@ -41,6 +41,15 @@ public:
     {
         events.append("opened " + id);
     }
+    void storageControllerCurrentEntryChangedElsewhere(StorageController &, const QString &id,
+                                                       const QString &) override
+    {
+        events.append("changed elsewhere " + id);
+    }
+    void storageControllerCurrentEntryDeletedElsewhere(StorageController &) override
+    {
+        events.append("deleted elsewhere");
+    }
 
     QStringList events;
     QEventLoop *loop = nullptr;

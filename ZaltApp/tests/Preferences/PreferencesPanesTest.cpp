@@ -5,10 +5,14 @@
 #include "GeneralPreferencesViewController.h"
 #include "PreferencesWindowController.h"
 #include "ShortcutRecorder.h"
+#include "support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -55,6 +59,10 @@ public:
     {
         calls.append(QString("updates %1").arg(on));
     }
+    void generalPreferencesDocumentsFolderChanged(const QString &folder) override
+    {
+        calls.append(QString("documents %1").arg(folder));
+    }
 
     QStringList calls;
     QList<std::optional<QVariantMap>> shortcuts;
@@ -94,6 +102,58 @@ TEST_F(PreferencesPanesTest, EveryGeneralControlReportsItsChange)
     pane.setDelegate(nullptr);
     pane.actionButton()->click(); // no delegate: nothing happens
     EXPECT_TRUE(delegate.calls.isEmpty());
+}
+
+TEST_F(PreferencesPanesTest, TheDocumentsFolderIsChosenInAPanelOrSetBackToTheDefault)
+{
+    zalttest::TempFolder temp;
+    const QString defaultFolder = QDir::cleanPath(temp.filePath("data/Zalt"));
+    const QString synced = QDir::cleanPath(temp.filePath("Sync/Zalt notes"));
+    ASSERT_TRUE(QDir().mkpath(defaultFolder));
+    ASSERT_TRUE(QDir().mkpath(synced));
+    GeneralPreferencesViewController pane;
+    RecordingGeneralDelegate delegate;
+    pane.setDelegate(&delegate);
+    QFileDialog *panel = pane.documentsFolderPanel();
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    const auto choose = [&](const QString &folder) {
+        pane.documentsFolderButton()->click();
+        ASSERT_TRUE(panel->isVisible());
+        if (folder.isEmpty()) {
+            panel->reject();
+            return;
+        }
+        panel->setDirectory(QFileInfo(folder).path());
+        panel->selectFile(QFileInfo(folder).fileName());
+        static_cast<QDialog *>(panel)->accept();
+    };
+
+    pane.showDocumentsFolder(QString(), defaultFolder);
+    EXPECT_EQ(pane.documentsFolderField()->text(), QDir::toNativeSeparators(defaultFolder));
+    EXPECT_FALSE(pane.defaultDocumentsFolderButton()->isEnabled());
+    EXPECT_TRUE(delegate.calls.isEmpty());
+
+    choose(synced);
+    EXPECT_EQ(delegate.calls, QStringList({"documents " + synced}));
+    EXPECT_EQ(pane.documentsFolderField()->text(), QDir::toNativeSeparators(synced));
+    EXPECT_TRUE(pane.defaultDocumentsFolderButton()->isEnabled());
+
+    // Cancelling, or choosing the folder in use again, changes nothing.
+    delegate.calls.clear();
+    choose(QString());
+    choose(synced);
+    EXPECT_TRUE(delegate.calls.isEmpty());
+
+    pane.defaultDocumentsFolderButton()->click();
+    EXPECT_EQ(delegate.calls, QStringList({"documents "}));
+    EXPECT_EQ(pane.documentsFolderField()->text(), QDir::toNativeSeparators(defaultFolder));
+    EXPECT_FALSE(pane.defaultDocumentsFolderButton()->isEnabled());
+
+    // Choosing the default folder by hand is the default, not a choice of its own.
+    pane.showDocumentsFolder(synced, defaultFolder);
+    delegate.calls.clear();
+    choose(defaultFolder);
+    EXPECT_EQ(delegate.calls, QStringList({"documents "}));
 }
 
 TEST_F(PreferencesPanesTest, FontSizesFollowThePopUpIndex)

@@ -49,6 +49,7 @@ TEST_F(SettingsTest, FirstLaunchReadsTheRegisteredDefaultsAndStoresNothing)
         EXPECT_FALSE(settings.whatsNewVersion().has_value());
         EXPECT_FALSE(settings.alfredIntegration());
         EXPECT_FALSE(settings.devMode());
+        EXPECT_FALSE(settings.documentsFolder().has_value());
 
         const QStringList registered = settings.registeredDefaults().keys();
         EXPECT_EQ(registered.size(), 11);
@@ -80,6 +81,7 @@ TEST_F(SettingsTest, KeysAreTheStoredNames)
         {Key::ActivationOnUpdate, "activationOnUpdate"},
         {Key::WhatsNewVersion, "whatsNewVersion"},
         {Key::AlfredIntegration, "alfredIntegration"},
+        {Key::DocumentsFolder, "documentsFolder"},
     };
     for (const auto &[settingKey, name] : rows) {
         SCOPED_TRACE(name);
@@ -107,6 +109,7 @@ TEST_F(SettingsTest, WrittenValuesReadBackFromTheFile)
         settings.setActivationOnUpdate(true);
         settings.setWhatsNewVersion(QStringLiteral("3.2"));
         settings.setAlfredIntegration(true);
+        settings.setDocumentsFolder(QStringLiteral("/home/ada/Sync/Zalt Ünterlagen"));
     }
     m_store = openStore();
     const Settings settings(*m_store, QSize(2560, 1440));
@@ -123,6 +126,7 @@ TEST_F(SettingsTest, WrittenValuesReadBackFromTheFile)
     EXPECT_TRUE(settings.activationOnUpdate());
     EXPECT_EQ(settings.whatsNewVersion(), QStringLiteral("3.2"));
     EXPECT_TRUE(settings.alfredIntegration());
+    EXPECT_EQ(settings.documentsFolder(), QStringLiteral("/home/ada/Sync/Zalt Ünterlagen"));
 }
 
 TEST_F(SettingsTest, ALargerScreenMovesTheDefaultFrameButNotAStoredOne)
@@ -168,6 +172,7 @@ TEST_F(SettingsTest, ValuesOfAnotherKindReadAsTheDefault)
     m_store->setValue(QStringLiteral("shortcutObject"), QStringLiteral("cmd-space"));
     m_store->setValue(QStringLiteral("whatsNewVersion"), QVariantMap{{QStringLiteral("v"), 1}});
     m_store->setValue(Settings::devModeKey, QStringLiteral("perhaps"));
+    m_store->setValue(QStringLiteral("documentsFolder"), QStringList({"/a", "/b"}));
     m_store->sync();
     m_store = openStore();
 
@@ -182,6 +187,7 @@ TEST_F(SettingsTest, ValuesOfAnotherKindReadAsTheDefault)
     EXPECT_FALSE(settings.shortcutObject().has_value());
     EXPECT_FALSE(settings.whatsNewVersion().has_value());
     EXPECT_FALSE(settings.devMode());
+    EXPECT_FALSE(settings.documentsFolder().has_value());
 
     const struct {
         const char *name;
@@ -226,14 +232,17 @@ TEST_F(SettingsTest, StoringNoneRemovesTheOptionalKeys)
     Settings settings(*m_store, QSize(1920, 1080));
     settings.setShortcutObject(QVariantMap{{QStringLiteral("keyCode"), 49}});
     settings.setWhatsNewVersion(QStringLiteral("3.1"));
+    settings.setDocumentsFolder(QStringLiteral("/srv/notes"));
     ASSERT_TRUE(settings.shortcutObject().has_value());
 
     settings.setShortcutObject(std::nullopt);
     settings.setWhatsNewVersion(std::nullopt);
+    settings.setDocumentsFolder(std::nullopt);
     EXPECT_FALSE(settings.shortcutObject().has_value());
     EXPECT_FALSE(settings.whatsNewVersion().has_value());
     EXPECT_FALSE(m_store->contains(QStringLiteral("shortcutObject")));
     EXPECT_FALSE(m_store->contains(QStringLiteral("whatsNewVersion")));
+    EXPECT_FALSE(m_store->contains(QStringLiteral("documentsFolder")));
 }
 
 // No value is cached: a write through the store itself (another part of the program) shows at once.

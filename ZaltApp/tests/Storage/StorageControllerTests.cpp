@@ -45,6 +45,15 @@ public:
     {
         events << "open " + id;
     }
+    void storageControllerCurrentEntryChangedElsewhere(StorageController &, const QString &id,
+                                                       const QString &previousContent) override
+    {
+        events << "changed elsewhere " + id + " from " + previousContent;
+    }
+    void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) override
+    {
+        events << "deleted elsewhere, current " + controller.currentEntryID().value_or("-");
+    }
 
     QStringList events;
     std::function<void()> onWillOpen;
@@ -266,13 +275,30 @@ TEST_F(StorageControllerTest, StoreReportsBecomeEvents)
     const platform::Date now = clock->now();
 
     controller.entryAdded(*store, kIdB, now, QStringLiteral("b"));
-    controller.entryChanged(*store, kIdB, now, QStringLiteral("b2"));
+    controller.entryChanged(*store, kIdB, now, QStringLiteral("b2"), QStringLiteral("b"));
     controller.entryDeleted(*store, kIdB);
     EXPECT_TRUE(delegate.events.isEmpty());
 
-    controller.entryChanged(*store, kIdA, now, QStringLiteral("changed elsewhere"));
+    controller.entryChanged(*store, kIdA, now, QStringLiteral("changed elsewhere"), QStringLiteral("a"));
     controller.entryDeleted(*store, kIdA);
-    EXPECT_EQ(delegate.events, QStringList({"open " + kIdA, "deleted"}));
+    EXPECT_EQ(delegate.events,
+              QStringList({"changed elsewhere " + kIdA + " from a", "deleted elsewhere, current -"}));
+    EXPECT_FALSE(controller.currentEntryID().has_value());
+}
+
+TEST_F(StorageControllerTest, AKeptVersionIsANewEntryThatDoesNotBecomeCurrent)
+{
+    EXPECT_FALSE(controller.keepAsNewEntry(QStringLiteral("too early")).has_value());
+    writeDocument(kIdA, "a", kMonday);
+    startStore();
+    delegate.events.clear();
+
+    const std::optional<QString> kept = controller.keepAsNewEntry(QStringLiteral("my version"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(store->getContentsFor(*kept), QStringLiteral("my version"));
+    EXPECT_TRUE(QFileInfo::exists(documentPath(*kept)));
+    EXPECT_EQ(controller.currentEntryID(), kIdA);
+    EXPECT_TRUE(delegate.events.isEmpty());
 }
 
 TEST_F(StorageControllerTest, AContainerChangeClearsTheCurrentEntryUntilTheNextIndexing)

@@ -2,9 +2,7 @@
 
 #include "GeoNamesManager.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -22,9 +20,10 @@ QString formDecoded(QByteArray part)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
 }
 
+// Not from __FILE__: a compiler cache may make that path relative to the build folder.
 QString fixtureFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures"));
+    return QStringLiteral(ZALT_GEO_FIXTURES_DIR);
 }
 
 } // namespace

@@ -287,21 +287,6 @@ void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
     m_overlayScrollBar->setKnobStyle(style);
 }
 
-void CalcTextView::setDrawsForPrinting(bool on)
-{
-    if (on == m_drawsForPrinting)
-        return;
-    m_drawsForPrinting = on;
-    m_layoutManager->setDrawsEditingMarks(!on);
-    if (on) {
-        m_scrollerVisibleBeforePrinting = m_overlayScrollBar->isVisible();
-        m_overlayScrollBar->hide();
-    } else {
-        m_overlayScrollBar->setVisible(m_scrollerVisibleBeforePrinting);
-    }
-    viewport()->update();
-}
-
 void CalcTextView::paintEvent(QPaintEvent *event)
 {
     const qreal offset = verticalScrollBar()->value();

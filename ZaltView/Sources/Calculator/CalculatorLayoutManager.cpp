@@ -291,17 +291,6 @@ QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block) const
             line.height()};
 }
 
-QList<qreal> CalculatorLayoutManager::lineTops() const
-{
-    QList<qreal> tops;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i)
-            tops.append(layout->position().y() + layout->lineAt(i).y());
-    }
-    return tops;
-}
-
 QTextBlock CalculatorLayoutManager::blockAtY(qreal y) const
 {
     const QTextDocument *doc = document();
@@ -347,8 +336,7 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
 
     // Selections: a background only, so the text keeps its own colour. A selection that runs on past
     // a line's end is drawn to the container's right edge.
-    const QList<Selection> noSelections;
-    for (const Selection &selection : m_drawsEditingMarks ? context.selections : noSelections) {
+    for (const Selection &selection : context.selections) {
         const int start = selection.cursor.selectionStart();
         const int end = selection.cursor.selectionEnd();
         if (end <= blockStart || start > blockEnd || start == end)
@@ -398,7 +386,7 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
 
     // The caret.
     const int cursor = context.cursorPosition;
-    if (m_drawsEditingMarks && cursor >= blockStart && cursor <= blockEnd) {
+    if (cursor >= blockStart && cursor <= blockEnd) {
         const int relative = cursor - blockStart;
         QTextLine line = layout->lineForTextPosition(relative);
         if (!line.isValid())

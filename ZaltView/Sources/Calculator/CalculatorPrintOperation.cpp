@@ -1,57 +1,144 @@
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorView.h"
 
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace zaltview {
 
-// While it lives, the view's text view is as tall as its whole content, so that every page can be
-// rendered without scrolling, and draws no caret, selection or scroller.
-class CalculatorPrintOperation::ContentExposure {
+// What printing needs of the view, read once per pagination or drawing: the paragraphs with their
+// colours, the look of text and results, and the page's geometry. Lays out one paragraph at a time,
+// so printing a long text never holds the layout of all of it.
+class CalculatorPrintOperation::Typesetter {
 public:
-    explicit ContentExposure(CalculatorView *view) : m_view(view)
+    Typesetter(const CalculatorView &view, const QRectF &printable)
+        : m_storage(*view.calcTextView()->calcStorage()), m_text(m_storage.string()), m_font(m_storage.font()),
+          m_style(m_storage.paragraphStyle()), m_inset(view.textContainerInset()), m_results(view.results()),
+          m_resultFont(view.resultViewController()->font()),
+          m_resultColor(view.resultViewController()->textColor()), m_width(printable.width()),
+          m_height(printable.height())
     {
-        CalcTextView *textView = view->calcTextView();
-        textView->setDrawsForPrinting(true);
-        m_geometry = textView->geometry();
-        m_scrollOffset = textView->verticalScrollBar()->value();
-        const qreal height = textView->calcLayoutManager()->documentSize().height();
-        if (height > m_geometry.height())
-            textView->setGeometry(QRect(m_geometry.topLeft(), QSize(m_geometry.width(), qCeil(height))));
-    }
-    ~ContentExposure()
-    {
-        if (m_view) {
-            CalcTextView *textView = m_view->calcTextView();
-            textView->setGeometry(m_geometry);
-            textView->verticalScrollBar()->setValue(m_scrollOffset);
-            textView->setDrawsForPrinting(false);
+        // Paragraphs end at "\n"; the empty line after a final line break is none.
+        qsizetype start = 0;
+        while (start < m_text.size()) {
+            m_starts.append(start);
+            const qsizetype end = m_text.indexOf(u'\n', start);
+            start = end < 0 ? m_text.size() + 1 : end + 1;
+        }
+        m_starts.append(start);
+        const qreal panel = view.resultPanelWidth();
+        // The results column's left edge, where the text wraps; a column wider than the page
+        // leaves the text at least a third of it.
+        m_columnLeft = std::max(m_width - panel, m_width / 3);
+        m_resultRight = m_width - view.resultRightMargin();
+        m_resultRoom = m_resultRight - m_columnLeft;
+        m_containerWidth = std::max<qreal>(m_columnLeft - 2 * m_inset.width(), 1);
+        const SeparatorView *separator = view.resultsSeparatorView();
+        if (!separator->isHidden() && separator->alphaValue() > 0 && view.theme()) {
+            m_separatorColor = view.theme()->separatorColor;
+            m_separatorColor.setAlphaF(float(m_separatorColor.alphaF() * separator->alphaValue()));
         }
     }
 
-private:
-    QPointer<CalculatorView> m_view;
-    QRect m_geometry;
-    int m_scrollOffset = 0;
-};
+    int paragraphCount() const { return int(m_starts.size()) - 1; }
+    qreal pageTop() const { return m_inset.height(); }
+    qreal pageBottom() const { return m_height - m_inset.height(); }
+    qreal lineSpacing() const { return m_style.lineSpacing; }
+    qreal paragraphSpacing() const { return m_style.paragraphSpacing; }
 
-namespace {
-
-void prepareView(CalculatorView *view)
-{
-    if (!view->isVisible() && view->isWindow()) {
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->show();
+    // Paragraph `index` laid out at the container's width, as it is shown: the multiplication and
+    // minus signs in place of "*" and "-", in the storage's colours. Lines stand one under the
+    // other from y = 0 with the line spacing between them, starting at the left inset.
+    std::unique_ptr<QTextLayout> layout(int index) const
+    {
+        const qsizetype start = m_starts.at(index);
+        const qsizetype length = m_starts.at(index + 1) - 1 - start;
+        auto layout = std::make_unique<QTextLayout>(
+            CalculatorLayoutManager::attributedStringWithMathSymbols(m_text.mid(start, length)), m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        QList<QTextLayout::FormatRange> formats;
+        for (qsizetype i = 0; i < length;) {
+            const quint16 colour = m_storage.foregroundColorIndex(start + i);
+            qsizetype j = i + 1;
+            while (j < length && m_storage.foregroundColorIndex(start + j) == colour)
+                ++j;
+            QTextLayout::FormatRange range;
+            range.start = int(i);
+            range.length = int(j - i);
+            range.format.setForeground(m_storage.foregroundColor(start + i));
+            formats.append(range);
+            i = j;
+        }
+        layout->setFormats(formats);
+        layout->beginLayout();
+        qreal y = 0;
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(m_containerWidth);
+            line.setPosition(QPointF(m_inset.width(), y));
+            y += line.height() + m_style.lineSpacing;
+        }
+        layout->endLayout();
+        return layout;
     }
-}
 
-} // namespace
+    // Draws the result of paragraph `index` with its baseline at `baseline`: right-aligned, and
+    // with an ellipsis in place of the start that does not fit the column.
+    void drawResult(QPainter &painter, int index, qreal baseline) const
+    {
+        if (index >= m_results.size() || m_results.at(index).isEmpty() || m_resultRoom <= 0)
+            return;
+        const QFontMetricsF metrics(m_resultFont);
+        const QString shown = metrics.elidedText(m_results.at(index), Qt::ElideLeft, m_resultRoom);
+        if (shown.isEmpty())
+            return;
+        painter.setFont(m_resultFont);
+        painter.setPen(m_resultColor);
+        painter.drawText(QPointF(m_resultRight - metrics.horizontalAdvance(shown), baseline), shown);
+    }
+
+    void drawSeparator(QPainter &painter, qreal top, qreal bottom) const
+    {
+        if (!m_separatorColor.isValid() || m_separatorColor.alpha() == 0 || bottom <= top)
+            return;
+        painter.setPen(QPen(m_separatorColor, 1));
+        painter.drawLine(QPointF(m_columnLeft, top), QPointF(m_columnLeft, bottom));
+    }
+
+private:
+    const CalculatorTextStorage &m_storage;
+    const QString &m_text;
+    QFont m_font;
+    ParagraphStyle m_style;
+    QSizeF m_inset;
+    QStringList m_results;
+    QFont m_resultFont;
+    QColor m_resultColor;
+    QColor m_separatorColor;
+    qreal m_width;
+    qreal m_height;
+    qreal m_columnLeft = 0;
+    qreal m_resultRight = 0;
+    qreal m_resultRoom = 0;
+    qreal m_containerWidth = 1;
+    // Where each paragraph starts in the text; the last entry is where one after the last would.
+    QList<qsizetype> m_starts;
+};
 
 CalculatorPrintOperation::CalculatorPrintOperation(CalculatorView *view) : m_view(view)
 {
@@ -61,57 +148,77 @@ CalculatorPrintOperation::CalculatorPrintOperation(CalculatorView *view) : m_vie
 
 CalculatorPrintOperation::~CalculatorPrintOperation() = default;
 
-qreal CalculatorPrintOperation::contentHeight() const
+QList<CalculatorPrintOperation::Page> CalculatorPrintOperation::paginate(const Typesetter &typesetter) const
 {
-    return std::max<qreal>(m_view->calcTextView()->calcLayoutManager()->documentSize().height(), 1);
+    QList<Page> pages(1);
+    qreal y = typesetter.pageTop();
+    for (int paragraph = 0; paragraph < typesetter.paragraphCount(); ++paragraph) {
+        const std::unique_ptr<QTextLayout> layout = typesetter.layout(paragraph);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const qreal height = layout->lineAt(i).height();
+            Page *page = &pages.last();
+            // A line that does not fit whole starts the next page; a page holds at least one line.
+            if (y + height > typesetter.pageBottom() && !page->placements.isEmpty()) {
+                pages.append(Page());
+                page = &pages.last();
+                y = typesetter.pageTop();
+            }
+            if (page->placements.isEmpty() || page->placements.last().paragraph != paragraph)
+                page->placements.append(Placement{paragraph, i, 0, y});
+            ++page->placements.last().lineCount;
+            page->contentBottom = y + height;
+            y += height + typesetter.lineSpacing();
+        }
+        y += typesetter.paragraphSpacing();
+    }
+    return pages;
 }
 
-QList<qreal> CalculatorPrintOperation::pageTops() const
+void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typesetter, const Page &page) const
+{
+    const QRectF printable = m_printInfo.printableRect();
+    qreal shift = 0;
+    if (m_printInfo.verticallyCentered && !page.placements.isEmpty()) {
+        const qreal used = page.contentBottom - page.placements.first().top;
+        shift = std::max<qreal>((typesetter.pageBottom() - typesetter.pageTop() - used) / 2, 0) -
+                (page.placements.first().top - typesetter.pageTop());
+    }
+    painter.save();
+    painter.translate(printable.topLeft() + QPointF(0, shift));
+    if (!page.placements.isEmpty())
+        typesetter.drawSeparator(painter, page.placements.first().top, page.contentBottom);
+    for (const Placement &placement : page.placements) {
+        const std::unique_ptr<QTextLayout> layout = typesetter.layout(placement.paragraph);
+        const qreal firstY = layout->lineAt(placement.firstLine).y();
+        const int end = placement.firstLine + placement.lineCount;
+        for (int i = placement.firstLine; i < end; ++i)
+            layout->lineAt(i).draw(&painter, QPointF(0, placement.top - firstY));
+        // The result goes with the paragraph's last line.
+        if (end == layout->lineCount()) {
+            const QTextLine last = layout->lineAt(end - 1);
+            typesetter.drawResult(painter, placement.paragraph, placement.top - firstY + last.y() + last.ascent());
+        }
+    }
+    painter.restore();
+}
+
+int CalculatorPrintOperation::pageCount() const
 {
     if (!m_view)
-        return {};
-    prepareView(m_view);
-    const qreal pageHeight = std::max<qreal>(m_printInfo.printableRect().height(), 1);
-    const qreal height = contentHeight();
-    const QList<qreal> lineTops = m_view->calcTextView()->calcLayoutManager()->lineTops();
-    QList<qreal> tops;
-    qreal top = 0;
-    while (top < height) {
-        tops.append(top);
-        qreal bottom = top + pageHeight;
-        if (bottom < height) {
-            // End the page above the first line that would not fit whole.
-            const auto next = std::upper_bound(lineTops.cbegin(), lineTops.cend(), bottom);
-            if (next != lineTops.cbegin() && *(next - 1) > top)
-                bottom = *(next - 1);
-        }
-        top = bottom;
-    }
-    return tops;
+        return 0;
+    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    return int(paginate(typesetter).size());
 }
 
 bool CalculatorPrintOperation::drawPage(QPainter &painter, int page) const
 {
-    const QList<qreal> tops = pageTops();
-    if (!m_view || page < 0 || page >= tops.size())
+    if (!m_view)
         return false;
-    const ContentExposure exposure(m_view);
-    CalcTextView *textView = m_view->calcTextView();
-    const qreal top = tops.at(page);
-    const qreal bottom = page + 1 < tops.size() ? tops.at(page + 1) : contentHeight();
-    const QRectF printable = m_printInfo.printableRect();
-    const qreal width = textView->width();
-    QPointF origin = printable.topLeft();
-    if (m_printInfo.horizontallyCentered && width < printable.width())
-        origin.rx() += (printable.width() - width) / 2;
-    if (m_printInfo.verticallyCentered && bottom - top < printable.height())
-        origin.ry() += (printable.height() - (bottom - top)) / 2;
-    painter.save();
-    painter.translate(origin);
-    painter.setClipRect(QRectF(0, 0, std::min(width, printable.right() - origin.x()), bottom - top));
-    const QRect source(0, qFloor(top), textView->width(), qCeil(bottom - top));
-    textView->render(&painter, QPoint(0, 0), QRegion(source), QWidget::DrawChildren);
-    painter.restore();
+    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    const QList<Page> pages = paginate(typesetter);
+    if (page < 0 || page >= pages.size())
+        return false;
+    drawPage(painter, typesetter, pages.at(page));
     return true;
 }
 
@@ -119,19 +226,22 @@ bool CalculatorPrintOperation::run(QPrinter &printer) const
 {
     if (!m_view)
         return false;
-    printer.setFullPage(true);
+    // The layout first: setting one switches full-page mode off again. In full-page mode the
+    // painter's origin is the sheet's corner and the margins are applied here, once.
     printer.setPageLayout(m_printInfo.pageLayout);
-    const int pages = pageCount();
+    printer.setFullPage(true);
+    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    const QList<Page> pages = paginate(typesetter);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const qreal scale = printer.resolution() / 72.0;
-    for (int page = 0; page < pages; ++page) {
+    for (qsizetype page = 0; page < pages.size(); ++page) {
         if (page > 0)
             printer.newPage();
         painter.save();
         painter.scale(scale, scale);
-        drawPage(painter, page);
+        drawPage(painter, typesetter, pages.at(page));
         painter.restore();
     }
     return painter.end();

@@ -126,10 +126,6 @@ public:
 
     void setScrollerKnobStyle(ScrollerKnobStyle style);
 
-    // While on, the view draws as on paper: no caret, no selection, no scroller. Printing switches it
-    // on around each page it renders.
-    bool drawsForPrinting() const { return m_drawsForPrinting; }
-    void setDrawsForPrinting(bool on);
 public slots:
     // Wraps the selection, or the current line without its line end, in "(" and ")" as one undoable
     // edit. An empty line becomes "()".
@@ -171,8 +167,6 @@ private:
     bool m_editable = true;
     std::optional<zalt::TextRange> m_pendingUndoSelection;
     OverlayScrollBar *m_overlayScrollBar = nullptr;
-    bool m_drawsForPrinting = false;
-    bool m_scrollerVisibleBeforePrinting = false;
 };
 
 } // namespace zaltview

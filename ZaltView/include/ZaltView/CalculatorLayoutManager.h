@@ -65,9 +65,6 @@ public:
     void setInsertionPointColor(const QColor &color);
     std::optional<qreal> overrideCaretHeight() const { return m_overrideCaretHeight; }
     void setOverrideCaretHeight(std::optional<qreal> height) { m_overrideCaretHeight = height; }
-    // While false, drawing leaves out the caret and the selection (the text as it goes on paper).
-    bool drawsEditingMarks() const { return m_drawsEditingMarks; }
-    void setDrawsEditingMarks(bool draws) { m_drawsEditingMarks = draws; }
 
     // The text as it is shown: every "*" replaced by U+00D7 and every "-" by U+2212, one unit for
     // one, so positions match the stored text.
@@ -86,8 +83,6 @@ public:
     // included), and the rectangle of its last line.
     QRectF paragraphRect(const QTextBlock &block) const;
     QRectF lastLineRect(const QTextBlock &block) const;
-    // The y of every line's top, in content coordinates and text order (for page breaks).
-    QList<qreal> lineTops() const;
 
     // QAbstractTextDocumentLayout
     void draw(QPainter *painter, const PaintContext &context) override;
@@ -117,7 +112,6 @@ private:
     qreal m_documentHeight = 0;
     QColor m_insertionPointColor = Qt::black;
     std::optional<qreal> m_overrideCaretHeight;
-    bool m_drawsEditingMarks = true;
     // Paragraphs from m_dirtyFrom to m_dirtyTo (block numbers) may need a layout or a new place.
     int m_dirtyFrom = 0;
     int m_dirtyTo = -1;

@@ -14,51 +14,69 @@ namespace zaltview {
 
 class CalculatorView;
 
-// A print job for a calculator view: its text view with everything drawn in it (the result labels
-// beside their lines, and the separator unless it is hidden), in pages of the printable height,
-// breaking between lines. One logical pixel of the view is one point on paper. The view keeps its
-// own size: the caller sizes it (usually a little narrower than the paper) before running the job.
-// A view that is a window and not shown is shown off-screen first so that its layout is current.
-// Main thread only.
+// A print job for a calculator view: its text and the results shown beside it, laid out anew for
+// the width of the page and drawn as text (so a printed PDF can be searched and a page of text
+// stays small). The text keeps the view's font, spacing, colours and inset, and wraps where the
+// results column begins; each result stands on the baseline of its paragraph's last line, ends at
+// the right edge of the printable area less the view's result right margin, and one too wide for
+// the results column loses its start to an ellipsis. Pages break between lines: every line and
+// every result is printed exactly once, and no line is cut by a page break. The separator is drawn
+// at the column's edge when the view shows it. One unit on paper is one point.
+//
+// The operation reads the view whenever it paginates or draws, so it prints what the view holds at
+// that moment; the view's own size and scroll position play no part. Main thread only.
 class CalculatorPrintOperation {
 public:
-    // Page and placement settings, after the platform's usual defaults: margins of 72 points left
-    // and right and 90 points top and bottom, content centred in both directions.
+    // Page settings, after the platform's usual defaults: A4 portrait, margins of 72 points left
+    // and right and 90 points top and bottom, each page's content centred vertically.
     struct PrintInfo {
         QPageLayout pageLayout;
-        bool horizontallyCentered = true;
         bool verticallyCentered = true;
         // The size of the whole sheet, in points.
         QSizeF paperSize() const { return pageLayout.fullRectPoints().size(); }
-        // The printable rectangle of the sheet, in points.
+        // The printable rectangle of the sheet (inside the margins), in points.
         QRectF printableRect() const { return pageLayout.paintRectPoints(); }
     };
 
-    // `view` must outlive the operation.
+    // `view` should outlive the operation; once it is gone the operation prints nothing.
     explicit CalculatorPrintOperation(CalculatorView *view);
     ~CalculatorPrintOperation();
 
     PrintInfo &printInfo() { return m_printInfo; }
     const PrintInfo &printInfo() const { return m_printInfo; }
 
-    // The top of every page in the view's content coordinates (the first is 0), for the view's
-    // current size and text.
-    QList<qreal> pageTops() const;
-    int pageCount() const { return int(pageTops().size()); }
-    // Draws page `page` with the painter's current transformation in points, the sheet's top-left
-    // corner at (0, 0). Returns false for a page that does not exist.
+    // The number of pages the view's text takes now (at least 1: an empty text prints a blank
+    // page); 0 once the view is gone.
+    int pageCount() const;
+    // Draws page `page` (from 0) with the painter's current transformation in points, the sheet's
+    // top-left corner at (0, 0). False for a page that does not exist.
     bool drawPage(QPainter &painter, int page) const;
-    // Prints every page to `printer` with this operation's page layout. False when the printer could
-    // not be painted on (nothing was printed).
+    // Prints every page to `printer` with this operation's page layout. False when the printer
+    // could not be painted on (nothing was printed) or the view is gone.
     bool run(QPrinter &printer) const;
-    // Asks the user for a printer and prints there; false when the user cancelled or printing failed.
+    // Asks the user for a printer and prints there; false when the user cancelled or printing
+    // failed.
     bool runModal(QWidget *parent = nullptr) const;
 
 private:
-    qreal contentHeight() const;
-    // Shows a hidden top-level view off-screen and grows its text view to the whole text; restored
-    // by the returned guard's destruction.
-    class ContentExposure;
+    // Lines of one paragraph placed on one page: lines [firstLine, firstLine + lineCount) of
+    // paragraph `paragraph`, the first of them with its top at `top` (page coordinates, points
+    // below the printable area's top edge).
+    struct Placement {
+        int paragraph = 0;
+        int firstLine = 0;
+        int lineCount = 0;
+        qreal top = 0;
+    };
+    struct Page {
+        QList<Placement> placements;
+        // The bottom of the page's last line.
+        qreal contentBottom = 0;
+    };
+    class Typesetter;
+
+    QList<Page> paginate(const Typesetter &typesetter) const;
+    void drawPage(QPainter &painter, const Typesetter &typesetter, const Page &page) const;
 
     QPointer<CalculatorView> m_view;
     PrintInfo m_printInfo;
