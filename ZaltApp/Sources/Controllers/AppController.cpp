@@ -349,12 +349,14 @@ void AppController::saveBeforeQuitting()
 
 void AppController::lastResortSave() const
 {
-    QString text;
+    // The text as of the latest edit; a text that was never calculated is the latest save's.
+    QString text = m_calculatorViewController->latestText();
     {
         const std::lock_guard lock(m_attemptMutex);
-        if (m_attemptSaved || m_attemptedText.isEmpty())
+        if (text.isEmpty())
+            text = m_attemptedText;
+        if (text.isEmpty() || (m_attemptSaved && m_attemptedText == text))
             return;
-        text = m_attemptedText;
     }
     writeUnsavedText(text);
 }

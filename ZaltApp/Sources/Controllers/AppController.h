@@ -221,8 +221,8 @@ public:
     // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
     // which the next start names.
     void saveBeforeQuitting();
-    // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the text of
-    // the latest save attempt to the state folder when that attempt did not store it.
+    // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the
+    // calculator's latest text to the state folder unless the latest save stored that very text.
     void lastResortSave() const;
     // The notice that names the newest file of unsaved text, until the person dismisses it.
     void showUnsavedTextNotice();

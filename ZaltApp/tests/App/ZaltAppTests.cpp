@@ -518,6 +518,31 @@ TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
     EXPECT_TRUE(window.notice().isEmpty());
 }
 
+TEST_F(ZaltAppTest, TheLastResortKeepsWhatWasTypedSinceTheLastSave)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    root.appController().autosaveTimer()->stop();
+    const QDir state(temp.filePath(QStringLiteral("state")));
+    CalculatorView *view = root.mainWindow().calculatorView();
+
+    view->setText(QStringLiteral("8 * 8"));
+    ASSERT_TRUE(root.appController().saveCurrentText(false));
+    // Stored already: nothing to keep.
+    root.appController().lastResortSave();
+    EXPECT_TRUE(state.entryList(QDir::Files).isEmpty());
+
+    // Typed since (the main thread never got to save it): kept in the state folder.
+    view->insertText(QStringLiteral(" + 1"));
+    root.appController().lastResortSave();
+    const QStringList files = state.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(fileText(state.filePath(files.constFirst())), QByteArray("8 * 8 + 1"));
+}
+
 } // namespace
 
 namespace {
