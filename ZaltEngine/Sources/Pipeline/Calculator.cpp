@@ -276,8 +276,12 @@ std::shared_ptr<Localizer> Calculator::localizer()
 
 QLocale Calculator::locale()
 {
-    if (!m_locale)
-        m_locale = QLocale();
+    if (!m_locale) {
+        // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's
+        // language: their number formats group no digits and write exponents as "E+003".
+        const QLocale user;
+        m_locale = user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
+    }
     return *m_locale;
 }
 

@@ -78,6 +78,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("10", "m"), "/", number("2", "m"), "5"},
         {number("10"), "/", number("2", "m"), "5"},
         {number("10", "m"), "/", number("2"), "5 m"},
+        {number("1", "m"), "/", number("25", "cm"), "4"},
+        {number("1", "m"), "/", number("2", "kg"), "0.5"},
+        {number("2", "m"), "*", number("3", "m"), "6 m2"},
+        {number("2", "m2"), "*", number("50", "cm"), "1 m3"},
+        {number("2", "m"), "*", number("3", "kg"), "none"},
         {number("1"), "/", number("3"), "0.33333333333333333333333333333333333334"},
         {number("0.1"), "+", number("0.2"), "0.3"},
         {number("7"), "mod", number("3"), "1"},
@@ -140,6 +145,16 @@ TEST_F(OperationsTest, ReductionByPriority)
         {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
         {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
         {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+        {"a conversion takes everything on its left",
+         {number("2", "m"), number("3"), Value::fromUnit(QStringLiteral("cm"))},
+         {op("*"), op("in")},
+         "600 cm"},
+        {"what follows a conversion goes on with its result",
+         {number("1", "mile"), Value::fromUnit(QStringLiteral("km")), number("2")},
+         {op("in"), op("*")},
+         "3.218688 km"},
+        {"\"in\" before a plain number binds tightly", {number("2"), number("5", "m"), number("3")},
+         {op("+"), op("in")}, "5 m"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -186,10 +186,11 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
     EXPECT_FALSE(bases.contains(QStringLiteral("mbit")));
     EXPECT_FALSE(bases.contains(QStringLiteral("mbyte")));
     EXPECT_TRUE(bases.contains(QStringLiteral("dabyte")));
-    // The micro prefix is GREEK SMALL LETTER MU, not MICRO SIGN.
+    // The micro prefix is GREEK SMALL LETTER MU, not MICRO SIGN; typed, both name the unit.
     EXPECT_TRUE(bases.contains(QStringLiteral("\u03BCm")));
     EXPECT_FALSE(bases.contains(QStringLiteral("\u00B5m")));
     EXPECT_EQ(unitNamed(QStringLiteral("\u03BCm")), QStringLiteral("\u03BCm"));
+    EXPECT_EQ(unitNamed(QStringLiteral("\u00B5m")), QStringLiteral("\u03BCm"));
     EXPECT_EQ(calc().unitManager()->format(QStringLiteral("\u03BCm")), QStringLiteral("%@ \u03BCm"));
 
     // The femto-, pico- and centitonne have no symbols: the texts stay the foot's, the
