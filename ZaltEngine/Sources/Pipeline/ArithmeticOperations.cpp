@@ -157,7 +157,8 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
             divisor = *converted;
         }
     }
-    const Value quotient = lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, divisor, kEngine)), keys::decimal);
+    const Value quotient =
+        lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, divisor, kEngine)), keys::decimal);
     return rhsUnit ? quotient.without(keys::unit) : quotient;
 }
 

@@ -94,11 +94,16 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
         const OperandForm leftForm = forms.at(best);
         const OperandForm rightForm = forms.at(best + 1);
         // A unit written after a fraction of two plain numbers belongs to the fraction: the
-        // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg).
+        // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
+        // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).
         std::optional<QString> fractionUnit;
-        if (id && *id == QLatin1String("/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rightDecimal &&
-            rhs.unit())
+        if (id && *id == QLatin1String("/") && rightForm.unitAfterNumber && isPlainNumber(lhs) &&
+            rightDecimal && rhs.unit() && *rhs.unit() != QLatin1String("percent")) {
+            // A numerator not read whole ("2 1/2 cups") would give the unit a wrong amount.
+            if (leftForm.unreadText)
+                return std::nullopt;
             fractionUnit = *rhs.unit();
+        }
         const Value right = fractionUnit ? rhs.without(keys::unit) : rhs;
 
         std::optional<Value> result;
@@ -123,7 +128,8 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
             return std::nullopt;
 
         // The combined operand keeps what its text said: a negated operand stays as written.
-        forms[best] = lhs.isEmpty() ? rightForm : OperandForm{false, leftForm.unreadText || rightForm.unreadText};
+        forms[best] =
+            lhs.isEmpty() ? rightForm : OperandForm{false, leftForm.unreadText || rightForm.unreadText};
         values[best] = *result;
         values.removeAt(best + 1);
         operations.removeAt(best);

@@ -17,7 +17,8 @@ class OperatorCollection;
 struct OperandForm {
     // A number with its unit written after it ("4 kg", not "$4" or "(4 kg)").
     bool unitAfterNumber = false;
-    // Text right after a number that nothing understood ("5 apples", "5'11\"").
+    // Text right after a number that nothing understood ("5 apples", "5'11\""), or a second
+    // value that the operand's value leaves out ("2 1").
     bool unreadText = false;
 };
 
@@ -36,9 +37,9 @@ public:
     // makes the result a value holding only the NaN decimal.
     //
     // `forms`, one per value when given, brings two rules of the written line: a unit written
-    // after a fraction of two plain numbers belongs to the fraction ("3/4 cup" is 0.75 cup),
-    // and a number followed by unread text is never given a unit by "in", "+" or "-" ("5 apples
-    // in kg" has no result).
+    // after a fraction of two plain numbers belongs to the fraction ("3/4 cup" is 0.75 cup;
+    // "2 1/2 cups", whose numerator is not read, has no result), and a number followed by
+    // unread text is never given a unit by "in", "+" or "-" ("5 apples in kg" has no result).
     std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context,
                                    QList<OperandForm> forms = {}) const;
 

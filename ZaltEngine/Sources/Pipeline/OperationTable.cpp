@@ -28,6 +28,7 @@ void Calculator::operations()
     add("-", std::make_shared<DecimalSubtractionOperation>(converter));
     add("*", std::make_shared<PercentageMultiplicationOperation>());
     add("*", std::make_shared<DecimalMultiplicationOperation>(converter));
+    add("/", std::make_shared<PercentageDivisionOperation>());
     add("/", std::make_shared<DecimalDivisionOperation>(converter));
     add("-", std::make_shared<DateSubtractionOperation>(dates));
     add("^", std::make_shared<ExponentOperation>());

@@ -85,6 +85,8 @@ TEST_F(UnitArithmetic, UnitAfterAFractionBelongsToTheFraction)
         {"1 + 1/2 kg", "1.5 kg"},
         {"-1/2 kg", "-0.5 kg"},
         {"1/-2 kg", "-0.5 kg"},
+        // A numerator that is not read whole gives no amount at all.
+        {"2 1/2 cups", ""},
         // Not a fraction of plain numbers, or the unit is not after it.
         {"10 kg / 4 kg", "2.5"},
         {"10 kg / 4", "2.5 kg"},
@@ -140,6 +142,7 @@ TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
         {"3 kg - 2 boxes", ""},
         {"5 apples + 3 in kg", ""},
         {"2 * (3 apples) in kg", ""},
+        {"5 1 in kg", ""},
         // The number alone, a count times a quantity, and bare numbers are as before.
         {"5 apples", "5"},
         {"5 apples * 2 kg in g", "10,000 g"},

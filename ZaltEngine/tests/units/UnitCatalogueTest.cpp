@@ -98,6 +98,8 @@ TEST_F(UnitCatalogueTest, Data)
         {"1", "byte", "bit", "8"},
         {"1", "bit", "byte", "0.125"},
         {"1", "Mbit", "kbyte", "125"},
+        {"3", "Mbyte", "kilobyte_caps", "3000"},
+        {"1", "kilobyte_caps", "kbyte", "1"},
         {"1", "Yibyte", "bit", "9671406556917033397649408"},
     });
 }
@@ -163,7 +165,7 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
     }
 }
 
-TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
+TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
 {
     // The CSS units and the currencies come from set-up steps of their own.
     QHash<QString, QString> bases = calc().unitConverter()->baseUnits();
@@ -171,7 +173,7 @@ TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
     EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
     for (const QString &code : currencyCodes())
         EXPECT_EQ(bases.take(code), QStringLiteral("USD")) << code.toStdString();
-    EXPECT_EQ(bases.size(), 231);
+    EXPECT_EQ(bases.size(), 232);
     const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
                                       "radian", "second", "gram", "percent", "date"};
     EXPECT_EQ(QSet<QString>(bases.cbegin(), bases.cend()), expectedBases);
