@@ -98,7 +98,7 @@ TEST_F(MainWindowControllerTest, EveryCalculationOfTheEditorWritesTheTotalLine)
     controller.setZaltViewController(&viewController);
 
     window->calculatorView()->setText(QStringLiteral("1000\n250"));
-    EXPECT_TRUE(waitUntil([&] { return window->totalText() == QLatin1String("Total: 1250"); }))
+    EXPECT_TRUE(waitUntil([&] { return window->totalText() == QLatin1String("Total: 1,250"); }))
         << window->totalText().value_or(QStringLiteral("(none)")).toStdString();
     EXPECT_EQ(window->totalResultView()->text(), window->totalText());
 

@@ -3,6 +3,7 @@
 #include "ZaltEngine/EngineLog.h"
 
 #include <algorithm>
+#include <array>
 #include <unicode/unum.h>
 #include <vector>
 
@@ -62,13 +63,149 @@ QString integerDigits(const Decimal &magnitude, int base)
     return reversed;
 }
 
+// The decimal digits of a mantissa, most significant first, into `out` (room for 39); their count.
+int mantissaDigits(platform::UInt128 mantissa, char *out)
+{
+    char reversed[40];
+    int count = 0;
+    do {
+        std::uint64_t chunk = static_cast<std::uint64_t>(mantissa % 10'000'000'000'000'000'000ULL);
+        mantissa /= 10'000'000'000'000'000'000ULL;
+        for (int i = 0; i < 19 && (chunk != 0 || mantissa != 0); ++i) {
+            reversed[count++] = static_cast<char>('0' + chunk % 10);
+            chunk /= 10;
+        }
+    } while (mantissa != 0);
+    if (count == 0)
+        reversed[count++] = '0';
+    for (int i = 0; i < count; ++i)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+QString symbol(const UNumberFormat *format, UNumberFormatSymbol which)
+{
+    UChar buffer[32];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = unum_getSymbol(format, which, buffer, static_cast<int32_t>(std::size(buffer)), &status);
+    return U_SUCCESS(status) ? QString::fromUtf16(buffer, length) : QString();
+}
+
+std::optional<QString> textAttribute(const UNumberFormat *format, UNumberFormatTextAttribute which)
+{
+    UChar buffer[32];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        unum_getTextAttribute(format, which, buffer, static_cast<int32_t>(std::size(buffer)), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QString::fromUtf16(buffer, length);
+}
+
 } // namespace
+
+// Everything the locale's decimal form writes besides the number's digits.
+struct ZaltEngineNumberFormatter::PlainStyle {
+    std::array<QString, 10> digits;
+    bool asciiDigits = true;
+    QString decimalSeparator;
+    QString groupingSeparator;
+    QString negativePrefix;
+    QString negativeSuffix;
+    int primaryGrouping = 0; // 0: no grouping
+    int secondaryGrouping = 0;
+    int minimumGrouping = 1; // integer digits beyond the primary group before any grouping
+};
+
+std::optional<ZaltEngineNumberFormatter::PlainStyle> ZaltEngineNumberFormatter::plainStyleOf(const void *handle)
+{
+    const UNumberFormat *format = static_cast<const UNumberFormat *>(handle);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::optional<QString> positivePrefix = textAttribute(format, UNUM_POSITIVE_PREFIX);
+    const std::optional<QString> positiveSuffix = textAttribute(format, UNUM_POSITIVE_SUFFIX);
+    const std::optional<QString> negativePrefix = textAttribute(format, UNUM_NEGATIVE_PREFIX);
+    const std::optional<QString> negativeSuffix = textAttribute(format, UNUM_NEGATIVE_SUFFIX);
+    if (!positivePrefix || !positiveSuffix || !negativePrefix || !negativeSuffix || !positivePrefix->isEmpty() ||
+        !positiveSuffix->isEmpty())
+        return std::nullopt;
+    if (unum_getAttribute(format, UNUM_MULTIPLIER) != 1 || unum_getAttribute(format, UNUM_SCALE) != 0 ||
+        unum_getAttribute(format, UNUM_MIN_INTEGER_DIGITS) != 1 ||
+        unum_getAttribute(format, UNUM_MAX_INTEGER_DIGITS) < 1000 ||
+        unum_getAttribute(format, UNUM_SIGNIFICANT_DIGITS_USED) != 0 ||
+        unum_getAttribute(format, UNUM_DECIMAL_ALWAYS_SHOWN) != 0 ||
+        unum_getAttribute(format, UNUM_FORMAT_WIDTH) > 0 || // padding; -1 or 0 when none
+        unum_getDoubleAttribute(format, UNUM_ROUNDING_INCREMENT) != 0.0 || U_FAILURE(status))
+        return std::nullopt;
+
+    PlainStyle style;
+    style.negativePrefix = *negativePrefix;
+    style.negativeSuffix = *negativeSuffix;
+    constexpr UNumberFormatSymbol kDigits[] = {
+        UNUM_ZERO_DIGIT_SYMBOL,  UNUM_ONE_DIGIT_SYMBOL,   UNUM_TWO_DIGIT_SYMBOL,   UNUM_THREE_DIGIT_SYMBOL,
+        UNUM_FOUR_DIGIT_SYMBOL,  UNUM_FIVE_DIGIT_SYMBOL,  UNUM_SIX_DIGIT_SYMBOL,   UNUM_SEVEN_DIGIT_SYMBOL,
+        UNUM_EIGHT_DIGIT_SYMBOL, UNUM_NINE_DIGIT_SYMBOL};
+    for (int digit = 0; digit < 10; ++digit) {
+        style.digits[digit] = symbol(format, kDigits[digit]);
+        if (style.digits[digit].isEmpty())
+            return std::nullopt;
+        style.asciiDigits = style.asciiDigits && style.digits[digit] == QChar(u'0' + digit);
+    }
+    style.decimalSeparator = symbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL);
+    style.groupingSeparator = symbol(format, UNUM_GROUPING_SEPARATOR_SYMBOL);
+    if (style.decimalSeparator.isEmpty())
+        return std::nullopt;
+
+    // Grouping sizes as ICU reads them: a missing size takes the other one.
+    const int primary = unum_getAttribute(format, UNUM_GROUPING_SIZE);
+    const int secondary = unum_getAttribute(format, UNUM_SECONDARY_GROUPING_SIZE);
+    const int minimum = unum_getAttribute(format, UNUM_MINIMUM_GROUPING_DIGITS);
+    if (unum_getAttribute(format, UNUM_GROUPING_USED)) {
+        if (minimum < -1) // a strategy that looks the minimum up in locale data
+            return std::nullopt;
+        style.primaryGrouping = primary > 0 ? primary : std::max(secondary, 0);
+        style.secondaryGrouping = secondary > 0 ? secondary : style.primaryGrouping;
+        style.minimumGrouping = std::max(minimum, 1);
+        if (style.primaryGrouping > 0 && style.groupingSeparator.isEmpty())
+            return std::nullopt;
+    }
+    return style;
+}
 
 ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
 {
     const QByteArray name = locale.name().toLatin1();
     m_decimalFormatter = openFormat(UNUM_DECIMAL, name, 2);
     m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, name, 3);
+    if (!m_decimalFormatter)
+        return;
+    std::optional<PlainStyle> style = plainStyleOf(m_decimalFormatter);
+    if (!style)
+        return;
+    m_plainStyle = std::make_unique<const PlainStyle>(std::move(*style));
+    // Probes of what the attributes cannot say (grouping of long numbers, the sign of a negative
+    // rounded to zero, trailing zeros): any difference from ICU keeps ICU for this locale.
+    const struct {
+        const char16_t *number;
+        int maxFraction;
+        int minFraction;
+    } probes[] = {{u"0", 2, 0},
+                  {u"1234567.891", 2, 0},
+                  {u"-1234567.895", 2, 0},
+                  {u"-0.001", 2, 0},
+                  {u"1234", 0, 2},
+                  {u"0.5", 3, 1},
+                  {u"12345678901234567890123456789012345678e40", 2, 0},
+                  {u"9.999", 2, 0},
+                  {u"123456", 0, 0},
+                  {u"1e-128", 999, 0}};
+    for (const auto &probe : probes) {
+        const Decimal number = Decimal::fromString(QStringView(probe.number));
+        if (formatted(m_decimalFormatter, number, probe.maxFraction, probe.minFraction) !=
+            plainDecimal(number, probe.maxFraction, probe.minFraction)) {
+            m_plainStyle.reset();
+            return;
+        }
+    }
 }
 
 ZaltEngineNumberFormatter::~ZaltEngineNumberFormatter()
@@ -99,9 +236,66 @@ std::optional<QString> ZaltEngineNumberFormatter::stringFrom(const Decimal &deci
     case NumeralSystem::scientific:
         return formatted(m_scientificFormatter, decimal, maxFraction + 1, minFraction);
     case NumeralSystem::decimal:
+        if (m_plainStyle)
+            return plainDecimal(decimal, maxFraction, minFraction);
         return formatted(m_decimalFormatter, decimal, maxFraction, minFraction);
     }
     return std::nullopt;
+}
+
+// The decimal form as ICU writes it for a plain style: rounded half away from zero to at most
+// `maxFraction` fraction digits, trailing fraction zeros dropped down to `minFraction`, at least
+// one integer digit, integer digits grouped from the point; the sign of a negative number is
+// kept when it rounds to zero ("-0").
+QString ZaltEngineNumberFormatter::plainDecimal(const Decimal &decimal, int maxFraction, int minFraction) const
+{
+    const PlainStyle &style = *m_plainStyle;
+    const int minimum = std::clamp(minFraction, 0, kMaxFractionDigits);
+    const int maximum = std::max(std::clamp(maxFraction, 0, kMaxFractionDigits), minimum);
+    const Decimal rounded = decimal.rounded(maximum, platform::RoundingMode::Plain);
+
+    char digits[40];
+    int count = mantissaDigits(rounded.mantissa(), digits);
+    int exponent = rounded.exponent();
+    while (exponent < 0 && count > 1 && digits[count - 1] == '0') {
+        --count;
+        ++exponent;
+    }
+    if (count == 1 && digits[0] == '0')
+        exponent = 0;
+    // Digit at magnitude m (10^m): zero outside the mantissa.
+    const auto digitAt = [&](int magnitude) {
+        const int index = count - 1 - (magnitude - exponent);
+        return index >= 0 && index < count ? digits[index] - '0' : 0;
+    };
+    const int integerDigits = std::max(count + exponent, 1);
+    const int fractionDigits = std::max(exponent < 0 ? -exponent : 0, minimum);
+    const bool grouped = style.primaryGrouping > 0 && integerDigits - style.primaryGrouping >= style.minimumGrouping;
+
+    QString text;
+    text.reserve(style.negativePrefix.size() + 2 * (integerDigits + fractionDigits) + 2);
+    const auto appendDigit = [&](int digit) {
+        if (style.asciiDigits)
+            text.append(QChar(u'0' + digit));
+        else
+            text.append(style.digits[digit]);
+    };
+    if (decimal.isNegative())
+        text.append(style.negativePrefix);
+    for (int magnitude = integerDigits - 1; magnitude >= 0; --magnitude) {
+        appendDigit(digitAt(magnitude));
+        const int position = magnitude - style.primaryGrouping;
+        if (grouped && position >= 0 && position % style.secondaryGrouping == 0)
+            text.append(style.groupingSeparator);
+    }
+    if (fractionDigits > 0) {
+        text.append(style.decimalSeparator);
+        for (int magnitude = -1; magnitude >= -fractionDigits; --magnitude)
+            appendDigit(digitAt(magnitude));
+    }
+    if (decimal.isNegative())
+        text.append(style.negativeSuffix);
+    return text;
 }
 
 std::optional<QString> ZaltEngineNumberFormatter::formatted(void *handle, const Decimal &decimal,

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zalt {
@@ -12,7 +13,11 @@ namespace zalt {
 //
 // The decimal and scientific forms are ICU number formats for the locale (digits grouped as
 // the locale groups them; rounding half up), made once and reconfigured on every call; they
-// format the decimal's exact digits, never a double. The binary, octal and hexadecimal forms
+// format the decimal's exact digits, never a double. Where the locale's decimal form is plain
+// (its digits, decimal and grouping separators, grouping sizes and negative affixes say all of
+// it, and probes show ICU writing exactly that), the decimal form is written here from the
+// decimal's digits with those symbols, read from ICU once: the same text, without ICU's
+// per-call cost. The binary, octal and hexadecimal forms
 // are "0b", "0o" or "0x" and the integer part (fraction dropped) in that base, lower-case
 // digits, exact for every magnitude; a negative number gets its "-" before the prefix.
 //
@@ -33,8 +38,19 @@ public:
     std::optional<QString> stringFrom(const Decimal &decimal, NumeralSystem system, int maxFraction,
                                       int minFraction);
 
+    // Whether the decimal form is written without ICU (see above); for tests and benchmarks.
+    bool writesPlainDecimals() const { return m_plainStyle != nullptr; }
+
 private:
+    struct PlainStyle;
+
+    // The plain style of the ICU decimal format `handle`, when its attributes and symbols say
+    // all of it.
+    static std::optional<PlainStyle> plainStyleOf(const void *handle);
     std::optional<QString> formatted(void *handle, const Decimal &decimal, int maxFraction, int minFraction);
+    QString plainDecimal(const Decimal &decimal, int maxFraction, int minFraction) const;
+
+    std::unique_ptr<const PlainStyle> m_plainStyle;
 
     // ICU UNumberFormat handles (an opaque pointer type in ICU's C API).
     void *m_decimalFormatter = nullptr;

@@ -214,6 +214,7 @@ public:
     std::shared_ptr<SIPrefixes> siPrefixes();
     std::shared_ptr<IECPrefixes> iecPrefixes();
     std::shared_ptr<Localizer> localizer();
+    // The user's locale, read once; en_US where that is the C or POSIX locale.
     QLocale locale();
     std::shared_ptr<StringExtractor> stringExtractor();
     std::shared_ptr<StringRangeDetector> stringRangeDetector();
