@@ -225,25 +225,26 @@ CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint
 
 void CalculationServer::Connection::readMore()
 {
-    if (m_state == State::calculating || m_state == State::draining) {
-        // Nothing more belongs to the request: dropped as it comes.
-        m_socket->skip(m_socket->bytesAvailable());
-        return;
-    }
-    // Never more than the limit (and a little) is held.
-    const qsizetype room = (m_state == State::head ? maxHeadBytes : m_bodyLeft) + 4 - m_buffer.size();
-    m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
-    if (m_state == State::head) {
-        if (const auto end = headEnd(m_buffer)) {
-            takeHead(end->first, end->second);
+    // Everything the socket holds is dealt with now: no further report comes for bytes that have
+    // already arrived.
+    while (m_socket->bytesAvailable() > 0) {
+        if (m_state == State::calculating || m_state == State::draining) {
+            // Nothing more belongs to the request: dropped as it comes.
+            m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_buffer.size() > maxHeadBytes)
+        // Never more than the limit (and a little) is held.
+        const qsizetype room = (m_state == State::head ? maxHeadBytes : m_bodyLeft) + 4 - m_buffer.size();
+        m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
+        if (m_state == State::body) {
+            bodyArrived();
+            continue;
+        }
+        if (const auto end = headEnd(m_buffer))
+            takeHead(end->first, end->second);
+        else if (m_buffer.size() > maxHeadBytes)
             reply(tooLarge, "Request line and headers are too long\n", true);
-        return;
     }
-    if (m_state == State::body)
-        bodyArrived();
 }
 
 void CalculationServer::Connection::takeHead(qsizetype end, qsizetype terminator)
