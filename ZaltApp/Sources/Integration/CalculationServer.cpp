@@ -117,7 +117,12 @@ public:
         m_pool.setMaxThreadCount(2);
     }
 
-    ~Endpoint() override { m_pool.waitForDone(); }
+    ~Endpoint() override
+    {
+        // Calculations not started yet have no one to answer; one under way is waited for.
+        m_pool.clear();
+        m_pool.waitForDone();
+    }
 
     // The port listened on, or 0 when the port cannot be had. The IPv6 loopback address is taken
     // too when the machine has one, on the same port, so that "localhost" reaches the endpoint
@@ -154,7 +159,9 @@ public:
                 delete server->data();
             }
         }
-        // Open connections go too; a calculation under way finds its connection gone.
+        // Open connections go too, with the calculations they wait for; one under way finds its
+        // connection gone.
+        m_pool.clear();
         for (Connection *connection : findChildren<Connection *>(Qt::FindDirectChildrenOnly))
             delete connection;
         m_connections = 0;
