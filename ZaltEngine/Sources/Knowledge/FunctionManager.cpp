@@ -2,8 +2,8 @@
 
 namespace zalt {
 
-FunctionManager::FunctionManager(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_phraseDetector(std::move(stringRangeDetector))
+FunctionManager::FunctionManager(StringRangeDetector &stringRangeDetector)
+    : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }
@@ -28,6 +28,12 @@ std::optional<Value> FunctionManager::evaluate(const QString &functionId, const 
     // table's reference goes then, this one keeps the running function alive.
     const std::shared_ptr<Function> function = found.value();
     return function->evaluate(arguments, context);
+}
+
+std::optional<int> FunctionManager::argumentCount(const QString &functionId) const
+{
+    const auto found = m_evaluators.constFind(functionId);
+    return found == m_evaluators.cend() ? std::nullopt : found.value()->argumentCount();
 }
 
 } // namespace zalt

@@ -21,7 +21,7 @@ namespace zalt {
 class FunctionManager {
 public:
     // Phrases are cut into words by `stringRangeDetector`; phrases of up to 7 words are found.
-    explicit FunctionManager(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit FunctionManager(StringRangeDetector &stringRangeDetector);
 
     PhraseDetector<QString> &phraseDetector() { return m_phraseDetector; }
     const PhraseDetector<QString> &phraseDetector() const { return m_phraseDetector; }
@@ -38,6 +38,9 @@ public:
     // no function has that identifier.
     std::optional<Value> evaluate(const QString &functionId, const QList<Value> &arguments,
                                   Context &context) const;
+    // How many arguments the function registered under `functionId` reads; empty when that is
+    // not fixed or there is no such function.
+    std::optional<int> argumentCount(const QString &functionId) const;
 
 private:
     PhraseDetector<QString> m_phraseDetector;

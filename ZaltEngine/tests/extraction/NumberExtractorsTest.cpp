@@ -99,6 +99,11 @@ TEST_F(NumberExtraction, OctalAndBinaryLiteralsInEitherCase)
          {"[0o1777777777777777777777] num decimal=18446744073709551615 nsystem=oct"}},
         {"0o2000000000000000000000",
          {"[0o2000000000000000000000] num decimal=18446744073709551616 nsystem=oct"}},
+        // Like a hexadecimal one, a literal does not begin inside a number or a word.
+        {"10o7", {"[10] num decimal=10", "[o]", "[7] num decimal=7"}},
+        {"10b1", {"[10] num decimal=10", "[b] unit unit=bit", "[1] num decimal=1"}},
+        {"x0b1", {"[x] oprtr operation=*", "[0] num decimal=0", "[b] unit unit=bit", "[1] num decimal=1"}},
+        {"(0o7)", {"[(] prnth parenthesis=(", "[0o7] num decimal=7 nsystem=oct", "[)] prnth parenthesis=)"}},
     };
     expectPieces(rows);
 }
@@ -159,7 +164,7 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
     ScientificNumberExtractor extractor(calculator().scientificParser(), calculator().stringExtractor());
     for (const QString &line : lines) {
         QList<TextRange> expected;
-        for (const CharacterRange &range : calculator().stringRangeDetector()->regexRanges(line, plain, true, false))
+        for (const CharacterRange &range : calculator().stringRangeDetector().regexRanges(line, plain, true, false))
             expected << range.toTextRange();
         QList<TextRange> found;
         Context context;
@@ -210,8 +215,7 @@ TEST_F(NumberExtraction, NumeralSystemWords)
 
 TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
 {
-    const std::shared_ptr<ScientificParser> parser = calculator().scientificParser();
-    ASSERT_TRUE(parser->decimalParser());
+    const ScientificParser &parser = calculator().scientificParser();
 
     const struct {
         const char *text;
@@ -223,7 +227,7 @@ TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
-        const std::optional<Decimal> value = parser->decimalNumberFromString(QString::fromLatin1(row.text));
+        const std::optional<Decimal> value = parser.decimalNumberFromString(QString::fromLatin1(row.text));
         if (!row.expected) {
             EXPECT_FALSE(value.has_value()) << value->toString().toStdString();
             continue;
@@ -231,6 +235,4 @@ TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(value->toString().toStdString(), row.expected);
     }
-
-    EXPECT_FALSE(ScientificParser().decimalNumberFromString(QStringLiteral("1e3")).has_value());
 }
