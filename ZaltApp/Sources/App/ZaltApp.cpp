@@ -31,6 +31,8 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
+#include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
@@ -61,7 +63,8 @@ AppVersion appVersion()
     return AppVersion{QStringLiteral(ZALT_SHORT_VERSION), QStringLiteral(ZALT_BUILD_VERSION)};
 }
 
-// Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
+// Menlo when it is installed (few Linux systems ship it), otherwise the desktop's fixed-pitch font:
+// with every digit equally wide, the results line up by digit.
 QFont calculatorFont()
 {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Menlo"))
@@ -239,8 +242,14 @@ ZaltViewController &ZaltApp::zaltViewController()
 
 const std::shared_ptr<zalt::ZaltEngine> &ZaltApp::zaltEngine()
 {
-    if (!m_zaltEngine)
-        m_zaltEngine = std::make_shared<zalt::ZaltEngine>();
+    if (!m_zaltEngine) {
+        // The engine reads no settings and makes no network access of its own.
+        zalt::ZaltEngineOptions options = zalt::ZaltEngineOptions::fromSettings(settingsStore());
+        options.clock = std::make_shared<platform::SystemClock>();
+        options.httpClient = std::make_shared<platform::HttpClient>();
+        options.cacheFolder = cacheFolder();
+        m_zaltEngine = std::make_shared<zalt::ZaltEngine>(std::move(options));
+    }
     return m_zaltEngine;
 }
 
