@@ -3,6 +3,8 @@
 #   ./build.sh run     install what is missing, build everything, start the program
 #   ./build.sh test    install what is missing, build everything, run every test
 #   ./build.sh check   list the packages below that are not installed; fail if there are any
+#   ./build.sh format  format the C++ sources in place (.clang-format)
+#   ./build.sh format-check   list the C++ sources that are not formatted; fail if there are any
 # Once everything is installed, no command calls apt: a rebuild needs neither root nor network.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -28,6 +30,7 @@ PACKAGES=(
   xvfb                       # the global hot key tests run a private X server
   fonts-dejavu-core          # the view and widget tests lay text out in DejaVu Sans
   poppler-utils              # the printing tests read printed PDFs back with pdftotext
+  clang-format               # ./build.sh format and the CI's format check
 )
 
 # The listed packages that are not installed, one a line; a single dpkg-query, no apt.
@@ -73,6 +76,23 @@ check() {
   fi
 }
 
+# Every C++ source and header of the project (not the build folder).
+cxx_sources() {
+  find Platform ZaltEngine Docstash ZaltView ZaltApp ZaltExtension bench tests tools \
+    -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z
+}
+
+format_check() {
+  local unformatted
+  unformatted=$(cxx_sources | xargs -0 clang-format --dry-run 2>&1 |
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: .*/\1/p' | sort -u)
+  if [[ -n $unformatted ]]; then
+    echo "build.sh: not formatted (run ./build.sh format):" >&2
+    echo "$unformatted" >&2
+    return 1
+  fi
+}
+
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZALT_WERROR=ON
   cmake --build build -j "$(nproc)"
@@ -94,8 +114,16 @@ case "${1:-}" in
   check)
     check
     ;;
+  format)
+    install_missing
+    cxx_sources | xargs -0 clang-format -i
+    ;;
+  format-check)
+    install_missing
+    format_check
+    ;;
   *)
-    echo "usage: $0 run|test|check" >&2
+    echo "usage: $0 run|test|check|format|format-check" >&2
     exit 2
     ;;
 esac
