@@ -27,11 +27,11 @@
 #include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "WindowMenu.h"
-#include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
 #include "Platform/Paths.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
@@ -227,10 +227,10 @@ MainWindowController &ZaltApp::mainWindowController()
     return *m_mainWindowController;
 }
 
-ZaltViewController &ZaltApp::zaltViewController()
+zaltbridge::ZaltViewController &ZaltApp::zaltViewController()
 {
     if (!m_zaltViewController) {
-        m_zaltViewController = std::make_unique<ZaltViewController>();
+        m_zaltViewController = std::make_unique<zaltbridge::ZaltViewController>();
         m_zaltViewController->setCalculatorView(mainWindow().calculatorView());
         m_zaltViewController->setZaltEngine(zaltEngine());
     }

@@ -17,9 +17,9 @@
 #include "Settings.h"
 #include "StorageController.h"
 #include "UpdateManager.h"
-#include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"

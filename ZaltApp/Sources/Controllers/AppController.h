@@ -28,6 +28,10 @@ class CalculatorView;
 class ZaltListWindowController;
 } // namespace zaltview
 
+namespace zaltbridge {
+class ZaltViewController;
+} // namespace zaltbridge
+
 namespace zaltapp {
 
 class ApplicationActions;
@@ -43,7 +47,6 @@ class Settings;
 class StorageController;
 class UpdateManager;
 class WindowModeController;
-class ZaltViewController;
 
 // The application's central object. The composition root hands it every service (fields set once,
 // before `start`) and makes it the delegate of the engine, the storage controller, the main window
@@ -117,8 +120,11 @@ public:
     void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
     QFileDialog *openPanel() const { return m_openPanel; }
     void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
-    ZaltViewController *calculatorViewController() const { return m_calculatorViewController; }
-    void setCalculatorViewController(ZaltViewController *controller) { m_calculatorViewController = controller; }
+    zaltbridge::ZaltViewController *calculatorViewController() const { return m_calculatorViewController; }
+    void setCalculatorViewController(zaltbridge::ZaltViewController *controller)
+    {
+        m_calculatorViewController = controller;
+    }
     StorageController *storageController() const { return m_storageController; }
     void setStorageController(StorageController *controller) { m_storageController = controller; }
     zaltview::ZaltListWindowController *popupListController() const { return m_popupListController; }
@@ -336,7 +342,7 @@ private:
     MainWindowController *m_mainWindowController = nullptr;
     QFileDialog *m_savePanel = nullptr;
     QFileDialog *m_openPanel = nullptr;
-    ZaltViewController *m_calculatorViewController = nullptr;
+    zaltbridge::ZaltViewController *m_calculatorViewController = nullptr;
     Settings *m_settings = nullptr;
     PreferencesWindowController *m_preferencesController = nullptr;
     ExtensionPreferencesViewController *m_extensionPreferencesViewController = nullptr;

@@ -20,12 +20,12 @@
 #include "WebAddresses.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>

@@ -20,10 +20,10 @@
 #include "WebAddresses.h"
 #include "ZaltApp.h"
 #include "DocumentListController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"

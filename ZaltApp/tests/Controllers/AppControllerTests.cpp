@@ -6,10 +6,10 @@
 #include "ExtensionsFolderMonitor.h"
 #include "Settings.h"
 #include "StorageController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
@@ -39,9 +39,12 @@ const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 const QString kIdB = QStringLiteral("1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
 
 // Counts the calculations that reached the view.
-class CountingDelegate final : public ZaltViewControllerDelegate {
+class CountingDelegate final : public zaltbridge::ZaltViewControllerDelegate {
 public:
-    void zaltViewControllerDidCalculate(ZaltViewController *, const zalt::ContextPtr &) override { ++count; }
+    void zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *, const zalt::ContextPtr &) override
+    {
+        ++count;
+    }
     int count = 0;
 };
 
@@ -147,7 +150,7 @@ protected:
     std::shared_ptr<ZaltEngine> engine = std::make_shared<ZaltEngine>();
     CalculatorView view;
     CountingDelegate calculations;
-    ZaltViewController viewController;
+    zaltbridge::ZaltViewController viewController;
     std::shared_ptr<docstash::Docstash> store;
     StorageController storageController;
     zaltview::ZaltListWindowController listController;
