@@ -1,4 +1,4 @@
-#include "ZaltView/CalculatorViewActions.h"
+#include "Calculator/CalculatorViewActions.h"
 
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
