@@ -126,28 +126,27 @@ AppController &ZaltApp::appController()
 
 void ZaltApp::buildAppController()
 {
-    auto controller = std::make_shared<AppController>();
-    controller->setZaltEngine(zaltEngine());
-    controller->setMainWindowController(&mainWindowController());
-    controller->setSettings(&settings());
-    controller->setPreferencesController(&preferencesWindowController());
-    controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
-    controller->setMenubarController(&menubarController());
-    controller->setAutostartHelper(&autostartHelper());
-    controller->setSavePanel(&savePanel());
-    controller->setOpenPanel(&openPanel());
-    controller->setCalculatorViewController(&zaltViewController());
-    controller->setStorageController(&storageController());
-    controller->setPopupListController(&popupListController());
-    controller->setDocumentListController(&documentListController());
-    controller->setServer(&server());
-    controller->setUpdateController(&updateController());
-    controller->setUpdateManager(&updateManager());
-    controller->setWindowModeController(&windowModeController());
-    controller->setApplicationActions(&applicationActions());
-    controller->setExtensionsUrl(extensionsUrl());
-    controller->setStoreFolder(m_storeFolder);
-    controller->setStateFolder(stateFolder());
+    AppController::Services services{
+        .zaltEngine = *zaltEngine(),
+        .settings = settings(),
+        .calculatorViewController = zaltViewController(),
+        .storageController = storageController(),
+        .popupListController = popupListController(),
+        .documentListController = documentListController(),
+        .extensionsUrl = extensionsUrl(),
+        .storeFolder = m_storeFolder,
+        .stateFolder = stateFolder(),
+    };
+    AppController::Shell shell{
+        .mainWindowController = mainWindowController(),
+        .windowModeController = windowModeController(),
+        .updateManager = updateManager(),
+        .applicationActions = applicationActions(),
+        .preferencesController = preferencesWindowController(),
+        .autostartHelper = autostartHelper(),
+        .server = server(),
+    };
+    auto controller = std::make_shared<AppController>(std::move(services), std::move(shell));
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 

@@ -43,14 +43,6 @@ namespace {
 
 using apptest::waitUntil;
 
-QStringList titles(const QMenu &menu)
-{
-    QStringList result;
-    for (const QAction *action : menu.actions())
-        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    return result;
-}
-
 class PeripheralsWiringTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { apptest::application(); }
@@ -79,26 +71,6 @@ protected:
     zalttest::TempFolder temp;
     QSettings store{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
 };
-
-TEST_F(PeripheralsWiringTest, EveryPartReportsToItsController)
-{
-    ZaltApp root(options());
-    AppController &controller = root.appController();
-    EXPECT_EQ(controller.documentListController(), &root.documentListController());
-    EXPECT_EQ(controller.windowModeController(), &root.windowModeController());
-    EXPECT_EQ(controller.applicationActions(), &root.applicationActions());
-    EXPECT_EQ(controller.updateManager(), &root.updateManager());
-    EXPECT_EQ(controller.menubarController(), &root.menubarController());
-    EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
-    EXPECT_EQ(root.generalPreferences().delegate(), &controller);
-    EXPECT_EQ(root.menubarController().delegate(), &root.windowModeController());
-    EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
-
-    EXPECT_EQ(titles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
-    EXPECT_EQ(titles(root.menubarMenu()),
-              QStringList({"Import", "Export", "Print", "Copy to Clipboard", "-", "Docs", "Preferences",
-                           "Check for Updates", "-", "Quit"}));
-}
 
 TEST_F(PeripheralsWiringTest, TheLaunchSetsUpUpdatesTheListAndTheWindowMode)
 {

@@ -3,6 +3,7 @@
 // documents, the extensions folder and the engine's reports.
 #include "../AppTestSupport.h"
 #include "AppController.h"
+#include "DocumentListController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "Settings.h"
 #include "StorageController.h"
@@ -51,6 +52,7 @@ public:
 // Counts script reloads.
 class CountingAppController final : public AppController {
 public:
+    using AppController::AppController;
     void setupExtensions() override
     {
         ++setups;
@@ -77,15 +79,23 @@ protected:
         store = std::make_shared<docstash::Docstash>(docstash::Docstash::Options{storeFolder(), clock});
         storageController.setDocstash(store);
         store->setDelegate(&storageController);
+        documentList.setPopupListController(&listController);
+        documentList.setStorageController(&storageController);
 
-        controller = std::make_shared<CountingAppController>();
-        controller->setZaltEngine(engine);
-        controller->setSettings(&settings);
-        controller->setCalculatorViewController(&viewController);
-        controller->setStorageController(&storageController);
-        controller->setPopupListController(&listController);
-        controller->setExtensionsUrl(extensionsFolder());
-        controller->setStoreFolder(storeFolder());
+        // The documents, the engine and the calculator alone: no window or peripherals.
+        controller = std::make_shared<CountingAppController>(
+            AppController::Services{
+                .zaltEngine = *engine,
+                .settings = settings,
+                .calculatorViewController = viewController,
+                .storageController = storageController,
+                .popupListController = listController,
+                .documentListController = documentList,
+                .extensionsUrl = extensionsFolder(),
+                .storeFolder = storeFolder(),
+                .stateFolder = {},
+            },
+            std::nullopt);
         controller->setDemoMenuItem(&demoItem);
         controller->setAutosaveInterval(0.05);
         controller->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")});
@@ -154,6 +164,7 @@ protected:
     std::shared_ptr<docstash::Docstash> store;
     StorageController storageController;
     zaltview::ZaltListWindowController listController;
+    DocumentListController documentList;
     QAction demoItem;
     std::shared_ptr<CountingAppController> controller;
 };
@@ -239,12 +250,10 @@ TEST_F(AppControllerTest, TheDemoItemShowsOnlyWithTheDemoWord)
     controller->start();
     EXPECT_FALSE(demoItem.isVisible());
 
-    auto other = std::make_shared<AppController>();
-    QAction item;
-    other->setDemoMenuItem(&item);
-    other->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("demo")});
-    other->start();
-    EXPECT_TRUE(item.isVisible());
+    controller->setLaunchArguments(
+        QStringList{QStringLiteral("Zalt"), QStringLiteral("demo"), QStringLiteral("main_thread")});
+    controller->start();
+    EXPECT_TRUE(demoItem.isVisible());
 }
 
 TEST_F(AppControllerTest, AFreshStartDeletesDocumentsAndSettingsBeforeTheStoreStarts)
