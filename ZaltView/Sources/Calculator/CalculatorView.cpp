@@ -1,11 +1,11 @@
 #include "ZaltView/CalculatorView.h"
 
-#include "Calculator/CalculatorViewActions.h"
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ViewUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "Calculator/CalculatorViewActions.h"
+#include "ZaltView/CalculatorViewActions.h"
 
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
