@@ -1,12 +1,12 @@
 #include "ZaltView/CalculatorView.h"
 
+#include "Calculator/TextFormatter.h"
+#include "Utilities/ColoredView.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
-#include "ZaltView/ColoredView.h"
 #include "ZaltView/PasteboardFormats.h"
-#include "ZaltView/TextFormatter.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QClipboard>
@@ -988,6 +988,8 @@ void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, con
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()
 {
+    // The printout reads the editor's text: all of it must be there.
+    completeLoading();
     return std::make_unique<CalculatorPrintOperation>(this);
 }
 
