@@ -73,10 +73,13 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         case entryfile::WriteResult::Written:
             tracker.set(saveTime, *path, written);
             pending.remove(entryId);
+            lastSaveError.clear();
             if (presenter)
                 presenter->indexEntry(entryId, EntryData{*content, saveTime});
             break;
         case entryfile::WriteResult::ChangedOnDisk:
+            // Not a failure to write: the file's change comes first.
+            lastSaveError.clear();
             qCInfo(lcDocstash).noquote()
                 << QStringLiteral(
                        "Not saving entry %1: its file was changed by another program; reading it first")
@@ -85,6 +88,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             break;
         case entryfile::WriteResult::Failed:
             pending.insert(entryId);
+            lastSaveError = error;
             qCWarning(lcDocstash).noquote()
                 << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
                        .arg(entryId, *path, error);
@@ -231,6 +235,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     QHash<QString, QString> entries;
     // Entries whose cached text has not reached their file.
     QSet<QString> pending;
+    QString lastSaveError;
     // Pending texts of the previous folder, written into the new one once it is listed.
     QHash<QString, QString> carried;
     // Files already logged as not being documents.
@@ -314,6 +319,11 @@ QString Docstash::addEntryContents(const QString &content)
     const QString entryId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     setEntryContent(content, entryId, false);
     return entryId;
+}
+
+QString Docstash::lastSaveError() const
+{
+    return d->lastSaveError;
 }
 
 bool Docstash::setEntryContent(const QString &content, const QString &entryId, bool force)

@@ -1,5 +1,6 @@
 #include "Platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -23,6 +24,19 @@ QString appDataLocation()
 QString cacheLocation()
 {
     return ensured(QStandardPaths::CacheLocation);
+}
+
+QString stateLocation()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    QString folder = base;
+    if (!QCoreApplication::organizationName().isEmpty())
+        folder += u'/' + QCoreApplication::organizationName();
+    if (!QCoreApplication::applicationName().isEmpty())
+        folder += u'/' + QCoreApplication::applicationName();
+    return folder;
 }
 
 void setTestMode(bool enabled)

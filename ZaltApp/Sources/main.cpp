@@ -1,15 +1,22 @@
 // The program's entry: one instance per session, the composition root and the application
 // delegate, then the event loop until the program quits.
+#include "AppController.h"
 #include "AppDelegate.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
-#include "TerminationSignals.h"
 #include "ZaltApp.h"
+
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <chrono>
+
 namespace {
+
+// How long the program may take to end once it has saved.
+constexpr std::chrono::milliseconds kTeardownDeadline{1500};
 
 // The launch's arguments with document paths made absolute, so that a running instance, whose
 // working folder is another, finds the files.
@@ -39,6 +46,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
     QApplication::setQuitOnLastWindowClosed(zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
+    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves; and the program
+    // ends soon after whatever it is busy with. Made first, so that a signal early in the start is
+    // handled too, and so that it bounds the root's teardown.
+    platform::TerminationSignals termination;
+
     const QStringList arguments = QCoreApplication::arguments();
 
     // Launched again while running: the running instance shows its window and opens the files.
@@ -50,13 +62,12 @@ int main(int argc, char *argv[])
 
     zaltapp::ZaltApp root;
     zaltapp::AppDelegate delegate(root);
-
-    // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves.
-    zaltapp::TerminationSignals termination;
-    QObject::connect(&termination, &zaltapp::TerminationSignals::terminationRequested, &app,
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
                      &QCoreApplication::quit);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     &zaltapp::AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate, &termination] {
+        delegate.applicationWillTerminate();
+        termination.markSaved();
+    });
     // A session manager that ends the session asks the program to save first.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager &) { delegate.applicationWillTerminate(); });
@@ -71,8 +82,11 @@ int main(int argc, char *argv[])
                      &zaltapp::AppDelegate::handleRelaunch);
 
     delegate.applicationWillFinishLaunching();
+    termination.setLastResort([controller = delegate.appController()] { controller->lastResortSave(); });
     delegate.openDocuments(zaltapp::documentArguments(arguments));
 
     app.exec();
+    // Saved already: a calculation still running must not keep the program from ending.
+    termination.exitWithin(kTeardownDeadline);
     return 0;
 }

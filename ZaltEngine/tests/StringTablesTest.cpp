@@ -180,6 +180,10 @@ TEST(StringTables, PercentagePhrasingsAreFoundInLines)
         {"20% on what is 12", "percent_on_what_is", "on what is"},
         {"20% off what is 8", "percent_off_what_is", "off what is"},
         {"5 km as m", "in", "as"},
+        // The question written out asks for the same percentage.
+        {"92 is what % of 80", "as_a_percent_of", "is what % of"},
+        {"115 is what% on 100", "as_a_percent_on", "is what% on"},
+        {"85 is what percent off 100", "as_a_percent_off", "is what percent off"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line.toStdString());

@@ -3,8 +3,12 @@
 // "main_thread" builds the calculator at once on the main thread instead of in the background.
 #include "WidgetWindow.h"
 
+#include "Platform/TerminationSignals.h"
+
 #include <QApplication>
 #include <QSettings>
+
+#include <chrono>
 
 int main(int argc, char *argv[])
 {
@@ -14,8 +18,19 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zalt-widget"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
 
+    // A logout, `kill` or Ctrl+C quits through the event loop, which saves the text; a calculation
+    // still running does not keep the widget from ending. Made first, so that it outlives the rest.
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
+                     &QCoreApplication::quit);
+
     QSettings settings;
     zaltextension::WidgetWindow window(&settings, QCoreApplication::arguments());
+    // After the window's own save on quitting.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &termination,
+                     &platform::TerminationSignals::markSaved);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    termination.exitWithin(std::chrono::milliseconds(1500));
+    return status;
 }

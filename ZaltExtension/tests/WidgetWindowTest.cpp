@@ -52,3 +52,25 @@ TEST(WidgetWindowTest, HostsTheWidgetRestoringItsTextWhenShownAndSavingItWhenHid
     widgettest::processEvents();
     EXPECT_EQ(next.todayViewController()->calculatorView()->text(), QStringLiteral("12 / 4 + 10"));
 }
+
+TEST(WidgetWindowTest, TypedTextIsSavedOnceTheTypingStops)
+{
+    widgettest::application();
+    zalttest::TempFolder folder;
+    QSettings settings(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
+    settings.setValue(TodayViewController::textKey, QStringLiteral("1 + 1"));
+    WidgetWindow window(&settings, {QStringLiteral("zalt-widget"), QStringLiteral("main_thread")});
+    window.show();
+    widgettest::processEvents();
+    zaltview::CalculatorView *view = window.todayViewController()->calculatorView();
+    ASSERT_EQ(view->text(), QStringLiteral("1 + 1"));
+
+    // While the window stays in front, shown and active: the pause after the last keystroke saves.
+    view->insertText(QStringLiteral(" + 1"));
+    ASSERT_TRUE(window.saveTimer()->isActive());
+    view->insertText(QStringLiteral("0"));
+    EXPECT_EQ(settings.value(TodayViewController::textKey), QStringLiteral("1 + 1"));
+    EXPECT_TRUE(widgettest::waitUntil(
+        [&] { return settings.value(TodayViewController::textKey) == QStringLiteral("1 + 1 + 10"); }));
+    EXPECT_FALSE(window.saveTimer()->isActive());
+}

@@ -111,6 +111,9 @@ public:
     // the store read it (nothing is cached or written; that change reaches the delegate as
     // `entryChanged` a moment later, against the text held before). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
+    // Why the latest save could not be written, in the system's words; empty once a save was written
+    // since, or when the latest one was held back because another program had changed the file.
+    QString lastSaveError() const;
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
     // The cached text of the entry, pending or saved; never reads the disk.

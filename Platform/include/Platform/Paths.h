@@ -9,6 +9,10 @@ namespace platform::paths {
 QString appDataLocation();
 // The user's caches folder for this application, created when missing. Empty on failure.
 QString cacheLocation();
+// The folder for this application's state that outlives a run but is neither a setting nor a
+// document ($XDG_STATE_HOME, else ~/.local/state, then the organisation and application names), not
+// created here.
+QString stateLocation();
 // Redirects the standard locations to a test area (QStandardPaths test mode), so that
 // tests never touch the user's real files.
 void setTestMode(bool enabled);

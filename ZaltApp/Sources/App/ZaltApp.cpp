@@ -26,6 +26,7 @@
 #include "UpdateController.h"
 #include "UpdateManager.h"
 #include "WebAddresses.h"
+#include "WindowMenu.h"
 #include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
@@ -143,6 +144,7 @@ void ZaltApp::buildAppController()
     controller->setApplicationActions(&applicationActions());
     controller->setExtensionsUrl(extensionsUrl());
     controller->setStoreFolder(m_storeFolder);
+    controller->setStateFolder(stateFolder());
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
@@ -151,6 +153,11 @@ void ZaltApp::buildAppController()
     menubarController().setDelegate(&windowModeController());
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
+    QObject::connect(&mainWindow(), &MainWindow::noticeClicked, controller.get(), &AppController::noticeClicked);
+    windowMenu();
+    // A sample or a demo goes into a document of its own.
+    QObject::connect(&demoPlayer(), &DemoPlayer::willReplaceText, controller.get(),
+                     &AppController::startNewDocument);
     // The Extensions pane shows the extension log; the controller delivers it on the main thread.
     ExtensionPreferencesViewController *extensions = &extensionsPreferencesViewController();
     QObject::connect(controller.get(), &AppController::extensionLogAppended, extensions,
@@ -172,6 +179,7 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
         m_generalPreferences->alwaysOnTopCheckbox()->setChecked(values.alwaysOnTop());
         m_generalPreferences->fontSizePopUp()->setCurrentIndex(static_cast<int>(values.fontSize()));
         m_generalPreferences->alfredIntegrationCheckbox()->setChecked(values.alfredIntegration());
+        m_generalPreferences->automaticUpdateChecksCheckbox()->setChecked(updateManager().automaticChecks());
         m_generalPreferences->showDocumentsFolder(values.documentsFolder().value_or(QString()), m_storeFolder);
     }
     return *m_generalPreferences;
@@ -380,6 +388,32 @@ QMenu &ZaltApp::menubarMenu()
     return *m_menubarMenu;
 }
 
+WindowMenu &ZaltApp::windowMenu()
+{
+    if (!m_windowMenu) {
+        ApplicationActions *actions = &applicationActions();
+        UpdateChecker *checker = &updateChecker();
+        WindowModeController *modes = &windowModeController();
+        MainWindow *window = &mainWindow();
+        WindowMenu::Commands commands;
+        commands.newCalculation = [this] { appController().mainWindowControllerAddClicked(); };
+        commands.importFile = [actions] { actions->importFile(); };
+        commands.exportToFile = [actions] { actions->exportToFile(); };
+        commands.printContents = [actions] { actions->printContents(); };
+        commands.copyToClipboard = [actions] { actions->copyToClipboard(); };
+        commands.docs = [actions] { actions->docs(); };
+        commands.preferences = [actions] { actions->preferences(); };
+        commands.checkForUpdates = [checker] { checker->checkForUpdates(); };
+        commands.closeWindow = [window] { window->close(); };
+        commands.quit = [modes] { modes->quit(); };
+        m_windowMenu = std::make_unique<WindowMenu>(window, commands);
+        window->setContextMenu(m_windowMenu.get());
+        window->addThemedMenu(m_windowMenu.get());
+        window->addThemedMenu(&exportMenu());
+    }
+    return *m_windowMenu;
+}
+
 MenuBarController &ZaltApp::menubarController()
 {
     if (!m_menubarController) {
@@ -494,6 +528,11 @@ zaltview::ZaltListWindowController &ZaltApp::popupListController()
 QString ZaltApp::cacheFolder() const
 {
     return m_options.cacheFolder.isEmpty() ? platform::paths::cacheLocation() : m_options.cacheFolder;
+}
+
+QString ZaltApp::stateFolder() const
+{
+    return m_options.stateFolder.isEmpty() ? platform::paths::stateLocation() : m_options.stateFolder;
 }
 
 QSettings &ZaltApp::settingsStore()

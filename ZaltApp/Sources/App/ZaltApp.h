@@ -43,6 +43,7 @@ class StorageController;
 class UpdateChecker;
 class UpdateController;
 class UpdateManager;
+class WindowMenu;
 class WindowModeController;
 class ZaltViewController;
 
@@ -71,6 +72,9 @@ public:
         QString autostartFolder;
         // Where feeds and update packages are downloaded to; empty: the caches folder.
         QString cacheFolder;
+        // Where text that cannot be saved at quitting is kept; empty: the application's state folder
+        // ($XDG_STATE_HOME/Velmor/Zalt).
+        QString stateFolder;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
@@ -125,6 +129,10 @@ public:
     // The tray item's menu: Import, Export, Print, Copy to Clipboard, Docs, Preferences, Check for
     // Updates, Quit.
     QMenu &menubarMenu();
+    // The main window's menu (its gear and a right click on its bars): the tray menu's commands, a
+    // new calculation and closing the window, with their shortcuts. More commands join it with
+    // `WindowMenu::addGroup`.
+    WindowMenu &windowMenu();
     // The tray item, with the "Menubar" image and the tray menu; shown in menu-bar mode.
     MenuBarController &menubarController();
     // Global hot keys where the desktop has them (X11); else none, and the combination becomes a
@@ -151,6 +159,7 @@ private:
     // The program file an update replaces: the AppImage the program runs from; empty otherwise.
     static QString installTarget();
     QString cacheFolder() const;
+    QString stateFolder() const;
 
     Options m_options;
     QString m_storeFolder;
@@ -185,6 +194,7 @@ private:
     std::unique_ptr<MenuBarController> m_menubarController;
     std::unique_ptr<HotKeyRegistry> m_hotKeyRegistry;
     std::unique_ptr<WindowModeController> m_windowModeController;
+    std::unique_ptr<WindowMenu> m_windowMenu;
     // The panes belong to the preferences window once it is built; until then to the root.
     std::unique_ptr<GeneralPreferencesViewController> m_ownedGeneralPreferences;
     GeneralPreferencesViewController *m_generalPreferences = nullptr;

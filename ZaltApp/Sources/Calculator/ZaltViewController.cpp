@@ -53,6 +53,10 @@ void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, 
     if (!m_calculatorView || !m_zaltEngine)
         return;
     const QString text = m_calculatorView->text();
+    {
+        const std::lock_guard lock(m_latestTextMutex);
+        m_latestText = text;
+    }
     zalt::Context context;
     context.setPrecision(m_precision);
     // The engine keeps only the newest request: the callbacks of earlier ones never run.
@@ -62,6 +66,12 @@ void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, 
                                 if (const std::shared_ptr<ZaltViewController *> self = weakSelf.lock())
                                     (*self)->applyResult(result, editedRange);
                             });
+}
+
+QString ZaltViewController::latestText() const
+{
+    const std::lock_guard lock(m_latestTextMutex);
+    return m_latestText;
 }
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange)

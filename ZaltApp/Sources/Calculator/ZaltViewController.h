@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zaltapp {
@@ -76,6 +77,10 @@ public:
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
 
+    // The text of the latest calculation started: the calculator's text as of its latest edit. Any
+    // thread (a last-moment save when the main thread cannot get to it).
+    QString latestText() const;
+
 private:
     void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
     void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange);
@@ -87,6 +92,8 @@ private:
     int m_precision = 2;
     // Engine callbacks hold this weakly: a result arriving after the controller is gone is dropped.
     std::shared_ptr<ZaltViewController *> m_self;
+    mutable std::mutex m_latestTextMutex;
+    QString m_latestText;
 };
 
 } // namespace zaltapp

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,11 +42,31 @@ namespace zaltapp {
 namespace {
 
 const QString kDefaultScriptName = QStringLiteral("Default.js");
+const QString kUnsavedTextPrefix = QStringLiteral("Unsaved text ");
+// How long quitting waits for a store that is still listing its folder.
+constexpr int kStoreWaitAtQuitMs = 1000;
 const QString kSampleScriptResource = QStringLiteral(":/Sample.js");
 
 int milliseconds(double seconds)
 {
     return static_cast<int>(seconds * 1000 + 0.5);
+}
+
+// Where a person would start typing in a sample: the start of its first empty line (the start of
+// the text when it has none).
+qsizetype firstEmptyLineLocation(const QString &text)
+{
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        const qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        if (QStringView(text).sliced(lineStart, end - lineStart).trimmed().isEmpty())
+            return lineStart;
+        if (lineEnd < 0)
+            break;
+        lineStart = lineEnd + 1;
+    }
+    return 0;
 }
 
 // The store's equality: canonically equivalent texts are the same text.
@@ -170,6 +191,7 @@ void AppController::start()
     }
     if (zaltview::CalculatorView *view = calculatorView())
         view->makeFirstResponder();
+    showUnsavedTextNotice();
 
     startWatchingExtensions();
 
@@ -224,9 +246,10 @@ void AppController::handleFirstLaunch()
                               m_storageController->docstash()->allEntries().isEmpty();
     if (storeIsEmpty && !m_settings->hasLaunchedBefore()) {
         if (zaltview::CalculatorView *view = calculatorView()) {
-            view->setText(zalt::ZaltEngine::welcomeSample());
-            // Read from its title down.
-            view->setCursorLocation(0);
+            const QString sample = zalt::ZaltEngine::welcomeSample();
+            view->setText(sample);
+            // Read from its title down, ready to type on its first free line.
+            view->setCursorLocation(firstEmptyLineLocation(sample));
         }
     }
     m_settings->setHasLaunchedBefore(true);
@@ -244,18 +267,149 @@ void AppController::loadCurrentEntry()
     if (!content)
         return;
     zaltview::CalculatorView *view = calculatorView();
-    if (!view)
+    if (!view || view->text() == *content)
         return;
     view->setText(*content);
     m_calculatorViewController->recalculate(true);
 }
 
-void AppController::saveCurrentText(bool force)
+void AppController::startNewDocument()
+{
+    saveCurrentText(false);
+    m_storageController->setCurrentEntryID(std::nullopt);
+}
+
+bool AppController::saveCurrentText(bool force)
 {
     if (!m_storageController)
-        return;
+        return false;
+    if (!m_storageController->docstash()->initialIndexingCompleted())
+        return false;
     const zaltview::CalculatorView *view = calculatorView();
-    m_storageController->save(view ? view->text() : QString(), force);
+    const QString text = view ? view->text() : QString();
+    const bool saved = m_storageController->save(text, force);
+    {
+        const std::lock_guard lock(m_attemptMutex);
+        m_attemptedText = text;
+        m_attemptSaved = saved;
+    }
+    noteSaveOutcome(saved);
+    return saved;
+}
+
+MainWindow *AppController::window() const
+{
+    return m_mainWindowController->window();
+}
+
+void AppController::noteSaveOutcome(bool saved)
+{
+    if (saved) {
+        if (!m_saveProblem)
+            return;
+        m_saveProblem.reset();
+        qCInfo(lcApp).noquote() << "The document is saved again";
+        window()->hideNotice();
+        showUnsavedTextNotice();
+        return;
+    }
+    const QString reason = m_storageController->docstash()->lastSaveError();
+    // Without a reason the save was held back, not failed: another program changed the file, and
+    // that change is reported next.
+    if (reason.isEmpty() || m_saveProblem == reason)
+        return;
+    m_saveProblem = reason;
+    const QString folder =
+        QDir::toNativeSeparators(m_storageController->docstash()->storageFolder().value_or(m_storeFolder));
+    const QString notice = tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
+                              "every few seconds.")
+                               .arg(folder, reason);
+    m_unsavedTextNotice.clear();
+    window()->showNotice(notice);
+}
+
+void AppController::saveBeforeQuitting()
+{
+    const QString text = calculatorView()->text();
+    if (!m_storageController->docstash()->initialIndexingCompleted() && !text.isEmpty()) {
+        // Text typed while the store was still listing its folder: give the listing a moment.
+        QEventLoop waiting;
+        connect(this, &AppController::storeReady, &waiting, &QEventLoop::quit);
+        QTimer::singleShot(kStoreWaitAtQuitMs, &waiting, &QEventLoop::quit);
+        waiting.exec();
+    }
+    if (saveCurrentText(false) || text.isEmpty())
+        return;
+    const QString kept = writeUnsavedText(text);
+    if (kept.isEmpty())
+        qCCritical(lcApp).noquote() << "The text could not be saved and no copy could be written; it is lost";
+    else
+        qCWarning(lcApp).noquote() << "The text could not be saved; it was written to" << kept;
+}
+
+void AppController::lastResortSave() const
+{
+    // The text as of the latest edit; a text that was never calculated is the latest save's.
+    QString text = m_calculatorViewController->latestText();
+    {
+        const std::lock_guard lock(m_attemptMutex);
+        if (text.isEmpty())
+            text = m_attemptedText;
+        if (text.isEmpty() || (m_attemptSaved && m_attemptedText == text))
+            return;
+    }
+    writeUnsavedText(text);
+}
+
+QString AppController::writeUnsavedText(const QString &text) const
+{
+    if (m_stateFolder.isEmpty() || !QDir().mkpath(m_stateFolder))
+        return {};
+    const QString name =
+        kUnsavedTextPrefix +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz")) + QStringLiteral(".txt");
+    const QString path = QDir(m_stateFolder).filePath(name);
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return {};
+    return path;
+}
+
+QString AppController::newestUnsavedTextFile() const
+{
+    if (m_stateFolder.isEmpty())
+        return {};
+    // The names carry their time, so the last by name is the newest.
+    const QStringList names = QDir(m_stateFolder).entryList({kUnsavedTextPrefix + u'*' + QStringLiteral(".txt")},
+                                                            QDir::Files, QDir::Name);
+    return names.isEmpty() ? QString() : QDir(m_stateFolder).filePath(names.constLast());
+}
+
+void AppController::showUnsavedTextNotice()
+{
+    const QString newest = newestUnsavedTextFile();
+    if (newest.isEmpty())
+        return;
+    const std::optional<QString> announced = m_settings->unsavedTextAnnounced();
+    if (announced && QFileInfo(newest).fileName() <= *announced)
+        return;
+    qCInfo(lcApp).noquote() << "Text that could not be saved last time is in" << newest;
+    if (m_saveProblem)
+        return; // the "not saved" notice comes first
+    m_unsavedTextNotice = newest;
+    window()->showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
+                             .arg(QDir::toNativeSeparators(newest)));
+}
+
+void AppController::noticeClicked()
+{
+    if (m_unsavedTextNotice.isEmpty())
+        return;
+    m_settings->setUnsavedTextAnnounced(QFileInfo(m_unsavedTextNotice).fileName());
+    m_settings->synchronize();
+    m_unsavedTextNotice.clear();
+    window()->hideNotice();
 }
 
 void AppController::autosaveTimerDing()
@@ -429,11 +583,9 @@ void AppController::mainWindowControllerSettingsClicked()
 
 void AppController::mainWindowControllerAddClicked()
 {
-    saveCurrentText(false);
+    startNewDocument();
     if (zaltview::CalculatorView *view = calculatorView())
         view->setText(QString());
-    if (m_storageController)
-        m_storageController->setCurrentEntryID(std::nullopt);
 }
 
 void AppController::mainWindowControllerListClicked(ImageButton *listButton)
@@ -447,6 +599,16 @@ void AppController::mainWindowControllerListClicked(ImageButton *listButton)
 void AppController::mainWindowControllerOcclusionChanged()
 {
     installUpdateIfIdle();
+}
+
+void AppController::mainWindowControllerWillReplaceText()
+{
+    startNewDocument();
+}
+
+void AppController::mainWindowControllerWindowClosed()
+{
+    m_windowModeController->windowClosed();
 }
 
 // ---- General preferences ----------------------------------------------------------------------
@@ -514,6 +676,11 @@ void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
         m_applicationActions->launcherDocumentation();
 }
 
+void AppController::generalPreferencesAutomaticUpdateChecksChanged(bool on)
+{
+    m_updateManager->setAutomaticChecks(on);
+}
+
 void AppController::generalPreferencesPrecisionChanged(int precision)
 {
     if (!m_settings)
@@ -552,8 +719,11 @@ void AppController::storageControllerContainerChanged(StorageController &)
     reloadDocumentList();
 }
 
-void AppController::storageControllerReady(StorageController &)
+void AppController::storageControllerReady(StorageController &controller)
 {
+    qCInfo(lcApp).noquote() << QStringLiteral("Documents folder: %1 (%2 documents)")
+                                   .arg(controller.docstash()->storageFolder().value_or(QString()))
+                                   .arg(controller.docstash()->allEntries().size());
     handleFirstLaunch();
     m_autosaveTimer = std::make_unique<QTimer>();
     connect(m_autosaveTimer.get(), &QTimer::timeout, this, &AppController::autosaveTimerDing);

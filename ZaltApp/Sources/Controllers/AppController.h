@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QFileDialog;
@@ -35,6 +36,7 @@ class CalculationServer;
 class DocumentListController;
 class ExtensionPreferencesViewController;
 class ExtensionsFolderMonitor;
+class MainWindow;
 class MainWindowController;
 class PreferencesWindowController;
 class Settings;
@@ -148,6 +150,9 @@ public:
     // The local store folder, which the "fresh" start removes.
     const QString &storeFolder() const { return m_storeFolder; }
     void setStoreFolder(QString folder) { m_storeFolder = std::move(folder); }
+    // Where text that could not be saved at quitting is written.
+    const QString &stateFolder() const { return m_stateFolder; }
+    void setStateFolder(QString folder) { m_stateFolder = std::move(folder); }
     // The main menu's Demo item: shown with the launch word "demo", hidden otherwise.
     QAction *demoMenuItem() const { return m_demoMenuItem; }
     void setDemoMenuItem(QAction *item) { m_demoMenuItem = item; }
@@ -176,11 +181,18 @@ public:
     // background.
     virtual void setupExtensions();
     // With the store holding no entries on a first launch: the calculator shows the welcome sample
-    // (calculated, not saved). Marks the launch as not the first.
+    // from its title, the caret on its first empty line (calculated; the first autosave stores it).
+    // Marks the launch as not the first.
     virtual void handleFirstLaunch();
     // Puts the current entry's stored text into the calculator and recalculates; without a current
-    // entry or stored text the calculator keeps its text.
+    // entry or stored text the calculator keeps its text. A calculator that already holds the stored
+    // text is left alone, so its caret, selection, scroll position and undo history survive a save
+    // that made its text a new entry.
     virtual void loadCurrentEntry();
+    // Keeps the document shown and lets the calculator's next text become a new one: the current text
+    // is saved into its document, then no document is current. Whatever replaces the calculator's
+    // text as a whole (a new calculation, an opened or imported file, a sample, a demo) does this first.
+    void startNewDocument();
     // Applies every setting in turn; the calculator's font size and result pane width among them.
     virtual void applySettings();
     // The window mode from the settings: menubar while "menuBarMode" is on, the launch word "dock"
@@ -201,11 +213,25 @@ public:
     // Stores the main window's frame and the calculator's result pane width.
     virtual void saveWindowFrame();
     // Saves the calculator's text into the current document (or a new one, see StorageController).
-    virtual void saveCurrentText(bool force);
+    // True when the text is on disk afterwards (or there is nothing to keep). A save that fails puts
+    // a notice in the window that stays until a save succeeds; before the store has listed its folder
+    // nothing is saved and false is the answer, without a notice.
+    virtual bool saveCurrentText(bool force);
+    // The last save at quitting: waits a moment for a store still listing its folder, saves, and when
+    // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
+    // which the next start names.
+    void saveBeforeQuitting();
+    // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the
+    // calculator's latest text to the state folder unless the latest save stored that very text.
+    void lastResortSave() const;
+    // The notice that names the newest file of unsaved text, until the person dismisses it.
+    void showUnsavedTextNotice();
     // Installs a ready update when the program has been left alone long enough (see UpdateManager).
     virtual void installUpdateIfIdle();
 
 public slots:
+    // A click on the window's notice: one that names where unsaved text was kept has been read.
+    void noticeClicked();
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
     // The autosave timer's tick: saves the text when it changed.
@@ -230,6 +256,10 @@ public:
     void mainWindowControllerListClicked(ImageButton *listButton) override;
     // A silent update install waits for the window to leave the screen: try now.
     void mainWindowControllerOcclusionChanged() override;
+    // An opened or imported file becomes a new document (`startNewDocument`).
+    void mainWindowControllerWillReplaceText() override;
+    // Without a tray icon nothing would bring the window back: closing it quits (which saves).
+    void mainWindowControllerWindowClosed() override;
 
     // ---- GeneralPreferencesViewControllerDelegate: each change is stored and applied at once ---
     void generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut) override;
@@ -244,6 +274,8 @@ public:
     void generalPreferencesAlfredIntegrationChanged(bool on) override;
     // Stored, then calculated with at once.
     void generalPreferencesPrecisionChanged(int precision) override;
+    // Stored; the daily check starts or stops at once.
+    void generalPreferencesAutomaticUpdateChecksChanged(bool on) override;
     // Stored; the text shown is saved into its document, then the store lists the new folder and its
     // latest document is shown. Nothing is moved.
     void generalPreferencesDocumentsFolderChanged(const QString &folder) override;
@@ -287,6 +319,14 @@ protected:
 
 private:
     void appendExtensionLog(const QString &message);
+    // Shows or clears the "not saved" notice after a save; `saved` says how it went.
+    void noteSaveOutcome(bool saved);
+    // Writes `text` to a new file in the state folder; its path, or empty when that failed too. Any
+    // thread.
+    QString writeUnsavedText(const QString &text) const;
+    // The newest file of unsaved text in the state folder; empty when there is none.
+    QString newestUnsavedTextFile() const;
+    MainWindow *window() const;
     // Tells the person what happened to the document shown because of another program.
     void showStoreNotice(const QString &text);
 
@@ -314,6 +354,15 @@ private:
     QPointer<QAction> m_demoMenuItem;
     std::optional<QString> m_extensionsUrl;
     QString m_storeFolder;
+    QString m_stateFolder;
+    // Why the latest save failed; empty while saves succeed.
+    std::optional<QString> m_saveProblem;
+    // The file of unsaved text the notice names; empty while it names none.
+    QString m_unsavedTextNotice;
+    // The text of the latest save attempt and whether it reached the store (for `lastResortSave`).
+    mutable std::mutex m_attemptMutex;
+    QString m_attemptedText;
+    bool m_attemptSaved = true;
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;

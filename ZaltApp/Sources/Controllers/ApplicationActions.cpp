@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QSaveFile>
 
 #include <functional>
@@ -41,6 +43,12 @@ ApplicationActions::ApplicationActions(WebAddresses addresses, AppVersion versio
     : m_addresses(std::move(addresses)), m_version(std::move(version))
 {
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    showError = [this](const QString &title, const QString &message) {
+        QWidget *parent = m_services.mainWindowController ? m_services.mainWindowController->window() : nullptr;
+        auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
 }
 
 void ApplicationActions::setServices(const Services &services)
@@ -65,7 +73,11 @@ bool ApplicationActions::exportTo(QString path) const
         path += u'.' + fileExtension;
     const ZaltViewController *controller = m_services.calculatorViewController;
     const zaltview::CalculatorView *view = controller ? controller->calculatorView() : nullptr;
-    return writeExport(view ? view->textWithResults() : QString(), path);
+    QString error;
+    if (writeExport(view ? view->textWithResults() : QString(), path, &error))
+        return true;
+    showError(tr("Export Failed"), tr("Zalt could not export to %1: %2").arg(QDir::toNativeSeparators(path), error));
+    return false;
 }
 
 void ApplicationActions::importFile()
@@ -113,13 +125,16 @@ void ApplicationActions::closeWindow()
         window->close();
 }
 
-bool ApplicationActions::writeExport(const QString &text, const QString &path)
+bool ApplicationActions::writeExport(const QString &text, const QString &path, QString *error)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcApp).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString();
+        qCWarning(lcApp).noquote() << "Error writing to file " + QUrl::fromLocalFile(path).toString() + u':'
+                                   << file.errorString();
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
         return false;
     }

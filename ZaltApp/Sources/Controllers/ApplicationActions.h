@@ -61,18 +61,21 @@ public:
     void closeWindow();
 
     // Exports to `path`: the calculator's text with its results (the empty text without a
-    // calculator), ".zalt" added when the path lacks it. False when writing failed.
+    // calculator), ".zalt" added when the path lacks it. When writing fails the person is told which
+    // file and why (`showError`), and the result is false.
     bool exportTo(QString path) const;
 
     // Writes `text` as UTF-8 to `path`, replacing any file there all at once. A failure logs
-    // "Error writing to file " and the file's address, leaves any earlier file as it was and gives
-    // false.
-    static bool writeExport(const QString &text, const QString &path);
+    // "Error writing to file " and the file's address, leaves any earlier file as it was, puts the
+    // system's reason into `error` (when given) and gives false.
+    static bool writeExport(const QString &text, const QString &path, QString *error = nullptr);
     // "mailto:<mailbox>?subject=Zalt%20feedback%20(<version>%20build%20<build>)".
     static QUrl feedbackMail(const QString &mailbox, const AppVersion &version);
 
     // Opens an address in the desktop's browser or mail program unless replaced (tests).
     std::function<void(const QUrl &url)> openUrl;
+    // Tells the person that something failed: a warning over the main window unless replaced (tests).
+    std::function<void(const QString &title, const QString &message)> showError;
 
 private:
     Services m_services;

@@ -214,6 +214,12 @@ void WindowModeController::closeOrQuit()
         toggleMainWindow();
 }
 
+void WindowModeController::windowClosed()
+{
+    if (m_mode == Mode::dock)
+        quit();
+}
+
 void WindowModeController::menuBarControllerStatusChanged(bool clicked)
 {
     if (clicked)

@@ -89,6 +89,9 @@ public:
     void bringMainWindowUp();
     // The quit command: dock mode quits; tray mode hides the window when it is shown and active.
     void closeOrQuit();
+    // The main window was closed: in dock mode nothing would bring it back, so the program quits
+    // (which saves); in tray mode the tray icon brings it back.
+    void windowClosed();
 
     // The in-program shortcut that stands in for the hot key where the desktop gives none; null
     // while none is needed.

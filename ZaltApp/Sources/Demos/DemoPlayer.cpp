@@ -66,7 +66,7 @@ private:
     {
         while (m_index < m_steps.size()) {
             if (!m_view) {
-                deleteLater();
+                finish();
                 return;
             }
             const DemoStep &step = m_steps[m_index++];
@@ -88,7 +88,17 @@ private:
                 return;
             }
         }
+        finish();
         emit m_player.demoFinished();
+    }
+
+    // No longer the player's running demo, so that a demo started from `demoFinished` does not
+    // delete this one while it is still reporting.
+    void finish()
+    {
+        if (m_player.m_run == this)
+            m_player.m_run.clear();
+        m_timer.stop();
         deleteLater();
     }
 
@@ -112,6 +122,7 @@ DemoPlayer::~DemoPlayer() = default;
 
 void DemoPlayer::placeWindow(double width, double height, double verticalOffset, double resultPanelWidth)
 {
+    stop();
     const QSize screen = screenSize ? screenSize() : QSize();
     // Screen coordinates grow downwards here: an offset upwards is a smaller y.
     const double x = screen.width() * 0.5 - width * 0.5;
@@ -122,6 +133,7 @@ void DemoPlayer::placeWindow(double width, double height, double verticalOffset,
     }
     if (m_calculatorView) {
         m_calculatorView->setResultPanelWidth(resultPanelWidth);
+        emit willReplaceText();
         m_calculatorView->setText(QString());
     }
 }
@@ -190,8 +202,15 @@ void DemoPlayer::showSample(Sample sample)
 
 void DemoPlayer::play(const DemoScript &script)
 {
-    auto *run = new Run(*this, script);
-    run->start();
+    stop();
+    m_run = new Run(*this, script);
+    m_run->start();
+}
+
+void DemoPlayer::stop()
+{
+    // Deleted at once: its timer must not fire again.
+    delete m_run.data();
 }
 
 DemoScript DemoPlayer::siteDemoScript()

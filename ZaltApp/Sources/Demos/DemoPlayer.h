@@ -18,8 +18,12 @@ namespace zaltapp {
 // place and empty the calculator.
 //
 // Demos run on the main thread, driven by timers: every keystroke is an edit of the calculator
-// view, reported to its delegate like the person's own. A demo runs to its end once started;
-// starting another meanwhile lets both type, interleaved. A demo whose view has gone stops.
+// view, reported to its delegate like the person's own. A demo runs to its end unless another
+// demo or a sample is started, which stops it first (two demos never type into each other). A demo
+// whose view has gone stops.
+//
+// Every demo and sample replaces the calculator's text as a whole: `willReplaceText` is sent first,
+// so that the document shown can be kept and the demo's text go into a new one.
 //
 // Main thread only. The window and the view are not owned (the composition root owns them).
 class DemoPlayer final : public QObject {
@@ -35,9 +39,9 @@ public:
     QWidget *window() const { return m_window; }
     zaltview::CalculatorView *calculatorView() const { return m_calculatorView; }
 
-    // Sizes the window to width × height, centred on the main screen and moved `verticalOffset`
-    // upwards (a negative offset moves it down), sets the results column's width and empties the
-    // calculator.
+    // Stops a running demo, sizes the window to width × height, centred on the main screen and moved
+    // `verticalOffset` upwards (a negative offset moves it down), sets the results column's width and
+    // empties the calculator (after `willReplaceText`).
     void placeWindow(double width, double height, double verticalOffset, double resultPanelWidth);
     // placeWindow() with the width for the locale's language, height 370, offset 0, column 110.
     void placeWindowForLanguage();
@@ -74,18 +78,26 @@ public:
     // Multiplies every pause: 1 plays at the scripted pace, 0 as fast as the event loop turns.
     double timeScale = 1.0;
 
-    // Plays `script` into the calculator; the common part of the demos.
+    // Plays `script` into the calculator, stopping a demo that is still typing; the common part of
+    // the demos.
     void play(const DemoScript &script);
+    // Stops the demo that is typing, if any; what it typed stays.
+    void stop();
+    // Whether a demo is typing.
+    bool isPlaying() const { return !m_run.isNull(); }
 
 signals:
     // A demo typed its last step.
     void demoFinished();
+    // The calculator's text is about to be replaced by a sample or a demo's text.
+    void willReplaceText();
 
 private:
     class Run;
 
     QPointer<QWidget> m_window;
     QPointer<zaltview::CalculatorView> m_calculatorView;
+    QPointer<Run> m_run;
 };
 
 } // namespace zaltapp

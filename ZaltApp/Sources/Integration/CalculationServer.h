@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QUrlQuery>
 #include <atomic>
+#include <chrono>
 
 namespace zalt {
 class ZaltEngine;
@@ -14,23 +15,38 @@ namespace zaltapp {
 
 // The local HTTP endpoint that lets a launcher show results without opening the window: a request
 // for the path "/" (any method) carries the text in the query parameter "q" and gets the result of
-// the text's first line as a plain-text body, always with status 200. Other paths get the server's
-// own not-found reply.
+// the text's first line as a plain-text body, with status 200. Other paths get 404.
 //
 // The endpoint listens on the loopback addresses only (127.0.0.1, and ::1 where the machine has
-// IPv6), so nothing outside the machine reaches it. Requests are
-// served on the endpoint's own thread, one at a time; each calculates synchronously in a context of
-// its own (never the calculator view's) under the engine-wide lock, so a request and the calculation
-// of typed text never overlap. Script log lines of a request reach the engine's delegate on that
-// thread.
+// IPv6), so nothing outside the machine reaches it, and it defends itself against what can still
+// reach it:
+// - a "Host" header other than localhost, 127.0.0.1 or [::1] (with this port, or none) gets 403, so
+//   that a web page cannot read results through a name that points at this machine;
+// - a request line and headers over 32 KiB, a "q" over 16 KiB (UTF-8, decoded) and a body over
+//   64 KiB get 413 without being read into memory; only the first line of "q" is calculated;
+// - a connection that has not sent its whole request within 10 s is closed; at most 16 are served
+//   at once, and the next ones get 503.
+// Each connection carries one request (the reply closes it).
 //
-// Threads: create, start, stop and destroy it on the main thread. `engine` is not owned and must
-// outlive the server; destroying the server waits for a request being served.
+// Calculations run on a small pool of their own, never on the thread that reads the network, so a
+// slow calculation delays only its own reply: each calculates synchronously in a context of its own
+// (never the calculator view's), under the engine-wide lock. Script log lines of a request reach the
+// engine's delegate on that pool's thread.
+//
+// Threads: create, start, stop and destroy it on the main thread, which never waits for a
+// calculation. `engine` is not owned and must outlive the server; destroying the server waits for
+// a calculation being made.
 class CalculationServer final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr quint16 defaultPort = 15055;
+    // The limits above.
+    static constexpr qsizetype maxHeadBytes = 32 * 1024;
+    static constexpr qsizetype maxTextBytes = 16 * 1024;
+    static constexpr qsizetype maxBodyBytes = 64 * 1024;
+    static constexpr int maxConnections = 16;
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{10000};
 
     // Not listening yet. `port` 0 listens on a free port chosen by the system (tests).
     explicit CalculationServer(zalt::ZaltEngine &engine, quint16 port = defaultPort,
@@ -39,6 +55,9 @@ public:
 
     CalculationServer(const CalculationServer &) = delete;
     CalculationServer &operator=(const CalculationServer &) = delete;
+
+    // How long a connection may take to send its request; set before `start` (tests shorten it).
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     // Starts listening unless it already does. A failure (the port is taken) is logged and
     // otherwise ignored: the program runs without the endpoint, and a later start tries again.
@@ -54,18 +73,21 @@ public:
     // The port listened on; 0 while not listening.
     quint16 port() const { return m_listeningPort.load(); }
 
-    // The reply body for a request's decoded query: the text is the value of the last "q" pair
-    // (case-sensitive; none gives the empty text), calculated in a new context with the engine's
-    // default precision, never the user's. The first line's displayed result, or the empty
-    // string when the engine has no worker yet, the result has no lines or the line no value.
-    // Runs on the calling thread.
-    static QString replyText(zalt::ZaltEngine &engine, const QUrlQuery &query);
+    // The text of a request's decoded query: the value of the last "q" pair (case-sensitive; none
+    // gives the empty text) up to its first line break.
+    static QString requestText(const QUrlQuery &query);
+    // The reply body for `text`, calculated in a new context with the engine's default precision,
+    // never the user's: the first line's displayed result, or the empty string when the engine has
+    // no worker yet, the result has no lines or the line no value. Runs on the calling thread.
+    static QString replyText(zalt::ZaltEngine &engine, const QString &text);
 
 private:
+    class Connection;
     class Endpoint;
 
     zalt::ZaltEngine &m_engine;
     const quint16 m_port;
+    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
     QThread m_thread;
     Endpoint *m_endpoint = nullptr; // lives on m_thread, deleted there when it finishes
     std::atomic<quint16> m_listeningPort{0};

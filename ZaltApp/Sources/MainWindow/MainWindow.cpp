@@ -5,6 +5,7 @@
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "MainWindowDelegate.h"
+#include "NoticeField.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
 #include "ZaltView/CalculatorView.h"
@@ -13,6 +14,7 @@
 #include "ZaltView/ViewUtilities.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +91,9 @@ MainWindow::MainWindow(const QRect &contentRect)
     m_totalResultView = new zaltview::ResultView(m_contentView);
     m_totalResultView->setTextFont(m_bottomAreaFont);
     m_bottomContainer = new DisappearingContainer(m_contentView);
+    m_noticeField = new NoticeField(m_contentView);
+    m_noticeField->setObjectName(QStringLiteral("notice"));
+    connect(m_noticeField, &NoticeField::clicked, this, &MainWindow::noticeClicked);
 
     setUpViews();
     layOutViews();
@@ -189,6 +194,41 @@ void MainWindow::showButtonHint(ImageButton *button)
     else if (button == m_listButton)
         hint = localized("All calculations", "Hint when user move mouse over list button");
     showMessage(hint);
+}
+
+void MainWindow::showNotice(const QString &text)
+{
+    m_noticeField->setText(text);
+    m_noticeField->show();
+    m_noticeField->raise();
+    updateLayout();
+}
+
+void MainWindow::hideNotice()
+{
+    m_noticeField->hide();
+    m_noticeField->clear();
+}
+
+QString MainWindow::notice() const
+{
+    return m_noticeField->isVisibleTo(this) ? m_noticeField->text() : QString();
+}
+
+void MainWindow::addThemedMenu(QMenu *menu)
+{
+    m_themedMenus.append(menu);
+    menu->setStyleSheet(m_menuStyle);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_contextMenu) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void MainWindow::addButtonClicked()

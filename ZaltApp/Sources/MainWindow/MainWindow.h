@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -21,6 +23,7 @@ class AppWindowContentView;
 class DisappearingContainer;
 class DraggableTextField;
 class MainWindowDelegate;
+class NoticeField;
 class UnclickableTextField;
 
 // The application's one document window: frameless, with rounded corners, movable by its title and
@@ -76,8 +79,23 @@ public:
     // empty text for any other button), shown as by showMessage().
     void showButtonHint(ImageButton *button);
 
+    // A notice over the bottom of the calculator that stays until it is hidden (a document that cannot
+    // be saved, where unsaved text was kept); a click on it is reported with `noticeClicked`.
+    void showNotice(const QString &text);
+    void hideNotice();
+    // The notice shown; empty while none is.
+    QString notice() const;
+
     void applyLightTheme();
     void applyNightTheme();
+
+    // The menu a right click on the window's bars shows (the calculator has its own); none shows
+    // nothing. Not owned.
+    QMenu *contextMenu() const { return m_contextMenu; }
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // A menu the window shows (its own, the export menu) takes the window's theme from now on. Not
+    // owned.
+    void addThemedMenu(QMenu *menu);
 
     // What the buttons do.
     void addButtonClicked();
@@ -113,6 +131,7 @@ public:
     UnclickableTextField *messageTextField() const { return m_messageTextField; }
     zaltview::ResultView *totalResultView() const { return m_totalResultView; }
     DisappearingContainer *bottomContainer() const { return m_bottomContainer; }
+    NoticeField *noticeField() const { return m_noticeField; }
 
     // ---- Fixed looks -----------------------------------------------------------------------------
     const ImageButtonColorScheme &defaultButtonColorScheme() const { return m_defaultButtonColorScheme; }
@@ -135,6 +154,8 @@ public:
 signals:
     // Sent whenever isVisibleOnScreen() changes.
     void occlusionStateChanged();
+    // The person clicked the notice.
+    void noticeClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -148,6 +169,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void setUpViews();
@@ -199,6 +221,10 @@ private:
     UnclickableTextField *m_messageTextField = nullptr;
     zaltview::ResultView *m_totalResultView = nullptr;
     DisappearingContainer *m_bottomContainer = nullptr;
+    NoticeField *m_noticeField = nullptr;
+    QPointer<QMenu> m_contextMenu;
+    QList<QPointer<QMenu>> m_themedMenus;
+    QString m_menuStyle;
 
     std::chrono::milliseconds m_fadeDuration;
     bool m_movableByWindowBackground = false;

@@ -5,6 +5,7 @@
 #include "DisappearingContainer.h"
 #include "DraggableTextField.h"
 #include "MainWindow.h"
+#include "NoticeField.h"
 #include "UnclickableTextField.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
@@ -81,6 +82,14 @@ struct MainWindow::ThemeLook {
     QColor totalOver;
     QColor totalOverBackground;
     QColor totalClickedBackground;
+    QColor noticeText;
+    QColor noticeBackground;
+    // The window's menus: background, text, lines, the item under the pointer, disabled items.
+    QColor menuBackground;
+    QColor menuText;
+    QColor menuLine;
+    QColor menuSelection;
+    QColor menuDisabled;
 };
 
 void MainWindow::layOutViews()
@@ -107,6 +116,10 @@ void MainWindow::layOutViews()
     }
     for (QWidget *view : contentOrder)
         view->show();
+    // Above the calculator, shown only while there is something to say.
+    m_noticeField->setParent(m_contentView);
+    m_noticeField->raise();
+    m_noticeField->hide();
     for (QWidget *view : {static_cast<QWidget *>(m_titleTextField), static_cast<QWidget *>(m_addButton),
                           static_cast<QWidget *>(m_listButton), static_cast<QWidget *>(m_settingsButton),
                           static_cast<QWidget *>(m_exportButton)})
@@ -176,6 +189,12 @@ void MainWindow::updateLayout()
     m_messageTextField->setGeometry(
         centredText(m_messageTextField->sizeHint(), width, height - messageBottom));
     m_totalResultView->setGeometry(centredText(m_totalResultView->sizeHint(), width, height - totalBottom));
+
+    // The notice covers the bottom of the calculator, across its width.
+    const QRect calculator = m_calculatorView->geometry();
+    const int noticeHeight = std::min(calculator.height(), m_noticeField->heightForWidth(calculator.width()));
+    m_noticeField->setGeometry(calculator.left(), calculator.bottom() + 1 - noticeHeight, calculator.width(),
+                               noticeHeight);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -195,7 +214,8 @@ void MainWindow::applyLightTheme()
     applyThemeLook({Qt::white, m_defaultButtonColorScheme, m_defaultTopButtonColorScheme, hex("111111"),
                     m_bottomTextColorLightTheme, m_bottomTextColorLightTheme,
                     m_bottomTextColorActiveLightTheme, m_bottomBackgroundHoverColorLightTheme,
-                    m_bottomBackgroundClickColorLightTheme});
+                    m_bottomBackgroundClickColorLightTheme, hex("7A4100"), hex("FFF1CC"), Qt::white, hex("111111"),
+                    hex("DDDDDD"), hex("E8E8E8"), hex("9A9A9A")});
 }
 
 void MainWindow::applyNightTheme()
@@ -203,7 +223,8 @@ void MainWindow::applyNightTheme()
     applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
                     m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
                     m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
-                    m_bottomBackgroundClickColorNightTheme});
+                    m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224"), hex("2A2B30"), hex("E0E0EE"),
+                    hex("3C3D43"), hex("3C3D45"), hex("6A6A70")});
 }
 
 void MainWindow::applyThemeLook(const ThemeLook &look)
@@ -229,6 +250,20 @@ void MainWindow::applyThemeLook(const ThemeLook &look)
     m_totalResultView->setOverTextColor(look.totalOver);
     m_totalResultView->setOverBackgroundColor(look.totalOverBackground);
     m_totalResultView->setClickedBackgroundColor(look.totalClickedBackground);
+    m_noticeField->setColors(look.noticeText, look.noticeBackground);
+
+    const auto name = [](const QColor &color) { return color.name(QColor::HexRgb); };
+    m_menuStyle = QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px 0; }"
+                                 "QMenu::item { padding: 4px 24px 4px 16px; background: transparent; }"
+                                 "QMenu::item:selected { background: %4; }"
+                                 "QMenu::item:disabled { color: %5; }"
+                                 "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }")
+                      .arg(name(look.menuBackground), name(look.menuText), name(look.menuLine),
+                           name(look.menuSelection), name(look.menuDisabled));
+    for (const QPointer<QMenu> &menu : std::as_const(m_themedMenus)) {
+        if (menu)
+            menu->setStyleSheet(m_menuStyle);
+    }
 }
 
 } // namespace zaltapp

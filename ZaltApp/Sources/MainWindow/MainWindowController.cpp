@@ -65,10 +65,12 @@ void MainWindowController::windowListButtonClicked(MainWindow *, ImageButton *se
         m_delegate->mainWindowControllerListClicked(sender);
 }
 
-void MainWindowController::windowSettingsButtonClicked(MainWindow *)
+void MainWindowController::windowSettingsButtonClicked(MainWindow *window)
 {
-    if (m_delegate)
-        m_delegate->mainWindowControllerSettingsClicked();
+    // The gear opens the window's menu, upwards from the bottom bar; the preferences are in it.
+    QMenu *menu = window->contextMenu();
+    const QPoint corner = window->settingsButton()->mapToGlobal(QPoint(0, 0));
+    menu->popup(QPoint(corner.x(), corner.y() - menu->sizeHint().height()));
 }
 
 void MainWindowController::windowExportButtonClicked(ImageButton *sender)
@@ -78,6 +80,8 @@ void MainWindowController::windowExportButtonClicked(ImageButton *sender)
 
 void MainWindowController::windowDidClosed(MainWindow *)
 {
+    if (m_delegate)
+        m_delegate->mainWindowControllerWindowClosed();
 }
 
 void MainWindowController::windowGrandTotalClicked(MainWindow *window)
@@ -203,6 +207,8 @@ bool MainWindowController::openFile(const QString &path)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
+    if (m_delegate)
+        m_delegate->mainWindowControllerWillReplaceText();
     m_window->calculatorView()->setText(zaltview::sanitizePasteboardString(text));
     return true;
 }

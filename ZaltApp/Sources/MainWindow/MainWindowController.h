@@ -17,7 +17,7 @@ class ImageButton;
 class MainWindowControllerDelegate;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
-// clicks on to its delegate, pops up the export menu, copies the grand total, shows "Click to copy"
+// clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand total, shows "Click to copy"
 // and "Result copied" in the bottom bar while the pointer is over a result, writes the total line
 // after every calculation, keeps the window on screen when it is shown, and loads a text file into
 // the editor. It owns no views and decides nothing about documents.
@@ -64,8 +64,9 @@ public:
 
     // Replaces the editor's text (clearing its undo history) with the text of the file at `path`, read
     // as UTF-8, each line cut before its first result separator (so an exported document becomes
-    // input again). A file that cannot be read as UTF-8 text changes nothing; the result says whether
-    // the text was loaded.
+    // input again). The delegate hears `mainWindowControllerWillReplaceText` first, so that the
+    // document shown is kept and the file's text becomes a new one. A file that cannot be read as
+    // UTF-8 text changes nothing; the result says whether the text was loaded.
     bool openFile(const QString &path);
 
     // The total line after a calculation: "Total: " and the grand total of `context`, or nothing when

@@ -17,6 +17,11 @@ public:
     virtual void mainWindowControllerListClicked(ImageButton *listButton) = 0;
     // The window became visible on screen or stopped being visible (hidden, minimised, unexposed).
     virtual void mainWindowControllerOcclusionChanged() = 0;
+    // The person closed the window (its close button, Ctrl+W, the window manager).
+    virtual void mainWindowControllerWindowClosed() = 0;
+    // A file's text is about to replace the calculator's: the current document must be kept and the
+    // file's text go into a new one.
+    virtual void mainWindowControllerWillReplaceText() = 0;
 };
 
 } // namespace zaltapp

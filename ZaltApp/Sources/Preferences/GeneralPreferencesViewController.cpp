@@ -31,6 +31,7 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     m_fontSizePopUp->addItems({tr("Auto", "Font size"), tr("Small", "Font size"), tr("Medium", "Font size"),
                                tr("Large", "Font size")});
     m_alfredIntegrationCheckbox = new QCheckBox(tr("Launcher integration (local HTTP on port 15055)"), this);
+    m_automaticUpdateChecksCheckbox = new QCheckBox(tr("Check for updates automatically"), this);
     m_actionButton = new QPushButton(tr("Send Feedback…"), this);
     m_documentsFolderField = new QLineEdit(this);
     m_documentsFolderField->setReadOnly(true);
@@ -50,6 +51,7 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     form->addRow(QString(), m_darkThemeCheckbox);
     form->addRow(QString(), m_alwaysOnTopCheckbox);
     form->addRow(QString(), m_alfredIntegrationCheckbox);
+    form->addRow(QString(), m_automaticUpdateChecksCheckbox);
     auto *documentsFolder = new QHBoxLayout;
     documentsFolder->addWidget(m_documentsFolderField, 1);
     documentsFolder->addWidget(m_documentsFolderButton);
@@ -72,6 +74,8 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
             &GeneralPreferencesViewController::alwaysOnTopCheckboxChanged);
     connect(m_alfredIntegrationCheckbox, &QCheckBox::clicked, this,
             &GeneralPreferencesViewController::alfredIntegrationChanged);
+    connect(m_automaticUpdateChecksCheckbox, &QCheckBox::clicked, this,
+            &GeneralPreferencesViewController::automaticUpdateChecksClicked);
     connect(m_actionButton, &QPushButton::clicked, this, &GeneralPreferencesViewController::sendFeedback);
     connect(m_fontSizePopUp, &QComboBox::activated, this,
             &GeneralPreferencesViewController::fontSizePopUpChanged);
@@ -168,6 +172,12 @@ void GeneralPreferencesViewController::precisionChanged(int precision)
 {
     if (m_delegate)
         m_delegate->generalPreferencesPrecisionChanged(precision);
+}
+
+void GeneralPreferencesViewController::automaticUpdateChecksClicked(bool on)
+{
+    if (m_delegate)
+        m_delegate->generalPreferencesAutomaticUpdateChecksChanged(on);
 }
 
 void GeneralPreferencesViewController::showDocumentsFolder(const QString &chosen,

@@ -34,6 +34,8 @@ public:
     virtual void generalPreferencesAlfredIntegrationChanged(bool on) = 0;
     // The number of decimal places was changed (0 ..= maximumPrecision).
     virtual void generalPreferencesPrecisionChanged(int precision) = 0;
+    // "Check for updates automatically" was clicked.
+    virtual void generalPreferencesAutomaticUpdateChecksChanged(bool on) = 0;
     // Another documents folder was chosen: an absolute path, or empty for the default folder.
     virtual void generalPreferencesDocumentsFolderChanged(const QString &folder) = 0;
 };
@@ -66,6 +68,8 @@ public:
     // Items 0 to 3: auto, small, medium, large.
     QComboBox *fontSizePopUp() const { return m_fontSizePopUp; }
     QCheckBox *alfredIntegrationCheckbox() const { return m_alfredIntegrationCheckbox; }
+    // Whether the update feed is read at start and daily.
+    QCheckBox *automaticUpdateChecksCheckbox() const { return m_automaticUpdateChecksCheckbox; }
     // Sends feedback.
     QPushButton *actionButton() const { return m_actionButton; }
     // The documents folder in use, for reading; "Choose…" opens the folder panel, "Use Default" goes
@@ -99,6 +103,7 @@ private:
     void sendFeedback();
     void fontSizePopUpChanged(int index);
     void precisionChanged(int precision);
+    void automaticUpdateChecksClicked(bool on);
     void chooseDocumentsFolder();
     void documentsFolderChosen(int result);
     void useDefaultDocumentsFolder();
@@ -113,6 +118,7 @@ private:
     QCheckBox *m_alwaysOnTopCheckbox = nullptr;
     QComboBox *m_fontSizePopUp = nullptr;
     QCheckBox *m_alfredIntegrationCheckbox = nullptr;
+    QCheckBox *m_automaticUpdateChecksCheckbox = nullptr;
     QPushButton *m_actionButton = nullptr;
     QLineEdit *m_documentsFolderField = nullptr;
     QPushButton *m_documentsFolderButton = nullptr;

@@ -155,6 +155,8 @@ QString Settings::key(SettingKey settingKey)
         return QStringLiteral("alfredIntegration");
     case SettingKey::DevMode:
         return devModeKey;
+    case SettingKey::UnsavedTextAnnounced:
+        return QStringLiteral("unsavedTextAnnounced");
     case SettingKey::DocumentsFolder:
         return QStringLiteral("documentsFolder");
     }
@@ -411,6 +413,22 @@ void Settings::setAlfredIntegration(bool on)
 bool Settings::devMode() const
 {
     return boolValue(SettingKey::DevMode);
+}
+
+std::optional<QString> Settings::unsavedTextAnnounced() const
+{
+    const QVariant value = m_store.value(key(SettingKey::UnsavedTextAnnounced));
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+void Settings::setUnsavedTextAnnounced(const std::optional<QString> &fileName)
+{
+    if (fileName)
+        write(SettingKey::UnsavedTextAnnounced, *fileName);
+    else
+        m_store.remove(key(SettingKey::UnsavedTextAnnounced));
 }
 
 void Settings::synchronize()

@@ -46,6 +46,7 @@ public:
         WhatsNewVersion,
         AlfredIntegration,
         DevMode,
+        UnsavedTextAnnounced,
         DocumentsFolder,
     };
     static QString key(SettingKey settingKey);
@@ -107,6 +108,10 @@ public:
     void setAlfredIntegration(bool on);
     // The updater's developer mode; false when absent.
     bool devMode() const;
+    // The name of the newest file of unsaved text (text that could not be saved when the program
+    // quit) whose notice the person has dismissed; empty when absent. Storing none removes it.
+    std::optional<QString> unsavedTextAnnounced() const;
+    void setUnsavedTextAnnounced(const std::optional<QString> &fileName);
     // The folder the documents live in, chosen in the preferences; empty when absent, empty or not a
     // string: the documents then live in the local application-data folder. Storing none removes it.
     std::optional<QString> documentsFolder() const;

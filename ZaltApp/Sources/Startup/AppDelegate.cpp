@@ -4,6 +4,8 @@
 #include "LaunchArguments.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "Settings.h"
+#include "WindowMenu.h"
 #include "ZaltApp.h"
 
 #include <QAction>
@@ -36,11 +38,10 @@ void AppDelegate::applicationWillFinishLaunching()
     });
     m_appController->start();
 
-    // There is no menu bar: the Demo menu opens from the window's context menu while it is shown.
+    // There is no menu bar: the Demo menu is a submenu of the window's menu while it is shown.
     if (demoItem->isVisible()) {
-        MainWindow &window = m_root.mainWindow();
-        window.addAction(demoItem);
-        window.setContextMenuPolicy(Qt::ActionsContextMenu);
+        m_root.windowMenu().addGroup({demoItem});
+        m_root.mainWindow().addThemedMenu(&m_root.demoMenu());
     }
 }
 
@@ -48,8 +49,9 @@ void AppDelegate::applicationWillTerminate()
 {
     if (!m_appController)
         return;
-    m_appController->saveCurrentText(false);
+    m_appController->saveBeforeQuitting();
     m_appController->saveWindowFrame();
+    m_appController->settings()->synchronize();
 }
 
 void AppDelegate::applicationDidResignActive()

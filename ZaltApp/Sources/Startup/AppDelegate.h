@@ -31,9 +31,10 @@ public:
 
     // The launch: builds the demo player with the main window (registering the settings' defaults
     // first) and the application controller, hands over the Demo menu item and runs the start
-    // sequence. With the launch word "demo" the Demo menu opens from the main window's context menu.
+    // sequence. With the launch word "demo" the Demo menu joins the main window's menu.
     void applicationWillFinishLaunching();
-    // Saves the current text, then the window frame and the result pane width.
+    // Saves the current text (kept in a file of its own when the store cannot take it), then the
+    // window frame and the result pane width.
     void applicationWillTerminate();
     // The application stopped being active: remembers when, then tries a silent update install
     // (which needs the person to have been away a while, so this attempt only logs).

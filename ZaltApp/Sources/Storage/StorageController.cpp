@@ -17,20 +17,21 @@ void StorageController::setDocstash(std::shared_ptr<docstash::Docstash> docstash
     m_docstash = std::move(docstash);
 }
 
-void StorageController::save(const QString &text, bool force)
+bool StorageController::save(const QString &text, bool force)
 {
     if (!m_docstash || !m_docstash->initialIndexingCompleted())
-        return;
-    if (m_currentEntryID) {
-        m_docstash->setEntryContent(text, *m_currentEntryID, force);
-        return;
-    }
+        return false;
+    if (m_currentEntryID)
+        return m_docstash->setEntryContent(text, *m_currentEntryID, force);
     if (text.isEmpty())
-        return;
+        return true;
     const QString entryId = m_docstash->addEntryContents(text);
+    // A failed first write keeps the text pending under the new id; the next save writes it again.
+    const bool written = m_docstash->getUpdateTimeFor(entryId).has_value();
     m_currentEntryID = entryId;
     if (m_delegate)
         m_delegate->storageControllerDidOpenEntry(*this, entryId);
+    return written;
 }
 
 void StorageController::deleteEntry(const QString &entryId)

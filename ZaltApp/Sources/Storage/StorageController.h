@@ -49,7 +49,10 @@ public:
     // becomes a new entry, which turns current and is reported with `storageControllerDidOpenEntry`;
     // the empty text creates nothing. Nothing happens before the store has finished its first
     // listing, so no entry it has not seen yet can be shadowed by a new one.
-    void save(const QString &text, bool force);
+    // True when the text is on disk afterwards (or there is nothing to keep: the empty text without a
+    // current entry); false before the first listing and when the write failed (the store keeps the
+    // text and writes it again at the next save; `docstash()->lastSaveError()` says why).
+    bool save(const QString &text, bool force);
     // Deletes the entry from the store. When it was the current entry and the store really deleted
     // it, the delegate hears `storageControllerCurrentEntryDeleted` (the store does not echo its own
     // deletions); a deletion the store refused (its file could not be removed) reports nothing and

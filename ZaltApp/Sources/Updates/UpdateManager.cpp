@@ -38,7 +38,6 @@ void UpdateManager::resetUpdaterDefaults()
     QSettings &store = m_services.settings->store();
     store.remove(UpdateChecker::skippedVersionKey);
     store.remove(UpdateChecker::lastCheckTimeKey);
-    store.remove(UpdateChecker::automaticChecksKey);
     store.remove(UpdateChecker::automaticallyUpdateKey);
     m_services.settings->synchronize();
 }
@@ -49,14 +48,26 @@ void UpdateManager::setupUpdater(UpdateControllerDelegate *delegate)
     UpdateController *controller = m_services.controller;
     if (!checker || !controller)
         return;
-    checker->setAutomaticallyChecksForUpdates(true);
+    checker->setAutomaticallyChecksForUpdates(automaticChecks());
     checker->setAutomaticallyDownloadsUpdates(true);
     controller->setDelegate(delegate);
     controller->mainAppcastUrlString = m_addresses.updateFeed;
     controller->devAppcastUrlString = m_addresses.devUpdateFeed;
     controller->devAppcastSettingsKey = Settings::devModeKey;
     checker->setDelegate(controller);
-    checker->checkForUpdatesInBackground();
+    if (checker->automaticallyChecksForUpdates())
+        checker->checkForUpdatesInBackground();
+}
+
+bool UpdateManager::automaticChecks() const
+{
+    return m_services.settings->store().value(UpdateChecker::automaticChecksKey, true).toBool();
+}
+
+void UpdateManager::setAutomaticChecks(bool on)
+{
+    m_services.checker->setAutomaticallyChecksForUpdates(on);
+    m_services.settings->synchronize();
 }
 
 bool UpdateManager::installUpdateIfIdle(std::optional<QDateTime> activeTime, const Environment &environment,

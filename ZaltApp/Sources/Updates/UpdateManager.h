@@ -67,11 +67,17 @@ public:
                   QStringList launchArguments);
 
     // Removes the update checker's stored state: its skipped version, the time of its last check
-    // and its switches for automatic checks and downloads.
+    // and its switch for automatic downloads. The switch for automatic checks is the person's
+    // choice (the General pane) and stays.
     void resetUpdaterDefaults();
-    // Automatic checks and downloads on; the update controller reports to `delegate` and chooses
-    // between the regular and the developer feed; then a background check starts.
+    // Automatic downloads on, automatic checks as the person chose (on unless turned off); the
+    // update controller reports to `delegate` and chooses between the regular and the developer
+    // feed; then, with automatic checks on, a background check starts.
     void setupUpdater(UpdateControllerDelegate *delegate);
+    // Whether the update feed is read at start and daily: the setting behind "Check for updates
+    // automatically", on unless the person turned it off.
+    bool automaticChecks() const;
+    void setAutomaticChecks(bool on);
     // Installs a ready update when the program is in the background, its window is not on screen
     // and the person has been away for the inactivity interval since `activeTime` (now when
     // empty). Before installing, in dock mode or with the window shown, it stores

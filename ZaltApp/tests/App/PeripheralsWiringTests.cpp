@@ -16,6 +16,7 @@
 #include "StorageController.h"
 #include "UpdateChecker.h"
 #include "UpdateController.h"
+#include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
@@ -71,6 +72,7 @@ protected:
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")};
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
+        made.stateFolder = temp.filePath(QStringLiteral("state"));
         return made;
     }
 
@@ -192,6 +194,15 @@ TEST_F(PeripheralsWiringTest, GeneralPaneChangesAreStoredAndAppliedAtOnce)
     pane.alfredIntegrationCheckbox()->click();
     EXPECT_FALSE(root.settings().alfredIntegration());
     EXPECT_EQ(opened.size(), 2); // switching off opens nothing
+
+    // Update checks are on until turned off, and stay off across starts.
+    ASSERT_TRUE(pane.automaticUpdateChecksCheckbox()->isChecked());
+    pane.automaticUpdateChecksCheckbox()->click();
+    EXPECT_FALSE(root.updateChecker().automaticallyChecksForUpdates());
+    root.updateManager().resetUpdaterDefaults();
+    EXPECT_FALSE(root.updateManager().automaticChecks());
+    ZaltApp next(options());
+    EXPECT_FALSE(next.generalPreferences().automaticUpdateChecksCheckbox()->isChecked());
 }
 
 TEST_F(PeripheralsWiringTest, TheTrayMenuReachesTheCommands)

@@ -4,7 +4,12 @@
 #include "../AppTestSupport.h"
 #include "AppController.h"
 #include "AppDelegate.h"
+#include "ApplicationActions.h"
 #include "AutostartHelper.h"
+#include "WindowMenu.h"
+#include "WindowModeController.h"
+#include "DemoPlayer.h"
+#include "NoticeField.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
@@ -20,6 +25,7 @@
 
 #include "Docstash/Docstash.h"
 #include "ZaltEngine/ZaltEngine.h"
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
@@ -36,7 +42,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +81,7 @@ protected:
         made.storeFolder = temp.filePath(QStringLiteral("store"));
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
+        made.stateFolder = temp.filePath(QStringLiteral("state"));
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
         return made;
@@ -237,8 +250,7 @@ TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
     delegate.applicationWillFinishLaunching();
     QAction *item = root.demoMenu().menuAction();
     EXPECT_TRUE(item->isVisible());
-    EXPECT_TRUE(root.mainWindow().actions().contains(item));
-    EXPECT_EQ(root.mainWindow().contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(root.windowMenu().actions().contains(item));
 }
 
 TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLoaded)
@@ -252,8 +264,9 @@ TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLo
 
     CalculatorView *view = root.mainWindow().calculatorView();
     ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("2 + 2\n3 * 3"); }));
-    // The opened text goes into the current document at the next save.
-    EXPECT_EQ(root.storageController().currentEntryID(), kIdA);
+    // The opened text becomes a document of its own at the next save; the latest one stays as it was.
+    EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+    EXPECT_EQ(root.storageController().docstash()->getContentsFor(kIdA), QStringLiteral("1 + 1"));
 }
 
 TEST_F(ZaltAppTest, OnlyZaltFilesAreOpenedAndEveryRequestCountsAsHandled)
@@ -312,6 +325,224 @@ TEST_F(ZaltAppTest, TerminationSavesTheTextThenTheFrame)
     EXPECT_EQ(root.settings().windowFrame().size(), QSize(440, 390));
 }
 
+// ---- No text is lost -----------------------------------------------------------------------------
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurrentOne)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
+    ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("imported.zalt"), "7 * 7"));
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    CalculatorView *view = root.mainWindow().calculatorView();
+    ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("1 + 1"); }));
+    root.appController().autosaveTimer()->stop();
+    apptest::processEvents();
+    // An edit the autosave has not stored yet.
+    view->setCursorLocation(5);
+    view->insertText(QStringLiteral(" + 1"));
+
+    struct Row {
+        const char *name;
+        std::function<void()> replace;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"opening a file", [&] { delegate.openFile(temp.filePath(QStringLiteral("opened.zalt"))); },
+         QStringLiteral("2 + 2\n3 * 3")},
+        {"importing a file",
+         [&] {
+             root.applicationActions().importFile();
+             root.openPanel().selectFile(temp.filePath(QStringLiteral("imported.zalt")));
+             QMetaObject::invokeMethod(&root.openPanel(), "accept", Qt::DirectConnection);
+         },
+         QStringLiteral("7 * 7")},
+        {"choosing a sample", [&] { root.demoPlayer().showSample(DemoPlayer::Sample::variables); },
+         DemoPlayer::sampleText(DemoPlayer::Sample::variables)},
+    };
+    QHash<QString, QByteArray> stored{{kIdA, "1 + 1 + 1"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<QString> before = root.storageController().currentEntryID();
+        ASSERT_TRUE(before.has_value());
+        const QString beforeText = view->text();
+        row.replace();
+        ASSERT_EQ(view->text(), row.expected);
+        root.appController().autosaveTimerDing();
+
+        // The text shown before was saved into its own document, the new text into a new one.
+        const std::optional<QString> after = root.storageController().currentEntryID();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_NE(*after, *before);
+        EXPECT_EQ(fileText(documentPath(*before)), beforeText.toUtf8());
+        stored.insert(*after, row.expected.toUtf8());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            EXPECT_EQ(fileText(documentPath(it.key())), it.value()) << it.key().toStdString();
+        EXPECT_EQ(QDir(temp.filePath(QStringLiteral("store"))).entryList({QStringLiteral("*.txt")}).size(),
+                  stored.size());
+    }
+}
+
+TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    root.appController().autosaveTimer()->stop();
+    CalculatorView *view = root.mainWindow().calculatorView();
+    QTextEdit *editor = view->calcTextView();
+
+    // A document longer than the window, typed, then back to its start.
+    for (int line = 1; line <= 60; ++line) {
+        QTest::keyClicks(editor, QStringLiteral("%1 + 1").arg(line));
+        QTest::keyClick(editor, Qt::Key_Return);
+        apptest::processEvents();
+    }
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    apptest::processEvents();
+    const int top = editor->verticalScrollBar()->value();
+    ASSERT_LT(top, editor->verticalScrollBar()->maximum() / 2);
+    ASSERT_FALSE(root.storageController().currentEntryID().has_value());
+
+    // Its first save makes it a document; the editor is not reloaded with its own text.
+    root.appController().autosaveTimerDing();
+    ASSERT_TRUE(root.storageController().currentEntryID().has_value());
+    apptest::processEvents();
+    EXPECT_EQ(view->cursorLocation(), 0);
+    EXPECT_EQ(editor->verticalScrollBar()->value(), top);
+    EXPECT_TRUE(editor->document()->isUndoAvailable());
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    EXPECT_TRUE(view->text().startsWith(QStringLiteral("91 + 1\n2 + 1"))) << view->text().left(20).toStdString();
+}
+
+TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFirstAutosave)
+{
+    ZaltApp root(options());
+    root.appController().setAutosaveInterval(0.2);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    CalculatorView *view = root.mainWindow().calculatorView();
+    QTextEdit *editor = view->calcTextView();
+    const QString sample = zalt::ZaltEngine::welcomeSample();
+    ASSERT_TRUE(waitUntil([&] { return view->text() == sample; }));
+    apptest::processEvents();
+
+    ASSERT_TRUE(root.mainWindow().isVisible());
+    const auto firstVisibleLine = [&] { return editor->cursorForPosition(QPoint(1, 1)).block().text(); };
+    const qsizetype firstEmptyLine = sample.indexOf(QStringLiteral("\n\n")) + 1;
+    ASSERT_GT(firstEmptyLine, 0);
+    EXPECT_EQ(firstVisibleLine(), QStringLiteral("# Welcome to Zalt"));
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view->cursorLocation(), firstEmptyLine);
+
+    // Left alone, the sample is stored at the first autosave, and the view stays where it was.
+    const QDir store(temp.filePath(QStringLiteral("store")));
+    ASSERT_TRUE(waitUntil([&] { return store.entryList({QStringLiteral("*.txt")}).size() == 1; }));
+    apptest::processEvents();
+    EXPECT_EQ(fileText(store.filePath(store.entryList({QStringLiteral("*.txt")}).constFirst())), sample.toUtf8());
+    EXPECT_EQ(firstVisibleLine(), QStringLiteral("# Welcome to Zalt"));
+    EXPECT_EQ(view->cursorLocation(), firstEmptyLine);
+}
+
+TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
+{
+    const QString storeFolder = temp.filePath(QStringLiteral("store"));
+    const QString movedAway = temp.filePath(QStringLiteral("store-away"));
+    // A plain file where the folder was: nothing can be written there, whoever runs the test.
+    const auto breakFolder = [&] {
+        ASSERT_TRUE(QDir().rename(storeFolder, movedAway));
+        ASSERT_TRUE(temp.write(QStringLiteral("store"), "not a folder"));
+    };
+    const auto mendFolder = [&] {
+        ASSERT_TRUE(QFile::remove(storeFolder));
+        ASSERT_TRUE(QDir().rename(movedAway, storeFolder));
+    };
+    QString kept;
+    {
+        ZaltApp root(options());
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        delegate.applicationWillFinishLaunching();
+        ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+        root.appController().autosaveTimer()->stop();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        MainWindow &window = root.mainWindow();
+        view->setText(QStringLiteral("12 * 12"));
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        EXPECT_TRUE(window.notice().isEmpty());
+
+        breakFolder();
+        view->setText(QStringLiteral("12 * 13"));
+        EXPECT_FALSE(root.appController().saveCurrentText(false));
+        EXPECT_TRUE(window.notice().startsWith(QStringLiteral("Not saved"))) << window.notice().toStdString();
+        EXPECT_TRUE(window.notice().contains(QDir::toNativeSeparators(storeFolder)));
+        // It stays while saves keep failing, and goes with the first one that succeeds.
+        root.appController().autosaveTimerDing();
+        EXPECT_FALSE(window.notice().isEmpty());
+        mendFolder();
+        root.appController().autosaveTimerDing();
+        EXPECT_TRUE(window.notice().isEmpty());
+        EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 13"));
+
+        // Quitting while the folder cannot be written keeps the text in the state folder.
+        breakFolder();
+        view->setText(QStringLiteral("12 * 14"));
+        delegate.applicationWillTerminate();
+        const QStringList files = QDir(temp.filePath(QStringLiteral("state"))).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        kept = temp.filePath(QStringLiteral("state/") + files.constFirst());
+        EXPECT_EQ(fileText(kept), QByteArray("12 * 14"));
+    }
+    mendFolder();
+
+    // The next start says where it is, until the person clicks the notice.
+    ZaltApp next(options());
+    AppDelegate delegate(next);
+    delegate.applicationWillFinishLaunching();
+    MainWindow &window = next.mainWindow();
+    EXPECT_TRUE(window.notice().contains(QDir::toNativeSeparators(kept))) << window.notice().toStdString();
+    QTest::mouseClick(window.noticeField(), Qt::LeftButton);
+    EXPECT_TRUE(window.notice().isEmpty());
+    // Once read, later starts do not say it again.
+    next.appController().showUnsavedTextNotice();
+    EXPECT_TRUE(window.notice().isEmpty());
+}
+
+TEST_F(ZaltAppTest, TheLastResortKeepsWhatWasTypedSinceTheLastSave)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    root.appController().autosaveTimer()->stop();
+    const QDir state(temp.filePath(QStringLiteral("state")));
+    CalculatorView *view = root.mainWindow().calculatorView();
+
+    view->setText(QStringLiteral("8 * 8"));
+    ASSERT_TRUE(root.appController().saveCurrentText(false));
+    // Stored already: nothing to keep.
+    root.appController().lastResortSave();
+    EXPECT_TRUE(state.entryList(QDir::Files).isEmpty());
+
+    // Typed since (the main thread never got to save it): kept in the state folder.
+    view->insertText(QStringLiteral(" + 1"));
+    root.appController().lastResortSave();
+    const QStringList files = state.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(fileText(state.filePath(files.constFirst())), QByteArray("8 * 8 + 1"));
+}
+
 } // namespace
 
 namespace {
@@ -344,6 +575,90 @@ TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
     ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList({"4"}); }));
     root.exportMenu().actions().at(1)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
+}
+
+TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
+{
+    ZaltApp root(options());
+    root.appController();
+    QStringList items;
+    for (const QAction *action : root.windowMenu().actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
+    }
+    EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
+                                  "Copy to Clipboard ", "-", "Docs ", "Preferences… ", "Check for Updates… ", "-",
+                                  "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+    // Shown from the gear and from a right click on the window's bars.
+    EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
+
+    // The calculator's commands join it in one call, before the help commands, shortcuts and all.
+    QAction parentheses(QStringLiteral("Parentheses"));
+    parentheses.setShortcut(QKeySequence(QStringLiteral("Ctrl+(")));
+    QAction deleteAll(QStringLiteral("Delete All"));
+    root.windowMenu().addGroup({&parentheses, &deleteAll});
+    const QList<QAction *> actions = root.windowMenu().actions();
+    const qsizetype at = actions.indexOf(&parentheses);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(actions[at - 1]->isSeparator());
+    EXPECT_EQ(actions[at + 1], &deleteAll);
+    EXPECT_TRUE(actions[at + 2]->isSeparator());
+    EXPECT_EQ(actions[at + 3]->text(), QStringLiteral("Docs"));
+    EXPECT_TRUE(root.mainWindow().actions().contains(&parentheses));
+
+    // In the window's theme.
+    root.settings().setNightTheme(true);
+    root.appController().applyTheme();
+    EXPECT_TRUE(root.windowMenu().styleSheet().contains(QStringLiteral("#2a2b30")));
+    EXPECT_TRUE(root.exportMenu().styleSheet().contains(QStringLiteral("#2a2b30")));
+    root.settings().setNightTheme(false);
+    root.appController().applyTheme();
+    EXPECT_TRUE(root.windowMenu().styleSheet().contains(QStringLiteral("#ffffff")));
+}
+
+TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    int quits = 0;
+    root.windowModeController().quit = [&] { ++quits; };
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    ASSERT_EQ(root.appController().mode(), AppController::AppMode::Dock);
+    MainWindow &window = root.mainWindow();
+    const auto bringUp = [&] {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+
+    ASSERT_TRUE(bringUp());
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    // Nothing would bring a closed window back: closing it quits too.
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 2);
+    ASSERT_TRUE(bringUp());
+    QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 3);
+
+    // The other shortcuts reach their commands.
+    ASSERT_TRUE(bringUp());
+    CalculatorView *view = window.calculatorView();
+    view->setText(QStringLiteral("6 * 7"));
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_EQ(root.storageController().docstash()->allEntries().size(), 1);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(root.savePanel().isVisible());
+    root.savePanel().reject();
+    ASSERT_TRUE(bringUp());
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(root.openPanel().isVisible());
+    root.openPanel().reject();
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
@@ -394,11 +709,10 @@ TEST_F(ZaltAppTest, TheWindowButtonsReachTheController)
     EXPECT_TRUE(view->text().isEmpty());
     EXPECT_FALSE(root.storageController().currentEntryID().has_value());
 
-    // Settings: the preferences window.
+    // Settings: the window's menu, which holds the preferences.
     root.mainWindow().settingsButtonClicked();
-    ASSERT_NE(root.preferencesWindowController().window(), nullptr);
-    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
-    root.preferencesWindowController().close();
+    EXPECT_TRUE(waitUntil([&] { return root.windowMenu().isVisible(); }));
+    root.windowMenu().hide();
 }
 
 } // namespace

@@ -159,7 +159,8 @@ TEST_F(AppControllerTest, AFirstLaunchShowsTheWelcomeSampleAndStoresItAtTheFirst
 {
     startAndWaitUntilReady();
     EXPECT_EQ(view.text(), ZaltEngine::welcomeSample());
-    EXPECT_EQ(view.cursorLocation(), 0);
+    // On its first empty line, where a person would type.
+    EXPECT_EQ(view.cursorLocation(), ZaltEngine::welcomeSample().indexOf(QStringLiteral("\n\n")) + 1);
     EXPECT_TRUE(settings.hasLaunchedBefore());
     EXPECT_FALSE(storageController.currentEntryID().has_value());
 

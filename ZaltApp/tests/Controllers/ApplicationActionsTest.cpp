@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUrlQuery>
@@ -151,6 +152,33 @@ TEST_F(ApplicationActionsCommandsTest, CancelledPanelsChangeNothing)
     actions->exportToFile();
     choose(*savePanel, folder.filePath("once.zalt"));
     EXPECT_TRUE(QFile::exists(folder.filePath("once.zalt")));
+}
+
+TEST_F(ApplicationActionsCommandsTest, AFailedExportTellsThePersonWhichFileAndWhy)
+{
+    ASSERT_TRUE(folder.write("folder", "a file where a folder should be"));
+    const QString path = folder.filePath("folder/sums.zalt");
+    QStringList told;
+    actions->showError = [&](const QString &title, const QString &message) { told << title << message; };
+    EXPECT_FALSE(actions->exportTo(path));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], "Export Failed");
+    EXPECT_TRUE(told[1].contains(QDir::toNativeSeparators(path))) << told[1].toStdString();
+    // The system's reason follows the file's name.
+    EXPECT_GT(told[1].size(), told[1].indexOf(QDir::toNativeSeparators(path)) + path.size() + 2);
+
+    // By default a warning says so over the window, without blocking it.
+    ApplicationActions shown(WebAddresses(), {"3.1", "120"});
+    shown.setServices(actions->services());
+    EXPECT_FALSE(shown.exportTo(path));
+    QMessageBox *box = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<QMessageBox *>(widget); candidate && candidate->isVisible())
+            box = candidate;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(path)));
+    box->close();
 }
 
 TEST_F(ApplicationActionsCommandsTest, AnEmptyCalculatorExportsAnEmptyFile)

@@ -8,6 +8,7 @@
 #include "ZaltView/CalculatorView.h"
 
 #include <QMenu>
+#include <functional>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -232,6 +233,55 @@ TEST_F(DemoPlayerTest, AVanishedViewStopsTheDemo)
     view = nullptr;
     apptest::processEvents();
     EXPECT_TRUE(finished.isEmpty());
+}
+
+TEST_F(DemoPlayerTest, StartingADemoOrASampleStopsTheDemoThatIsTyping)
+{
+    player->timeScale = 1;
+    DemoScript slow;
+    slow.type(QStringLiteral("aaaaaaaaaa"), 0.05);
+    DemoScript quick;
+    quick.type(QStringLiteral("bbbb"), 0);
+
+    player->play(slow);
+    ASSERT_TRUE(apptest::waitUntil([&] { return view->text().contains(u'a'); }));
+    QSignalSpy finished(player.get(), &DemoPlayer::demoFinished);
+    player->play(quick);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(player->isPlaying());
+    apptest::processEvents();
+    // The first demo typed nothing after the second began.
+    EXPECT_TRUE(view->text().endsWith(QStringLiteral("bbbb"))) << view->text().toStdString();
+    EXPECT_LT(view->text().count(u'a'), 10);
+
+    // A sample stops a demo too, and keeps its own text.
+    player->play(slow);
+    ASSERT_TRUE(apptest::waitUntil([&] { return view->text().endsWith(u'a'); }));
+    player->showSample(DemoPlayer::Sample::css);
+    EXPECT_FALSE(player->isPlaying());
+    apptest::processEvents();
+    EXPECT_EQ(view->text(), DemoPlayer::sampleText(DemoPlayer::Sample::css));
+}
+
+TEST_F(DemoPlayerTest, EveryDemoAndSampleAnnouncesThatItReplacesTheText)
+{
+    QSignalSpy replacing(player.get(), &DemoPlayer::willReplaceText);
+    QObject::connect(player.get(), &DemoPlayer::willReplaceText, view, [&] {
+        // Announced while the old text is still there.
+        EXPECT_EQ(view->text(), QStringLiteral("kept"));
+    });
+    const std::function<void()> starts[] = {
+        [&] { player->showWelcomeSample(); },      [&] { player->showGeneralSample(); },
+        [&] { player->showSample(DemoPlayer::Sample::sum); }, [&] { player->playSiteDemo(); },
+        [&] { player->playGeneralDemo(); },        [&] { player->playCssDemo(); },
+        [&] { player->playDateDemo(); },
+    };
+    for (const auto &start : starts) {
+        view->setText(QStringLiteral("kept"));
+        start();
+    }
+    player->stop();
+    EXPECT_EQ(replacing.size(), 7);
 }
 
 TEST_F(DemoPlayerTest, TheDemoMenuDrivesThePlayer)

@@ -14,8 +14,10 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using zaltapp::CalculationServer;
 
@@ -48,6 +50,40 @@ Reply get(quint16 port, const QByteArray &target)
     }
     delete reply;
     return result;
+}
+
+// Sends `request` as it is on a connection of its own and reads the reply until the server closes.
+QByteArray exchange(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    while (socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
+// The status code of a raw reply; 0 for none.
+int statusOf(const QByteArray &reply)
+{
+    const QList<QByteArray> words = reply.left(reply.indexOf("\r\n")).split(' ');
+    return words.size() >= 2 && words[0].startsWith("HTTP/1.") ? words[1].toInt() : 0;
+}
+
+QByteArray bodyOf(const QByteArray &reply)
+{
+    const qsizetype head = reply.indexOf("\r\n\r\n");
+    return head < 0 ? QByteArray() : reply.mid(head + 4);
+}
+
+QByteArray requestFor(quint16 port, const QByteArray &target, const QByteArray &extraHeaders = {},
+                      const QByteArray &body = {})
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extraHeaders +
+           "\r\n" + body;
 }
 
 // Whether a TCP connection to 127.0.0.1:port is refused.
@@ -246,6 +282,147 @@ TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
     pool->setMaxThreadCount(previousMax);
     ASSERT_TRUE(watcher->completed);
     EXPECT_EQ(get(server.port(), "/?q=1%2B1").body, "2");
+}
+
+TEST_F(CalculationServerTest, WhatIsTooLargeIsRefusedWithoutBeingRead)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    const quint16 port = server.port();
+    const QByteArray letters(CalculationServer::maxTextBytes + 1, 'x');
+    const QByteArray padding(CalculationServer::maxHeadBytes + 1, 'p');
+    struct Row {
+        const char *name;
+        QByteArray request;
+        int status;
+        QByteArray body;
+    };
+    const Row rows[] = {
+        {"a q over 16 KiB", requestFor(port, "/?q=" + letters), 413, {}},
+        {"a request line over 32 KiB", requestFor(port, "/?q=1&pad=" + padding), 413, {}},
+        {"headers over 32 KiB", requestFor(port, "/?q=1", "X-Pad: " + padding + "\r\n"), 413, {}},
+        {"a body over 64 KiB",
+         requestFor(port, "/?q=2*3", "Content-Length: 65537\r\n", QByteArray(65537, 'b')), 413, {}},
+        {"a body of unknown length", requestFor(port, "/?q=2*3", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n"),
+         411, {}},
+        {"a body within bounds", requestFor(port, "/?q=2*3", "Content-Length: 4\r\n", "q=99"), 200, "6"},
+        {"a request that is no HTTP", "HELLO\r\n\r\n", 400, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray reply = exchange(port, row.request);
+        EXPECT_EQ(statusOf(reply), row.status) << reply.left(200).constData();
+        if (row.status == 200) {
+            EXPECT_EQ(bodyOf(reply), row.body);
+        }
+    }
+}
+
+TEST_F(CalculationServerTest, AHugeRequestIsRefusedWhileAnotherIsAnswered)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    const quint16 port = server.port();
+
+    // 2 MB of one line, the first half sent and the rest still to come.
+    const QByteArray huge = requestFor(port, "/?q=" + QByteArray(2 * 1024 * 1024, '9') + "%2B1");
+    QTcpSocket big;
+    big.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(big.waitForConnected(5000));
+    big.write(huge.left(huge.size() / 2));
+    while (big.bytesToWrite() > 0 && big.waitForBytesWritten(5000)) {
+    }
+
+    EXPECT_EQ(get(port, "/?q=2%2B2").body, "4");
+
+    big.write(huge.mid(huge.size() / 2));
+    QByteArray answer;
+    while (big.waitForReadyRead(10000))
+        answer += big.readAll();
+    answer += big.readAll();
+    EXPECT_EQ(statusOf(answer), 413) << answer.left(200).constData();
+    EXPECT_EQ(get(port, "/?q=3%2B3").body, "6");
+}
+
+TEST_F(CalculationServerTest, OnlyLocalHostNamesMayAsk)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    const QByteArray port = QByteArray::number(server.port());
+    struct Row {
+        QByteArray host;
+        int status;
+    };
+    const Row rows[] = {
+        {"localhost:" + port, 200}, {"127.0.0.1:" + port, 200},     {"[::1]:" + port, 200},
+        {"LocalHost", 200},         {"evil.example:" + port, 403},  {"127.0.0.1.evil.example:" + port, 403},
+        {"localhost:1", 403},       {"[::1]:" + port + "0", 403},   {"", 403},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.host.constData());
+        const QByteArray reply =
+            exchange(server.port(), "GET /?q=5*5 HTTP/1.1\r\nHost: " + row.host + "\r\n\r\n");
+        EXPECT_EQ(statusOf(reply), row.status);
+        EXPECT_EQ(bodyOf(reply) == "25", row.status == 200);
+    }
+    // A client of old that names no host is no web page.
+    EXPECT_EQ(bodyOf(exchange(server.port(), "GET /?q=5*6 HTTP/1.0\r\n\r\n")), "30");
+}
+
+TEST_F(CalculationServerTest, IdleAndHalfSentConnectionsAreClosed)
+{
+    CalculationServer server(*engine, 0);
+    server.setRequestTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(server.start());
+    for (const QByteArray &sent : {QByteArray(), QByteArray("GET /?q=1 HTTP/1.1\r\nHost: localhost")}) {
+        SCOPED_TRACE(sent.constData());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(sent);
+        EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000));
+    }
+}
+
+TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnce)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < CalculationServer::maxConnections; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    EXPECT_EQ(statusOf(exchange(server.port(), requestFor(server.port(), "/?q=1%2B1"))), 503);
+
+    // One of them finishes its request: the others wait no longer than their own deadline, and the
+    // freed place serves the next request.
+    idle.front()->write(requestFor(server.port(), "/?q=2%2B2"));
+    QByteArray answer;
+    while (idle.front()->waitForReadyRead(10000))
+        answer += idle.front()->readAll();
+    EXPECT_EQ(bodyOf(answer + idle.front()->readAll()), "4");
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] { return statusOf(exchange(server.port(), requestFor(server.port(), "/?q=1%2B1"))) == 200; }));
+}
+
+TEST_F(CalculationServerTest, OnlyTheFirstLineIsCalculated)
+{
+    struct Row {
+        const char *q;
+        const char *text;
+    };
+    const Row rows[] = {
+        {"2*2\n3*3", "2*2"},  {"2*2\r\n3*3", "2*2"}, {"1\u20282", "1"}, {"7", "7"}, {"", ""},
+        {"\nlater", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.q);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("q"), QString::fromUtf8(row.q));
+        EXPECT_EQ(CalculationServer::requestText(query), QString::fromUtf8(row.text));
+    }
 }
 
 } // namespace

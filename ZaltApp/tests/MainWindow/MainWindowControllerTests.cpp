@@ -174,13 +174,27 @@ TEST_F(MainWindowControllerTest, ButtonClicksReachTheDelegate)
 {
     window->addButtonClicked();
     window->listButtonClicked();
-    window->settingsButtonClicked();
-    EXPECT_EQ(delegate.events, QStringList({"add", "list", "settings"}));
+    window->close();
+    EXPECT_EQ(delegate.events, QStringList({"add", "list", "closed"}));
     EXPECT_EQ(delegate.listButton, window->listButton());
 
     controller.setDelegate(nullptr);
     window->addButtonClicked();
     EXPECT_EQ(delegate.events.size(), 3) << "without a delegate the clicks are dropped";
+}
+
+TEST_F(MainWindowControllerTest, TheGearOpensTheWindowMenuAboveIt)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Preferences…"));
+    window->setContextMenu(&menu);
+    ASSERT_TRUE(showAndActivate(*window));
+    delegate.events.clear();
+    window->settingsButtonClicked();
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+    EXPECT_LE(menu.geometry().bottom(), window->settingsButton()->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_TRUE(delegate.events.isEmpty());
+    menu.hide();
 }
 
 TEST_F(MainWindowControllerTest, TheExportButtonPopsUpTheExportMenuAtItsFoot)
@@ -239,6 +253,8 @@ TEST_F(MainWindowControllerTest, OpeningAFileLoadsItsTextWithoutResults)
     ASSERT_TRUE(folder.write(QStringLiteral("sum.zalt"), exported.toUtf8()));
     EXPECT_TRUE(controller.openFile(folder.filePath(QStringLiteral("sum.zalt"))));
     EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("2 + 2\nprice = 3\n"));
+    // Told first, so that the document shown before is kept.
+    EXPECT_EQ(delegate.events, QStringList({"replace"}));
 }
 
 TEST_F(MainWindowControllerTest, AFileThatIsNotUtf8TextChangesNothing)
@@ -251,6 +267,7 @@ TEST_F(MainWindowControllerTest, AFileThatIsNotUtf8TextChangesNothing)
     EXPECT_FALSE(controller.openFile(folder.filePath(QStringLiteral("missing.zalt"))));
     EXPECT_FALSE(controller.openFile(folder.path()));
     EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("1 + 1"));
+    EXPECT_TRUE(delegate.events.isEmpty());
 }
 
 TEST_F(MainWindowControllerTest, EveryChangeOfVisibilityReachesTheDelegate)

@@ -115,6 +115,8 @@ public:
         listButton = button;
     }
     void mainWindowControllerOcclusionChanged() override { events.append(QStringLiteral("occlusion")); }
+    void mainWindowControllerWillReplaceText() override { events.append(QStringLiteral("replace")); }
+    void mainWindowControllerWindowClosed() override { events.append(QStringLiteral("closed")); }
 };
 
 } // namespace apptest

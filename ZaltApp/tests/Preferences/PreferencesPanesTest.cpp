@@ -55,6 +55,10 @@ public:
     {
         calls.append(QString("precision %1").arg(precision));
     }
+    void generalPreferencesAutomaticUpdateChecksChanged(bool on) override
+    {
+        calls.append(QString("updates %1").arg(on));
+    }
     void generalPreferencesDocumentsFolderChanged(const QString &folder) override
     {
         calls.append(QString("documents %1").arg(folder));
@@ -81,10 +85,11 @@ TEST_F(PreferencesPanesTest, EveryGeneralControlReportsItsChange)
     pane.darkThemeCheckbox()->click(); // off again
     pane.alwaysOnTopCheckbox()->click();
     pane.alfredIntegrationCheckbox()->click();
+    pane.automaticUpdateChecksCheckbox()->click();
     pane.actionButton()->click();
     emit pane.fontSizePopUp()->activated(3);
-    EXPECT_EQ(delegate.calls,
-              QStringList({"menubar 1", "autostart 1", "dark 0", "top 1", "alfred 1", "feedback", "font 3"}));
+    EXPECT_EQ(delegate.calls, QStringList({"menubar 1", "autostart 1", "dark 0", "top 1", "alfred 1", "updates 1",
+                                           "feedback", "font 3"}));
 
     // Filling the controls from the settings reports nothing.
     delegate.calls.clear();

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +38,18 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void start(QProcess &program)
+    void start(QProcess &program, const QStringList &arguments = {})
     {
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(ZALT_PROGRAM_PATH), {});
+        program.start(QStringLiteral(ZALT_PROGRAM_PATH), arguments);
         ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    QByteArray document(const QString &name) const
+    {
+        QFile file(storeFolder() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
     QString storeFolder() const { return temp.filePath(QStringLiteral("data/Velmor/Zalt")); }
@@ -54,8 +59,12 @@ protected:
         return QDir(storeFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     }
 
-    // The launch has run once the store holds the default extension script.
-    bool launched() const { return QFile::exists(storeFolder() + QStringLiteral("/extensions/Default.js")); }
+    // The launch has run once the program has listed its documents.
+    static bool launched(QProcess &program, QByteArray &output)
+    {
+        output += program.readAll();
+        return output.contains("Documents folder:");
+    }
 
     void terminate(QProcess &program)
     {
@@ -73,7 +82,8 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 {
     QProcess first;
     start(first);
-    ASSERT_TRUE(waitUntil([&] { return launched(); }, 20000)) << first.readAll().toStdString();
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return launched(first, output); }, 20000)) << output.toStdString();
 
     // Started again while running: it hands its arguments over and leaves at once.
     QProcess second;
@@ -93,12 +103,37 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
 
     QProcess again;
     start(again);
-    ASSERT_TRUE(waitUntil([&] { return again.state() == QProcess::Running; }, 20000));
-    QThread::msleep(1000);
+    QByteArray againOutput;
+    ASSERT_TRUE(waitUntil([&] { return launched(again, againOutput); }, 20000)) << againOutput.toStdString();
     terminate(again);
     EXPECT_EQ(documents(), saved);
     ASSERT_TRUE(welcome.open(QIODevice::ReadOnly));
     EXPECT_EQ(welcome.readAll(), text);
+}
+
+TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfItsOwn)
+{
+    const QString current = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.txt");
+    ASSERT_TRUE(temp.write(QStringLiteral("data/Velmor/Zalt/") + current, "price = 20\nprice * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    QProcess running;
+    start(running);
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return launched(running, output); }, 20000)) << output.toStdString();
+
+    // Opened from a file manager: handed to the running program, which shows it.
+    QProcess opener;
+    start(opener, {temp.filePath(QStringLiteral("sums.zalt"))});
+    ASSERT_TRUE(opener.waitForFinished(20000));
+    // The autosave stores it beside the current document.
+    ASSERT_TRUE(waitUntil([&] { return documents().size() == 2; }, 20000)) << running.readAll().toStdString();
+    terminate(running);
+
+    QStringList saved = documents();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(document(current), QByteArray("price = 20\nprice * 3"));
+    saved.removeOne(current);
+    EXPECT_EQ(document(saved.constFirst()), QByteArray("2 + 2\n3 * 3"));
 }
 
 } // namespace

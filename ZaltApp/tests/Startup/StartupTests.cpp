@@ -2,7 +2,6 @@
 #include "FreshStart.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
-#include "TerminationSignals.h"
 #include "support/TempFolder.h"
 
 #include <QCborArray>
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 using namespace zaltapp;
 
@@ -133,20 +131,3 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped)
 
 } // namespace
 
-namespace {
-
-TEST(TerminationSignalsTest, ASignalBecomesAReportOnTheEventLoop)
-{
-    apptest::application();
-    zaltapp::TerminationSignals handler;
-    ASSERT_TRUE(handler.isInstalled());
-    // A second one does not take the signals away from the first.
-    EXPECT_FALSE(zaltapp::TerminationSignals().isInstalled());
-
-    QSignalSpy spy(&handler, &zaltapp::TerminationSignals::terminationRequested);
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
-    EXPECT_EQ(spy.first().first().toInt(), SIGTERM);
-}
-
-} // namespace

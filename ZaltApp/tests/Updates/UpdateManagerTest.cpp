@@ -280,9 +280,19 @@ TEST_F(UpdateManagerTest, SetUpAndResetOfTheUpdater)
     auto made = manager();
     made->resetUpdaterDefaults();
     for (const QString &key : {UpdateChecker::skippedVersionKey, UpdateChecker::lastCheckTimeKey,
-                               UpdateChecker::automaticChecksKey, UpdateChecker::automaticallyUpdateKey})
+                               UpdateChecker::automaticallyUpdateKey})
         EXPECT_FALSE(store->contains(key)) << key.toStdString();
     EXPECT_EQ(settings->precision(), 4);
+    // Automatic checks are the person's choice: turned off, they stay off and nothing is read.
+    EXPECT_FALSE(made->automaticChecks());
+    struct Quiet final : UpdateControllerDelegate {
+        void newUpdateReadyToBeInstalled() override {}
+    } quiet;
+    made->setupUpdater(&quiet);
+    EXPECT_FALSE(checker->automaticallyChecksForUpdates());
+    EXPECT_FALSE(checker->isChecking());
+    store->remove(UpdateChecker::automaticChecksKey);
+    EXPECT_TRUE(made->automaticChecks()); // on unless turned off
 
     struct Ready final : UpdateControllerDelegate {
         void newUpdateReadyToBeInstalled() override {}

@@ -80,6 +80,7 @@ class FromUnixTimeFunction final : public Function {
 public:
     FromUnixTimeFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 1; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;

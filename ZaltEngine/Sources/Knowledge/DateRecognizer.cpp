@@ -438,6 +438,13 @@ private:
     {
         if (!isNumber(i) || m_tokens[i].digits > 4)
             return;
+        // ISO 8601, "2026-01-15", in every locale.
+        if (m_tokens[i].digits == 4 && isSymbol(i + 1, u'-', true) && isNumber(i + 2, true) &&
+            m_tokens[i + 2].digits <= 2 && isSymbol(i + 3, u'-', true) && isNumber(i + 4, true) &&
+            m_tokens[i + 4].digits <= 2) {
+            consider(i + 5, m_tokens[i].value, m_tokens[i + 2].value, m_tokens[i + 4].value);
+            return;
+        }
         char16_t separator = 0;
         if (isSymbol(i + 1, u'/', true))
             separator = u'/';
@@ -501,6 +508,8 @@ bool mayBegin(const QList<Token> &tokens, qsizetype i, const QHash<QString, int>
     const Token &next = tokens[i + 1];
     if (next.kind == Kind::Symbol && !next.spaceBefore) {
         if (next.symbol == u':' || next.symbol == u'/' || next.symbol == separator.unicode())
+            return true;
+        if (next.symbol == u'-' && token.digits == 4)
             return true;
         return next.symbol == u'.' && i + 2 < tokens.size() && tokens[i + 2].kind == Kind::Word &&
                months.contains(tokens[i + 2].word);

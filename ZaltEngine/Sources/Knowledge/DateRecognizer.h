@@ -40,7 +40,7 @@ public:
 //   day);
 // - numeric dates in the order of the locale's short date style ("3/5/2024", "3/5", "3/5/24"
 //   in the United States, "5/3/2024" in Britain, "5.3.2024" where "." separates; a "." date
-//   needs its year, so that "5.3" stays a number);
+//   needs its year, so that "5.3" stays a number), and ISO dates ("2024-03-05") everywhere;
 // - weekdays: "Friday" (the next Friday, today when it is one), "next Friday" (the next Friday
 //   after today), "last Friday", "this Friday", with a time ("Friday at 3pm"), before a date
 //   ("Fri, March 5": the date counts); abbreviations ("Fri") only with "next", "last", "this",

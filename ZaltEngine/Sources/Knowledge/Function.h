@@ -33,6 +33,12 @@ public:
 
     virtual std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) = 0;
 
+    // How many arguments the function reads, when that is fixed; empty when it varies or is not
+    // known (a script's function). With a fixed count, the numbers written after the name are
+    // kept apart as its arguments ("root 3 125"), and a minus before an argument it still needs
+    // is that argument's sign ("abs -2.5").
+    virtual std::optional<int> argumentCount() const { return std::nullopt; }
+
 private:
     QString m_id;
     QStringList m_phrases;

@@ -30,4 +30,10 @@ std::optional<Value> FunctionManager::evaluate(const QString &functionId, const 
     return function->evaluate(arguments, context);
 }
 
+std::optional<int> FunctionManager::argumentCount(const QString &functionId) const
+{
+    const auto found = m_evaluators.constFind(functionId);
+    return found == m_evaluators.cend() ? std::nullopt : found.value()->argumentCount();
+}
+
 } // namespace zalt

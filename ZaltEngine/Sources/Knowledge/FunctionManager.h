@@ -38,6 +38,9 @@ public:
     // no function has that identifier.
     std::optional<Value> evaluate(const QString &functionId, const QList<Value> &arguments,
                                   Context &context) const;
+    // How many arguments the function registered under `functionId` reads; empty when that is
+    // not fixed or there is no such function.
+    std::optional<int> argumentCount(const QString &functionId) const;
 
 private:
     PhraseDetector<QString> m_phraseDetector;

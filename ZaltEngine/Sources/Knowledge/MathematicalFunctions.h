@@ -23,53 +23,62 @@ class UnitConverter;
 //
 // Stateless; the trigonometric functions read the calculator's unit converter.
 
-// √x, double.
-class SqrtFunction final : public Function {
+// The common frame: a function of numbers reads one argument unless it says otherwise.
+class MathematicalFunction : public Function {
 public:
     using Function::Function;
+    std::optional<int> argumentCount() const override { return 1; }
+};
+
+// √x, double.
+class SqrtFunction final : public MathematicalFunction {
+public:
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // Degree n, radicand x: x^(1/n) in double; for a negative x and an odd integer n, −((−x)^(1/n)).
 // Built on the degree's value.
-class NthRootFunction final : public Function {
+class NthRootFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 2; }
 };
 
 // ∛x, double (negative for a negative x).
-class CbrtFunction final : public Function {
+class CbrtFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // |x| in the decimal type (NaN stays NaN).
-class AbsFunction final : public Function {
+class AbsFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // Base b, value x: log2(x) / log2(b) in double; NaN when b is 1. Built on the base's value.
-class LogFunction final : public Function {
+class LogFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 2; }
 };
 
 // ln x in double; NaN for 0.
-class LnFunction final : public Function {
+class LnFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // x! with decimalmath::factorial (exact for integers, gamma(x + 1) otherwise).
-class FactorialFunction final : public Function {
+class FactorialFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
@@ -77,10 +86,10 @@ public:
 // converted to radians with the unit converter (none: used as it is); a unit of another
 // category makes the result NaN, a unit the converter cannot place at all makes it empty.
 // The result has no unit.
-class DirectTrigonometricFunction : public Function {
+class DirectTrigonometricFunction : public MathematicalFunction {
 public:
     DirectTrigonometricFunction(std::shared_ptr<UnitConverter> unitConverter, QString id, QStringList phrases)
-        : Function(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
+        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
     {
     }
     const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
@@ -114,11 +123,11 @@ public:
 // Arcsine and arccosine (decimalmath, NaN outside −1 … 1) and arctangent (double). The
 // argument is read as a plain number whatever its unit; the angle comes back in degrees
 // through the unit converter, or in radians when it cannot be converted.
-class InverseTrigonometricFunction : public Function {
+class InverseTrigonometricFunction : public MathematicalFunction {
 public:
     InverseTrigonometricFunction(std::shared_ptr<UnitConverter> unitConverter, QString id,
                                  QStringList phrases)
-        : Function(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
+        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
     {
     }
     const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
@@ -151,42 +160,42 @@ public:
 };
 
 // Hyperbolic sine, cosine and tangent with decimalmath.
-class SinhFunction final : public Function {
+class SinhFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
-class CoshFunction final : public Function {
+class CoshFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
-class TanhFunction final : public Function {
+class TanhFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // To the nearest integer, halves away from zero, in the decimal type (2.5 gives 3, −2.5 −3).
-class RoundFunction final : public Function {
+class RoundFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // The smallest integer not below x, double.
-class CeilFunction final : public Function {
+class CeilFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 
 // The largest integer not above x, double.
-class FloorFunction final : public Function {
+class FloorFunction final : public MathematicalFunction {
 public:
-    using Function::Function;
+    using MathematicalFunction::MathematicalFunction;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 };
 

@@ -114,11 +114,14 @@ const UnitRow kVolume[] = {
 const ExtraPhrases kVolumeExtraPhrases[] = {
     {u"cbinch", u"inch3"},
     {u"cbcm", u"cm3"},
+    {u"cbm", u"m3"},
 };
 
 const UnitRow kData[] = {
     {u"bit", nullptr, u"bit", noRatio, Si | KeepCase | PositiveSiPrefixes | IecPrefixes},
     {u"byte", nullptr, u"bit", exact(u"8"), Si | KeepCase | PositiveSiPrefixes | IecPrefixes},
+    // The kilobyte as people write it, "KB", shown as written; "kB" is the SI-prefixed one.
+    {u"kilobyte_caps", nullptr, u"bit", exact(u"8000"), KeepCase},
 };
 
 const UnitRow kTemperature[] = {

@@ -16,16 +16,33 @@ std::optional<QString> UnitManager::format(const QString &unitId) const
     return found == m_formats.cend() ? std::nullopt : std::optional<QString>(found.value());
 }
 
+namespace {
+
+constexpr QChar greekMu(0x03BC);
+constexpr QChar microSign(0x00B5);
+
+} // namespace
+
+void UnitManager::addPhrase(const QString &phrase, const QString &unitId, bool normalize)
+{
+    m_phraseDetector.add(phrase, unitId, normalize);
+    // Keyboards type the micro sign where the prefix is the Greek mu: both name the unit.
+    if (phrase.contains(greekMu))
+        m_phraseDetector.add(QString(phrase).replace(greekMu, microSign), unitId, normalize);
+    else if (phrase.contains(microSign))
+        m_phraseDetector.add(QString(phrase).replace(microSign, greekMu), unitId, normalize);
+}
+
 void UnitManager::add(const Unit &unit, bool wordPhrases)
 {
     if (unit.phrases()) {
         for (const QString &phrase : *unit.phrases())
-            m_phraseDetector.add(phrase, unit.id(), !wordPhrases);
+            addPhrase(phrase, unit.id(), !wordPhrases);
     }
     if (unit.internationalSymbol())
-        m_phraseDetector.add(*unit.internationalSymbol(), unit.id(), false);
+        addPhrase(*unit.internationalSymbol(), unit.id(), false);
     if (unit.localizedSymbol())
-        m_phraseDetector.add(*unit.localizedSymbol(), unit.id(), false);
+        addPhrase(*unit.localizedSymbol(), unit.id(), false);
     if (unit.format())
         m_formats.insert(unit.id(), *unit.format());
 }

@@ -34,10 +34,13 @@ public:
     // Registers the unit's phrases (normalised to single-blank-separated words unless
     // `wordPhrases`: then as given), then its international and localised symbols (never
     // normalised), each with the unit's identifier as object, then its format. A unit without
-    // a format leaves an earlier format of its identifier in place.
+    // a format leaves an earlier format of its identifier in place. A phrase written with the
+    // Greek mu is also registered with the micro sign, and the other way round.
     void add(const Unit &unit, bool wordPhrases);
 
 private:
+    void addPhrase(const QString &phrase, const QString &unitId, bool normalize);
+
     PhraseDetector<QString> m_phraseDetector;
     QHash<QString, QString> m_formats;
 };

@@ -4,6 +4,8 @@
 
 #include "Platform/DecimalMath.h"
 
+#include <utility>
+
 namespace zalt {
 
 namespace {
@@ -18,6 +20,52 @@ Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &conve
     if (!unit)
         return lhs;
     return converter.convert(lhs, *unit, context).value_or(lhs);
+}
+
+// 1, 2 or 3 for a length, an area or a volume (a unit whose base is "m", "m2" or "m3"); 0 for
+// every other unit.
+int spatialDimension(const UnitConverter &converter, const QString &unitId)
+{
+    const std::optional<QString> base = converter.baseUnitId(unitId);
+    if (!base)
+        return 0;
+    if (*base == QLatin1String("m"))
+        return 1;
+    if (*base == QLatin1String("m2"))
+        return 2;
+    if (*base == QLatin1String("m3"))
+        return 3;
+    return 0;
+}
+
+// The length of which `unitId` is the power `dimension`: the unit itself for a length, "foot"
+// for "foot2"; empty for an area or a volume that is no power of a length (acre, litre).
+std::optional<QString> lengthOf(const UnitConverter &converter, const QString &unitId, int dimension)
+{
+    if (dimension == 1)
+        return unitId;
+    if (!unitId.endsWith(QString::number(dimension)))
+        return std::nullopt;
+    const QString length = unitId.chopped(1);
+    return spatialDimension(converter, length) == 1 ? std::optional<QString>(length) : std::nullopt;
+}
+
+// `length` raised to `power`, when the catalogue has that unit ("foot" and 3 give "foot3").
+std::optional<QString> poweredLength(const UnitConverter &converter, const QString &length, int power)
+{
+    const QString id = length + QString::number(power);
+    return spatialDimension(converter, id) == power ? std::optional<QString>(id) : std::nullopt;
+}
+
+// The number of `value` in `unitId`; empty when it does not convert.
+std::optional<Decimal> amountIn(const Value &value, const QString &unitId, const UnitConverter &converter,
+                                Context &context)
+{
+    const std::optional<Value> converted = converter.convert(value, unitId, context);
+    const Decimal *amount = converted ? converted->decimal() : nullptr;
+    if (!amount || amount->isNaN())
+        return std::nullopt;
+    return *amount;
 }
 
 } // namespace
@@ -43,23 +91,75 @@ std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, co
     return left.merging(rhs).with(IsEquatable(Decimal::subtract(*a, *b, kEngine)), keys::decimal);
 }
 
-std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs, const Value &rhs, Context &)
+std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs, const Value &rhs,
+                                                               Context &context)
 {
     const Decimal *a = lhs.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
+    if (lhs.unit() && rhs.unit())
+        return spatialProduct(lhs, rhs, context);
     return lhs.merging(rhs).with(IsEquatable(Decimal::multiply(*a, *b, kEngine)), keys::decimal);
 }
 
-std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &)
+std::optional<Value> DecimalMultiplicationOperation::spatialProduct(const Value &lhs, const Value &rhs,
+                                                                   Context &context) const
+{
+    const UnitConverter &converter = *m_unitConverter;
+    const int left = spatialDimension(converter, *lhs.unit());
+    const int right = spatialDimension(converter, *rhs.unit());
+    if (left == 0 || right == 0 || left + right > 3)
+        return std::nullopt;
+    const int power = left + right;
+    // The left operand's length names the result; failing that the right one's; else the metre.
+    QString length = QStringLiteral("m");
+    QString target = QStringLiteral("m") + QString::number(power);
+    for (const auto &[unit, dimension] : {std::pair(*lhs.unit(), left), std::pair(*rhs.unit(), right)}) {
+        const std::optional<QString> side = lengthOf(converter, unit, dimension);
+        const std::optional<QString> powered = side ? poweredLength(converter, *side, power) : std::nullopt;
+        if (powered) {
+            length = *side;
+            target = *powered;
+            break;
+        }
+    }
+    const auto unitFor = [&length](int dimension) {
+        return dimension == 1 ? length : length + QString::number(dimension);
+    };
+    const std::optional<Decimal> a = amountIn(lhs, unitFor(left), converter, context);
+    const std::optional<Decimal> b = amountIn(rhs, unitFor(right), converter, context);
+    if (!a || !b)
+        return std::nullopt;
+    return lhs.merging(rhs)
+        .with(IsEquatable(Decimal::multiply(*a, *b, kEngine)), keys::decimal)
+        .with(IsEquatable(target), keys::unit);
+}
+
+std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
     const Decimal *a = lhs.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
-    const Value quotient = lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, *b, kEngine)), keys::decimal);
-    return rhs.unit() ? quotient.without(keys::unit) : quotient;
+    Decimal divisor = *b;
+    const QString *lhsUnit = lhs.unit();
+    const QString *rhsUnit = rhs.unit();
+    if (lhsUnit && rhsUnit && *lhsUnit != *rhsUnit) {
+        // Two quantities of one kind: the divisor in the dividend's unit, so that the quotient
+        // is their ratio. Of different kinds (100 km / 2 h) the numbers are divided as they are.
+        const std::optional<QString> leftBase = m_unitConverter->baseUnitId(*lhsUnit);
+        const std::optional<QString> rightBase = m_unitConverter->baseUnitId(*rhsUnit);
+        if (leftBase && rightBase && *leftBase == *rightBase) {
+            const std::optional<Decimal> converted = amountIn(rhs, *lhsUnit, *m_unitConverter, context);
+            if (!converted)
+                return std::nullopt;
+            divisor = *converted;
+        }
+    }
+    const Value quotient =
+        lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, divisor, kEngine)), keys::decimal);
+    return rhsUnit ? quotient.without(keys::unit) : quotient;
 }
 
 std::optional<Value> ExponentOperation::calculate(const Value &lhs, const Value &rhs, Context &)

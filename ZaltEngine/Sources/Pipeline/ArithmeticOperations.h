@@ -37,15 +37,36 @@ private:
     std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
+// A quantity times a plain number keeps its unit. Two lengths give an area, a length and an
+// area a volume, in the square or cube of the left operand's length (2 m * 3 m is 6 m²);
+// any other product of two quantities with units has no meaning here and no result.
 class DecimalMultiplicationOperation final : public Operation {
 public:
+    explicit DecimalMultiplicationOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::optional<Value> spatialProduct(const Value &lhs, const Value &rhs, Context &context) const;
+
+    std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
-// A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5).
+// A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities
+// of one kind give their ratio, the divisor first converted into the dividend's unit (1 m / 25
+// cm is 4); no result when that conversion fails.
 class DecimalDivisionOperation final : public Operation {
 public:
+    explicit DecimalDivisionOperation(std::shared_ptr<UnitConverter> unitConverter)
+        : m_unitConverter(std::move(unitConverter))
+    {
+    }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
 // The power keeps the left operand's attributes only.

@@ -39,6 +39,37 @@ QList<QString> linesOf(const QString &text)
     return lines;
 }
 
+// Whether a line's pieces are an aggregate word and nothing else that carries a value, but for a
+// conversion of its result ("sum in EUR"): text, labels and comments around it do not count.
+bool restatesLinesAbove(const ElementList &elements)
+{
+    enum { Start, Aggregate, Conversion, Target } state = Start;
+    for (const Element &element : elements) {
+        const Value &value = element.value();
+        if (value.isEmpty())
+            continue;
+        const QString *function = value.string(keys::fn);
+        const QString *operation = value.string(keys::operation);
+        if (state == Start && function &&
+            (*function == QLatin1String("sum") || *function == QLatin1String("avg") ||
+             *function == QLatin1String("prev")))
+            state = Aggregate;
+        else if (state == Aggregate && operation && *operation == QLatin1String("in"))
+            state = Conversion;
+        else if (state == Conversion && !value.decimal() && (value.unit() || value.string(keys::nsystem)))
+            state = Target;
+        else
+            return false;
+    }
+    return state == Aggregate || state == Target;
+}
+
+bool isPercentage(const Value &value)
+{
+    const QString *unit = value.unit();
+    return unit && *unit == QLatin1String("percent");
+}
+
 } // namespace
 
 Calculator::Calculator() : m_context(std::make_shared<Context>()) {}
@@ -127,7 +158,9 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         const ValuesList *list = previous.valuesList();
         c.setValue(Context::prevResultsKey, (list ? *list : ValuesList()).appending(value));
 
-        if (value.isEmpty())
+        // The grand total holds each value once: a line that repeats lines above adds nothing, and
+        // neither does a bare percentage (a rate, not an amount).
+        if (value.isEmpty() || result.lines.back().restatesLinesAbove || isPercentage(value))
             continue;
         const IsEquatable total = c.value(Context::grandTotalKey);
         const Value *totalValue = total.value();
@@ -177,7 +210,13 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
     context.add(lineContext.updates(), false);
     context.addDependencies(lineContext.dependencies());
 
-    Result result{value, text, formatted, lineContext.updates(), lineContext.dependencies(), jsRunner()->log()};
+    Result result{value,
+                  text,
+                  formatted,
+                  lineContext.updates(),
+                  lineContext.dependencies(),
+                  jsRunner()->log(),
+                  restatesLinesAbove(extracted)};
     Result cached = result;
     cached.extensionsLog.clear();
     cacheManager()->store(cached);

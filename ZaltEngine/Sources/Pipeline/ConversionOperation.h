@@ -8,8 +8,10 @@ namespace zalt {
 
 class UnitConverter;
 
-// "in": the left value converted into the right value's unit when a conversion path exists
-// (NaN for incompatible units); otherwise the left value merged with the right one, so a
+// "in": the left value converted into the right value's unit (NaN for incompatible units; a
+// value without unit simply takes it). A value with a unit that has no conversion path (no rate
+// for a currency, a unit without a base) gives nothing: showing it relabelled would be a wrong
+// number. Without a unit on the right, the left value merged with the right one, so a
 // numeral-system word asks for that display.
 class ConversionOperation final : public Operation {
 public:

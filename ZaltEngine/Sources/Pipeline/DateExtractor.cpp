@@ -4,6 +4,9 @@
 #include "Localizer.h"
 #include "StringExtractor.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace zalt {
 
 DateExtractor::DateExtractor(const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor,
@@ -53,25 +56,68 @@ bool DateExtractor::namesHours(QStringView stretch) const
     return false;
 }
 
+QList<TextRange> DateExtractor::fullNumericDates(const QString &string)
+{
+    // Day, month and a four-digit year in either order, joined by one of "/", "." and "-"; not
+    // part of a longer run of digits, words or separators.
+    static const QRegularExpression shape(QStringLiteral(
+        R"((?<![\w.,/\-])(?:\d{1,2}([/.\-])\d{1,2}\1\d{4}|\d{4}([/.\-])\d{1,2}\2\d{1,2})(?![\w/\-]|[.,]\d))"));
+    QList<TextRange> ranges;
+    if (!string.contains(u'/') && !string.contains(u'.') && !string.contains(u'-'))
+        return ranges;
+    for (QRegularExpressionMatchIterator it = shape.globalMatch(string); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        ranges.append(TextRange{match.capturedStart(), match.capturedLength()});
+    }
+    return ranges;
+}
+
 QList<Extraction> DateExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
     if (!m_detector)
         return extractions;
+    const QList<TextRange> numericDates = fullNumericDates(string);
     QString detectionText = string;
     if (string.contains(u'-') || string.contains(u'+')) {
         detectionText.replace(u'-', u'*');
         detectionText.replace(u'+', u'*');
+        // The hyphens inside a numeric date ("2026-01-15") are the date's own.
+        for (const TextRange &date : numericDates) {
+            for (qsizetype i = date.location; i < date.end(); ++i) {
+                if (string.at(i) == u'-')
+                    detectionText[i] = u'-';
+            }
+        }
     }
+    QList<TextRange> read;
     for (const RecognizedDate &found : m_detector->detect(detectionText)) {
         const TextRange range = found.range;
         if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
             continue;
         const QString text = string.mid(range.location, range.length);
-        const qint64 priority = text.contains(u':') ? 30 : 0;
+        const bool numeric =
+            std::any_of(numericDates.begin(), numericDates.end(),
+                        [&](const TextRange &date) { return date.location == range.location; });
+        const qint64 priority = text.contains(u':') || numeric ? 30 : 0;
         extractions.append(Extraction(
             range, priority, 0,
             Element(Value::fromDate(found.date), AttributedText(text, AttributedText::numberAttributeName))));
+        read.append(range);
+    }
+    // A numeric date with a four-digit year that names no day ("2/30/2026", "2026-13-01", a day
+    // and month in another order than the locale's) is a mistyped date: an error piece, so that
+    // the line shows nothing rather than the division or subtraction its signs also write.
+    for (const TextRange &date : numericDates) {
+        const bool overlapsARead = std::any_of(read.begin(), read.end(), [&](const TextRange &range) {
+            return range.location < date.end() && date.location < range.end();
+        });
+        if (overlapsARead)
+            continue;
+        extractions.append(Extraction(
+            date, 30, 0,
+            Element(Value::fromError(QString()), AttributedText(string.mid(date.location, date.length),
+                                                                AttributedText::numberAttributeName))));
     }
     return extractions;
 }

@@ -13,13 +13,18 @@ class StringExtractor;
 
 // Dates and times written in a line: one "num" piece per stretch the date detector finds, whose
 // value is the date (Value::fromDate). Priority 0, or 30 when the stretch holds ":", so that a
-// time such as "10:30" wins over the label "10:".
+// time such as "10:30" wins over the label "10:", or when it starts with a numeric date with a
+// four-digit year ("1/15/2026", "15.01.2026", "2026-01-15"), so that it wins over the division
+// and subtraction written with the same signs; a short form ("3/4") stays arithmetic. Such a
+// date that names no day ("2/30/2026") is an error piece with priority 30: a mistyped date
+// shows nothing rather than a quotient.
 //
 // The detector reads the line with every "-" and "+" written as "*" (same length, so every
-// position stays), which keeps "today - 3 days" from reading as a date range; the piece's text
-// is the line's own stretch. A stretch one of whose words is an hour phrase (table "Time", key
-// "hour.variants", such as "3 hours") is a duration, not a date, and gives no piece; words are
-// compared whole, so "h" does not refuse "March 5" or "Thursday".
+// position stays), which keeps "today - 3 days" from reading as a date range; only the hyphens
+// of a numeric date with a four-digit year ("2026-01-15") stay. The piece's text is the line's own stretch. A stretch one
+// of whose words is an hour phrase (table "Time", key "hour.variants", such as "3 hours") is a
+// duration, not a date, and gives no piece; words are compared whole, so "h" does not refuse
+// "March 5" or "Thursday".
 //
 // Without a detector there are no pieces. Keeps no state between calls; runs on the evaluating
 // thread.
@@ -41,6 +46,8 @@ public:
 
 private:
     bool namesHours(QStringView stretch) const;
+    // The stretches of `string` written as a numeric date with a four-digit year.
+    static QList<TextRange> fullNumericDates(const QString &string);
 
     std::shared_ptr<StringExtractor> m_stringExtractor;
     std::shared_ptr<const DateDetector> m_detector;

@@ -28,7 +28,7 @@ void Calculator::initializeEvaluators()
     // 3: assignments, before the operators split the line ("total += 3").
     m_evaluators.add(std::make_shared<AssignmentEvaluator>(operationCalculator()), order);
     // 4: operator sequences.
-    m_evaluators.add(std::make_shared<OperationEvaluator>(operationCalculator()), order);
+    m_evaluators.add(std::make_shared<OperationEvaluator>(operationCalculator(), functionManager()), order);
     // 5: scale words, before the units ("5 million kg").
     m_evaluators.add(std::make_shared<ScaleEvaluator>(scaleManager()), order);
     // 6: a number between two currencies ("$ 5 CAD").
@@ -38,7 +38,8 @@ void Calculator::initializeEvaluators()
     // 8: runs of values with units summed ("5 feet 3 inches").
     m_evaluators.add(std::make_shared<ConvertableValueSequenceEvaluator>(operationCalculator()), order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
-    m_evaluators.add(std::make_shared<FunctionExpressionEvaluator>(functionManager()), order);
+    m_evaluators.add(std::make_shared<FunctionExpressionEvaluator>(functionManager(), decimalParser()),
+                     order);
     // 10: implicit multiplication by bracketed values.
     m_evaluators.add(std::make_shared<ParenthesesSequenceMultiplicator>(operationCalculator()), order);
     // 11: a time zone followed by a date ("PST time", "PST 10:30").

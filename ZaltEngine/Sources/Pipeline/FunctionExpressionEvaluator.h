@@ -7,6 +7,7 @@
 
 namespace zalt {
 
+class DecimalParser;
 class FunctionManager;
 
 // A function word with the numbers that follow it ("sqrt 16", "log 2 8", "sum"): the function's
@@ -14,10 +15,17 @@ class FunctionManager;
 // units. A call that gives no result (unknown identifier, arguments the function does not take)
 // stays as written. Calls are not nested in one pass: in "sqrt sqrt 16" only the inner one is
 // made. Reads the manager on every call. Always returns a new list.
+//
+// White space joins digit groups into one number ("1 000 000"), but never across a function's
+// arguments: when a function of a fixed argument count finds fewer numbers than it reads, the
+// first groups of a grouped number become arguments of their own, one by one, until it has
+// them all ("root 3 125" is the cube root of 125, "root 3 125 000" that of 125 000). Needs the
+// decimal parser for that; without one, numbers stay as written.
 class FunctionExpressionEvaluator final : public Evaluator {
 public:
-    explicit FunctionExpressionEvaluator(std::shared_ptr<FunctionManager> functionManager)
-        : m_functionManager(std::move(functionManager))
+    explicit FunctionExpressionEvaluator(std::shared_ptr<FunctionManager> functionManager,
+                                         std::shared_ptr<const DecimalParser> decimalParser = nullptr)
+        : m_functionManager(std::move(functionManager)), m_decimalParser(std::move(decimalParser))
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
@@ -26,7 +34,12 @@ public:
     const std::shared_ptr<FunctionManager> &functionManager() const { return m_functionManager; }
 
 private:
+    // `arguments`, with the first digit group of a grouped number split off as long as the
+    // function reads more arguments than there are. `elements` are the arguments' elements.
+    QList<Value> apartArguments(QList<Value> arguments, const QList<Element> &elements, int count) const;
+
     std::shared_ptr<FunctionManager> m_functionManager;
+    std::shared_ptr<const DecimalParser> m_decimalParser;
     FunctionExpressionMatcher m_functionExpressionMatcher;
 };
 

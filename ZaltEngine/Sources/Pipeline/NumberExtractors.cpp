@@ -145,7 +145,9 @@ QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &)
 {
-    static const QString pattern = QStringLiteral(R"(0o([0-7]+))");
+    // Like a hexadecimal literal, one starts only where no number or word runs into it: "10o7"
+    // is no octal literal.
+    static const QString pattern = QStringLiteral(R"((?<![\w.])0o([0-7]+))");
     if (!string.contains(QLatin1String("0o"), Qt::CaseInsensitive))
         return {};
     return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
@@ -156,7 +158,7 @@ QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &
 
 QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context &)
 {
-    static const QString pattern = QStringLiteral(R"(0b([0-1]+))");
+    static const QString pattern = QStringLiteral(R"((?<![\w.])0b([0-1]+))");
     if (!string.contains(QLatin1String("0b"), Qt::CaseInsensitive))
         return {};
     return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {

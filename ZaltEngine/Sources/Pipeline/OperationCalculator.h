@@ -12,9 +12,21 @@ namespace zalt {
 class OperationCollection;
 class OperatorCollection;
 
+// What the text of an operand says beyond its value. Only a line's operator sequence knows
+// it; the other callers combine values alone and pass no forms.
+struct OperandForm {
+    // A number with its unit written after it ("4 kg", not "$4" or "(4 kg)").
+    bool unitAfterNumber = false;
+    // Text right after a number that nothing understood ("5 apples", "5'11\""), or a second
+    // value that the operand's value leaves out ("2 1").
+    bool unreadText = false;
+};
+
 // Reduces operands and operators to one value by priority: repeatedly the leftmost operator
 // of the highest priority ("opPriority" when an operator value carries one) combines its two
-// operands through the first of its candidate operations that applies. Stateless.
+// operands through the first of its candidate operations that applies. A conversion ("in"
+// followed by a unit, a zone or a numeral system) takes everything on its left: that part is
+// reduced first, converted, and the rest goes on with the converted value. Stateless.
 class OperationCalculator {
 public:
     OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
@@ -23,7 +35,13 @@ public:
     // Operand i is the left operand of operator i. Empty when there are no values, too few
     // operators, or two operands with attributes that no candidate combines. A NaN operand
     // makes the result a value holding only the NaN decimal.
-    std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context) const;
+    //
+    // `forms`, one per value when given, brings two rules of the written line: a unit written
+    // after a fraction of two plain numbers belongs to the fraction ("3/4 cup" is 0.75 cup;
+    // "2 1/2 cups", whose numerator is not read, has no result), and a number followed by
+    // unread text is never given a unit by "in", "+" or "-" ("5 apples in kg" has no result).
+    std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context,
+                                   QList<OperandForm> forms = {}) const;
 
 private:
     qint64 priorityOf(const Value &operation, bool *known) const;

@@ -6,22 +6,33 @@
 
 namespace zalt {
 
+class FunctionManager;
 class OperationCalculator;
 
 // Splits a line at its operator elements, evaluates each operand as a sub-line, gives a minus
 // without a left operand the highest priority, and reduces the sequence to one element that
-// keeps the whole line's text. Leaves a line with fewer than two operands alone.
+// keeps the whole line's text; the reduction is told how each operand was written (its typed
+// pieces), which its value alone does not say. Leaves a line with fewer than two operands alone.
+//
+// A minus right before an argument that a function of a fixed argument count still needs is no
+// operator but that argument's sign ("abs -2.5", "root 3 -27"); "sqrt 16 - 2" and "sum - 5"
+// subtract. Without a function manager every minus is an operator.
 class OperationEvaluator final : public Evaluator {
 public:
-    explicit OperationEvaluator(std::shared_ptr<OperationCalculator> operationCalculator)
-        : m_operationCalculator(std::move(operationCalculator))
+    explicit OperationEvaluator(std::shared_ptr<OperationCalculator> operationCalculator,
+                                std::shared_ptr<FunctionManager> functionManager = nullptr)
+        : m_operationCalculator(std::move(operationCalculator)), m_functionManager(std::move(functionManager))
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
+    // `elements` with each sign of an argument joined to its operand; empty when there is none.
+    std::optional<ElementList> signedArguments(const ElementList &elements) const;
+
     std::shared_ptr<OperationCalculator> m_operationCalculator;
+    std::shared_ptr<FunctionManager> m_functionManager;
 };
 
 } // namespace zalt

@@ -27,8 +27,9 @@ void Calculator::operations()
     add("-", std::make_shared<PercentageSubtractionOperation>());
     add("-", std::make_shared<DecimalSubtractionOperation>(converter));
     add("*", std::make_shared<PercentageMultiplicationOperation>());
-    add("*", std::make_shared<DecimalMultiplicationOperation>());
-    add("/", std::make_shared<DecimalDivisionOperation>());
+    add("*", std::make_shared<DecimalMultiplicationOperation>(converter));
+    add("/", std::make_shared<PercentageDivisionOperation>());
+    add("/", std::make_shared<DecimalDivisionOperation>(converter));
     add("-", std::make_shared<DateSubtractionOperation>(dates));
     add("^", std::make_shared<ExponentOperation>());
     add("mod", std::make_shared<ModuloOperation>());

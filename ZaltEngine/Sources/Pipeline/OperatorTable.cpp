@@ -60,9 +60,10 @@ void Calculator::operators()
         {"xor", {QStringLiteral("xor")}, {}, 200},
         {"left_shift", {QStringLiteral("<<")}, {}, 200},
         {"right_shift", {QStringLiteral(">>")}, {}, 200},
-        {"percent_of", variants("percent_of.variants", "Percent"), {}, 100},
-        {"percent_on", variants("percent_on.variants", "Percent"), {}, 100},
-        {"percent_off", variants("percent_off.variants", "Percent"), {}, 100},
+        // A percentage of an amount is one quantity: "10 + 20% of 50" adds 10 and 10.
+        {"percent_of", variants("percent_of.variants", "Percent"), {}, 250},
+        {"percent_on", variants("percent_on.variants", "Percent"), {}, 250},
+        {"percent_off", variants("percent_off.variants", "Percent"), {}, 250},
         {"as_a_percent_of", variants("as_a_percent_of.variants", "Percent"), {}, 100},
         {"as_a_percent_off", variants("as_a_percent_off.variants", "Percent"), {}, 100},
         {"as_a_percent_on", variants("as_a_percent_on.variants", "Percent"), {}, 100},

@@ -172,8 +172,16 @@ std::optional<Value> PercentageSubtractionOperation::calculate(const Value &lhs,
 std::optional<Value> PercentageMultiplicationOperation::calculate(const Value &lhs, const Value &rhs,
                                                                   Context &)
 {
-    return percentageOnTheRight(lhs, rhs, true,
-                                [](const Decimal &x, const Decimal &p) { return share(x, p); });
+    const auto times = [](const Decimal &x, const Decimal &p) { return share(x, p); };
+    if (isPercentage(rhs))
+        return percentageOnTheRight(lhs, rhs, true, times);
+    return percentageOnTheRight(rhs, lhs, false, times);
+}
+
+std::optional<Value> PercentageDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &)
+{
+    return percentageOnTheRight(
+        lhs, rhs, false, [](const Decimal &x, const Decimal &p) { return divide(x, divide(p, hundred())); });
 }
 
 } // namespace zalt

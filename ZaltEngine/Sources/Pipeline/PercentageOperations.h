@@ -96,8 +96,9 @@ private:
     std::shared_ptr<UnitConverter> m_unitConverter;
 };
 
-// The percentage readings of "+", "-" and "*", asked before plain arithmetic: an amount and a
-// percentage on the right. The result is the left operand with the computed decimal.
+// The percentage readings of "+", "-", "*" and "/", asked before plain arithmetic: an amount
+// and a percentage on the right (on either side for "*"). The result is the amount with the
+// computed decimal.
 
 // X + P % = X + X × P / 100. Declines when the left operand is itself a percentage (10% + 5% is
 // plain addition).
@@ -112,8 +113,16 @@ public:
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 };
 
-// X × P % = X × P / 100, whatever the left operand (10% × 10% is 1%).
+// X × P % = P % × X = X × P / 100: a percentage is its fraction on either side. With two
+// percentages the left one is the amount (10% × 10% is 1%).
 class PercentageMultiplicationOperation final : public Operation {
+public:
+    std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+};
+
+// X ÷ P % = X / (P / 100). Declines when the left operand is itself a percentage: 10% ÷ 2 is 5%,
+// and 10% ÷ 5% is the plain ratio 2.
+class PercentageDivisionOperation final : public Operation {
 public:
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 };

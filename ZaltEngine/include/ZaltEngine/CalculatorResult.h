@@ -15,8 +15,11 @@ struct CalculatorResult {
     Dictionary updates;
     Dictionary dependencies;
     QString extensionsLog;
+    // The line only repeats lines above: an aggregate word alone ("sum", "Total: total",
+    // "avg in EUR"). Its value stays out of the grand total, which holds each value once.
+    bool restatesLinesAbove = false;
 
-    // extensionsLog does not take part.
+    // extensionsLog and restatesLinesAbove (which follows from the text) do not take part.
     bool operator==(const CalculatorResult &other) const;
 };
 

@@ -61,3 +61,59 @@ TEST_F(DateLines, AmountsOfAnotherKindGiveNoResult)
         EXPECT_EQ(plain(result.formattedValue.regular()), "");
     }
 }
+
+// A numeric date with a four-digit year is that day, in the locale's own order or in ISO order
+// everywhere; one that names no day in the locale's order is no result, never a quotient.
+// Without the year it stays arithmetic.
+TEST(NumericDateLines, ReadInTheLocalesOrder)
+{
+    const struct {
+        const char *locale;
+        const char *line;
+        const char *shows; // the day, "number" or "nothing"
+    } rows[] = {
+        {"en_US", "1/15/2026", "2026-01-15"},
+        {"en_US", "2026-01-15", "2026-01-15"},
+        {"en_US", "1/15/2026 + 30 days", "2026-02-14"},
+        {"en_US", "3/4", "number"},
+        {"en_US", "10/5", "number"},
+        {"en_US", "1-2", "number"},
+        {"en_US", "3/5/26", "number"},
+        {"en_US", "15/01/2026", "nothing"},
+        {"en_US", "2/30/2026", "nothing"},
+        {"en_US", "2026-02-30", "nothing"},
+        {"en_GB", "15/01/2026", "2026-01-15"},
+        {"en_GB", "2026-01-15", "2026-01-15"},
+        {"en_GB", "1/15/2026", "nothing"},
+        {"de_DE", "15.01.2026", "2026-01-15"},
+        {"de_DE", "15.01.2026 - 14 days", "2026-01-01"},
+        {"de_DE", "2026-01-15", "2026-01-15"},
+        {"fr_FR", "15/01/2026", "2026-01-15"},
+        {"ja_JP", "2026/01/15", "2026-01-15"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + row.line);
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        auto calculator = std::make_shared<Calculator>();
+        calculator->setClock(saturdayMorningInBerlin());
+        calculator->initialize();
+        Calculator::MultilineResult result;
+        {
+            std::lock_guard lock(calculator->context().monitor());
+            result = calculator->calculate(QString::fromLatin1(row.line), std::make_shared<Context>());
+        }
+        ASSERT_EQ(result.lines.size(), 1);
+        const Calculator::Result &line = result.lines.front();
+        const std::optional<Date> date = line.value.date(keys::date);
+        std::string shows = "nothing";
+        if (date)
+            shows = shownInBerlin(*date).substr(0, 10);
+        else if (line.value.decimal())
+            shows = "number";
+        else
+            EXPECT_EQ(plain(line.formattedValue.regular()), "");
+        EXPECT_EQ(shows, row.shows);
+        calculator->stop();
+    }
+    QLocale::setDefault(QLocale::c());
+}

@@ -142,6 +142,16 @@ TEST_F(PercentageOperations, ReadingsOfPlusMinusAndTimes)
             {percent("10"), "+", percent("5"), "15 percent"},
             {percent("10"), "-", percent("5"), "5 percent"},
             {percent("10"), "*", percent("10"), "1 percent"},
+            // On either side of "*" a percentage is its fraction, and the amount keeps its unit.
+            {percent("50"), "*", number("200"), "100"},
+            {percent("25"), "*", number("80", "USD"), "20 USD"},
+            // Dividing by a percentage divides by its fraction.
+            {number("50"), "/", percent("10"), "500"},
+            {number("30", "USD"), "/", percent("150"), "20 USD"},
+            {number("50"), "/", percent("0"), "NaN"},
+            // A percentage divided is still one; two percentages make a plain ratio.
+            {percent("10"), "/", number("2"), "5 percent"},
+            {percent("10"), "/", percent("5"), "2"},
             // A percentage on the left of an amount is no percentage reading.
             {percent("10"), "+", number("5"), "15 percent"},
             // A leading minus before a percentage: zero minus it.
@@ -153,13 +163,14 @@ TEST_F(PercentageOperations, ReadingsOfPlusMinusAndTimes)
 TEST_F(PercentageOperations, RegisteredBeforePlainArithmetic)
 {
     const std::shared_ptr<OperationCollection> table = s_calculator->operationCollection();
-    for (const char *op : {"+", "-", "*"}) {
+    for (const char *op : {"+", "-", "*", "/"}) {
         SCOPED_TRACE(op);
         const auto candidates = table->operations(QString::fromLatin1(op));
         const auto percentage = std::find_if(candidates.begin(), candidates.end(), [](const auto &operation) {
             return std::dynamic_pointer_cast<PercentageAdditionOperation>(operation) ||
                    std::dynamic_pointer_cast<PercentageSubtractionOperation>(operation) ||
-                   std::dynamic_pointer_cast<PercentageMultiplicationOperation>(operation);
+                   std::dynamic_pointer_cast<PercentageMultiplicationOperation>(operation) ||
+                   std::dynamic_pointer_cast<PercentageDivisionOperation>(operation);
         });
         ASSERT_NE(percentage, candidates.end());
         // Right after it comes the plain operation (the date readings, where registered, come

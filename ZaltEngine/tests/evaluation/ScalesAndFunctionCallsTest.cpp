@@ -167,8 +167,7 @@ TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
 
 TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
 {
-    // Element by element: "log 2 8" passes the base first (a line would read "2 8" as one
-    // number, 28).
+    // Element by element: "log 2 8" passes the base first.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
@@ -190,6 +189,22 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"log 2 (8)", "3"},
         {"fact 5", "120"},
         {"sqrt 1 million", "1000"},
+        // White space joins digit groups, but never across a function's arguments.
+        {"root 2 144", "12"},
+        {"root 2 250 000", "500"},
+        {"log 10 100", "2"},
+        {"log 10 1 000", "3"},
+        {"sqrt 1 000 000", "1000"},
+        {"root 2 144 m", "12"},
+        // A minus before an argument the function still needs is its sign.
+        {"abs -2.5", "2.5"},
+        {"round -2.5", "-3"},
+        {"root 3 -27", "-3"},
+        {"abs -(2 - 5)", "3"},
+        {"1 + abs -2 * 3", "7"},
+        {"sqrt 16 - 2", "2"},
+        {"fact 3 - 1", "5"},
+        {"10 - abs -4", "6"},
     };
     std::lock_guard lock(calculator->context().monitor());
     for (const Row &row : rows) {

@@ -99,6 +99,11 @@ TEST_F(NumberExtraction, OctalAndBinaryLiteralsInEitherCase)
          {"[0o1777777777777777777777] num decimal=18446744073709551615 nsystem=oct"}},
         {"0o2000000000000000000000",
          {"[0o2000000000000000000000] num decimal=18446744073709551616 nsystem=oct"}},
+        // Like a hexadecimal one, a literal does not begin inside a number or a word.
+        {"10o7", {"[10] num decimal=10", "[o]", "[7] num decimal=7"}},
+        {"10b1", {"[10] num decimal=10", "[b] unit unit=bit", "[1] num decimal=1"}},
+        {"x0b1", {"[x] oprtr operation=*", "[0] num decimal=0", "[b] unit unit=bit", "[1] num decimal=1"}},
+        {"(0o7)", {"[(] prnth parenthesis=(", "[0o7] num decimal=7 nsystem=oct", "[)] prnth parenthesis=)"}},
     };
     expectPieces(rows);
 }

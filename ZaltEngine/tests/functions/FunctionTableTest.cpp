@@ -98,7 +98,7 @@ TEST_F(FunctionTableTest, EveryTranslatedKeyResolves)
                                     QStringLiteral("Operations")));
     }
     EXPECT_EQ(calc().functionManager()->evaluators().value(QStringLiteral("sqrt"))->phrases(),
-              (QStringList{"sqrt", "square root"}));
+              (QStringList{"sqrt", "square root", "square root of"}));
     EXPECT_EQ(calc().functionManager()->evaluators().value(QStringLiteral("root"))->phrases(),
               QStringList{"root"});
 }

@@ -93,6 +93,35 @@ TEST_F(CalculatorTest, PreviousResultsAndGrandTotal)
     EXPECT_EQ(result.context->grandTotalFormatted()->regular(), "10");
 }
 
+TEST_F(CalculatorTest, GrandTotalHoldsEachValueOnce)
+{
+    const struct {
+        const char *text;
+        const char *total;
+    } rows[] = {
+        // A line that only repeats lines above adds nothing.
+        {"10\n20\n30\nsum", "60"},
+        {"10\n20\nTotal: total", "30"},
+        {"10\n20\navg", "30"},
+        {"10\n20\nprev", "30"},
+        {"10\n20\nsum // both", "30"},
+        {"10\n20\nsum in hex", "30"},
+        {"10\n\n20\nsum\nsum", "30"},
+        // Computing with an aggregate makes a new value, which adds.
+        {"10\n20\nsum * 2", "90"},
+        {"10\nprev - 3", "17"},
+        // A bare percentage is a rate, not an amount.
+        {"tax = 20%\n100 + tax", "120"},
+        {"10\n10 as a % of 50\n5", "15"},
+        {"50% * 200", "100"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto result = calculate(QString::fromLatin1(row.text));
+        EXPECT_EQ(decimalAt(*result.context, Context::grandTotalKey), row.total);
+    }
+}
+
 TEST_F(CalculatorTest, EmptyTextWritesNoTotal)
 {
     const auto result = calculate(QString());

@@ -17,6 +17,11 @@ Value number(const char *text, const char *unit = nullptr)
     return unit ? value.with(IsEquatable(QString::fromLatin1(unit)), keys::unit) : value;
 }
 
+Value percent(const char *text)
+{
+    return number(text, "percent");
+}
+
 Value op(const char *id)
 {
     return Value().with(IsEquatable(QString::fromLatin1(id)), keys::operation);
@@ -78,6 +83,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("10", "m"), "/", number("2", "m"), "5"},
         {number("10"), "/", number("2", "m"), "5"},
         {number("10", "m"), "/", number("2"), "5 m"},
+        {number("1", "m"), "/", number("25", "cm"), "4"},
+        {number("1", "m"), "/", number("2", "kg"), "0.5"},
+        {number("2", "m"), "*", number("3", "m"), "6 m2"},
+        {number("2", "m2"), "*", number("50", "cm"), "1 m3"},
+        {number("2", "m"), "*", number("3", "kg"), "none"},
         {number("1"), "/", number("3"), "0.33333333333333333333333333333333333334"},
         {number("0.1"), "+", number("0.2"), "0.3"},
         {number("7"), "mod", number("3"), "1"},
@@ -105,6 +115,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("5", "m"), "in", Value::fromUnit(QStringLiteral("kg")), "NaN"},
         {number("5", "m"), "in", number("3"), "3 m"},
         {number("255"), "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem), "255 [hex]"},
+        // A value with a unit that cannot be converted is no result, never the number relabelled:
+        // a currency without rates, a unit the converter cannot place, a target without a base.
+        {number("10", "EUR"), "in", Value::fromUnit(QStringLiteral("GBP")), "none"},
+        {number("3", "zorkmid"), "in", Value::fromUnit(QStringLiteral("m")), "none"},
+        {number("5", "m"), "in", Value::fromUnit(QStringLiteral("zorkmid")), "NaN"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE((show(row.lhs) + QLatin1Char(' ') + QString::fromLatin1(row.op) + QLatin1Char(' ') +
@@ -140,6 +155,24 @@ TEST_F(OperationsTest, ReductionByPriority)
         {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
         {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
         {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+        {"a conversion takes everything on its left",
+         {number("2", "m"), number("3"), Value::fromUnit(QStringLiteral("cm"))},
+         {op("*"), op("in")},
+         "600 cm"},
+        {"what follows a conversion goes on with its result",
+         {number("1", "mile"), Value::fromUnit(QStringLiteral("km")), number("2")},
+         {op("in"), op("*")},
+         "3.218688 km"},
+        {"\"in\" before a plain number binds tightly", {number("2"), number("5", "m"), number("3")},
+         {op("+"), op("in")}, "5 m"},
+        // A percentage of an amount is one quantity, taken before the arithmetic around it.
+        {"10 + 20% of 50", {number("10"), percent("20"), number("50")}, {op("+"), op("percent_of")}, "20"},
+        {"2 * 20% of 50", {number("2"), percent("20"), number("50")}, {op("*"), op("percent_of")}, "20"},
+        {"12% on 100 - 2", {percent("12"), number("100"), number("2")}, {op("percent_on"), op("-")}, "110"},
+        {"100 / 20% off 50", {number("100"), percent("20"), number("50")}, {op("/"), op("percent_off")}, "2.5"},
+        {"100 - 10% keeps its reading", {number("100"), percent("10")}, {op("-")}, "90"},
+        // "^" still binds tighter: 20% of (2 ^ 3).
+        {"20% of 2 ^ 3", {percent("20"), number("2"), number("3")}, {op("percent_of"), op("^")}, "1.6"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -346,8 +346,8 @@ TEST_F(CurrencyUnitsTest, ARetiredCalculatorTakesNoMoreRates)
 
 TEST_F(CurrencyUnitsTest, TheFirstCryptoInstallationMakesUnitsAndAsksForAFullRecalculation)
 {
-    // Before, "ADA" is no unit: the number is taken as dollars.
-    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"$10"});
+    // Before, "ADA" is an unknown word: ten of them are not taken as dollars.
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"-"});
     calculator->installCurrencyRates(rates({{"USD", "1"}, {"BTC", "0.00002"}}));
     const int contextUpdatesBefore = delegate->contextUpdates.load();
 

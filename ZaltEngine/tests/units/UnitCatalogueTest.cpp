@@ -98,6 +98,8 @@ TEST_F(UnitCatalogueTest, Data)
         {"1", "byte", "bit", "8"},
         {"1", "bit", "byte", "0.125"},
         {"1", "Mbit", "kbyte", "125"},
+        {"3", "Mbyte", "kilobyte_caps", "3000"},
+        {"1", "kilobyte_caps", "kbyte", "1"},
         {"1", "Yibyte", "bit", "9671406556917033397649408"},
     });
 }
@@ -163,7 +165,7 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
     }
 }
 
-TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
+TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
 {
     // The CSS units and the currencies come from set-up steps of their own.
     QHash<QString, QString> bases = calc().unitConverter()->baseUnits();
@@ -171,7 +173,7 @@ TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyOneUnits)
     EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
     for (const QString &code : currencyCodes())
         EXPECT_EQ(bases.take(code), QStringLiteral("USD")) << code.toStdString();
-    EXPECT_EQ(bases.size(), 231);
+    EXPECT_EQ(bases.size(), 232);
     const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
                                       "radian", "second", "gram", "percent", "date"};
     EXPECT_EQ(QSet<QString>(bases.cbegin(), bases.cend()), expectedBases);
@@ -186,10 +188,11 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
     EXPECT_FALSE(bases.contains(QStringLiteral("mbit")));
     EXPECT_FALSE(bases.contains(QStringLiteral("mbyte")));
     EXPECT_TRUE(bases.contains(QStringLiteral("dabyte")));
-    // The micro prefix is GREEK SMALL LETTER MU, not MICRO SIGN.
+    // The micro prefix is GREEK SMALL LETTER MU, not MICRO SIGN; typed, both name the unit.
     EXPECT_TRUE(bases.contains(QStringLiteral("\u03BCm")));
     EXPECT_FALSE(bases.contains(QStringLiteral("\u00B5m")));
     EXPECT_EQ(unitNamed(QStringLiteral("\u03BCm")), QStringLiteral("\u03BCm"));
+    EXPECT_EQ(unitNamed(QStringLiteral("\u00B5m")), QStringLiteral("\u03BCm"));
     EXPECT_EQ(calc().unitManager()->format(QStringLiteral("\u03BCm")), QStringLiteral("%@ \u03BCm"));
 
     // The femto-, pico- and centitonne have no symbols: the texts stay the foot's, the

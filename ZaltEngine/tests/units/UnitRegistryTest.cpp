@@ -95,6 +95,20 @@ TEST_F(UnitManagerTest, LaterRegistrationWinsAndFormatsStay)
     EXPECT_FALSE(named(manager, "nautical_mile"));
 }
 
+TEST_F(UnitManagerTest, MicroSignAndGreekMuNameTheSameUnit)
+{
+    manager.add(Unit(QStringLiteral("\u03BCm"), QStringList{"micrometre"}, std::nullopt, QStringLiteral("m"),
+                     QStringLiteral("%@ \u03BCm"), true, QStringLiteral("\u03BCm"), QStringLiteral("\u03BCm"),
+                     nullptr, nullptr),
+                true);
+    // A script writes its unit with the micro sign, as keyboards type it.
+    manager.add(plainUnit(QStringLiteral("uF"), QStringList{"\u00B5F"}), false);
+    EXPECT_EQ(named(manager, "5 \u03BCm"), QStringLiteral("\u03BCm"));
+    EXPECT_EQ(named(manager, "5 \u00B5m"), QStringLiteral("\u03BCm"));
+    EXPECT_EQ(named(manager, "5 \u00B5F"), QStringLiteral("uF"));
+    EXPECT_EQ(named(manager, "5 \u03BCF"), QStringLiteral("uF"));
+}
+
 class MakeUnitTest : public zalttest::UnitsFixture {};
 
 TEST_F(MakeUnitTest, SiUnitTakesItsSymbolsFromTheTable)

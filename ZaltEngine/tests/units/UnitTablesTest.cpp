@@ -63,13 +63,14 @@ TEST_F(UnitTablesTest, EveryKeyTheCatalogueReadsResolves)
     }
     EXPECT_EQ(names, (QStringList{"Length", "Area", "Volume", "Data", "Temperature", "Angle", "Time",
                                   "Weight", "Percent", "Date"}));
-    EXPECT_EQ(count, 231);
+    EXPECT_EQ(count, 232);
 
     // Each key lives in the base table itself, not only as a fall-back.
     const Localizer base(QStringLiteral("Base"));
     for (const char *key : {"area.templates", "area.format"})
         EXPECT_TRUE(base.baseString(QString::fromLatin1(key), QStringLiteral("Area"))) << key;
-    for (const char *key : {"volume.templates", "volume.format", "cbinch.variants", "cbcm.variants"})
+    for (const char *key :
+         {"volume.templates", "volume.format", "cbinch.variants", "cbcm.variants", "cbm.variants"})
         EXPECT_TRUE(base.baseString(QString::fromLatin1(key), QStringLiteral("Volume"))) << key;
     for (const char *prefix :
          {"yocto", "zepto", "atto", "femto", "pico", "nano", "micro", "milli", "centi", "deci",

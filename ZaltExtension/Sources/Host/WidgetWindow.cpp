@@ -3,6 +3,8 @@
 #include "TodayViewController.h"
 #include "WidgetLog.h"
 #include "ZaltView/Compositing.h"
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorView.h"
 #include "ZaltView/CleanFrameView.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -56,6 +59,17 @@ WidgetWindow::WidgetWindow(QSettings *settings, const QStringList &arguments)
     }
     // Ending the session or the program: the last chance to keep the text.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &WidgetWindow::requestUpdate);
+    // Typed text is kept a moment after the typing stops, so a crash or a power cut loses little.
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(saveDelay);
+    connect(m_saveTimer, &QTimer::timeout, this, [this] {
+        // Not before the saved text was restored, which the first update does.
+        if (m_todayViewController->loaded())
+            requestUpdate();
+    });
+    connect(m_todayViewController->calculatorView()->calcTextView()->document(), &QTextDocument::contentsChanged,
+            m_saveTimer, qOverload<>(&QTimer::start));
 }
 
 WidgetWindow::~WidgetWindow() = default;

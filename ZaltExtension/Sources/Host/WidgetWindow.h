@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class QSettings;
 
@@ -18,8 +21,8 @@ class TodayViewController;
 // windows (a plain opaque panel otherwise), holding the widget inside the margins it asks for.
 //
 // As the widget's host it asks for fresh content when the window is first shown (which restores
-// the saved text) and whenever the window is hidden or closed, loses activation, or the program
-// quits (which save the text). Dragging the panel outside the calculator and the buttons moves the
+// the saved text), a second after typing stops, and whenever the window is hidden or closed, loses
+// activation, or the program quits (which save the text). Dragging the panel outside the calculator and the buttons moves the
 // window, its edges resize it; Ctrl+W or Ctrl+Q closes it. Main thread only.
 class WidgetWindow : public QWidget {
     Q_OBJECT
@@ -35,6 +38,11 @@ public:
     // Asks the widget for fresh content.
     void requestUpdate();
 
+    // How long the text must stay unchanged before it is saved.
+    static constexpr std::chrono::milliseconds saveDelay{1000};
+    // Runs while typed text waits for its save.
+    QTimer *saveTimer() const { return m_saveTimer; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -46,6 +54,7 @@ private:
 
     zaltview::CleanFrameView *m_frameView = nullptr;
     TodayViewController *m_todayViewController = nullptr;
+    QTimer *m_saveTimer = nullptr;
     bool m_translucent = false;
 };
 

@@ -6,6 +6,7 @@
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QAbstractUndoItem>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -338,6 +339,13 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
         viewport()->setCursor(Qt::IBeamCursor);
     }
     QTextEdit::mouseMoveEvent(event);
+}
+
+void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The owner's menu, in its colours and with its commands, in place of the stock one.
+    emit contextMenuRequested(event->globalPos());
+    event->accept();
 }
 
 QMimeData *CalcTextView::createMimeDataFromSelection() const

@@ -3,6 +3,7 @@
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/ColoredView.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/TextFormatter.h"
@@ -10,8 +11,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -97,6 +100,9 @@ void CalculatorView::setUp()
 
     connect(m_calcTextView, &CalcTextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
     connect(m_calcTextView, &CalcTextView::textScrolled, this, &CalculatorView::textScrolled);
+    connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
+
+    m_editActions = new CalculatorViewActions(this);
 }
 
 // ---- Text and editing ------------------------------------------------------------------------------
@@ -145,6 +151,7 @@ void CalculatorView::setEditable(bool editable)
     m_calcTextView->setEditable(editable);
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
+    m_editActions->updateActions();
 }
 
 void CalculatorView::makeFirstResponder()
@@ -218,17 +225,49 @@ void CalculatorView::setResults(const QStringList &results)
     for (int i = 0; i < count; ++i)
         m_resultViewController->setResult(results.at(i), i);
     updateSeparatorAutohide();
+    m_editActions->updateActions();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
     m_resultViewController->setResult(result, paragraphIndex);
     updateSeparatorAutohide();
+    m_editActions->updateActions();
 }
 
 QStringList CalculatorView::results() const
 {
     return m_resultViewController->results();
+}
+
+int CalculatorView::paragraphIndexAt(qsizetype position) const
+{
+    // The document's blocks are the paragraphs, plus an empty last one after a final line break.
+    const QTextDocument *document = m_calcTextView->document();
+    const qsizetype length = m_calcTextView->calcStorage()->length();
+    if (position <= 0)
+        return 0;
+    if (length == 0)
+        return -1;
+    const QTextBlock last = document->lastBlock();
+    const int paragraphs = last.length() <= 1 ? last.blockNumber() : last.blockNumber() + 1;
+    const QTextBlock block = document->findBlock(int(std::clamp<qsizetype>(position, 0, length)));
+    return std::min(block.isValid() ? block.blockNumber() : paragraphs - 1, paragraphs - 1);
+}
+
+QString CalculatorView::resultAt(qsizetype position) const
+{
+    const int index = paragraphIndexAt(position);
+    if (index < 0 || index >= m_resultViewController->resultViewCount())
+        return {};
+    return m_resultViewController->result(index).value_or(QString());
+}
+
+void CalculatorView::showContextMenu(QPoint globalPosition)
+{
+    QMenu *menu = m_editActions->createContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
 }
 
 // ---- Formatting -------------------------------------------------------------------------------------
@@ -704,10 +743,8 @@ void CalculatorView::copyAll()
 
 void CalculatorView::copyResult()
 {
-    const QString all = text();
-    const qsizetype end = m_calcTextView->selectedRange().end();
-    const qsizetype paragraph = zalt::paragraphIndexForCharacterIndex(all, end);
-    const std::optional<QString> result = m_resultViewController->result(int(paragraph));
+    const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
+    const std::optional<QString> result = m_resultViewController->result(paragraph);
     if (result && !result->isEmpty())
         QGuiApplication::clipboard()->setText(*result);
 }

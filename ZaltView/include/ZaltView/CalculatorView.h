@@ -21,6 +21,7 @@ namespace zaltview {
 
 class CalculatorPrintOperation;
 class CalculatorView;
+class CalculatorViewActions;
 class TextFormatter;
 
 // Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
@@ -162,6 +163,11 @@ public:
     void setResult(const QString &result, int paragraphIndex);
     // One string per result label in paragraph order, the empty string for a label without text.
     QStringList results() const;
+    // The index of the paragraph that holds `position`: 0 at the start, the last paragraph for a
+    // position at or past the end of the text, -1 past the start of an empty text.
+    int paragraphIndexAt(qsizetype position) const;
+    // The result beside the paragraph that holds `position`; empty when there is none.
+    QString resultAt(qsizetype position) const;
 
     // ---- Formatting --------------------------------------------------------------------------------
     // Keeps `attributedText` (the typed text of the whole document) and colours the paragraphs around
@@ -177,6 +183,10 @@ public:
     // A print job for the text with its results column (and the separator unless hidden). The
     // operation refers to this view, which must outlive it; the caller sizes the view and runs it.
     std::unique_ptr<CalculatorPrintOperation> buildPrintOperation();
+
+    // The editing commands (with their shortcuts, live while the focus is in the view) for a
+    // window's menu; the view's context menu offers them too.
+    CalculatorViewActions *editActions() const { return m_editActions; }
 
     // The parts, for the owner's fine-tuning and for tests.
     CalcTextView *calcTextView() const { return m_calcTextView; }
@@ -215,6 +225,7 @@ private:
     void updateSeparatorAutohide();
     void textViewFrameUpdated();
     void textScrolled();
+    void showContextMenu(QPoint globalPosition);
 
     // CalculatorLayoutManagerDelegate
     void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
@@ -248,6 +259,7 @@ private:
     std::unique_ptr<ResultViewController> m_resultViewController;
     SeparatorView *m_resultsSeparatorView = nullptr;
     CalcTextView *m_calcTextView = nullptr;
+    CalculatorViewActions *m_editActions = nullptr;
     std::optional<CalculatorTheme> m_theme;
     std::unique_ptr<TextFormatter> m_textFormatter;
     zalt::TextRange m_savedSelectedRange;

@@ -1,0 +1,40 @@
+#include "NoticeField.h"
+
+#include <QMouseEvent>
+
+namespace zaltapp {
+
+namespace {
+
+constexpr int padding = 6;
+
+} // namespace
+
+NoticeField::NoticeField(QWidget *parent) : QLabel(parent)
+{
+    setWordWrap(true);
+    setMargin(padding);
+    setAutoFillBackground(true);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void NoticeField::setColors(const QColor &text, const QColor &background)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, text);
+    colors.setColor(QPalette::Text, text);
+    colors.setColor(QPalette::Window, background);
+    setPalette(colors);
+}
+
+void NoticeField::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    // A drag that selected text is not a click.
+    if (event->button() == Qt::LeftButton && !hasSelectedText())
+        emit clicked();
+}
+
+} // namespace zaltapp

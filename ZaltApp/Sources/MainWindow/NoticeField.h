@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLabel>
+
+namespace zaltapp {
+
+// A short notice the window keeps in view until it is no longer true (a document that cannot be
+// saved) or the person has read it (where the last session's unsaved text was kept): wrapped text
+// on a tinted band, which reports a click. Its text can be selected, so a path it names can be
+// copied. Main thread only.
+class NoticeField : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit NoticeField(QWidget *parent = nullptr);
+
+    // The band's colours.
+    void setColors(const QColor &text, const QColor &background);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+} // namespace zaltapp

@@ -1,0 +1,165 @@
+// Units inside arithmetic, line by line through the whole calculator: what the user sees beside
+// each line. A row's text may hold several lines; the result of its last line is checked.
+#include "Calculator.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace zalt;
+
+namespace {
+
+struct Row {
+    const char *lines;
+    const char *shown;  // the result beside the last line; "" for none
+};
+
+class UnitArithmetic : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        s_calculator = std::make_shared<Calculator>();
+        s_calculator->initialize();
+    }
+    static void TearDownTestSuite()
+    {
+        s_calculator->stop();
+        s_calculator.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    static QString shown(const QString &text)
+    {
+        std::lock_guard lock(s_calculator->context().monitor());
+        const auto result = s_calculator->calculate(text, std::make_shared<Context>());
+        return result.lines.constLast().formattedValue.regular().value_or(QString());
+    }
+
+    static void expectRows(std::initializer_list<Row> rows)
+    {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.lines);
+            EXPECT_EQ(shown(QString::fromUtf8(row.lines)), QString::fromUtf8(row.shown));
+        }
+    }
+
+    static inline std::shared_ptr<Calculator> s_calculator;
+};
+
+} // namespace
+
+TEST_F(UnitArithmetic, ConversionTakesEverythingOnItsLeft)
+{
+    expectRows({
+        {"flour = 250 g\nflour * 2 in kg", "0.5 kg"},
+        {"2 hours * 3 in min", "360 min"},
+        {"20% of 50 kg in g", "10,000 g"},
+        {"5 m + 20 cm in mm", "5,200 mm"},
+        {"1 km - 200 m to cm", "80,000 cm"},
+        {"-5 m + 1 m in cm", "-400 cm"},
+        {"255 + 1 in hex", "0x100"},
+        // Back to an opening bracket, an assignment or a label only.
+        {"2 * (1 km + 500 m in m)", "3,000 m"},
+        {"x = 3 kg * 2 in g", "6,000 g"},
+        {"Total: 2 h * 3 in min", "360 min"},
+        // What follows the target goes on with the converted value.
+        {"1 mile in km * 2", "3.22 km"},
+        {"100 cm * 3 in m + 1", "4 m"},
+        {"1 m + 1 m in cm in mm", "2,000 mm"},
+        {"5 in m", "5 m"},
+        // "in" before a plain number is no conversion and keeps its old, tight binding.
+        {"5 m in 3", "3 m"},
+    });
+}
+
+TEST_F(UnitArithmetic, UnitAfterAFractionBelongsToTheFraction)
+{
+    expectRows({
+        {"3/4 cup", "0.75 cup"},
+        {"1/2 kg in g", "500 g"},
+        {"3/4 cup in ml", "177.44 ml"},
+        {"10 / 4 kg", "2.5 kg"},
+        {"2 * 3/4 cup", "1.5 cup"},
+        {"1 + 1/2 kg", "1.5 kg"},
+        {"-1/2 kg", "-0.5 kg"},
+        {"1/-2 kg", "-0.5 kg"},
+        // A numerator that is not read whole gives no amount at all.
+        {"2 1/2 cups", ""},
+        // Not a fraction of plain numbers, or the unit is not after it.
+        {"10 kg / 4 kg", "2.5"},
+        {"10 kg / 4", "2.5 kg"},
+        {"3 / (4 kg)", "0.75"},
+        {"x = 4 kg\n10 / x", "2.5"},
+    });
+}
+
+TEST_F(UnitArithmetic, QuantitiesOfOneKindDivideToTheirRatio)
+{
+    expectRows({
+        {"1 m / 25 cm", "4"},
+        {"10 kg / 500 g", "20"},
+        {"1 TB / 4.7 GB", "212.77"},
+        {"1 h / 15 min", "4"},
+        {"100 °C / 50 °F", "10"},
+        {"10 m / 2 m", "5"},
+        {"1 m / 0 cm", ""},
+        // Of different kinds the numbers are divided as they are.
+        {"100 km / 2 h", "50"},
+        {"10 m / 2", "5 m"},
+    });
+}
+
+TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
+{
+    expectRows({
+        {"2 m * 3 m", "6 m²"},
+        {"2 ft * 3 ft * 4 ft", "24 ft³"},
+        {"2 m * 50 cm", "1 m²"},
+        {"50 cm * 2 m", "10,000 cm²"},
+        {"3 m2 * 2 m", "6 m³"},
+        {"2 m * 3 m2", "6 m³"},
+        {"1 hectare * 2 m", "20,000 m³"},
+        // A length without a square of its own gives square metres.
+        {"1 chain * 1 chain", "404.69 m²"},
+        {"2 m * 3", "6 m"},
+        // Any other product of two quantities has no result.
+        {"2 m2 * 3 m2", ""},
+        {"2 m3 * 3 m", ""},
+        {"2 kg * 3 kg", ""},
+        {"2 h * 3 m", ""},
+    });
+}
+
+TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
+{
+    expectRows({
+        {"5 apples in kg", ""},
+        {"12 widgets in m", ""},
+        {"5'11\" in cm", ""},
+        {"5 apples + 3 kg", ""},
+        {"3 kg - 2 boxes", ""},
+        {"5 apples + 3 in kg", ""},
+        {"2 * (3 apples) in kg", ""},
+        {"5 1 in kg", ""},
+        // The number alone, a count times a quantity, and bare numbers are as before.
+        {"5 apples", "5"},
+        {"5 apples * 2 kg in g", "10,000 g"},
+        {"5 + 20 cm", "25 cm"},
+        {"5. in kg", "5 kg"},
+        {"weight 5 in kg", "5 kg"},
+    });
+}
+
+TEST_F(UnitArithmetic, MicroSignNamesTheMicroPrefix)
+{
+    expectRows({
+        {"5 \u00B5m in mm", "0.01 mm"},
+        {"5 \u03BCm in mm", "0.01 mm"},
+        {"250 \u00B5s in ms", "0.25 ms"},
+        {"3 \u00B5g", "3 \u03BCg"},
+        {"2 \u00B5l + 2 \u03BCl", "4 \u03BCl"},
+        {"1000000 \u00B5m2 in mm2", "1 mm²"},
+    });
+}

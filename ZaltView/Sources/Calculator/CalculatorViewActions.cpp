@@ -1,0 +1,163 @@
+#include "ZaltView/CalculatorViewActions.h"
+
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTextDocument>
+
+namespace zaltview {
+
+namespace {
+
+QString text(const char *source, const char *comment)
+{
+    return QCoreApplication::translate("ZaltView", source, comment);
+}
+
+} // namespace
+
+CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(view), m_view(view)
+{
+    CalcTextView *textView = view->calcTextView();
+    m_undo = makeAction(text("Undo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Undo));
+    m_redo = makeAction(text("Redo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Redo));
+    m_cut = makeAction(text("Cut", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Cut));
+    m_copy = makeAction(text("Copy", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Copy));
+    m_paste = makeAction(text("Paste", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Paste));
+    m_selectAll =
+        makeAction(text("Select All", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::SelectAll));
+    m_copyResult = makeAction(text("Copy Result", "Edit menu item: the result of the caret's line"),
+                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
+    m_copyAll = makeAction(text("Copy All", "Edit menu item: the text with its results"), {});
+    // "(" is typed with Shift on most layouts; both spellings reach the action.
+    m_parentheses = makeAction(text("Parentheses", "Edit menu item: wraps the selection or line in ( )"),
+                               {QKeySequence(Qt::CTRL | Qt::Key_ParenLeft),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)});
+    m_deleteAll = makeAction(text("Delete All", "Edit menu item: empties the text, undoably"),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)});
+
+    connect(m_undo, &QAction::triggered, textView, &CalcTextView::undo);
+    connect(m_redo, &QAction::triggered, textView, &CalcTextView::redo);
+    connect(m_cut, &QAction::triggered, textView, &CalcTextView::cut);
+    connect(m_copy, &QAction::triggered, textView, &CalcTextView::copy);
+    connect(m_paste, &QAction::triggered, textView, &CalcTextView::paste);
+    connect(m_selectAll, &QAction::triggered, textView, &CalcTextView::selectAll);
+    connect(m_copyResult, &QAction::triggered, view, &CalculatorView::copyResult);
+    connect(m_copyAll, &QAction::triggered, view, &CalculatorView::copyAll);
+    connect(m_parentheses, &QAction::triggered, textView, &CalcTextView::surroundWithParentheses);
+    connect(m_deleteAll, &QAction::triggered, view, &CalculatorView::deleteAll);
+
+    connect(textView, &CalcTextView::undoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &CalcTextView::redoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &CalcTextView::copyAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &CalcTextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
+    connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CalculatorViewActions::updateActions);
+    updateActions();
+}
+
+CalculatorViewActions::~CalculatorViewActions() = default;
+
+QAction *CalculatorViewActions::makeAction(const QString &label, const QList<QKeySequence> &shortcuts)
+{
+    auto *action = new QAction(label, this);
+    action->setShortcuts(shortcuts);
+    // Only while the keyboard is in this view: another field of the window keeps its own keys.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addAction(action);
+    return action;
+}
+
+void CalculatorViewActions::updateActions()
+{
+    if (!m_view)
+        return;
+    const CalcTextView *textView = m_view->calcTextView();
+    const QTextDocument *document = textView->document();
+    const bool editable = textView->isEditable() && !textView->isReadOnly();
+    const bool hasText = textView->calcStorage()->length() > 0;
+    const bool hasSelection = textView->textCursor().hasSelection();
+    m_undo->setEnabled(editable && document->isUndoAvailable());
+    m_redo->setEnabled(editable && document->isRedoAvailable());
+    m_cut->setEnabled(editable && hasSelection);
+    m_copy->setEnabled(hasSelection);
+    m_paste->setEnabled(editable && textView->canPaste());
+    m_selectAll->setEnabled(hasText);
+    m_copyResult->setEnabled(!m_view->resultAt(m_view->cursorLocation()).isEmpty());
+    m_copyAll->setEnabled(hasText);
+    m_parentheses->setEnabled(editable);
+    m_deleteAll->setEnabled(editable && hasText);
+}
+
+void CalculatorViewActions::addTo(QMenu *menu) const
+{
+    menu->addAction(m_undo);
+    menu->addAction(m_redo);
+    menu->addSeparator();
+    menu->addAction(m_cut);
+    menu->addAction(m_copy);
+    menu->addAction(m_paste);
+    menu->addAction(m_selectAll);
+    menu->addSeparator();
+    menu->addAction(m_copyResult);
+    menu->addAction(m_copyAll);
+    menu->addAction(m_parentheses);
+    menu->addSeparator();
+    menu->addAction(m_deleteAll);
+    connect(menu, &QMenu::aboutToShow, this, &CalculatorViewActions::updateActions);
+}
+
+QPalette CalculatorViewActions::menuPalette() const
+{
+    QPalette palette = m_view ? m_view->palette() : QPalette();
+    if (!m_view || !m_view->theme())
+        return palette;
+    const CalculatorTheme &theme = *m_view->theme();
+    const QColor background =
+        m_view->drawsBackground() ? m_view->backgroundColor() : m_view->window()->palette().color(QPalette::Window);
+    QColor disabled = theme.textColor;
+    disabled.setAlphaF(0.4f);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor &foreground = group == QPalette::Disabled ? disabled : theme.textColor;
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::Base, background);
+        palette.setColor(group, QPalette::Button, background);
+        palette.setColor(group, QPalette::WindowText, foreground);
+        palette.setColor(group, QPalette::Text, foreground);
+        palette.setColor(group, QPalette::ButtonText, foreground);
+        palette.setColor(group, QPalette::Highlight, theme.selectionBackgroundColor);
+        palette.setColor(group, QPalette::HighlightedText, theme.textColor);
+        palette.setColor(group, QPalette::Light, theme.separatorColor);
+        palette.setColor(group, QPalette::Mid, theme.separatorColor);
+        palette.setColor(group, QPalette::Dark, theme.separatorColor);
+    }
+    return palette;
+}
+
+QMenu *CalculatorViewActions::createContextMenu(QWidget *parent) const
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("calculatorContextMenu"));
+    menu->setPalette(menuPalette());
+    menu->addAction(m_undo);
+    menu->addAction(m_redo);
+    menu->addSeparator();
+    menu->addAction(m_cut);
+    menu->addAction(m_copy);
+    menu->addAction(m_paste);
+    menu->addSeparator();
+    menu->addAction(m_selectAll);
+    menu->addSeparator();
+    menu->addAction(m_copyResult);
+    menu->addAction(m_copyAll);
+    menu->addAction(m_parentheses);
+    const_cast<CalculatorViewActions *>(this)->updateActions();
+    return menu;
+}
+
+} // namespace zaltview

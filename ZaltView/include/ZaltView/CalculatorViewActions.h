@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace zaltview {
+
+class CalculatorView;
+
+// The editing commands of one calculator view as actions: the usual Undo, Redo, Cut, Copy, Paste
+// and Select All, and the calculator's own Copy Result (Ctrl+Shift+C: the result beside the line
+// that holds the caret), Copy All (the text with its results), Parentheses (Ctrl+( or
+// Ctrl+Shift+9: around the selection or the current line) and Delete All (Ctrl+Shift+Delete: the
+// whole text, as one step that Undo brings back).
+//
+// The view owns them and carries them, so their shortcuts work while the keyboard focus is in the
+// view, whether or not a menu shows them. The view's context menu offers them (without Delete
+// All); a window adds all of them to a menu of its own with addTo(). Each action is enabled only
+// when it can act: Undo and Redo by the history, Cut and Copy by a selection, Copy Result by a
+// result on the caret's line, the commands that change the text only while it is editable.
+// Main thread only.
+class CalculatorViewActions final : public QObject {
+    Q_OBJECT
+public:
+    // Made by `view`, which owns them.
+    explicit CalculatorViewActions(CalculatorView *view);
+    ~CalculatorViewActions() override;
+
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
+    QAction *cutAction() const { return m_cut; }
+    QAction *copyAction() const { return m_copy; }
+    QAction *pasteAction() const { return m_paste; }
+    QAction *selectAllAction() const { return m_selectAll; }
+    QAction *copyResultAction() const { return m_copyResult; }
+    QAction *copyAllAction() const { return m_copyAll; }
+    QAction *parenthesesAction() const { return m_parentheses; }
+    QAction *deleteAllAction() const { return m_deleteAll; }
+
+    // Adds every action to `menu`, grouped by separators, Delete All last; the actions' states are
+    // brought up to date whenever the menu opens.
+    void addTo(QMenu *menu) const;
+    // A new context menu in the view's colours (owned by `parent`, deleted when it closes if the
+    // caller shows it with exec() and deletes it, or when `parent` goes): Undo, Redo, Cut, Copy,
+    // Paste, Select All, Copy Result, Copy All and Parentheses.
+    QMenu *createContextMenu(QWidget *parent) const;
+    // The colours of a menu over the view: its background, its theme's text and selection.
+    QPalette menuPalette() const;
+
+public slots:
+    // Enables each action by what it can do now.
+    void updateActions();
+
+private:
+    QAction *makeAction(const QString &text, const QList<QKeySequence> &shortcuts);
+
+    QPointer<CalculatorView> m_view;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QAction *m_cut = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_paste = nullptr;
+    QAction *m_selectAll = nullptr;
+    QAction *m_copyResult = nullptr;
+    QAction *m_copyAll = nullptr;
+    QAction *m_parentheses = nullptr;
+    QAction *m_deleteAll = nullptr;
+};
+
+} // namespace zaltview
