@@ -53,26 +53,26 @@ inline QString distinctDocument(qsizetype count, int firstRepeat = 0)
 inline std::shared_ptr<zalt::Calculator> newCalculator()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    auto calculator = std::make_shared<zalt::Calculator>();
-    calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
+    auto calculator =
+        std::make_shared<zalt::Calculator>(zalt::CalculatorServices{nullptr, zalt::RatesFeedSettings(), nullptr});
     calculator->initialize();
     return calculator;
 }
 
 inline zalt::Calculator::MultilineResult run(zalt::Calculator &calculator, const QString &text)
 {
-    std::lock_guard lock(calculator.context().monitor());
+    std::lock_guard lock(calculator.engineLock());
     return calculator.calculate(text, std::make_shared<zalt::Context>());
 }
 
 // Empties every cache a document run fills, so the next run calculates every line afresh.
 inline void clearCaches(zalt::Calculator &calculator)
 {
-    std::lock_guard lock(calculator.context().monitor());
-    calculator.cacheManager()->cache().clearCache();
-    calculator.wordRangesCache()->clearCache();
-    calculator.regexRangesCache()->clearCache();
-    calculator.decimalParser()->cache().clearCache();
+    std::lock_guard lock(calculator.engineLock());
+    calculator.cacheManager().cache().clearCache();
+    calculator.wordRangesCache().clearCache();
+    calculator.regexRangesCache().clearCache();
+    calculator.decimalParser().cache().clearCache();
 }
 
 // Bytes the allocator has handed out and not had back.

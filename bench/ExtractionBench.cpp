@@ -29,8 +29,8 @@ void extractAll(zalt::Calculator &calculator, const QStringList &lines, benchmar
 {
     for (auto _ : state) {
         state.PauseTiming();
-        calculator.wordRangesCache()->clearCache();
-        calculator.regexRangesCache()->clearCache();
+        calculator.wordRangesCache().clearCache();
+        calculator.regexRangesCache().clearCache();
         state.ResumeTiming();
         for (const QString &line : lines) {
             zalt::Context context;

@@ -36,7 +36,7 @@ std::shared_ptr<Calculator> uncachedCalculator()
 {
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    calculator->cacheManager()->cache().setEnabled(false);
+    calculator->cacheManager().cache().setEnabled(false);
     return calculator;
 }
 
@@ -47,7 +47,7 @@ void BM_LongValueLineDocument(benchmark::State &state)
     QString text;
     for (int i = 0; i < state.range(0); ++i)
         text += i == 0 ? QStringLiteral("1 m") : QStringLiteral(" 1 m");
-    std::lock_guard guard(calculator->context().monitor());
+    std::lock_guard guard(calculator->engineLock());
     for (auto _ : state) {
         auto context = std::make_shared<Context>();
         benchmark::DoNotOptimize(calculator->calculate(text, context));

@@ -63,9 +63,9 @@ BENCHMARK(BM_WordsAndPatternsWarm)->Unit(benchmark::kMillisecond);
 void BM_PhraseDetectionWarm(benchmark::State &state)
 {
     const QStringList lines = documentLines();
-    auto words = std::make_shared<zalt::StringRangeDetector>();
+    zalt::StringRangeDetector words;
     std::vector<zalt::PhraseDetector<QString>> detectors(10, zalt::PhraseDetector<QString>(words));
-    words->setSimplifiedWordRangesDetection(true);
+    words.setSimplifiedWordRangesDetection(true);
     const QStringList phrases = {"in",         "into",  "to",      "as",    "plus",
                                  "with",       "minus", "without", "times", "multiplied by",
                                  "divided by", "of",    "on",      "off",   "as a % of",
@@ -77,7 +77,7 @@ void BM_PhraseDetectionWarm(benchmark::State &state)
         for (const QString &phrase : phrases)
             detector.add(phrase, phrase);
     }
-    words->setSimplifiedWordRangesDetection(false);
+    words.setSimplifiedWordRangesDetection(false);
     for (auto _ : state) {
         for (const QString &line : lines) {
             for (const auto &detector : detectors)

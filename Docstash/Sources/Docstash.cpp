@@ -179,6 +179,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         }
         const auto cached = entries.constFind(entryId);
         if (cached == entries.constEnd()) {
+            qCDebug(lcDocstash).noquote() << "Entry" << entryId << "found in the folder";
             entries.insert(entryId, *content);
             if (presenter)
                 presenter->indexEntry(entryId, EntryData{*content, updateTime});
@@ -195,6 +196,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
                 presenter->indexEntry(entryId, EntryData{previous, updateTime});
             return;
         }
+        qCDebug(lcDocstash).noquote() << "Entry" << entryId << "changed in the folder";
         if (wasPending)
             keepAsNewEntry(entryId, previous);
         entries.insert(entryId, *content);
@@ -220,6 +222,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             writeEntry(entryId);
             return;
         }
+        qCDebug(lcDocstash).noquote() << "Entry" << entryId << "deleted in the folder";
         entries.remove(entryId);
         if (presenter)
             presenter->removeEntry(entryId);

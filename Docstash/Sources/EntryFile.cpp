@@ -26,11 +26,15 @@ QString lockFailure(QLockFile::LockError error)
     return QStringLiteral("the storage folder cannot be locked");
 }
 
-// Never waits: a busy lock fails the operation, and a failed save stays pending for the next one,
-// which keeps the main thread responsive while another instance writes.
+// Another copy of the program holds the lock for the few milliseconds of one save, and both save
+// on the same beat more often than chance would say (their autosaves started together): a short
+// wait lets the later save see the earlier one. A lock held longer fails the operation, and a failed
+// save stays pending for the next one, which keeps the main thread responsive.
+constexpr int kLockPatienceMs = 250;
+
 bool lockFolder(QLockFile &lock, QString *error)
 {
-    if (lock.tryLock(0))
+    if (lock.tryLock(kLockPatienceMs))
         return true;
     *error = lockFailure(lock.error());
     return false;

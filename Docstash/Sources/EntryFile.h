@@ -40,8 +40,8 @@ enum class WriteResult {
 };
 
 // Replaces the file's content with `text` as UTF-8, atomically: the text goes into a temporary file
-// beside it, which is flushed to disk and then renamed over the file. Under the folder's lock (taken
-// without waiting) the file must still be `expected` (empty: there must be no file), or, when
+// beside it, which is flushed to disk and then renamed over the file. Under the folder's lock (waited
+// for a moment at most) the file must still be `expected` (empty: there must be no file), or, when
 // `expectedText` is given, still hold that text (it was only touched). On success `written` is the
 // new file's stamp, taken before the lock is released. Otherwise the old file is untouched and
 // `error` says why.

@@ -21,7 +21,7 @@ void PrintTo(const Found &found, std::ostream *os)
 
 class PhraseDetectorTest : public ::testing::Test {
 protected:
-    std::shared_ptr<StringRangeDetector> words = std::make_shared<StringRangeDetector>();
+    StringRangeDetector words;
     PhraseDetector<QString> detector{words};
 
     void add(const QStringList &phrases)
@@ -97,9 +97,9 @@ TEST_F(PhraseDetectorTest, NormalisedPhrases)
 
 TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
 {
-    words->setSimplifiedWordRangesDetection(true);
+    words.setSimplifiedWordRangesDetection(true);
     add({"km/h", "km"});
-    words->setSimplifiedWordRangesDetection(false);
+    words.setSimplifiedWordRangesDetection(false);
     EXPECT_TRUE(detector.dict().contains(QStringLiteral("km/h")));
     // «5 km/h» is cut into 5, km, /, h: the window «km / h» is not «km/h».
     EXPECT_EQ(detect("5 km/h"), (std::vector<Found>{{"km", "km"}}));
@@ -109,7 +109,7 @@ TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
 
 TEST(PhraseDetectorObjects, MatchesCompareObjectsAndBounds)
 {
-    auto words = std::make_shared<StringRangeDetector>();
+    StringRangeDetector words;
     PhraseDetector<int> detector(words);
     detector.add(QStringLiteral("x"), 7);
     const QList<PhraseMatch<int>> matches = detector.detect(QStringLiteral("3 x 4"));

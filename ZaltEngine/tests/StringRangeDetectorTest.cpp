@@ -78,8 +78,7 @@ TEST(StringRangeDetector, WordsDoNotLeakBetweenModes)
 TEST(StringRangeDetector, WordsAreCachedPerText)
 {
     StringRangeDetector detector;
-    auto cache = std::make_shared<StringRangeDetector::RangesCache>();
-    detector.setWordRangesCache(cache);
+    StringRangeDetector::RangesCache *cache = &detector.wordRangesCache();
     detector.words(QStringLiteral("5 km"));
     EXPECT_EQ(cache->get(QStringLiteral("5 km")), (QList<TextRange>{{0, 1}, {2, 2}}));
     // What the cache holds is what the detector answers (it is the calculator's to share).

@@ -132,9 +132,9 @@ TEST(StringTables, EveryKeyTheEngineReadsResolves)
 TEST(StringTables, PercentagePhrasingsAreFoundInLines)
 {
     const Localizer localizer(QStringLiteral("Base"));
-    auto words = std::make_shared<StringRangeDetector>();
+    StringRangeDetector words;
     PhraseDetector<QString> operators(words);
-    words->setSimplifiedWordRangesDetection(true);
+    words.setSimplifiedWordRangesDetection(true);
     const struct {
         const char *id;
         const char *key;
@@ -156,7 +156,7 @@ TEST(StringTables, PercentagePhrasingsAreFoundInLines)
         for (const QString &phrase : localizer.variants(key, QString::fromLatin1(op.table)))
             operators.add(phrase, QString::fromLatin1(op.id));
     }
-    words->setSimplifiedWordRangesDetection(false);
+    words.setSimplifiedWordRangesDetection(false);
 
     const struct {
         QString line;

@@ -121,7 +121,8 @@ int main(int argc, char **argv)
         platform::setDefaultClock(std::move(clock));
     }
     // No feed addresses: rates come only from --rates and --crypto.
-    const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder, {}, zalt::RatesFeedSettings());
+    const zalt::CalculatorBuild build = zalt::buildCalculator(
+        extensionsFolder, {}, zalt::CalculatorServices{nullptr, zalt::RatesFeedSettings(), nullptr});
     if (extensionsFolder)
         std::fputs(qUtf8Printable(build.log), stderr);
     const std::shared_ptr<zalt::Calculator> &calculator = build.calculator;

@@ -50,7 +50,8 @@ public:
     static constexpr QStringView fileExtension = u"txt";
 
     struct Options {
-        // The storage folder; empty uses `homeUrl()`. Tests give a temporary folder here.
+        // The default storage folder, used until `setStorageFolder` chooses another; empty uses
+        // `homeUrl()`. Tests give a temporary folder here.
         QString storageFolder;
         // Where save times come from; none uses the system clock.
         std::shared_ptr<platform::Clock> clock;

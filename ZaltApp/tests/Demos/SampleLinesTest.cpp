@@ -106,10 +106,10 @@ protected:
     // Each document's displayed results, line by line, with or without the test rates.
     static QList<QStringList> results(const QList<Document> &documents, bool withRates)
     {
-        auto calculator = std::make_shared<zalt::Calculator>();
-        calculator->setClock(std::make_shared<platform::FixedClock>(
-            platform::Date::fromUnixTime(1774684800), QTimeZone("Europe/Berlin"))); // 2026-03-28 09:00
-        calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
+        auto calculator = std::make_shared<zalt::Calculator>(zalt::CalculatorServices{
+            std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1774684800),
+                                                   QTimeZone("Europe/Berlin")), // 2026-03-28 09:00
+            zalt::RatesFeedSettings(), nullptr});
         calculator->initialize();
         if (withRates) {
             for (const auto &[file, crypto] :
@@ -123,7 +123,7 @@ protected:
         // The places of the date demo, as the place-name service would have found them.
         zalt::Context &global = calculator->context();
         {
-            std::lock_guard lock(global.monitor());
+            std::lock_guard lock(calculator->engineLock());
             for (const auto &[place, zone] :
                  {std::pair{"Boston", "America/New_York"}, std::pair{"Manchester", "Europe/London"},
                   std::pair{"Seoul", "Asia/Seoul"}, std::pair{"London", "Europe/London"}})
@@ -133,7 +133,7 @@ protected:
 
         QList<QStringList> shown;
         for (const Document &document : documents) {
-            std::lock_guard lock(global.monitor());
+            std::lock_guard lock(calculator->engineLock());
             const zalt::Calculator::MultilineResult result =
                 calculator->calculate(document.text, std::make_shared<zalt::Context>());
             QStringList lines;

@@ -68,7 +68,6 @@ void Context::endUpdates(bool notifyDelegate)
 
 void Context::syncUpdate(const std::function<void()> &updateBlock)
 {
-    std::lock_guard guard(m_monitor);
     m_pauseDelegateUpdates = true;
     updateBlock();
     m_pauseDelegateUpdates = false;

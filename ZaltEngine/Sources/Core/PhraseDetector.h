@@ -39,17 +39,13 @@ template <typename T> class PhraseDetector {
 public:
     static constexpr qsizetype kDefaultMaxWordsLookup = 7;
 
-    explicit PhraseDetector(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-        : m_stringRangeDetector(std::move(stringRangeDetector))
+    // `stringRangeDetector` is not owned and must outlive the phrase detector.
+    explicit PhraseDetector(StringRangeDetector &stringRangeDetector) : m_stringRangeDetector(&stringRangeDetector)
     {
         m_asciiFirstCharacters.fill(false);
     }
 
-    const std::shared_ptr<StringRangeDetector> &stringRangeDetector() const { return m_stringRangeDetector; }
-    void setStringRangeDetector(std::shared_ptr<StringRangeDetector> detector)
-    {
-        m_stringRangeDetector = std::move(detector);
-    }
+    StringRangeDetector &stringRangeDetector() const { return *m_stringRangeDetector; }
     // Registered phrases (in canonical form) with their objects.
     const QHash<QString, T> &dict() const { return m_dict; }
     qsizetype maxWordsLookup() const { return m_maxWordsLookup; }
@@ -177,7 +173,7 @@ private:
         return lowered != text;
     }
 
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
+    StringRangeDetector *m_stringRangeDetector;
     QHash<QString, T> m_dict;
     qsizetype m_maxWordsLookup = kDefaultMaxWordsLookup;
     qsizetype m_longestPhraseWords = 0;

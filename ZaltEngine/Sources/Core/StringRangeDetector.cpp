@@ -177,21 +177,7 @@ QList<TextRange> cutWords(QStringView text, bool simplified)
 
 } // namespace
 
-StringRangeDetector::StringRangeDetector()
-    : m_wordRangesCache(std::make_shared<RangesCache>()), m_regexCache(std::make_shared<RegexCache>())
-{
-}
-
-void StringRangeDetector::setWordRangesCache(std::shared_ptr<RangesCache> cache)
-{
-    m_lastWords.reset();
-    m_wordRangesCache = cache ? std::move(cache) : std::make_shared<RangesCache>();
-}
-
-void StringRangeDetector::setRegexCache(std::shared_ptr<RegexCache> cache)
-{
-    m_regexCache = cache ? std::move(cache) : std::make_shared<RegexCache>();
-}
+StringRangeDetector::StringRangeDetector() = default;
 
 QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
 {
@@ -200,9 +186,9 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     // The extractors ask for the same line's words one after the other: the last answer is
     // kept while the cache's contents stay as they were then, so that those asks cost a
     // comparison instead of a cache look-up.
-    if (m_lastWords && m_lastWords->version == m_wordRangesCache->version() && text == m_lastWords->text)
+    if (m_lastWords && m_lastWords->version == m_wordRangesCache.version() && text == m_lastWords->text)
         return m_lastWords->words;
-    if (std::optional<QList<TextRange>> cached = m_wordRangesCache->get(text)) {
+    if (std::optional<QList<TextRange>> cached = m_wordRangesCache.get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
         CharacterBoundaries boundaries(text);
         const bool valid = std::all_of(cached->cbegin(), cached->cend(), [&](const TextRange &range) {
@@ -211,12 +197,12 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
         });
         if (!valid)
             return textRanges(characterRanges(text, *cached));
-        m_lastWords = LastWords{text, *cached, m_wordRangesCache->version()};
+        m_lastWords = LastWords{text, *cached, m_wordRangesCache.version()};
         return *cached;
     }
     QList<TextRange> ranges = cutWords(text, false);
-    m_wordRangesCache->set(text, ranges);
-    m_lastWords = LastWords{text, ranges, m_wordRangesCache->version()};
+    m_wordRangesCache.set(text, ranges);
+    m_lastWords = LastWords{text, ranges, m_wordRangesCache.version()};
     return ranges;
 }
 
@@ -245,7 +231,7 @@ QList<CharacterRange> StringRangeDetector::regexRanges(const QString &text, cons
                                                        std::optional<CharacterRange> searchRange)
 {
     const RegexSearch key{text, pattern, caseInsensitive, captureGroups, searchRange};
-    if (std::optional<QList<TextRange>> cached = m_regexCache->get(key))
+    if (std::optional<QList<TextRange>> cached = m_regexCache.get(key))
         return characterRanges(text, *cached);
 
     QList<CharacterRange> result;
@@ -278,7 +264,7 @@ QList<CharacterRange> StringRangeDetector::regexRanges(const QString &text, cons
         UErrorCode resetStatus = U_ZERO_ERROR;
         uregex_setText(expression, u"", 0, &resetStatus);
     }
-    m_regexCache->set(key, textRanges(result));
+    m_regexCache.set(key, textRanges(result));
     return result;
 }
 

@@ -31,7 +31,7 @@ namespace zalt {
 // UTF-16 offsets); a match that starts or ends inside a character is left out.
 //
 // No lock of its own; the owner uses a detector from one thread at a time. The caches are
-// shared objects that the owner may replace (they are thread-safe themselves).
+// thread-safe themselves.
 class StringRangeDetector {
 public:
     using RangesCache = Cache<QString, QList<TextRange>>;
@@ -58,10 +58,9 @@ public:
     bool simplifiedWordRangesDetection() const { return m_simplified; }
     void setSimplifiedWordRangesDetection(bool simplified) { m_simplified = simplified; }
 
-    const std::shared_ptr<RangesCache> &wordRangesCache() const { return m_wordRangesCache; }
-    void setWordRangesCache(std::shared_ptr<RangesCache> cache);
-    const std::shared_ptr<RegexCache> &regexCache() const { return m_regexCache; }
-    void setRegexCache(std::shared_ptr<RegexCache> cache);
+    // The detector's own caches; its owner ages and clears them (they are thread-safe).
+    RangesCache &wordRangesCache() { return m_wordRangesCache; }
+    RegexCache &regexCache() { return m_regexCache; }
 
     QList<Word> wordRanges(const QString &text);
     QStringList words(const QString &text);
@@ -77,8 +76,8 @@ public:
 
 private:
     bool m_simplified = false;
-    std::shared_ptr<RangesCache> m_wordRangesCache;
-    std::shared_ptr<RegexCache> m_regexCache;
+    RangesCache m_wordRangesCache;
+    RegexCache m_regexCache;
     // The last full-mode answer: the text, its words and the word cache's version then.
     struct LastWords {
         QString text;

@@ -68,32 +68,26 @@ QString evaluateExtensionScripts(Calculator &calculator, const QString &folder)
         const std::optional<QString> text = readScriptText(path);
         if (!text)
             continue;
-        std::lock_guard lock(calculator.context().monitor());
-        const std::shared_ptr<JSRunner> runner = calculator.jsRunner();
-        runner->clearLog();
-        runner->evaluateScript(*text, path);
-        log += QFileInfo(path).fileName() + QStringLiteral("...\n") + runner->log();
+        std::lock_guard lock(calculator.engineLock());
+        JSRunner &runner = calculator.jsRunner();
+        runner.clearLog();
+        runner.evaluateScript(*text, path);
+        log += QFileInfo(path).fileName() + QStringLiteral("...\n") + runner.log();
     }
     return log;
 }
 
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate,
-                                const std::optional<RatesFeedSettings> &feeds)
+                                const std::weak_ptr<CalculatorDelegate> &delegate, CalculatorServices services)
 {
     CalculatorBuild build;
     build.log = QStringLiteral("Initialization...\n");
-    build.calculator = std::make_shared<Calculator>();
-    if (feeds)
-        build.calculator->setRatesFeedSettings(*feeds);
+    build.calculator = std::make_shared<Calculator>(std::move(services));
     build.calculator->initialize();
 
     if (extensionsFolder)
         build.log += evaluateExtensionScripts(*build.calculator, *extensionsFolder);
 
-    // Under the engine-wide lock: the rate loaders that the set-up started may already be
-    // reporting changes of the global context, and they read the delegate under that lock.
-    std::lock_guard lock(build.calculator->context().monitor());
     build.calculator->setDelegate(delegate);
     return build;
 }
@@ -101,7 +95,6 @@ CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
 void retireCalculator(Calculator &calculator)
 {
     calculator.stop();
-    std::lock_guard lock(calculator.context().monitor());
     calculator.setDelegate({});
 }
 

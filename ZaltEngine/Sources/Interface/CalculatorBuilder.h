@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RatesFeedSettings.h"
+#include "Calculator.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,9 +8,6 @@
 #include <optional>
 
 namespace zalt {
-
-class Calculator;
-class CalculatorDelegate;
 
 // A freshly built calculator and the log of its build.
 struct CalculatorBuild {
@@ -20,11 +17,10 @@ struct CalculatorBuild {
     QString log;
 };
 
-// Builds a calculator on the calling thread: the twelve set-up steps, then every extension
-// script of `extensionsFolder` (see extensionScripts()) evaluated in the calculator's script
-// context, then makes `delegate` the calculator's delegate. The rate feeds are `feeds` when given,
-// else those of the application's settings. The delegate comes last, so nothing a
-// script changes in the global context is reported. A missing or unreadable folder gives no
+// Builds a calculator with `services` on the calling thread: the twelve set-up steps, then every
+// extension script of `extensionsFolder` (see extensionScripts()) evaluated in the calculator's
+// script context, then makes `delegate` the calculator's delegate. The delegate comes last, so
+// nothing a script changes in the global context is reported. A missing or unreadable folder gives no
 // scripts; an unreadable script is skipped and leaves no trace in the log. A script that throws
 // stops only itself: what it defined before stays, the scripts after it still run.
 //
@@ -32,7 +28,7 @@ struct CalculatorBuild {
 // may already write into the global context.
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
                                 const std::weak_ptr<CalculatorDelegate> &delegate = {},
-                                const std::optional<RatesFeedSettings> &feeds = std::nullopt);
+                                CalculatorServices services = {});
 
 // Evaluates every extension script of `folder` (see extensionScripts()) in the script context of
 // `calculator`, which has run its set-up, each under the engine-wide lock. Returns what the
@@ -51,8 +47,8 @@ QStringList extensionScripts(const QString &folder);
 std::optional<QString> readScriptText(const QString &path);
 
 // Retires a calculator its engine no longer uses: stops its timers and loaders for good and
-// stops telling its delegate. Takes the engine-wide lock, so it waits for a running document
-// run (cancel that first). Main thread.
+// stops telling its delegate. Takes no lock a calculation holds, so it never waits for one; a
+// line still running finishes unreported (cancel the run first). Any thread.
 void retireCalculator(Calculator &calculator);
 
 } // namespace zalt

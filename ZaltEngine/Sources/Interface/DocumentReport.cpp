@@ -54,7 +54,7 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         context->setPrecision(precision);
     Calculator::MultilineResult result;
     {
-        std::lock_guard lock(calculator.context().monitor());
+        std::lock_guard lock(calculator.engineLock());
         result = calculator.calculate(text, context);
     }
 

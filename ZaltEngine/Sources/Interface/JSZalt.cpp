@@ -18,7 +18,7 @@ namespace {
 // documents are calculated). A variable needs nothing: its absence is recorded too.
 void forgetResults(Calculator &calculator)
 {
-    calculator.cacheManager()->cache().clearCache();
+    calculator.cacheManager().cache().clearCache();
 }
 
 } // namespace
@@ -28,7 +28,7 @@ void JSZalt::setVariable(const QString &name, const Value &value)
     const std::shared_ptr<Calculator> calculator = m_calculator.lock();
     if (!calculator)
         return;
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     calculator->context().setVariable(value, name);
 }
 
@@ -37,7 +37,7 @@ void JSZalt::addUnit(const Unit &unit)
     const std::shared_ptr<Calculator> calculator = m_calculator.lock();
     if (!calculator)
         return;
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     calculator->addUnit(unit, false);
     forgetResults(*calculator);
 }
@@ -47,12 +47,12 @@ void JSZalt::addFunction(const OpaqueJSValue *description, const OpaqueJSValue *
     const std::shared_ptr<Calculator> calculator = m_calculator.lock();
     if (!calculator)
         return;
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     std::shared_ptr<JavaScriptFunction> made =
-        JavaScriptFunction::make(calculator->jsRunner()->jsvmContext(), description, function);
+        JavaScriptFunction::make(calculator->jsRunner().jsvmContext(), description, function);
     if (!made)
         return;
-    calculator->functionManager()->add(std::move(made));
+    calculator->functionManager().add(std::move(made));
     forgetResults(*calculator);
 }
 

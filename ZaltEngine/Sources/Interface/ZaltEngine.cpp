@@ -43,6 +43,7 @@ public:
     void activateExtraFunctionality();
     void buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback);
     void shutDown();
+    void setCalculatorServices(CalculatorServices services) { m_services = std::move(services); }
 
     void calculatorGlobalContextUpdated(Context &context) override;
     void calculatorUpdated() override;
@@ -64,6 +65,8 @@ private:
     void tearDownWorker();
     static Result makeResult(const Calculator::MultilineResult &result);
 
+    // What every calculator is built with. Main thread.
+    CalculatorServices m_services;
     mutable std::mutex m_delegateMutex;
     std::weak_ptr<ZaltEngineDelegate> m_delegate;
     // Replaced on the main thread, read by synchronous callers on theirs.
@@ -165,7 +168,7 @@ void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QStr
     const std::shared_ptr<ZaltWorker> worker = ZaltWorker::create(mainThread);
 
     if (mainThread) {
-        const CalculatorBuild build = buildCalculator(extensionsFolder, weak_from_this());
+        const CalculatorBuild build = buildCalculator(extensionsFolder, weak_from_this(), m_services);
         worker->setCalculator(build.calculator);
         m_worker.store(worker);
         if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
@@ -178,8 +181,9 @@ void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QStr
 
     // Requests made during the build wait for it; synchronous ones get no lines meanwhile.
     m_worker.store(worker);
-    QThreadPool::globalInstance()->start([engine = shared_from_this(), worker, extensionsFolder] {
-        const CalculatorBuild build = buildCalculator(extensionsFolder, engine);
+    QThreadPool::globalInstance()->start([engine = shared_from_this(), worker, extensionsFolder,
+                                          services = m_services] {
+        const CalculatorBuild build = buildCalculator(extensionsFolder, engine, services);
         worker->setCalculator(build.calculator);
         postToMainThread([weakEngine = std::weak_ptr<Impl>(engine), worker, build] {
             if (const std::shared_ptr<Impl> engine = weakEngine.lock())
@@ -212,8 +216,8 @@ void ZaltEngine::Impl::activateExtraFunctionality()
     const std::shared_ptr<Calculator> calculator = worker ? worker->calculator() : nullptr;
     if (!calculator)
         return;
-    // The flag is read by every document run, so it changes under the engine-wide lock.
-    std::lock_guard lock(calculator->context().monitor());
+    // Main thread only, so no second activation runs meanwhile; the flag itself is atomic, so
+    // that this never waits for a calculation.
     if (calculator->extraFunctionalityInitialized())
         return;
     calculator->startCryptoRates();
@@ -333,6 +337,11 @@ std::shared_ptr<Calculator> ZaltEngineAccess::calculator(const ZaltEngine &engin
 {
     const std::shared_ptr<ZaltWorker> worker = engine.d->worker();
     return worker ? worker->calculator() : nullptr;
+}
+
+void ZaltEngineAccess::setCalculatorServices(ZaltEngine &engine, CalculatorServices services)
+{
+    engine.d->setCalculatorServices(std::move(services));
 }
 
 QString ZaltEngineAccess::welcomeSample(const Localizer &localizer)

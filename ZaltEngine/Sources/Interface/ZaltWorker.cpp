@@ -12,7 +12,7 @@ void ZaltWorkerOperation::main()
         return;
     Calculator::MultilineResult result;
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         result = calculator->calculate(string, context, *this);
     }
     // A cancelled run stopped early; its partial result is wanted by nobody.
@@ -64,7 +64,7 @@ Calculator::MultilineResult ZaltWorker::calculateSync(const QString &text, const
     const std::shared_ptr<Calculator> calculator = this->calculator();
     if (!calculator || !context)
         return {{}, std::make_shared<Context>()};
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     return calculator->calculate(text, context);
 }
 

@@ -44,8 +44,8 @@ std::optional<Value> sumOf(const QList<Value> &run, const OperationCalculator &c
 
 } // namespace
 
-SumToken::SumToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases)
-    : Function(std::move(id), std::move(phrases)), m_operationCalculator(std::move(operationCalculator))
+SumToken::SumToken(OperationCalculator &operationCalculator, QString id, QStringList phrases)
+    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator)
 {
 }
 
@@ -53,13 +53,13 @@ std::optional<Value> SumToken::evaluate(const QList<Value> &, Context &context)
 {
     recordDependency(context);
     const QList<Value> run = lastRun(context);
-    if (run.isEmpty() || !m_operationCalculator)
+    if (run.isEmpty())
         return std::nullopt;
-    return sumOf(run, *m_operationCalculator, context);
+    return sumOf(run, m_operationCalculator, context);
 }
 
-AvgToken::AvgToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases)
-    : Function(std::move(id), std::move(phrases)), m_operationCalculator(std::move(operationCalculator))
+AvgToken::AvgToken(OperationCalculator &operationCalculator, QString id, QStringList phrases)
+    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator)
 {
 }
 
@@ -67,13 +67,13 @@ std::optional<Value> AvgToken::evaluate(const QList<Value> &, Context &context)
 {
     recordDependency(context);
     const QList<Value> run = lastRun(context);
-    if (run.isEmpty() || !m_operationCalculator)
+    if (run.isEmpty())
         return std::nullopt;
-    const std::optional<Value> sum = sumOf(run, *m_operationCalculator, context);
+    const std::optional<Value> sum = sumOf(run, m_operationCalculator, context);
     if (!sum)
         return std::nullopt;
     const Value divide = Value().with(IsEquatable(kDivide), keys::operation);
-    return m_operationCalculator->calculate({*sum, Value::fromInteger(run.size())}, {divide}, context);
+    return m_operationCalculator.calculate({*sum, Value::fromInteger(run.size())}, {divide}, context);
 }
 
 std::optional<Value> PrevToken::evaluate(const QList<Value> &, Context &context)

@@ -26,24 +26,24 @@ class OperationCalculator;
 class SumToken final : public Function {
 public:
     // `operationCalculator` is the calculator's own; required.
-    SumToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases);
-    const std::shared_ptr<OperationCalculator> &operationCalculator() const { return m_operationCalculator; }
+    SumToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
+    OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
 };
 
 // The sum of the run divided by its length ("/"), under the same conditions as SumToken.
 class AvgToken final : public Function {
 public:
     // `operationCalculator` is the calculator's own; required.
-    AvgToken(std::shared_ptr<OperationCalculator> operationCalculator, QString id, QStringList phrases);
-    const std::shared_ptr<OperationCalculator> &operationCalculator() const { return m_operationCalculator; }
+    AvgToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
+    OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
 };
 
 // The value of the line directly above, unchanged (the empty value after a line without one);

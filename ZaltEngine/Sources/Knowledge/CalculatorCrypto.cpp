@@ -1,13 +1,10 @@
 // Crypto-currencies: a second feed whose new codes become units the first time it is installed.
-#include "CacheManager.h"
 #include "Calculator.h"
-#include "CryptoRatesLoader.h"
+#include "CalculatorParts.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
-#include "PeriodicFileLoader.h"
+#include "RatesService.h"
 #include "Unit.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QElapsedTimer>
@@ -18,36 +15,12 @@ namespace {
 const QString kUsd = QStringLiteral("USD");
 } // namespace
 
-std::shared_ptr<CryptoRatesLoader> Calculator::cryptoRatesLoader()
-{
-    const RatesFeedSettings feeds = ratesFeedSettings();
-    std::lock_guard lock(m_ratesLoadersMutex);
-    if (!m_cryptoRatesLoader)
-        m_cryptoRatesLoader =
-            std::make_shared<CryptoRatesLoader>(std::make_shared<PeriodicFileLoader>(feeds.cacheFolder));
-    return m_cryptoRatesLoader;
-}
-
 void Calculator::startCryptoRates()
 {
-    const RatesFeedSettings feeds = ratesFeedSettings();
-    const std::shared_ptr<CryptoRatesLoader> loader = cryptoRatesLoader();
-    if (!feeds.cryptoRatesUrl) {
-        qCInfo(lcZaltEngine,
-               "No address set for the crypto-currency rates feed (%s): crypto-currency rates are not loaded",
-               qUtf8Printable(RatesFeedSettings::cryptoRatesUrlKey));
-        return;
-    }
-    std::lock_guard lock(m_ratesLoadersMutex);
-    if (m_stopped.load())
-        return;
-    loader->start(
-        *feeds.cryptoRatesUrl,
-        [weak = weak_from_this()](const CurrencyRates &rates) {
-            if (const std::shared_ptr<Calculator> calculator = weak.lock())
-                calculator->installCryptoRates(rates);
-        },
-        feeds.refreshInterval);
+    m_rates->startCryptoRates([weak = weak_from_this()](const CurrencyRates &rates) {
+        if (const std::shared_ptr<Calculator> calculator = weak.lock())
+            calculator->installCryptoRates(rates);
+    });
 }
 
 void Calculator::installCryptoRates(const CurrencyRates &rates)
@@ -55,9 +28,8 @@ void Calculator::installCryptoRates(const CurrencyRates &rates)
     const IsEquatable container = CurrencyRatesContainer::make(rates);
     Context &global = context();
     bool first = false;
-    std::weak_ptr<CalculatorDelegate> delegate;
     {
-        std::lock_guard lock(global.monitor());
+        std::lock_guard lock(m_engineLock);
         if (m_stopped.load())
             return;
         // Decided under the lock: two files parsed at once must not both count as the first.
@@ -76,18 +48,18 @@ void Calculator::installCryptoRates(const CurrencyRates &rates)
                    rateKeys::cryptoRatesUpdateTime, true);
         // The first installation asks for a whole recalculation instead (below).
         global.endUpdates(!first);
-        delegate = m_delegate;
     }
     if (!first)
         return;
-    if (const std::shared_ptr<CalculatorDelegate> receiver = delegate.lock())
+    std::lock_guard lock(m_delegateMutex);
+    if (const std::shared_ptr<CalculatorDelegate> receiver = m_delegate.lock())
         receiver->calculatorUpdated();
 }
 
 void Calculator::initializeCryptoUnits(const CurrencyRates &rates)
 {
-    const std::shared_ptr<UnitManager> manager = unitManager();
-    const std::shared_ptr<UnitConverter> converter = unitConverter();
+    UnitManager &manager = m_parts->unitManager;
+    UnitConverter &converter = m_parts->unitConverter;
     for (auto it = rates.cbegin(); it != rates.cend(); ++it) {
         const QString &code = it.key();
         // A currency keeps its own unit and takes its rate from the currency feed.
@@ -96,9 +68,9 @@ void Calculator::initializeCryptoUnits(const CurrencyRates &rates)
         // A feed's code never takes over what a user already types for something else
         // ("M", "KG", "IN"), and a code of blanks could never be typed.
         const QString phrase = canonicalForm(code);
-        const auto &phrases = manager->phraseDetector().dict();
-        if (code.trimmed().isEmpty() || converter->baseUnits().contains(code) ||
-            manager->formats().contains(code) || phrases.contains(phrase) ||
+        const auto &phrases = manager.phraseDetector().dict();
+        if (code.trimmed().isEmpty() || converter.baseUnits().contains(code) ||
+            manager.formats().contains(code) || phrases.contains(phrase) ||
             phrases.contains(phrase.toLower()))
             continue;
         addUnit(Unit(code, QStringList{code}, std::nullopt, kUsd, code, false, std::nullopt, std::nullopt,
@@ -109,7 +81,7 @@ void Calculator::initializeCryptoUnits(const CurrencyRates &rates)
                 true);
     }
     // Lines calculated before these units existed were read without them.
-    cacheManager()->cache().clearCache();
+    m_parts->cacheManager.cache().clearCache();
 }
 
 } // namespace zalt

@@ -1,5 +1,6 @@
 // The CSS units: pixels through the pixel density "ppi", ems through the size "em".
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "CssConverters.h"
 #include "Unit.h"
 
@@ -20,7 +21,7 @@ void Calculator::initializeCss()
                      std::make_shared<PixelToMeterConverter>(), std::make_shared<MeterToPixelConverter>(),
                      true),
             true);
-    const std::weak_ptr<UnitConverter> converter = unitConverter();
+    UnitConverter &converter = m_parts->unitConverter;
     addUnit(makeUnit(QStringLiteral("em"), std::nullopt, meter, std::nullopt, false, std::nullopt, css,
                      std::make_shared<EmToMeterConverter>(converter),
                      std::make_shared<MeterToEmConverter>(converter), true),

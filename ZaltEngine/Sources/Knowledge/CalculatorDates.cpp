@@ -6,89 +6,52 @@
 #include "ZaltEngine/EngineLog.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 namespace zalt {
 
-std::shared_ptr<platform::Clock> Calculator::clock()
-{
-    if (!m_clock)
-        m_clock = platform::defaultClock();
-    return m_clock;
-}
-
-void Calculator::setClock(std::shared_ptr<platform::Clock> clock)
-{
-    m_clock = std::move(clock);
-}
-
 void Calculator::initializeDates()
 {
-    const std::shared_ptr<platform::Clock> source = clock();
     Context &global = context();
     {
         // A currency-rate installation started by the step before may write the same context.
-        std::lock_guard lock(global.monitor());
-        global.setValue(Context::currentTimeKey, source->now());
-        global.setValue(Context::currentTimeZoneKey, source->timeZone());
+        std::lock_guard lock(m_engineLock);
+        global.setValue(Context::currentTimeKey, m_clock->now());
+        global.setValue(Context::currentTimeZoneKey, m_clock->timeZone());
     }
     // The clock ticks on the main thread; the set-up may run elsewhere, and in main-thread mode
     // the start waits until the whole build has returned.
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application) {
+    if (!QCoreApplication::instance()) {
         qCDebug(lcZaltEngine, "No application event loop: the minute clock does not run");
         return;
     }
-    QMetaObject::invokeMethod(
-        application,
-        [weak = weak_from_this()] {
-            if (const std::shared_ptr<Calculator> calculator = weak.lock())
-                calculator->startMinuteTimer();
-        },
-        Qt::QueuedConnection);
-}
-
-void Calculator::startMinuteTimer()
-{
-    std::lock_guard lock(m_minuteTimerMutex);
-    if (m_stopped.load() || m_minuteTimer)
-        return;
-    // The timer holds the calculator weakly: a dropped calculator stops ticking.
-    auto *timer = new MinuteTimer([weak = weak_from_this()] {
-        if (const std::shared_ptr<Calculator> calculator = weak.lock())
-            calculator->minuteTimerDing();
-    });
-    m_minuteTimer = std::shared_ptr<MinuteTimer>(timer, [](MinuteTimer *t) {
-        t->stop();
-        t->deleteLater();
-    });
-}
-
-void Calculator::stopMinuteTimer()
-{
-    std::shared_ptr<MinuteTimer> timer;
-    {
-        std::lock_guard lock(m_minuteTimerMutex);
-        timer = m_minuteTimer;
-    }
-    if (timer)
-        timer->stop();
+    m_minuteTimer->start();
 }
 
 bool Calculator::minuteTimerActive() const
 {
-    std::lock_guard lock(m_minuteTimerMutex);
-    return m_minuteTimer && m_minuteTimer->isActive();
+    return m_minuteTimer->isActive();
 }
 
 void Calculator::minuteTimerDing()
 {
+    // The main thread never waits for a calculation: the update takes the engine-wide lock on a
+    // thread of the pool. The pool holds the calculator only weakly.
+    QThreadPool::globalInstance()->start([weak = weak_from_this()] {
+        if (const std::shared_ptr<Calculator> calculator = weak.lock())
+            calculator->updateCurrentTime();
+    });
+}
+
+void Calculator::updateCurrentTime()
+{
     if (m_stopped.load())
         return;
     Context &global = context();
-    const std::shared_ptr<platform::Clock> source = clock();
-    const platform::Date now = source->now();
-    const QTimeZone zone = source->timeZone();
-    std::lock_guard lock(global.monitor());
+    std::lock_guard lock(m_engineLock);
+    // Read under the lock: of two updates, the later one writes the later time.
+    const platform::Date now = m_clock->now();
+    const QTimeZone zone = m_clock->timeZone();
     global.syncUpdate([&] {
         global.setValue(Context::currentTimeKey, now);
         // The local zone follows the system setting: a change shows at the next tick.

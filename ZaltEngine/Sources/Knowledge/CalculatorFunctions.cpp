@@ -1,6 +1,7 @@
 // The calculator's function table and the set-up step that fills it.
 #include "AggregateFunctions.h"
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "DateFunctions.h"
 #include "FunctionManager.h"
 #include "Localizer.h"
@@ -8,28 +9,21 @@
 
 namespace zalt {
 
-std::shared_ptr<FunctionManager> Calculator::functionManager()
-{
-    if (!m_functionManager)
-        m_functionManager = std::make_shared<FunctionManager>(stringRangeDetector());
-    return m_functionManager;
-}
-
 // The built-in functions in their fixed order: when two share a phrase (through translated
 // variants), the later one takes it.
 void Calculator::initializeFunctions()
 {
-    const std::shared_ptr<Localizer> strings = localizer();
-    const std::shared_ptr<FunctionManager> functions = functionManager();
+    const Localizer &strings = m_parts->localizer;
+    FunctionManager &functions = m_parts->functionManager;
     const auto phrases = [&strings](const char *key, const char *table) {
-        return strings->variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
+        return strings.variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
     };
     const auto only = [](const char *word) { return QStringList{QString::fromLatin1(word)}; };
     const auto add = [&functions](std::shared_ptr<Function> function) {
-        functions->add(std::move(function));
+        functions.add(std::move(function));
     };
-    const std::shared_ptr<UnitConverter> angles = unitConverter();
-    const std::shared_ptr<OperationCalculator> operations = operationCalculator();
+    UnitConverter &angles = m_parts->unitConverter;
+    OperationCalculator &operations = m_parts->operationCalculator;
 
     // Mathematical functions.
     add(std::make_shared<SqrtFunction>(QStringLiteral("sqrt"), phrases("sqrt.variants", "Operations")));
@@ -58,7 +52,7 @@ void Calculator::initializeFunctions()
     add(std::make_shared<PrevToken>(QStringLiteral("prev"), phrases("prev.variants", "Operations")));
 
     // Dates and time zones.
-    const std::shared_ptr<platform::Clock> dates = clock();
+    const std::shared_ptr<platform::Clock> &dates = m_clock;
     add(std::make_shared<TodayFunction>(dates, QStringLiteral("today"), phrases("today.variants", "Dates")));
     add(std::make_shared<YesterdayFunction>(dates, QStringLiteral("yesterday"),
                                             phrases("yesterday.variants", "Dates")));

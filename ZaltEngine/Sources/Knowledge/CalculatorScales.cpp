@@ -1,5 +1,6 @@
 // Scale words ("5 million") and the named constants.
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "Localizer.h"
 #include "ScaleManager.h"
 
@@ -8,8 +9,8 @@ namespace zalt {
 // A word listed for two scales names the later one.
 void Calculator::initializeScales()
 {
-    const std::shared_ptr<Localizer> strings = localizer();
-    const std::shared_ptr<ScaleManager> scales = scaleManager();
+    const Localizer &strings = m_parts->localizer;
+    ScaleManager &scales = m_parts->scaleManager;
     const struct {
         const char *id;
         qint64 ratio;
@@ -20,9 +21,9 @@ void Calculator::initializeScales()
     };
     for (const auto &row : rows) {
         const QString id = QString::fromLatin1(row.id);
-        scales->add(Scale(
+        scales.add(Scale(
             id, row.ratio,
-            strings->variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
+            strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
     }
 }
 

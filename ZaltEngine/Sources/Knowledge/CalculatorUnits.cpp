@@ -1,5 +1,6 @@
 // The calculator's unit registries and the operations that build and register units.
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "IECPrefixes.h"
 #include "Localizer.h"
 #include "SIPrefixes.h"
@@ -43,34 +44,6 @@ Unit prefixedUnit(const Unit &unit, const QString &name, const QString &internat
 
 } // namespace
 
-std::shared_ptr<UnitManager> Calculator::unitManager()
-{
-    if (!m_unitManager)
-        m_unitManager = std::make_shared<UnitManager>(stringRangeDetector());
-    return m_unitManager;
-}
-
-std::shared_ptr<UnitConverter> Calculator::unitConverter()
-{
-    if (!m_unitConverter)
-        m_unitConverter = std::make_shared<UnitConverter>();
-    return m_unitConverter;
-}
-
-std::shared_ptr<SIPrefixes> Calculator::siPrefixes()
-{
-    if (!m_siPrefixes)
-        m_siPrefixes = std::make_shared<SIPrefixes>(localizer());
-    return m_siPrefixes;
-}
-
-std::shared_ptr<IECPrefixes> Calculator::iecPrefixes()
-{
-    if (!m_iecPrefixes)
-        m_iecPrefixes = std::make_shared<IECPrefixes>(localizer());
-    return m_iecPrefixes;
-}
-
 Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
                           const std::optional<QString> &baseUnitId, const std::optional<Decimal> &baseRatio,
                           bool isSi, const std::optional<QString> &internationalSymbol,
@@ -80,17 +53,17 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
 {
     const QString unitKey = key.value_or(id);
     const QString tableName = table.value_or(QString());
-    const std::shared_ptr<Localizer> strings = localizer();
+    const Localizer &strings = m_parts->localizer;
 
     QStringList phrases =
-        strings->variants(unitKey + QStringLiteral(".variants"), tableName, true, lowercased);
-    QString format = strings->string(unitKey + QStringLiteral(".format"), tableName);
+        strings.variants(unitKey + QStringLiteral(".variants"), tableName, true, lowercased);
+    QString format = strings.string(unitKey + QStringLiteral(".format"), tableName);
     std::optional<QString> international = internationalSymbol;
     std::optional<QString> localized;
     if (isSi) {
         const QString symbolKey = unitKey + QStringLiteral(".symbol");
-        international = strings->baseString(symbolKey, tableName).value_or(symbolKey);
-        localized = strings->translatedString(symbolKey, tableName);
+        international = strings.baseString(symbolKey, tableName).value_or(symbolKey);
+        localized = strings.translatedString(symbolKey, tableName);
     }
     return Unit(id, std::move(phrases), baseRatio, baseUnitId, std::move(format), isSi,
                 std::move(international), std::move(localized), std::move(toBaseValueConverter),
@@ -99,17 +72,15 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
 
 void Calculator::addUnit(const Unit &unit, bool wordPhrases)
 {
-    unitManager()->add(unit, wordPhrases);
-    unitConverter()->add(unit);
+    m_parts->unitManager.add(unit, wordPhrases);
+    m_parts->unitConverter.add(unit);
 }
 
 void Calculator::addUnits(const std::vector<Unit> &units)
 {
-    const std::shared_ptr<UnitManager> manager = unitManager();
-    const std::shared_ptr<UnitConverter> converter = unitConverter();
     for (const Unit &unit : units) {
-        manager->add(unit, true);
-        converter->add(unit);
+        m_parts->unitManager.add(unit, true);
+        m_parts->unitConverter.add(unit);
     }
 }
 
@@ -117,7 +88,7 @@ std::vector<Unit> Calculator::siPrefixedUnits(const Unit &unit, bool includeNega
 {
     const Decimal ratio = unit.baseRatio().value_or(Decimal::one());
     std::vector<Unit> units;
-    for (const SIPrefix &prefix : siPrefixes()->prefixes()) {
+    for (const SIPrefix &prefix : m_parts->siPrefixes.prefixes()) {
         if (prefix.factor < 0 && !includeNegative)
             continue;
         units.push_back(prefixedUnit(unit, prefix.name, prefix.internationalSymbol, prefix.localizedSymbol,
@@ -131,7 +102,7 @@ std::vector<Unit> Calculator::iecPrefixedUnits(const Unit &unit)
     static const Decimal kibi(std::int64_t{1024});
     const Decimal ratio = unit.baseRatio().value_or(Decimal::one());
     std::vector<Unit> units;
-    for (const IECPrefix &prefix : iecPrefixes()->prefixes()) {
+    for (const IECPrefix &prefix : m_parts->iecPrefixes.prefixes()) {
         const Decimal power = Decimal::power(kibi, static_cast<unsigned>(prefix.factor), kEngine);
         units.push_back(prefixedUnit(unit, prefix.name, prefix.internationalSymbol, prefix.localizedSymbol,
                                      Decimal::multiply(ratio, power, kEngine)));

@@ -81,12 +81,9 @@ std::optional<Value> EmToMeterConverter::convert(const Value &value, Context &co
     const QString *sizeUnit = em->unit();
     if (!sizeUnit || *sizeUnit == kEm)
         return std::nullopt;
-    const std::shared_ptr<UnitConverter> converter = m_converter.lock();
-    if (!converter)
-        return std::nullopt;
     context.addDependencyOn(Context::varPrefix + kEm);
     const Value length = withNumberIn(value, Decimal::multiply(*ems, *size, kEngine), *sizeUnit);
-    return converter->convert(length, kMeter, context);
+    return m_converter.convert(length, kMeter, context);
 }
 
 std::optional<Value> MeterToEmConverter::convert(const Value &value, Context &context)
@@ -100,11 +97,8 @@ std::optional<Value> MeterToEmConverter::convert(const Value &value, Context &co
     const QString *sizeUnit = em->unit();
     if (sizeUnit && *sizeUnit == kEm)
         return std::nullopt;
-    const std::shared_ptr<UnitConverter> converter = m_converter.lock();
-    if (!converter)
-        return std::nullopt;
     // A variable without unit comes back in metres, number unchanged.
-    const std::optional<Value> size = converter->convert(*em, kMeter, context);
+    const std::optional<Value> size = m_converter.convert(*em, kMeter, context);
     const Decimal *sizeInMeters = size ? size->decimal() : nullptr;
     if (!sizeInMeters)
         return std::nullopt;

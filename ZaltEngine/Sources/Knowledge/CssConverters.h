@@ -34,27 +34,27 @@ public:
 
 // em × the "em" variable, then to metres through `converter` ("em" = 16 pixel makes 2 em
 // 32 pixel first). Nothing when "em" is itself in ems or has no unit: either would send the
-// conversion back here without end. Nothing once `converter` is gone.
+// conversion back here without end.
 class EmToMeterConverter final : public ValueConverter {
 public:
-    // `converter` owns this converter, hence the weak reference.
-    explicit EmToMeterConverter(std::weak_ptr<UnitConverter> converter) : m_converter(std::move(converter)) {}
+    // `converter` holds this converter among its own and outlives it.
+    explicit EmToMeterConverter(UnitConverter &converter) : m_converter(converter) {}
     std::optional<Value> convert(const Value &value, Context &context) override;
 
 private:
-    std::weak_ptr<UnitConverter> m_converter;
+    UnitConverter &m_converter;
 };
 
 // m ÷ (the "em" variable in metres, through `converter`; a variable without unit counts as
-// metres). Nothing when "em" is itself in ems, or once `converter` is gone.
+// metres). Nothing when "em" is itself in ems.
 class MeterToEmConverter final : public ValueConverter {
 public:
-    // `converter` owns this converter, hence the weak reference.
-    explicit MeterToEmConverter(std::weak_ptr<UnitConverter> converter) : m_converter(std::move(converter)) {}
+    // `converter` holds this converter among its own and outlives it.
+    explicit MeterToEmConverter(UnitConverter &converter) : m_converter(converter) {}
     std::optional<Value> convert(const Value &value, Context &context) override;
 
 private:
-    std::weak_ptr<UnitConverter> m_converter;
+    UnitConverter &m_converter;
 };
 
 } // namespace zalt

@@ -52,9 +52,9 @@ std::optional<NumeralSystem> numeralSystem(const Value &value)
 // fit the precision, the digits are counted on the amount as it will be shown, so a converted
 // 18.39999… (shown 18.40) gets its cents too instead of a lone tenth. Below two digits the amount
 // is taken as it is: a typed 12.5 keeps its cents even at precision 0.
-bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter *converter)
+bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter &converter)
 {
-    if (!unit || !converter || converter->baseUnitId(*unit) != kUsd)
+    if (!unit || converter.baseUnitId(*unit) != kUsd)
         return false;
     const Decimal shown = maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
     const QStringList pieces = shown.toString().split(u'.');
@@ -64,10 +64,10 @@ bool needsCents(const Decimal &number, int maxFraction, const QString *unit, con
 } // namespace
 
 DecimalUnitValueFormatter::DecimalUnitValueFormatter(
-    std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter, std::shared_ptr<UnitManager> unitCollection,
-    std::shared_ptr<UnitConverter> unitConverter)
-    : m_numberFormatter(std::move(numberFormatter)), m_unitCollection(std::move(unitCollection)),
-      m_unitConverter(std::move(unitConverter))
+    ZaltEngineNumberFormatter &numberFormatter, UnitManager &unitCollection,
+    UnitConverter &unitConverter)
+    : m_numberFormatter(numberFormatter), m_unitCollection(unitCollection),
+      m_unitConverter(unitConverter)
 {
 }
 
@@ -96,7 +96,7 @@ QString DecimalUnitValueFormatter::applyFormat(const QString &format, const QStr
 std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &value, Context &context)
 {
     const Decimal *number = value.decimal();
-    if (!number || number->isNaN() || !m_numberFormatter)
+    if (!number || number->isNaN())
         return std::nullopt;
 
     const IsEquatable precision = context.value(Context::precisionKey);
@@ -104,23 +104,23 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
                                 ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
                                 : kDefaultPrecision;
     const QString *unit = value.unit();
-    const int minFraction = needsCents(*number, maxFraction, unit, m_unitConverter.get()) ? 2 : 0;
+    const int minFraction = needsCents(*number, maxFraction, unit, m_unitConverter) ? 2 : 0;
     context.addDependencyOn(Context::precisionKey);
 
     const bool negative = number->isNegative();
     const Decimal magnitude = decimals::abs(*number);
     std::optional<QString> numberText;
     if (const std::optional<NumeralSystem> system = numeralSystem(value))
-        numberText = m_numberFormatter->stringFrom(magnitude, *system, maxFraction, minFraction);
+        numberText = m_numberFormatter.stringFrom(magnitude, *system, maxFraction, minFraction);
     if (!numberText)
         numberText =
-            m_numberFormatter->stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
+            m_numberFormatter.stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
     if (!numberText)
         return std::nullopt;
 
     QString format = kPlaceholder;
-    if (unit && m_unitCollection) {
-        if (const std::optional<QString> unitFormat = m_unitCollection->format(*unit))
+    if (unit) {
+        if (const std::optional<QString> unitFormat = m_unitCollection.format(*unit))
             format = unitFormat->contains(kPlaceholder) ? *unitFormat : kPlaceholder + u' ' + *unitFormat;
     }
     const QString sign = negative ? QStringLiteral("-") : QString();
@@ -132,7 +132,7 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     } else if (fits(*numberText, kShortLength)) {
         shortText = sign + *numberText;
     } else if (const std::optional<QString> scientific =
-                   m_numberFormatter->stringFrom(magnitude, NumeralSystem::scientific, 2, 0)) {
+                   m_numberFormatter.stringFrom(magnitude, NumeralSystem::scientific, 2, 0)) {
         const QString withUnit = applyFormat(format, *scientific);
         shortText = sign + (fits(withUnit, kShortLength) ? withUnit : *scientific);
     } else {

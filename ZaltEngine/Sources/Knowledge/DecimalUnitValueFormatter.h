@@ -21,13 +21,13 @@ class ZaltEngineNumberFormatter;
 // lock, like the number formatter it drives.
 class DecimalUnitValueFormatter final : public ValueFormatter {
 public:
-    DecimalUnitValueFormatter(std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter,
-                              std::shared_ptr<UnitManager> unitCollection,
-                              std::shared_ptr<UnitConverter> unitConverter);
+    DecimalUnitValueFormatter(ZaltEngineNumberFormatter &numberFormatter,
+                              UnitManager &unitCollection,
+                              UnitConverter &unitConverter);
 
-    const std::shared_ptr<ZaltEngineNumberFormatter> &numberFormatter() const { return m_numberFormatter; }
-    const std::shared_ptr<UnitManager> &unitCollection() const { return m_unitCollection; }
-    const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
+    ZaltEngineNumberFormatter &numberFormatter() const { return m_numberFormatter; }
+    UnitManager &unitCollection() const { return m_unitCollection; }
+    UnitConverter &unitConverter() const { return m_unitConverter; }
 
     std::optional<FormattedValue> format(const Value &value, Context &context) override;
 
@@ -35,9 +35,9 @@ public:
     static QString applyFormat(const QString &format, const QString &number);
 
 private:
-    std::shared_ptr<ZaltEngineNumberFormatter> m_numberFormatter;
-    std::shared_ptr<UnitManager> m_unitCollection;
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    ZaltEngineNumberFormatter &m_numberFormatter;
+    UnitManager &m_unitCollection;
+    UnitConverter &m_unitConverter;
 };
 
 } // namespace zalt

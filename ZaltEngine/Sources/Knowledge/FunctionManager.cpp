@@ -2,8 +2,8 @@
 
 namespace zalt {
 
-FunctionManager::FunctionManager(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_phraseDetector(std::move(stringRangeDetector))
+FunctionManager::FunctionManager(StringRangeDetector &stringRangeDetector)
+    : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }

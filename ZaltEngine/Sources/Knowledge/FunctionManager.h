@@ -21,7 +21,7 @@ namespace zalt {
 class FunctionManager {
 public:
     // Phrases are cut into words by `stringRangeDetector`; phrases of up to 7 words are found.
-    explicit FunctionManager(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit FunctionManager(StringRangeDetector &stringRangeDetector);
 
     PhraseDetector<QString> &phraseDetector() { return m_phraseDetector; }
     const PhraseDetector<QString> &phraseDetector() const { return m_phraseDetector; }

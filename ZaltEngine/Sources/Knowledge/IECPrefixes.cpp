@@ -32,12 +32,12 @@ QList<IECPrefix> IECPrefixes::prefixes() const
 
 QString IECPrefixes::localizedName(const QString &key) const
 {
-    return m_localizer->string(key + QStringLiteral(".prefix"), kTable);
+    return m_localizer.string(key + QStringLiteral(".prefix"), kTable);
 }
 
 QString IECPrefixes::localizedSymbol(const QString &key) const
 {
-    return m_localizer->string(key + QStringLiteral(".symbol"), kTable);
+    return m_localizer.string(key + QStringLiteral(".symbol"), kTable);
 }
 
 } // namespace zalt

@@ -19,23 +19,20 @@ struct IECPrefix {
 
 // The eight IEC prefixes from kibi (1024) to yobi (1024^8), with names and localised symbols
 // from the string table "IECPrefixes" (keys "<prefix>.prefix" and "<prefix>.symbol"). The
-// list is rebuilt, with its look-ups, on every call. The localizer must be set.
+// list is rebuilt, with its look-ups, on every call.
 class IECPrefixes {
 public:
-    explicit IECPrefixes(std::shared_ptr<const Localizer> localizer = nullptr)
-        : m_localizer(std::move(localizer))
-    {
-    }
+    // `localizer` is not owned and must outlive the prefixes.
+    explicit IECPrefixes(const Localizer &localizer) : m_localizer(localizer) {}
 
-    const std::shared_ptr<const Localizer> &localizer() const { return m_localizer; }
-    void setLocalizer(std::shared_ptr<const Localizer> localizer) { m_localizer = std::move(localizer); }
+    const Localizer &localizer() const { return m_localizer; }
 
     QList<IECPrefix> prefixes() const;
     QString localizedName(const QString &key) const;
     QString localizedSymbol(const QString &key) const;
 
 private:
-    std::shared_ptr<const Localizer> m_localizer;
+    const Localizer &m_localizer;
 };
 
 } // namespace zalt

@@ -153,9 +153,7 @@ std::optional<Value> DirectTrigonometricFunction::evaluateAngle(const QList<Valu
         return std::nullopt;
     const Value &argument = arguments.front();
     const Value angle = argument.withUnitIfMissing(degreeUnitId);
-    const std::optional<Value> radians = m_unitConverter
-                                             ? m_unitConverter->convert(angle, radianUnitId, context)
-                                             : std::optional<Value>(angle);
+    const std::optional<Value> radians = m_unitConverter.convert(angle, radianUnitId, context);
     if (!radians)
         return std::nullopt;
     const Decimal *x = radians->decimal();
@@ -188,10 +186,8 @@ std::optional<Value> InverseTrigonometricFunction::evaluateAngle(const QList<Val
         return std::nullopt;
     const Value angle =
         withNumber(arguments.front().with(IsEquatable(radianUnitId), keys::unit), radians(*x));
-    if (m_unitConverter) {
-        if (std::optional<Value> degrees = m_unitConverter->convert(angle, degreeUnitId, context))
-            return degrees;
-    }
+    if (std::optional<Value> degrees = m_unitConverter.convert(angle, degreeUnitId, context))
+        return degrees;
     return angle;
 }
 

@@ -83,23 +83,23 @@ public:
 };
 
 // Sine, cosine and tangent in double. The angle is taken in degrees when it has no unit and
-// converted to radians with the unit converter (none: used as it is); a unit of another
+// converted to radians with the unit converter; a unit of another
 // category makes the result NaN, a unit the converter cannot place at all makes it empty.
 // The result has no unit.
 class DirectTrigonometricFunction : public MathematicalFunction {
 public:
-    DirectTrigonometricFunction(std::shared_ptr<UnitConverter> unitConverter, QString id, QStringList phrases)
-        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
+    DirectTrigonometricFunction(UnitConverter &unitConverter, QString id, QStringList phrases)
+        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(unitConverter)
     {
     }
-    const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
+    UnitConverter &unitConverter() const { return m_unitConverter; }
 
 protected:
     std::optional<Value> evaluateAngle(const QList<Value> &arguments, Context &context,
                                        double (*function)(double));
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 class SinFunction final : public DirectTrigonometricFunction {
@@ -125,12 +125,12 @@ public:
 // through the unit converter, or in radians when it cannot be converted.
 class InverseTrigonometricFunction : public MathematicalFunction {
 public:
-    InverseTrigonometricFunction(std::shared_ptr<UnitConverter> unitConverter, QString id,
+    InverseTrigonometricFunction(UnitConverter &unitConverter, QString id,
                                  QStringList phrases)
-        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(std::move(unitConverter))
+        : MathematicalFunction(std::move(id), std::move(phrases)), m_unitConverter(unitConverter)
     {
     }
-    const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
+    UnitConverter &unitConverter() const { return m_unitConverter; }
 
 protected:
     // `radians` gives the angle of the argument's number.
@@ -138,7 +138,7 @@ protected:
                                        Decimal (*radians)(const Decimal &));
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 class ArcsinFunction final : public InverseTrigonometricFunction {

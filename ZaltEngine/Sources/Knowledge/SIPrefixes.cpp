@@ -35,12 +35,12 @@ QList<SIPrefix> SIPrefixes::prefixes() const
 
 QString SIPrefixes::localizedName(const QString &key) const
 {
-    return m_localizer->string(key + QStringLiteral(".prefix"), kTable);
+    return m_localizer.string(key + QStringLiteral(".prefix"), kTable);
 }
 
 QString SIPrefixes::localizedSymbol(const QString &key) const
 {
-    return m_localizer->string(key + QStringLiteral(".symbol"), kTable);
+    return m_localizer.string(key + QStringLiteral(".symbol"), kTable);
 }
 
 } // namespace zalt

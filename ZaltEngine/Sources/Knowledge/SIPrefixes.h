@@ -20,16 +20,13 @@ struct SIPrefix {
 
 // The twenty SI prefixes from yocto (10^-24) to yotta (10^24), with names and localised
 // symbols from the string table "SIPrefixes" (keys "<prefix>.prefix" and "<prefix>.symbol").
-// The list is rebuilt, with its look-ups, on every call. The localizer must be set.
+// The list is rebuilt, with its look-ups, on every call.
 class SIPrefixes {
 public:
-    explicit SIPrefixes(std::shared_ptr<const Localizer> localizer = nullptr)
-        : m_localizer(std::move(localizer))
-    {
-    }
+    // `localizer` is not owned and must outlive the prefixes.
+    explicit SIPrefixes(const Localizer &localizer) : m_localizer(localizer) {}
 
-    const std::shared_ptr<const Localizer> &localizer() const { return m_localizer; }
-    void setLocalizer(std::shared_ptr<const Localizer> localizer) { m_localizer = std::move(localizer); }
+    const Localizer &localizer() const { return m_localizer; }
 
     // In table order: negative factors first (yocto ... deci), then deca ... yotta.
     QList<SIPrefix> prefixes() const;
@@ -38,7 +35,7 @@ public:
     QString localizedSymbol(const QString &key) const;
 
 private:
-    std::shared_ptr<const Localizer> m_localizer;
+    const Localizer &m_localizer;
 };
 
 } // namespace zalt

@@ -2,8 +2,8 @@
 
 namespace zalt {
 
-ScaleManager::ScaleManager(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_phraseDetector(std::move(stringRangeDetector))
+ScaleManager::ScaleManager(StringRangeDetector &stringRangeDetector)
+    : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }

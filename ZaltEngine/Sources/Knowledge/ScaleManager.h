@@ -36,7 +36,7 @@ private:
 class ScaleManager {
 public:
     // Phrases are cut into words by `stringRangeDetector`; phrases of up to 7 words.
-    explicit ScaleManager(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit ScaleManager(StringRangeDetector &stringRangeDetector);
 
     PhraseDetector<QString> &phraseDetector() { return m_phraseDetector; }
     const PhraseDetector<QString> &phraseDetector() const { return m_phraseDetector; }

@@ -23,13 +23,13 @@ std::optional<FormattedValue> TimeFormatter::format(const Value &value, Context 
         if (count.isZero() && !texts.isEmpty())
             continue;
         const Value part = Value::fromDecimal(count).with(IsEquatable(unitId(*current)), keys::unit);
-        if (const std::optional<FormattedValue> formatted = m_decimalFormatter->format(part, context)) {
+        if (const std::optional<FormattedValue> formatted = m_decimalFormatter.format(part, context)) {
             if (formatted->regular())
                 texts.append(*formatted->regular());
         }
     }
     std::optional<QString> shortText;
-    if (const std::optional<FormattedValue> whole = m_decimalFormatter->format(value, context))
+    if (const std::optional<FormattedValue> whole = m_decimalFormatter.format(value, context))
         shortText = whole->shortForm();
     return FormattedValue(texts.join(u' '), shortText);
 }

@@ -16,17 +16,17 @@ class DecimalUnitValueFormatter;
 // dependency on "precision". Used under the engine-wide lock.
 class TimeFormatter final : public ValueFormatter {
 public:
-    explicit TimeFormatter(std::shared_ptr<DecimalUnitValueFormatter> decimalFormatter)
-        : m_decimalFormatter(std::move(decimalFormatter))
+    explicit TimeFormatter(DecimalUnitValueFormatter &decimalFormatter)
+        : m_decimalFormatter(decimalFormatter)
     {
     }
 
-    const std::shared_ptr<DecimalUnitValueFormatter> &decimalFormatter() const { return m_decimalFormatter; }
+    DecimalUnitValueFormatter &decimalFormatter() const { return m_decimalFormatter; }
 
     std::optional<FormattedValue> format(const Value &value, Context &context) override;
 
 private:
-    std::shared_ptr<DecimalUnitValueFormatter> m_decimalFormatter;
+    DecimalUnitValueFormatter &m_decimalFormatter;
 };
 
 } // namespace zalt

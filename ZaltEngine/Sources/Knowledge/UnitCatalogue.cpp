@@ -267,7 +267,7 @@ void Calculator::initializeUnits()
     makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
         addUnits(group.units);
         for (const auto &[phrase, unitId] : group.extraPhrases)
-            unitManager()->phraseDetector().add(phrase, unitId, false);
+            unitManager().phraseDetector().add(phrase, unitId, false);
         measurer.record(group.name, static_cast<double>(timer.nsecsElapsed()) / 1e9);
         timer.restart();
     });
@@ -275,7 +275,7 @@ void Calculator::initializeUnits()
 
 void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)
 {
-    const std::shared_ptr<Localizer> strings = localizer();
+    const Localizer &strings = localizer();
     // The metres, inch, foot, yard and mile: registered at the end of the length group, then
     // squared and cubed by the area and volume groups.
     std::vector<Unit> lengthUnits;
@@ -285,8 +285,8 @@ void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &
         UnitCatalogueGroup made{table.value_or(QStringLiteral("Date")), {}, {}};
 
         if (group.power != 0) {
-            const QStringList templates = strings->variants(text(group.templatesKey), *table, true, false);
-            const QString format = strings->string(text(group.formatKey), *table);
+            const QStringList templates = strings.variants(text(group.templatesKey), *table, true, false);
+            const QString format = strings.string(text(group.formatKey), *table);
             for (const Unit &unit : lengthUnits)
                 made.units.push_back(poweredUnit(unit, group.power, templates, format));
         }
@@ -329,7 +329,7 @@ void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &
 
         for (const ExtraPhrases &extra : group.extraPhrases) {
             const QString key = text(extra.key) + QStringLiteral(".variants");
-            for (const QString &phrase : strings->variants(key, *table, true, false))
+            for (const QString &phrase : strings.variants(key, *table, true, false))
                 made.extraPhrases.append({phrase, text(extra.unitId)});
         }
         take(std::move(made));

@@ -4,8 +4,8 @@
 
 namespace zalt {
 
-UnitManager::UnitManager(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_phraseDetector(std::move(stringRangeDetector))
+UnitManager::UnitManager(StringRangeDetector &stringRangeDetector)
+    : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }

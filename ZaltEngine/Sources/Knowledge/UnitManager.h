@@ -23,7 +23,7 @@ class UnitManager {
 public:
     // A detector over `stringRangeDetector` (shared with the calculator's other detectors),
     // looking at up to 7 words, and no units.
-    explicit UnitManager(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit UnitManager(StringRangeDetector &stringRangeDetector);
 
     PhraseDetector<QString> &phraseDetector() { return m_phraseDetector; }
     const PhraseDetector<QString> &phraseDetector() const { return m_phraseDetector; }

@@ -72,7 +72,7 @@ std::optional<Decimal> amountIn(const Value &value, const QString &unitId, const
 
 std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    const Value left = inRightUnit(lhs, rhs, *m_unitConverter, context);
+    const Value left = inRightUnit(lhs, rhs, m_unitConverter, context);
     const Decimal *a = left.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
@@ -83,7 +83,7 @@ std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const
 std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
     const Value zeroIfEmpty = lhs.isEmpty() ? Value::fromDecimal(Decimal()) : lhs;
-    const Value left = inRightUnit(zeroIfEmpty, rhs, *m_unitConverter, context);
+    const Value left = inRightUnit(zeroIfEmpty, rhs, m_unitConverter, context);
     const Decimal *a = left.decimal();
     const Decimal *b = rhs.decimal();
     if (!a || !b)
@@ -106,7 +106,7 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
 std::optional<Value> DecimalMultiplicationOperation::spatialProduct(const Value &lhs, const Value &rhs,
                                                                    Context &context) const
 {
-    const UnitConverter &converter = *m_unitConverter;
+    const UnitConverter &converter = m_unitConverter;
     const int left = spatialDimension(converter, *lhs.unit());
     const int right = spatialDimension(converter, *rhs.unit());
     if (left == 0 || right == 0 || left + right > 3)
@@ -148,10 +148,10 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
     if (lhsUnit && rhsUnit && *lhsUnit != *rhsUnit) {
         // Two quantities of one kind: the divisor in the dividend's unit, so that the quotient
         // is their ratio. Of different kinds (100 km / 2 h) the numbers are divided as they are.
-        const std::optional<QString> leftBase = m_unitConverter->baseUnitId(*lhsUnit);
-        const std::optional<QString> rightBase = m_unitConverter->baseUnitId(*rhsUnit);
+        const std::optional<QString> leftBase = m_unitConverter.baseUnitId(*lhsUnit);
+        const std::optional<QString> rightBase = m_unitConverter.baseUnitId(*rhsUnit);
         if (leftBase && rightBase && *leftBase == *rightBase) {
-            const std::optional<Decimal> converted = amountIn(rhs, *lhsUnit, *m_unitConverter, context);
+            const std::optional<Decimal> converted = amountIn(rhs, *lhsUnit, m_unitConverter, context);
             if (!converted)
                 return std::nullopt;
             divisor = *converted;

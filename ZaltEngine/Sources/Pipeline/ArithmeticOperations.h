@@ -14,27 +14,27 @@ class UnitConverter;
 
 class DecimalAdditionOperation final : public Operation {
 public:
-    explicit DecimalAdditionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalAdditionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // A left operand without attributes counts as 0 (a leading minus).
 class DecimalSubtractionOperation final : public Operation {
 public:
-    explicit DecimalSubtractionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalSubtractionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // A quantity times a plain number keeps its unit. Two lengths give an area, a length and an
@@ -42,8 +42,8 @@ private:
 // any other product of two quantities with units has no meaning here and no result.
 class DecimalMultiplicationOperation final : public Operation {
 public:
-    explicit DecimalMultiplicationOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalMultiplicationOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
@@ -51,7 +51,7 @@ public:
 private:
     std::optional<Value> spatialProduct(const Value &lhs, const Value &rhs, Context &context) const;
 
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities
@@ -59,14 +59,14 @@ private:
 // cm is 4); no result when that conversion fails.
 class DecimalDivisionOperation final : public Operation {
 public:
-    explicit DecimalDivisionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalDivisionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // The power keeps the left operand's attributes only.

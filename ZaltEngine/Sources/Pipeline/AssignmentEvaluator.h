@@ -23,17 +23,17 @@ class OperationCalculator;
 // nothing and has the empty value.
 class AssignmentEvaluator final : public Evaluator {
 public:
-    explicit AssignmentEvaluator(std::shared_ptr<OperationCalculator> operationCalculator)
-        : m_operationCalculator(std::move(operationCalculator))
+    explicit AssignmentEvaluator(OperationCalculator &operationCalculator)
+        : m_operationCalculator(operationCalculator)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-    const std::shared_ptr<OperationCalculator> &operationCalculator() const { return m_operationCalculator; }
+    OperationCalculator &operationCalculator() const { return m_operationCalculator; }
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
     AssignmentSequenceMatcher m_matcher;
 };
 

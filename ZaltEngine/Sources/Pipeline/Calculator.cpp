@@ -1,16 +1,11 @@
 #include "Calculator.h"
 
-#include "CacheManager.h"
-#include "DecimalParser.h"
-#include "Evaluator.h"
-#include "Extractor.h"
-#include "JSRunner.h"
+#include "CalculatorParts.h"
+#include "GeoNamesManager.h"
 #include "JSZalt.h"
-#include "Localizer.h"
-#include "OperationCalculator.h"
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
-#include "ValueFormatter.h"
+#include "MinuteTimer.h"
+#include "Platform/Clock.h"
+#include "RatesService.h"
 
 #include "ZaltEngine/EngineLog.h"
 
@@ -70,17 +65,66 @@ bool isPercentage(const Value &value)
     return unit && *unit == QLatin1String("percent");
 }
 
+QLocale userLocale()
+{
+    // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's language:
+    // their number formats group no digits and write exponents as "E+003".
+    const QLocale user;
+    return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
+}
+
 } // namespace
 
-Calculator::Calculator() : m_context(std::make_shared<Context>()) {}
+CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock)
+    : locale(userLocale),
+      stringExtractor(stringRangeDetector),
+      decimalParser(locale),
+      scientificParser(decimalParser),
+      siPrefixes(localizer),
+      iecPrefixes(localizer),
+      operatorCollection(stringRangeDetector),
+      operationCalculator(operatorCollection, operationCollection),
+      scaleManager(stringRangeDetector),
+      functionManager(stringRangeDetector),
+      unitManager(stringRangeDetector),
+      numberFormatter(locale),
+      decimalUnitValueFormatter(numberFormatter, unitManager, unitConverter),
+      timeFormatter(decimalUnitValueFormatter),
+      dateFormatter(locale, clock),
+      jsRunner(std::make_shared<JSRunner>())
+{
+    stringRangeDetector.wordRangesCache().setMaxIdleGenerations(Calculator::kCacheIdleRuns);
+    stringRangeDetector.regexCache().setMaxIdleGenerations(Calculator::kCacheIdleRuns);
+    decimalParser.cache().setMaxIdleGenerations(Calculator::kCacheIdleRuns);
+    cacheManager.cache().setMaxIdleGenerations(Calculator::kCacheIdleRuns);
+    jsRunner->setJsZalt(std::make_shared<JSZalt>());
+}
 
-Calculator::~Calculator() = default;
+Calculator::Calculator(CalculatorServices services)
+    : m_context(std::make_shared<Context>()),
+      m_clock(services.clock ? std::move(services.clock) : platform::defaultClock()),
+      m_parts(std::make_unique<CalculatorParts>(userLocale(), m_clock)),
+      m_rates(std::make_shared<RatesService>(services.feeds ? std::move(*services.feeds)
+                                                            : RatesFeedSettings::fromSettings())),
+      m_geoNamesManager(services.geoNames ? std::move(services.geoNames) : std::make_shared<GeoNamesManager>()),
+      m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); }))
+{
+}
+
+Calculator::~Calculator()
+{
+    // Nothing of this calculator may tick or download once it is gone.
+    m_minuteTimer->stop();
+    m_rates->stop();
+    m_geoNamesManager->stop();
+}
 
 void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
-    std::lock_guard lock(m_context->monitor());
-    stringRangeDetector()->setSimplifiedWordRangesDetection(true);
+    std::lock_guard lock(m_engineLock);
+    m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
+    stringRangeDetector().setSimplifiedWordRangesDetection(true);
     Measurer measurer(QStringLiteral("Calculator initialization"));
     const struct {
         const char *title;
@@ -105,17 +149,39 @@ void Calculator::initialize()
         (this->*step.step)();
         measurer.record(QString::fromLatin1(step.title), static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    stringRangeDetector()->setSimplifiedWordRangesDetection(false);
+    stringRangeDetector().setSimplifiedWordRangesDetection(false);
     m_context->setDelegate(weak_from_this());
+}
+
+void Calculator::stop()
+{
+    // For good: a retired calculator keeps nothing running, and nothing starts again once
+    // isStopped() is true. Each service orders its own start and stop.
+    m_stopped = true;
+    m_minuteTimer->stop();
+    m_geoNamesManager->stop();
+    m_rates->stop();
+}
+
+std::weak_ptr<CalculatorDelegate> Calculator::delegate() const
+{
+    std::lock_guard lock(m_delegateMutex);
+    return m_delegate;
+}
+
+void Calculator::setDelegate(std::weak_ptr<CalculatorDelegate> delegate)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_delegate = std::move(delegate);
 }
 
 void Calculator::refreshSortedRegistries()
 {
     // Registries only grow, so a changed size means a registration since the last sort.
-    if (m_sortedEvaluators.size() != m_evaluators.entries().size())
-        m_sortedEvaluators = m_evaluators.itemsSorted();
-    if (m_sortedFormatters.size() != m_formatters.entries().size())
-        m_sortedFormatters = m_formatters.itemsSorted();
+    if (m_sortedEvaluators.size() != m_parts->evaluators.entries().size())
+        m_sortedEvaluators = m_parts->evaluators.itemsSorted();
+    if (m_sortedFormatters.size() != m_parts->formatters.entries().size())
+        m_sortedFormatters = m_parts->formatters.itemsSorted();
 }
 
 Calculator::MultilineResult Calculator::calculate(const QString &text, const ContextPtr &context)
@@ -136,7 +202,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
-    jsRunner()->clearLog();
+    m_parts->jsRunner->clearLog();
     auto snapshot = std::make_shared<Context>(c.data());
     c.add(m_context->data(), false);
 
@@ -168,7 +234,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             c.setValue(Context::grandTotalKey, value);
             continue;
         }
-        const std::optional<Value> sum = operationCalculator()->calculate({*totalValue, value}, {plus}, c);
+        const std::optional<Value> sum = m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
         c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
     }
     if (operation && operation->isCancelled())
@@ -183,16 +249,16 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
 void Calculator::ageCaches()
 {
-    cacheManager()->cache().newGeneration();
-    wordRangesCache()->newGeneration();
-    regexRangesCache()->newGeneration();
-    decimalParser()->cache().newGeneration();
+    m_parts->cacheManager.cache().newGeneration();
+    m_parts->stringRangeDetector.wordRangesCache().newGeneration();
+    m_parts->stringRangeDetector.regexCache().newGeneration();
+    m_parts->decimalParser.cache().newGeneration();
 }
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.
-    if (std::optional<Result> hit = cacheManager()->cachedResult(line, context.data())) {
+    if (std::optional<Result> hit = m_parts->cacheManager.cachedResult(line, context.data())) {
         context.add(hit->updates, false);
         context.addDependencies(hit->dependencies);
         return std::move(*hit);
@@ -215,11 +281,11 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
                   formatted,
                   lineContext.updates(),
                   lineContext.dependencies(),
-                  jsRunner()->log(),
+                  m_parts->jsRunner->log(),
                   restatesLinesAbove(extracted)};
     Result cached = result;
     cached.extensionsLog.clear();
-    cacheManager()->store(cached);
+    m_parts->cacheManager.store(cached);
 
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(lineContext);
@@ -229,9 +295,9 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
-    for (const std::shared_ptr<Extractor> &extractor : m_extractors.itemsUnsorted())
-        extractions.append(extractor->extract(text, context));
-    return stringExtractor()->elementList(text, extractions);
+    for (const auto &entry : m_parts->extractors.entries())
+        extractions.append(entry.item->extract(text, context));
+    return m_parts->stringExtractor.elementList(text, extractions);
 }
 
 MutableElementList Calculator::evaluate(const ElementList &elements, Context &context, int startEvaluatorIndex)
@@ -255,7 +321,7 @@ ElementList DefaultEvaluationContext::evaluate(const ElementList &elements)
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
     refreshSortedRegistries();
-    for (const std::shared_ptr<ValueFormatter> &formatter : m_sortedFormatters) {
+    for (ValueFormatter *formatter : m_sortedFormatters) {
         if (std::optional<FormattedValue> formatted = formatter->format(value, context))
             return *formatted;
     }
@@ -264,100 +330,43 @@ FormattedValue Calculator::format(const Value &value, Context &context)
 
 void Calculator::contextUpdated(Context &context)
 {
+    // Told under the delegate's lock, so that a delegate cleared by another thread hears nothing
+    // once the clearing call has returned.
+    std::lock_guard lock(m_delegateMutex);
     if (std::shared_ptr<CalculatorDelegate> delegate = m_delegate.lock())
         delegate->calculatorGlobalContextUpdated(context);
 }
 
-// Core components.
+// The parts, for reading.
 
-std::shared_ptr<CacheManager> Calculator::cacheManager()
-{
-    if (!m_cacheManager) {
-        m_cacheManager = std::make_shared<CacheManager>();
-        m_cacheManager->cache().setMaxIdleGenerations(kCacheIdleRuns);
-    }
-    return m_cacheManager;
-}
-
-std::shared_ptr<JSRunner> Calculator::jsRunner()
-{
-    if (!m_jsRunner) {
-        m_jsRunner = std::make_shared<JSRunner>();
-        m_jsRunner->setJsZalt(jsZalt());
-    }
-    return m_jsRunner;
-}
-
-std::shared_ptr<JSZalt> Calculator::jsZalt()
-{
-    if (!m_jsZalt) {
-        m_jsZalt = std::make_shared<JSZalt>();
-        m_jsZalt->setCalculator(weak_from_this());
-    }
-    return m_jsZalt;
-}
-
-std::shared_ptr<DecimalParser> Calculator::decimalParser()
-{
-    if (!m_decimalParser) {
-        m_decimalParser = std::make_shared<DecimalParser>(locale());
-        m_decimalParser->cache().setMaxIdleGenerations(kCacheIdleRuns);
-    }
-    return m_decimalParser;
-}
-
-std::shared_ptr<Localizer> Calculator::localizer()
-{
-    if (!m_localizer)
-        m_localizer = std::make_shared<Localizer>();
-    return m_localizer;
-}
-
-QLocale Calculator::locale()
-{
-    if (!m_locale) {
-        // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's
-        // language: their number formats group no digits and write exponents as "E+003".
-        const QLocale user;
-        m_locale = user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
-    }
-    return *m_locale;
-}
-
-std::shared_ptr<StringExtractor> Calculator::stringExtractor()
-{
-    if (!m_stringExtractor)
-        m_stringExtractor = std::make_shared<StringExtractor>(stringRangeDetector());
-    return m_stringExtractor;
-}
-
-std::shared_ptr<StringRangeDetector> Calculator::stringRangeDetector()
-{
-    if (!m_stringRangeDetector) {
-        m_stringRangeDetector = std::make_shared<StringRangeDetector>();
-        m_stringRangeDetector->setWordRangesCache(wordRangesCache());
-        m_stringRangeDetector->setRegexCache(regexRangesCache());
-    }
-    return m_stringRangeDetector;
-}
-
-std::shared_ptr<Calculator::RangesCache> Calculator::wordRangesCache()
-{
-    if (!m_wordRangesCache) {
-        m_wordRangesCache = std::make_shared<RangesCache>();
-        m_wordRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
-    }
-    return m_wordRangesCache;
-}
-
-std::shared_ptr<Calculator::RegexCache> Calculator::regexRangesCache()
-{
-    if (!m_regexRangesCache) {
-        m_regexRangesCache = std::make_shared<RegexCache>();
-        m_regexRangesCache->setMaxIdleGenerations(kCacheIdleRuns);
-    }
-    return m_regexRangesCache;
-}
+ScaleManager &Calculator::scaleManager() const { return m_parts->scaleManager; }
+CacheManager &Calculator::cacheManager() const { return m_parts->cacheManager; }
+JSRunner &Calculator::jsRunner() const { return *m_parts->jsRunner; }
+JSZalt &Calculator::jsZalt() const { return *m_parts->jsRunner->jsZalt(); }
+OperationCalculator &Calculator::operationCalculator() const { return m_parts->operationCalculator; }
+FunctionManager &Calculator::functionManager() const { return m_parts->functionManager; }
+UnitManager &Calculator::unitManager() const { return m_parts->unitManager; }
+UnitConverter &Calculator::unitConverter() const { return m_parts->unitConverter; }
+OperationCollection &Calculator::operationCollection() const { return m_parts->operationCollection; }
+OperatorCollection &Calculator::operatorCollection() const { return m_parts->operatorCollection; }
+SortedList<std::unique_ptr<Extractor>> &Calculator::extractors() const { return m_parts->extractors; }
+SortedList<std::unique_ptr<Evaluator>> &Calculator::evaluators() const { return m_parts->evaluators; }
+SortedList<ValueFormatter *> &Calculator::formatters() const { return m_parts->formatters; }
+DecimalUnitValueFormatter &Calculator::decimalUnitValueFormatter() const { return m_parts->decimalUnitValueFormatter; }
+TimeFormatter &Calculator::timeFormatter() const { return m_parts->timeFormatter; }
+ZaltEngineNumberFormatter &Calculator::numberFormatter() const { return m_parts->numberFormatter; }
+ScientificParser &Calculator::scientificParser() const { return m_parts->scientificParser; }
+DecimalParser &Calculator::decimalParser() const { return m_parts->decimalParser; }
+SIPrefixes &Calculator::siPrefixes() const { return m_parts->siPrefixes; }
+IECPrefixes &Calculator::iecPrefixes() const { return m_parts->iecPrefixes; }
+Localizer &Calculator::localizer() const { return m_parts->localizer; }
+const QLocale &Calculator::locale() const { return m_parts->locale; }
+StringExtractor &Calculator::stringExtractor() const { return m_parts->stringExtractor; }
+StringRangeDetector &Calculator::stringRangeDetector() const { return m_parts->stringRangeDetector; }
+Calculator::RangesCache &Calculator::wordRangesCache() const { return m_parts->stringRangeDetector.wordRangesCache(); }
+Calculator::RegexCache &Calculator::regexRangesCache() const { return m_parts->stringRangeDetector.regexCache(); }
+CurrencyRatesLoader &Calculator::currencyRatesLoader() const { return m_rates->currencyRatesLoader(); }
+CryptoRatesLoader &Calculator::cryptoRatesLoader() const { return m_rates->cryptoRatesLoader(); }
 
 Measurer::Measurer(QString name) : m_name(std::move(name))
 {

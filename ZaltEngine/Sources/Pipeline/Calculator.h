@@ -25,6 +25,7 @@ class Clock;
 namespace zalt {
 
 class CacheManager;
+struct CalculatorParts;
 class CryptoRatesLoader;
 class CurrencyRatesLoader;
 class DecimalParser;
@@ -41,6 +42,7 @@ class MinuteTimer;
 class OperationCalculator;
 class OperationCollection;
 class OperatorCollection;
+class RatesService;
 class SIPrefixes;
 class ScaleManager;
 class ScientificParser;
@@ -72,13 +74,32 @@ public:
     virtual bool isCancelled() const = 0;
 };
 
-// The spine of the engine: owns every engine component (each created on first use), runs
-// the twelve set-up steps, keeps the global context (rates, current time, constants, script
-// variables) and evaluates whole documents line by line with the per-line result cache.
+// What a calculator is handed besides the parts it builds itself. Every service is optional
+// here; what an empty one means is said beside it.
+struct CalculatorServices {
+    // Where "now" and the local time zone come from; null: platform::defaultClock().
+    std::shared_ptr<platform::Clock> clock;
+    // The exchange-rate feeds; empty: those of the application's settings.
+    std::optional<RatesFeedSettings> feeds;
+    // The place-name look-ups; null: a manager over the application's settings.
+    std::shared_ptr<GeoNamesManager> geoNames;
+};
+
+// The spine of the engine: owns every engine component (built once, by the constructor, see
+// CalculatorParts), runs the twelve set-up steps that fill its registries, keeps the global
+// context (rates, current time, constants, script variables) and evaluates whole documents
+// line by line with the per-line result cache.
 //
-// Threads: built and set up on one thread; then used by one thread at a time, which holds
-// the engine-wide lock (the global context's monitor) around every document run. Background
-// writers of the global context take the same lock. Always owned by a shared_ptr.
+// The engine-wide lock is the calculator's (engineLock(), re-entrant): every document run holds
+// it, and so do the background writers of the global context (the minute clock, the rate and
+// place-name installers) and the scripts that change the calculator. The rate feeds, the
+// place-name look-ups and the minute clock are services with locks of their own, which are
+// never held while the engine-wide lock is taken.
+//
+// Threads: built and set up on one thread; then used by one thread at a time, which holds the
+// engine-wide lock around every document run. No part of the calculator takes the engine-wide
+// lock on the main thread: the minute clock and the place-name answers write from the thread
+// pool. Always owned by a shared_ptr.
 class Calculator final : public ContextDelegate, public std::enable_shared_from_this<Calculator> {
 public:
     using Result = CalculatorResult;
@@ -91,45 +112,49 @@ public:
     // lines edited away do not pile up. Any run of any document counts.
     static constexpr int kCacheIdleRuns = 16;
 
-    Calculator();
+    // Builds every part (the registries empty, no step run) with the user's locale as it is now.
+    explicit Calculator(CalculatorServices services = {});
     ~Calculator() override;
     Calculator(const Calculator &) = delete;
     Calculator &operator=(const Calculator &) = delete;
 
-    // The global context; never replaced. Its monitor is the engine-wide lock.
+    // The engine-wide lock (see the class comment).
+    std::recursive_mutex &engineLock() const { return m_engineLock; }
+    // The global context; never replaced. Written under the engine-wide lock.
     Context &context() const { return *m_context; }
     const ContextPtr &contextPtr() const { return m_context; }
 
-    std::weak_ptr<CalculatorDelegate> delegate() const { return m_delegate; }
-    void setDelegate(std::weak_ptr<CalculatorDelegate> delegate) { m_delegate = std::move(delegate); }
-    bool extraFunctionalityInitialized() const { return m_extraFunctionalityInitialized; }
+    // Told of changes of the global context, on the thread that made them. Set and cleared from
+    // any thread: once a clearing call returns, the old delegate is not called again.
+    std::weak_ptr<CalculatorDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<CalculatorDelegate> delegate);
+    // Read by every document run; switched on once by the engine (any thread).
+    bool extraFunctionalityInitialized() const { return m_extraFunctionalityInitialized.load(); }
     void setExtraFunctionalityInitialized(bool value) { m_extraFunctionalityInitialized = value; }
+    // Written by the crypto-currency installer under the engine-wide lock.
     bool cryptoInitialized() const { return m_cryptoInitialized; }
     void setCryptoInitialized(bool value) { m_cryptoInitialized = value; }
 
-    // Where "now" and the local time zone come from: platform::defaultClock() unless another
-    // clock is set before initialize().
-    std::shared_ptr<platform::Clock> clock();
-    void setClock(std::shared_ptr<platform::Clock> clock);
-
-    // Where the exchange-rate feeds come from: the application's settings
-    // (RatesFeedSettings::fromSettings(), read once) unless others are set before initialize().
-    RatesFeedSettings ratesFeedSettings();
-    void setRatesFeedSettings(RatesFeedSettings settings);
+    // Where "now" and the local time zone come from.
+    const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
     // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
     // lock throughout, so that rates arriving meanwhile wait for the set-up to finish.
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
-    // good, also a minute clock that is still waiting to be started. Any thread.
+    // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
+    // the engine holds.
     void stop();
     bool isStopped() const { return m_stopped.load(); }
 
-    // The minute clock's tick (main thread): writes a fresh "current_time" (and the clock's
-    // zone under "current_time_zone" when the system setting changed) into the global context
-    // under the engine-wide lock, which tells the delegate once. Does nothing once the
-    // calculator is stopped.
+    // The minute clock's tick (main thread): hands the update of "current_time" to the thread
+    // pool and returns at once, so that the main thread never waits for a calculation.
     void minuteTimerDing();
+    // The update itself (any thread): writes a fresh "current_time" (and the clock's zone under
+    // "current_time_zone" when the system setting changed) into the global context under the
+    // engine-wide lock, which tells the delegate once. Does nothing once the calculator is
+    // stopped.
+    void updateCurrentTime();
     // Whether the minute clock exists and runs; false until the main thread has started it
     // (initializeDates() queues that) and after stop().
     bool minuteTimerActive() const;
@@ -148,7 +173,7 @@ public:
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
-    // Set-up steps, in their order.
+    // Set-up steps, in their order. Each fills registries of the parts; none creates a part.
     void operators();
     void operations();
     void initializeExtractors();
@@ -189,43 +214,42 @@ public:
     // registration order; registers nothing. initializeUnits() registers what it makes.
     void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
 
-    // Components, created on first use and kept for the calculator's lifetime.
-    std::shared_ptr<ScaleManager> scaleManager();
-    std::shared_ptr<CacheManager> cacheManager();
-    // The script runner, made on first use with jsZalt() as its "zalt"; its script context
-    // only when first read.
-    std::shared_ptr<JSRunner> jsRunner();
+    // The parts, for reading (see CalculatorParts). Each lives as long as the calculator.
+    ScaleManager &scaleManager() const;
+    CacheManager &cacheManager() const;
+    // The script runner, with jsZalt() as its "zalt"; its script context only when first read.
+    JSRunner &jsRunner() const;
     // What scripts reach as "zalt"; holds this calculator weakly.
-    std::shared_ptr<JSZalt> jsZalt();
-    std::shared_ptr<OperationCalculator> operationCalculator();
-    std::shared_ptr<FunctionManager> functionManager();
-    std::shared_ptr<UnitManager> unitManager();
-    std::shared_ptr<UnitConverter> unitConverter();
-    std::shared_ptr<OperationCollection> operationCollection();
-    std::shared_ptr<OperatorCollection> operatorCollection();
-    SortedList<std::shared_ptr<Extractor>> &extractors() { return m_extractors; }
-    SortedList<std::shared_ptr<Evaluator>> &evaluators() { return m_evaluators; }
-    SortedList<std::shared_ptr<ValueFormatter>> &formatters() { return m_formatters; }
-    std::shared_ptr<DecimalUnitValueFormatter> decimalUnitValueFormatter();
-    std::shared_ptr<TimeFormatter> timeFormatter();
-    std::shared_ptr<ZaltEngineNumberFormatter> numberFormatter();
-    std::shared_ptr<ScientificParser> scientificParser();
-    std::shared_ptr<DecimalParser> decimalParser();
-    std::shared_ptr<SIPrefixes> siPrefixes();
-    std::shared_ptr<IECPrefixes> iecPrefixes();
-    std::shared_ptr<Localizer> localizer();
+    JSZalt &jsZalt() const;
+    OperationCalculator &operationCalculator() const;
+    FunctionManager &functionManager() const;
+    UnitManager &unitManager() const;
+    UnitConverter &unitConverter() const;
+    OperationCollection &operationCollection() const;
+    OperatorCollection &operatorCollection() const;
+    SortedList<std::unique_ptr<Extractor>> &extractors() const;
+    SortedList<std::unique_ptr<Evaluator>> &evaluators() const;
+    SortedList<ValueFormatter *> &formatters() const;
+    DecimalUnitValueFormatter &decimalUnitValueFormatter() const;
+    TimeFormatter &timeFormatter() const;
+    ZaltEngineNumberFormatter &numberFormatter() const;
+    ScientificParser &scientificParser() const;
+    DecimalParser &decimalParser() const;
+    SIPrefixes &siPrefixes() const;
+    IECPrefixes &iecPrefixes() const;
+    Localizer &localizer() const;
     // The user's locale, read once; en_US where that is the C or POSIX locale.
-    QLocale locale();
-    std::shared_ptr<StringExtractor> stringExtractor();
-    std::shared_ptr<StringRangeDetector> stringRangeDetector();
-    std::shared_ptr<RangesCache> wordRangesCache();
-    std::shared_ptr<RegexCache> regexRangesCache();
+    const QLocale &locale() const;
+    StringExtractor &stringExtractor() const;
+    StringRangeDetector &stringRangeDetector() const;
+    RangesCache &wordRangesCache() const;
+    RegexCache &regexRangesCache() const;
 
-    // Exchange rates. The loaders are created on first use; initializeCurrency() starts the
-    // currency feed, startCryptoRates() the crypto-currency feed (once per calculator, by the
-    // engine's extra functionality); stop() ends both for good and neither starts after it.
-    std::shared_ptr<CurrencyRatesLoader> currencyRatesLoader();
-    std::shared_ptr<CryptoRatesLoader> cryptoRatesLoader();
+    // Exchange rates. initializeCurrency() starts the currency feed, startCryptoRates() the
+    // crypto-currency feed (once per calculator, by the engine's extra functionality); stop()
+    // ends both for good and neither starts after it.
+    CurrencyRatesLoader &currencyRatesLoader() const;
+    CryptoRatesLoader &cryptoRatesLoader() const;
     void startCryptoRates();
     // Installs rates into the global context (any thread): under the engine-wide lock, with
     // notifications paused, the container and then a new installation time (later than the
@@ -243,82 +267,47 @@ public:
     void initializeCryptoUnits(const CurrencyRates &rates);
 
     // Place names: a new batch per document run; the names a line depends on resolved into
-    // the global context (cached now, or looked up later).
+    // the global context (cached now, or looked up later). An answer is written into the global
+    // context from the thread pool, under the engine-wide lock, which tells the delegate once;
+    // look-ups under way hold the calculator.
     void startGeoNameBatch();
     void resolveGeoNames(Context &lineContext);
-    // The place-name look-ups: made on first use from the application's settings unless set
-    // before. An answer is written into the global context under the engine-wide lock, which
-    // tells the delegate once; look-ups under way hold the calculator.
-    std::shared_ptr<GeoNamesManager> geoNamesManager();
-    void setGeoNamesManager(std::shared_ptr<GeoNamesManager> manager);
+    GeoNamesManager &geoNamesManager() const { return *m_geoNamesManager; }
 
     void contextUpdated(Context &context) override;
 
 private:
-    // Place-name look-ups still waiting give up for good.
-    void stopGeoNames();
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
     MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
-    // The minute clock: started on the main thread unless the calculator is stopped by then;
-    // stopped for good by stop().
-    void startMinuteTimer();
-    void stopMinuteTimer();
-    void startCurrencyRates();
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);
+    // Writes `identifier` under `key` into the global context (engine-wide lock, one report).
+    void installGeoName(const QString &key, const QString &identifier);
 
+    // The global context and what guards it: the engine-wide lock comes first so that it is
+    // gone last.
+    mutable std::recursive_mutex m_engineLock;
     ContextPtr m_context;
+
+    const std::shared_ptr<platform::Clock> m_clock;
+    const std::unique_ptr<CalculatorParts> m_parts;
+    // Services with locks of their own; shared with the work they have under way.
+    const std::shared_ptr<RatesService> m_rates;
+    const std::shared_ptr<GeoNamesManager> m_geoNamesManager;
+    const std::shared_ptr<MinuteTimer> m_minuteTimer;
+
+    mutable std::mutex m_delegateMutex;
     std::weak_ptr<CalculatorDelegate> m_delegate;
-    bool m_extraFunctionalityInitialized = false;
+    std::atomic<bool> m_extraFunctionalityInitialized{false};
     bool m_cryptoInitialized = false;
     std::atomic<bool> m_stopped{false};
-    std::shared_ptr<platform::Clock> m_clock;
-    // Created on the main thread, deleted there; guarded by m_minuteTimerMutex, which orders
-    // the start of the clock against stop().
-    std::shared_ptr<MinuteTimer> m_minuteTimer;
-    mutable std::mutex m_minuteTimerMutex;
-    // Guards the rate loaders' creation and start against stop().
-    std::mutex m_ratesLoadersMutex;
-    std::optional<RatesFeedSettings> m_ratesFeedSettings;
-    std::shared_ptr<CurrencyRatesLoader> m_currencyRatesLoader;
-    std::shared_ptr<CryptoRatesLoader> m_cryptoRatesLoader;
-
-    std::shared_ptr<ScaleManager> m_scaleManager;
-    std::shared_ptr<CacheManager> m_cacheManager;
-    std::shared_ptr<JSRunner> m_jsRunner;
-    std::shared_ptr<JSZalt> m_jsZalt;
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
-    std::shared_ptr<FunctionManager> m_functionManager;
-    std::shared_ptr<UnitManager> m_unitManager;
-    std::shared_ptr<UnitConverter> m_unitConverter;
-    std::shared_ptr<OperationCollection> m_operationCollection;
-    std::shared_ptr<OperatorCollection> m_operatorCollection;
-    SortedList<std::shared_ptr<Extractor>> m_extractors;
-    SortedList<std::shared_ptr<Evaluator>> m_evaluators;
-    SortedList<std::shared_ptr<ValueFormatter>> m_formatters;
-    std::shared_ptr<TimeFormatter> m_timeFormatter;
-    std::shared_ptr<DecimalUnitValueFormatter> m_decimalUnitValueFormatter;
-    std::shared_ptr<ZaltEngineNumberFormatter> m_numberFormatter;
-    std::shared_ptr<ScientificParser> m_scientificParser;
-    std::shared_ptr<DecimalParser> m_decimalParser;
-    std::shared_ptr<SIPrefixes> m_siPrefixes;
-    std::shared_ptr<IECPrefixes> m_iecPrefixes;
-    std::shared_ptr<Localizer> m_localizer;
-    std::optional<QLocale> m_locale;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
-    std::shared_ptr<RangesCache> m_wordRangesCache;
-    std::shared_ptr<RegexCache> m_regexRangesCache;
-    // Guarded by m_geoNamesManagerMutex: stop() may run on another thread than the first use.
-    std::shared_ptr<GeoNamesManager> m_geoNamesManager;
-    std::mutex m_geoNamesManagerMutex;
 
     // Evaluators and formatters in registry order, sorted again after a registration.
-    std::vector<std::shared_ptr<Evaluator>> m_sortedEvaluators;
-    std::vector<std::shared_ptr<ValueFormatter>> m_sortedFormatters;
+    std::vector<Evaluator *> m_sortedEvaluators;
+    std::vector<ValueFormatter *> m_sortedFormatters;
 };
 
 // Times named steps; finish() writes one info line to the engine log.

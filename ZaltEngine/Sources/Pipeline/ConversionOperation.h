@@ -15,14 +15,14 @@ class UnitConverter;
 // numeral-system word asks for that display.
 class ConversionOperation final : public Operation {
 public:
-    explicit ConversionOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit ConversionOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 } // namespace zalt

@@ -9,9 +9,9 @@
 
 namespace zalt {
 
-DateExtractor::DateExtractor(const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor,
+DateExtractor::DateExtractor(const Localizer &localizer, StringExtractor &stringExtractor,
                              std::shared_ptr<const DateDetector> detector)
-    : m_stringExtractor(std::move(stringExtractor)), m_detector(std::move(detector))
+    : m_stringExtractor(stringExtractor), m_detector(std::move(detector))
 {
     for (const QString &phrase :
          localizer.variants(QStringLiteral("hour.variants"), QStringLiteral("Time"), true, true)) {

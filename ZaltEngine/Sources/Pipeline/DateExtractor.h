@@ -30,10 +30,10 @@ class StringExtractor;
 // thread.
 class DateExtractor final : public Extractor {
 public:
-    DateExtractor(const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor,
+    DateExtractor(const Localizer &localizer, StringExtractor &stringExtractor,
                   std::shared_ptr<const DateDetector> detector);
 
-    const std::shared_ptr<StringExtractor> &stringExtractor() const { return m_stringExtractor; }
+    StringExtractor &stringExtractor() const { return m_stringExtractor; }
     const std::shared_ptr<const DateDetector> &detector() const { return m_detector; }
     // Lower-cased, each written as its words joined by single spaces.
     const QStringList &hourPhrases() const { return m_hourPhrases; }
@@ -49,7 +49,7 @@ private:
     // The stretches of `string` written as a numeric date with a four-digit year.
     static QList<TextRange> fullNumericDates(const QString &string);
 
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
     std::shared_ptr<const DateDetector> m_detector;
     QStringList m_hourPhrases;
 };

@@ -50,9 +50,9 @@ std::optional<Value> DateAndDecimalAdditionOperation::calculate(const Value &lhs
     if (left && right)
         return Value::fromDecimal(Decimal::notANumber());
     if (left)
-        return moved(*left, rhs, 1, *m_unitConverter, *m_clock, context);
+        return moved(*left, rhs, 1, m_unitConverter, *m_clock, context);
     if (right)
-        return moved(*right, lhs, 1, *m_unitConverter, *m_clock, context);
+        return moved(*right, lhs, 1, m_unitConverter, *m_clock, context);
     return std::nullopt;
 }
 
@@ -64,9 +64,9 @@ std::optional<Value> DateAndDecimalSubtractionOperation::calculate(const Value &
     if (left && right)
         return std::nullopt;
     if (left)
-        return moved(*left, rhs, -1, *m_unitConverter, *m_clock, context);
+        return moved(*left, rhs, -1, m_unitConverter, *m_clock, context);
     if (right)
-        return moved(*right, lhs, -1, *m_unitConverter, *m_clock, context);
+        return moved(*right, lhs, -1, m_unitConverter, *m_clock, context);
     return std::nullopt;
 }
 

@@ -29,15 +29,15 @@ class UnitConverter;
 // when it is in a unit of another kind (a length, a currency).
 class DateAndDecimalAdditionOperation final : public Operation {
 public:
-    DateAndDecimalAdditionOperation(std::shared_ptr<UnitConverter> unitConverter,
+    DateAndDecimalAdditionOperation(UnitConverter &unitConverter,
                                     std::shared_ptr<const platform::Clock> clock)
-        : m_unitConverter(std::move(unitConverter)), m_clock(std::move(clock))
+        : m_unitConverter(unitConverter), m_clock(std::move(clock))
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
     std::shared_ptr<const platform::Clock> m_clock;
 };
 
@@ -46,15 +46,15 @@ private:
 // DateSubtractionOperation) and in the cases of the addition.
 class DateAndDecimalSubtractionOperation final : public Operation {
 public:
-    DateAndDecimalSubtractionOperation(std::shared_ptr<UnitConverter> unitConverter,
+    DateAndDecimalSubtractionOperation(UnitConverter &unitConverter,
                                        std::shared_ptr<const platform::Clock> clock)
-        : m_unitConverter(std::move(unitConverter)), m_clock(std::move(clock))
+        : m_unitConverter(unitConverter), m_clock(std::move(clock))
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
     std::shared_ptr<const platform::Clock> m_clock;
 };
 

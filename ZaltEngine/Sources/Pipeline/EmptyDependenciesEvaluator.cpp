@@ -65,7 +65,7 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     const AttributedText attributedText = elements.attributedText();
     const QString text = attributedText.compoundString();
     // Only the words' ranges are read: no string per word.
-    const QList<TextRange> words = m_stringRangeDetector->wordTextRanges(text);
+    const QList<TextRange> words = m_stringRangeDetector.wordTextRanges(text);
     if (words.isEmpty())
         return std::nullopt;
 

@@ -24,17 +24,17 @@ class StringRangeDetector;
 // Runs at the top of the pipeline only, over the line's extracted elements.
 class EmptyDependenciesEvaluator final : public Evaluator {
 public:
-    explicit EmptyDependenciesEvaluator(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-        : m_stringRangeDetector(std::move(stringRangeDetector))
+    explicit EmptyDependenciesEvaluator(StringRangeDetector &stringRangeDetector)
+        : m_stringRangeDetector(stringRangeDetector)
     {
     }
-    const std::shared_ptr<StringRangeDetector> &stringRangeDetector() const { return m_stringRangeDetector; }
+    StringRangeDetector &stringRangeDetector() const { return m_stringRangeDetector; }
 
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
+    StringRangeDetector &m_stringRangeDetector;
 };
 
 } // namespace zalt

@@ -3,6 +3,7 @@
 // is also what the inside of a bracket or an operand goes through.
 #include "AssignmentEvaluator.h"
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
 #include "FunctionExpressionEvaluator.h"
@@ -19,33 +20,35 @@ namespace zalt {
 void Calculator::initializeEvaluators()
 {
     constexpr qint64 order = 100;
+    CalculatorParts &parts = *m_parts;
+    SortedList<std::unique_ptr<Evaluator>> &evaluators = parts.evaluators;
     // 0: what the line's words would mean as variables (for the result cache).
-    m_evaluators.add(std::make_shared<EmptyDependenciesEvaluator>(stringRangeDetector()), order);
+    evaluators.add(std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector), order);
     // 1: bracket groups, each evaluated as a line of its own.
-    m_evaluators.add(std::make_shared<ParenthesesEvaluator>(), order);
+    evaluators.add(std::make_unique<ParenthesesEvaluator>(), order);
     // 2: place names before "time" and after "in", as time zones once their zone is known.
-    m_evaluators.add(std::make_shared<GeoNamesParser>(), order);
+    evaluators.add(std::make_unique<GeoNamesParser>(), order);
     // 3: assignments, before the operators split the line ("total += 3").
-    m_evaluators.add(std::make_shared<AssignmentEvaluator>(operationCalculator()), order);
+    evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
     // 4: operator sequences.
-    m_evaluators.add(std::make_shared<OperationEvaluator>(operationCalculator(), functionManager()), order);
+    evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager), order);
     // 5: scale words, before the units ("5 million kg").
-    m_evaluators.add(std::make_shared<ScaleEvaluator>(scaleManager()), order);
+    evaluators.add(std::make_unique<ScaleEvaluator>(parts.scaleManager), order);
     // 6: a number between two currencies ("$ 5 CAD").
-    m_evaluators.add(std::make_shared<DecimalSurroundByCurrencyEvaluator>(unitConverter()), order);
+    evaluators.add(std::make_unique<DecimalSurroundByCurrencyEvaluator>(parts.unitConverter), order);
     // 7: numbers with the units beside them ("5 kg", "$ 5").
-    m_evaluators.add(std::make_shared<DecimalUnitEvaluator>(), order);
+    evaluators.add(std::make_unique<DecimalUnitEvaluator>(), order);
     // 8: runs of values with units summed ("5 feet 3 inches").
-    m_evaluators.add(std::make_shared<ConvertableValueSequenceEvaluator>(operationCalculator()), order);
+    evaluators.add(std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator), order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
-    m_evaluators.add(std::make_shared<FunctionExpressionEvaluator>(functionManager(), decimalParser()),
-                     order);
+    evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
+                   order);
     // 10: implicit multiplication by bracketed values.
-    m_evaluators.add(std::make_shared<ParenthesesSequenceMultiplicator>(operationCalculator()), order);
+    evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);
     // 11: a time zone followed by a date ("PST time", "PST 10:30").
-    m_evaluators.add(std::make_shared<TimePrefixedByTimeZoneEvaluator>(clock()), order);
+    evaluators.add(std::make_unique<TimePrefixedByTimeZoneEvaluator>(m_clock), order);
     // 12: empty pieces folded into their meaningful neighbours.
-    m_evaluators.add(std::make_shared<EmptyValueSanitizer>(), order);
+    evaluators.add(std::make_unique<EmptyValueSanitizer>(), order);
 }
 
 } // namespace zalt

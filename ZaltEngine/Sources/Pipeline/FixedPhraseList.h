@@ -23,10 +23,10 @@ public:
     {
         if (m_phrases.isEmpty())
             return {};
-        const std::shared_ptr<StringRangeDetector> &words = extractor.stringRangeDetector();
-        if (words->simplifiedWordRangesDetection())
+        StringRangeDetector &words = extractor.stringRangeDetector();
+        if (words.simplifiedWordRangesDetection())
             return extractor.phraseExtractions(text, m_phrases, priority, secondaryPriority, element);
-        if (!m_detector || m_detector->stringRangeDetector() != words) {
+        if (!m_detector || &m_detector->stringRangeDetector() != &words) {
             m_detector.emplace(words);
             for (const QString &phrase : m_phrases)
                 m_detector->add(phrase, QString(), true);

@@ -100,11 +100,11 @@ std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementLi
             }
         }
         if (m_decimalParser) {
-            const std::optional<int> count = m_functionManager->argumentCount(*functionId);
+            const std::optional<int> count = m_functionManager.argumentCount(*functionId);
             if (count && arguments.size() < *count)
                 arguments = apartArguments(std::move(arguments), argumentElements, *count);
         }
-        std::optional<Value> value = m_functionManager->evaluate(*functionId, arguments, context);
+        std::optional<Value> value = m_functionManager.evaluate(*functionId, arguments, context);
         if (!value)
             continue;
         collapseMatch(result, match->range(), std::move(*value));

@@ -23,23 +23,24 @@ class FunctionManager;
 // decimal parser for that; without one, numbers stay as written.
 class FunctionExpressionEvaluator final : public Evaluator {
 public:
-    explicit FunctionExpressionEvaluator(std::shared_ptr<FunctionManager> functionManager,
-                                         std::shared_ptr<const DecimalParser> decimalParser = nullptr)
-        : m_functionManager(std::move(functionManager)), m_decimalParser(std::move(decimalParser))
+    // Neither is owned; both must outlive the evaluator.
+    explicit FunctionExpressionEvaluator(FunctionManager &functionManager,
+                                         const DecimalParser *decimalParser = nullptr)
+        : m_functionManager(functionManager), m_decimalParser(decimalParser)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-    const std::shared_ptr<FunctionManager> &functionManager() const { return m_functionManager; }
+    FunctionManager &functionManager() const { return m_functionManager; }
 
 private:
     // `arguments`, with the first digit group of a grouped number split off as long as the
     // function reads more arguments than there are. `elements` are the arguments' elements.
     QList<Value> apartArguments(QList<Value> arguments, const QList<Element> &elements, int count) const;
 
-    std::shared_ptr<FunctionManager> m_functionManager;
-    std::shared_ptr<const DecimalParser> m_decimalParser;
+    FunctionManager &m_functionManager;
+    const DecimalParser *m_decimalParser;
     FunctionExpressionMatcher m_functionExpressionMatcher;
 };
 

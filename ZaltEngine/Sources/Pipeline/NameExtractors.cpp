@@ -52,7 +52,7 @@ qsizetype detachedDigitsStart(QStringView stretch)
 QList<Extraction> UnitExtractor::extract(const QString &string, Context &context)
 {
     QList<Extraction> extractions =
-        objectPieces(m_units->phraseDetector(), string, AttributedText::unitAttributeName, keys::unit);
+        objectPieces(m_units.phraseDetector(), string, AttributedText::unitAttributeName, keys::unit);
     // The words of "m2" are "m" and "2", so the squared and cubed phrases ("m 2", "feet 3") are
     // found in "m 2" and "feet 3" too. Written apart, the digits are a number of their own
     // ("5 feet 3 inches"): such a match is read again without them.
@@ -61,7 +61,7 @@ QList<Extraction> UnitExtractor::extract(const QString &string, Context &context
         const qsizetype kept = detachedDigitsStart(QStringView(string).sliced(range.location, range.length));
         if (kept < 0)
             continue;
-        QList<Extraction> shorter = objectPieces(m_units->phraseDetector(), string.mid(range.location, kept),
+        QList<Extraction> shorter = objectPieces(m_units.phraseDetector(), string.mid(range.location, kept),
                                                  AttributedText::unitAttributeName, keys::unit);
         extractions.removeAt(i);
         for (qsizetype j = 0; j < shorter.size(); ++j) {
@@ -94,7 +94,7 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
         return std::nullopt;
     // The powered unit is the one its digit form names ("m" + "2").
     const QString digitForm = written + string[end + 1];
-    const QList<PhraseMatch<QString>> matches = m_units->phraseDetector().detect(digitForm);
+    const QList<PhraseMatch<QString>> matches = m_units.phraseDetector().detect(digitForm);
     if (matches.size() != 1 || matches.front().range.toTextRange() != TextRange{0, digitForm.size()})
         return std::nullopt;
     // Above the "^" operator symbol (priority 10).
@@ -107,14 +107,14 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
 
 QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
 {
-    return objectPieces(m_functionManager->phraseDetector(), string, AttributedText::functionAttributeName,
+    return objectPieces(m_functionManager.phraseDetector(), string, AttributedText::functionAttributeName,
                         keys::fn);
 }
 
 AssignmentExtractor::AssignmentExtractor(const Localizer &localizer,
-                                         std::shared_ptr<StringRangeDetector> stringRangeDetector,
-                                         std::shared_ptr<StringExtractor> stringExtractor)
-    : m_stringRangeDetector(std::move(stringRangeDetector)), m_stringExtractor(std::move(stringExtractor)),
+                                         StringRangeDetector &stringRangeDetector,
+                                         StringExtractor &stringExtractor)
+    : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
       m_phrases(localizer.variants(QStringLiteral("assignment.variants"), QStringLiteral("Operations"), true,
                                    false))
 {
@@ -125,8 +125,8 @@ QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
     static const QStringList sign{QStringLiteral("=")};
     QList<Extraction> extractions;
     if (string.contains(QLatin1Char('=')))
-        extractions = m_stringExtractor->regexExtractions(string, sign, true, 0, 0, assignmentPiece);
-    extractions.append(m_phrases.extractions(*m_stringExtractor, string, 0, 0, assignmentPiece));
+        extractions = m_stringExtractor.regexExtractions(string, sign, true, 0, 0, assignmentPiece);
+    extractions.append(m_phrases.extractions(m_stringExtractor, string, 0, 0, assignmentPiece));
     return extractions;
 }
 
@@ -147,8 +147,8 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
     if (count == 0)
         return {};
 
-    const std::shared_ptr<StringRangeDetector> &words = m_stringExtractor->stringRangeDetector();
-    if (!same || count != m_keys.size() || m_detector->stringRangeDetector() != words) {
+    StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
+    if (!same || count != m_keys.size() || &m_detector->stringRangeDetector() != &words) {
         m_keys.clear();
         m_detector.emplace(words);
         for (auto it = data.cbegin(); it != data.cend(); ++it) {
@@ -158,11 +158,11 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
             m_keys.append(it.key());
         }
         // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
-        if (words->simplifiedWordRangesDetection())
+        if (words.simplifiedWordRangesDetection())
             m_keys.clear();
     }
 
-    return m_stringExtractor->phraseExtractions(
+    return m_stringExtractor.phraseExtractions(
         string, *m_detector, 0, 10, [&context](const QString &stretch) -> std::optional<Element> {
             const QString name = stretch.toLower();
             std::optional<Value> value = context.getVariable(name);

@@ -24,8 +24,8 @@ class UnitManager;
 // every call, so units registered later (currencies, scripts, crypto-currencies) are found.
 class UnitExtractor final : public Extractor {
 public:
-    UnitExtractor(std::shared_ptr<UnitManager> units, std::shared_ptr<StringExtractor> stringExtractor)
-        : m_units(std::move(units)), m_stringExtractor(std::move(stringExtractor))
+    UnitExtractor(UnitManager &units, StringExtractor &stringExtractor)
+        : m_units(units), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
@@ -33,24 +33,24 @@ public:
 private:
     std::optional<Extraction> caretPowered(const Extraction &unit, const QString &string, Context &context) const;
 
-    std::shared_ptr<UnitManager> m_units;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    UnitManager &m_units;
+    StringExtractor &m_stringExtractor;
 };
 
 // Function phrases: "fn" with "fn" = the function's identifier. Reads the manager on every
 // call, so functions that scripts add are found.
 class FunctionExtractor final : public Extractor {
 public:
-    FunctionExtractor(std::shared_ptr<FunctionManager> functionManager,
-                      std::shared_ptr<StringExtractor> stringExtractor)
-        : m_functionManager(std::move(functionManager)), m_stringExtractor(std::move(stringExtractor))
+    FunctionExtractor(FunctionManager &functionManager,
+                      StringExtractor &stringExtractor)
+        : m_functionManager(functionManager), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<FunctionManager> m_functionManager;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    FunctionManager &m_functionManager;
+    StringExtractor &m_stringExtractor;
 };
 
 // Every "=" anywhere (also inside "+="), then the assignment words ("assignment.variants" of
@@ -58,16 +58,16 @@ private:
 // marker value. The words are fixed when the extractor is built; `localizer` is not kept.
 class AssignmentExtractor final : public Extractor {
 public:
-    AssignmentExtractor(const Localizer &localizer, std::shared_ptr<StringRangeDetector> stringRangeDetector,
-                        std::shared_ptr<StringExtractor> stringExtractor);
+    AssignmentExtractor(const Localizer &localizer, StringRangeDetector &stringRangeDetector,
+                        StringExtractor &stringExtractor);
     QList<Extraction> extract(const QString &string, Context &context) override;
 
-    const std::shared_ptr<StringRangeDetector> &stringRangeDetector() const { return m_stringRangeDetector; }
+    StringRangeDetector &stringRangeDetector() const { return m_stringRangeDetector; }
     const QStringList &phrases() const { return m_phrases.phrases(); }
 
 private:
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringRangeDetector &m_stringRangeDetector;
+    StringExtractor &m_stringExtractor;
     FixedPhraseList m_phrases;
 };
 
@@ -79,14 +79,14 @@ private:
 // dependency of the line on "var_" + name with the variable's current value.
 class VariablesExtractor final : public Extractor {
 public:
-    explicit VariablesExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit VariablesExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
     // The detector for the variables last seen (their "var_" keys in the data's order), kept
     // while they stay the same (the usual case from one line to the next); rebuilt otherwise.
     QStringList m_keys;

@@ -123,10 +123,10 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
     // Group 1 is the unsigned number.
     static const QString pattern = QStringLiteral(
         R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))");
-    return m_stringExtractor->regexExtractions(
+    return m_stringExtractor.regexExtractions(
         string, pattern, true, 0, 0, true, [this](const QString &text) {
             return numberPiece(
-                text, Value::fromDecimal(m_decimalParser->decimalNumberFromString(withoutWhiteSpace(text))));
+                text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))));
         });
 }
 
@@ -137,7 +137,7 @@ QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
     static const QString pattern = QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))");
     if (!string.contains(QLatin1String("0x")))
         return {};
-    return m_stringExtractor->regexExtractions(string, pattern, false, 10, 0, false, [](const QString &text) {
+    return m_stringExtractor.regexExtractions(string, pattern, false, 10, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'x', 16);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("hex")));
     });
@@ -150,7 +150,7 @@ QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &
     static const QString pattern = QStringLiteral(R"((?<![\w.])0o([0-7]+))");
     if (!string.contains(QLatin1String("0o"), Qt::CaseInsensitive))
         return {};
-    return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'o', 8);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("oct")));
     });
@@ -161,7 +161,7 @@ QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context 
     static const QString pattern = QStringLiteral(R"((?<![\w.])0b([0-1]+))");
     if (!string.contains(QLatin1String("0b"), Qt::CaseInsensitive))
         return {};
-    return m_stringExtractor->regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'b', 2);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("bin")));
     });
@@ -178,9 +178,9 @@ QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Cont
         QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\s\d\._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+)");
     if (!string.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return {};
-    return m_stringExtractor->regexExtractions(
+    return m_stringExtractor.regexExtractions(
         string, pattern, true, 10, 0, false, [this](const QString &text) {
-            const Decimal value = m_scientificParser->decimalNumberFromString(withoutWhiteSpace(text))
+            const Decimal value = m_scientificParser.decimalNumberFromString(withoutWhiteSpace(text))
                                       .value_or(Decimal::notANumber());
             return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
         });
@@ -196,8 +196,8 @@ QStringList numeralPhrases(const Localizer &localizer, const char *key)
 } // namespace
 
 NumeralRepresentationExtractor::NumeralRepresentationExtractor(
-    const Localizer &localizer, std::shared_ptr<StringExtractor> stringExtractor)
-    : m_stringExtractor(std::move(stringExtractor)),
+    const Localizer &localizer, StringExtractor &stringExtractor)
+    : m_stringExtractor(stringExtractor),
       m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
       m_binaryPhrases(numeralPhrases(localizer, "binary.variants")),
       m_octalPhrases(numeralPhrases(localizer, "octal.variants")),
@@ -217,7 +217,7 @@ QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string,
     for (const auto &[phrases, nsystem] : systems) {
         const QString &system = nsystem;
         extractions.append(
-            phrases->extractions(*m_stringExtractor, string, 0, 0, [&system](const QString &text) {
+            phrases->extractions(m_stringExtractor, string, 0, 0, [&system](const QString &text) {
                 return Element(Value().with(IsEquatable(system), keys::nsystem),
                                AttributedText(text, AttributedText::unitAttributeName));
             }));

@@ -26,16 +26,16 @@ class StringExtractor;
 // NaN when unreadable. Priority 0.
 class DecimalNumberExtractor final : public Extractor {
 public:
-    DecimalNumberExtractor(std::shared_ptr<DecimalParser> decimalParser,
-                           std::shared_ptr<StringExtractor> stringExtractor)
-        : m_decimalParser(std::move(decimalParser)), m_stringExtractor(std::move(stringExtractor))
+    DecimalNumberExtractor(DecimalParser &decimalParser,
+                           StringExtractor &stringExtractor)
+        : m_decimalParser(decimalParser), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<DecimalParser> m_decimalParser;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    DecimalParser &m_decimalParser;
+    StringExtractor &m_stringExtractor;
 };
 
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":
@@ -43,57 +43,57 @@ private:
 // priority 10, so it wins over the digits inside it.
 class HexNumberExtractor final : public Extractor {
 public:
-    explicit HexNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit HexNumberExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // "0o" or "0O" and octal digits, read exactly. Priority 0: it wins over the decimal readings
 // of its digits by its length.
 class OctalNumberExtractor final : public Extractor {
 public:
-    explicit OctalNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit OctalNumberExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
 class BinaryNumberExtractor final : public Extractor {
 public:
-    explicit BinaryNumberExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit BinaryNumberExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
 // the scientific parser; NaN when it gives nothing. Priority 10.
 class ScientificNumberExtractor final : public Extractor {
 public:
-    ScientificNumberExtractor(std::shared_ptr<ScientificParser> scientificParser,
-                              std::shared_ptr<StringExtractor> stringExtractor)
-        : m_scientificParser(std::move(scientificParser)), m_stringExtractor(std::move(stringExtractor))
+    ScientificNumberExtractor(ScientificParser &scientificParser,
+                              StringExtractor &stringExtractor)
+        : m_scientificParser(scientificParser), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<ScientificParser> m_scientificParser;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    ScientificParser &m_scientificParser;
+    StringExtractor &m_stringExtractor;
 };
 
 // The numeral-system words of the "Numbers" string table ("hex", "binary", ...), as whole
@@ -102,7 +102,7 @@ private:
 class NumeralRepresentationExtractor final : public Extractor {
 public:
     NumeralRepresentationExtractor(const Localizer &localizer,
-                                   std::shared_ptr<StringExtractor> stringExtractor);
+                                   StringExtractor &stringExtractor);
     QList<Extraction> extract(const QString &string, Context &context) override;
 
     const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }
@@ -112,7 +112,7 @@ public:
     const QStringList &scientificPhrases() const { return m_scientificPhrases.phrases(); }
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
     FixedPhraseList m_decimalPhrases;
     FixedPhraseList m_binaryPhrases;
     FixedPhraseList m_octalPhrases;

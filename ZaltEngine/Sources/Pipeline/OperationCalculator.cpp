@@ -39,16 +39,16 @@ bool givesUnitToUnitless(const QString &id)
 
 } // namespace
 
-OperationCalculator::OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
-                                         std::shared_ptr<OperationCollection> operationCollection)
-    : m_operatorCollection(std::move(operatorCollection)), m_operationCollection(std::move(operationCollection))
+OperationCalculator::OperationCalculator(OperatorCollection &operatorCollection,
+                                         OperationCollection &operationCollection)
+    : m_operatorCollection(operatorCollection), m_operationCollection(operationCollection)
 {
 }
 
 qint64 OperationCalculator::priorityOf(const Value &operation, bool *known) const
 {
     const QString *id = operation.string(keys::operation);
-    const std::optional<qint64> own = id ? m_operatorCollection->priority(*id) : std::nullopt;
+    const std::optional<qint64> own = id ? m_operatorCollection.priority(*id) : std::nullopt;
     if (known)
         *known = own.has_value();
     if (std::optional<qint64> priority = operation.integer(keys::opPriority))
@@ -108,7 +108,7 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
 
         std::optional<Value> result;
         if (id) {
-            for (const std::shared_ptr<Operation> &operation : m_operationCollection->operations(*id)) {
+            for (Operation *operation : m_operationCollection.operations(*id)) {
                 result = operation->calculate(lhs, right, context);
                 if (result)
                     break;

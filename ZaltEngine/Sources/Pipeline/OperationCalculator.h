@@ -29,8 +29,8 @@ struct OperandForm {
 // reduced first, converted, and the rest goes on with the converted value. Stateless.
 class OperationCalculator {
 public:
-    OperationCalculator(std::shared_ptr<OperatorCollection> operatorCollection,
-                        std::shared_ptr<OperationCollection> operationCollection);
+    OperationCalculator(OperatorCollection &operatorCollection,
+                        OperationCollection &operationCollection);
 
     // Operand i is the left operand of operator i. Empty when there are no values, too few
     // operators, or two operands with attributes that no candidate combines. A NaN operand
@@ -46,8 +46,8 @@ public:
 private:
     qint64 priorityOf(const Value &operation, bool *known) const;
 
-    std::shared_ptr<OperatorCollection> m_operatorCollection;
-    std::shared_ptr<OperationCollection> m_operationCollection;
+    OperatorCollection &m_operatorCollection;
+    OperationCollection &m_operationCollection;
 };
 
 } // namespace zalt

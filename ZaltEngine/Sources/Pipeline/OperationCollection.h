@@ -4,33 +4,36 @@
 #include "SortedList.h"
 
 #include <QHash>
+#include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zalt {
 
-// For each operator identifier, its candidate operations in order. Filled during set-up.
+// For each operator identifier, its candidate operations in order, owned by the collection.
+// Filled during set-up.
 class OperationCollection {
 public:
-    void add(std::shared_ptr<Operation> operation, const QString &id, qint64 order)
+    void add(std::unique_ptr<Operation> operation, const QString &id, qint64 order)
     {
-        SortedList<std::shared_ptr<Operation>> &list = m_operations[id];
+        SortedList<std::unique_ptr<Operation>> &list = m_operations[id];
         list.add(std::move(operation), order);
-        m_sorted.insert(id, list.itemsSorted());
+        m_sorted[id] = list.itemsSorted();
     }
     // The candidates by ascending order (ties in order of addition); empty when none.
-    const std::vector<std::shared_ptr<Operation>> &operations(const QString &id) const
+    const std::vector<Operation *> &operations(const QString &id) const
     {
-        static const std::vector<std::shared_ptr<Operation>> none;
-        const auto found = m_sorted.constFind(id);
-        return found == m_sorted.cend() ? none : found.value();
+        static const std::vector<Operation *> none;
+        const auto found = m_sorted.find(id);
+        return found == m_sorted.cend() ? none : found->second;
     }
 
 private:
-    QHash<QString, SortedList<std::shared_ptr<Operation>>> m_operations;
+    std::unordered_map<QString, SortedList<std::unique_ptr<Operation>>> m_operations;
     // The sorted candidates, kept because every operator application reads them.
-    QHash<QString, std::vector<std::shared_ptr<Operation>>> m_sorted;
+    std::unordered_map<QString, std::vector<Operation *>> m_sorted;
 };
 
 } // namespace zalt

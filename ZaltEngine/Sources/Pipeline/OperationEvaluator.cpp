@@ -152,7 +152,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     }
 
     const Value value =
-        m_operationCalculator->calculate(operands, operators, context, forms).value_or(Value());
+        m_operationCalculator.calculate(operands, operators, context, forms).value_or(Value());
     return ElementList({Element(value, result.attributedText())});
 }
 

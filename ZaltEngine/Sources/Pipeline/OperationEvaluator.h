@@ -19,9 +19,10 @@ class OperationCalculator;
 // subtract. Without a function manager every minus is an operator.
 class OperationEvaluator final : public Evaluator {
 public:
-    explicit OperationEvaluator(std::shared_ptr<OperationCalculator> operationCalculator,
-                                std::shared_ptr<FunctionManager> functionManager = nullptr)
-        : m_operationCalculator(std::move(operationCalculator)), m_functionManager(std::move(functionManager))
+    // Neither is owned; both must outlive the evaluator.
+    explicit OperationEvaluator(OperationCalculator &operationCalculator,
+                                const FunctionManager *functionManager = nullptr)
+        : m_operationCalculator(operationCalculator), m_functionManager(functionManager)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
@@ -31,8 +32,8 @@ private:
     // `elements` with each sign of an argument joined to its operand; empty when there is none.
     std::optional<ElementList> signedArguments(const ElementList &elements) const;
 
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
-    std::shared_ptr<FunctionManager> m_functionManager;
+    OperationCalculator &m_operationCalculator;
+    const FunctionManager *m_functionManager;
 };
 
 } // namespace zalt

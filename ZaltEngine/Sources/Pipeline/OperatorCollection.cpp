@@ -2,8 +2,8 @@
 
 namespace zalt {
 
-OperatorCollection::OperatorCollection(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_phraseDetector(std::move(stringRangeDetector))
+OperatorCollection::OperatorCollection(StringRangeDetector &stringRangeDetector)
+    : m_phraseDetector(stringRangeDetector)
 {
 }
 

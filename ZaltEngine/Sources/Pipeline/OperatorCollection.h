@@ -37,7 +37,7 @@ private:
 // identifier answers for the operator added last. Filled during set-up, read afterwards.
 class OperatorCollection {
 public:
-    explicit OperatorCollection(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit OperatorCollection(StringRangeDetector &stringRangeDetector);
 
     PhraseDetector<QString> &phraseDetector() { return m_phraseDetector; }
     const QList<std::shared_ptr<const Operator>> &operators() const { return m_operators; }

@@ -1,4 +1,5 @@
 #include "Calculator.h"
+#include "CalculatorParts.h"
 #include "Localizer.h"
 #include "OperationCalculator.h"
 #include "OperationCollection.h"
@@ -6,32 +7,11 @@
 
 namespace zalt {
 
-std::shared_ptr<OperatorCollection> Calculator::operatorCollection()
-{
-    if (!m_operatorCollection)
-        m_operatorCollection = std::make_shared<OperatorCollection>(stringRangeDetector());
-    return m_operatorCollection;
-}
-
-std::shared_ptr<OperationCollection> Calculator::operationCollection()
-{
-    if (!m_operationCollection)
-        m_operationCollection = std::make_shared<OperationCollection>();
-    return m_operationCollection;
-}
-
-std::shared_ptr<OperationCalculator> Calculator::operationCalculator()
-{
-    if (!m_operationCalculator)
-        m_operationCalculator = std::make_shared<OperationCalculator>(operatorCollection(), operationCollection());
-    return m_operationCalculator;
-}
-
 void Calculator::operators()
 {
-    const std::shared_ptr<Localizer> strings = localizer();
+    const Localizer &strings = m_parts->localizer;
     const auto variants = [&](const char *key, const char *table) {
-        return strings->variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
+        return strings.variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
     };
     const auto symbols = [](std::initializer_list<char16_t> codes) {
         QStringList list;
@@ -71,9 +51,9 @@ void Calculator::operators()
         {"percent_off_what_is", variants("percent_off_what_is.variants", "Percent"), {}, 100},
         {"percent_on_what_is", variants("percent_on_what_is.variants", "Percent"), {}, 100},
     };
-    const std::shared_ptr<OperatorCollection> collection = operatorCollection();
+    OperatorCollection &collection = m_parts->operatorCollection;
     for (const Row &row : rows)
-        collection->add(std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
+        collection.add(std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
 }
 
 } // namespace zalt

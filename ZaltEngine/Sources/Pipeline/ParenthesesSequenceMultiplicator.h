@@ -15,15 +15,15 @@ class OperationCalculator;
 // returns a new list.
 class ParenthesesSequenceMultiplicator final : public Evaluator {
 public:
-    explicit ParenthesesSequenceMultiplicator(std::shared_ptr<OperationCalculator> operationCalculator)
-        : m_operationCalculator(std::move(operationCalculator))
+    explicit ParenthesesSequenceMultiplicator(OperationCalculator &operationCalculator)
+        : m_operationCalculator(operationCalculator)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
     ValueWithParenthesesSequenceMatcher m_matcher;
 };
 

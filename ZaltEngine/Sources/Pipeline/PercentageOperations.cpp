@@ -138,21 +138,21 @@ std::optional<Value> PercentOffWhatOperation::calculate(const Value &lhs, const 
 
 std::optional<Value> AsAPercentOfOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    return amountAsAPercentage(lhs, rhs, *m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
+    return amountAsAPercentage(lhs, rhs, m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
         return multiply(divide(x, y), hundred());
     });
 }
 
 std::optional<Value> AsAPercentOnOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    return amountAsAPercentage(lhs, rhs, *m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
+    return amountAsAPercentage(lhs, rhs, m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
         return multiply(divide(subtract(x, y), y), hundred());
     });
 }
 
 std::optional<Value> AsAPercentOffOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    return amountAsAPercentage(lhs, rhs, *m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
+    return amountAsAPercentage(lhs, rhs, m_unitConverter, context, [](const Decimal &x, const Decimal &y) {
         return multiply(divide(subtract(y, x), y), hundred());
     });
 }

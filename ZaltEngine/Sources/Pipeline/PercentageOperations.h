@@ -60,40 +60,40 @@ public:
 // x as a % of y = x / y × 100.
 class AsAPercentOfOperation final : public Operation {
 public:
-    explicit AsAPercentOfOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit AsAPercentOfOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // x as a % on y = (x − y) / y × 100.
 class AsAPercentOnOperation final : public Operation {
 public:
-    explicit AsAPercentOnOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit AsAPercentOnOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // x as a % off y = (y − x) / y × 100.
 class AsAPercentOffOperation final : public Operation {
 public:
-    explicit AsAPercentOffOperation(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit AsAPercentOffOperation(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
 };
 
 // The percentage readings of "+", "-", "*" and "/", asked before plain arithmetic: an amount

@@ -24,7 +24,7 @@ std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements,
             continue;
         const Value &number = result.at(valueRange->location).value();
         const QString *scaleId = result.at(scaleRange->location).value().string(keys::scale);
-        const Scale *scale = scaleId ? m_scaleManager->scale(*scaleId) : nullptr;
+        const Scale *scale = scaleId ? m_scaleManager.scale(*scaleId) : nullptr;
         const Decimal *decimal = number.decimal();
         // The pattern only asks for the attribute; a number is needed to scale it, and a
         // scale's power must fit the exponent the decimal type takes.

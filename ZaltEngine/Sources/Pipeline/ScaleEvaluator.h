@@ -15,17 +15,17 @@ class ScaleManager;
 // the manager on every call. Always returns a new list.
 class ScaleEvaluator final : public Evaluator {
 public:
-    explicit ScaleEvaluator(std::shared_ptr<ScaleManager> scaleManager)
-        : m_scaleManager(std::move(scaleManager))
+    explicit ScaleEvaluator(ScaleManager &scaleManager)
+        : m_scaleManager(scaleManager)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-    const std::shared_ptr<ScaleManager> &scaleManager() const { return m_scaleManager; }
+    ScaleManager &scaleManager() const { return m_scaleManager; }
 
 private:
-    std::shared_ptr<ScaleManager> m_scaleManager;
+    ScaleManager &m_scaleManager;
     ScaledExpressionMatcher m_matcher;
 };
 

@@ -9,13 +9,11 @@ using platform::RoundingBehavior;
 
 std::optional<Decimal> ScientificParser::decimalNumberFromString(const QString &string) const
 {
-    if (!m_decimalParser)
-        return std::nullopt;
     const QList<QStringView> parts = QStringView(string).split(u'e', Qt::KeepEmptyParts, Qt::CaseInsensitive);
     if (parts.size() != 2)
         return std::nullopt;
-    const Decimal mantissa = m_decimalParser->decimalNumberFromString(parts[0].toString());
-    const Decimal exponent = m_decimalParser->decimalNumberFromString(parts[1].toString());
+    const Decimal mantissa = m_decimalParser.decimalNumberFromString(parts[0].toString());
+    const Decimal exponent = m_decimalParser.decimalNumberFromString(parts[1].toString());
     if (mantissa.isNaN() || exponent.isNaN())
         return std::nullopt;
     const std::optional<std::int64_t> power = exponent.toInt64();

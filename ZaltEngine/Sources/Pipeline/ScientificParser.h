@@ -16,19 +16,18 @@ class DecimalParser;
 // user's locale. Used on the evaluating thread.
 class ScientificParser {
 public:
-    ScientificParser() = default;
+    // `decimalParser` is not owned and must outlive the scientific parser.
+    explicit ScientificParser(DecimalParser &decimalParser) : m_decimalParser(decimalParser) {}
 
-    const std::shared_ptr<DecimalParser> &decimalParser() const { return m_decimalParser; }
-    void setDecimalParser(std::shared_ptr<DecimalParser> parser) { m_decimalParser = std::move(parser); }
+    DecimalParser &decimalParser() const { return m_decimalParser; }
 
     // mantissa × 10^exponent, rounding up at 38 digits after the point (NaN when that
     // overflows). Empty when the text does not hold exactly one "e" (either case), when either
-    // part is not a number, when the whole exponent's magnitude is 32767 or more, or when no
-    // decimal parser is set.
+    // part is not a number, when the whole exponent's magnitude is 32767 or more,.
     std::optional<platform::Decimal> decimalNumberFromString(const QString &string) const;
 
 private:
-    std::shared_ptr<DecimalParser> m_decimalParser;
+    DecimalParser &m_decimalParser;
 };
 
 } // namespace zalt

@@ -7,8 +7,8 @@
 
 namespace zalt {
 
-StringExtractor::StringExtractor(std::shared_ptr<StringRangeDetector> stringRangeDetector)
-    : m_stringRangeDetector(std::move(stringRangeDetector))
+StringExtractor::StringExtractor(StringRangeDetector &stringRangeDetector)
+    : m_stringRangeDetector(stringRangeDetector)
 {
 }
 
@@ -44,7 +44,7 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
 {
     QList<Extraction> extractions;
     for (const CharacterRange &match :
-         m_stringRangeDetector->regexRanges(text, pattern, caseInsensitive, captureGroups)) {
+         m_stringRangeDetector.regexRanges(text, pattern, caseInsensitive, captureGroups)) {
         const TextRange range = match.toTextRange();
         if (std::optional<Element> e = element(text.mid(range.location, range.length)))
             extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));

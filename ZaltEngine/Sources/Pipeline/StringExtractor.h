@@ -25,9 +25,9 @@ public:
     // empty means the match is not taken.
     using ElementFunction = std::function<std::optional<Element>(const QString &matchedText)>;
 
-    explicit StringExtractor(std::shared_ptr<StringRangeDetector> stringRangeDetector);
+    explicit StringExtractor(StringRangeDetector &stringRangeDetector);
 
-    const std::shared_ptr<StringRangeDetector> &stringRangeDetector() const { return m_stringRangeDetector; }
+    StringRangeDetector &stringRangeDetector() const { return m_stringRangeDetector; }
 
     // Occurrences of the phrases as whole words (longest first, any capitalisation of a
     // lower-case phrase), in text order, never overlapping.
@@ -57,7 +57,7 @@ public:
     static QString escapedPattern(const QString &text);
 
 private:
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
+    StringRangeDetector &m_stringRangeDetector;
 };
 
 } // namespace zalt

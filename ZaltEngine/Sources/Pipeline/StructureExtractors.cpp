@@ -52,7 +52,7 @@ QList<Extraction> QuotedCommentExtractor::extract(const QString &string, Context
 {
     if (!string.contains(QLatin1Char('"')))
         return {};
-    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"("[^"]*")"), 1000,
+    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"("[^"]*")"), 1000,
                               AttributedText::commentAttributeName);
 }
 
@@ -60,7 +60,7 @@ QList<Extraction> SlashCommentExtractor::extract(const QString &string, Context 
 {
     if (!string.contains(QLatin1String("//")))
         return {};
-    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(//.*)"), 1000,
+    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(//.*)"), 1000,
                               AttributedText::commentAttributeName);
 }
 
@@ -69,7 +69,7 @@ QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
     if (!string.contains(QLatin1Char('#')))
         return {};
     // The "#" is escaped: unescaped, it would begin a comment of the pattern.
-    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(\s*\#.*)"), 1000,
+    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(\s*\#.*)"), 1000,
                               AttributedText::headerAttributeName);
 }
 
@@ -78,7 +78,7 @@ QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
     // Besides saving a run, this keeps a long line without ":" from costing quadratic time.
     if (!string.contains(QLatin1Char(':')))
         return {};
-    return plainPatternPieces(*m_stringExtractor, string, QStringLiteral(R"(.*:)"), 20,
+    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(.*:)"), 20,
                               AttributedText::labelAttributeName);
 }
 
@@ -86,7 +86,7 @@ QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &
 {
     if (!string.contains(QLatin1Char('(')) && !string.contains(QLatin1Char(')')))
         return {};
-    return m_stringExtractor->regexExtractions(
+    return m_stringExtractor.regexExtractions(
         string, QStringLiteral(R"([\(\)])"), true, 0, 0, false, [](const QString &text) {
             return piece(text, AttributedText::parenthesisAttributeName,
                          Value().with(IsEquatable(text), keys::parenthesis));
@@ -98,14 +98,14 @@ QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Cont
     static const QStringList phrases{QStringLiteral("%")};
     if (!string.contains(QLatin1Char('%')))
         return {};
-    return m_stringExtractor->regexExtractions(string, phrases, true, 0, 0, [](const QString &text) {
+    return m_stringExtractor.regexExtractions(string, phrases, true, 0, 0, [](const QString &text) {
         return piece(text, AttributedText::unitAttributeName, Value::fromUnit(QStringLiteral("percent")));
     });
 }
 
 QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Context &)
 {
-    return m_phrases.extractions(*m_stringExtractor, string, -1, 0, [](const QString &text) {
+    return m_phrases.extractions(m_stringExtractor, string, -1, 0, [](const QString &text) {
         return piece(text, AttributedText::operatorAttributeName, operationValue(QStringLiteral("*")));
     });
 }
@@ -132,7 +132,7 @@ OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Op
 QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    const QList<std::shared_ptr<const Operator>> &operators = m_operatorCollection->operators();
+    const QList<std::shared_ptr<const Operator>> &operators = m_operatorCollection.operators();
     for (qsizetype i = 0; i < operators.size(); ++i) {
         const Operator &op = *operators.at(i);
         // An empty list never matches (its pattern is empty).
@@ -143,12 +143,12 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
                                           [&](const QString &symbol) { return string.contains(symbol); }))
             continue;
         const QString &id = op.id();
-        extractions.append(m_stringExtractor->regexExtractions(
+        extractions.append(m_stringExtractor.regexExtractions(
             string, symbols.pattern, true, 10, 0, false, [&id](const QString &text) {
                 return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
             }));
     }
-    for (const PhraseMatch<QString> &match : m_operatorCollection->phraseDetector().detect(string)) {
+    for (const PhraseMatch<QString> &match : m_operatorCollection.phraseDetector().detect(string)) {
         const TextRange range = match.range.toTextRange();
         extractions.append(
             Extraction(range, 0, 0,
@@ -161,7 +161,7 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const PhraseMatch<QString> &match : m_scaleManager->phraseDetector().detect(string)) {
+    for (const PhraseMatch<QString> &match : m_scaleManager.phraseDetector().detect(string)) {
         const TextRange range = match.range.toTextRange();
         extractions.append(
             Extraction(range, 0, 0,

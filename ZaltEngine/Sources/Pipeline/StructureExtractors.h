@@ -28,94 +28,94 @@ class StringExtractor;
 // A stretch from a double quotation mark to the next one, both included: "cmnt", priority 1000.
 class QuotedCommentExtractor final : public Extractor {
 public:
-    explicit QuotedCommentExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit QuotedCommentExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // From the first "//" to the end of the line: "cmnt", priority 1000.
 class SlashCommentExtractor final : public Extractor {
 public:
-    explicit SlashCommentExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit SlashCommentExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // From the first "#" to the end of the line, with the white space just before it: "hdr",
 // priority 1000.
 class HeaderExtractor final : public Extractor {
 public:
-    explicit HeaderExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit HeaderExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // From the start of the line up to and including its last ":": "lbl", priority 20.
 class LabelExtractor final : public Extractor {
 public:
-    explicit LabelExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit LabelExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
 class ParenthesesExtractor final : public Extractor {
 public:
-    explicit ParenthesesExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit ParenthesesExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // Each "%": "unit" with "unit" = "percent", priority 0.
 class PercentageSymbolExtractor final : public Extractor {
 public:
-    explicit PercentageSymbolExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit PercentageSymbolExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
 };
 
 // The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
 // so that every other reading of the letter wins.
 class MultiplyXSymbolExtractor final : public Extractor {
 public:
-    explicit MultiplyXSymbolExtractor(std::shared_ptr<StringExtractor> stringExtractor)
-        : m_stringExtractor(std::move(stringExtractor))
+    explicit MultiplyXSymbolExtractor(StringExtractor &stringExtractor)
+        : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringExtractor &m_stringExtractor;
     FixedPhraseList m_phrases{{QStringLiteral("x")}};
 };
 
@@ -124,9 +124,9 @@ private:
 // the operator's identifier. Reads the collection on every call, so later operators count.
 class OperatorExtractor final : public Extractor {
 public:
-    OperatorExtractor(std::shared_ptr<OperatorCollection> operatorCollection,
-                      std::shared_ptr<StringExtractor> stringExtractor)
-        : m_operatorCollection(std::move(operatorCollection)), m_stringExtractor(std::move(stringExtractor))
+    OperatorExtractor(OperatorCollection &operatorCollection,
+                      StringExtractor &stringExtractor)
+        : m_operatorCollection(operatorCollection), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
@@ -142,8 +142,8 @@ private:
     };
     const SymbolPattern &symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op);
 
-    std::shared_ptr<OperatorCollection> m_operatorCollection;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    OperatorCollection &m_operatorCollection;
+    StringExtractor &m_stringExtractor;
     QList<SymbolPattern> m_symbolPatterns; // by position in the collection's operators
 };
 
@@ -151,16 +151,16 @@ private:
 // every call, so scales registered after the extractor was built are found.
 class ScalesExtractor final : public Extractor {
 public:
-    ScalesExtractor(std::shared_ptr<ScaleManager> scaleManager,
-                    std::shared_ptr<StringExtractor> stringExtractor)
-        : m_scaleManager(std::move(scaleManager)), m_stringExtractor(std::move(stringExtractor))
+    ScalesExtractor(ScaleManager &scaleManager,
+                    StringExtractor &stringExtractor)
+        : m_scaleManager(scaleManager), m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<ScaleManager> m_scaleManager;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    ScaleManager &m_scaleManager;
+    StringExtractor &m_stringExtractor;
 };
 
 } // namespace zalt

@@ -6,10 +6,10 @@
 namespace zalt {
 
 TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(
-    std::shared_ptr<StringRangeDetector> stringRangeDetector,
-    std::shared_ptr<StringExtractor> stringExtractor)
-    : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(std::move(stringExtractor)),
-      m_detector(std::move(stringRangeDetector))
+    StringRangeDetector &stringRangeDetector,
+    StringExtractor &stringExtractor)
+    : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
+      m_detector(stringRangeDetector)
 {
     for (const TimeZoneAbbreviations::Entry &entry : TimeZoneAbbreviations::entries()) {
         if (qstrcmp(entry.zoneId, "GMT") == 0)

@@ -17,16 +17,16 @@ class StringRangeDetector;
 // the constructor. Runs on the evaluating thread.
 class TimeZoneAbbreviationsExtractor final : public Extractor {
 public:
-    TimeZoneAbbreviationsExtractor(std::shared_ptr<StringRangeDetector> stringRangeDetector,
-                                   std::shared_ptr<StringExtractor> stringExtractor);
+    TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
+                                   StringExtractor &stringExtractor);
 
     const PhraseDetector<QTimeZone> &detector() const { return m_detector; }
 
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::shared_ptr<StringRangeDetector> m_stringRangeDetector;
-    std::shared_ptr<StringExtractor> m_stringExtractor;
+    StringRangeDetector &m_stringRangeDetector;
+    StringExtractor &m_stringExtractor;
     PhraseDetector<QTimeZone> m_detector;
 };
 

@@ -44,7 +44,7 @@ std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const El
     if (bareUnits(elements, hasNumber) < 2 || !hasNumber)
         return elements;
     const auto isCurrency = [this](const Value &unit) {
-        const std::optional<QString> base = m_unitConverter->baseUnitId(*unit.unit());
+        const std::optional<QString> base = m_unitConverter.baseUnitId(*unit.unit());
         return base && *base == QLatin1String("USD");
     };
     MutableElementList result(elements);
@@ -108,7 +108,7 @@ std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const Ele
             continue;
         std::optional<Value> sum = result.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && sum; ++i)
-            sum = m_operationCalculator->calculate({*sum, result.at(values->at(i).location).value()}, {plus},
+            sum = m_operationCalculator.calculate({*sum, result.at(values->at(i).location).value()}, {plus},
                                                    context);
         if (!sum)
             continue;

@@ -19,17 +19,17 @@ class UnitConverter;
 // side is left to the evaluators after this one.
 class DecimalSurroundByCurrencyEvaluator final : public Evaluator {
 public:
-    explicit DecimalSurroundByCurrencyEvaluator(std::shared_ptr<UnitConverter> unitConverter)
-        : m_unitConverter(std::move(unitConverter))
+    explicit DecimalSurroundByCurrencyEvaluator(UnitConverter &unitConverter)
+        : m_unitConverter(unitConverter)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-    const std::shared_ptr<UnitConverter> &unitConverter() const { return m_unitConverter; }
+    UnitConverter &unitConverter() const { return m_unitConverter; }
 
 private:
-    std::shared_ptr<UnitConverter> m_unitConverter;
+    UnitConverter &m_unitConverter;
     UnitAroundDecimalMatcher m_matcher;
 };
 
@@ -51,15 +51,15 @@ private:
 // no sum is left as it was.
 class ConvertableValueSequenceEvaluator final : public Evaluator {
 public:
-    explicit ConvertableValueSequenceEvaluator(std::shared_ptr<OperationCalculator> operationCalculator)
-        : m_operationCalculator(std::move(operationCalculator))
+    explicit ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator)
+        : m_operationCalculator(operationCalculator)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    std::shared_ptr<OperationCalculator> m_operationCalculator;
+    OperationCalculator &m_operationCalculator;
     ConvertableValueSequenceMatcher m_matcher;
 };
 

@@ -27,7 +27,7 @@ public:
 //
 // Contexts are not thread-safe for ordinary operations: a line's or a run's context is used
 // by one thread at a time; the calculator's global context is written only while holding
-// its monitor, the engine-wide lock (`lock()`/`unlock()`, re-entrant).
+// the calculator's engine-wide lock.
 // Copies of data share storage until either side writes.
 class Context {
 public:
@@ -68,7 +68,8 @@ public:
     void beginUpdates();
     // Ends the pause; tells the delegate once when `notify`.
     void endUpdates(bool notify);
-    // Under this context's monitor: pause, run the block, unpause, tell the delegate once.
+    // Pause, run the block, unpause, tell the delegate once. The caller holds whatever lock
+    // guards this context (the engine-wide lock for a calculator's global context).
     void syncUpdate(const std::function<void()> &updateBlock);
 
     // Each pair in turn: data (and updates when registerUpdates), then the delegate is told.
@@ -109,11 +110,6 @@ public:
     // Equal data, updates and dependencies (delegate and pause flag do not count).
     bool isEqual(const Context &other) const;
 
-    // The engine-wide lock when this is the calculator's global context.
-    void lock() { m_monitor.lock(); }
-    void unlock() { m_monitor.unlock(); }
-    std::recursive_mutex &monitor() { return m_monitor; }
-
 private:
     void notify();
     // Merges the dependencies added since the last read; safe from concurrent readers.
@@ -127,7 +123,6 @@ private:
     mutable std::atomic<bool> m_hasPendingDependencies{false};
     mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
-    std::recursive_mutex m_monitor;
 };
 
 using ContextPtr = std::shared_ptr<Context>;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace zalt;
 
@@ -172,16 +171,6 @@ TEST(ContextTest, VariablesAndKeysUnderCanonicalEquivalence)
     EXPECT_EQ(context.precision(), 4);
     context.setValue("precision", str("4"));
     EXPECT_FALSE(context.precision());
-}
-
-TEST(ContextTest, MonitorIsReentrant)
-{
-    Context context;
-    std::lock_guard outer(context.monitor());
-    context.syncUpdate([&] { context.setValue("a", str("1")); });
-    bool otherThreadGotLock = true;
-    std::thread([&] { otherThreadGotLock = context.monitor().try_lock(); }).join();
-    EXPECT_FALSE(otherThreadGotLock);
 }
 
 TEST(CalculatorResultTest, Equality)

@@ -34,12 +34,18 @@ private:
     QList<TextRange> m_ranges;
 };
 
-DateExtractor makeExtractor(std::shared_ptr<const DateDetector> detector)
-{
-    auto words = std::make_shared<StringRangeDetector>();
-    return DateExtractor(Localizer(QStringLiteral("Base")), std::make_shared<StringExtractor>(words),
-                         std::move(detector));
-}
+// A date extractor with the parts it refers to.
+struct DateExtraction {
+    explicit DateExtraction(std::shared_ptr<const DateDetector> detector)
+        : extractor(Localizer(QStringLiteral("Base")), strings, std::move(detector))
+    {
+    }
+    QList<Extraction> extract(const QString &line, Context &context) { return extractor.extract(line, context); }
+
+    StringRangeDetector words;
+    StringExtractor strings{words};
+    DateExtractor extractor;
+};
 
 } // namespace
 
@@ -49,7 +55,7 @@ TEST(DateExtractor, PieceTextIsTheLineItself)
 {
     const QString line = QStringLiteral("5 - 2 + 1 at 10:30\n");
     auto detector = std::make_shared<StretchDetector>(QList<TextRange>{{0, 9}, {13, 5}});
-    DateExtractor extractor = makeExtractor(detector);
+    DateExtraction extractor(detector);
     Context context;
     const QList<Extraction> extractions = extractor.extract(line, context);
     EXPECT_EQ(detector->m_seen, QStringLiteral("5 * 2 * 1 at 10:30\n"));
@@ -79,9 +85,8 @@ TEST(DateExtractor, RefusesStretchesThatNameHoursAsWholeWords)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line);
         const QString line = QString::fromUtf8(row.line);
-        DateExtractor extractor =
-            makeExtractor(std::make_shared<StretchDetector>(QList<TextRange>{{0, line.size()}}));
-        EXPECT_TRUE(extractor.hourPhrases().contains(QStringLiteral("h")));
+        DateExtraction extractor(std::make_shared<StretchDetector>(QList<TextRange>{{0, line.size()}}));
+        EXPECT_TRUE(extractor.extractor.hourPhrases().contains(QStringLiteral("h")));
         Context context;
         EXPECT_EQ(extractor.extract(line, context).size(), row.taken ? 1 : 0);
     }
@@ -89,7 +94,7 @@ TEST(DateExtractor, RefusesStretchesThatNameHoursAsWholeWords)
 
 TEST(DateExtractor, WithoutDetectorFindsNothing)
 {
-    DateExtractor extractor = makeExtractor(nullptr);
+    DateExtraction extractor(nullptr);
     Context context;
     EXPECT_TRUE(extractor.extract(QStringLiteral("March 5"), context).isEmpty());
 }
@@ -113,10 +118,11 @@ TEST(TimeZoneAbbreviations, EveryZoneOfTheTableExists)
 
 TEST(TimeZoneAbbreviationsExtractor, FindsAbbreviationsInAnyCapitalisation)
 {
-    auto words = std::make_shared<StringRangeDetector>();
-    words->setSimplifiedWordRangesDetection(true);
-    TimeZoneAbbreviationsExtractor extractor(words, std::make_shared<StringExtractor>(words));
-    words->setSimplifiedWordRangesDetection(false);
+    StringRangeDetector words;
+    StringExtractor strings(words);
+    words.setSimplifiedWordRangesDetection(true);
+    TimeZoneAbbreviationsExtractor extractor(words, strings);
+    words.setSimplifiedWordRangesDetection(false);
     Context context;
 
     const QList<Extraction> found = extractor.extract(QStringLiteral("PST 10:30 in cet, Jst"), context);

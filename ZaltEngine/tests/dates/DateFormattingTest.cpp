@@ -69,7 +69,7 @@ class TimeFormatting : public DatesTest {
 protected:
     std::optional<FormattedValue> format(const Value &value, Context &context)
     {
-        return calculator().timeFormatter()->format(value, context);
+        return calculator().timeFormatter().format(value, context);
     }
 };
 

@@ -20,7 +20,7 @@ protected:
 
     std::optional<Value> call(const char *id, Context &context, const QList<Value> &arguments = {})
     {
-        return calculator().functionManager()->evaluate(QString::fromLatin1(id), arguments, context);
+        return calculator().functionManager().evaluate(QString::fromLatin1(id), arguments, context);
     }
 
     std::string shownDate(const std::optional<Value> &value)

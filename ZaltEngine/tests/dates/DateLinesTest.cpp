@@ -94,12 +94,11 @@ TEST(NumericDateLines, ReadInTheLocalesOrder)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.locale) + " " + row.line);
         QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
-        auto calculator = std::make_shared<Calculator>();
-        calculator->setClock(saturdayMorningInBerlin());
+        auto calculator = std::make_shared<Calculator>(CalculatorServices{saturdayMorningInBerlin(), {}, {}});
         calculator->initialize();
         Calculator::MultilineResult result;
         {
-            std::lock_guard lock(calculator->context().monitor());
+            std::lock_guard lock(calculator->engineLock());
             result = calculator->calculate(QString::fromLatin1(row.line), std::make_shared<Context>());
         }
         ASSERT_EQ(result.lines.size(), 1);

@@ -48,10 +48,11 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_clock = saturdayMorningInBerlin();
-        m_calculator = std::make_shared<Calculator>();
-        m_calculator->setClock(m_clock);
+        m_calculator = std::make_shared<Calculator>(services());
         m_calculator->initialize();
     }
+    // What the fixture's calculator is built with: the fixture's clock.
+    virtual CalculatorServices services() { return CalculatorServices{m_clock, {}, {}}; }
     void TearDown() override
     {
         m_calculator->stop();
@@ -71,7 +72,7 @@ protected:
     // The line calculated alone, in a context holding the global context's data.
     Calculator::Result calculate(const QString &line)
     {
-        std::lock_guard lock(m_calculator->context().monitor());
+        std::lock_guard lock(m_calculator->engineLock());
         auto context = std::make_shared<Context>();
         Calculator::MultilineResult result = m_calculator->calculate(line, context);
         return result.lines.isEmpty() ? Calculator::Result{} : result.lines.front();

@@ -4,7 +4,9 @@
 #include "DatesFixture.h"
 #include "ZaltEngineAccess.h"
 
+#include <QThreadPool>
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace zalt;
@@ -59,7 +61,7 @@ TEST_F(MinuteClock, TickWritesTheNewTimeAndTellsTheDelegateOnce)
     auto delegate = std::make_shared<CountingDelegate>();
     calculator().setDelegate(delegate);
     clock().advance(60);
-    calculator().minuteTimerDing();
+    calculator().updateCurrentTime();
     EXPECT_EQ(delegate->updates.load(), 1);
     ASSERT_TRUE(delegate->lastTime.date());
     EXPECT_EQ(*delegate->lastTime.date(), berlinTime(2026, 3, 28, 9, 1));
@@ -94,29 +96,28 @@ private:
 TEST(MinuteClockZone, FollowsTheSystemSettingAtTheNextTick)
 {
     auto clock = std::make_shared<MovingZoneClock>();
-    auto calculator = std::make_shared<Calculator>();
-    calculator->setClock(clock);
+    auto calculator = std::make_shared<Calculator>(CalculatorServices{clock, {}, {}});
     calculator->initialize();
     Dictionary dependencies;
     dependencies.insert(Context::currentTimeZoneKey, IsEquatable(berlin()));
 
-    calculator->minuteTimerDing();
+    calculator->updateCurrentTime();
     EXPECT_FALSE(calculator->context().hasUpdatesFor(dependencies));
     clock->setTimeZone(QTimeZone("Asia/Tokyo"));
-    calculator->minuteTimerDing();
+    calculator->updateCurrentTime();
     EXPECT_EQ(calculator->context().currentTimeZone(), QTimeZone("Asia/Tokyo"));
     EXPECT_TRUE(calculator->context().hasUpdatesFor(dependencies));
     calculator->stop();
 }
 
-// The tick waits for a calculation that holds the engine-wide lock.
-TEST_F(MinuteClock, TickTakesTheEngineWideLock)
+// The update waits for a calculation that holds the engine-wide lock.
+TEST_F(MinuteClock, UpdateTakesTheEngineWideLock)
 {
     std::atomic<bool> ticked{false};
-    std::unique_lock lock(calculator().context().monitor());
+    std::unique_lock lock(calculator().engineLock());
     clock().advance(60);
     std::thread tick([&] {
-        calculator().minuteTimerDing();
+        calculator().updateCurrentTime();
         ticked = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -125,6 +126,32 @@ TEST_F(MinuteClock, TickTakesTheEngineWideLock)
     lock.unlock();
     tick.join();
     EXPECT_TRUE(ticked.load());
+    EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 1));
+}
+
+// The tick on the main thread never waits for the engine-wide lock: a calculation that holds it
+// delays the new time, not the main thread.
+TEST_F(MinuteClock, TickNeverWaitsForACalculation)
+{
+    auto delegate = std::make_shared<CountingDelegate>();
+    calculator().setDelegate(delegate);
+    std::promise<void> held;
+    std::promise<void> release;
+    bool releasedByTheTest = false;
+    std::thread calculation([&] {
+        std::lock_guard lock(calculator().engineLock());
+        held.set_value();
+        releasedByTheTest = release.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    held.get_future().wait();
+    clock().advance(60);
+    calculator().minuteTimerDing();
+    release.set_value();
+    calculation.join();
+    EXPECT_TRUE(releasedByTheTest);
+
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(delegate->updates.load(), 1);
     EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 1));
 }
 
@@ -140,7 +167,7 @@ TEST_F(MinuteClock, StartsOnTheMainThreadAndStopsForGood)
     auto delegate = std::make_shared<CountingDelegate>();
     calculator().setDelegate(delegate);
     clock().advance(60);
-    calculator().minuteTimerDing();
+    calculator().updateCurrentTime();
     EXPECT_EQ(delegate->updates.load(), 0);
     EXPECT_EQ(*storedTime(calculator().context()), berlinTime(2026, 3, 28, 9, 0));
 }

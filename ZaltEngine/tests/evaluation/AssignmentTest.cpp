@@ -52,7 +52,7 @@ protected:
     Calculator::MultilineResult run(const QString &text, Calculator *on = nullptr)
     {
         Calculator &target = on ? *on : *calculator;
-        std::lock_guard lock(target.context().monitor());
+        std::lock_guard lock(target.engineLock());
         return target.calculate(text, std::make_shared<Context>());
     }
     static std::vector<std::string> values(const Calculator::MultilineResult &result)
@@ -146,7 +146,7 @@ TEST_F(Assignment, CompoundOperationThatDoesNotApplyStoresNothing)
     // variable keeps what it held.
     auto context = std::make_shared<Context>();
     context->setVariable(Value::fromUnit(QStringLiteral("m")), QStringLiteral("w"));
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     const auto result = calculator->calculate(QStringLiteral("w *= 3"), context);
     EXPECT_EQ(show(result.lines.at(0).value), "empty");
     EXPECT_EQ(variable(*result.context, "w"), show(Value::fromUnit(QStringLiteral("m"))));

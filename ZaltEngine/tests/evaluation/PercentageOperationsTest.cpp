@@ -54,7 +54,7 @@ protected:
     {
         Context context;
         const Value operation = Value().with(IsEquatable(QString::fromLatin1(op)), keys::operation);
-        return s_calculator->operationCalculator()->calculate({lhs, rhs}, {operation}, context);
+        return s_calculator->operationCalculator().calculate({lhs, rhs}, {operation}, context);
     }
 
     static inline std::shared_ptr<Calculator> s_calculator;
@@ -162,15 +162,15 @@ TEST_F(PercentageOperations, ReadingsOfPlusMinusAndTimes)
 
 TEST_F(PercentageOperations, RegisteredBeforePlainArithmetic)
 {
-    const std::shared_ptr<OperationCollection> table = s_calculator->operationCollection();
+    const OperationCollection &table = s_calculator->operationCollection();
     for (const char *op : {"+", "-", "*", "/"}) {
         SCOPED_TRACE(op);
-        const auto candidates = table->operations(QString::fromLatin1(op));
+        const auto &candidates = table.operations(QString::fromLatin1(op));
         const auto percentage = std::find_if(candidates.begin(), candidates.end(), [](const auto &operation) {
-            return std::dynamic_pointer_cast<PercentageAdditionOperation>(operation) ||
-                   std::dynamic_pointer_cast<PercentageSubtractionOperation>(operation) ||
-                   std::dynamic_pointer_cast<PercentageMultiplicationOperation>(operation) ||
-                   std::dynamic_pointer_cast<PercentageDivisionOperation>(operation);
+            return dynamic_cast<PercentageAdditionOperation *>(operation) ||
+                   dynamic_cast<PercentageSubtractionOperation *>(operation) ||
+                   dynamic_cast<PercentageMultiplicationOperation *>(operation) ||
+                   dynamic_cast<PercentageDivisionOperation *>(operation);
         });
         ASSERT_NE(percentage, candidates.end());
         // Right after it comes the plain operation (the date readings, where registered, come
@@ -181,6 +181,6 @@ TEST_F(PercentageOperations, RegisteredBeforePlainArithmetic)
          {"percent_of", "percent_on", "percent_off", "as_a_percent_of", "as_a_percent_on", "as_a_percent_off",
           "percent_of_what_is", "percent_on_what_is", "percent_off_what_is"}) {
         SCOPED_TRACE(op);
-        EXPECT_EQ(table->operations(QString::fromLatin1(op)).size(), 1u);
+        EXPECT_EQ(table.operations(QString::fromLatin1(op)).size(), 1u);
     }
 }

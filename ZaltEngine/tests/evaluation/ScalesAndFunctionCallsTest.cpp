@@ -84,11 +84,12 @@ ElementList run(Evaluator &evaluator, const ElementList &elements)
 
 TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
 {
-    auto scales = std::make_shared<ScaleManager>(std::make_shared<StringRangeDetector>());
-    scales->add(Scale(QStringLiteral("thousand"), 3, {QStringLiteral("thousand")}));
-    scales->add(Scale(QStringLiteral("million"), 6, {QStringLiteral("million")}));
+    StringRangeDetector words;
+    ScaleManager scales(words);
+    scales.add(Scale(QStringLiteral("thousand"), 3, {QStringLiteral("thousand")}));
+    scales.add(Scale(QStringLiteral("million"), 6, {QStringLiteral("million")}));
     ScaleEvaluator evaluator(scales);
-    EXPECT_EQ(evaluator.scaleManager(), scales);
+    EXPECT_EQ(&evaluator.scaleManager(), &scales);
 
     const Element hex(Value::fromInteger(16).with(IsEquatable(QStringLiteral("hex")), keys::nsystem),
                       AttributedText(QStringLiteral("0x10"), AttributedText::numberAttributeName));
@@ -117,18 +118,19 @@ TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
         EXPECT_EQ(shown(run(evaluator, input)), row.expected);
     }
     // A scale registered later is read.
-    scales->add(Scale(QStringLiteral("lakh"), 5, {QStringLiteral("lakh")}));
+    scales.add(Scale(QStringLiteral("lakh"), 5, {QStringLiteral("lakh")}));
     EXPECT_EQ(shown(run(evaluator, list({number(3), scaleWord("lakh", "lakh")}))),
               QStringList{"300000|3lakh"});
 }
 
 TEST(FunctionExpressionEvaluator, ArgumentsInLineOrderWithTheirUnits)
 {
-    auto functions = std::make_shared<FunctionManager>(std::make_shared<StringRangeDetector>());
+    StringRangeDetector words;
+    FunctionManager functions(words);
     auto recording = std::make_shared<RecordingFunction>();
-    functions->add(recording);
+    functions.add(recording);
     FunctionExpressionEvaluator evaluator(functions);
-    EXPECT_EQ(evaluator.functionManager(), functions);
+    EXPECT_EQ(&evaluator.functionManager(), &functions);
 
     // "rec 2 8": both arguments, in order, into one element with the whole text.
     EXPECT_EQ(
@@ -206,7 +208,7 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"fact 3 - 1", "5"},
         {"10 - abs -4", "6"},
     };
-    std::lock_guard lock(calculator->context().monitor());
+    std::lock_guard lock(calculator->engineLock());
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
         const auto result = calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());

@@ -32,7 +32,7 @@ protected:
 
     static QString shown(const QString &text)
     {
-        std::lock_guard lock(s_calculator->context().monitor());
+        std::lock_guard lock(s_calculator->engineLock());
         const auto result = s_calculator->calculate(text, std::make_shared<Context>());
         return result.lines.constLast().formattedValue.regular().value_or(QString());
     }

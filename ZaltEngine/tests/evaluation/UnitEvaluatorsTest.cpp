@@ -71,7 +71,7 @@ protected:
         // Two currencies of our own: the real ones arrive with their rates later.
         s_calculator->addUnit(currency("USD", "1", {QStringLiteral("usd"), QStringLiteral("$")}), true);
         s_calculator->addUnit(currency("EUR", "1.25", {QStringLiteral("eur")}), true);
-        s_calculator->unitConverter()->add(std::make_shared<NumberlessConverter>(), QStringLiteral("zork"),
+        s_calculator->unitConverter().add(std::make_shared<NumberlessConverter>(), QStringLiteral("zork"),
                                            QStringLiteral("m"));
     }
     static void TearDownTestSuite()
@@ -92,7 +92,7 @@ protected:
     // A line's value and text through the whole calculator.
     static QString line(const QString &text)
     {
-        std::lock_guard lock(s_calculator->context().monitor());
+        std::lock_guard lock(s_calculator->engineLock());
         const auto result = s_calculator->calculate(text, std::make_shared<Context>());
         return show(result.lines.at(0).value);
     }

@@ -27,7 +27,8 @@ protected:
         return describePieces(m_extractor.elementList(line, extractions));
     }
 
-    StringExtractor m_extractor{std::make_shared<StringRangeDetector>()};
+    StringRangeDetector m_words;
+    StringExtractor m_extractor{m_words};
 };
 
 } // namespace

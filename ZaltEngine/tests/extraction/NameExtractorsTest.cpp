@@ -79,7 +79,7 @@ TEST_F(NameExtraction, UnitsAndFunctionsRegisteredLaterAreFound)
                               std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
                               nullptr, nullptr),
                          false);
-    calculator().functionManager()->add(std::make_shared<DoubleFunction>());
+    calculator().functionManager().add(std::make_shared<DoubleFunction>());
     expectPieces({
         {"3 zorkmids", {"[3] num decimal=3", "[ ]", "[zorkmids] unit unit=zorkmid"}},
         {"two times 4", {"[two times] fn fn=twice", "[ ]", "[4] num decimal=4"}},
@@ -136,7 +136,7 @@ TEST_F(NameExtraction, AssignmentWordsComeFromTheOperationsTable)
     AssignmentExtractor extractor(localizer, calculator().stringRangeDetector(),
                                   calculator().stringExtractor());
     EXPECT_EQ(extractor.phrases(), QStringList{QStringLiteral("=")});
-    EXPECT_EQ(extractor.stringRangeDetector(), calculator().stringRangeDetector());
+    EXPECT_EQ(&extractor.stringRangeDetector(), &calculator().stringRangeDetector());
     Context context;
     const QList<Extraction> extractions = extractor.extract(QStringLiteral("a == b"), context);
     ASSERT_FALSE(extractions.isEmpty());

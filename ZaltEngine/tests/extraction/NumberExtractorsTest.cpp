@@ -164,7 +164,7 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
     ScientificNumberExtractor extractor(calculator().scientificParser(), calculator().stringExtractor());
     for (const QString &line : lines) {
         QList<TextRange> expected;
-        for (const CharacterRange &range : calculator().stringRangeDetector()->regexRanges(line, plain, true, false))
+        for (const CharacterRange &range : calculator().stringRangeDetector().regexRanges(line, plain, true, false))
             expected << range.toTextRange();
         QList<TextRange> found;
         Context context;
@@ -215,8 +215,7 @@ TEST_F(NumberExtraction, NumeralSystemWords)
 
 TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
 {
-    const std::shared_ptr<ScientificParser> parser = calculator().scientificParser();
-    ASSERT_TRUE(parser->decimalParser());
+    const ScientificParser &parser = calculator().scientificParser();
 
     const struct {
         const char *text;
@@ -228,7 +227,7 @@ TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
-        const std::optional<Decimal> value = parser->decimalNumberFromString(QString::fromLatin1(row.text));
+        const std::optional<Decimal> value = parser.decimalNumberFromString(QString::fromLatin1(row.text));
         if (!row.expected) {
             EXPECT_FALSE(value.has_value()) << value->toString().toStdString();
             continue;
@@ -236,6 +235,4 @@ TEST_F(NumberExtraction, ScientificParserReadsMantissaAndExponent)
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(value->toString().toStdString(), row.expected);
     }
-
-    EXPECT_FALSE(ScientificParser().decimalNumberFromString(QStringLiteral("1e3")).has_value());
 }

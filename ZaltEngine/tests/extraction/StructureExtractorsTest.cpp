@@ -91,7 +91,7 @@ TEST_F(StructureExtraction, OperatorSymbolsAndWords)
 TEST_F(StructureExtraction, ScalesRegisteredAfterTheExtractorsAreFound)
 {
     // The scale words belong to a later set-up step; the extractor reads the manager itself.
-    calculator().scaleManager()->add(
+    calculator().scaleManager().add(
         Scale(QStringLiteral("thousand"), 3, {QStringLiteral("thousand"), QStringLiteral("thousands")}));
     const std::vector<PieceRow> rows = {
         {"2 thousand", {"[2] num decimal=2", "[ ]", "[thousand] unit scale=thousand"}},
@@ -103,7 +103,8 @@ TEST_F(StructureExtraction, ScalesRegisteredAfterTheExtractorsAreFound)
 
 TEST(ScaleManagerTest, LaterRegistrationTakesOverPhraseAndIdentifier)
 {
-    ScaleManager manager(std::make_shared<StringRangeDetector>());
+    StringRangeDetector words;
+    ScaleManager manager(words);
     manager.add(Scale(QStringLiteral("million"), 6, {QStringLiteral("million"), QStringLiteral("mil")}));
     manager.add(Scale(QStringLiteral("thousand"), 3, {QStringLiteral("thousand"), QStringLiteral("mil")}));
     manager.add(Scale(QStringLiteral("million"), 7, {QStringLiteral("million")}));

@@ -25,7 +25,7 @@ protected:
     }
     static std::optional<Value> convert(const Value &value, const QString &unit, Context &context)
     {
-        return calc().unitConverter()->convert(value, unit, context);
+        return calc().unitConverter().convert(value, unit, context);
     }
 };
 
@@ -44,17 +44,17 @@ TEST_F(CssUnitsTest, PhrasesAndFormats)
         EXPECT_EQ(unitNamed(QString::fromLatin1(phrase)), kPixel) << phrase;
     for (const char *phrase : {"em", "ems"})
         EXPECT_EQ(unitNamed(QString::fromLatin1(phrase)), kEm) << phrase;
-    EXPECT_EQ(calc().unitManager()->format(kPixel), QStringLiteral("%@ px"));
-    EXPECT_EQ(calc().unitManager()->format(kEm), QStringLiteral("%@ em"));
-    EXPECT_EQ(calc().unitConverter()->baseUnitId(kPixel), kMeter);
-    EXPECT_EQ(calc().unitConverter()->baseUnitId(kEm), kMeter);
+    EXPECT_EQ(calc().unitManager().format(kPixel), QStringLiteral("%@ px"));
+    EXPECT_EQ(calc().unitManager().format(kEm), QStringLiteral("%@ em"));
+    EXPECT_EQ(calc().unitConverter().baseUnitId(kPixel), kMeter);
+    EXPECT_EQ(calc().unitConverter().baseUnitId(kEm), kMeter);
 
     // The CSS words name no unit of the catalogue.
     const Localizer base(QStringLiteral("Base"));
     for (const char *key : {"pixel.variants", "em.variants"}) {
         for (const QString &phrase : base.variants(QString::fromLatin1(key), QStringLiteral("Css"))) {
             SCOPED_TRACE(phrase.toStdString());
-            for (const PhraseMatch<QString> &match : calc().unitManager()->phraseDetector().detect(phrase))
+            for (const PhraseMatch<QString> &match : calc().unitManager().phraseDetector().detect(phrase))
                 EXPECT_TRUE(match.object == kPixel || match.object == kEm);
         }
     }
@@ -138,14 +138,6 @@ TEST_F(CssUnitsTest, ConvertersRefuseWhatTheyCannotRead)
     std::unique_ptr<Context> zero = lineContext({{"ppi", number("0")}});
     EXPECT_TRUE(isNotANumber(pixelToMeter.convert(quantity("1", kPixel), *zero), kMeter));
     EXPECT_TRUE(hasNumber(meterToPixel.convert(quantity("1", kMeter), *zero), dec("0"), kPixel));
-
-    // Ems need the unit converter that owns them.
-    auto converter = std::make_shared<UnitConverter>();
-    EmToMeterConverter emToMeter(converter);
-    MeterToEmConverter meterToEm(converter);
-    converter.reset();
-    EXPECT_FALSE(emToMeter.convert(quantity("1", kEm), *context));
-    EXPECT_FALSE(meterToEm.convert(quantity("1", kMeter), *context));
 }
 
 // An em defined in ems has no size; one without unit would send the em conversion back to

@@ -34,7 +34,7 @@ class FunctionTableTest : public FunctionsFixture {};
 
 TEST_F(FunctionTableTest, HoldsTheBuiltInFunctions)
 {
-    const QHash<QString, std::shared_ptr<Function>> &functions = calc().functionManager()->evaluators();
+    const QHash<QString, std::shared_ptr<Function>> &functions = calc().functionManager().evaluators();
     const QStringList ids{"sqrt",  "root", "cbrt",   "abs",    "log",    "ln",   "fact", "sin",
                           "cos",   "tan",  "arcsin", "arccos", "arctan", "sinh", "cosh", "tanh",
                           "round", "ceil", "floor",  "sum",    "avg",    "prev", "today", "yesterday",
@@ -46,7 +46,7 @@ TEST_F(FunctionTableTest, HoldsTheBuiltInFunctions)
         EXPECT_EQ(it.value()->id(), it.key());
 
     // Every identifier a phrase yields can be evaluated.
-    const QHash<QString, QString> &phrases = calc().functionManager()->phraseDetector().dict();
+    const QHash<QString, QString> &phrases = calc().functionManager().phraseDetector().dict();
     for (auto it = phrases.cbegin(); it != phrases.cend(); ++it)
         EXPECT_TRUE(functions.contains(it.value())) << it.key().toStdString();
 
@@ -82,7 +82,7 @@ TEST_F(FunctionTableTest, PhrasesCallTheirFunctions)
         {"previous", {"prev"}},
         {"sinus", {}},
     };
-    const FunctionManager &manager = *calc().functionManager();
+    const FunctionManager &manager = calc().functionManager();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line.toStdString());
         EXPECT_EQ(detected(manager, row.line), row.ids);
@@ -97,16 +97,17 @@ TEST_F(FunctionTableTest, EveryTranslatedKeyResolves)
         EXPECT_TRUE(base.baseString(QString::fromLatin1(key) + QStringLiteral(".variants"),
                                     QStringLiteral("Operations")));
     }
-    EXPECT_EQ(calc().functionManager()->evaluators().value(QStringLiteral("sqrt"))->phrases(),
+    EXPECT_EQ(calc().functionManager().evaluators().value(QStringLiteral("sqrt"))->phrases(),
               (QStringList{"sqrt", "square root", "square root of"}));
-    EXPECT_EQ(calc().functionManager()->evaluators().value(QStringLiteral("root"))->phrases(),
+    EXPECT_EQ(calc().functionManager().evaluators().value(QStringLiteral("root"))->phrases(),
               QStringList{"root"});
 }
 
 // A manager of its own, over a detector in full word mode as lines are read.
 class FunctionManagerTest : public ::testing::Test {
 protected:
-    FunctionManager manager{std::make_shared<StringRangeDetector>()};
+    StringRangeDetector words;
+    FunctionManager manager{words};
     Context context;
 
     QString answer(const char *id)

@@ -58,7 +58,7 @@ protected:
     // What the calculator's function table gives for `id` in `context`.
     static std::optional<Value> call(const char *id, const QList<Value> &arguments, Context &context)
     {
-        return calc().functionManager()->evaluate(QString::fromLatin1(id), arguments, context);
+        return calc().functionManager().evaluate(QString::fromLatin1(id), arguments, context);
     }
     static std::optional<Value> call(const char *id, const QList<Value> &arguments)
     {

@@ -198,20 +198,14 @@ TEST_F(MathematicalFunctionsTest, InverseTrigonometricInDegrees)
     EXPECT_TRUE(isNotANumber(call("arccos", {number("-1.5")}), kDegree));
 }
 
-// Without angle units registered, an inverse function answers in radians and a direct one
-// takes the number as it is.
+// Without angle units registered, an inverse function answers in radians.
 TEST(TrigonometryWithoutAngleUnits, FallsBackToRadians)
 {
-    auto converter = std::make_shared<UnitConverter>();
+    UnitConverter converter;
     ArcsinFunction arcsin(converter, QStringLiteral("arcsin"), {});
     Context context;
     EXPECT_TRUE(hasRoundedNumber(arcsin.evaluate({number("1")}, context), 30,
                                  dec("1.570796326794896619231321691640"), kRadian));
-
-    SinFunction sine(nullptr, QStringLiteral("sin"), {});
-    const std::optional<Value> sinOfOne = sine.evaluate({number("1")}, context);
-    ASSERT_TRUE(sinOfOne && sinOfOne->decimal());
-    EXPECT_EQ(*sinOfOne->decimal(), Decimal::fromDouble(std::sin(1.0)));
 }
 
 } // namespace

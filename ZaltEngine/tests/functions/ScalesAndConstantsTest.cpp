@@ -11,7 +11,7 @@ class ScalesTest : public FunctionsFixture {};
 
 TEST_F(ScalesTest, RatiosAndWords)
 {
-    const ScaleManager &scales = *calc().scaleManager();
+    const ScaleManager &scales = calc().scaleManager();
     EXPECT_EQ(scales.scales().size(), 3);
     const struct {
         const char *word;
@@ -38,7 +38,7 @@ TEST_F(ScalesTest, RatiosAndWords)
 // The ratio is a power of ten: 5 million is 5 × 10^6, as the scale evaluator multiplies.
 TEST_F(ScalesTest, RatioIsAPowerOfTen)
 {
-    const ScaleManager &scales = *calc().scaleManager();
+    const ScaleManager &scales = calc().scaleManager();
     const struct {
         const char *id;
         const char *five;

@@ -24,10 +24,10 @@ protected:
         engine = std::make_unique<ZaltEngine>();
         delegate = std::make_shared<RecordingDelegate>(loop);
         engine->setDelegate(delegate);
+        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
+        ZaltEngineAccess::setCalculatorServices(*engine, CalculatorServices{nullptr, RatesFeedSettings(), manager});
         engine->buildZaltWorker(false, std::nullopt);
         ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
-        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
-        ZaltEngineAccess::calculator(*engine)->setGeoNamesManager(manager);
         delegate->events.clear();
     }
 

@@ -36,16 +36,20 @@ protected:
     void SetUp() override
     {
         enginetest::coreApplication();
-        DatesTest::SetUp();
         server = startFakeGeoNames(loop);
-        calculator().setGeoNamesManager(std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop)));
+        DatesTest::SetUp();
         delegate = std::make_shared<RecordingCalculatorDelegate>(loop);
         calculator().setDelegate(delegate);
     }
 
+    CalculatorServices services() override
+    {
+        return CalculatorServices{m_clock, {}, std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop))};
+    }
+
     void TearDown() override
     {
-        finishLookUps(loop, *calculator().geoNamesManager());
+        finishLookUps(loop, calculator().geoNamesManager());
         DatesTest::TearDown();
         enginetest::MainLoop::drain();
     }
@@ -53,7 +57,7 @@ protected:
     // The whole text in a new context, as the worker runs it.
     Calculator::MultilineResult run(const QString &text)
     {
-        std::lock_guard lock(calculator().context().monitor());
+        std::lock_guard lock(calculator().engineLock());
         return calculator().calculate(text, std::make_shared<Context>());
     }
 
@@ -233,14 +237,12 @@ TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
 {
     const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
     failing->onRequest = [this](const QString &) { loop.notify(); };
-    auto calculatorWithFailingService = std::make_shared<Calculator>();
-    calculatorWithFailingService->setClock(m_clock);
+    auto calculatorWithFailingService = std::make_shared<Calculator>(
+        CalculatorServices{m_clock, {}, std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop))});
     calculatorWithFailingService->initialize();
-    calculatorWithFailingService->setGeoNamesManager(
-        std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop)));
     calculatorWithFailingService->setExtraFunctionalityInitialized(true);
     auto runThere = [&](const QString &text) {
-        std::lock_guard lock(calculatorWithFailingService->context().monitor());
+        std::lock_guard lock(calculatorWithFailingService->engineLock());
         return calculatorWithFailingService->calculate(text, std::make_shared<Context>());
     };
 
@@ -253,7 +255,7 @@ TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_EQ(failing->totalRequests(), 1);
     calculatorWithFailingService->stop();
-    finishLookUps(loop, *calculatorWithFailingService->geoNamesManager());
+    finishLookUps(loop, calculatorWithFailingService->geoNamesManager());
 }
 
 TEST_F(PlaceNameLines, NothingIsLookedUpWhileExtraFunctionalityIsOff)

@@ -98,17 +98,17 @@ std::shared_ptr<zalt::Calculator> calculatorFor(const Options &options)
 {
     const QDir dir(QStringLiteral(ZALT_GOLDEN_DIR));
     QLocale::setDefault(QLocale(options.locale));
-    auto calculator = std::make_shared<zalt::Calculator>();
+    zalt::CalculatorServices services;
     if (!options.now.isEmpty() || !options.zone.isEmpty()) {
-        std::shared_ptr<platform::Clock> clock = platform::makeFixedClock(options.now, options.zone);
-        if (!clock) {
+        services.clock = platform::makeFixedClock(options.now, options.zone);
+        if (!services.clock) {
             ADD_FAILURE() << "bad --now or --tz";
             return nullptr;
         }
-        calculator->setClock(clock);
     }
     // No downloads: rates come from the document's own files only.
-    calculator->setRatesFeedSettings(zalt::RatesFeedSettings());
+    services.feeds = zalt::RatesFeedSettings();
+    auto calculator = std::make_shared<zalt::Calculator>(services);
     calculator->initialize();
     if (!options.extensions.isEmpty()) {
         const QString folder = dir.filePath(options.extensions);
@@ -181,7 +181,7 @@ protected:
         auto context = std::make_shared<zalt::Context>();
         if (options.precision >= 0)
             context->setPrecision(options.precision);
-        std::lock_guard lock(calculator.context().monitor());
+        std::lock_guard lock(calculator.engineLock());
         calculator.calculate(text, context);
     }
 };

@@ -112,7 +112,7 @@ TEST(CalculatorBuilder, TheDelegateIsSetLastAndRetiringClearsIt)
     EXPECT_EQ(delegate->updates, 0); // nothing the set-up wrote was reported
 
     {
-        std::lock_guard lock(build.calculator->context().monitor());
+        std::lock_guard lock(build.calculator->engineLock());
         build.calculator->context().setValue(QStringLiteral("current_time"), 1);
     }
     EXPECT_EQ(delegate->updates, 1);
@@ -121,7 +121,7 @@ TEST(CalculatorBuilder, TheDelegateIsSetLastAndRetiringClearsIt)
     EXPECT_TRUE(build.calculator->isStopped());
     EXPECT_TRUE(build.calculator->delegate().expired());
     {
-        std::lock_guard lock(build.calculator->context().monitor());
+        std::lock_guard lock(build.calculator->engineLock());
         build.calculator->context().setValue(QStringLiteral("current_time"), 2);
     }
     EXPECT_EQ(delegate->updates, 1);

@@ -17,6 +17,28 @@ QCoreApplication *coreApplication()
     return new QCoreApplication(argc, argv);
 }
 
+namespace {
+
+class ForwardingEvaluator final : public zalt::Evaluator {
+public:
+    explicit ForwardingEvaluator(std::shared_ptr<zalt::Evaluator> target) : m_target(std::move(target)) {}
+    std::optional<zalt::ElementList> evaluate(const zalt::ElementList &elements, zalt::Context &context,
+                                              zalt::EvaluationContext &evaluationContext) override
+    {
+        return m_target->evaluate(elements, context, evaluationContext);
+    }
+
+private:
+    std::shared_ptr<zalt::Evaluator> m_target;
+};
+
+} // namespace
+
+std::unique_ptr<zalt::Evaluator> forwardingTo(std::shared_ptr<zalt::Evaluator> evaluator)
+{
+    return std::make_unique<ForwardingEvaluator>(std::move(evaluator));
+}
+
 bool onMainThread()
 {
     return QThread::currentThread() == coreApplication()->thread();

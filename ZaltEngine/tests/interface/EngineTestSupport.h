@@ -59,6 +59,10 @@ private:
     QSemaphore m_released;
 };
 
+// An evaluator for a calculator's list that passes every call on to `evaluator`, which the test
+// keeps (the list owns what it holds).
+std::unique_ptr<zalt::Evaluator> forwardingTo(std::shared_ptr<zalt::Evaluator> evaluator);
+
 // Records the engine's reports as readable events, in order: "log <text>", "completed",
 // "updated", "context"; the snapshots of global-context changes are kept.
 class RecordingDelegate final : public zalt::ZaltEngineDelegate {

@@ -77,7 +77,7 @@ public:
     {
         const QString line = elements.attributedText().compoundString().trimmed();
         if (const auto calculator = m_calculator.lock(); calculator && line.contains(QStringLiteral("say")))
-            calculator->jsRunner()->appendLog(line + u'\n');
+            calculator->jsRunner().appendLog(line + u'\n');
         return std::nullopt;
     }
 
@@ -92,7 +92,7 @@ protected:
     {
         engine->buildZaltWorker(false, std::nullopt);
         ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
-        ZaltEngineAccess::calculator(*engine)->evaluators().add(gate, 100, QStringLiteral("gate"));
+        ZaltEngineAccess::calculator(*engine)->evaluators().add(forwardingTo(gate), 100, QStringLiteral("gate"));
         delegate->events.clear();
     }
 
@@ -185,7 +185,7 @@ TEST_F(ZaltEngineTest, LineLogsReachTheDelegateInLineOrderBeforeTheCallback)
 {
     buildWithGate();
     const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
-    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+    calculator->evaluators().add(std::make_unique<ScriptLogEvaluator>(calculator), 100,
                                  QStringLiteral("say"));
 
     engine->calculate(QStringLiteral("quiet"), Context(), recorder(QStringLiteral("quiet")));
@@ -203,7 +203,7 @@ TEST_F(ZaltEngineTest, SynchronousLineLogsArriveOnTheCallingThread)
 {
     buildWithGate();
     const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(*engine);
-    calculator->evaluators().add(std::make_shared<ScriptLogEvaluator>(calculator), 100,
+    calculator->evaluators().add(std::make_unique<ScriptLogEvaluator>(calculator), 100,
                                  QStringLiteral("say"));
 
     std::thread caller(
@@ -223,7 +223,7 @@ TEST_F(ZaltEngineTest, BackgroundContextChangeReachesTheDelegateOnTheMainThreadI
         Qt::QueuedConnection);
 
     std::thread writer([calculator] {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         calculator->context().setValue(QStringLiteral("current_time"), 42);
     });
     writer.join();
@@ -298,7 +298,7 @@ TEST_F(ZaltEngineTest, OnlyTheLaterOfTwoBackgroundBuildsReportsAndTheEarlierCalc
 
     // A change of the discarded calculator's global context reaches nobody.
     {
-        std::lock_guard lock(discarded->context().monitor());
+        std::lock_guard lock(discarded->engineLock());
         discarded->context().setValue(QStringLiteral("current_time"), 1);
     }
     MainLoop::drain();

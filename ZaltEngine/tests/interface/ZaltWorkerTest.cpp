@@ -21,7 +21,7 @@ std::shared_ptr<Calculator> gatedCalculator(const std::shared_ptr<GateEvaluator>
 {
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    calculator->evaluators().add(gate, 100, QStringLiteral("gate"));
+    calculator->evaluators().add(forwardingTo(gate), 100, QStringLiteral("gate"));
     return calculator;
 }
 

@@ -37,7 +37,8 @@ protected:
         return recorded.value() && recorded.value()->isEmpty();
     }
 
-    EmptyDependenciesEvaluator evaluator{std::make_shared<StringRangeDetector>()};
+    StringRangeDetector words;
+    EmptyDependenciesEvaluator evaluator{words};
 };
 
 } // namespace

@@ -67,7 +67,7 @@ std::shared_ptr<Calculator> calculatorWith(int count, const std::shared_ptr<QLis
 {
     auto calculator = std::make_shared<Calculator>();
     for (int i = 0; i < count; ++i)
-        calculator->evaluators().add(std::make_shared<Recording>(i, log, nestAt, rewrites), 100);
+        calculator->evaluators().add(std::make_unique<Recording>(i, log, nestAt, rewrites), 100);
     return calculator;
 }
 
@@ -132,30 +132,29 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
     }
-    const std::vector<std::shared_ptr<Evaluator>> sorted = calculator->evaluators().itemsSorted();
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesEvaluator>(sorted[1]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<GeoNamesParser>(sorted[2]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[3]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<OperationEvaluator>(sorted[4]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[5]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[6]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<DecimalUnitEvaluator>(sorted[7]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ConvertableValueSequenceEvaluator>(sorted[8]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[9]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<ParenthesesSequenceMultiplicator>(sorted[10]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<TimePrefixedByTimeZoneEvaluator>(sorted[11]));
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyValueSanitizer>(sorted[12]));
+    const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
+    EXPECT_TRUE(dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesEvaluator *>(sorted[1]));
+    EXPECT_TRUE(dynamic_cast<GeoNamesParser *>(sorted[2]));
+    EXPECT_TRUE(dynamic_cast<AssignmentEvaluator *>(sorted[3]));
+    EXPECT_TRUE(dynamic_cast<OperationEvaluator *>(sorted[4]));
+    EXPECT_TRUE(dynamic_cast<ScaleEvaluator *>(sorted[5]));
+    EXPECT_TRUE(dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[6]));
+    EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[7]));
+    EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[8]));
+    EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[9]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[10]));
+    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[11]));
+    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[12]));
     // Evaluators built with the calculator's components share them.
-    EXPECT_EQ(std::dynamic_pointer_cast<AssignmentEvaluator>(sorted[3])->operationCalculator(),
-              calculator->operationCalculator());
-    EXPECT_EQ(std::dynamic_pointer_cast<ScaleEvaluator>(sorted[5])->scaleManager(),
-              calculator->scaleManager());
-    EXPECT_EQ(std::dynamic_pointer_cast<DecimalSurroundByCurrencyEvaluator>(sorted[6])->unitConverter(),
-              calculator->unitConverter());
-    EXPECT_EQ(std::dynamic_pointer_cast<FunctionExpressionEvaluator>(sorted[9])->functionManager(),
-              calculator->functionManager());
+    EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[3])->operationCalculator(),
+              &calculator->operationCalculator());
+    EXPECT_EQ(&dynamic_cast<ScaleEvaluator *>(sorted[5])->scaleManager(), &calculator->scaleManager());
+    EXPECT_EQ(&dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[6])->unitConverter(),
+              &calculator->unitConverter());
+    EXPECT_EQ(&dynamic_cast<FunctionExpressionEvaluator *>(sorted[9])->functionManager(),
+              &calculator->functionManager());
     // The first step shares the calculator's word detector.
-    EXPECT_EQ(std::dynamic_pointer_cast<EmptyDependenciesEvaluator>(sorted[0])->stringRangeDetector(),
-              calculator->stringRangeDetector());
+    EXPECT_EQ(&dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0])->stringRangeDetector(),
+              &calculator->stringRangeDetector());
 }

@@ -94,7 +94,7 @@ TEST_F(Multiplication, WholeLines)
     const Row rows[] = {{"2 (3)", 6}, {"(2)(3)", 6}, {"2 (3) (4)", 24}, {"2 (1 + 2)", 6}, {"(2) 3", 2}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
-        std::lock_guard guard(calculator->context().monitor());
+        std::lock_guard guard(calculator->engineLock());
         const Calculator::MultilineResult result =
             calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
         ASSERT_EQ(result.lines.size(), 1);

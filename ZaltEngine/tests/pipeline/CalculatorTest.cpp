@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 using namespace zalt;
 
@@ -24,7 +25,7 @@ protected:
 
     Calculator::MultilineResult calculate(const QString &text, ContextPtr context = std::make_shared<Context>())
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         return calculator->calculate(text, context);
     }
 
@@ -146,7 +147,7 @@ TEST_F(CalculatorTest, TotalThatCannotBeExtendedStartsAgain)
     auto context = std::make_shared<Context>();
     context->setValue(Context::grandTotalKey, Value::fromTimeZone(QTimeZone("Europe/Berlin")));
     auto run = [&](const char *text) {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         return calculator->calculate(QString::fromLatin1(text), context);
     };
     run("5");
@@ -163,7 +164,7 @@ TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
     ASSERT_EQ(first.lines.size(), second.lines.size());
     for (qsizetype i = 0; i < first.lines.size(); ++i)
         EXPECT_EQ(first.lines.at(i), second.lines.at(i));
-    const auto hit = calculator->cacheManager()->cachedResult(QStringLiteral("1 + 1\n"),
+    const auto hit = calculator->cacheManager().cachedResult(QStringLiteral("1 + 1\n"),
                                                               second.context->data());
     EXPECT_TRUE(hit);
     EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
@@ -174,7 +175,7 @@ TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
     const QString text = QStringLiteral("1\n2\n3");
     {
         CancelAfter before(0);
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         const auto result = calculator->calculate(text, std::make_shared<Context>(), before);
         EXPECT_TRUE(result.lines.isEmpty());
         EXPECT_TRUE(result.context->data().isEmpty());
@@ -182,7 +183,7 @@ TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
     {
         CancelAfter during(2);
         auto context = std::make_shared<Context>();
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         const auto result = calculator->calculate(text, context, during);
         EXPECT_EQ(result.lines.size(), 2);
         EXPECT_NE(result.context, context);
@@ -254,4 +255,15 @@ TEST_F(CalculatorTest, StopMarksTheCalculatorRetired)
     EXPECT_FALSE(calculator->isStopped());
     calculator->stop();
     EXPECT_TRUE(calculator->isStopped());
+}
+
+// The engine-wide lock is the calculator's and re-entrant: a writer of the global context may
+// run inside a document run on the same thread, while other threads wait.
+TEST_F(CalculatorTest, EngineLockIsReentrant)
+{
+    std::lock_guard outer(calculator->engineLock());
+    std::lock_guard inner(calculator->engineLock());
+    bool otherThreadGotLock = true;
+    std::thread([&] { otherThreadGotLock = calculator->engineLock().try_lock(); }).join();
+    EXPECT_FALSE(otherThreadGotLock);
 }

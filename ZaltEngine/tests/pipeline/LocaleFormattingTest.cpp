@@ -25,10 +25,9 @@ void expectShownIn(const QLocale &locale, std::span<const Row> rows)
     SCOPED_TRACE(locale.name().toStdString());
     const QLocale previous;
     QLocale::setDefault(locale);
-    auto calculator = std::make_shared<Calculator>();
-    calculator->setClock(
-        platform::makeFixedClock(QStringLiteral("2026-03-28T09:00:00"), QStringLiteral("UTC")));
-    calculator->setRatesFeedSettings(RatesFeedSettings());
+    auto calculator = std::make_shared<Calculator>(CalculatorServices{
+        platform::makeFixedClock(QStringLiteral("2026-03-28T09:00:00"), QStringLiteral("UTC")), RatesFeedSettings(),
+        nullptr});
     calculator->initialize();
 
     QStringList lines;
@@ -36,7 +35,7 @@ void expectShownIn(const QLocale &locale, std::span<const Row> rows)
         lines.append(QString::fromUtf16(row.line));
     Calculator::MultilineResult result;
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         result = calculator->calculate(lines.join(u'\n'), std::make_shared<Context>());
     }
     calculator->stop();

@@ -51,7 +51,7 @@ protected:
     }
     std::optional<Value> reduce(QList<Value> values, QList<Value> operators)
     {
-        return calculator->operationCalculator()->calculate(std::move(values), std::move(operators), context);
+        return calculator->operationCalculator().calculate(std::move(values), std::move(operators), context);
     }
 
     std::shared_ptr<Calculator> calculator;
@@ -127,7 +127,7 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
                          .toStdString());
         // A single pair reduced through the operation table: the first candidate that applies.
         std::optional<Value> result;
-        for (const auto &operation : calculator->operationCollection()->operations(QString::fromLatin1(row.op))) {
+        for (const auto &operation : calculator->operationCollection().operations(QString::fromLatin1(row.op))) {
             result = operation->calculate(row.lhs, row.rhs, context);
             if (result)
                 break;

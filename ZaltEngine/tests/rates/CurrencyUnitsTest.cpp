@@ -44,7 +44,7 @@ QStringList results(Calculator &calculator, const QString &text, ContextPtr *run
     auto context = std::make_shared<Context>();
     Calculator::MultilineResult result;
     {
-        std::lock_guard lock(calculator.context().monitor());
+        std::lock_guard lock(calculator.engineLock());
         result = calculator.calculate(text, context);
     }
     if (runContext)
@@ -60,11 +60,10 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        calculator = std::make_shared<Calculator>();
         // A clock that stands still: installation times must still move on.
-        calculator->setClock(std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8),
-                                                                    QTimeZone::utc()));
-        calculator->setRatesFeedSettings(RatesFeedSettings());
+        calculator = std::make_shared<Calculator>(CalculatorServices{
+            std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8), QTimeZone::utc()),
+            RatesFeedSettings(), nullptr});
         calculator->initialize();
         calculator->setDelegate(delegate);
     }
@@ -76,7 +75,7 @@ protected:
 
     std::optional<QString> unitNamed(const QString &phrase) const
     {
-        const auto matches = calculator->unitManager()->phraseDetector().detect(phrase);
+        const auto matches = calculator->unitManager().phraseDetector().detect(phrase);
         if (matches.size() != 1 || matches.front().range.lower != 0 ||
             matches.front().range.upper != phrase.size())
             return std::nullopt;
@@ -84,11 +83,11 @@ protected:
     }
     std::optional<Value> convert(const Value &value, const char *unit, Context &context) const
     {
-        return calculator->unitConverter()->convert(value, QString::fromLatin1(unit), context);
+        return calculator->unitConverter().convert(value, QString::fromLatin1(unit), context);
     }
     IsEquatable global(const QString &key) const
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         return calculator->context().value(key);
     }
 
@@ -123,8 +122,8 @@ TEST_F(CurrencyUnitsTest, EveryCodeIsAUnitBasedOnTheDollar)
 {
     for (const QString &code : currencyCodes()) {
         SCOPED_TRACE(code.toStdString());
-        EXPECT_EQ(calculator->unitConverter()->baseUnitId(code), QStringLiteral("USD"));
-        EXPECT_TRUE(calculator->unitManager()->format(code));
+        EXPECT_EQ(calculator->unitConverter().baseUnitId(code), QStringLiteral("USD"));
+        EXPECT_TRUE(calculator->unitManager().format(code));
         EXPECT_EQ(unitNamed(code), code);
     }
 }
@@ -175,10 +174,10 @@ TEST_F(CurrencyUnitsTest, NoCurrencyTakesAPhraseOfTheUnitCatalogue)
 {
     // The catalogue alone, registered as the set-up registers it.
     auto catalogueOnly = std::make_shared<Calculator>();
-    catalogueOnly->stringRangeDetector()->setSimplifiedWordRangesDetection(true);
+    catalogueOnly->stringRangeDetector().setSimplifiedWordRangesDetection(true);
     catalogueOnly->initializeUnits();
-    const auto &before = catalogueOnly->unitManager()->phraseDetector().dict();
-    const auto &after = calculator->unitManager()->phraseDetector().dict();
+    const auto &before = catalogueOnly->unitManager().phraseDetector().dict();
+    const auto &after = calculator->unitManager().phraseDetector().dict();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (currencyCodeSet().contains(it.value())) {
             EXPECT_FALSE(before.contains(it.key()))
@@ -190,7 +189,7 @@ TEST_F(CurrencyUnitsTest, NoCurrencyTakesAPhraseOfTheUnitCatalogue)
 TEST_F(CurrencyUnitsTest, FormatsFromTheTableOrTheCode)
 {
     const auto format = [&](const char *code) {
-        return calculator->unitManager()->format(QString::fromLatin1(code));
+        return calculator->unitManager().format(QString::fromLatin1(code));
     };
     EXPECT_EQ(format("USD"), QStringLiteral("$%@"));
     EXPECT_EQ(format("EUR"), QStringLiteral("€%@"));
@@ -285,7 +284,7 @@ TEST_F(CurrencyUnitsTest, AnInstallationWritesContainerAndTimeAndTellsTheDelegat
     ASSERT_TRUE(firstTime.doubleValue());
     EXPECT_EQ(*firstTime.doubleValue(), 8e8);
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         EXPECT_TRUE(calculator->context().updates().contains(rateKeys::currencyRates));
         EXPECT_TRUE(calculator->context().updates().contains(rateKeys::currencyRatesUpdateTime));
     }
@@ -307,14 +306,14 @@ TEST_F(CurrencyUnitsTest, ALineThatConvertedIsCalculatedAgainWithNewRates)
               (QStringList{"€16", "4"}));
     ASSERT_TRUE(first->dependencies().contains(rateKeys::currencyRatesUpdateTime));
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         EXPECT_FALSE(calculator->context().hasUpdatesFor(first->dependencies()));
     }
 
     calculator->installCurrencyRates(rates({{"EUR", "0.9"}}));
     {
         // What the application asks when the engine reports the change.
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         EXPECT_TRUE(calculator->context().hasUpdatesFor(first->dependencies()));
     }
     // The same calculator, its per-line cache on: the new rate, not the cached line.
@@ -363,8 +362,8 @@ TEST_F(CurrencyUnitsTest, TheFirstCryptoInstallationMakesUnitsAndAsksForAFullRec
     // One new unit, named and shown by its code alone.
     EXPECT_EQ(unitNamed(QStringLiteral("ADA")), QStringLiteral("ADA"));
     EXPECT_EQ(unitNamed(QStringLiteral("ada")), std::nullopt);
-    EXPECT_EQ(calculator->unitManager()->format(QStringLiteral("ADA")), QStringLiteral("ADA"));
-    EXPECT_EQ(calculator->unitConverter()->baseUnitId(QStringLiteral("ADA")), QStringLiteral("USD"));
+    EXPECT_EQ(calculator->unitManager().format(QStringLiteral("ADA")), QStringLiteral("ADA"));
+    EXPECT_EQ(calculator->unitConverter().baseUnitId(QStringLiteral("ADA")), QStringLiteral("USD"));
 
     // The line calculated before the unit existed is not served from the cache.
     ContextPtr run;
@@ -385,7 +384,7 @@ TEST_F(CurrencyUnitsTest, LaterCryptoInstallationsOnlyReportTheChange)
     EXPECT_EQ(delegate->updates.load(), 1);
     EXPECT_EQ(delegate->contextUpdates.load(), 1);
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         EXPECT_TRUE(calculator->context().hasUpdatesFor(first->dependencies()));
     }
     EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"$2"});
@@ -415,6 +414,6 @@ TEST_F(CurrencyUnitsTest, CryptoCodesNeverTakeOverWhatNamesAnotherUnit)
     calculator->installCryptoRates(rates({{"KG", "1"}, {"m", "2"}, {" ", "3"}, {"ADA", "4"}}));
     EXPECT_EQ(unitNamed(QStringLiteral("ADA")), QStringLiteral("ADA"));
     EXPECT_NE(unitNamed(QStringLiteral("KG")), QStringLiteral("KG"));
-    EXPECT_EQ(calculator->unitConverter()->baseUnitId(QStringLiteral("m")), QStringLiteral("m"));
+    EXPECT_EQ(calculator->unitConverter().baseUnitId(QStringLiteral("m")), QStringLiteral("m"));
     EXPECT_EQ(results(*calculator, QStringLiteral("2 km in m")), QStringList{"2,000 m"});
 }

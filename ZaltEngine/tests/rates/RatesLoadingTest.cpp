@@ -65,11 +65,10 @@ protected:
     // A calculator built as the engine builds one, reporting to `delegate`.
     std::shared_ptr<Calculator> build(const RatesFeedSettings &settings)
     {
-        auto calculator = std::make_shared<Calculator>();
-        calculator->setRatesFeedSettings(settings);
+        auto calculator = std::make_shared<Calculator>(CalculatorServices{nullptr, settings, nullptr});
         calculator->initialize();
         {
-            std::lock_guard lock(calculator->context().monitor());
+            std::lock_guard lock(calculator->engineLock());
             calculator->setDelegate(delegate);
         }
         calculators.append(calculator);
@@ -77,7 +76,7 @@ protected:
     }
     static QString result(Calculator &calculator, const QString &line)
     {
-        std::lock_guard lock(calculator.context().monitor());
+        std::lock_guard lock(calculator.engineLock());
         const auto run = calculator.calculate(line, std::make_shared<Context>());
         return run.lines.value(0).formattedValue.regular().value_or(QStringLiteral("-"));
     }
@@ -198,8 +197,8 @@ TEST_F(RatesLoadingTest, StoppingTheCalculatorStopsBothFeedsForGood)
     ASSERT_TRUE(loop->runUntil(
         [&] { return server->requestCount(kRatesPath) >= 2 && server->requestCount(kCoinsPath) >= 2; }));
     calculator->stop();
-    EXPECT_TRUE(calculator->currencyRatesLoader()->fileLoader()->isStopped());
-    EXPECT_TRUE(calculator->cryptoRatesLoader()->fileLoader()->isStopped());
+    EXPECT_TRUE(calculator->currencyRatesLoader().fileLoader()->isStopped());
+    EXPECT_TRUE(calculator->cryptoRatesLoader().fileLoader()->isStopped());
     idle(150);
     const int requests = server->totalRequests();
     idle(300);
@@ -275,8 +274,8 @@ TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
     engine.buildZaltWorker(true, std::nullopt);
     const std::shared_ptr<Calculator> second = ZaltEngineAccess::calculator(engine);
     calculators.append(second);
-    EXPECT_TRUE(first->currencyRatesLoader()->fileLoader()->isStopped());
-    EXPECT_TRUE(first->cryptoRatesLoader()->fileLoader()->isStopped());
+    EXPECT_TRUE(first->currencyRatesLoader().fileLoader()->isStopped());
+    EXPECT_TRUE(first->cryptoRatesLoader().fileLoader()->isStopped());
     engine.activateExtraFunctionality();
     // The first installation of the new calculator may well come from the copy the first left.
     ASSERT_TRUE(loop->runUntil([&] {

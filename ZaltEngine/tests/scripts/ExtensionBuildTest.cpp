@@ -42,7 +42,7 @@ protected:
 
     static Calculator::MultilineResult calculate(Calculator &calculator, const QString &text)
     {
-        std::lock_guard lock(calculator.context().monitor());
+        std::lock_guard lock(calculator.engineLock());
         return calculator.calculate(text, std::make_shared<Context>());
     }
 
@@ -130,7 +130,7 @@ TEST_F(ExtensionBuildTest, ACalculatorBuiltOnOneThreadCalculatesOnOthers)
 
     // Two threads at once (each run holds the lock), with the line cache off so every line
     // calls the script.
-    calculator.cacheManager()->cache().setEnabled(false);
+    calculator.cacheManager().cache().setEnabled(false);
     std::vector<Calculator::MultilineResult> runs(4);
     std::thread first([&] {
         for (int i = 0; i < 2; ++i)
@@ -147,11 +147,11 @@ TEST_F(ExtensionBuildTest, ACalculatorBuiltOnOneThreadCalculatesOnOthers)
     expectTripled(calculate(calculator, text));
 
     {
-        std::lock_guard lock(calculator.context().monitor());
-        calculator.jsRunner()->evaluateScript(QStringLiteral("log(calls)"));
+        std::lock_guard lock(calculator.engineLock());
+        calculator.jsRunner().evaluateScript(QStringLiteral("log(calls)"));
     }
-    EXPECT_TRUE(calculator.jsRunner()->log().endsWith(QString::number(5 * kLines) + u'\n'))
-        << calculator.jsRunner()->log().toStdString();
+    EXPECT_TRUE(calculator.jsRunner().log().endsWith(QString::number(5 * kLines) + u'\n'))
+        << calculator.jsRunner().log().toStdString();
 }
 
 } // namespace

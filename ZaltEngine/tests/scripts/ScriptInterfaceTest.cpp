@@ -16,7 +16,7 @@ protected:
     std::optional<QString> unitNamed(const QString &phrase)
     {
         const QList<PhraseMatch<QString>> matches =
-            calculator->unitManager()->phraseDetector().detect(phrase);
+            calculator->unitManager().phraseDetector().detect(phrase);
         if (matches.size() != 1 || matches.front().range.lower != 0 ||
             matches.front().range.upper != phrase.size())
             return std::nullopt;
@@ -253,14 +253,14 @@ TEST_F(ScriptInterfaceTest, AFunctionThatThrowsGivesAnEmptyValueAndItsErrorLine)
 
 TEST_F(ScriptInterfaceTest, DescriptionsWithoutIdOrPhrasesAreIgnored)
 {
-    const qsizetype before = calculator->functionManager()->evaluators().size();
+    const qsizetype before = calculator->functionManager().evaluators().size();
     EXPECT_EQ(load(QStringLiteral("var f = function () { return 1 };\n"
                                   "zalt.addFunction({ id: 'nophrases' }, f);\n"
                                   "zalt.addFunction({ phrases: 'noid' }, f);\n"
                                   "zalt.addFunction('text', f);\n"
                                   "zalt.addFunction();")),
               QString());
-    EXPECT_EQ(calculator->functionManager()->evaluators().size(), before);
+    EXPECT_EQ(calculator->functionManager().evaluators().size(), before);
     EXPECT_EQ(display(QStringLiteral("noid 1")), QStringLiteral("1")); // "noid" stays plain text
 }
 

@@ -76,7 +76,7 @@ TEST_F(ScriptRuntimeTest, TheContextIsMadeOnFirstUseAndKept)
     OpaqueJSContext *first = runner().jsvmContext();
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(runner().jsvmContext(), first);
-    EXPECT_EQ(calculator->jsRunner()->jsZalt(), calculator->jsZalt());
+    EXPECT_EQ(calculator->jsRunner().jsZalt().get(), &calculator->jsZalt());
 }
 
 TEST_F(ScriptRuntimeTest, TheGlobalsAreOneZaltForEveryScriptAndEveryCall)
@@ -121,9 +121,9 @@ TEST_F(ScriptRuntimeTest, AFunctionOutlivingItsCalculatorLogsAndChangesNothing)
                         "  log('called'); zalt.setVariable('seen', 1);\n"
                         "  return values[0].double * 2 })"));
     const std::shared_ptr<Function> twice =
-        calculator->functionManager()->evaluators().value(QStringLiteral("twice"));
+        calculator->functionManager().evaluators().value(QStringLiteral("twice"));
     ASSERT_TRUE(twice);
-    const std::weak_ptr<JSRunner> runner = calculator->jsRunner();
+    const std::weak_ptr<JSRunner> runner = calculator->jsRunner().weak_from_this();
     calculator->stop();
     calculator.reset();
     ASSERT_TRUE(runner.expired());

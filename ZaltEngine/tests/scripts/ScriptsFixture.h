@@ -33,13 +33,13 @@ protected:
         QLocale::setDefault(previousLocale);
     }
 
-    JSRunner &runner() { return *calculator->jsRunner(); }
+    JSRunner &runner() { return calculator->jsRunner(); }
 
     // Evaluates `script` as the build does (the log cleared first, under the engine-wide lock)
     // and returns the log it leaves.
     QString load(const QString &script)
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         runner().clearLog();
         runner().evaluateScript(script);
         return runner().log();
@@ -48,7 +48,7 @@ protected:
     // A document run on a fresh context, under the engine-wide lock, as the worker runs it.
     Calculator::MultilineResult calculate(const QString &text)
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         return calculator->calculate(text, std::make_shared<Context>());
     }
 
@@ -63,9 +63,9 @@ protected:
     // What the function table gives for `id` with these arguments (in the calculation's lock).
     std::optional<Value> call(const QString &id, const QList<Value> &arguments = {})
     {
-        std::lock_guard lock(calculator->context().monitor());
+        std::lock_guard lock(calculator->engineLock());
         Context context(calculator->context().data());
-        return calculator->functionManager()->evaluate(id, arguments, context);
+        return calculator->functionManager().evaluate(id, arguments, context);
     }
 
     std::shared_ptr<Calculator> calculator;

@@ -168,7 +168,7 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
 TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
 {
     // The CSS units and the currencies come from set-up steps of their own.
-    QHash<QString, QString> bases = calc().unitConverter()->baseUnits();
+    QHash<QString, QString> bases = calc().unitConverter().baseUnits();
     EXPECT_EQ(bases.take(QStringLiteral("pixel")), QStringLiteral("m"));
     EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
     for (const QString &code : currencyCodes())
@@ -183,7 +183,7 @@ TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
 
 TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
 {
-    const QHash<QString, QString> &bases = calc().unitConverter()->baseUnits();
+    const QHash<QString, QString> &bases = calc().unitConverter().baseUnits();
     // Data units take only positive SI prefixes.
     EXPECT_FALSE(bases.contains(QStringLiteral("mbit")));
     EXPECT_FALSE(bases.contains(QStringLiteral("mbyte")));
@@ -193,20 +193,20 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
     EXPECT_FALSE(bases.contains(QStringLiteral("\u00B5m")));
     EXPECT_EQ(unitNamed(QStringLiteral("\u03BCm")), QStringLiteral("\u03BCm"));
     EXPECT_EQ(unitNamed(QStringLiteral("\u00B5m")), QStringLiteral("\u03BCm"));
-    EXPECT_EQ(calc().unitManager()->format(QStringLiteral("\u03BCm")), QStringLiteral("%@ \u03BCm"));
+    EXPECT_EQ(calc().unitManager().format(QStringLiteral("\u03BCm")), QStringLiteral("%@ \u03BCm"));
 
     // The femto-, pico- and centitonne have no symbols: the texts stay the foot's, the
     // point's and the carat's; their formats keep the symbol text.
     EXPECT_EQ(unitNamed(QStringLiteral("ft")), QStringLiteral("foot"));
     EXPECT_EQ(unitNamed(QStringLiteral("pt")), QStringLiteral("point"));
     EXPECT_EQ(unitNamed(QStringLiteral("ct")), QStringLiteral("carat"));
-    EXPECT_EQ(calc().unitManager()->format(QStringLiteral("ftonne")), QStringLiteral("%@ ft"));
+    EXPECT_EQ(calc().unitManager().format(QStringLiteral("ftonne")), QStringLiteral("%@ ft"));
     EXPECT_EQ(unitNamed(QStringLiteral("femtotonne")), QStringLiteral("ftonne"));
     EXPECT_EQ(unitNamed(QStringLiteral("kt")), QStringLiteral("ktonne"));
 
     // Squared and cubed formats wrap the length's format.
-    EXPECT_EQ(calc().unitManager()->format(QStringLiteral("km2")), QStringLiteral("%@ km²"));
-    EXPECT_EQ(calc().unitManager()->format(QStringLiteral("inch3")), QStringLiteral("%@ in³"));
+    EXPECT_EQ(calc().unitManager().format(QStringLiteral("km2")), QStringLiteral("%@ km²"));
+    EXPECT_EQ(calc().unitManager().format(QStringLiteral("inch3")), QStringLiteral("%@ in³"));
 }
 
 TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)

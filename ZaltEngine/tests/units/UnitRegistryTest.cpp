@@ -30,7 +30,7 @@ std::optional<QString> named(UnitManager &manager, const char *text)
 // A unit manager over a detector in full word mode, as lines are read.
 class UnitManagerTest : public ::testing::Test {
 protected:
-    std::shared_ptr<StringRangeDetector> words = std::make_shared<StringRangeDetector>();
+    StringRangeDetector words;
     UnitManager manager{words};
 };
 

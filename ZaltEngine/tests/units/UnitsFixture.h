@@ -54,7 +54,7 @@ protected:
     // empty when it names none or only part of it.
     static std::optional<QString> unitNamed(const QString &phrase)
     {
-        const QList<PhraseMatch<QString>> matches = calc().unitManager()->phraseDetector().detect(phrase);
+        const QList<PhraseMatch<QString>> matches = calc().unitManager().phraseDetector().detect(phrase);
         if (matches.size() != 1 || matches.front().range.lower != 0 ||
             matches.front().range.upper != phrase.size())
             return std::nullopt;
@@ -64,7 +64,7 @@ protected:
     static std::optional<Value> convert(const Value &value, const QString &unit)
     {
         Context context;
-        return calc().unitConverter()->convert(value, unit, context);
+        return calc().unitConverter().convert(value, unit, context);
     }
 
     inline static std::shared_ptr<Calculator> *calculator = nullptr;

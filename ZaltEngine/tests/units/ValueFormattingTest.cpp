@@ -30,8 +30,8 @@ protected:
               unit("m", QStringLiteral("%@ m"), "m"), unit("ghost", std::nullopt, "m"),
               unit("longunit", QStringLiteral("units"), "m"),
               unit("ruler", QStringLiteral("%@ \U0001F4CF"), "m")}) {
-            units->add(u, true);
-            converter->add(u);
+            units.add(u, true);
+            converter.add(u);
         }
     }
 
@@ -45,11 +45,10 @@ protected:
         return formatted.value_or(FormattedValue());
     }
 
-    std::shared_ptr<ZaltEngineNumberFormatter> numbers =
-        std::make_shared<ZaltEngineNumberFormatter>(QLocale(QLocale::English, QLocale::UnitedStates));
-    std::shared_ptr<UnitManager> units =
-        std::make_shared<UnitManager>(std::make_shared<StringRangeDetector>());
-    std::shared_ptr<UnitConverter> converter = std::make_shared<UnitConverter>();
+    ZaltEngineNumberFormatter numbers{QLocale(QLocale::English, QLocale::UnitedStates)};
+    StringRangeDetector words;
+    UnitManager units{words};
+    UnitConverter converter;
     DecimalUnitValueFormatter formatter{numbers, units, converter};
 };
 
@@ -186,7 +185,7 @@ protected:
         Context context;
         return calc()
             .operationCalculator()
-            ->calculate({lhs, rhs}, {operation(op)}, context)
+            .calculate({lhs, rhs}, {operation(op)}, context)
             .value_or(Value());
     }
 

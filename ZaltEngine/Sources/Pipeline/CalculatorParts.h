@@ -1,0 +1,89 @@
+#pragma once
+
+#include "CacheManager.h"
+#include "DecimalParser.h"
+#include "DecimalUnitValueFormatter.h"
+#include "Evaluator.h"
+#include "Extractor.h"
+#include "FunctionManager.h"
+#include "IECPrefixes.h"
+#include "JSRunner.h"
+#include "Localizer.h"
+#include "OperationCalculator.h"
+#include "OperationCollection.h"
+#include "OperatorCollection.h"
+#include "SIPrefixes.h"
+#include "ScaleManager.h"
+#include "ScientificParser.h"
+#include "SortedList.h"
+#include "StringExtractor.h"
+#include "StringRangeDetector.h"
+#include "TimeFormatter.h"
+#include "UnitConverter.h"
+#include "UnitManager.h"
+#include "ValueFormatter.h"
+#include "ZaltDateFormatter.h"
+#include "ZaltEngineNumberFormatter.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace platform {
+class Clock;
+}
+
+namespace zalt {
+
+// Everything a calculator is made of, owned by it alone and built once, by the constructor, in
+// the order below: each part is built from the parts above it, from the text services at the
+// bottom of the engine up to the formatters. The registries start empty; the calculator's
+// set-up steps fill them. Parts refer to each other by reference, never owning one another.
+struct CalculatorParts {
+    CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock);
+    CalculatorParts(const CalculatorParts &) = delete;
+    CalculatorParts &operator=(const CalculatorParts &) = delete;
+
+    // Language: the user's locale, read once, and the phrase tables.
+    const QLocale locale;
+    Localizer localizer;
+
+    // Words and patterns of a line, cached per text; the extraction every extractor shares.
+    StringRangeDetector stringRangeDetector;
+    StringExtractor stringExtractor;
+
+    // Numbers as the user's locale writes them.
+    DecimalParser decimalParser;
+    ScientificParser scientificParser;
+    SIPrefixes siPrefixes;
+    IECPrefixes iecPrefixes;
+
+    // Operators and what they do.
+    OperatorCollection operatorCollection;
+    OperationCollection operationCollection;
+    OperationCalculator operationCalculator;
+
+    // The names a line may hold.
+    ScaleManager scaleManager;
+    FunctionManager functionManager;
+    UnitManager unitManager;
+    UnitConverter unitConverter;
+
+    // The pipeline, in run order.
+    SortedList<std::unique_ptr<Extractor>> extractors;
+    SortedList<std::unique_ptr<Evaluator>> evaluators;
+
+    // Results as the user sees them; the list asks the formatters above it in order.
+    ZaltEngineNumberFormatter numberFormatter;
+    DecimalUnitValueFormatter decimalUnitValueFormatter;
+    TimeFormatter timeFormatter;
+    ZaltDateFormatter dateFormatter;
+    SortedList<ValueFormatter *> formatters;
+
+    // Lines already calculated, by their text.
+    CacheManager cacheManager;
+
+    // Extension scripts. Shared: its script context holds it weakly.
+    const std::shared_ptr<JSRunner> jsRunner;
+};
+
+} // namespace zalt
