@@ -16,8 +16,6 @@ PACKAGES=(
   pkg-config
   qt6-base-dev               # Core, Gui, Widgets, Network, PrintSupport, DBus, Concurrent, Test
   qt6-svg-dev
-  qt6-httpserver-dev
-  qt6-websockets-dev         # Qt6HttpServer's CMake package looks for Qt6WebSockets; Debian does not pull it in
   libxcb1-dev
   libicu-dev
   libboost-dev

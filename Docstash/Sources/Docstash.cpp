@@ -179,7 +179,9 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         }
         const auto cached = entries.constFind(entryId);
         if (cached == entries.constEnd()) {
-            qCDebug(lcDocstash).noquote() << "Entry" << entryId << "found in the folder";
+            // The first listing of a folder is not news.
+            if (tracker.initialIndexingCompleted())
+                qCDebug(lcDocstash).noquote() << "Entry" << entryId << "found in the folder";
             entries.insert(entryId, *content);
             if (presenter)
                 presenter->indexEntry(entryId, EntryData{*content, updateTime});

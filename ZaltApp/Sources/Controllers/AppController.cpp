@@ -325,6 +325,7 @@ void AppController::noteSaveOutcome(bool saved)
                               "every few seconds.")
                                .arg(folder, reason);
     m_unsavedTextNotice.clear();
+    m_storeNoticeShown = false;
     window()->showNotice(notice);
 }
 
@@ -398,12 +399,18 @@ void AppController::showUnsavedTextNotice()
     if (m_saveProblem)
         return; // the "not saved" notice comes first
     m_unsavedTextNotice = newest;
+    m_storeNoticeShown = false;
     window()->showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
                              .arg(QDir::toNativeSeparators(newest)));
 }
 
 void AppController::noticeClicked()
 {
+    if (m_storeNoticeShown) {
+        m_storeNoticeShown = false;
+        window()->hideNotice();
+        return;
+    }
     if (m_unsavedTextNotice.isEmpty())
         return;
     m_settings->setUnsavedTextAnnounced(QFileInfo(m_unsavedTextNotice).fileName());
@@ -751,13 +758,17 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     const QString shown = view->text();
     if (sameText(shown, *content))
         return;
+    const QString bothChanged = tr("This document was changed by another program or computer; it now shows "
+                                   "that version. Your version is kept as a new document in the list.");
     if (!sameText(shown, previousContent)) {
         // Both changed: neither version is given up.
         const std::optional<QString> kept = controller.keepAsNewEntry(shown);
         qCInfo(lcApp).noquote() << "The document was changed elsewhere while it was being edited; the edited"
                                 << "version was kept as document" << kept.value_or(QStringLiteral("-"));
-        showStoreNotice(tr("This document was changed by another program or computer; it now shows that "
-                           "version. Your version is kept as a new document in the list."));
+        showStoreNotice(bothChanged);
+    } else if (m_saveProblem) {
+        // The text shown had not reached the file: the store kept it as a new document of its own.
+        showStoreNotice(bothChanged);
     }
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     view->setText(*content);
@@ -778,8 +789,13 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
 
 void AppController::showStoreNotice(const QString &text)
 {
-    if (m_mainWindowController && m_mainWindowController->window())
-        m_mainWindowController->window()->showMessage(text);
+    if (!m_mainWindowController || !m_mainWindowController->window())
+        return;
+    // The latest news about the document shown. A save that fails after it says so again.
+    m_saveProblem.reset();
+    m_unsavedTextNotice.clear();
+    m_storeNoticeShown = true;
+    window()->showNotice(text + u' ' + tr("Click to dismiss."));
 }
 
 void AppController::storageControllerWillOpenEntry(StorageController &)

@@ -359,6 +359,8 @@ private:
     std::optional<QString> m_saveProblem;
     // The file of unsaved text the notice names; empty while it names none.
     QString m_unsavedTextNotice;
+    // The notice says what another program did to the document shown, until it is clicked.
+    bool m_storeNoticeShown = false;
     // The text of the latest save attempt and whether it reached the store (for `lastResortSave`).
     mutable std::mutex m_attemptMutex;
     QString m_attemptedText;

@@ -117,7 +117,12 @@ public:
         m_pool.setMaxThreadCount(2);
     }
 
-    ~Endpoint() override { m_pool.waitForDone(); }
+    ~Endpoint() override
+    {
+        // Calculations not started yet have no one to answer; one under way is waited for.
+        m_pool.clear();
+        m_pool.waitForDone();
+    }
 
     // The port listened on, or 0 when the port cannot be had. The IPv6 loopback address is taken
     // too when the machine has one, on the same port, so that "localhost" reaches the endpoint
@@ -154,7 +159,9 @@ public:
                 delete server->data();
             }
         }
-        // Open connections go too; a calculation under way finds its connection gone.
+        // Open connections go too, with the calculations they wait for; one under way finds its
+        // connection gone.
+        m_pool.clear();
         for (Connection *connection : findChildren<Connection *>(Qt::FindDirectChildrenOnly))
             delete connection;
         m_connections = 0;
@@ -225,25 +232,26 @@ CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint
 
 void CalculationServer::Connection::readMore()
 {
-    if (m_state == State::calculating || m_state == State::draining) {
-        // Nothing more belongs to the request: dropped as it comes.
-        m_socket->skip(m_socket->bytesAvailable());
-        return;
-    }
-    // Never more than the limit (and a little) is held.
-    const qsizetype room = (m_state == State::head ? maxHeadBytes : m_bodyLeft) + 4 - m_buffer.size();
-    m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
-    if (m_state == State::head) {
-        if (const auto end = headEnd(m_buffer)) {
-            takeHead(end->first, end->second);
+    // Everything the socket holds is dealt with now: no further report comes for bytes that have
+    // already arrived.
+    while (m_socket->bytesAvailable() > 0) {
+        if (m_state == State::calculating || m_state == State::draining) {
+            // Nothing more belongs to the request: dropped as it comes.
+            m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        if (m_buffer.size() > maxHeadBytes)
+        // Never more than the limit (and a little) is held.
+        const qsizetype room = (m_state == State::head ? maxHeadBytes : m_bodyLeft) + 4 - m_buffer.size();
+        m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
+        if (m_state == State::body) {
+            bodyArrived();
+            continue;
+        }
+        if (const auto end = headEnd(m_buffer))
+            takeHead(end->first, end->second);
+        else if (m_buffer.size() > maxHeadBytes)
             reply(tooLarge, "Request line and headers are too long\n", true);
-        return;
     }
-    if (m_state == State::body)
-        bodyArrived();
 }
 
 void CalculationServer::Connection::takeHead(qsizetype end, qsizetype terminator)

@@ -716,3 +716,129 @@ TEST_F(ZaltAppTest, TheWindowButtonsReachTheController)
 }
 
 } // namespace
+
+namespace {
+
+// A copy of the program on its own settings and application-data folder whose documents folder is
+// `documents`, started and ready. Its autosave is stopped: the tests save when they mean to.
+class RunningCopy {
+public:
+    RunningCopy(const zalttest::TempFolder &temp, const QString &name, const QString &documents)
+        : m_settings(temp.filePath(name + QStringLiteral(".ini")), QSettings::IniFormat)
+    {
+        for (const QString &key : {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey,
+                                   WebAddresses::noticeFeedKey})
+            m_settings.setValue(key, QStringLiteral("none"));
+        ZaltApp::Options options;
+        options.settingsStore = &m_settings;
+        options.storeFolder = temp.filePath(name + QStringLiteral("/data"));
+        options.autostartFolder = temp.filePath(name + QStringLiteral("/autostart"));
+        options.cacheFolder = temp.filePath(name + QStringLiteral("/cache"));
+        options.stateFolder = temp.filePath(name + QStringLiteral("/state"));
+        options.mainScreenSize = QSize(1920, 1080);
+        options.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")};
+        root = std::make_unique<ZaltApp>(options);
+        root->settings().setHasLaunchedBefore(true);
+        root->settings().setDocumentsFolder(documents);
+        m_delegate = std::make_unique<AppDelegate>(*root);
+        m_delegate->applicationWillFinishLaunching();
+        ready = waitUntil([this] { return root->appController().autosaveTimer() != nullptr; });
+        if (ready)
+            root->appController().autosaveTimer()->stop();
+    }
+
+    CalculatorView &view() const { return *root->mainWindow().calculatorView(); }
+    AppController &controller() const { return root->appController(); }
+    docstash::Docstash &store() const { return *root->storageController().docstash(); }
+    QString notice() const { return root->mainWindow().notice(); }
+
+private:
+    // Declared before the program, which writes it until it goes.
+    QSettings m_settings;
+
+public:
+    bool ready = false;
+    std::unique_ptr<ZaltApp> root;
+
+private:
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+// Two copies of the program with one documents folder, as two computers that a sync tool keeps in
+// step: each sees what the other writes, and when both edit one document no text is lost.
+TEST_F(ZaltAppTest, TwoCopiesOnOneDocumentsFolderFollowEachOtherAndKeepEveryText)
+{
+    const QString shared = temp.filePath(QStringLiteral("Sync/Zalt"));
+    ASSERT_TRUE(temp.write("Sync/Zalt/" + kIdA + ".txt", "1 + 1"));
+    RunningCopy mine(temp, QStringLiteral("mine"), shared);
+    RunningCopy theirs(temp, QStringLiteral("theirs"), shared);
+    ASSERT_TRUE(mine.ready && theirs.ready);
+    ASSERT_EQ(mine.view().text(), QStringLiteral("1 + 1"));
+    ASSERT_EQ(theirs.view().text(), QStringLiteral("1 + 1"));
+
+    // A change made in one copy shows in the other, which has no edits of its own.
+    mine.view().setText(QStringLiteral("1 + 1\n2 + 2"));
+    mine.controller().autosaveTimerDing();
+    ASSERT_TRUE(waitUntil([&] { return theirs.view().text() == QStringLiteral("1 + 1\n2 + 2"); }));
+    EXPECT_TRUE(theirs.notice().isEmpty());
+    EXPECT_EQ(theirs.root->storageController().currentEntryID(), kIdA);
+
+    // A new document made in one copy reaches the other.
+    mine.controller().mainWindowControllerAddClicked();
+    mine.view().setText(QStringLiteral("5 + 5"));
+    mine.controller().autosaveTimerDing();
+    const std::optional<QString> added = mine.root->storageController().currentEntryID();
+    ASSERT_TRUE(added.has_value());
+    EXPECT_TRUE(waitUntil([&] { return theirs.store().getContentsFor(*added) == QStringLiteral("5 + 5"); }));
+
+    // Both edit the same document and save at once: the first save wins the file, the other copy
+    // shows that version and keeps its own as a new document, and says so.
+    mine.root->storageController().open(kIdA);
+    ASSERT_EQ(mine.view().text(), QStringLiteral("1 + 1\n2 + 2"));
+    mine.view().setText(QStringLiteral("1 + 1\n2 + 2\n3 + 3"));
+    theirs.view().setText(QStringLiteral("1 + 1\n2 + 2\n4 + 4"));
+    mine.controller().autosaveTimerDing();
+    theirs.controller().autosaveTimerDing();
+    ASSERT_TRUE(waitUntil([&] { return theirs.view().text() == QStringLiteral("1 + 1\n2 + 2\n3 + 3"); }));
+    EXPECT_TRUE(theirs.notice().contains(QStringLiteral("changed by another program")))
+        << theirs.notice().toStdString();
+    EXPECT_TRUE(mine.notice().isEmpty()) << mine.notice().toStdString();
+
+    QStringList texts;
+    const QDir folder(shared);
+    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        texts << QString::fromUtf8(fileText(folder.filePath(name)));
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"1 + 1\n2 + 2\n3 + 3", "1 + 1\n2 + 2\n4 + 4", "5 + 5"}));
+    // The kept version reaches the first copy too.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto entries = mine.store().allEntries();
+        return std::any_of(entries.cbegin(), entries.cend(), [](const docstash::EntryData &entry) {
+            return entry.content == QStringLiteral("1 + 1\n2 + 2\n4 + 4");
+        });
+    }));
+
+    // The notice goes with a click.
+    QTest::mouseClick(theirs.root->mainWindow().noticeField(), Qt::LeftButton);
+    EXPECT_TRUE(theirs.notice().isEmpty());
+}
+
+TEST_F(ZaltAppTest, TheWindowSaysWhenTheDocumentShownWasDeletedElsewhere)
+{
+    const QString shared = temp.filePath(QStringLiteral("Sync/Zalt"));
+    ASSERT_TRUE(temp.write("Sync/Zalt/" + kIdA + ".txt", "12 * 12"));
+    RunningCopy copy(temp, QStringLiteral("copy"), shared);
+    ASSERT_TRUE(copy.ready);
+    ASSERT_EQ(copy.view().text(), QStringLiteral("12 * 12"));
+
+    ASSERT_TRUE(QFile::remove(shared + u'/' + kIdA + QStringLiteral(".txt")));
+    ASSERT_TRUE(waitUntil([&] { return copy.notice().contains(QStringLiteral("deleted")); }));
+    EXPECT_EQ(copy.view().text(), QStringLiteral("12 * 12"));
+    copy.controller().autosaveTimerDing();
+    const std::optional<QString> anew = copy.root->storageController().currentEntryID();
+    ASSERT_TRUE(anew.has_value());
+    EXPECT_NE(*anew, kIdA);
+    EXPECT_EQ(fileText(shared + u'/' + *anew + QStringLiteral(".txt")), "12 * 12");
+}
+
+} // namespace

@@ -306,6 +306,8 @@ TEST_F(CalculationServerTest, WhatIsTooLargeIsRefusedWithoutBeingRead)
         {"a body of unknown length", requestFor(port, "/?q=2*3", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n"),
          411, {}},
         {"a body within bounds", requestFor(port, "/?q=2*3", "Content-Length: 4\r\n", "q=99"), 200, "6"},
+        {"a body that arrives with the head",
+         requestFor(port, "/?q=2*4", "Content-Length: 60000\r\n", QByteArray(60000, 'b')), 200, "8"},
         {"a request that is no HTTP", "HELLO\r\n\r\n", 400, {}},
     };
     for (const Row &row : rows) {

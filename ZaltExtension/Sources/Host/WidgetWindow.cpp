@@ -64,8 +64,9 @@ WidgetWindow::WidgetWindow(QSettings *settings, const QStringList &arguments)
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
-        // Not before the saved text was restored, which the first update does.
-        if (m_todayViewController->loaded())
+        // Not before the saved text was restored (the first update does that), and not for a change
+        // of colours only.
+        if (m_todayViewController->hasUnsavedText())
             requestUpdate();
     });
     connect(m_todayViewController->calculatorView()->calcTextView()->document(), &QTextDocument::contentsChanged,

@@ -177,6 +177,13 @@ void TodayViewController::widgetPerformUpdate(const CompletionHandler &completio
         completionHandler(UpdateResult::NewData);
 }
 
+bool TodayViewController::hasUnsavedText() const
+{
+    if (!m_loaded || !m_settings)
+        return false;
+    return m_settings->value(textKey).toString() != m_calculatorView->text();
+}
+
 QMargins TodayViewController::widgetMarginInsets(const QMargins &)
 {
     return {29, 9, 0, 13};

@@ -72,6 +72,8 @@ public:
     // hold a string under "text" (anything else is ignored); every later call saves the current
     // text there. Always completes with new data.
     void widgetPerformUpdate(const CompletionHandler &completionHandler);
+    // Whether the text shown differs from the text last saved (after the first update).
+    bool hasUnsavedText() const;
     // The space the host leaves around the widget, whatever it proposes: 9 above, 29 on the left,
     // 13 below, none on the right.
     static QMargins widgetMarginInsets(const QMargins &proposed);
