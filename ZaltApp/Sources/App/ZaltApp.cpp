@@ -61,7 +61,8 @@ AppVersion appVersion()
     return AppVersion{QStringLiteral(ZALT_SHORT_VERSION), QStringLiteral(ZALT_BUILD_VERSION)};
 }
 
-// Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
+// Menlo when it is installed (few Linux systems ship it), otherwise the desktop's fixed-pitch font:
+// with every digit equally wide, the results line up by digit.
 QFont calculatorFont()
 {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Menlo"))
