@@ -127,6 +127,7 @@ void Context::addDependencies(const Dictionary &dependencies)
 void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
 {
     mergePendingDependencies();
+    ++m_dependencyRecordings;
     const QString k = canonicalForm(name);
     IsEquatable recorded = value;
     if (recorded.isNone()) {

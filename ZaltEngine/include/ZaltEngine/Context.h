@@ -82,6 +82,9 @@ public:
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
+    // How many times addDependencyOn() was called: a computation that left it unchanged
+    // recorded nothing and removed nothing.
+    quint64 dependencyRecordings() const { return m_dependencyRecordings; }
     bool hasDependencyOn(const QString &name) const;
     IsEquatable dependencyFor(const QString &name) const;
     // True when some recorded key is present in the data with a value the recorded one does
@@ -123,6 +126,7 @@ private:
     mutable std::atomic<bool> m_hasPendingDependencies{false};
     mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
+    quint64 m_dependencyRecordings = 0;
 };
 
 using ContextPtr = std::shared_ptr<Context>;
