@@ -132,35 +132,43 @@ QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
 {
-    // Whether the variables are those the detector was built for: the "var_" keys holding a
-    // value, in the data's order, are the keys it was built from. Line contexts are filled from
-    // the same document context, so from one line to the next the order stays too.
+    // Whether the variables are those the detector was built for, or those and more after them:
+    // the "var_" keys holding a value, in the data's order, begin with the keys it was built
+    // from. Line contexts are filled from the same document context, so from one line to the
+    // next the order stays and a new variable comes last; only the new names are then added
+    // (a detector finds the same phrases whatever order they were added in).
+    StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
     const Dictionary &data = context.data();
     qsizetype count = 0;
-    bool same = m_detector.has_value();
+    // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
+    const bool simplified = words.simplifiedWordRangesDetection();
+    bool extends = m_detector.has_value() && &m_detector->stringRangeDetector() == &words && !simplified &&
+                   !m_simplifiedNames;
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
             continue;
-        same = same && count < m_keys.size() && m_keys.at(count) == it.key();
+        extends = extends && (count >= m_keys.size() || m_keys.at(count) == it.key());
         ++count;
     }
     if (count == 0)
         return {};
 
-    StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
-    if (!same || count != m_keys.size() || &m_detector->stringRangeDetector() != &words) {
+    if (!extends || count < m_keys.size()) {
         m_keys.clear();
         m_detector.emplace(words);
+    }
+    if (count > m_keys.size()) {
+        qsizetype index = 0;
         for (auto it = data.cbegin(); it != data.cend(); ++it) {
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                continue;
+            if (index++ < m_keys.size())
                 continue;
             m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
             m_keys.append(it.key());
         }
-        // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
-        if (words.simplifiedWordRangesDetection())
-            m_keys.clear();
     }
+    m_simplifiedNames = simplified;
 
     return m_stringExtractor.phraseExtractions(
         string, *m_detector, 0, 10, [&context](const QString &stretch) -> std::optional<Element> {
