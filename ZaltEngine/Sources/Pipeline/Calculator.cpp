@@ -212,12 +212,29 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
     const QList<QString> lines = linesOf(text);
     result.lines.reserve(lines.size());
-    for (const QString &line : lines) {
-        if (operation && operation->isCancelled())
+    // The lines the last run calculated and this one did not change are taken from it.
+    KeptDocument &kept = m_parts->keptDocument;
+    const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
+    const quint64 cacheClears = cache.clears();
+    kept.begin(lines, c.data(), cacheClears, cache.enabled());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (operation && operation->isCancelled()) {
+            kept.end();
             return result;
-        Result lineResult = calculateLine(line, c);
-        const Value value = lineResult.value;
-        result.lines.append(std::move(lineResult));
+        }
+        // A script of a line above added a unit or a function: what was kept may read otherwise.
+        if (cache.clears() != cacheClears)
+            kept.forget();
+        const KeptDocument::Line *keptLine = kept.take(i, c.value(Context::grandTotalKey));
+        if (keptLine) {
+            result.lines.append(keptLine->result);
+            c.add(keptLine->result.updates, false);
+            c.addDependencies(keptLine->result.dependencies);
+        } else {
+            result.lines.append(calculateLine(lines.at(i), c));
+        }
+        const Result &lineResult = result.lines.back();
+        const Value &value = lineResult.value;
 
         c.setValue(Context::prevResultKey, value);
         const IsEquatable previous = c.value(Context::prevResultsKey);
@@ -226,17 +243,24 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
         // The grand total holds each value once: a line that repeats lines above adds nothing, and
         // neither does a bare percentage (a rate, not an amount).
-        if (value.isEmpty() || result.lines.back().restatesLinesAbove || isPercentage(value))
-            continue;
-        const IsEquatable total = c.value(Context::grandTotalKey);
-        const Value *totalValue = total.value();
-        if (!totalValue) {
-            c.setValue(Context::grandTotalKey, value);
-            continue;
+        const quint64 recordings = c.dependencyRecordings();
+        if (!value.isEmpty() && !lineResult.restatesLinesAbove && !isPercentage(value)) {
+            const IsEquatable total = c.value(Context::grandTotalKey);
+            const Value *totalValue = total.value();
+            if (!totalValue) {
+                c.setValue(Context::grandTotalKey, value);
+            } else if (std::optional<IsEquatable> keptTotal = kept.keptGrandTotal(i, lineResult)) {
+                c.setValue(Context::grandTotalKey, *keptTotal);
+            } else {
+                const std::optional<Value> sum =
+                    m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
+                c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
+            }
         }
-        const std::optional<Value> sum = m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
-        c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
+        kept.finishLine(i, lines.at(i), lineResult, keptLine != nullptr, c.value(Context::grandTotalKey),
+                        c.dependencyRecordings() == recordings);
     }
+    kept.end();
     if (operation && operation->isCancelled())
         return result;
 

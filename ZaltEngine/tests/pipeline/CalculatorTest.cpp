@@ -191,6 +191,73 @@ TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
     }
 }
 
+// A run takes up the lines the run before it calculated when an edit did not reach them; what
+// it shows must be what a calculator that never saw the earlier text shows.
+TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
+{
+    const auto describe = [](const Calculator::MultilineResult &result) {
+        QStringList lines;
+        for (const CalculatorResult &line : result.lines)
+            lines << line.formattedString.compoundString() + QStringLiteral(" | ") + line.value.shortDescription() +
+                         QStringLiteral(" | ") + line.formattedValue.regular().value_or(QString());
+        const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
+        lines << QStringLiteral("total ") + (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    const struct {
+        const char *before;
+        const char *after;
+    } rows[] = {
+        {"a = 2\nb = a * 3\nb + 1\nsum", "a = 5\nb = a * 3\nb + 1\nsum"},
+        {"x = 4\n10\nx + 1", "10\nx + 1"},
+        {"10\nx + 1", "x = 4\n10\nx + 1"},
+        {"1\n2\nsum\n3\nprev\navg", "1\n2\n7\nsum\n3\nprev\navg"},
+        {"1 + 1\n5\nsum\ntotal", "2\n5\nsum\ntotal"},
+        {"1\n\n2\nsum", "1\n2\nsum"},
+        {"y + 1\ny = 3\ny\ny * 2", "y + 1\ny = 4\ny\ny * 2"},
+        {"10%\n5\n20 + 10%", "5\n10%\n20 + 10%"},
+        {"c = 1\nc = c + 1\nc", "c = 1\nc = c + 2\nc"},
+        {"3 m\n40 cm\nsum\nsum in cm", "3 m\n41 cm\nsum\nsum in cm"},
+        {"1\n2\n3", "1\n2\n3\n"},
+        {"1\n2\n3\n4", "1\n4"},
+        {"5\n6", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " => " + row.after);
+        calculate(QString::fromUtf8(row.before));
+        const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
+
+        auto fresh = std::make_shared<Calculator>();
+        fresh->initialize();
+        std::lock_guard lock(fresh->engineLock());
+        EXPECT_EQ(edited, describe(fresh->calculate(QString::fromUtf8(row.after), std::make_shared<Context>())));
+        fresh->stop();
+    }
+}
+
+// A change of the global context between two runs of one text reaches the lines that read it.
+TEST_F(CalculatorTest, GlobalContextChangeReachesAnUnchangedText)
+{
+    const QString text = QStringLiteral("2 * 3\nspeed * 2\nspeed\nsum");
+    {
+        std::lock_guard lock(calculator->engineLock());
+        calculator->context().setVariable(Value::fromInteger(5), QStringLiteral("speed"));
+    }
+    const auto first = calculate(text);
+    ASSERT_EQ(first.lines.size(), 4);
+    EXPECT_EQ(decimalOf(first.lines.at(1).value), QStringLiteral("10"));
+    {
+        std::lock_guard lock(calculator->engineLock());
+        calculator->context().setVariable(Value::fromInteger(7), QStringLiteral("speed"));
+    }
+    const auto second = calculate(text);
+    ASSERT_EQ(second.lines.size(), 4);
+    EXPECT_EQ(decimalOf(second.lines.at(0).value), QStringLiteral("6"));
+    EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("14"));
+    EXPECT_EQ(decimalOf(second.lines.at(2).value), QStringLiteral("7"));
+    EXPECT_EQ(decimalOf(second.lines.at(3).value), QStringLiteral("27"));
+}
+
 TEST_F(CalculatorTest, FormatWithoutApplicableFormatterGivesNoStrings)
 {
     Context context;
