@@ -33,7 +33,7 @@ inline QString mixedDocument()
 
 // `count` lines: the benchmark document's lines over and over, each repeat after the first
 // with " // <repeat>" appended, so that every line's text is new to the per-line cache while
-// it calculates as the original does. Repeats are numbered from `firstRepeat`.
+// it calculates as the unmarked line does. Repeats are numbered from `firstRepeat`.
 inline QString distinctDocument(qsizetype count, int firstRepeat = 0)
 {
     QStringList lines = mixedDocument().split(QLatin1Char('\n'));
@@ -53,8 +53,7 @@ inline QString distinctDocument(qsizetype count, int firstRepeat = 0)
 inline std::shared_ptr<zalt::Calculator> newCalculator()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    auto calculator =
-        std::make_shared<zalt::Calculator>(zalt::CalculatorServices{nullptr, zalt::RatesFeedSettings(), nullptr});
+    auto calculator = std::make_shared<zalt::Calculator>();
     calculator->initialize();
     return calculator;
 }

@@ -94,9 +94,9 @@ void DocstashFileTracker::start(bool localOnly)
         return;
     }
     m_started = true;
-    // No iCloud on this platform: the cloud branch (identity token, ubiquity container look-up,
-    // metadata query) is not built. Both modes use the chosen local folder, which is followed by a
-    // file system watcher instead.
+    // Both modes use the chosen folder on this computer, followed by a file system watcher (and by
+    // polling on network mounts). Copies on other computers are a sync tool's business: to the store
+    // their changes are changes by another program.
     Q_UNUSED(localOnly);
     setUpLocalStorage();
 }

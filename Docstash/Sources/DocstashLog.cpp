@@ -1,3 +1,3 @@
 #include "DocstashLog.h"
 
-Q_LOGGING_CATEGORY(lcDocstash, "com.velmor.Docstash")
+Q_LOGGING_CATEGORY(lcDocstash, "zalt.store")

@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// The document store's log.
+// The document store's one log category, "zalt.store".
 Q_DECLARE_LOGGING_CATEGORY(lcDocstash)

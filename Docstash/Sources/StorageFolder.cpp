@@ -4,8 +4,8 @@
 
 namespace docstash {
 
-// The sandboxed variant of the original (the home directory when "APP_SANDBOX_CONTAINER_ID" is set)
-// is not built: a Linux sandbox gives the program its own data location through the same call.
+// Qt's per-user data location. Inside a Flatpak or Snap sandbox the same call already answers with
+// the sandbox's own data folder, so there is nothing else to choose here.
 QString homeUrl()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

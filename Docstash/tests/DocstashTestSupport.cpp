@@ -31,7 +31,7 @@ void captureHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 {
     {
         QMutexLocker locker(&captureMutex);
-        if (capturedMessages && context.category && qstrcmp(context.category, "com.velmor.Docstash") == 0)
+        if (capturedMessages && context.category && qstrcmp(context.category, "zalt.store") == 0)
             capturedMessages->append(message);
     }
     if (previousHandler)

@@ -23,7 +23,7 @@ namespace docstashtest {
 // that no test can reach the user's real documents.
 QCoreApplication *coreApplication();
 
-// Collects the store's log lines ("com.velmor.Docstash") while it exists.
+// Collects the store's log lines ("zalt.store") while it exists.
 class LogCapture {
 public:
     LogCapture();

@@ -1,3 +1,3 @@
 #include "Platform/Log.h"
 
-Q_LOGGING_CATEGORY(lcPlatform, "com.velmor.Platform")
+Q_LOGGING_CATEGORY(lcPlatform, "zalt.platform")

@@ -19,7 +19,7 @@ int captureDepth = 0;
 
 void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && QLatin1String(context.category) == QLatin1String("com.velmor.ZaltView"))
+    if (context.category && QLatin1String(context.category) == QLatin1String("zalt.view"))
         capturedLines().append(message);
     else if (previousHandler)
         previousHandler(type, context, message);

@@ -80,8 +80,9 @@ public:
     // Chooses the storage folder, creates it when missing, lists its documents off this thread and
     // starts following it. Each document found reaches the delegate as `entryAdded`, then
     // `initialIndexingCompleted` follows, always on this thread's event loop after `start` has
-    // returned. `localOnly` selects a cloud folder where one exists; there is none on this platform,
-    // so both values use the local folder. Only the first call does anything.
+    // returned. `localOnly` asks to keep the documents on this computer; they always are (a folder
+    // that a sync tool shares is local to the store), so both values behave alike. Only the first call
+    // does anything.
     void start(bool localOnly);
     // The folder the documents live in; empty goes back to the default folder (`Options` or
     // `homeUrl()`). Before `start` this only chooses the folder `start` uses. Afterwards a different

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// A point in time: seconds since 1 January 2001 00:00:00 UTC as a double, like the
-// original platform's date object. It may hold NaN (a failed date computation); such a
-// date equals nothing, itself included.
+// A point in time: seconds since the reference date, 1 January 2001 00:00:00 UTC, as a double,
+// the count the engine's date values and calendar arithmetic use. It may hold NaN (a failed
+// date computation); such a date equals nothing, itself included.
 class Date {
 public:
     // Seconds between the Unix epoch and the reference date.

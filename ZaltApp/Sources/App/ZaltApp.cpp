@@ -31,9 +31,12 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
+#include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
@@ -61,7 +64,8 @@ AppVersion appVersion()
     return AppVersion{QStringLiteral(ZALT_SHORT_VERSION), QStringLiteral(ZALT_BUILD_VERSION)};
 }
 
-// Menlo where it is installed, else the desktop's fixed-pitch font: the results line up by digit.
+// Menlo when it is installed (few Linux systems ship it), otherwise the desktop's fixed-pitch font:
+// with every digit equally wide, the results line up by digit.
 QFont calculatorFont()
 {
     QFont font = QFontDatabase::families().contains(QStringLiteral("Menlo"))
@@ -239,8 +243,14 @@ ZaltViewController &ZaltApp::zaltViewController()
 
 const std::shared_ptr<zalt::ZaltEngine> &ZaltApp::zaltEngine()
 {
-    if (!m_zaltEngine)
-        m_zaltEngine = std::make_shared<zalt::ZaltEngine>();
+    if (!m_zaltEngine) {
+        // The engine reads no settings and makes no network access of its own.
+        zalt::ZaltEngineOptions options = zalt::ZaltEngineOptions::fromSettings(settingsStore());
+        options.clock = std::make_shared<platform::SystemClock>();
+        options.httpClient = std::make_shared<platform::HttpClient>();
+        options.cacheFolder = cacheFolder();
+        m_zaltEngine = std::make_shared<zalt::ZaltEngine>(std::move(options));
+    }
     return m_zaltEngine;
 }
 
@@ -407,6 +417,10 @@ WindowMenu &ZaltApp::windowMenu()
         commands.closeWindow = [window] { window->close(); };
         commands.quit = [modes] { modes->quit(); };
         m_windowMenu = std::make_unique<WindowMenu>(window, commands);
+        // The calculator's own commands, which no other menu of the window offers (the editor's
+        // context menu has no Delete All).
+        const zaltview::CalculatorViewActions *edit = window->calculatorView()->editActions();
+        m_windowMenu->addGroup({edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
         window->setContextMenu(m_windowMenu.get());
         window->addThemedMenu(m_windowMenu.get());
         window->addThemedMenu(&exportMenu());

@@ -60,8 +60,7 @@ class ZaltViewController;
 // notice; the precision applied; the engine's extra functionality activated; the active time; the
 // install check timer; the document list emptied and reloaded; in dock mode the window placed and
 // brought to the front; the calculator focused; the extensions folder watched; "activationOnUpdate"
-// cleared. There is no responder chain to join: the menus' actions are connected to their commands
-// by the composition root.
+// cleared. The menus' actions are connected to their commands by the composition root.
 //
 // Services are not owned: the composition root owns them and outlives this controller (the engine
 // is shared). An operation that needs a service this controller was not given does nothing.

@@ -245,7 +245,7 @@ DemoScript DemoPlayer::siteDemoScript()
 
 DemoScript DemoPlayer::generalDemoScript(const QString &lines)
 {
-    // Split at every newline character the platform knows.
+    // Split at every line and paragraph break Unicode defines (LF, CR, NEL, LS, PS, VT, FF).
     static const QRegularExpression newlines(
         QStringLiteral("[\\n\\r\\x{0085}\\x{2028}\\x{2029}\\x{000B}\\x{000C}]"));
     const QStringList parts = lines.split(newlines);

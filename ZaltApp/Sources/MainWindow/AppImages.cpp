@@ -1,8 +1,9 @@
 #include "AppImages.h"
 
+#include "AppLog.h"
+
 #include <QIconEngine>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <memory>
@@ -10,8 +11,6 @@
 namespace zaltapp {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcImages, "zalt.app")
 
 QString resourcePath(const QString &name)
 {
@@ -63,7 +62,7 @@ QIcon appImage(const QString &name)
 {
     auto renderer = std::make_shared<QSvgRenderer>(resourcePath(name));
     if (!renderer->isValid()) {
-        qCWarning(lcImages).noquote() << "Missing image" << name;
+        qCWarning(lcApp).noquote() << "Missing image" << name;
         return {};
     }
     return QIcon(new SvgImageEngine(std::move(renderer)));

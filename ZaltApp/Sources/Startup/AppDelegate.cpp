@@ -38,7 +38,7 @@ void AppDelegate::applicationWillFinishLaunching()
     });
     m_appController->start();
 
-    // There is no menu bar: the Demo menu is a submenu of the window's menu while it is shown.
+    // The window has no menu bar, so the Demo menu is a submenu of the window's menu while shown.
     if (demoItem->isVisible()) {
         m_root.windowMenu().addGroup({demoItem});
         m_root.mainWindow().addThemedMenu(&m_root.demoMenu());

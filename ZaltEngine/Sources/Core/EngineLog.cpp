@@ -1,3 +1,3 @@
 #include "ZaltEngine/EngineLog.h"
 
-Q_LOGGING_CATEGORY(lcZaltEngine, "com.velmor.ZaltEngine.ZaltEngine")
+Q_LOGGING_CATEGORY(lcZaltEngine, "zalt.engine")

@@ -275,7 +275,8 @@ bool terminatorEndsAt(QStringView text, qsizetype position)
     return last == u'\r' && (position == text.size() || text[position] != u'\n');
 }
 
-// The paragraph around `position` (0..length), as the platform's paragraph rules give it.
+// The paragraph around `position` (0..length). A paragraph ends after a line feed, a carriage
+// return, a CR LF pair or a paragraph separator (U+2029).
 ParagraphBounds paragraphBounds(QStringView text, qsizetype position)
 {
     const qsizetype length = text.size();

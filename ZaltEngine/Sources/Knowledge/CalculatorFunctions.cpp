@@ -26,25 +26,11 @@ void Calculator::initializeFunctions()
     OperationCalculator &operations = m_parts->operationCalculator;
 
     // Mathematical functions.
-    add(std::make_shared<SqrtFunction>(QStringLiteral("sqrt"), phrases("sqrt.variants", "Operations")));
-    add(std::make_shared<NthRootFunction>(QStringLiteral("root"), only("root")));
-    add(std::make_shared<CbrtFunction>(QStringLiteral("cbrt"), phrases("cbrt.variants", "Operations")));
-    add(std::make_shared<AbsFunction>(QStringLiteral("abs"), only("abs")));
-    add(std::make_shared<LogFunction>(QStringLiteral("log"), only("log")));
-    add(std::make_shared<LnFunction>(QStringLiteral("ln"), only("ln")));
-    add(std::make_shared<FactorialFunction>(QStringLiteral("fact"), only("fact")));
-    add(std::make_shared<SinFunction>(angles, QStringLiteral("sin"), only("sin")));
-    add(std::make_shared<CosFunction>(angles, QStringLiteral("cos"), only("cos")));
-    add(std::make_shared<TanFunction>(angles, QStringLiteral("tan"), only("tan")));
-    add(std::make_shared<ArcsinFunction>(angles, QStringLiteral("arcsin"), only("arcsin")));
-    add(std::make_shared<ArccosFunction>(angles, QStringLiteral("arccos"), only("arccos")));
-    add(std::make_shared<ArctanFunction>(angles, QStringLiteral("arctan"), only("arctan")));
-    add(std::make_shared<SinhFunction>(QStringLiteral("sinh"), only("sinh")));
-    add(std::make_shared<CoshFunction>(QStringLiteral("cosh"), only("cosh")));
-    add(std::make_shared<TanhFunction>(QStringLiteral("tanh"), only("tanh")));
-    add(std::make_shared<RoundFunction>(QStringLiteral("round"), only("round")));
-    add(std::make_shared<CeilFunction>(QStringLiteral("ceil"), only("ceil")));
-    add(std::make_shared<FloorFunction>(QStringLiteral("floor"), only("floor")));
+    for (const MathematicalFunctionRow &row : mathematicalFunctions()) {
+        add(std::make_shared<MathematicalFunction>(row, row.phraseKey ? phrases(row.phraseKey, "Operations")
+                                                                      : only(row.id),
+                                                   angles));
+    }
 
     // Aggregates over the lines above.
     add(std::make_shared<SumToken>(operations, QStringLiteral("sum"), phrases("sum.variants", "Operations")));

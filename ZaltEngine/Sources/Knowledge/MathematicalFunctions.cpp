@@ -4,7 +4,9 @@
 #include "UnitCatalogue.h"
 #include "UnitConverter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zalt {
 
@@ -29,24 +31,6 @@ Decimal fromDouble(double value)
     return Decimal::fromDouble(value);
 }
 
-// One argument through a double function of the C library.
-std::optional<Value> viaDouble(const QList<Value> &arguments, double (*function)(double))
-{
-    const Decimal *x = number(arguments, 0);
-    if (!x)
-        return std::nullopt;
-    return withNumber(arguments.front(), fromDouble(function(x->toDouble())));
-}
-
-// One argument through a decimal function.
-std::optional<Value> viaDecimal(const QList<Value> &arguments, Decimal (*function)(const Decimal &))
-{
-    const Decimal *x = number(arguments, 0);
-    if (!x)
-        return std::nullopt;
-    return withNumber(arguments.front(), function(*x));
-}
-
 // The overloads of the C library need picking before they can be passed on.
 double sqrtOf(double x)
 {
@@ -55,6 +39,10 @@ double sqrtOf(double x)
 double cbrtOf(double x)
 {
     return std::cbrt(x);
+}
+double lnOf(double x)
+{
+    return x == 0 ? std::numeric_limits<double>::quiet_NaN() : std::log(x);
 }
 double sinOf(double x)
 {
@@ -89,151 +77,149 @@ Decimal roundOf(const Decimal &x)
     return x.rounded(0, platform::RoundingMode::Plain);
 }
 
-} // namespace
-
-std::optional<Value> SqrtFunction::evaluate(const QList<Value> &arguments, Context &)
+// Degree n, radicand x: x^(1/n); for a negative x and an odd integer n, −((−x)^(1/n)), the real
+// root that pow() does not find.
+double nthRootOf(double n, double x)
 {
-    return viaDouble(arguments, sqrtOf);
+    return x < 0 && std::fabs(std::fmod(n, 2.0)) == 1.0 ? -std::pow(-x, 1.0 / n) : std::pow(x, 1.0 / n);
 }
 
-std::optional<Value> NthRootFunction::evaluate(const QList<Value> &arguments, Context &)
+// Base b, value x: log2(x) / log2(b); NaN in base 1.
+double logOf(double b, double x)
 {
-    const Decimal *degree = number(arguments, 0);
-    const Decimal *radicand = number(arguments, 1);
-    if (!degree || !radicand)
-        return std::nullopt;
-    const double n = degree->toDouble();
-    const double x = radicand->toDouble();
-    // An odd degree has a real root of a negative radicand, which pow() does not find.
-    const double root =
-        x < 0 && std::fabs(std::fmod(n, 2.0)) == 1.0 ? -std::pow(-x, 1.0 / n) : std::pow(x, 1.0 / n);
-    return withNumber(arguments.front(), fromDouble(root));
+    const double baseLog = std::log2(b);
+    return baseLog == 0 ? std::numeric_limits<double>::quiet_NaN() : std::log2(x) / baseLog;
 }
 
-std::optional<Value> CbrtFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDouble(arguments, cbrtOf);
-}
+using Kind = MathematicalKind;
 
-std::optional<Value> AbsFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDecimal(arguments, absOf);
-}
+constexpr MathematicalFunctionRow kRows[] = {
+    {"sqrt", "sqrt.variants", Kind::Double, sqrtOf},
+    {"root", nullptr, Kind::TwoDoubles, nthRootOf},
+    {"cbrt", "cbrt.variants", Kind::Double, cbrtOf},
+    {"abs", nullptr, Kind::Decimal, absOf},
+    {"log", nullptr, Kind::TwoDoubles, logOf},
+    {"ln", nullptr, Kind::Double, lnOf},
+    {"fact", nullptr, Kind::Decimal, dm::factorial},
+    {"sin", nullptr, Kind::Angle, sinOf},
+    {"cos", nullptr, Kind::Angle, cosOf},
+    {"tan", nullptr, Kind::Angle, tanOf},
+    {"arcsin", nullptr, Kind::InverseAngle, dm::arcsin},
+    {"arccos", nullptr, Kind::InverseAngle, dm::arccos},
+    {"arctan", nullptr, Kind::InverseAngle, arctanOf},
+    {"sinh", nullptr, Kind::Decimal, dm::sinh},
+    {"cosh", nullptr, Kind::Decimal, dm::cosh},
+    {"tanh", nullptr, Kind::Decimal, dm::tanh},
+    {"round", nullptr, Kind::Decimal, roundOf},
+    {"ceil", nullptr, Kind::Double, ceilOf},
+    {"floor", nullptr, Kind::Double, floorOf},
+};
 
-std::optional<Value> LogFunction::evaluate(const QList<Value> &arguments, Context &)
+constexpr bool formulaFitsKind(const MathematicalFunctionRow &row)
 {
-    const Decimal *base = number(arguments, 0);
-    const Decimal *x = number(arguments, 1);
-    if (!base || !x)
-        return std::nullopt;
-    const double baseLog = std::log2(base->toDouble());
-    const Decimal result =
-        baseLog == 0 ? Decimal::notANumber() : fromDouble(std::log2(x->toDouble()) / baseLog);
-    return withNumber(arguments.front(), result);
+    switch (row.kind) {
+    case Kind::Double:
+    case Kind::Angle:
+        return std::holds_alternative<DoubleFormula>(row.formula);
+    case Kind::Decimal:
+    case Kind::InverseAngle:
+        return std::holds_alternative<DecimalFormula>(row.formula);
+    case Kind::TwoDoubles:
+        return std::holds_alternative<TwoDoublesFormula>(row.formula);
+    }
+    return false;
 }
+static_assert(std::ranges::all_of(kRows, formulaFitsKind), "a row's formula does not fit its kind");
 
-std::optional<Value> LnFunction::evaluate(const QList<Value> &arguments, Context &)
+// The evaluators, one per kind.
+
+std::optional<Value> ofDouble(const QList<Value> &arguments, DoubleFormula formula)
 {
     const Decimal *x = number(arguments, 0);
     if (!x)
         return std::nullopt;
-    const Decimal result = x->isZero() ? Decimal::notANumber() : fromDouble(std::log(x->toDouble()));
-    return withNumber(arguments.front(), result);
+    return withNumber(arguments.front(), fromDouble(formula(x->toDouble())));
 }
 
-std::optional<Value> FactorialFunction::evaluate(const QList<Value> &arguments, Context &)
+std::optional<Value> ofDecimal(const QList<Value> &arguments, DecimalFormula formula)
 {
-    return viaDecimal(arguments, dm::factorial);
+    const Decimal *x = number(arguments, 0);
+    if (!x)
+        return std::nullopt;
+    return withNumber(arguments.front(), formula(*x));
 }
 
-std::optional<Value> DirectTrigonometricFunction::evaluateAngle(const QList<Value> &arguments,
-                                                                Context &context, double (*function)(double))
+std::optional<Value> ofTwoDoubles(const QList<Value> &arguments, TwoDoublesFormula formula)
+{
+    const Decimal *first = number(arguments, 0);
+    const Decimal *second = number(arguments, 1);
+    if (!first || !second)
+        return std::nullopt;
+    return withNumber(arguments.front(), fromDouble(formula(first->toDouble(), second->toDouble())));
+}
+
+std::optional<Value> ofAngle(const QList<Value> &arguments, Context &context, UnitConverter &angles,
+                             DoubleFormula formula)
 {
     if (!number(arguments, 0))
         return std::nullopt;
     const Value &argument = arguments.front();
     const Value angle = argument.withUnitIfMissing(degreeUnitId);
-    const std::optional<Value> radians = m_unitConverter.convert(angle, radianUnitId, context);
+    const std::optional<Value> radians = angles.convert(angle, radianUnitId, context);
     if (!radians)
         return std::nullopt;
     const Decimal *x = radians->decimal();
     if (!x)
         return std::nullopt;
-    return withNumber(argument.without(keys::unit), fromDouble(function(x->toDouble())));
+    return withNumber(argument.without(keys::unit), fromDouble(formula(x->toDouble())));
 }
 
-std::optional<Value> SinFunction::evaluate(const QList<Value> &arguments, Context &context)
-{
-    return evaluateAngle(arguments, context, sinOf);
-}
-
-std::optional<Value> CosFunction::evaluate(const QList<Value> &arguments, Context &context)
-{
-    return evaluateAngle(arguments, context, cosOf);
-}
-
-std::optional<Value> TanFunction::evaluate(const QList<Value> &arguments, Context &context)
-{
-    return evaluateAngle(arguments, context, tanOf);
-}
-
-std::optional<Value> InverseTrigonometricFunction::evaluateAngle(const QList<Value> &arguments,
-                                                                 Context &context,
-                                                                 Decimal (*radians)(const Decimal &))
+std::optional<Value> toAngle(const QList<Value> &arguments, Context &context, UnitConverter &angles,
+                             DecimalFormula radians)
 {
     const Decimal *x = number(arguments, 0);
     if (!x)
         return std::nullopt;
     const Value angle =
         withNumber(arguments.front().with(IsEquatable(radianUnitId), keys::unit), radians(*x));
-    if (std::optional<Value> degrees = m_unitConverter.convert(angle, degreeUnitId, context))
+    if (std::optional<Value> degrees = angles.convert(angle, degreeUnitId, context))
         return degrees;
     return angle;
 }
 
-std::optional<Value> ArcsinFunction::evaluate(const QList<Value> &arguments, Context &context)
+} // namespace
+
+std::span<const MathematicalFunctionRow> mathematicalFunctions()
 {
-    return evaluateAngle(arguments, context, dm::arcsin);
+    return kRows;
 }
 
-std::optional<Value> ArccosFunction::evaluate(const QList<Value> &arguments, Context &context)
+MathematicalFunction::MathematicalFunction(const MathematicalFunctionRow &row, QStringList phrases,
+                                           UnitConverter &unitConverter)
+    : Function(QString::fromLatin1(row.id), std::move(phrases)), m_row(row), m_unitConverter(unitConverter)
 {
-    return evaluateAngle(arguments, context, dm::arccos);
 }
 
-std::optional<Value> ArctanFunction::evaluate(const QList<Value> &arguments, Context &context)
+std::optional<Value> MathematicalFunction::evaluate(const QList<Value> &arguments, Context &context)
 {
-    return evaluateAngle(arguments, context, arctanOf);
+    switch (m_row.kind) {
+    case Kind::Double:
+        return ofDouble(arguments, std::get<DoubleFormula>(m_row.formula));
+    case Kind::Decimal:
+        return ofDecimal(arguments, std::get<DecimalFormula>(m_row.formula));
+    case Kind::TwoDoubles:
+        return ofTwoDoubles(arguments, std::get<TwoDoublesFormula>(m_row.formula));
+    case Kind::Angle:
+        return ofAngle(arguments, context, m_unitConverter, std::get<DoubleFormula>(m_row.formula));
+    case Kind::InverseAngle:
+        return toAngle(arguments, context, m_unitConverter, std::get<DecimalFormula>(m_row.formula));
+    }
+    return std::nullopt;
 }
 
-std::optional<Value> SinhFunction::evaluate(const QList<Value> &arguments, Context &)
+std::optional<int> MathematicalFunction::argumentCount() const
 {
-    return viaDecimal(arguments, dm::sinh);
-}
-
-std::optional<Value> CoshFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDecimal(arguments, dm::cosh);
-}
-
-std::optional<Value> TanhFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDecimal(arguments, dm::tanh);
-}
-
-std::optional<Value> RoundFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDecimal(arguments, roundOf);
-}
-
-std::optional<Value> CeilFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDouble(arguments, ceilOf);
-}
-
-std::optional<Value> FloorFunction::evaluate(const QList<Value> &arguments, Context &)
-{
-    return viaDouble(arguments, floorOf);
+    return m_row.kind == Kind::TwoDoubles ? 2 : 1;
 }
 
 } // namespace zalt

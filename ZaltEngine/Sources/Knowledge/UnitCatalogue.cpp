@@ -22,7 +22,7 @@ const QString kPlaceholder = QStringLiteral("%@");
 struct Ratio {
     enum Kind { None, Exact, Double, Seconds } kind = None;
     const char16_t *text = nullptr;        // Exact: the decimal text, read exactly
-    double number = 0;                     // Double: through the platform's double conversion
+    double number = 0;                     // Double: through Decimal::fromDouble
     const Decimal &(*seconds)() = nullptr; // Seconds: a shared TimeCounts constant
 };
 

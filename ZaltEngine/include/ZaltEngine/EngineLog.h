@@ -2,5 +2,5 @@
 
 #include <QLoggingCategory>
 
-// The engine's log: subsystem "com.velmor.ZaltEngine", category "ZaltEngine".
+// The engine library's one log category, "zalt.engine" (the rule "zalt.*" selects every library's).
 Q_DECLARE_LOGGING_CATEGORY(lcZaltEngine)

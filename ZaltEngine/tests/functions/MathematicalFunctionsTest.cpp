@@ -202,7 +202,11 @@ TEST_F(MathematicalFunctionsTest, InverseTrigonometricInDegrees)
 TEST(TrigonometryWithoutAngleUnits, FallsBackToRadians)
 {
     UnitConverter converter;
-    ArcsinFunction arcsin(converter, QStringLiteral("arcsin"), {});
+    const auto rows = mathematicalFunctions();
+    const auto row =
+        std::ranges::find_if(rows, [](const auto &candidate) { return qstrcmp(candidate.id, "arcsin") == 0; });
+    ASSERT_NE(row, rows.end());
+    MathematicalFunction arcsin(*row, {}, converter);
     Context context;
     EXPECT_TRUE(hasRoundedNumber(arcsin.evaluate({number("1")}, context), 30,
                                  dec("1.570796326794896619231321691640"), kRadian));

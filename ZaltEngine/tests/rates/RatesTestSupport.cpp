@@ -10,7 +10,7 @@ std::atomic<LogCapture *> g_capture{nullptr};
 
 LogCapture::LogCapture(std::weak_ptr<enginetest::MainLoop> loop) : m_loop(std::move(loop))
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("com.velmor.ZaltEngine.*=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("zalt.engine=true"));
     g_capture = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }

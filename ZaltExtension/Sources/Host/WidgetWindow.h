@@ -16,7 +16,7 @@ namespace zaltextension {
 
 class TodayViewController;
 
-// The widget's home on a Linux desktop, where no notification centre hosts widgets: a small
+// The widget's home, since the desktop has no widget host of its own to put it in: a small
 // frameless window, a rounded panel with a soft shadow where the display can show translucent
 // windows (a plain opaque panel otherwise), holding the widget inside the margins it asks for.
 //

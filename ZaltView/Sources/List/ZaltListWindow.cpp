@@ -2,6 +2,7 @@
 
 #include "ZaltView/Compositing.h"
 #include "List/ListLook.h"
+#include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CleanFrameView.h"
 #include "ZaltView/FilterView.h"
 #include "ZaltView/FilterableListView.h"
@@ -10,14 +11,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QVBoxLayout>
 
 namespace zaltview {
 
 namespace {
-
-Q_LOGGING_CATEGORY(listWindowLog, "ZaltView")
 
 // Between the frame's outline and the list, so that the list's corners stay inside the rounded frame.
 constexpr int framePadding = 3;
@@ -34,7 +32,7 @@ ZaltListWindow::ZaltListWindow()
     } else {
         static bool told = false;
         if (!told) {
-            qCInfo(listWindowLog)
+            qCInfo(lcZaltView)
                 << "No compositing manager runs: the list window is drawn without its shadow";
             told = true;
         }

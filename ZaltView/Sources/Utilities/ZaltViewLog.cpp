@@ -1,3 +1,3 @@
 #include "Utilities/ZaltViewLog.h"
 
-Q_LOGGING_CATEGORY(lcZaltView, "com.velmor.ZaltView")
+Q_LOGGING_CATEGORY(lcZaltView, "zalt.view")

@@ -27,8 +27,8 @@ class CalculatorView;
 // that moment; the view's own size and scroll position play no part. Main thread only.
 class CalculatorPrintOperation {
 public:
-    // Page settings, after the platform's usual defaults: A4 portrait, margins of 72 points left
-    // and right and 90 points top and bottom, each page's content centred vertically.
+    // Page settings, by default A4 portrait, margins of 72 points left and right and 90 points top
+    // and bottom, each page's content centred vertically.
     struct PrintInfo {
         QPageLayout pageLayout;
         bool verticallyCentered = true;
