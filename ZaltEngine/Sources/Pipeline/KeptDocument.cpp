@@ -61,6 +61,7 @@ void KeptDocument::begin(const QList<QString> &lines, const Dictionary &startDat
     }
     m_next.clear();
     m_next.reserve(static_cast<size_t>(lines.size()));
+    m_movedIndex = -1;
     m_nextStartData = startData;
     m_lineCount = lines.size();
     m_prefix = 0;
@@ -129,8 +130,12 @@ const KeptDocument::Line *KeptDocument::take(qsizetype index, const IsEquatable 
         mark(m_prevResultId, true);
         mark(m_grandTotalId, true);
     } else {
-        mark(m_prevResultId, !(m_next[index - 1].result.value == m_lines[kept - 1].result.value));
-        mark(m_grandTotalId, !sameEntry(grandTotal, m_lines[kept - 1].grandTotal));
+        // A kept line taken whole has left m_lines; what the next line compares with was saved.
+        const bool moved = kept - 1 == m_movedIndex;
+        const Value &keptValue = moved ? m_movedValue : m_lines[kept - 1].result.value;
+        const IsEquatable &keptTotal = moved ? m_movedTotal : m_lines[kept - 1].grandTotal;
+        mark(m_prevResultId, !(m_next[index - 1].result.value == keptValue));
+        mark(m_grandTotalId, !sameEntry(grandTotal, keptTotal));
     }
     mark(m_prevResultsId, !(m_valuesSame && index == kept));
 
@@ -158,33 +163,38 @@ void KeptDocument::finishLine(qsizetype index, const QString &text, const Calcul
                               const IsEquatable &grandTotal, bool totalReadNothing)
 {
     const qsizetype kept = keptIndex(index);
+    if (taken) {
+        // It wrote what it wrote in the kept run. The kept line moves on whole.
+        Line &keptLine = m_lines[kept];
+        for (const int id : keptLine.updates)
+            mark(id, false);
+        m_valuesSame = m_valuesSame && kept == index;
+        m_movedIndex = kept;
+        m_movedValue = keptLine.result.value;
+        m_movedTotal = keptLine.grandTotal;
+        keptLine.grandTotal = grandTotal;
+        keptLine.totalReadNothing = totalReadNothing;
+        m_next.push_back(std::move(keptLine));
+        return;
+    }
+
     Line line;
     line.text = text;
-    if (taken) {
-        Line &keptLine = m_lines[kept];
-        line.result = keptLine.result;
-        line.dependencies = std::move(keptLine.dependencies);
-        line.updates = std::move(keptLine.updates);
-        // It wrote what it wrote in the kept run.
-        for (const int id : line.updates)
-            mark(id, false);
-    } else {
-        line.result = result;
-        line.result.extensionsLog.clear();
-        line.dependencies = idsOf(result.dependencies);
-        line.updates = idsOf(result.updates);
-        if (kept >= 0) {
-            const Dictionary &keptUpdates = m_lines[kept].result.updates;
-            for (auto it = keptUpdates.cbegin(); it != keptUpdates.cend(); ++it)
-                mark(idOf(it.key()), true);
-            for (auto it = result.updates.cbegin(); it != result.updates.cend(); ++it) {
-                const IsEquatable *before = keptUpdates.find(it.key());
-                mark(idOf(it.key()), !before || !sameEntry(*before, it.value()));
-            }
-        } else {
-            for (const int id : line.updates)
-                mark(id, true);
+    line.result = result;
+    line.result.extensionsLog.clear();
+    line.dependencies = idsOf(result.dependencies);
+    line.updates = idsOf(result.updates);
+    if (kept >= 0) {
+        const Dictionary &keptUpdates = m_lines[kept].result.updates;
+        for (auto it = keptUpdates.cbegin(); it != keptUpdates.cend(); ++it)
+            mark(idOf(it.key()), true);
+        for (auto it = result.updates.cbegin(); it != result.updates.cend(); ++it) {
+            const IsEquatable *before = keptUpdates.find(it.key());
+            mark(idOf(it.key()), !before || !sameEntry(*before, it.value()));
         }
+    } else {
+        for (const int id : line.updates)
+            mark(id, true);
     }
     m_valuesSame = m_valuesSame && kept == index && m_lines[kept].result.value == result.value;
     line.grandTotal = grandTotal;

@@ -57,6 +57,7 @@ public:
     void forget()
     {
         m_lines.clear();
+        m_movedIndex = -1;
         m_prefix = 0;
         m_suffix = 0;
     }
@@ -93,6 +94,10 @@ private:
     bool m_valuesSame = false;
     bool m_startPrevResultChanged = false;
     bool m_startTotalChanged = false;
+    // The last kept line taken whole (moved to m_next), with its value and grand total.
+    qsizetype m_movedIndex = -1;
+    Value m_movedValue;
+    IsEquatable m_movedTotal;
 };
 
 } // namespace zalt
