@@ -289,14 +289,20 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
         return std::move(*hit);
     }
 
+    // The line works on the run's data in place; its writes are its updates, which the run's
+    // context takes below. Not the global context's: scripts may write that during the line.
     Context lineContext;
-    lineContext.add(context.data(), false);
+    if (&context != m_context.get())
+        lineContext.borrowData(context);
+    else
+        lineContext.add(context.data(), false);
 
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
     const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
     const AttributedText text = evaluated.attributedText();
     const FormattedValue formatted = format(value, lineContext);
+    lineContext.returnData();
 
     context.add(lineContext.updates(), false);
     context.addDependencies(lineContext.dependencies());

@@ -55,6 +55,17 @@ public:
     const Dictionary &dependencies() const;
     bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
 
+    // A line's context works on its document's data in place instead of on a copy, which its
+    // first write would make (a whole document's variables for every assignment line).
+    // borrowData() moves `lender`'s data into this context, which must have none; returnData()
+    // gives it back and leaves this context without data. The lender must not be used in
+    // between. Writes that are also updates
+    // stay in it (the lender applies the updates afterwards anyway); before any other write
+    // (one without update registration, a removal) the lender's data is set apart, so that it
+    // gets back what it lent plus the updates, as it would from a copy.
+    void borrowData(Context &lender);
+    void returnData();
+
     // A new context with a copy of this one's data only.
     std::shared_ptr<Context> copyContext() const;
 
@@ -115,6 +126,12 @@ public:
 
 private:
     void notify();
+    // Before a data write that is not also an update: the lender's data goes apart from ours.
+    void setLenderApart()
+    {
+        if (m_lender && !m_lenderData)
+            m_lenderData = m_data;
+    }
     // Merges the dependencies added since the last read; safe from concurrent readers.
     void mergePendingDependencies() const;
 
@@ -127,6 +144,8 @@ private:
     mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
     quint64 m_dependencyRecordings = 0;
+    Context *m_lender = nullptr;
+    std::optional<Dictionary> m_lenderData;
 };
 
 using ContextPtr = std::shared_ptr<Context>;
