@@ -139,33 +139,50 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
     // (a detector finds the same phrases whatever order they were added in).
     StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
     const Dictionary &data = context.data();
-    qsizetype count = 0;
     // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
     const bool simplified = words.simplifiedWordRangesDetection();
-    bool extends = m_detector.has_value() && &m_detector->stringRangeDetector() == &words && !simplified &&
-                   !m_simplifiedNames;
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
-            continue;
-        extends = extends && (count >= m_keys.size() || m_keys.at(count) == it.key());
-        ++count;
-    }
-    if (count == 0)
-        return {};
-
-    if (!extends || count < m_keys.size()) {
-        m_keys.clear();
-        m_detector.emplace(words);
-    }
-    if (count > m_keys.size()) {
-        qsizetype index = 0;
-        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+    const bool reusable =
+        m_detector.has_value() && &m_detector->stringRangeDetector() == &words && !simplified && !m_simplifiedNames;
+    if (reusable && data.extendsKeys(m_stamp)) {
+        // The same store with keys only added since the last line (a run lends its data to
+        // each line): only those are looked at.
+        for (auto it = data.iteratorAt(m_stamp.size); it != data.cend(); ++it) {
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
-                continue;
-            if (index++ < m_keys.size())
                 continue;
             m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
             m_keys.append(it.key());
+        }
+        m_stamp = data.keysStamp();
+        if (m_keys.isEmpty())
+            return {};
+    } else {
+        qsizetype count = 0;
+        bool extends = reusable;
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                continue;
+            extends = extends && (count >= m_keys.size() || m_keys.at(count) == it.key());
+            ++count;
+        }
+        if (!extends || count < m_keys.size()) {
+            m_keys.clear();
+            m_detector.emplace(words);
+        }
+        if (count > m_keys.size()) {
+            qsizetype index = 0;
+            for (auto it = data.cbegin(); it != data.cend(); ++it) {
+                if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                    continue;
+                if (index++ < m_keys.size())
+                    continue;
+                m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
+                m_keys.append(it.key());
+            }
+        }
+        m_stamp = data.keysStamp();
+        if (count == 0) {
+            m_simplifiedNames = simplified;
+            return {};
         }
     }
     m_simplifiedNames = simplified;

@@ -94,6 +94,8 @@ private:
     std::optional<PhraseDetector<QString>> m_detector;
     // The detector was made in the set-up's simplified word mode.
     bool m_simplifiedNames = false;
+    // The data's keys when the detector was last brought up to date.
+    Dictionary::KeysStamp m_stamp;
 };
 
 } // namespace zalt
