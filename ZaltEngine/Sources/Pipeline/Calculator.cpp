@@ -66,6 +66,29 @@ bool isPercentage(const Value &value)
     return unit && *unit == QLatin1String("percent");
 }
 
+// The calculation the document run on this thread belongs to: once it is superseded the line
+// under way stops between its steps too, not only at the next line.
+thread_local const CancellableOperation *t_operation = nullptr;
+
+bool superseded()
+{
+    return t_operation && t_operation->isCancelled();
+}
+
+class OperationScope {
+public:
+    explicit OperationScope(const CancellableOperation *operation) : m_previous(t_operation)
+    {
+        t_operation = operation;
+    }
+    ~OperationScope() { t_operation = m_previous; }
+    OperationScope(const OperationScope &) = delete;
+    OperationScope &operator=(const OperationScope &) = delete;
+
+private:
+    const CancellableOperation *m_previous;
+};
+
 QLocale userLocale()
 {
     // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's language:
@@ -200,6 +223,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                                             const CancellableOperation *operation)
 {
     Context &c = *context;
+    const OperationScope scope(operation);
     ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
@@ -232,7 +256,13 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             c.add(keptLine->result.updates, false);
             c.addDependencies(keptLine->result.dependencies);
         } else {
-            result.lines.append(calculateLine(lines.at(i), c));
+            Result calculated = calculateLine(lines.at(i), c);
+            // Stopped within the line: no result of it is shown, kept or cached.
+            if (operation && operation->isCancelled()) {
+                kept.end();
+                return result;
+            }
+            result.lines.append(std::move(calculated));
         }
         const Result &lineResult = result.lines.back();
         const Value &value = lineResult.value;
@@ -303,6 +333,9 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
     const AttributedText text = evaluated.attributedText();
     const FormattedValue formatted = format(value, lineContext);
     lineContext.returnData();
+    // What a superseded line made may be partial: not worth a cache entry, nor shown.
+    if (superseded())
+        return Result();
 
     context.add(lineContext.updates(), false);
     context.addDependencies(lineContext.dependencies());
@@ -326,8 +359,11 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
-    for (const auto &entry : m_parts->extractors.entries())
+    for (const auto &entry : m_parts->extractors.entries()) {
+        if (superseded())
+            break;
         extractions.append(entry.item->extract(text, context));
+    }
     return m_parts->stringExtractor.elementList(text, extractions);
 }
 
@@ -336,7 +372,7 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    for (int i = startEvaluatorIndex; i < count; ++i) {
+    for (int i = startEvaluatorIndex; i < count && !superseded(); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         if (std::optional<ElementList> rewritten = m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))
             current = MutableElementList(*rewritten);

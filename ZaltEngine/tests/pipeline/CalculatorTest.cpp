@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -170,29 +171,68 @@ TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
     EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
 }
 
-TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
+TEST_F(CalculatorTest, CancellationBeforeTheFirstLineGivesNothing)
 {
-    const QString text = QStringLiteral("1\n2\n3");
-    {
-        CancelAfter before(0);
-        std::lock_guard lock(calculator->engineLock());
-        const auto result = calculator->calculate(text, std::make_shared<Context>(), before);
-        EXPECT_TRUE(result.lines.isEmpty());
-        EXPECT_TRUE(result.context->data().isEmpty());
-    }
-    {
-        CancelAfter during(2);
-        auto context = std::make_shared<Context>();
-        std::lock_guard lock(calculator->engineLock());
-        const auto result = calculator->calculate(text, context, during);
-        EXPECT_EQ(result.lines.size(), 2);
-        EXPECT_NE(result.context, context);
-        EXPECT_FALSE(context->grandTotalFormatted());
-    }
+    CancelAfter before(0);
+    std::lock_guard lock(calculator->engineLock());
+    const auto result = calculator->calculate(QStringLiteral("1\n2\n3"), std::make_shared<Context>(), before);
+    EXPECT_TRUE(result.lines.isEmpty());
+    EXPECT_TRUE(result.context->data().isEmpty());
 }
 
-// A run takes up the lines the run before it calculated when an edit did not reach them; what
-// it shows must be what a calculator that never saw the earlier text shows.
+// A calculation superseded while a line is under way stops within that line: the steps after
+// the moment it was cancelled do not run, the run ends without the line, and nothing partial
+// of it is cached for the next run.
+TEST_F(CalculatorTest, CancellationStopsWithinALine)
+{
+    struct Flag final : CancellableOperation {
+        bool cancelled = false;
+        bool isCancelled() const override { return cancelled; }
+    } operation;
+    // The first evaluator cancels on the line "4 * 5"; the last one notes every line it sees.
+    struct Canceller final : Evaluator {
+        Flag *flag = nullptr;
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        {
+            if (flag && elements.attributedText().compoundString().startsWith(QStringLiteral("4 * 5")))
+                flag->cancelled = true;
+            return std::nullopt;
+        }
+    };
+    struct Witness final : Evaluator {
+        QStringList seen;
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        {
+            seen << elements.attributedText().compoundString();
+            return std::nullopt;
+        }
+    };
+    auto canceller = std::make_unique<Canceller>();
+    auto witness = std::make_unique<Witness>();
+    Canceller *cancellerPointer = canceller.get();
+    Witness *witnessPointer = witness.get();
+    calculator->evaluators().add(std::move(canceller), std::numeric_limits<qint64>::min());
+    calculator->evaluators().add(std::move(witness), std::numeric_limits<qint64>::max());
+
+    const QString text = QStringLiteral("1 + 2\n4 * 5\n6");
+    cancellerPointer->flag = &operation;
+    {
+        auto context = std::make_shared<Context>();
+        std::lock_guard lock(calculator->engineLock());
+        const auto result = calculator->calculate(text, context, operation);
+        ASSERT_EQ(result.lines.size(), 1);
+        EXPECT_EQ(decimalOf(result.lines.at(0).value), QStringLiteral("3"));
+        EXPECT_FALSE(context->grandTotalFormatted());
+    }
+    EXPECT_FALSE(witnessPointer->seen.join(u'|').contains(QStringLiteral("4 * 5")));
+
+    cancellerPointer->flag = nullptr;
+    const auto again = calculate(text);
+    ASSERT_EQ(again.lines.size(), 3);
+    EXPECT_EQ(decimalOf(again.lines.at(1).value), QStringLiteral("20"));
+    EXPECT_EQ(decimalOf(again.lines.at(2).value), QStringLiteral("6"));
+}
+
 TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
 {
     const auto describe = [](const Calculator::MultilineResult &result) {
