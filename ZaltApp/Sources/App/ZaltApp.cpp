@@ -27,13 +27,13 @@
 #include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "WindowMenu.h"
-#include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CalculatorViewActions.h"
@@ -95,22 +95,8 @@ ZaltApp::~ZaltApp()
         m_docstash->setDelegate(nullptr);
     if (m_zaltEngine)
         m_zaltEngine->setDelegate({});
-    if (m_storageController)
-        m_storageController->setDelegate(nullptr);
-    if (m_mainWindowController)
-        m_mainWindowController->setDelegate(nullptr);
-    if (m_generalPreferences)
-        m_generalPreferences->setDelegate(nullptr);
-    if (m_updateController)
-        m_updateController->setDelegate(nullptr);
-    if (m_updateChecker)
-        m_updateChecker->setDelegate(nullptr);
-    if (m_menubarController)
-        m_menubarController->setDelegate(nullptr);
     if (m_popupListController && m_popupListController->filterableListView())
         m_popupListController->filterableListView()->setDelegate(nullptr);
-    if (m_zaltViewController)
-        m_zaltViewController->setDelegate(nullptr);
     if (m_mainWindow) {
         m_mainWindow->setCustomDelegate(nullptr);
         m_mainWindow->calculatorView()->setResultDelegate(nullptr);
@@ -127,28 +113,27 @@ AppController &ZaltApp::appController()
 
 void ZaltApp::buildAppController()
 {
-    auto controller = std::make_shared<AppController>();
-    controller->setZaltEngine(zaltEngine());
-    controller->setMainWindowController(&mainWindowController());
-    controller->setSettings(&settings());
-    controller->setPreferencesController(&preferencesWindowController());
-    controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
-    controller->setMenubarController(&menubarController());
-    controller->setAutostartHelper(&autostartHelper());
-    controller->setSavePanel(&savePanel());
-    controller->setOpenPanel(&openPanel());
-    controller->setCalculatorViewController(&zaltViewController());
-    controller->setStorageController(&storageController());
-    controller->setPopupListController(&popupListController());
-    controller->setDocumentListController(&documentListController());
-    controller->setServer(&server());
-    controller->setUpdateController(&updateController());
-    controller->setUpdateManager(&updateManager());
-    controller->setWindowModeController(&windowModeController());
-    controller->setApplicationActions(&applicationActions());
-    controller->setExtensionsUrl(extensionsUrl());
-    controller->setStoreFolder(m_storeFolder);
-    controller->setStateFolder(stateFolder());
+    AppController::Services services{
+        .zaltEngine = *zaltEngine(),
+        .settings = settings(),
+        .calculatorViewController = zaltViewController(),
+        .storageController = storageController(),
+        .popupListController = popupListController(),
+        .documentListController = documentListController(),
+        .extensionsUrl = extensionsUrl(),
+        .storeFolder = m_storeFolder,
+        .stateFolder = stateFolder(),
+    };
+    AppController::Shell shell{
+        .mainWindowController = mainWindowController(),
+        .windowModeController = windowModeController(),
+        .updateManager = updateManager(),
+        .applicationActions = applicationActions(),
+        .preferencesController = preferencesWindowController(),
+        .autostartHelper = autostartHelper(),
+        .server = server(),
+    };
+    auto controller = std::make_shared<AppController>(std::move(services), std::move(shell));
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
@@ -231,10 +216,10 @@ MainWindowController &ZaltApp::mainWindowController()
     return *m_mainWindowController;
 }
 
-ZaltViewController &ZaltApp::zaltViewController()
+zaltbridge::ZaltViewController &ZaltApp::zaltViewController()
 {
     if (!m_zaltViewController) {
-        m_zaltViewController = std::make_unique<ZaltViewController>();
+        m_zaltViewController = std::make_unique<zaltbridge::ZaltViewController>();
         m_zaltViewController->setCalculatorView(mainWindow().calculatorView());
         m_zaltViewController->setZaltEngine(zaltEngine());
     }

@@ -150,7 +150,7 @@ void MainWindowController::hideResultHint()
 
 // ---- Total line -------------------------------------------------------------------------------------
 
-void MainWindowController::zaltViewControllerDidCalculate(ZaltViewController *,
+void MainWindowController::zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *,
                                                           const zalt::ContextPtr &context)
 {
     if (context)
@@ -211,6 +211,11 @@ bool MainWindowController::openFile(const QString &path)
         m_delegate->mainWindowControllerWillReplaceText();
     m_window->calculatorView()->setText(zaltview::sanitizePasteboardString(text));
     return true;
+}
+
+void MainWindowController::setDelegate(MainWindowControllerDelegate *delegate)
+{
+    m_delegate = delegate;
 }
 
 } // namespace zaltapp

@@ -2,8 +2,9 @@
 
 #include "MainWindow.h"
 #include "MainWindowDelegate.h"
+#include "Platform/DelegatePointer.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewControllerDelegate.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -29,7 +30,7 @@ class MainWindowControllerDelegate;
 class MainWindowController : public QObject,
                              public MainWindowDelegate,
                              public zaltview::CalculatorViewResultsDelegate,
-                             public ZaltViewControllerDelegate {
+                             public zaltbridge::ZaltViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -50,11 +51,14 @@ public:
     void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
     // The calculator view controller of the window's calculator view, kept for the application
     // controller.
-    ZaltViewController *zaltViewController() const { return m_zaltViewController; }
-    void setZaltViewController(ZaltViewController *controller) { m_zaltViewController = controller; }
-    // The application controller; not owned. Without one, its notifications are dropped.
+    zaltbridge::ZaltViewController *zaltViewController() const { return m_zaltViewController; }
+    void setZaltViewController(zaltbridge::ZaltViewController *controller)
+    {
+        m_zaltViewController = controller;
+    }
+    // The application controller, held weakly. Without one, its notifications are dropped.
     MainWindowControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(MainWindowControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(MainWindowControllerDelegate *delegate);
 
     // Moves the window inside the visible area of its screen (the one under the window's centre, else
     // the window's own): the left and bottom edges first, then the right and top ones, so that a window
@@ -73,7 +77,7 @@ public:
     // the calculation has no grand total.
     void updateTotal(const zalt::Context &context);
     // ZaltViewControllerDelegate: after every applied calculation result, with the result's context.
-    void zaltViewControllerDidCalculate(ZaltViewController *controller,
+    void zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *controller,
                                         const zalt::ContextPtr &context) override;
 
     // MainWindowDelegate
@@ -103,8 +107,8 @@ private:
     QPointer<QMenu> m_exportMenu;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QFileDialog> m_savePanel;
-    ZaltViewController *m_zaltViewController = nullptr;
-    MainWindowControllerDelegate *m_delegate = nullptr;
+    zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
+    platform::DelegatePointer<MainWindowControllerDelegate> m_delegate;
     QMetaObject::Connection m_occlusionConnection;
 };
 

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "Platform/DelegatePointer.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewControllerDelegate.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 
 #include <QPointer>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-namespace zaltapp {
+namespace zaltbridge {
 
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
 // asynchronous calculation of the whole text after every edit; the engine keeps only the newest
@@ -85,7 +86,7 @@ private:
     void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
     void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange);
 
-    ZaltViewControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<ZaltViewControllerDelegate> m_delegate;
     QPointer<zaltview::CalculatorView> m_calculatorView;
     std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
     zalt::Dictionary m_dependencies;
@@ -96,4 +97,4 @@ private:
     QString m_latestText;
 };
 
-} // namespace zaltapp
+} // namespace zaltbridge

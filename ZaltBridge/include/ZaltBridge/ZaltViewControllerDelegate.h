@@ -2,12 +2,13 @@
 
 #include "ZaltEngine/Context.h"
 
-namespace zaltapp {
+namespace zaltbridge {
 
 class ZaltViewController;
 
-// Told by a ZaltViewController after each result it has put into its view. Not owned: the
-// delegate must outlive the controller or be cleared from it first. Main thread.
+// Told by a ZaltViewController after each result it has put into its view. Held weakly: a
+// delegate that is a QObject is forgotten when it is destroyed; any other must outlive the
+// controller or be cleared from it first. Main thread.
 class ZaltViewControllerDelegate {
 public:
     virtual ~ZaltViewControllerDelegate() = default;
@@ -18,4 +19,4 @@ public:
                                                 const zalt::ContextPtr &context) = 0;
 };
 
-} // namespace zaltapp
+} // namespace zaltbridge
