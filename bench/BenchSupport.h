@@ -53,8 +53,7 @@ inline QString distinctDocument(qsizetype count, int firstRepeat = 0)
 inline std::shared_ptr<zalt::Calculator> newCalculator()
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    auto calculator =
-        std::make_shared<zalt::Calculator>(zalt::CalculatorServices{nullptr, zalt::RatesFeedSettings(), nullptr});
+    auto calculator = std::make_shared<zalt::Calculator>();
     calculator->initialize();
     return calculator;
 }

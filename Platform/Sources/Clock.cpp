@@ -71,29 +71,4 @@ std::shared_ptr<FixedClock> makeFixedClock(const QString &now, const QString &zo
     return std::make_shared<FixedClock>(Date::fromDateTime(parsed), zone);
 }
 
-namespace {
-std::mutex &clockMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-std::shared_ptr<Clock> &clockSlot()
-{
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
-}
-} // namespace
-
-std::shared_ptr<Clock> defaultClock()
-{
-    std::lock_guard lock(clockMutex());
-    return clockSlot();
-}
-
-void setDefaultClock(std::shared_ptr<Clock> clock)
-{
-    std::lock_guard lock(clockMutex());
-    clockSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
-
 } // namespace platform

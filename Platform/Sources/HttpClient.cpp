@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -126,6 +127,42 @@ void HttpClient::download(const QUrl &url, const QString &destination, Completio
         if (transfer->completion)
             transfer->completion(result);
     });
+}
+
+void HttpClient::get(const QUrl &url, qint64 maxBytes, ReplyCompletion completion)
+{
+    const qint64 limit = std::min(maxBytes, m_maxBytes);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_manager->get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit, tooLarge](qint64 received, qint64) {
+                         if (received > limit && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, limit, tooLarge, alive = m_alive, completion = std::move(completion)] {
+                         reply->deleteLater();
+                         if (!*alive || !completion)
+                             return;
+                         Reply result;
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         if (*tooLarge)
+                             result.error = QStringLiteral("the reply is larger than %1 bytes").arg(limit);
+                         else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+                             result.error = QStringLiteral("HTTP status %1 (%2)")
+                                                .arg(status.toInt())
+                                                .arg(reply->errorString());
+                         else if (reply->error() != QNetworkReply::NoError)
+                             result.error = reply->errorString();
+                         else
+                             result.body = reply->readAll();
+                         completion(result);
+                     });
 }
 
 } // namespace platform

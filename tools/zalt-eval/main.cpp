@@ -111,18 +111,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zalt-eval: no extensions folder %s\n", qUtf8Printable(*extensionsFolder));
         return 2;
     }
+    // No feed addresses and no downloads: rates come only from --rates and --crypto.
+    zalt::ZaltEngineOptions options;
     if (!now.isEmpty() || !zone.isEmpty()) {
-        std::shared_ptr<platform::FixedClock> clock = platform::makeFixedClock(now, zone);
-        if (!clock) {
+        options.clock = platform::makeFixedClock(now, zone);
+        if (!options.clock) {
             std::fprintf(stderr, "zalt-eval: cannot read --now \"%s\" --tz \"%s\"\n", qUtf8Printable(now),
                          qUtf8Printable(zone));
             return 2;
         }
-        platform::setDefaultClock(std::move(clock));
     }
-    // No feed addresses: rates come only from --rates and --crypto.
-    const zalt::CalculatorBuild build = zalt::buildCalculator(
-        extensionsFolder, {}, zalt::CalculatorServices{nullptr, zalt::RatesFeedSettings(), nullptr});
+    const zalt::CalculatorBuild build = zalt::buildCalculator(extensionsFolder, {}, options);
     if (extensionsFolder)
         std::fputs(qUtf8Printable(build.log), stderr);
     const std::shared_ptr<zalt::Calculator> &calculator = build.calculator;

@@ -52,9 +52,4 @@ private:
 // Null when either does not parse.
 std::shared_ptr<FixedClock> makeFixedClock(const QString &now, const QString &zoneId);
 
-// The process-wide default clock (the system clock unless replaced, e.g. by a tool's
-// --now option). Replace it only before any engine is built.
-std::shared_ptr<Clock> defaultClock();
-void setDefaultClock(std::shared_ptr<Clock> clock);
-
 } // namespace platform

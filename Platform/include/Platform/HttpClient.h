@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <atomic>
@@ -11,7 +12,7 @@ class QNetworkAccessManager;
 
 namespace platform {
 
-// GET downloads into files, over Qt's network access manager.
+// GET requests into files or into memory, over Qt's network access manager.
 //
 // Threads: create, use and destroy a client on one thread that runs an event loop (the
 // engine's main thread); completions run on that thread, in a later turn of its loop, never
@@ -26,6 +27,13 @@ public:
         QString error;
     };
     using Completion = std::function<void(const Download &download)>;
+    struct Reply {
+        // The whole body, when the request succeeded; empty otherwise.
+        std::optional<QByteArray> body;
+        // Why it failed, for the log; empty on success.
+        QString error;
+    };
+    using ReplyCompletion = std::function<void(const Reply &reply)>;
 
     // A transfer that makes no progress for this long fails.
     static constexpr int kDefaultTimeoutMs = 60000;
@@ -43,6 +51,10 @@ public:
     // error, another status, a body larger than maxBytes(), a stalled transfer, or a file
     // that cannot be written. Redirects to addresses at least as safe are followed.
     void download(const QUrl &url, const QString &destination, Completion completion);
+
+    // GETs `url` into memory. Fails like download() does, and when the body is larger than
+    // `maxBytes` (at most maxBytes()).
+    void get(const QUrl &url, qint64 maxBytes, ReplyCompletion completion);
 
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }

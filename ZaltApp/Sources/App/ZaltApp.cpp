@@ -31,6 +31,8 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
+#include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
@@ -240,8 +242,14 @@ ZaltViewController &ZaltApp::zaltViewController()
 
 const std::shared_ptr<zalt::ZaltEngine> &ZaltApp::zaltEngine()
 {
-    if (!m_zaltEngine)
-        m_zaltEngine = std::make_shared<zalt::ZaltEngine>();
+    if (!m_zaltEngine) {
+        // The engine reads no settings and makes no network access of its own.
+        zalt::ZaltEngineOptions options = zalt::ZaltEngineOptions::fromSettings(settingsStore());
+        options.clock = std::make_shared<platform::SystemClock>();
+        options.httpClient = std::make_shared<platform::HttpClient>();
+        options.cacheFolder = cacheFolder();
+        m_zaltEngine = std::make_shared<zalt::ZaltEngine>(std::move(options));
+    }
     return m_zaltEngine;
 }
 

@@ -6,7 +6,6 @@
 #include "DocumentReport.h"
 #include "GeoNamesParser.h"
 #include "Platform/Clock.h"
-#include "RatesFeedSettings.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QLocale>
@@ -106,10 +105,10 @@ protected:
     // Each document's displayed results, line by line, with or without the test rates.
     static QList<QStringList> results(const QList<Document> &documents, bool withRates)
     {
-        auto calculator = std::make_shared<zalt::Calculator>(zalt::CalculatorServices{
-            std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1774684800),
-                                                   QTimeZone("Europe/Berlin")), // 2026-03-28 09:00
-            zalt::RatesFeedSettings(), nullptr});
+        zalt::ZaltEngineOptions options;
+        options.clock = std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1774684800),
+                                                               QTimeZone("Europe/Berlin")); // 2026-03-28 09:00
+        auto calculator = std::make_shared<zalt::Calculator>(options);
         calculator->initialize();
         if (withRates) {
             for (const auto &[file, crypto] :

@@ -78,11 +78,11 @@ QString evaluateExtensionScripts(Calculator &calculator, const QString &folder)
 }
 
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate, CalculatorServices services)
+                                const std::weak_ptr<CalculatorDelegate> &delegate, const ZaltEngineOptions &options)
 {
     CalculatorBuild build;
     build.log = QStringLiteral("Initialization...\n");
-    build.calculator = std::make_shared<Calculator>(std::move(services));
+    build.calculator = std::make_shared<Calculator>(options);
     build.calculator->initialize();
 
     if (extensionsFolder)

@@ -17,7 +17,7 @@ struct CalculatorBuild {
     QString log;
 };
 
-// Builds a calculator with `services` on the calling thread: the twelve set-up steps, then every
+// Builds a calculator with `options` on the calling thread: the twelve set-up steps, then every
 // extension script of `extensionsFolder` (see extensionScripts()) evaluated in the calculator's
 // script context, then makes `delegate` the calculator's delegate. The delegate comes last, so
 // nothing a script changes in the global context is reported. A missing or unreadable folder gives no
@@ -28,7 +28,7 @@ struct CalculatorBuild {
 // may already write into the global context.
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
                                 const std::weak_ptr<CalculatorDelegate> &delegate = {},
-                                CalculatorServices services = {});
+                                const ZaltEngineOptions &options = {});
 
 // Evaluates every extension script of `folder` (see extensionScripts()) in the script context of
 // `calculator`, which has run its set-up, each under the engine-wide lock. Returns what the

@@ -43,7 +43,7 @@ public:
     void activateExtraFunctionality();
     void buildQuickTypeEngine(bool mainThread, QuickTypeEngineCallback callback);
     void shutDown();
-    void setCalculatorServices(CalculatorServices services) { m_services = std::move(services); }
+    explicit Impl(ZaltEngineOptions options) : m_options(std::move(options)) {}
 
     void calculatorGlobalContextUpdated(Context &context) override;
     void calculatorUpdated() override;
@@ -65,8 +65,8 @@ private:
     void tearDownWorker();
     static Result makeResult(const Calculator::MultilineResult &result);
 
-    // What every calculator is built with. Main thread.
-    CalculatorServices m_services;
+    // What every calculator is built with.
+    const ZaltEngineOptions m_options;
     mutable std::mutex m_delegateMutex;
     std::weak_ptr<ZaltEngineDelegate> m_delegate;
     // Replaced on the main thread, read by synchronous callers on theirs.
@@ -168,7 +168,7 @@ void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QStr
     const std::shared_ptr<ZaltWorker> worker = ZaltWorker::create(mainThread);
 
     if (mainThread) {
-        const CalculatorBuild build = buildCalculator(extensionsFolder, weak_from_this(), m_services);
+        const CalculatorBuild build = buildCalculator(extensionsFolder, weak_from_this(), m_options);
         worker->setCalculator(build.calculator);
         m_worker.store(worker);
         if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
@@ -181,9 +181,8 @@ void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QStr
 
     // Requests made during the build wait for it; synchronous ones get no lines meanwhile.
     m_worker.store(worker);
-    QThreadPool::globalInstance()->start([engine = shared_from_this(), worker, extensionsFolder,
-                                          services = m_services] {
-        const CalculatorBuild build = buildCalculator(extensionsFolder, engine, services);
+    QThreadPool::globalInstance()->start([engine = shared_from_this(), worker, extensionsFolder] {
+        const CalculatorBuild build = buildCalculator(extensionsFolder, engine, engine->m_options);
         worker->setCalculator(build.calculator);
         postToMainThread([weakEngine = std::weak_ptr<Impl>(engine), worker, build] {
             if (const std::shared_ptr<Impl> engine = weakEngine.lock())
@@ -277,7 +276,7 @@ void ZaltEngine::Impl::calculatorUpdated()
 
 // ZaltEngine
 
-ZaltEngine::ZaltEngine() : d(std::make_shared<Impl>())
+ZaltEngine::ZaltEngine(ZaltEngineOptions options) : d(std::make_shared<Impl>(std::move(options)))
 {
 }
 
@@ -337,11 +336,6 @@ std::shared_ptr<Calculator> ZaltEngineAccess::calculator(const ZaltEngine &engin
 {
     const std::shared_ptr<ZaltWorker> worker = engine.d->worker();
     return worker ? worker->calculator() : nullptr;
-}
-
-void ZaltEngineAccess::setCalculatorServices(ZaltEngine &engine, CalculatorServices services)
-{
-    engine.d->setCalculatorServices(std::move(services));
 }
 
 QString ZaltEngineAccess::welcomeSample(const Localizer &localizer)

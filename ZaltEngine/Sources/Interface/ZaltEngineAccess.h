@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Calculator.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <memory>
 
 namespace zalt {
 
+class Calculator;
 class Localizer;
 class ZaltWorker;
 
@@ -17,8 +17,6 @@ public:
     static std::shared_ptr<ZaltWorker> worker(const ZaltEngine &engine);
     // The current worker's calculator; null before the first build and during a background build.
     static std::shared_ptr<Calculator> calculator(const ZaltEngine &engine);
-    // What the engine's next builds give their calculators. Main thread.
-    static void setCalculatorServices(ZaltEngine &engine, CalculatorServices services);
     // The welcome sample as `localizer` finds it.
     static QString welcomeSample(const Localizer &localizer);
 };

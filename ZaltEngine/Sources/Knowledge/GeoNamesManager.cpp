@@ -9,11 +9,6 @@
 
 namespace zalt {
 
-GeoNamesManager::GeoNamesManager()
-    : GeoNamesManager(std::make_shared<GeoNamesService>(GeoNamesSettings::read()))
-{
-}
-
 GeoNamesManager::GeoNamesManager(std::shared_ptr<GeoNamesService> service) : m_service(std::move(service))
 {
 }

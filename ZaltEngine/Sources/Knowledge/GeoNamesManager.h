@@ -35,8 +35,6 @@ public:
 
     static constexpr std::chrono::milliseconds kLookupDelay{500};
 
-    // A service made from the application's settings.
-    GeoNamesManager();
     explicit GeoNamesManager(std::shared_ptr<GeoNamesService> service);
     ~GeoNamesManager();
     GeoNamesManager(const GeoNamesManager &) = delete;

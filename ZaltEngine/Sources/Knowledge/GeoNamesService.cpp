@@ -1,17 +1,14 @@
 #include "GeoNamesService.h"
 
+#include "Platform/HttpClient.h"
 #include "ZaltEngine/EngineLog.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QUrlQuery>
 #include <QtEndian>
@@ -27,20 +24,17 @@ void logFailure(const QString &description)
     qCWarning(lcZaltEngine, "Request failed with error: %s", qUtf8Printable(description));
 }
 
-// The reply's JSON object, or empty after logging why there is none. The service reports its
-// own errors (unknown account, exhausted credits) as a "status" object with a "message".
-std::optional<QJsonObject> replyObject(QNetworkReply &reply)
+// The JSON object of a reply's body, or empty after logging why there is none. The service
+// reports its own errors (unknown account, exhausted credits) as a "status" object with a
+// "message".
+std::optional<QJsonObject> replyObject(const platform::HttpClient::Reply &reply)
 {
-    if (reply.property("tooLarge").toBool()) {
-        logFailure(QStringLiteral("the reply is larger than %1 bytes").arg(GeoNamesService::kMaxReplyBytes));
-        return std::nullopt;
-    }
-    if (reply.error() != QNetworkReply::NoError) {
-        logFailure(reply.errorString());
+    if (!reply.body) {
+        logFailure(reply.error);
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*reply.body, &error);
     if (error.error != QJsonParseError::NoError) {
         logFailure(QStringLiteral("the reply is no JSON: ") + error.errorString());
         return std::nullopt;
@@ -75,11 +69,6 @@ GeoNamesSettings GeoNamesSettings::read(const QSettings &settings)
     return read;
 }
 
-GeoNamesSettings GeoNamesSettings::read()
-{
-    return read(QSettings());
-}
-
 QString hardwareSerialNumber(const QString &machineIdPath)
 {
     QFile file(machineIdPath);
@@ -104,16 +93,17 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
     return usernames.at(static_cast<qsizetype>(hash % static_cast<quint64>(usernames.size())));
 }
 
-GeoNamesService::GeoNamesService(GeoNamesSettings settings, const QString &serialNumber)
-    : m_baseUrl(std::move(settings.baseUrl)), m_username(chooseUsername(settings.usernames, serialNumber))
+GeoNamesService::GeoNamesService(GeoNamesSettings settings, std::shared_ptr<platform::HttpClient> httpClient,
+                                 const QString &serialNumber)
+    : m_baseUrl(std::move(settings.baseUrl)), m_username(chooseUsername(settings.usernames, serialNumber)),
+      m_httpClient(std::move(httpClient))
 {
 }
 
 GeoNamesService::~GeoNamesService()
 {
-    // Its replies are its children and go with it, without calling their completions.
-    if (m_network)
-        m_network->deleteLater();
+    // The client outlives the service: replies still under way complete without it.
+    m_replies->serviceAlive = false;
 }
 
 bool GeoNamesService::isAvailable() const
@@ -129,6 +119,8 @@ QString GeoNamesService::unavailableReason() const
             .arg(GeoNamesSettings::baseUrlKey);
     if (!m_username)
         return QStringLiteral("the setting \"%1\" names no account").arg(GeoNamesSettings::usernamesKey);
+    if (!m_httpClient)
+        return QStringLiteral("the program gave the engine no HTTP client");
     return {};
 }
 
@@ -166,37 +158,24 @@ QUrl GeoNamesService::timezoneUrl(const QString &lat, const QString &lng) const
                      {QStringLiteral("username"), m_username.value_or(QString())}});
 }
 
-void GeoNamesService::get(const QUrl &url, std::function<void(QNetworkReply &reply)> handle)
+void GeoNamesService::get(const QUrl &url, std::function<void(const std::optional<QJsonObject> &object)> handle)
 {
-    if (!m_network)
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
     ++m_replies->underWay;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxReplyBytes) {
-            reply->setProperty("tooLarge", true);
-            reply->abort();
-        }
-    });
-    // The connection's context is the reply: when the service goes first, its manager takes the
-    // reply along and the completion never runs. The completion may end the service's life, so
-    // the handler holds nothing of it but the shared count.
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [replies = m_replies, reply, handle = std::move(handle)] {
-                         reply->deleteLater();
-                         handle(*reply);
-                         --replies->underWay;
-                         if (replies->handled)
-                             replies->handled();
-                     });
+    // The completion may end the service's life, so the handler holds nothing of it but the
+    // shared count.
+    m_httpClient->get(url, kMaxReplyBytes,
+                      [replies = m_replies, handle = std::move(handle)](const platform::HttpClient::Reply &reply) {
+                          if (replies->serviceAlive)
+                              handle(replyObject(reply));
+                          --replies->underWay;
+                          if (replies->handled)
+                              replies->handled();
+                      });
 }
 
 void GeoNamesService::search(const QString &query, SearchCompletion completion)
 {
-    get(searchUrl(query), [completion = std::move(completion)](QNetworkReply &reply) {
-        const std::optional<QJsonObject> object = replyObject(reply);
+    get(searchUrl(query), [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
         if (!object) {
             completion(std::nullopt, std::nullopt);
             return;
@@ -213,8 +192,7 @@ void GeoNamesService::search(const QString &query, SearchCompletion completion)
 
 void GeoNamesService::timezone(const QString &lat, const QString &lng, TimezoneCompletion completion)
 {
-    get(timezoneUrl(lat, lng), [completion = std::move(completion)](QNetworkReply &reply) {
-        const std::optional<QJsonObject> object = replyObject(reply);
+    get(timezoneUrl(lat, lng), [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
         const QJsonValue identifier = object ? object->value(QStringLiteral("timezoneId")) : QJsonValue();
         completion(identifier.isString() ? std::optional<QString>(identifier.toString()) : std::nullopt);
     });

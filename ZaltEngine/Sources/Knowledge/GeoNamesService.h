@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QPointer>
+#include "ZaltEngine/ZaltEngineOptions.h"
+
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -8,30 +10,11 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QSettings;
+namespace platform {
+class HttpClient;
+}
 
 namespace zalt {
-
-// Where the place-name web service is and which of its accounts this installation uses.
-// Both come from the application's settings; nothing about an account is built in.
-struct GeoNamesSettings {
-    // The service's base address; "/searchJSON" and "/timezoneJSON" go below its path.
-    static inline const QString baseUrlKey = QStringLiteral("geoNamesBaseUrl");
-    // The service accounts (a list of names); each installation keeps to one of them.
-    static inline const QString usernamesKey = QStringLiteral("geoNamesUsernames");
-    static inline const QString defaultBaseUrl = QStringLiteral("https://secure.geonames.org");
-
-    QUrl baseUrl = QUrl(defaultBaseUrl);
-    QStringList usernames;
-
-    // The two keys of `settings`; a missing base address gives the default one, missing
-    // accounts none. Blank account names are dropped.
-    static GeoNamesSettings read(const QSettings &settings);
-    // The same from the application's own settings (QSettings()).
-    static GeoNamesSettings read();
-};
 
 // A text that stays the same for this computer: the machine identifier (/etc/machine-id, or
 // the file at `machineIdPath`) hashed with a key of this application, so that the identifier
@@ -44,11 +27,12 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
 
 // The GeoNames web service: a search for a place's coordinates and the time zone at a point.
 //
+// Requests go through the HTTP client it is given (none: nothing is sent, see isAvailable()).
+//
 // Threads: made on any thread; search() and timezone() are called on the main thread (the one
 // that owns the QCoreApplication), where the requests run and every completion is called, at
-// most once per request. The object may be destroyed on any thread; requests still under way
-// are then abandoned and their completions never run. Requests still under way when the
-// application object goes are abandoned with it.
+// most once per request. The object may be destroyed on any thread; the completions of requests
+// still under way then never run.
 //
 // Failures (no connection, an HTTP error, a reply that is no JSON object or larger than
 // kMaxReplyBytes, the service's own error status) are written to the engine log as
@@ -59,12 +43,11 @@ public:
         std::function<void(const std::optional<QString> &lat, const std::optional<QString> &lng)>;
     using TimezoneCompletion = std::function<void(const std::optional<QString> &timezoneId)>;
 
-    // How long a request may stay without any data before it counts as failed.
-    static constexpr int kTransferTimeoutMs = 30000;
     // The service answers in a few hundred bytes; anything far larger is no answer of its.
     static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
-    explicit GeoNamesService(GeoNamesSettings settings, const QString &serialNumber = hardwareSerialNumber());
+    GeoNamesService(GeoNamesSettings settings, std::shared_ptr<platform::HttpClient> httpClient,
+                    const QString &serialNumber = hardwareSerialNumber());
     ~GeoNamesService();
     GeoNamesService(const GeoNamesService &) = delete;
     GeoNamesService &operator=(const GeoNamesService &) = delete;
@@ -72,7 +55,8 @@ public:
     const QUrl &baseUrl() const { return m_baseUrl; }
     // The account this installation uses; empty when the settings name none.
     const std::optional<QString> &username() const { return m_username; }
-    // A usable base address (http or https, with a host) and an account: requests can be sent.
+    // A usable base address (http or https, with a host), an account and an HTTP client: requests
+    // can be sent.
     bool isAvailable() const;
     // Why isAvailable() is false, for the log; empty when it is true.
     QString unavailableReason() const;
@@ -97,17 +81,17 @@ public:
 
 private:
     QUrl endpoint(const QString &path, const QList<std::pair<QString, QString>> &parameters) const;
-    // Sends the request; `handle` gets the finished reply on the main thread.
-    void get(const QUrl &url, std::function<void(QNetworkReply &reply)> handle);
+    // Sends the request; `handle` gets the reply's JSON object on the main thread, or nothing
+    // after logging why there is none.
+    void get(const QUrl &url, std::function<void(const std::optional<QJsonObject> &object)> handle);
 
     QUrl m_baseUrl;
     std::optional<QString> m_username;
-    // Created on the main thread with the first request, as a child of the application object
-    // (so that no request outlives it); deleted there.
-    QPointer<QNetworkAccessManager> m_network;
+    const std::shared_ptr<platform::HttpClient> m_httpClient;
     // Shared with the replies' handlers, which may outlive the service by the end of a handler.
     struct Replies {
         int underWay = 0;
+        bool serviceAlive = true;
         std::function<void()> handled;
     };
     const std::shared_ptr<Replies> m_replies = std::make_shared<Replies>();

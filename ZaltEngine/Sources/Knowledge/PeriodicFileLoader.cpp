@@ -2,7 +2,6 @@
 
 #include "MainThread.h"
 #include "Platform/HttpClient.h"
-#include "Platform/Paths.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -40,8 +39,8 @@ void deleteTimer(QTimer *timer)
 
 } // namespace
 
-PeriodicFileLoader::PeriodicFileLoader(std::optional<QString> cacheFolder)
-    : m_cacheFolder(std::move(cacheFolder))
+PeriodicFileLoader::PeriodicFileLoader(QString cacheFolder, std::shared_ptr<platform::HttpClient> httpClient)
+    : m_cacheFolder(std::move(cacheFolder)), m_httpClient(std::move(httpClient))
 {
 }
 
@@ -133,7 +132,7 @@ void PeriodicFileLoader::download()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopped || !m_url || !m_cacheUrl)
+        if (m_stopped || !m_url || !m_cacheUrl || !m_httpClient)
             return;
     }
     if (isMainThread()) {
@@ -160,8 +159,6 @@ void PeriodicFileLoader::downloadOnMainThread()
     // The outcome is logged with the address and file taken now, whatever happens meanwhile.
     const QString address = logged(url);
     qCInfo(lcZaltEngine, "Started download %s", qUtf8Printable(address));
-    if (!m_httpClient)
-        m_httpClient = std::make_unique<platform::HttpClient>();
     m_httpClient->download(url, destination,
                            [weak = weak_from_this(), address](const platform::HttpClient::Download &result) {
                                if (!result.file) {
@@ -205,16 +202,14 @@ void PeriodicFileLoader::timerDing()
     download();
 }
 
-std::optional<QString> PeriodicFileLoader::cacheUrl(const QUrl &url,
-                                                    const std::optional<QString> &cacheFolder)
+std::optional<QString> PeriodicFileLoader::cacheUrl(const QUrl &url, const QString &cacheFolder)
 {
-    const QString folder = cacheFolder ? *cacheFolder : platform::paths::cacheLocation();
-    if (folder.isEmpty())
+    if (cacheFolder.isEmpty())
         return std::nullopt;
     // Encoded, the last component can hold no "/" and so cannot leave the folder.
     const QString name = sha1(url.toString(QUrl::FullyEncoded)).value_or(QString()) + QLatin1Char('-') +
                          url.fileName(QUrl::FullyEncoded);
-    return QDir(folder).filePath(name);
+    return QDir(cacheFolder).filePath(name);
 }
 
 std::optional<QUrl> PeriodicFileLoader::url() const

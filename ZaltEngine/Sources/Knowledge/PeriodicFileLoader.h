@@ -42,8 +42,9 @@ public:
     // Receives the copy's bytes, or nothing when the copy cannot be read. Main thread.
     using Handler = std::function<void(const std::optional<QByteArray> &data)>;
 
-    // Copies go into `cacheFolder`; empty: the user's caches folder.
-    explicit PeriodicFileLoader(std::optional<QString> cacheFolder = std::nullopt);
+    // Copies go into `cacheFolder` (empty: none is kept or read); downloads go through
+    // `httpClient` (null: nothing is downloaded, only the copy is read).
+    PeriodicFileLoader(QString cacheFolder, std::shared_ptr<platform::HttpClient> httpClient);
     ~PeriodicFileLoader();
     PeriodicFileLoader(const PeriodicFileLoader &) = delete;
     PeriodicFileLoader &operator=(const PeriodicFileLoader &) = delete;
@@ -59,18 +60,16 @@ public:
     // loader was stopped or restarted meanwhile, or a copy read later was handed over first.
     void loadCachedFile();
     // Downloads the address into the local copy (on the main thread), then reads it again.
-    // Nothing without an address or a copy's name.
+    // Nothing without an address, a copy's name or an HTTP client.
     void download();
     // Creates the repeating timer on the main thread (asynchronously).
     void scheduleTimer(double interval);
     // The timer's tick: download().
     void timerDing();
 
-    // The local copy of `url`: in `cacheFolder` (the user's caches folder when empty), the
-    // 40-digit SHA-1 of the address text, "-" and the address's last path component. Empty
-    // when there is no caches folder.
-    static std::optional<QString> cacheUrl(const QUrl &url,
-                                           const std::optional<QString> &cacheFolder = std::nullopt);
+    // The local copy of `url`: in `cacheFolder`, the 40-digit SHA-1 of the address text, "-"
+    // and the address's last path component. Empty when there is no caches folder.
+    static std::optional<QString> cacheUrl(const QUrl &url, const QString &cacheFolder);
 
     // Observers, for the owner and tests.
     std::optional<QUrl> url() const;
@@ -83,7 +82,7 @@ private:
     void downloadOnMainThread();
     void handOver(quint64 readNumber, const QString &readUrl, const std::optional<QByteArray> &data);
 
-    const std::optional<QString> m_cacheFolder;
+    const QString m_cacheFolder;
     mutable std::mutex m_mutex;
     std::optional<QUrl> m_url;
     std::optional<QString> m_cacheUrl;
@@ -94,8 +93,8 @@ private:
     // Reads are numbered as they start; a read that finishes after a later one is dropped.
     quint64 m_readsStarted = 0;
     quint64 m_lastReadHandedOver = 0;
-    // Main thread only.
-    std::unique_ptr<platform::HttpClient> m_httpClient;
+    // Used on the main thread only.
+    const std::shared_ptr<platform::HttpClient> m_httpClient;
 };
 
 } // namespace zalt

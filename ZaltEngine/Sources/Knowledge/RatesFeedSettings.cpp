@@ -1,4 +1,4 @@
-#include "RatesFeedSettings.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 
 #include "ZaltEngine/EngineLog.h"
 
@@ -22,18 +22,20 @@ std::optional<QUrl> configuredFeed(const QSettings &settings, const QString &key
 
 } // namespace
 
-RatesFeedSettings RatesFeedSettings::fromSettings()
-{
-    const QSettings settings;
-    return fromSettings(settings);
-}
-
 RatesFeedSettings RatesFeedSettings::fromSettings(const QSettings &settings)
 {
     RatesFeedSettings feeds;
     feeds.currencyRatesUrl = configuredFeed(settings, currencyRatesUrlKey, currencyRatesPath);
     feeds.cryptoRatesUrl = configuredFeed(settings, cryptoRatesUrlKey, cryptoRatesPath);
     return feeds;
+}
+
+ZaltEngineOptions ZaltEngineOptions::fromSettings(const QSettings &settings)
+{
+    ZaltEngineOptions options;
+    options.feeds = RatesFeedSettings::fromSettings(settings);
+    options.placeNames = GeoNamesSettings::read(settings);
+    return options;
 }
 
 std::optional<QUrl> RatesFeedSettings::feedUrl(const QString &baseAddress, const QString &path)

@@ -7,13 +7,16 @@
 
 namespace zalt {
 
-RatesService::RatesService(RatesFeedSettings settings)
+RatesService::RatesService(RatesFeedSettings settings, const QString &cacheFolder,
+                           const std::shared_ptr<platform::HttpClient> &httpClient)
     : m_settings(std::move(settings)),
       m_currencyRatesLoader(
-          std::make_shared<CurrencyRatesLoader>(std::make_shared<PeriodicFileLoader>(m_settings.cacheFolder))),
+          std::make_shared<CurrencyRatesLoader>(std::make_shared<PeriodicFileLoader>(cacheFolder, httpClient))),
       m_cryptoRatesLoader(
-          std::make_shared<CryptoRatesLoader>(std::make_shared<PeriodicFileLoader>(m_settings.cacheFolder)))
+          std::make_shared<CryptoRatesLoader>(std::make_shared<PeriodicFileLoader>(cacheFolder, httpClient)))
 {
+    if ((m_settings.currencyRatesUrl || m_settings.cryptoRatesUrl) && !httpClient)
+        qCInfo(lcZaltEngine, "No HTTP client: the rate feeds are not downloaded, only their local copies read");
 }
 
 RatesService::~RatesService() = default;

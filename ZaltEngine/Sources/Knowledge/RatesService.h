@@ -1,11 +1,15 @@
 #pragma once
 
 #include "CurrencyRatesContainer.h"
-#include "RatesFeedSettings.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
+
+namespace platform {
+class HttpClient;
+}
 
 namespace zalt {
 
@@ -13,7 +17,8 @@ class CryptoRatesLoader;
 class CurrencyRatesLoader;
 
 // The two exchange-rate feeds of one calculator: the currency feed and the crypto-currency feed,
-// each with its loader, built once from the feed settings. Starting and stopping are ordered by
+// each with its loader, built once from the feed settings, the folder of their local copies and
+// the HTTP client they download with (null: only the local copies are read). Starting and stopping are ordered by
 // the service's own lock, so that a feed never starts after stop(); the lock is never held while
 // rates are delivered.
 //
@@ -23,7 +28,8 @@ class RatesService final {
 public:
     using Installer = std::function<void(const CurrencyRates &rates)>;
 
-    explicit RatesService(RatesFeedSettings settings);
+    RatesService(RatesFeedSettings settings, const QString &cacheFolder,
+                 const std::shared_ptr<platform::HttpClient> &httpClient);
     ~RatesService();
     RatesService(const RatesService &) = delete;
     RatesService &operator=(const RatesService &) = delete;

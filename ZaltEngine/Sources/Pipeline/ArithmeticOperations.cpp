@@ -68,6 +68,37 @@ std::optional<Decimal> amountIn(const Value &value, const QString &unitId, const
     return *amount;
 }
 
+// `lhs` times or divided by `rhs`, both lengths, areas or volumes, as a `power` of one length:
+// the left operand's length names the result, failing that the right one's, else the metre.
+std::optional<Value> spatialCombination(const Value &lhs, const Value &rhs, int power,
+                                        const UnitConverter &converter, Context &context)
+{
+    const int left = spatialDimension(converter, *lhs.unit());
+    const int right = spatialDimension(converter, *rhs.unit());
+    const bool product = power == left + right;
+    QString length = QStringLiteral("m");
+    QString target = QStringLiteral("m") + QString::number(power);
+    for (const auto &[unit, dimension] : {std::pair(*lhs.unit(), left), std::pair(*rhs.unit(), right)}) {
+        const std::optional<QString> side = lengthOf(converter, unit, dimension);
+        const std::optional<QString> powered =
+            !side ? std::nullopt : power == 1 ? side : poweredLength(converter, *side, power);
+        if (powered) {
+            length = *side;
+            target = *powered;
+            break;
+        }
+    }
+    const auto unitFor = [&length](int dimension) {
+        return dimension == 1 ? length : length + QString::number(dimension);
+    };
+    const std::optional<Decimal> a = amountIn(lhs, unitFor(left), converter, context);
+    const std::optional<Decimal> b = amountIn(rhs, unitFor(right), converter, context);
+    if (!a || !b || (!product && b->isZero()))
+        return std::nullopt;
+    const Decimal amount = product ? Decimal::multiply(*a, *b, kEngine) : Decimal::divide(*a, *b, kEngine);
+    return lhs.merging(rhs).with(IsEquatable(amount), keys::decimal).with(IsEquatable(target), keys::unit);
+}
+
 } // namespace
 
 std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
@@ -106,34 +137,11 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
 std::optional<Value> DecimalMultiplicationOperation::spatialProduct(const Value &lhs, const Value &rhs,
                                                                    Context &context) const
 {
-    const UnitConverter &converter = m_unitConverter;
-    const int left = spatialDimension(converter, *lhs.unit());
-    const int right = spatialDimension(converter, *rhs.unit());
+    const int left = spatialDimension(m_unitConverter, *lhs.unit());
+    const int right = spatialDimension(m_unitConverter, *rhs.unit());
     if (left == 0 || right == 0 || left + right > 3)
         return std::nullopt;
-    const int power = left + right;
-    // The left operand's length names the result; failing that the right one's; else the metre.
-    QString length = QStringLiteral("m");
-    QString target = QStringLiteral("m") + QString::number(power);
-    for (const auto &[unit, dimension] : {std::pair(*lhs.unit(), left), std::pair(*rhs.unit(), right)}) {
-        const std::optional<QString> side = lengthOf(converter, unit, dimension);
-        const std::optional<QString> powered = side ? poweredLength(converter, *side, power) : std::nullopt;
-        if (powered) {
-            length = *side;
-            target = *powered;
-            break;
-        }
-    }
-    const auto unitFor = [&length](int dimension) {
-        return dimension == 1 ? length : length + QString::number(dimension);
-    };
-    const std::optional<Decimal> a = amountIn(lhs, unitFor(left), converter, context);
-    const std::optional<Decimal> b = amountIn(rhs, unitFor(right), converter, context);
-    if (!a || !b)
-        return std::nullopt;
-    return lhs.merging(rhs)
-        .with(IsEquatable(Decimal::multiply(*a, *b, kEngine)), keys::decimal)
-        .with(IsEquatable(target), keys::unit);
+    return spatialCombination(lhs, rhs, left + right, m_unitConverter, context);
 }
 
 std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
@@ -145,6 +153,16 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
     Decimal divisor = *b;
     const QString *lhsUnit = lhs.unit();
     const QString *rhsUnit = rhs.unit();
+    if (lhsUnit && rhsUnit) {
+        // An area or a volume over a smaller power of length: the remaining power (6 m2 / 2 m
+        // is 3 m). Over a greater power the quotient is per length, which no unit shows.
+        const int left = spatialDimension(m_unitConverter, *lhsUnit);
+        const int right = spatialDimension(m_unitConverter, *rhsUnit);
+        if (left > 0 && right > left)
+            return std::nullopt;
+        if (right > 0 && left > right)
+            return spatialCombination(lhs, rhs, left - right, m_unitConverter, context);
+    }
     if (lhsUnit && rhsUnit && *lhsUnit != *rhsUnit) {
         // Two quantities of one kind: the divisor in the dividend's unit, so that the quotient
         // is their ratio. Of different kinds (100 km / 2 h) the numbers are divided as they are.

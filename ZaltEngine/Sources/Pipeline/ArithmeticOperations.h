@@ -56,7 +56,8 @@ private:
 
 // A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities
 // of one kind give their ratio, the divisor first converted into the dividend's unit (1 m / 25
-// cm is 4); no result when that conversion fails.
+// cm is 4); no result when that conversion fails. An area or a volume over a length (or a
+// volume over an area) keeps the remaining power of length (6 m2 / 2 m is 3 m).
 class DecimalDivisionOperation final : public Operation {
 public:
     explicit DecimalDivisionOperation(UnitConverter &unitConverter)

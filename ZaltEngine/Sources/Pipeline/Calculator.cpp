@@ -2,6 +2,7 @@
 
 #include "CalculatorParts.h"
 #include "GeoNamesManager.h"
+#include "GeoNamesService.h"
 #include "JSZalt.h"
 #include "MinuteTimer.h"
 #include "Platform/Clock.h"
@@ -100,13 +101,13 @@ CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_pt
     jsRunner->setJsZalt(std::make_shared<JSZalt>());
 }
 
-Calculator::Calculator(CalculatorServices services)
+Calculator::Calculator(const ZaltEngineOptions &options)
     : m_context(std::make_shared<Context>()),
-      m_clock(services.clock ? std::move(services.clock) : platform::defaultClock()),
-      m_parts(std::make_unique<CalculatorParts>(userLocale(), m_clock)),
-      m_rates(std::make_shared<RatesService>(services.feeds ? std::move(*services.feeds)
-                                                            : RatesFeedSettings::fromSettings())),
-      m_geoNamesManager(services.geoNames ? std::move(services.geoNames) : std::make_shared<GeoNamesManager>()),
+      m_clock(options.clock ? options.clock : std::make_shared<platform::SystemClock>()),
+      m_parts(std::make_unique<CalculatorParts>(options.locale.value_or(userLocale()), m_clock)),
+      m_rates(std::make_shared<RatesService>(options.feeds, options.cacheFolder, options.httpClient)),
+      m_geoNamesManager(std::make_shared<GeoNamesManager>(
+          std::make_shared<GeoNamesService>(options.placeNames, options.httpClient))),
       m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); }))
 {
 }

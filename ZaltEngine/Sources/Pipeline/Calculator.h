@@ -4,7 +4,7 @@
 
 #include "Cache.h"
 #include "CurrencyRatesContainer.h"
-#include "RatesFeedSettings.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 #include "SortedList.h"
 #include "StringRangeDetector.h"
 
@@ -74,19 +74,9 @@ public:
     virtual bool isCancelled() const = 0;
 };
 
-// What a calculator is handed besides the parts it builds itself. Every service is optional
-// here; what an empty one means is said beside it.
-struct CalculatorServices {
-    // Where "now" and the local time zone come from; null: platform::defaultClock().
-    std::shared_ptr<platform::Clock> clock;
-    // The exchange-rate feeds; empty: those of the application's settings.
-    std::optional<RatesFeedSettings> feeds;
-    // The place-name look-ups; null: a manager over the application's settings.
-    std::shared_ptr<GeoNamesManager> geoNames;
-};
-
 // The spine of the engine: owns every engine component (built once, by the constructor, see
-// CalculatorParts), runs the twelve set-up steps that fill its registries, keeps the global
+// CalculatorParts) and the services it is handed (ZaltEngineOptions: clock, HTTP client, feeds,
+// place names, caches folder, locale), runs the twelve set-up steps that fill its registries, keeps the global
 // context (rates, current time, constants, script variables) and evaluates whole documents
 // line by line with the per-line result cache.
 //
@@ -112,8 +102,8 @@ public:
     // lines edited away do not pile up. Any run of any document counts.
     static constexpr int kCacheIdleRuns = 16;
 
-    // Builds every part (the registries empty, no step run) with the user's locale as it is now.
-    explicit Calculator(CalculatorServices services = {});
+    // Builds every part and service (the registries empty, no step run).
+    explicit Calculator(const ZaltEngineOptions &options = {});
     ~Calculator() override;
     Calculator(const Calculator &) = delete;
     Calculator &operator=(const Calculator &) = delete;

@@ -145,6 +145,16 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         forms[g] = formOf(evaluated);
     }
 
+    // An operand missing between two operators ("2 ** 3", "2 * rate * 100" with no rate) is not
+    // skipped over: the line has no result rather than one computed from what is left. Before
+    // a sign ("2 * -3") the operand is the signed number's.
+    for (qsizetype i = 1; i < operators.size(); ++i) {
+        const QString *id = operators.at(i).string(keys::operation);
+        const bool sign = id && (*id == QLatin1String("-") || *id == QLatin1String("+"));
+        if (operands.at(i).isEmpty() && !sign)
+            return ElementList({Element(Value(), result.attributedText())});
+    }
+
     for (qsizetype i = 0; i < operators.size(); ++i) {
         const QString *id = operators.at(i).string(keys::operation);
         if (id && *id == QLatin1String("-") && i < operands.size() && operands.at(i).isEmpty())

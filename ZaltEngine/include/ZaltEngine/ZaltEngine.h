@@ -4,6 +4,7 @@
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltEngine/QuickTypeEngine.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QList>
 #include <QString>
@@ -61,8 +62,9 @@ public:
     using Callback = std::function<void(const Result &result)>;
     using QuickTypeEngineCallback = std::function<void(const std::shared_ptr<QuickTypeEngine> &engine)>;
 
-    // No delegate, no worker, no pending request.
-    ZaltEngine();
+    // No delegate, no worker, no pending request. Every calculator the engine builds is handed
+    // `options` (see ZaltEngineOptions; the default is the machine's clock and no downloads).
+    explicit ZaltEngine(ZaltEngineOptions options = {});
     // Drops the pending request (its callback never runs), retires the worker's calculator and
     // silences the delegate. Waits for a running line to finish.
     ~ZaltEngine();

@@ -1,5 +1,6 @@
 // Whole lines with dates through the calculator, for the cases where a part alone would not show
 // the fault: what is shown, and that nothing else happens.
+#include "../interface/EngineTestSupport.h"
 #include "DatesFixture.h"
 
 using namespace zalt;
@@ -94,7 +95,7 @@ TEST(NumericDateLines, ReadInTheLocalesOrder)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.locale) + " " + row.line);
         QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
-        auto calculator = std::make_shared<Calculator>(CalculatorServices{saturdayMorningInBerlin(), {}, {}});
+        auto calculator = std::make_shared<Calculator>(enginetest::optionsWithClock(saturdayMorningInBerlin()));
         calculator->initialize();
         Calculator::MultilineResult result;
         {

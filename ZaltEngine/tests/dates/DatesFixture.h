@@ -48,11 +48,16 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_clock = saturdayMorningInBerlin();
-        m_calculator = std::make_shared<Calculator>(services());
+        m_calculator = std::make_shared<Calculator>(options());
         m_calculator->initialize();
     }
     // What the fixture's calculator is built with: the fixture's clock.
-    virtual CalculatorServices services() { return CalculatorServices{m_clock, {}, {}}; }
+    virtual ZaltEngineOptions options()
+    {
+        ZaltEngineOptions options;
+        options.clock = m_clock;
+        return options;
+    }
     void TearDown() override
     {
         m_calculator->stop();

@@ -96,7 +96,7 @@ private:
 TEST(MinuteClockZone, FollowsTheSystemSettingAtTheNextTick)
 {
     auto clock = std::make_shared<MovingZoneClock>();
-    auto calculator = std::make_shared<Calculator>(CalculatorServices{clock, {}, {}});
+    auto calculator = std::make_shared<Calculator>(enginetest::optionsWithClock(clock));
     calculator->initialize();
     Dictionary dependencies;
     dependencies.insert(Context::currentTimeZoneKey, IsEquatable(berlin()));
@@ -202,11 +202,10 @@ TEST(MinuteClockThroughTheEngine, TickPastMidnightRefreshesTheDay)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const std::shared_ptr<platform::FixedClock> clock =
         std::make_shared<platform::FixedClock>(berlinTime(2026, 3, 28, 23, 59, 30), berlin());
-    platform::setDefaultClock(clock);
     enginetest::MainLoop loop;
     auto delegate = std::make_shared<enginetest::RecordingDelegate>(loop);
     {
-        ZaltEngine engine;
+        ZaltEngine engine(enginetest::optionsWithClock(clock));
         engine.setDelegate(delegate);
         engine.buildZaltWorker(true, std::nullopt);
         const std::shared_ptr<Calculator> calculator = ZaltEngineAccess::calculator(engine);
@@ -236,6 +235,5 @@ TEST(MinuteClockThroughTheEngine, TickPastMidnightRefreshesTheDay)
         ASSERT_TRUE(after && after->lines.size() == 1);
         EXPECT_EQ(after->lines[0].formattedResult.regular(), QStringLiteral("3/29/26"));
     }
-    platform::setDefaultClock(nullptr);
     QLocale::setDefault(QLocale::c());
 }

@@ -132,6 +132,44 @@ TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
     });
 }
 
+TEST_F(UnitArithmetic, AreasAndVolumesDivideByLengths)
+{
+    expectRows({
+        {"6 m2 / 2 m", "3 m"},
+        {"6 m2 / 200 cm", "3 m"},
+        {"24 ft3 / 2 ft", "12 ft²"},
+        {"24 ft3 / 2 ft2", "12 ft"},
+        {"room = 4.5 m * 3.2 m\nroom / 4.5 m", "3.2 m"},
+        // No power of its own: the divisor's length names the result.
+        {"1 acre / 10 m", "404.69 m"},
+        {"6 m2 / 2 m2", "3"},
+        // Per length: no unit shows it.
+        {"2 m / 4 m2", ""},
+        {"6 m2 / 0 m", ""},
+    });
+}
+
+// "in" right after a number is the inch unless something a conversion aims at follows.
+TEST_F(UnitArithmetic, InAfterANumberIsTheInchWhenNothingIsConverted)
+{
+    expectRows({
+        {"3 in", "3 in"},
+        {"5 ft 3 in", "63 in"},
+        {"6 ft 2 in in cm", "187.96 cm"},
+        {"3in to cm", "7.62 cm"},
+        {"12 in + 1 ft", "2 ft"},
+        {"(2 in + 3 in) in cm", "12.7 cm"},
+        {"1 ft * 1 ft in in2", "144 in²"},
+        {"x = 3 in\nx * 2", "6 in"},
+        // Followed by a unit, zone or number system it converts.
+        {"5 in m", "5 m"},
+        {"255 in hex", "0xff"},
+        // As the target of another conversion word it is the inch.
+        {"2 ft in in", "24 in"},
+        {"2 ft to in", "24 in"},
+    });
+}
+
 TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
 {
     expectRows({

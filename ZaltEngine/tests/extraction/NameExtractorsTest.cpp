@@ -50,9 +50,14 @@ TEST_F(NameExtraction, UnitFunctionAndAssignmentWords)
         {"total += 3",
          {"[total] fn fn=sum", "[ ]", "[+] oprtrsmb operation=+", "[=] oprtr assignment=1", "[ ]",
           "[3] num decimal=3"}},
-        // "in" is both the conversion word and the inch's symbol: the operator, registered
-        // earlier, wins the tie.
-        {"1 in", {"[1] num decimal=1", "[ ]", "[in] oprtr operation=in"}},
+        // "in" is both the conversion word and the inch: after a number it is the inch unless
+        // something a conversion could aim at follows.
+        {"1 in", {"[1] num decimal=1", "[ ]", "[in] unit unit=inch"}},
+        {"1 in m", {"[1] num decimal=1", "[ ]", "[in] oprtr operation=in", "[ ]", "[m] unit unit=m"}},
+        {"1 in in m",
+         {"[1] num decimal=1", "[ ]", "[in] unit unit=inch", "[ ]", "[in] oprtr operation=in", "[ ]",
+          "[m] unit unit=m"}},
+        {"1 in+2", {"[1] num decimal=1", "[ ]", "[in] unit unit=inch", "[+] oprtrsmb operation=+", "[2] num decimal=2"}},
     });
 }
 

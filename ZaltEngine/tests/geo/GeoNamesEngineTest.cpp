@@ -21,13 +21,13 @@ protected:
     {
         coreApplication();
         server = startFakeGeoNames(loop);
-        engine = std::make_unique<ZaltEngine>();
+        engine = std::make_unique<ZaltEngine>(optionsAt(server->url()));
         delegate = std::make_shared<RecordingDelegate>(loop);
         engine->setDelegate(delegate);
-        manager = std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop));
-        ZaltEngineAccess::setCalculatorServices(*engine, CalculatorServices{nullptr, RatesFeedSettings(), manager});
         engine->buildZaltWorker(false, std::nullopt);
         ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
+        manager = ZaltEngineAccess::calculator(*engine)->geoNamesManager().shared_from_this();
+        manager->service()->setOnReplyHandled([this] { loop.notify(); });
         delegate->events.clear();
     }
 

@@ -38,13 +38,16 @@ protected:
         enginetest::coreApplication();
         server = startFakeGeoNames(loop);
         DatesTest::SetUp();
+        calculator().geoNamesManager().service()->setOnReplyHandled([this] { loop.notify(); });
         delegate = std::make_shared<RecordingCalculatorDelegate>(loop);
         calculator().setDelegate(delegate);
     }
 
-    CalculatorServices services() override
+    ZaltEngineOptions options() override
     {
-        return CalculatorServices{m_clock, {}, std::make_shared<GeoNamesManager>(serviceAt(server->url(), loop))};
+        ZaltEngineOptions options = optionsAt(server->url());
+        options.clock = m_clock;
+        return options;
     }
 
     void TearDown() override
@@ -237,8 +240,10 @@ TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
 {
     const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
     failing->onRequest = [this](const QString &) { loop.notify(); };
-    auto calculatorWithFailingService = std::make_shared<Calculator>(
-        CalculatorServices{m_clock, {}, std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop))});
+    ZaltEngineOptions failingOptions = optionsAt(failing->url());
+    failingOptions.clock = m_clock;
+    auto calculatorWithFailingService = std::make_shared<Calculator>(failingOptions);
+    calculatorWithFailingService->geoNamesManager().service()->setOnReplyHandled([this] { loop.notify(); });
     calculatorWithFailingService->initialize();
     calculatorWithFailingService->setExtraFunctionalityInitialized(true);
     auto runThere = [&](const QString &text) {

@@ -163,7 +163,7 @@ TEST_F(GeoNamesManagerTest, FailedLookUpIsLoggedAndSurvived)
 TEST_F(GeoNamesManagerTest, NothingIsSentWithoutAnAccountOrAfterStop)
 {
     auto withoutAccount =
-        std::make_shared<GeoNamesManager>(std::make_shared<GeoNamesService>(GeoNamesSettings()));
+        std::make_shared<GeoNamesManager>(std::make_shared<GeoNamesService>(GeoNamesSettings(), nullptr));
     LogCapture log;
     QStringList answers;
     withoutAccount->beginBatch();

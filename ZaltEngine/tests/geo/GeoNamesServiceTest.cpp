@@ -1,6 +1,7 @@
 // The GeoNames service: its settings and account, the request addresses (any place name reaches
 // the service exactly), and the replies it reads, against a local server.
 #include "GeoTestSupport.h"
+#include "Platform/HttpClient.h"
 #include "support/TempFolder.h"
 
 #include <QSettings>
@@ -86,19 +87,28 @@ TEST(GeoNamesSettingsTest, ReadFromTheApplicationSettings)
     }
 }
 
-TEST(GeoNamesSettingsTest, WithoutAnAccountOrAUsableAddressNothingIsSent)
+TEST(GeoNamesSettingsTest, WithoutAnAccountAUsableAddressOrAClientNothingIsSent)
 {
+    enginetest::coreApplication();
+    const auto http = std::make_shared<platform::HttpClient>();
     GeoNamesSettings noAccount;
-    const GeoNamesService withoutAccount(noAccount);
+    const GeoNamesService withoutAccount(noAccount, http);
     EXPECT_FALSE(withoutAccount.isAvailable());
     EXPECT_TRUE(withoutAccount.unavailableReason().contains(GeoNamesSettings::usernamesKey));
+
+    GeoNamesSettings usable;
+    usable.usernames = {kAccount};
+    EXPECT_TRUE(GeoNamesService(usable, http).isAvailable());
+    const GeoNamesService withoutClient(usable, nullptr);
+    EXPECT_FALSE(withoutClient.isAvailable());
+    EXPECT_TRUE(withoutClient.unavailableReason().contains(QStringLiteral("HTTP client")));
 
     for (const char *address : {"ftp://example.org", "not an address", "file:///etc/passwd", "http://"}) {
         SCOPED_TRACE(address);
         GeoNamesSettings settings;
         settings.baseUrl = QUrl(QString::fromLatin1(address));
         settings.usernames = {kAccount};
-        const GeoNamesService service(settings);
+        const GeoNamesService service(settings, http);
         EXPECT_FALSE(service.isAvailable());
         EXPECT_TRUE(service.unavailableReason().contains(GeoNamesSettings::baseUrlKey));
     }

@@ -1,5 +1,7 @@
 #include "GeoTestSupport.h"
 
+#include "Platform/HttpClient.h"
+
 #include "GeoNamesManager.h"
 
 #include <QFile>
@@ -121,12 +123,19 @@ std::unique_ptr<LocalHttpServer> startFakeGeoNames(enginetest::MainLoop &loop)
     return server;
 }
 
+zalt::ZaltEngineOptions optionsAt(const QUrl &baseUrl)
+{
+    zalt::ZaltEngineOptions options;
+    options.placeNames.baseUrl = baseUrl;
+    options.placeNames.usernames = {kAccount};
+    options.httpClient = std::make_shared<platform::HttpClient>();
+    return options;
+}
+
 std::shared_ptr<zalt::GeoNamesService> serviceAt(const QUrl &baseUrl, enginetest::MainLoop &loop)
 {
-    zalt::GeoNamesSettings settings;
-    settings.baseUrl = baseUrl;
-    settings.usernames = {kAccount};
-    auto service = std::make_shared<zalt::GeoNamesService>(settings);
+    const zalt::ZaltEngineOptions options = optionsAt(baseUrl);
+    auto service = std::make_shared<zalt::GeoNamesService>(options.placeNames, options.httpClient);
     service->setOnReplyHandled([&loop] { loop.notify(); });
     return service;
 }

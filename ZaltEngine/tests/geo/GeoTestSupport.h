@@ -49,6 +49,9 @@ std::unique_ptr<LocalHttpServer> startServer(std::function<Reply(const QUrl &tar
 // A local server of fakeGeoNames; every request it receives notifies `loop`.
 std::unique_ptr<LocalHttpServer> startFakeGeoNames(enginetest::MainLoop &loop);
 
+// What a program hands the engine for a service at `baseUrl` with the one test account: those
+// place-name settings and an HTTP client of their own.
+zalt::ZaltEngineOptions optionsAt(const QUrl &baseUrl);
 // A service at `baseUrl` with the one test account; each reply it has handled notifies `loop`.
 std::shared_ptr<zalt::GeoNamesService> serviceAt(const QUrl &baseUrl, enginetest::MainLoop &loop);
 

@@ -98,17 +98,16 @@ std::shared_ptr<zalt::Calculator> calculatorFor(const Options &options)
 {
     const QDir dir(QStringLiteral(ZALT_GOLDEN_DIR));
     QLocale::setDefault(QLocale(options.locale));
-    zalt::CalculatorServices services;
+    // No feeds and no downloads: rates come from the document's own files only.
+    zalt::ZaltEngineOptions engineOptions;
     if (!options.now.isEmpty() || !options.zone.isEmpty()) {
-        services.clock = platform::makeFixedClock(options.now, options.zone);
-        if (!services.clock) {
+        engineOptions.clock = platform::makeFixedClock(options.now, options.zone);
+        if (!engineOptions.clock) {
             ADD_FAILURE() << "bad --now or --tz";
             return nullptr;
         }
     }
-    // No downloads: rates come from the document's own files only.
-    services.feeds = zalt::RatesFeedSettings();
-    auto calculator = std::make_shared<zalt::Calculator>(services);
+    auto calculator = std::make_shared<zalt::Calculator>(engineOptions);
     calculator->initialize();
     if (!options.extensions.isEmpty()) {
         const QString folder = dir.filePath(options.extensions);

@@ -20,6 +20,14 @@
 
 namespace enginetest {
 
+// What a program hands an engine that tells the time by `clock` and fetches nothing.
+inline zalt::ZaltEngineOptions optionsWithClock(std::shared_ptr<platform::Clock> clock)
+{
+    zalt::ZaltEngineOptions options;
+    options.clock = std::move(clock);
+    return options;
+}
+
 // Made once, on the first call, and kept for the whole process.
 QCoreApplication *coreApplication();
 

@@ -25,9 +25,9 @@ void expectShownIn(const QLocale &locale, std::span<const Row> rows)
     SCOPED_TRACE(locale.name().toStdString());
     const QLocale previous;
     QLocale::setDefault(locale);
-    auto calculator = std::make_shared<Calculator>(CalculatorServices{
-        platform::makeFixedClock(QStringLiteral("2026-03-28T09:00:00"), QStringLiteral("UTC")), RatesFeedSettings(),
-        nullptr});
+    ZaltEngineOptions options;
+    options.clock = platform::makeFixedClock(QStringLiteral("2026-03-28T09:00:00"), QStringLiteral("UTC"));
+    auto calculator = std::make_shared<Calculator>(options);
     calculator->initialize();
 
     QStringList lines;

@@ -61,9 +61,8 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // A clock that stands still: installation times must still move on.
-        calculator = std::make_shared<Calculator>(CalculatorServices{
-            std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8), QTimeZone::utc()),
-            RatesFeedSettings(), nullptr});
+        calculator = std::make_shared<Calculator>(enginetest::optionsWithClock(
+            std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8), QTimeZone::utc())));
         calculator->initialize();
         calculator->setDelegate(delegate);
     }

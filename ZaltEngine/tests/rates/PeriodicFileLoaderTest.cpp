@@ -1,6 +1,7 @@
 // The periodic file loader against a local HTTP server: the copy of an earlier run first, the
 // first download, refreshes, failed downloads that change nothing, and stopping for good.
 #include "PeriodicFileLoader.h"
+#include "Platform/HttpClient.h"
 
 #include "RatesTestSupport.h"
 #include "support/LocalHttpServer.h"
@@ -50,7 +51,7 @@ protected:
 
     void start(double interval = 3600)
     {
-        loader = std::make_shared<PeriodicFileLoader>(cache.path());
+        loader = std::make_shared<PeriodicFileLoader>(cache.path(), http);
         loader->start(
             feedUrl(),
             [this](const std::optional<QByteArray> &data) {
@@ -64,6 +65,7 @@ protected:
     LogCapture log{loop};
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
+    std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::HttpClient>();
     std::unique_ptr<zalttest::LocalHttpServer> server;
     std::shared_ptr<PeriodicFileLoader> loader;
     QList<std::optional<QByteArray>> handed;
@@ -238,7 +240,7 @@ TEST_F(PeriodicFileLoaderTest, StoppedFromAnotherThreadWhileStartingOnAnother)
 {
     // The calculator's set-up starts its loaders on a pool thread; the engine may retire it from
     // the main thread at any moment after.
-    loader = std::make_shared<PeriodicFileLoader>(cache.path());
+    loader = std::make_shared<PeriodicFileLoader>(cache.path(), http);
     const std::shared_ptr<PeriodicFileLoader> shared = loader;
     const QUrl url = feedUrl();
     QThreadPool::globalInstance()->start([shared, url] {

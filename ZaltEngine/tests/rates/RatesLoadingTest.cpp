@@ -5,6 +5,7 @@
 #include "Calculator.h"
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
+#include "Platform/HttpClient.h"
 #include "PeriodicFileLoader.h"
 #include "RatesTestSupport.h"
 #include "ZaltEngineAccess.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -58,14 +58,22 @@ protected:
             RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::currencyRatesPath);
         settings.cryptoRatesUrl =
             RatesFeedSettings::feedUrl(server->url().toString(), RatesFeedSettings::cryptoRatesPath);
-        settings.cacheFolder = cache.path();
         settings.refreshInterval = refreshInterval;
         return settings;
+    }
+    // What a program hands the engine: `settings`, the test's caches folder and HTTP client.
+    ZaltEngineOptions options(const RatesFeedSettings &settings) const
+    {
+        ZaltEngineOptions options;
+        options.httpClient = http;
+        options.feeds = settings;
+        options.cacheFolder = cache.path();
+        return options;
     }
     // A calculator built as the engine builds one, reporting to `delegate`.
     std::shared_ptr<Calculator> build(const RatesFeedSettings &settings)
     {
-        auto calculator = std::make_shared<Calculator>(CalculatorServices{nullptr, settings, nullptr});
+        auto calculator = std::make_shared<Calculator>(options(settings));
         calculator->initialize();
         {
             std::lock_guard lock(calculator->engineLock());
@@ -86,6 +94,7 @@ protected:
     std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(loop);
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
+    std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::HttpClient>();
     std::unique_ptr<zalttest::LocalHttpServer> server;
     QList<std::shared_ptr<Calculator>> calculators;
 };
@@ -218,44 +227,29 @@ TEST_F(RatesLoadingTest, WithoutAddressesNothingIsFetched)
     EXPECT_EQ(log.count(QStringLiteral("No address set for the currency rates feed")), 1);
 }
 
-// The engine reads the feeds' base addresses from the application's settings.
+// The engine builds every calculator with what the program handed it: the feeds of the program's
+// settings, its caches folder and its HTTP client.
 class EngineRatesTest : public RatesLoadingTest {
 protected:
-    void SetUp() override
+    ZaltEngineOptions programOptions()
     {
-        RatesLoadingTest::SetUp();
-        // The application's settings and caches folder, in temporary folders.
-        previousCacheHome = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-        QCoreApplication::setOrganizationName(QStringLiteral("ZaltRatesTest"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
-        QSettings settings;
+        QSettings settings(settingsFolder.filePath(QStringLiteral("zalt.ini")), QSettings::IniFormat);
         settings.setValue(RatesFeedSettings::currencyRatesUrlKey, server->url().toString());
         settings.setValue(RatesFeedSettings::cryptoRatesUrlKey, server->url().toString());
-        settings.sync();
-        ASSERT_EQ(settings.status(), QSettings::NoError);
-    }
-    void TearDown() override
-    {
-        RatesLoadingTest::TearDown();
-        QCoreApplication::setOrganizationName(QString());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        if (previousCacheHome.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", previousCacheHome);
+        ZaltEngineOptions options = ZaltEngineOptions::fromSettings(settings);
+        options.httpClient = http;
+        options.cacheFolder = cache.path();
+        return options;
     }
 
     zalttest::TempFolder settingsFolder;
-    QByteArray previousCacheHome;
 };
 
 TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
 {
     auto recorder = std::make_shared<enginetest::RecordingDelegate>(*loop);
     enginetest::RecordingDelegate &engineDelegate = *recorder;
-    ZaltEngine engine;
+    ZaltEngine engine(programOptions());
     engine.setDelegate(recorder);
     engine.buildZaltWorker(true, std::nullopt);
     const std::shared_ptr<Calculator> first = ZaltEngineAccess::calculator(engine);
@@ -282,6 +276,6 @@ TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
     ASSERT_TRUE(loop->runUntil([&] {
         return engineDelegate.count(QStringLiteral("updated")) == 2 && server->requestCount(kCoinsPath) == 2;
     }));
-    // The copies went to the application's caches folder.
-    EXPECT_TRUE(QFile::exists(*PeriodicFileLoader::cacheUrl(server->url(kCoinsPath))));
+    // The copies went to the program's caches folder.
+    EXPECT_TRUE(QFile::exists(*PeriodicFileLoader::cacheUrl(server->url(kCoinsPath), cache.path())));
 }

@@ -321,13 +321,14 @@ TEST_F(UnitCatalogueTest, TypedPhrasesNameTheirUnits)
         {"t", "tonne"},
         {"%", "percent"},
         {"percent", "percent"},
+        {"in", "inch"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.typed);
         EXPECT_EQ(unitNamed(QString::fromUtf8(row.typed)), QString::fromUtf8(row.unit));
     }
-    // "in" is the conversion word, never the inch; the date unit has no phrase.
-    for (const char *text : {"in", "date", "nautical_mile"})
+    // The date unit has no phrase; identifiers are not phrases.
+    for (const char *text : {"date", "nautical_mile"})
         EXPECT_FALSE(unitNamed(QString::fromLatin1(text)).has_value()) << text;
 }
 

@@ -115,7 +115,6 @@ TEST_F(UnitTablesTest, NoPhraseNamesTwoUnits)
         units.sort();
         EXPECT_EQ(units.size(), 1) << it.key().toStdString() << " names " << units.join(u' ').toStdString();
     }
-    EXPECT_FALSE(unitsByPhrase.contains(QStringLiteral("in")));
     EXPECT_FALSE(unitsByPhrase.contains(QStringLiteral("to")));
 }
 

@@ -1,6 +1,9 @@
 #include "TodayViewController.h"
 
 #include "ApplicationLauncher.h"
+#include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
+#include "Platform/Paths.h"
 #include "Button.h"
 #include "WidgetEngineDelegate.h"
 #include "WidgetFonts.h"
@@ -105,7 +108,14 @@ void TodayViewController::setUpCalculatorView()
     view->enableViewUpdates();
 
     m_zaltViewController->setCalculatorView(view);
-    auto engine = std::make_shared<zalt::ZaltEngine>();
+    // The engine reads no settings and makes no network access of its own: the widget's settings,
+    // clock, HTTP client and caches folder.
+    zalt::ZaltEngineOptions options =
+        m_settings ? zalt::ZaltEngineOptions::fromSettings(*m_settings) : zalt::ZaltEngineOptions();
+    options.clock = std::make_shared<platform::SystemClock>();
+    options.httpClient = std::make_shared<platform::HttpClient>();
+    options.cacheFolder = platform::paths::cacheLocation();
+    auto engine = std::make_shared<zalt::ZaltEngine>(std::move(options));
     m_zaltViewController->setZaltEngine(engine);
     m_engineDelegate = std::make_shared<WidgetEngineDelegate>(*m_zaltViewController);
     engine->setDelegate(m_engineDelegate);
