@@ -180,7 +180,7 @@ TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesB
 {
     RecordingResultsDelegate results;
     view->setResultDelegate(&results);
-    ResultView *label = view->resultViewController()->resultViewArray().at(2);
+    ResultView *label = view->resultViewController()->resultView(2);
     const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
     QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
     QCoreApplication::sendEvent(label, &enter);

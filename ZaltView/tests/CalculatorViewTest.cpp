@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -57,6 +58,39 @@ TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCar
     EXPECT_EQ(view->cursorLocation(), text.size());
 }
 
+TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
+{
+    // The text is kept up to date edit by edit; it must read as the editor's own text after each.
+    QTextDocument *document = view->calcTextView()->document();
+    const auto editorText = [&] { return document->toRawText().replace(QChar::ParagraphSeparator, u'\n'); };
+    const struct {
+        const char *edit;
+        std::function<void()> apply;
+    } rows[] = {
+        {"set", [&] { view->setText(QStringLiteral("1+1\n2*3\nx = 4")); }},
+        {"type in a line", [&] { view->setCursorLocation(2); view->insertText(QStringLiteral("00")); }},
+        {"break a line", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_Return); }},
+        {"paste lines with no-break spaces",
+         [&] { view->insertText(QStringLiteral("5\u00A0kg\n\n7\u00A0=\u00A07")); }},
+        {"delete across lines", [&] {
+             view->setSelectedRange({1, 9});
+             view->deleteBackward();
+         }},
+        {"undo", [&] { view->calcTextView()->undo(); }},
+        {"redo", [&] { view->calcTextView()->redo(); }},
+        {"delete all", [&] { view->deleteAll(); }},
+        {"undo delete all", [&] { view->calcTextView()->undo(); }},
+        {"parentheses", [&] { view->setCursorLocation(0); view->calcTextView()->surroundWithParentheses(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edit);
+        (void)view->text(); // read before the edit, so that the edit updates what was read
+        row.apply();
+        EXPECT_EQ(view->text(), editorText());
+        EXPECT_EQ(storage()->length(), view->text().size());
+    }
+}
+
 TEST_F(CalculatorViewTest, KeepsExactlyOneLabelPerParagraph)
 {
     const struct {
@@ -76,13 +110,14 @@ TEST_F(CalculatorViewTest, KeepsExactlyOneLabelPerParagraph)
 TEST_F(CalculatorViewTest, GrowingAndShrinkingKeepsTheFirstLabels)
 {
     view->setText(QStringLiteral("1\n2\n3"));
-    const QList<ResultView *> first = view->resultViewController()->resultViewArray();
+    const QList<ResultView *> first = view->resultViewController()->visibleResultViews();
+    ASSERT_EQ(first.size(), 3);
     view->setCursorLocation(5);
     view->insertText(QStringLiteral("\n4\n5"));
     ASSERT_EQ(labelCount(), 5);
-    EXPECT_EQ(view->resultViewController()->resultViewArray().mid(0, 3), first);
+    EXPECT_EQ(view->resultViewController()->visibleResultViews().mid(0, 3), first);
     view->setText(QStringLiteral("1\n2\n3"));
-    EXPECT_EQ(view->resultViewController()->resultViewArray(), first);
+    EXPECT_EQ(view->resultViewController()->visibleResultViews(), first);
 }
 
 TEST_F(CalculatorViewTest, TypingReportsTheTypedRangeAndLeavesTheCaretAfterIt)
@@ -157,7 +192,7 @@ TEST_F(CalculatorViewTest, SettingTheSameResultsAgainTouchesNoLabel)
 {
     view->setText(QStringLiteral("1\n2"));
     view->setResults({"1", "2"});
-    ResultView *label = view->resultViewController()->resultViewArray().at(1);
+    ResultView *label = view->resultViewController()->resultView(1);
     // A label that is laid out again would move back to its place.
     const QRect placed = label->geometry();
     label->move(placed.topLeft() + QPoint(3, 3));
@@ -184,7 +219,7 @@ TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
     QTextDocument *document = textView->document();
     ASSERT_GT(document->findBlockByNumber(1).layout()->lineCount(), 2);
     const QFontMetricsF metrics(view->textFont());
-    const auto &labels = view->resultViewController()->resultViewArray();
+    const QList<ResultView *> labels = view->resultViewController()->visibleResultViews();
     ASSERT_EQ(labels.size(), 4);
     qreal previous = -1;
     for (int i = 0; i < 4; ++i) {
@@ -261,7 +296,7 @@ TEST_F(CalculatorViewTest, ANightThemeRecoloursTextSelectionSeparatorAndResults)
               night.selectionBackgroundColor);
     EXPECT_EQ(view->textFormatter()->theme(), night);
     EXPECT_EQ(view->resultsSeparatorView()->color(), night.separatorColor);
-    for (const ResultView *label : view->resultViewController()->resultViewArray()) {
+    for (const ResultView *label : view->resultViewController()->visibleResultViews()) {
         EXPECT_EQ(label->textColor(), night.resultColor);
         EXPECT_EQ(label->overTextColor(), night.resultOverColor);
         EXPECT_EQ(label->overBackgroundColor(), night.resultOverBackgroundColor);
@@ -390,9 +425,11 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     }
     view->setText(lines.join(u'\n'));
     view->setResults(results);
+    viewtest::processEvents(); // the caret goes to the end of the new text, and the view with it
     view->calcTextView()->verticalScrollBar()->setValue(0);
     viewtest::processEvents();
-    ResultView *label = view->resultViewController()->resultViewArray().at(1);
+    QPointer<ResultView> label = view->resultViewController()->resultView(1);
+    ASSERT_NE(label, nullptr);
     const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
     QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
     QCoreApplication::sendEvent(label, &enter);
@@ -401,8 +438,11 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     // The pointer rests where the label was; the label scrolls away from under it.
     QCursor::setPos(label->mapToGlobal(centre).toPoint());
     view->calcTextView()->verticalScrollBar()->setValue(200);
-    EXPECT_EQ(label->mouseState(), ResultViewMouseState());
+    // Out of view, its label is hidden or serves another line: either way without the hover.
+    if (label) {
+        EXPECT_EQ(label->mouseState(), ResultViewMouseState());
+    }
     // The label now under the pointer was never entered and stays plain.
-    for (const ResultView *other : view->resultViewController()->resultViewArray())
+    for (const ResultView *other : view->resultViewController()->visibleResultViews())
         EXPECT_EQ(other->mouseState(), ResultViewMouseState());
 }

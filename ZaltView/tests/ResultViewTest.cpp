@@ -241,7 +241,14 @@ protected:
         controller->setResultViewCount(3);
     }
 
-    ResultView *label(int i) const { return controller->resultViewArray().at(i); }
+    ResultView *label(int i) const { return controller->resultView(i); }
+    int shownViews() const
+    {
+        int shown = 0;
+        for (const ResultView *view : container.findChildren<ResultView *>())
+            shown += view->isVisibleTo(&container);
+        return shown;
+    }
 
     QApplication *app = viewtest::application(); // before any widget
     QWidget container;
@@ -253,20 +260,68 @@ protected:
 
 TEST_F(ResultViewControllerTest, ViewsAreAddedAndRemovedAtTheEndOnly)
 {
-    const QList<ResultView *> first = controller->resultViewArray();
+    // Until the owner names the visible rows, every row has a view.
+    const QList<ResultView *> first = controller->visibleResultViews();
+    ASSERT_EQ(first.size(), 3);
     controller->setResultViewCount(5);
     ASSERT_EQ(controller->resultViewCount(), 5);
-    EXPECT_EQ(controller->resultViewArray().mid(0, 3), first);
-    for (ResultView *view : controller->resultViewArray()) {
+    EXPECT_EQ(controller->visibleResultViews().mid(0, 3), first);
+    for (ResultView *view : controller->visibleResultViews()) {
         EXPECT_EQ(view->parentWidget(), &container);
         EXPECT_EQ(view->delegate(), controller.get());
         EXPECT_EQ(view->textSizeCache(), controller->textSizeCache());
     }
     controller->setResultViewCount(3);
-    EXPECT_EQ(controller->resultViewArray(), first);
+    EXPECT_EQ(controller->visibleResultViews(), first);
     EXPECT_EQ(container.findChildren<ResultView *>().size(), 3);
     controller->setResultViewCount(-1);
     EXPECT_EQ(controller->resultViewCount(), 0);
+    EXPECT_EQ(shownViews(), 0);
+}
+
+TEST_F(ResultViewControllerTest, OnlyTheVisibleRowsOfAManyRowColumnHaveViews)
+{
+    // Named before the rows grow, so that the rows off screen never get a view.
+    controller->setVisibleRange(10, 19);
+    controller->setResultViewCount(100000);
+    controller->setResult(QStringLiteral("last"), 99999);
+    EXPECT_EQ(controller->visibleResultViews().size(), 10);
+    EXPECT_EQ(controller->resultView(9), nullptr);
+    EXPECT_EQ(controller->resultView(20), nullptr);
+    ASSERT_NE(controller->resultView(10), nullptr);
+    EXPECT_EQ(controller->result(99999), QStringLiteral("last"));
+    EXPECT_EQ(controller->results().size(), 100000);
+
+    // A row keeps its view while it stays in view, and a result reaches the view of its row.
+    ResultView *kept = controller->resultView(15);
+    controller->setVisibleRange(12, 21);
+    EXPECT_EQ(controller->resultView(15), kept);
+    controller->setResult(QStringLiteral("21"), 21);
+    EXPECT_EQ(controller->resultView(21)->text(), QStringLiteral("21"));
+
+    // Scrolling through many rows reuses a handful of views.
+    for (int top = 0; top < 5000; top += 3)
+        controller->setVisibleRange(top, top + 9);
+    EXPECT_LE(container.findChildren<ResultView *>().size(), 32);
+    EXPECT_EQ(shownViews(), 10);
+    controller->setVisibleRange(99995, 100010);
+    EXPECT_EQ(controller->visibleResultViews().size(), 5);
+    EXPECT_EQ(controller->resultView(99999)->text(), QStringLiteral("last"));
+}
+
+TEST_F(ResultViewControllerTest, AViewServingAnotherRowComesWithoutTheOldRowsHover)
+{
+    controller->setResultViewCount(40);
+    for (int i = 0; i < 40; ++i)
+        controller->setResult(QStringLiteral("7"), i);
+    controller->setVisibleRange(0, 4);
+    ResultView *view = label(2);
+    const QPointF centre = view->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(view, centre);
+    ASSERT_TRUE(view->mouseState().testFlag(ResultViewMouseStateFlag::Over));
+    controller->setVisibleRange(20, 24);
+    for (const ResultView *shown : controller->visibleResultViews())
+        EXPECT_EQ(shown->mouseState(), ResultViewMouseState());
 }
 
 TEST_F(ResultViewControllerTest, PlacesAViewOnItsBaselineAtTheRightMargin)

@@ -36,6 +36,7 @@
 #include "Platform/Paths.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
@@ -416,6 +417,10 @@ WindowMenu &ZaltApp::windowMenu()
         commands.closeWindow = [window] { window->close(); };
         commands.quit = [modes] { modes->quit(); };
         m_windowMenu = std::make_unique<WindowMenu>(window, commands);
+        // The calculator's own commands, which no other menu of the window offers (the editor's
+        // context menu has no Delete All).
+        const zaltview::CalculatorViewActions *edit = window->calculatorView()->editActions();
+        m_windowMenu->addGroup({edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
         window->setContextMenu(m_windowMenu.get());
         window->addThemedMenu(m_windowMenu.get());
         window->addThemedMenu(&exportMenu());

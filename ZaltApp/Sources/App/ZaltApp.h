@@ -130,8 +130,8 @@ public:
     // Updates, Quit.
     QMenu &menubarMenu();
     // The main window's menu (its gear and a right click on its bars): the tray menu's commands, a
-    // new calculation and closing the window, with their shortcuts. More commands join it with
-    // `WindowMenu::addGroup`.
+    // new calculation and closing the window, and the calculator's Copy Result, Parentheses and
+    // Delete All, with their shortcuts. More commands join it with `WindowMenu::addGroup`.
     WindowMenu &windowMenu();
     // The tray item, with the "Menubar" image and the tray menu; shown in menu-bar mode.
     MenuBarController &menubarController();

@@ -587,8 +587,9 @@ TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
                                         : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
     }
     EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
-                                  "Copy to Clipboard ", "-", "Docs ", "Preferences… ", "Check for Updates… ", "-",
-                                  "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+                                  "Copy to Clipboard ", "-", "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
+                                  "Delete All Ctrl+Shift+Del", "-", "Docs ", "Preferences… ",
+                                  "Check for Updates… ", "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
     // Shown from the gear and from a right click on the window's bars.
     EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
 
@@ -614,6 +615,44 @@ TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
     root.settings().setNightTheme(false);
     root.appController().applyTheme();
     EXPECT_TRUE(root.windowMenu().styleSheet().contains(QStringLiteral("#ffffff")));
+}
+
+TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
+{
+    ZaltApp root(options());
+    root.appController();
+    root.zaltEngine()->buildZaltWorker(true, std::nullopt);
+    CalculatorView *view = root.mainWindow().calculatorView();
+    const auto item = [&](const QString &title) -> QAction * {
+        for (QAction *action : root.windowMenu().actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        return nullptr;
+    };
+    for (const char *title : {"Copy Result", "Parentheses", "Delete All"}) {
+        SCOPED_TRACE(title);
+        QAction *action = item(QString::fromLatin1(title));
+        ASSERT_NE(action, nullptr);
+        // The window carries the key, so that it works wherever the focus is in the window.
+        EXPECT_TRUE(root.mainWindow().actions().contains(action));
+    }
+    // Both spellings of the parentheses key.
+    EXPECT_TRUE(item(QStringLiteral("Parentheses"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)));
+
+    view->setText(QStringLiteral("3 * 3"));
+    ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList({"9"}); }));
+    view->setCursorLocation(5);
+    QGuiApplication::clipboard()->clear();
+    item(QStringLiteral("Copy Result"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("9"));
+    view->setSelectedRange({0, 1});
+    item(QStringLiteral("Parentheses"))->trigger();
+    EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
+    item(QStringLiteral("Delete All"))->trigger();
+    EXPECT_EQ(view->text(), QString());
+    view->calcTextView()->undo();
+    EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
 }
 
 TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)

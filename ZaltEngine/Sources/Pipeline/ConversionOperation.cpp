@@ -4,9 +4,20 @@
 
 namespace zalt {
 
+namespace {
+
+constexpr platform::RoundingBehavior kEngine = platform::RoundingBehavior::engine();
+
+} // namespace
+
 std::optional<Value> ConversionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    if (const QString *unit = rhs.unit()) {
+    const QString *unit = rhs.unit();
+    // A plain number shown as a percentage is a fraction of one hundred ("3/4 in %" is 75%).
+    if (unit && *unit == QLatin1String("percent") && !lhs.unit() && lhs.decimal())
+        return lhs.merging(rhs).with(IsEquatable(Decimal::multiply(*lhs.decimal(), Decimal(qint64{100}), kEngine)),
+                                     keys::decimal);
+    if (unit) {
         std::optional<Value> converted = m_unitConverter.convert(lhs, *unit, context);
         if (converted || lhs.unit())
             return converted;

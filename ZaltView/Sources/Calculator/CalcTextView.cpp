@@ -70,6 +70,7 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
+    updateVisibleRect();
     // The margin is a change of the root frame's format, which the document records as an undo
     // step; a new editor has nothing to undo.
     doc->clearUndoRedoStacks();
@@ -314,14 +315,62 @@ void CalcTextView::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     m_layoutManager->setDocumentWidth(viewport()->width());
+    updateVisibleRect();
     m_overlayScrollBar->place(viewport()->geometry());
     emit frameChanged();
+}
+
+void CalcTextView::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    updateVisibleRect();
 }
 
 void CalcTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
+    updateVisibleRect();
     emit textScrolled();
+}
+
+void CalcTextView::updateVisibleRect()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const QRectF visible(horizontalScrollBar()->value(), bar->value(), viewport()->width(), viewport()->height());
+    const qreal moved = m_layoutManager->setVisibleRect(visible);
+    // Scrolling to keep the place may bring further paragraphs into view and move the text again;
+    // a few rounds settle it.
+    if (moved == 0 || m_placeRounds >= 8)
+        return;
+    // Scrolled after the scroll bar has told everyone of its value (the floating scroller copies
+    // it): scrolling from inside its notice would be undone by the rest of that notice.
+    m_placeShift += moved;
+    if (m_placeShift != moved)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int shift = qRound(std::exchange(m_placeShift, 0));
+            QScrollBar *bar = verticalScrollBar();
+            ++m_placeRounds;
+            bar->setValue(bar->value() + shift);
+            if (m_placeShift == 0)
+                m_placeRounds = 0;
+        },
+        Qt::QueuedConnection);
+}
+
+void CalcTextView::retainBaselines(int first, int last)
+{
+    const int margin = std::max(last - first, 0) * 4 + 256;
+    if (m_baselines.size() <= 4 * margin)
+        return;
+    for (auto it = m_baselines.begin(); it != m_baselines.end();) {
+        if (it.key() < first - margin || it.key() > last + margin)
+            it = m_baselines.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CalcTextView::mouseMoveEvent(QMouseEvent *event)

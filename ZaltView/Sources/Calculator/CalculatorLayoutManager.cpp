@@ -1,5 +1,6 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
+#include "Calculator/ParagraphHeights.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QFontMetricsF>
@@ -8,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace zaltview {
@@ -27,14 +29,24 @@ QChar mathSymbolFor(QChar c)
     return c == u'*' ? QChar(multiplicationSign) : QChar(minusSign);
 }
 
+// Paragraphs laid out before those far from the screen give their layout back.
+constexpr int keptLayouts = 4096;
+// An edit of at most this many paragraphs clears each of their layouts, wherever the document
+// moved them; a longer one (a paste, a new text) clears those known to have one.
+constexpr int smallEdit = 64;
+
 } // namespace
 
 CalculatorLayoutManager::CalculatorLayoutManager(QTextDocument *document, CalculatorTextStorage *storage)
-    : QAbstractTextDocumentLayout(document), m_storage(storage), m_layoutFont(storage->font())
+    : QAbstractTextDocumentLayout(document), m_storage(storage), m_layoutFont(storage->font()),
+      m_layoutStyle(storage->paragraphStyle()), m_heights(std::make_unique<ParagraphHeights>())
 {
     // The signs' room is measured for the font the text starts with; a new font measures again.
-    updateSymbolSpacing();
-    invalidateAll();
+    updateMetrics();
+    const int blocks = document->blockCount();
+    m_heights->assign(blocks, estimatedHeight(1));
+    m_states.assign(size_t(blocks), BlockState::Estimated);
+    m_lineCounts.assign(size_t(blocks), 1);
 }
 
 CalculatorLayoutManager::~CalculatorLayoutManager() = default;
@@ -84,49 +96,149 @@ void CalculatorLayoutManager::setInsertionPointColor(const QColor &color)
     m_insertionPointColor = color;
 }
 
-void CalculatorLayoutManager::updateSymbolSpacing()
+qreal CalculatorLayoutManager::setVisibleRect(const QRectF &rect)
 {
-    const QFontMetricsF metrics(m_storage->font());
+    // The last paragraph in view whose height was known already: what the reader saw there must
+    // not move when the paragraphs above it are laid out for the first time.
+    int anchor = -1;
+    qreal anchorTop = 0;
+    if (!m_inLayout && !rect.isEmpty() && m_heights->count() > 0) {
+        for (int n = m_heights->indexAt(rect.top() - m_inset.height()); n < m_heights->count(); ++n) {
+            if (blockTop(n) > rect.bottom())
+                break;
+            if (m_states[size_t(n)] != BlockState::Estimated) {
+                anchor = n;
+                anchorTop = blockTop(n);
+            }
+        }
+    }
+    m_visibleRect = rect;
+    ensureLayout();
+    return anchor >= 0 && anchor < m_heights->count() ? blockTop(anchor) - anchorTop : 0;
+}
+
+void CalculatorLayoutManager::updateMetrics()
+{
+    const QFont &font = m_storage->font();
+    const QFontMetricsF metrics(font);
     m_timesExtra = metrics.horizontalAdvance(QChar(multiplicationSign)) - metrics.horizontalAdvance(u'*');
     m_minusExtra = metrics.horizontalAdvance(QChar(minusSign)) - metrics.horizontalAdvance(u'-');
+    // The height the text system gives a line of this font.
+    QTextLayout probe(QStringLiteral("0"), font);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    m_lineHeight = line.isValid() ? line.height() : metrics.height();
+    m_layoutFont = font;
+    m_layoutStyle = m_storage->paragraphStyle();
+}
+
+qreal CalculatorLayoutManager::estimatedHeight(int lines) const
+{
+    const ParagraphStyle &style = m_storage->paragraphStyle();
+    return std::max(lines, 1) * (m_lineHeight + style.lineSpacing) + style.paragraphSpacing;
+}
+
+qreal CalculatorLayoutManager::blockTop(int blockNumber) const
+{
+    return m_inset.height() + m_heights->top(blockNumber);
+}
+
+void CalculatorLayoutManager::forgetLayout(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    layout->clearLayout();
+    // A block's layout reads its text from the block again when next laid out: setting a text
+    // frees the shaped glyphs it holds meanwhile.
+    layout->setText(QString());
 }
 
 void CalculatorLayoutManager::invalidateAll()
 {
     QTextDocument *doc = document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        block.layout()->clearLayout();
-    m_dirtyFrom = 0;
-    m_dirtyTo = doc->blockCount() - 1;
+    if (m_layoutFont != m_storage->font() || m_layoutStyle != m_storage->paragraphStyle())
+        updateMetrics();
+    if (m_heights->count() != doc->blockCount()) {
+        // Out of step with the document: start over.
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            block.layout()->clearLayout();
+        const int blocks = doc->blockCount();
+        m_heights->assign(blocks, estimatedHeight(1));
+        m_states.assign(size_t(blocks), BlockState::Estimated);
+        m_lineCounts.assign(size_t(blocks), 1);
+        m_laidOutCount = 0;
+        m_firstMoved = 0;
+        return;
+    }
+    for (size_t n = 0; n < m_states.size(); ++n) {
+        if (m_states[n] == BlockState::LaidOut)
+            forgetLayout(doc->findBlockByNumber(int(n)));
+        m_states[n] = BlockState::Estimated;
+    }
+    m_laidOutCount = 0;
+    // Each paragraph keeps its line count as the guess of its height until it is laid out again.
+    std::vector<double> heights(m_lineCounts.size());
+    for (size_t n = 0; n < heights.size(); ++n)
+        heights[n] = estimatedHeight(int(m_lineCounts[n]));
+    m_heights->assign(std::move(heights));
+    m_firstMoved = 0;
 }
 
 void CalculatorLayoutManager::invalidateBlocks(int firstBlockNumber, int lastBlockNumber)
 {
-    QTextDocument *doc = document();
     firstBlockNumber = std::max(firstBlockNumber, 0);
-    lastBlockNumber = std::min(lastBlockNumber, doc->blockCount() - 1);
+    lastBlockNumber = std::min(lastBlockNumber, m_heights->count() - 1);
     if (firstBlockNumber > lastBlockNumber)
         return;
-    for (QTextBlock block = doc->findBlockByNumber(firstBlockNumber);
-         block.isValid() && block.blockNumber() <= lastBlockNumber; block = block.next())
-        block.layout()->clearLayout();
-    if (m_dirtyTo < m_dirtyFrom) {
-        m_dirtyFrom = firstBlockNumber;
-        m_dirtyTo = lastBlockNumber;
-    } else {
-        m_dirtyFrom = std::min(m_dirtyFrom, firstBlockNumber);
-        m_dirtyTo = std::max(m_dirtyTo, lastBlockNumber);
+    QTextBlock block = document()->findBlockByNumber(firstBlockNumber);
+    for (int n = firstBlockNumber; n <= lastBlockNumber && block.isValid(); ++n, block = block.next()) {
+        if (m_states[size_t(n)] == BlockState::LaidOut) {
+            forgetLayout(block);
+            m_states[size_t(n)] = BlockState::Measured;
+            --m_laidOutCount;
+        }
     }
 }
 
 void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
 {
     QTextDocument *doc = document();
-    // The document keeps the old lines of an edited paragraph; they must not be taken for current.
-    const int first = doc->findBlock(int(editedRange.location)).blockNumber();
+    const int blocks = doc->blockCount();
+    const QTextBlock firstBlock = doc->findBlock(int(editedRange.location));
+    const int first = firstBlock.isValid() ? firstBlock.blockNumber() : blocks - 1;
     const QTextBlock lastBlock = doc->findBlock(int(editedRange.end()));
-    const int last = lastBlock.isValid() ? lastBlock.blockNumber() : doc->blockCount() - 1;
-    invalidateBlocks(std::max(first, 0), std::max(last, first));
+    const int last = std::max(lastBlock.isValid() ? lastBlock.blockNumber() : blocks - 1, first);
+    const int delta = blocks - m_heights->count();
+    if (first < 0 || first >= m_heights->count() || (delta < 0 && first + 1 - delta > m_heights->count())) {
+        invalidateAll();
+        return;
+    }
+    // The paragraphs after the edit keep their heights and move by `delta` places.
+    const auto at = size_t(first) + 1;
+    if (delta > 0) {
+        m_heights->insert(int(at), delta, estimatedHeight(1));
+        m_states.insert(m_states.begin() + qsizetype(at), size_t(delta), BlockState::Estimated);
+        m_lineCounts.insert(m_lineCounts.begin() + qsizetype(at), size_t(delta), 1);
+    } else if (delta < 0) {
+        for (size_t n = at; n < at + size_t(-delta); ++n)
+            m_laidOutCount -= m_states[n] == BlockState::LaidOut;
+        m_heights->remove(int(at), -delta);
+        m_states.erase(m_states.begin() + qsizetype(at), m_states.begin() + qsizetype(at) - delta);
+        m_lineCounts.erase(m_lineCounts.begin() + qsizetype(at), m_lineCounts.begin() + qsizetype(at) - delta);
+    }
+    // The edited paragraphs lose their layout: the document keeps the old lines of an edited
+    // paragraph, which must not be taken for current.
+    const bool small = last - first < smallEdit;
+    QTextBlock block = firstBlock.isValid() ? firstBlock : doc->lastBlock();
+    for (int n = first; n <= last && block.isValid(); ++n, block = block.next()) {
+        const bool laidOut = m_states[size_t(n)] == BlockState::LaidOut;
+        if (laidOut || small)
+            block.layout()->clearLayout();
+        m_laidOutCount -= laidOut;
+        m_states[size_t(n)] = BlockState::Estimated;
+    }
+    if (delta != 0)
+        m_firstMoved = std::min(m_firstMoved, first);
 }
 
 void CalculatorLayoutManager::documentChanged(int, int, int)
@@ -136,7 +248,7 @@ void CalculatorLayoutManager::documentChanged(int, int, int)
     // layout's own format updates.
     if (m_inLayout)
         return;
-    if (m_layoutFont != m_storage->font())
+    if (m_layoutFont != m_storage->font() || m_layoutStyle != m_storage->paragraphStyle())
         invalidateAll();
     ensureLayout();
 }
@@ -144,16 +256,6 @@ void CalculatorLayoutManager::documentChanged(int, int, int)
 bool CalculatorLayoutManager::isParagraph(const QTextBlock &block) const
 {
     return !(block.length() <= 1 && !block.next().isValid());
-}
-
-qreal CalculatorLayoutManager::blockHeight(const QTextBlock &block) const
-{
-    const QTextLayout *layout = block.layout();
-    if (layout->lineCount() == 0)
-        return 0;
-    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-    const ParagraphStyle &style = m_storage->paragraphStyle();
-    return last.y() + last.height() + style.lineSpacing + style.paragraphSpacing;
 }
 
 QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const QTextBlock &block) const
@@ -223,102 +325,165 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
     layout->endLayout();
 }
 
+bool CalculatorLayoutManager::materialize(const QTextBlock &block)
+{
+    const int n = block.blockNumber();
+    if (n < 0 || n >= m_heights->count() || m_states[size_t(n)] == BlockState::LaidOut)
+        return false;
+    layoutBlock(block);
+    QTextLayout *layout = block.layout();
+    const int lines = layout->lineCount();
+    qreal height = estimatedHeight(1);
+    if (lines > 0) {
+        const QTextLine last = layout->lineAt(lines - 1);
+        const ParagraphStyle &style = m_storage->paragraphStyle();
+        height = last.y() + last.height() + style.lineSpacing + style.paragraphSpacing;
+    }
+    if (height != m_heights->height(n)) {
+        m_heights->set(n, height);
+        m_firstMoved = std::min(m_firstMoved, n + 1);
+    }
+    layout->setPosition(QPointF(0, blockTop(n)));
+    m_states[size_t(n)] = BlockState::LaidOut;
+    m_lineCounts[size_t(n)] = quint32(std::max(lines, 1));
+    ++m_laidOutCount;
+    m_laidOutInPass.append(n);
+    if (!m_inLayout && !m_passScheduled) {
+        // Laid out on request (the caret's paragraph, a hit test): heights may have changed, so the
+        // document's size and the reports follow once the caller is done.
+        m_passScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_passScheduled = false;
+                ensureLayout();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void CalculatorLayoutManager::layoutVisibleBlocks()
+{
+    m_visibleFirst = 0;
+    m_visibleLast = -1;
+    if (m_visibleRect.isEmpty() || m_heights->count() == 0)
+        return;
+    // Laying a paragraph out may change its height and so what else is in view: go again until
+    // nothing new was laid out.
+    for (int pass = 0; pass < 16; ++pass) {
+        int n = m_heights->indexAt(m_visibleRect.top() - m_inset.height());
+        QTextBlock block = document()->findBlockByNumber(n);
+        bool laidOut = false;
+        m_visibleFirst = n;
+        m_visibleLast = n - 1;
+        for (; block.isValid() && n < m_heights->count(); block = block.next(), ++n) {
+            if (blockTop(n) > m_visibleRect.bottom())
+                break;
+            laidOut |= materialize(block);
+            m_visibleLast = n;
+        }
+        if (!laidOut)
+            return;
+    }
+}
+
+void CalculatorLayoutManager::releaseDistantLayouts()
+{
+    if (m_laidOutCount <= keptLayouts)
+        return;
+    const int margin = std::max(m_visibleLast - m_visibleFirst, 0) * 4 + 512;
+    QTextDocument *doc = document();
+    for (size_t n = 0; n < m_states.size(); ++n) {
+        if (m_states[n] != BlockState::LaidOut)
+            continue;
+        if (int(n) >= m_visibleFirst - margin && int(n) <= m_visibleLast + margin)
+            continue;
+        forgetLayout(doc->findBlockByNumber(int(n)));
+        m_states[n] = BlockState::Measured;
+        --m_laidOutCount;
+    }
+}
+
 void CalculatorLayoutManager::ensureLayout()
 {
-    if (m_inLayout || m_dirtyTo < m_dirtyFrom)
+    if (m_inLayout)
         return;
     m_inLayout = true;
-    QTextDocument *doc = document();
-    if (m_layoutFont != m_storage->font()) {
-        m_layoutFont = m_storage->font();
-        updateSymbolSpacing();
-    }
-    QTextBlock block = doc->findBlockByNumber(std::max(m_dirtyFrom, 0));
-    qreal y = m_inset.height();
-    QTextBlock previous = block.previous();
-    if (previous.isValid() && previous.layout()->lineCount() > 0)
-        y = previous.layout()->position().y() + blockHeight(previous);
-    else
-        block = doc->begin();
-    const int dirtyTo = m_dirtyTo;
-    m_dirtyFrom = 0;
-    m_dirtyTo = -1;
-    QList<int> reported;
-    for (; block.isValid(); block = block.next()) {
-        QTextLayout *layout = block.layout();
-        const bool laidOut = layout->lineCount() == 0;
-        if (laidOut)
-            layoutBlock(block);
-        const bool moved = layout->position().y() != y || layout->position().x() != 0;
-        if (moved)
-            layout->setPosition(QPointF(0, y));
-        if ((laidOut || moved) && isParagraph(block))
-            reported.append(block.blockNumber());
-        y += blockHeight(block);
-        if (!laidOut && !moved && block.blockNumber() > dirtyTo)
-            break;
-    }
-    if (!block.isValid())
-        m_documentHeight = y + m_inset.height();
+    if (m_heights->count() != document()->blockCount() || m_layoutFont != m_storage->font() ||
+        m_layoutStyle != m_storage->paragraphStyle())
+        invalidateAll();
+    const int previousFirst = m_visibleFirst;
+    const int previousLast = m_visibleLast;
+    layoutVisibleBlocks();
+    releaseDistantLayouts();
     m_inLayout = false;
-    emit documentSizeChanged(documentSize());
+
+    const qreal height = m_heights->total() + 2 * m_inset.height();
+    if (height != m_documentHeight) {
+        m_documentHeight = height;
+        emit documentSizeChanged(documentSize());
+    }
     emit update();
-    if (m_delegate) {
+
+    // Report the visible paragraphs that were laid out, moved or came into view.
+    const int firstMoved = std::exchange(m_firstMoved, INT_MAX);
+    const QList<int> laidOut = std::exchange(m_laidOutInPass, {});
+    if (m_delegate && m_visibleLast >= m_visibleFirst) {
         const QPointF origin(m_inset.width(), m_inset.height());
-        for (const int number : std::as_const(reported)) {
-            const QTextBlock reportedBlock = doc->findBlockByNumber(number);
-            if (!reportedBlock.isValid())
+        QTextBlock block = document()->findBlockByNumber(m_visibleFirst);
+        for (int n = m_visibleFirst; n <= m_visibleLast && block.isValid(); ++n, block = block.next()) {
+            const bool entered = n < previousFirst || n > previousLast;
+            if (!isParagraph(block) || !(entered || n >= firstMoved || laidOut.contains(n)))
                 continue;
-            m_delegate->calculatorLayoutManagerParagraphFrameUpdated(
-                this, lastLineRect(reportedBlock).translated(-origin), number);
+            m_delegate->calculatorLayoutManagerParagraphFrameUpdated(this, lastLineRect(block).translated(-origin), n);
         }
     }
+    emit visibleBlocksChanged(m_visibleFirst, m_visibleLast);
 }
 
-QRectF CalculatorLayoutManager::paragraphRect(const QTextBlock &block) const
+QRectF CalculatorLayoutManager::paragraphRect(const QTextBlock &block)
 {
-    const QTextLayout *layout = block.layout();
-    return {layout->position(), QSizeF(m_documentWidth, blockHeight(block))};
+    if (!block.isValid())
+        return {};
+    materialize(block);
+    const int n = block.blockNumber();
+    return {0, blockTop(n), m_documentWidth, m_heights->height(n)};
 }
 
-QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block) const
+QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block)
 {
+    if (!block.isValid())
+        return {};
+    materialize(block);
     const QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return {};
     const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    return {layout->position().x() + line.x(), layout->position().y() + line.y(), line.naturalTextWidth(),
-            line.height()};
+    const qreal top = blockTop(block.blockNumber());
+    block.layout()->setPosition(QPointF(0, top));
+    return {line.x(), top + line.y(), line.naturalTextWidth(), line.height()};
 }
 
 QTextBlock CalculatorLayoutManager::blockAtY(qreal y) const
 {
-    const QTextDocument *doc = document();
-    int low = 0;
-    int high = doc->blockCount() - 1;
-    // The last block whose top is at or above y.
-    while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (doc->findBlockByNumber(middle).layout()->position().y() <= y)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return doc->findBlockByNumber(low);
+    return document()->findBlockByNumber(std::max(m_heights->indexAt(y - m_inset.height()), 0));
 }
 
 void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &context)
 {
-    ensureLayout();
     const QRectF clip = context.clip.isValid() ? context.clip
                                                 : QRectF(0, 0, std::numeric_limits<qreal>::max() / 4,
                                                          std::numeric_limits<qreal>::max() / 4);
-    for (QTextBlock block = blockAtY(clip.top()); block.isValid(); block = block.next()) {
-        const QRectF rect = paragraphRect(block);
-        if (rect.top() > clip.bottom())
+    QTextBlock block = blockAtY(clip.top());
+    for (int n = block.blockNumber(); block.isValid() && n < m_heights->count(); block = block.next(), ++n) {
+        const qreal top = blockTop(n);
+        if (top > clip.bottom())
             break;
-        if (rect.bottom() < clip.top())
+        materialize(block);
+        if (top + m_heights->height(n) < clip.top())
             continue;
+        block.layout()->setPosition(QPointF(0, top));
         drawBlock(painter, block, context, clip);
     }
 }
@@ -403,12 +568,15 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
 
 int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
-    const_cast<CalculatorLayoutManager *>(this)->ensureLayout();
+    auto *self = const_cast<CalculatorLayoutManager *>(this);
     const QTextBlock block = blockAtY(point.y());
-    const QTextLayout *layout = block.layout();
-    if (!block.isValid() || layout->lineCount() == 0)
+    if (!block.isValid())
         return accuracy == Qt::ExactHit ? -1 : 0;
-    const QPointF local = point - layout->position();
+    self->materialize(block);
+    const QTextLayout *layout = block.layout();
+    if (layout->lineCount() == 0)
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    const QPointF local = point - QPointF(0, blockTop(block.blockNumber()));
     int index = layout->lineCount() - 1;
     for (int i = 0; i + 1 < layout->lineCount(); ++i) {
         if (local.y() < layout->lineAt(i + 1).y()) {
@@ -442,11 +610,8 @@ QRectF CalculatorLayoutManager::frameBoundingRect(QTextFrame *) const
 
 QRectF CalculatorLayoutManager::blockBoundingRect(const QTextBlock &block) const
 {
-    // Callers (cursor movement among them) rely on every paragraph being placed.
-    const_cast<CalculatorLayoutManager *>(this)->ensureLayout();
-    if (!block.isValid() || block.layout()->lineCount() == 0)
-        return {};
-    return paragraphRect(block);
+    // Callers (cursor movement among them) expect the paragraph laid out and placed.
+    return const_cast<CalculatorLayoutManager *>(this)->paragraphRect(block);
 }
 
 } // namespace zaltview

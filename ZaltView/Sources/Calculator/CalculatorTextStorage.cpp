@@ -3,10 +3,10 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cstring>
 
 namespace zaltview {
 
@@ -83,10 +83,21 @@ void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRa
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_colors.size());
     if (from == to)
         return;
-    beginEditing();
     const quint16 index = colorIndex(color);
-    std::fill(m_colors.begin() + from, m_colors.begin() + to, index);
-    attributesTouched(from, to);
+    // Only the span whose colour really changes is written and laid out again: a colouring pass
+    // paints the whole document with mostly the same colours.
+    const quint16 *colours = m_colors.constData();
+    qsizetype first = from;
+    while (first < to && colours[first] == index)
+        ++first;
+    if (first == to)
+        return;
+    qsizetype last = to;
+    while (colours[last - 1] == index)
+        --last;
+    beginEditing();
+    std::fill(m_colors.begin() + first, m_colors.begin() + last, index);
+    attributesTouched(first, last);
     endEditing();
 }
 
@@ -113,17 +124,12 @@ void CalculatorTextStorage::setParagraphStyle(const ParagraphStyle &style)
 
 void CalculatorTextStorage::attributesTouched(qsizetype from, qsizetype to)
 {
-    m_touchedFrom = m_touchedFrom < 0 ? from : std::min(m_touchedFrom, from);
-    m_touchedTo = std::max(m_touchedTo, to);
+    m_touched.append({from, to - from});
 }
 
 void CalculatorTextStorage::beginEditing()
 {
-    if (m_editingDepth++ == 0) {
-        // Implicitly shared: the copy costs nothing until the first write.
-        m_colorsBeforeEditing = m_colors;
-        m_touchedFrom = m_touchedTo = -1;
-    }
+    ++m_editingDepth;
 }
 
 void CalculatorTextStorage::endEditing()
@@ -131,34 +137,30 @@ void CalculatorTextStorage::endEditing()
     if (m_editingDepth == 0 || --m_editingDepth > 0)
         return;
     const bool full = std::exchange(m_needsFullLayout, false);
-    const qsizetype from = std::exchange(m_touchedFrom, -1);
-    const qsizetype to = std::exchange(m_touchedTo, -1);
-    const QList<quint16> before = std::exchange(m_colorsBeforeEditing, {});
+    QList<zalt::TextRange> touched = std::exchange(m_touched, {});
     if (!m_layoutManager)
         return;
     if (full) {
         m_layoutManager->invalidateAll();
-    } else if (from >= 0 && before.size() == m_colors.size()) {
-        // Lay out again only the paragraphs whose colours really changed: a colouring pass repaints
-        // the whole document with mostly the same colours.
-        for (QTextBlock block = m_document->findBlock(int(from)); block.isValid() && block.position() < to;
-             block = block.next()) {
-            const qsizetype start = block.position();
-            const qsizetype end = std::min<qsizetype>(start + block.length() - 1, m_colors.size());
-            if (end > start &&
-                std::memcmp(before.constData() + start, m_colors.constData() + start,
-                            size_t(end - start) * sizeof(quint16)) != 0)
-                m_layoutManager->invalidateBlocks(block.blockNumber(), block.blockNumber());
+    } else {
+        // The paragraphs whose colours changed, each range once.
+        std::sort(touched.begin(), touched.end(),
+                  [](const zalt::TextRange &a, const zalt::TextRange &b) { return a.location < b.location; });
+        int laidOutTo = -1;
+        for (const zalt::TextRange &range : std::as_const(touched)) {
+            const int first = m_document->findBlock(int(range.location)).blockNumber();
+            const int last = m_document->findBlock(int(range.end() - 1)).blockNumber();
+            if (last <= laidOutTo)
+                continue;
+            m_layoutManager->invalidateBlocks(std::max(first, laidOutTo + 1), last);
+            laidOutTo = last;
         }
-    } else if (from >= 0) {
-        m_layoutManager->invalidateAll();
     }
     m_layoutManager->ensureLayout();
 }
 
 void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
 {
-    m_stringValid = false;
     const qsizetype oldLength = m_colors.size();
     const qsizetype newLength = length();
     // The document counts its hidden final paragraph mark in some reports; trust the lengths.
@@ -169,12 +171,28 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         // Not a change this bookkeeping can follow: start over with the default colour.
         m_colors.fill(0, newLength);
         m_editedRange = {0, newLength};
+        m_stringValid = false;
     } else {
         // New characters take the colour of the one before them, as typed text does.
         const quint16 typing = at > 0 ? m_colors.at(at - 1) : 0;
         m_colors.remove(at, removed);
         m_colors.insert(at, added, typing);
         m_editedRange = {at, added};
+        // The cached text follows the edit instead of being read anew: a keystroke in a long text
+        // costs a copy of the changed characters, not of the document.
+        if (m_stringValid && m_document && m_string.size() == oldLength) {
+            QTextCursor cursor(m_document);
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + added), QTextCursor::KeepAnchor);
+            QString inserted = cursor.selectedText();
+            inserted.replace(QChar::ParagraphSeparator, u'\n');
+            if (inserted.size() == added)
+                m_string.replace(at, removed, inserted);
+            else
+                m_stringValid = false;
+        } else {
+            m_stringValid = false;
+        }
     }
     // The changed paragraphs must be marked before anyone lays out on the back of this change.
     if (m_layoutManager)

@@ -17,12 +17,20 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cmath>
 
 namespace zaltview {
 
 namespace {
+
+// A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
+// longer one a part at a time: the first part, then parts of this size, one per turn of the event
+// loop (each a few tens of milliseconds of work for the text system).
+constexpr qsizetype loadAtOnce = 512 * 1024;
+constexpr qsizetype firstLoadedPart = 64 * 1024;
+constexpr qsizetype loadedPart = 128 * 1024;
 
 // The metrics of one width tier.
 struct MetricTier {
@@ -79,6 +87,10 @@ void CalculatorView::setUp()
     m_resultsSeparatorView->show();
 
     m_resultViewController = std::make_unique<ResultViewController>(m_calcTextView);
+    // Views only for the paragraphs on screen, which the layout names after each pass.
+    m_resultViewController->setVisibleRange(0, -1);
+    connect(m_calcTextView->calcLayoutManager(), &CalculatorLayoutManager::visibleBlocksChanged, this,
+            &CalculatorView::visibleParagraphsChanged);
     m_resultViewController->setResultPaneWidth(m_resultPanelWidth);
     m_resultViewController->setResultRightMargin(m_resultRightMargin);
     m_resultViewController->setFont(m_font);
@@ -109,10 +121,33 @@ void CalculatorView::setUp()
 
 QString CalculatorView::text() const
 {
-    return m_calcTextView->string();
+    // While a long text is being put in, the view stands for all of it.
+    return isLoading() ? m_loadingText : m_calcTextView->string();
 }
 
 void CalculatorView::setText(const QString &text)
+{
+    stopLoading();
+    if (text.size() <= loadAtOnce) {
+        replaceText(text);
+        return;
+    }
+    // A long text goes in a part at a time, so that the window keeps answering: the first part at
+    // once, the rest on later turns of the event loop. The text is read-only meanwhile; text()
+    // and the report of the change cover all of it, and results and colours given meanwhile are
+    // applied as their lines arrive.
+    m_loadingText = text;
+    m_loadedLength = chunkEnd(text, 0, firstLoadedPart);
+    m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
+    m_calcTextView->calcStorage()->reserve(text.size());
+    m_calcTextView->setReadOnly(true);
+    m_calcTextView->installEventFilter(this);
+    m_calcTextView->viewport()->installEventFilter(this);
+    replaceText(text.left(m_loadedLength));
+    QTimer::singleShot(0, this, &CalculatorView::loadNextPart);
+}
+
+void CalculatorView::replaceText(const QString &text)
 {
     QTextDocument *document = m_calcTextView->document();
     // Switching undo off empties the undo history; the replacement itself is not undoable.
@@ -128,6 +163,94 @@ void CalculatorView::setText(const QString &text)
     document->setUndoRedoEnabled(true);
 }
 
+qsizetype CalculatorView::chunkEnd(const QString &text, qsizetype from, qsizetype size)
+{
+    if (from + size >= text.size())
+        return text.size();
+    // Whole lines where there are line breaks.
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', from + size);
+    return lineEnd > from ? lineEnd + 1 : from + size;
+}
+
+void CalculatorView::loadNextPart()
+{
+    if (!isLoading())
+        return;
+    const qsizetype end = chunkEnd(m_loadingText, m_loadedLength, loadedPart);
+    const int rowsBefore = m_resultViewController->resultViewCount();
+    QTextDocument *document = m_calcTextView->document();
+    document->setUndoRedoEnabled(false);
+    m_appendingLoadedPart = true;
+    m_selectionPreserveStrategy = PreserveStrategy::BySelection;
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_loadingText.mid(m_loadedLength, end - m_loadedLength));
+    m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
+    m_appendingLoadedPart = false;
+    document->setUndoRedoEnabled(true);
+    m_loadedLength = end;
+    if (m_resultsWhileLoading) {
+        // The results given meanwhile reach the lines that just arrived.
+        const int rows = std::min<int>(int(m_resultsWhileLoading->size()), m_resultViewController->resultViewCount());
+        for (int i = rowsBefore; i < rows; ++i)
+            m_resultViewController->setResult(m_resultsWhileLoading->at(i), i);
+        updateSeparatorAutohide();
+    }
+    if (end < m_loadingText.size())
+        QTimer::singleShot(0, this, &CalculatorView::loadNextPart);
+    else
+        finishLoading();
+}
+
+void CalculatorView::finishLoading()
+{
+    const std::optional<QStringList> results = std::exchange(m_resultsWhileLoading, std::nullopt);
+    const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
+    stopLoading();
+    if (results)
+        setResults(*results);
+    reapplyFormat();
+    if (selection) {
+        m_calcTextView->setSelectedRange(*selection);
+        m_calcTextView->scrollRangeToVisible(*selection);
+    }
+    m_editActions->updateActions();
+}
+
+void CalculatorView::completeLoading()
+{
+    while (isLoading())
+        loadNextPart();
+}
+
+void CalculatorView::stopLoading()
+{
+    if (!isLoading())
+        return;
+    m_loadingText = QString();
+    m_loadedLength = 0;
+    m_resultsWhileLoading.reset();
+    m_selectionAfterLoading.reset();
+    m_calcTextView->removeEventFilter(this);
+    m_calcTextView->viewport()->removeEventFilter(this);
+    m_calcTextView->setReadOnly(!m_calcTextView->isEditable());
+}
+
+bool CalculatorView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The reader took over while the text was arriving: the caret stays where they put it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        m_selectionAfterLoading.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 qsizetype CalculatorView::cursorLocation() const
 {
     return m_calcTextView->selectedRange().end();
@@ -137,18 +260,24 @@ void CalculatorView::setCursorLocation(qsizetype location)
 {
     m_selectionRestorePending = false;
     const zalt::TextRange range{std::clamp<qsizetype>(location, 0, text().size()), 0};
+    if (isLoading())
+        m_selectionAfterLoading = range;
     m_calcTextView->setSelectedRange(range);
     m_calcTextView->scrollRangeToVisible(range);
 }
 
 void CalculatorView::setSelectedRange(zalt::TextRange range)
 {
+    if (isLoading())
+        m_selectionAfterLoading = range;
     m_calcTextView->setSelectedRange(range);
 }
 
 void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditable(editable);
+    if (isLoading())
+        m_calcTextView->setReadOnly(true);
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();
@@ -162,11 +291,13 @@ void CalculatorView::makeFirstResponder()
 
 void CalculatorView::deleteAll()
 {
+    completeLoading();
     m_calcTextView->setStringWithUndo(QString());
 }
 
 void CalculatorView::insertText(const QString &text)
 {
+    completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     cursor.insertText(text);
     m_calcTextView->setTextCursor(cursor);
@@ -174,6 +305,7 @@ void CalculatorView::insertText(const QString &text)
 
 void CalculatorView::deleteBackward()
 {
+    completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
@@ -187,7 +319,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
     if (m_syntaxHighlightEditingMode)
         return;
     CalculatorTextStorage *storage = m_calcTextView->calcStorage();
-    m_resultViewController->setResultViewCount(int(zalt::paragraphCount(storage->string())));
+    m_resultViewController->setResultViewCount(paragraphCount());
     if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
         // An undone or redone edit brings back the selection it was made with.
         m_savedSelectedRange = m_calcTextView->takePendingUndoSelection().value_or(
@@ -201,8 +333,12 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
         QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
     }
     m_textFormatter->applyBaseAttributes(*storage, editedRange);
+    // The parts of a long text after the first are no edits of their own: the first one's report
+    // covered the whole text.
+    if (m_appendingLoadedPart)
+        return;
     if (m_delegate)
-        m_delegate->calculatorViewTextChanged(this, editedRange);
+        m_delegate->calculatorViewTextChanged(this, isLoading() ? zalt::TextRange{0, m_loadingText.size()} : editedRange);
 }
 
 void CalculatorView::applySavedSelectedRange()
@@ -210,6 +346,9 @@ void CalculatorView::applySavedSelectedRange()
     if (!m_selectionRestorePending)
         return;
     m_selectionRestorePending = false;
+    // While a long text arrives the view stays where it is; the caret goes to its place at the end.
+    if (isLoading())
+        return;
     m_calcTextView->setTextScrollEnabled(true);
     if (m_calcTextView->selectedRange() != m_savedSelectedRange)
         m_calcTextView->setSelectedRange(m_savedSelectedRange);
@@ -221,6 +360,8 @@ void CalculatorView::applySavedSelectedRange()
 
 void CalculatorView::setResults(const QStringList &results)
 {
+    if (isLoading() && !m_appendingLoadedPart)
+        m_resultsWhileLoading = results;
     const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
     for (int i = 0; i < count; ++i)
         m_resultViewController->setResult(results.at(i), i);
@@ -230,6 +371,8 @@ void CalculatorView::setResults(const QStringList &results)
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
+    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size())
+        (*m_resultsWhileLoading)[paragraphIndex] = result;
     m_resultViewController->setResult(result, paragraphIndex);
     updateSeparatorAutohide();
     m_editActions->updateActions();
@@ -237,21 +380,28 @@ void CalculatorView::setResult(const QString &result, int paragraphIndex)
 
 QStringList CalculatorView::results() const
 {
+    if (m_resultsWhileLoading)
+        return *m_resultsWhileLoading;
     return m_resultViewController->results();
+}
+
+int CalculatorView::paragraphCount() const
+{
+    // The document's blocks are the paragraphs, plus an empty last one after a final line break
+    // (an empty text is one empty block).
+    const QTextBlock last = m_calcTextView->document()->lastBlock();
+    return last.length() <= 1 ? last.blockNumber() : last.blockNumber() + 1;
 }
 
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
-    // The document's blocks are the paragraphs, plus an empty last one after a final line break.
-    const QTextDocument *document = m_calcTextView->document();
     const qsizetype length = m_calcTextView->calcStorage()->length();
     if (position <= 0)
         return 0;
     if (length == 0)
         return -1;
-    const QTextBlock last = document->lastBlock();
-    const int paragraphs = last.length() <= 1 ? last.blockNumber() : last.blockNumber() + 1;
-    const QTextBlock block = document->findBlock(int(std::clamp<qsizetype>(position, 0, length)));
+    const int paragraphs = paragraphCount();
+    const QTextBlock block = m_calcTextView->document()->findBlock(int(std::min(position, length)));
     return std::min(block.isValid() ? block.blockNumber() : paragraphs - 1, paragraphs - 1);
 }
 
@@ -275,26 +425,76 @@ void CalculatorView::showContextMenu(QPoint globalPosition)
 void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange range)
 {
     m_logicFormatting = attributedText;
-    format(range);
+    // The colours of a text still arriving are applied once all of it is there.
+    if (!isLoading())
+        format(range);
 }
 
 void CalculatorView::reapplyFormat()
 {
-    if (!m_logicFormatting)
+    if (!m_logicFormatting || isLoading())
         return;
-    format({0, m_logicFormatting->compoundString().size()});
+    qsizetype length = 0;
+    for (const zalt::AttributedTextElement &piece : m_logicFormatting->elements())
+        length += piece.text().size();
+    format({0, length});
 }
 
 void CalculatorView::format(zalt::TextRange range)
 {
     if (!m_logicFormatting)
         return;
+    // The typed pieces on screen and around the edit are painted now; the others when their
+    // paragraphs come into view.
+    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    const int first = layout->firstVisibleBlock();
+    const int last = layout->lastVisibleBlock();
+    m_colouredBlocks.assign(size_t(m_calcTextView->document()->blockCount()), false);
+    QList<zalt::TextRange> onScreen;
+    if (last >= first) {
+        onScreen.append(blockRange(first, last));
+        std::fill(m_colouredBlocks.begin() + first,
+                  m_colouredBlocks.begin() + std::min<qsizetype>(last + 1, qsizetype(m_colouredBlocks.size())), true);
+    }
     CalculatorTextStorage *storage = m_calcTextView->calcStorage();
     m_syntaxHighlightEditingMode = true;
     storage->beginEditing();
-    m_textFormatter->applyFormat(*storage, *m_logicFormatting, range);
+    m_textFormatter->applyFormat(*storage, *m_logicFormatting, range, onScreen);
     storage->endEditing();
     m_syntaxHighlightEditingMode = false;
+}
+
+zalt::TextRange CalculatorView::blockRange(int first, int last) const
+{
+    const QTextDocument *document = m_calcTextView->document();
+    const QTextBlock from = document->findBlockByNumber(first);
+    const QTextBlock to = document->findBlockByNumber(last);
+    if (!from.isValid() || !to.isValid())
+        return {0, 0};
+    return {from.position(), to.position() + to.length() - 1 - from.position()};
+}
+
+void CalculatorView::colourVisibleParagraphs(int first, int last)
+{
+    if (!m_logicFormatting || isLoading() || m_syntaxHighlightEditingMode)
+        return;
+    const int end = std::min<int>(last, int(m_colouredBlocks.size()) - 1);
+    for (int n = std::max(first, 0); n <= end; ++n) {
+        if (m_colouredBlocks[size_t(n)])
+            continue;
+        // A run of paragraphs not yet painted with the current typed pieces.
+        int runEnd = n;
+        while (runEnd < end && !m_colouredBlocks[size_t(runEnd) + 1])
+            ++runEnd;
+        std::fill(m_colouredBlocks.begin() + n, m_colouredBlocks.begin() + runEnd + 1, true);
+        m_syntaxHighlightEditingMode = true;
+        const bool painted =
+            m_textFormatter->colourRange(*m_calcTextView->calcStorage(), *m_logicFormatting, blockRange(n, runEnd));
+        m_syntaxHighlightEditingMode = false;
+        if (!painted)
+            return;
+        n = runEnd;
+    }
 }
 
 // ---- Appearance -------------------------------------------------------------------------------------
@@ -657,8 +857,17 @@ void CalculatorView::textViewFrameUpdated()
 
 void CalculatorView::textScrolled()
 {
-    for (ResultView *view : m_resultViewController->resultViewArray())
+    for (ResultView *view : m_resultViewController->visibleResultViews())
         view->resetState();
+}
+
+void CalculatorView::visibleParagraphsChanged(int first, int last)
+{
+    colourVisibleParagraphs(first, last);
+    m_resultViewController->setVisibleRange(first, last);
+    m_calcTextView->retainBaselines(first, last);
+    // Whether a result is clipped is a matter of the results on screen.
+    updateSeparatorAutohide();
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)

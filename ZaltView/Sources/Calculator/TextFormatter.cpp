@@ -69,19 +69,78 @@ QColor TextFormatter::colorForType(const QString &type) const
     return {};
 }
 
+const TextFormatter::PieceIndex &TextFormatter::indexFor(const zalt::AttributedText &attributedText) const
+{
+    const QList<zalt::AttributedTextElement> &pieces = attributedText.elements();
+    // Copies of a text share their pieces: the same pieces need no new index.
+    if (m_index.text && m_index.text->elements().constData() == pieces.constData() &&
+        m_index.text->elementsCount() == pieces.size())
+        return m_index;
+    m_index.text = attributedText;
+    m_index.starts.resize(pieces.size());
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        m_index.starts[i] = at;
+        at += pieces.at(i).text().size();
+    }
+    m_index.length = at;
+    return m_index;
+}
+
+namespace {
+
+// The first piece that ends after `position`.
+qsizetype firstPieceAfter(const QList<qsizetype> &starts, qsizetype position)
+{
+    const auto next = std::upper_bound(starts.cbegin(), starts.cend(), position);
+    return std::max<qsizetype>(next - starts.cbegin() - 1, 0);
+}
+
+} // namespace
+
+bool TextFormatter::piecesMatch(const QString &string, const PieceIndex &index, zalt::TextRange range) const
+{
+    const QList<zalt::AttributedTextElement> &pieces = index.text->elements();
+    for (qsizetype i = firstPieceAfter(index.starts, range.location);
+         i < pieces.size() && index.starts.at(i) < std::max(range.end(), range.location + 1); ++i) {
+        const QString &text = pieces.at(i).text();
+        if (QStringView(string).mid(index.starts.at(i), text.size()) != text)
+            return false;
+    }
+    return true;
+}
+
+void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex &index, zalt::TextRange range) const
+{
+    const QList<zalt::AttributedTextElement> &pieces = index.text->elements();
+    for (qsizetype i = firstPieceAfter(index.starts, range.location);
+         i < pieces.size() && index.starts.at(i) < range.end(); ++i) {
+        const zalt::AttributedTextElement &piece = pieces.at(i);
+        if (!piece.type())
+            continue;
+        const QColor colour = colorForType(*piece.type());
+        if (colour.isValid())
+            storage.setForegroundColor(colour, {index.starts.at(i), piece.text().size()});
+    }
+}
+
 void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
                                 zalt::TextRange range) const
+{
+    applyFormat(storage, attributedText, range, {{0, storage.length()}});
+}
+
+void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
+                                zalt::TextRange range, const QList<zalt::TextRange> &colourRanges) const
 {
     const QString &string = storage.string();
     if (string.isEmpty())
         return;
-    const QString compound = attributedText.compoundString();
-    if (compound.size() != string.size()) {
+    const PieceIndex &index = indexFor(attributedText);
+    if (index.length != string.size()) {
         qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
         return;
     }
-    if (compound != string)
-        qCWarning(lcZaltView).noquote() << "Warning: storage string is differ from logic format string";
 
     // Widen the edit to whole paragraphs: the line above an edit at a line's start, and the line
     // after an edit that ends just after a line break, are formatted too.
@@ -90,16 +149,32 @@ void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::Attr
     const qsizetype endIndex = std::clamp<qsizetype>(range.location + range.length, 0, last);
     const qsizetype start = zalt::paragraphRangeForCharacterIndex(string, startIndex).location;
     const qsizetype end = zalt::paragraphRangeForCharacterIndex(string, endIndex).end();
+    const zalt::TextRange widened{start, end - start};
+
+    bool matches = piecesMatch(string, index, widened);
+    for (const zalt::TextRange &colour : colourRanges)
+        matches = matches && piecesMatch(string, index, colour);
+    if (!matches)
+        qCWarning(lcZaltView).noquote() << "Warning: storage string is differ from logic format string";
+
     storage.beginEditing();
-    applyBaseAttributes(storage, {start, end - start});
-    attributedText.enumerate([&](const QString &, const std::optional<QString> &type, zalt::TextRange piece) {
-        if (!type)
-            return;
-        const QColor colour = colorForType(*type);
-        if (colour.isValid())
-            storage.setForegroundColor(colour, piece);
-    });
+    applyBaseAttributes(storage, widened);
+    paintPieces(storage, index, widened);
+    for (const zalt::TextRange &colour : colourRanges)
+        paintPieces(storage, index, colour);
     storage.endEditing();
+}
+
+bool TextFormatter::colourRange(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
+                                zalt::TextRange range) const
+{
+    const PieceIndex &index = indexFor(attributedText);
+    if (index.length != storage.length())
+        return false;
+    storage.beginEditing();
+    paintPieces(storage, index, range);
+    storage.endEditing();
+    return true;
 }
 
 } // namespace zaltview

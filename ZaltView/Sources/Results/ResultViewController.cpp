@@ -24,10 +24,11 @@ ResultViewController::ResultViewController(QWidget *containerView)
 
 ResultViewController::~ResultViewController()
 {
-    for (ResultView *view : std::as_const(m_resultViewArray)) {
+    for (ResultView *view : std::as_const(m_views)) {
         view->setDelegate(nullptr);
         delete view;
     }
+    qDeleteAll(m_spareViews);
 }
 
 void ResultViewController::styleChanged()
@@ -131,56 +132,136 @@ QPointF ResultViewController::contentOffset() const
     return {};
 }
 
+bool ResultViewController::isVisibleRow(int index) const
+{
+    if (index < 0 || index >= m_results.size())
+        return false;
+    return !m_visibleRange || (index >= m_visibleRange->first && index <= m_visibleRange->second);
+}
+
+void ResultViewController::showRow(int index)
+{
+    ResultView *view = nullptr;
+    if (!m_spareViews.isEmpty()) {
+        view = m_spareViews.takeLast();
+        applyStyle(view);
+    } else {
+        view = makeResultView();
+        view->setParent(viewParent());
+    }
+    view->setText(m_results.at(index));
+    m_views.insert(index, view);
+    layoutResultView(index, true);
+    view->show();
+}
+
+void ResultViewController::hideRow(int index)
+{
+    ResultView *view = m_views.take(index);
+    if (!view)
+        return;
+    view->hide();
+    // A view that comes back for another row starts without its old text and hover.
+    view->setText(std::nullopt);
+    view->setClipRect(QRectF());
+    m_spareViews.append(view);
+}
+
 void ResultViewController::setResultViewCount(int count)
 {
     count = std::max(count, 0);
-    while (m_resultViewArray.size() < count) {
-        ResultView *view = makeResultView();
-        view->setParent(viewParent());
-        view->setGeometry(QRect());
-        view->show();
-        m_resultViewArray.append(view);
+    const int before = resultViewCount();
+    // Rows gone for good take their views with them.
+    for (int index = count; index < before; ++index) {
+        if (ResultView *view = m_views.take(index)) {
+            view->setDelegate(nullptr);
+            delete view;
+        }
     }
-    while (m_resultViewArray.size() > count) {
-        ResultView *view = m_resultViewArray.takeLast();
-        view->setDelegate(nullptr);
-        delete view;
+    m_results.resize(count);
+    for (int index = before; index < count; ++index) {
+        if (isVisibleRow(index))
+            showRow(index);
     }
+}
+
+void ResultViewController::setVisibleRange(int first, int last)
+{
+    const std::pair<int, int> range{std::max(first, 0), last};
+    if (m_visibleRange == range)
+        return;
+    const QList<int> shown = m_views.keys();
+    m_visibleRange = range;
+    for (const int index : shown) {
+        if (!isVisibleRow(index))
+            hideRow(index);
+    }
+    const int end = std::min(range.second, resultViewCount() - 1);
+    for (int index = range.first; index <= end; ++index) {
+        if (!m_views.contains(index))
+            showRow(index);
+    }
+    // Spares beyond what a screen needs, and baselines far from the screen, are let go.
+    const qsizetype wanted = std::max<qsizetype>(m_views.size(), 16);
+    while (m_spareViews.size() > wanted)
+        delete m_spareViews.takeLast();
+    const int margin = std::max(range.second - range.first, 0) * 4 + 256;
+    if (m_baselineDict.size() > 4 * margin) {
+        for (auto it = m_baselineDict.begin(); it != m_baselineDict.end();) {
+            if (it.key() < range.first - margin || it.key() > range.second + margin)
+                it = m_baselineDict.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+ResultView *ResultViewController::resultView(int index) const
+{
+    return m_views.value(index, nullptr);
+}
+
+QList<ResultView *> ResultViewController::visibleResultViews() const
+{
+    QList<int> rows = m_views.keys();
+    std::sort(rows.begin(), rows.end());
+    QList<ResultView *> views;
+    views.reserve(rows.size());
+    for (const int row : std::as_const(rows))
+        views.append(m_views.value(row));
+    return views;
 }
 
 void ResultViewController::setResult(const QString &text, int index)
 {
-    if (index < 0 || index >= m_resultViewArray.size())
+    if (index < 0 || index >= m_results.size())
         return;
-    ResultView *view = m_resultViewArray.at(index);
-    if (view->text() == text)
+    if (m_results.at(index) == text)
         return;
-    view->setText(text);
-    layoutResultView(index, true);
+    m_results[index] = text;
+    if (ResultView *view = resultView(index)) {
+        view->setText(text);
+        layoutResultView(index, true);
+    }
 }
 
 QStringList ResultViewController::results() const
 {
-    QStringList texts;
-    texts.reserve(m_resultViewArray.size());
-    for (const ResultView *view : m_resultViewArray)
-        texts.append(view->text().value_or(QString()));
-    return texts;
+    return m_results;
 }
 
 std::optional<QString> ResultViewController::result(int index) const
 {
-    if (index < 0 || index >= m_resultViewArray.size()) {
+    if (index < 0 || index >= m_results.size()) {
         qCWarning(lcZaltView).noquote() << QStringLiteral("Result view index out of bounds: %1").arg(index);
         return std::nullopt;
     }
-    return m_resultViewArray.at(index)->text().value_or(QString());
+    return m_results.at(index);
 }
 
 bool ResultViewController::hasClippedResults() const
 {
-    return std::any_of(m_resultViewArray.cbegin(), m_resultViewArray.cend(),
-                       [](const ResultView *view) { return view->isClipped(); });
+    return std::any_of(m_views.cbegin(), m_views.cend(), [](const ResultView *view) { return view->isClipped(); });
 }
 
 void ResultViewController::applyStyle(ResultView *view) const
@@ -199,9 +280,9 @@ void ResultViewController::updateResultViews(bool force)
 {
     if (!m_viewUpdatesEnabled && !force)
         return;
-    for (int i = 0; i < m_resultViewArray.size(); ++i) {
-        applyStyle(m_resultViewArray.at(i));
-        layoutResultView(i, true);
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
+        applyStyle(it.value());
+        layoutResultView(it.key(), true);
     }
 }
 
@@ -216,9 +297,9 @@ ResultView *ResultViewController::makeResultView() const
 
 void ResultViewController::layoutResultView(int index, bool invalidateSize)
 {
-    if (index < 0 || index >= m_resultViewArray.size() || !m_containerView)
+    ResultView *view = resultView(index);
+    if (!view || !m_containerView)
         return;
-    ResultView *view = m_resultViewArray.at(index);
     if (invalidateSize)
         view->invalidateSize();
     const qreal baseline = m_baselineDict.value(index, 0);

@@ -76,6 +76,8 @@ public:
     // Per paragraph index, the baseline's y in content coordinates; drawn with showBaselines().
     const QHash<int, qreal> &baselines() const { return m_baselines; }
     void setBaseline(int paragraphIndex, qreal y) { m_baselines.insert(paragraphIndex, y); }
+    // Drops the baselines of paragraphs far from [first, last] (the visible ones) once there are many.
+    void retainBaselines(int first, int last);
 
     CalculatorTextStorage *calcStorage() const { return m_storage; }
     CalculatorLayoutManager *calcLayoutManager() const { return m_layoutManager; }
@@ -143,6 +145,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
@@ -154,6 +157,9 @@ private:
     void undoSelection(zalt::TextRange range);
     void applyPendingUndoSelection();
     void applyInsertionPointColor(const QColor &color);
+    // Tells the layout which part of the content is on screen, and keeps the text the reader sees
+    // in place when paragraphs above it were laid out for the first time.
+    void updateVisibleRect();
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -170,6 +176,9 @@ private:
     bool m_editable = true;
     std::optional<zalt::TextRange> m_pendingUndoSelection;
     OverlayScrollBar *m_overlayScrollBar = nullptr;
+    int m_placeRounds = 0;
+    // How far to scroll to keep the reader's place, waiting for the current scroll to be done.
+    qreal m_placeShift = 0;
 };
 
 } // namespace zaltview

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZaltEngine/TextRange.h"
+#include "ZaltView/CalculatorTextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
@@ -8,13 +9,17 @@
 #include <QSizeF>
 #include <QString>
 #include <QTextBlock>
+#include <QTextLayout>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zaltview {
 
 class CalculatorLayoutManager;
 class CalculatorTextStorage;
+class ParagraphHeights;
 
 // Told where each paragraph's last line lands. Not owned: it must outlive the layout manager or be
 // cleared first. Main thread, during layout.
@@ -33,13 +38,18 @@ public:
 // colours, and draws every "*" as the multiplication sign × and every "-" as the minus sign − while
 // the text keeps the ASCII characters: positions, selection and caret are those of the stored text.
 //
-// Whenever it places the last line of a paragraph (laid out anew, or moved by a change above it), it
-// reports that line to its delegate. The empty line after a final line break is no paragraph and is
-// not reported.
+// Its work follows what is on screen: the owner names the visible part of the content
+// (setVisibleRect()), and only the paragraphs there, and those that something asks about (the
+// caret's, for instance), are laid out. Every other paragraph keeps the height it had when last laid
+// out, or counts as one line until it is; the document's height is the sum. Paragraphs far from the
+// screen give their layout back once many have been laid out.
+//
+// It reports to its delegate the last line of each visible paragraph that was laid out, that moved
+// (a paragraph above changed its height or a paragraph was inserted or removed above it), or that
+// came into view. The empty line after a final line break is no paragraph and is not reported.
 //
 // Content coordinates: the container starts at (inset width, inset height); the document is
-// `documentWidth()` wide. Layout is never lazy: every paragraph is placed after each change, and only
-// paragraphs whose text or look changed are laid out again. Main thread only.
+// `documentWidth()` wide. Main thread only.
 class CalculatorLayoutManager : public QAbstractTextDocumentLayout {
     Q_OBJECT
 public:
@@ -60,6 +70,16 @@ public:
     qreal documentWidth() const { return m_documentWidth; }
     void setDocumentWidth(qreal width);
 
+    // The part of the content on screen, in content coordinates; empty at first. Setting it lays
+    // out what came into view and gives how far the first paragraph that was already laid out in
+    // it moved down meanwhile (the owner scrolls by as much to keep what the reader saw in place).
+    QRectF visibleRect() const { return m_visibleRect; }
+    qreal setVisibleRect(const QRectF &rect);
+    // The paragraphs (block numbers) in the visible rectangle, first to last; last < first for
+    // none.
+    int firstVisibleBlock() const { return m_visibleFirst; }
+    int lastVisibleBlock() const { return m_visibleLast; }
+
     // The caret: its colour, and a fixed height in place of the line's.
     QColor insertionPointColor() const { return m_insertionPointColor; }
     void setInsertionPointColor(const QColor &color);
@@ -72,17 +92,21 @@ public:
     // Distance from a line's top to its baseline in the storage's font.
     qreal defaultBaselineOffset() const;
 
-    // Marks paragraphs for a new layout; ensureLayout() then lays them out and places what moved.
+    // Marks paragraphs for a new layout (the visible ones are laid out by ensureLayout(), the others
+    // when they are next needed).
     void invalidateAll();
     void invalidateBlocks(int firstBlockNumber, int lastBlockNumber);
+    // Lays out the visible paragraphs that need it, then reports and signals.
     void ensureLayout();
     // The storage's report of a change of the characters: `editedRange` in the new text.
     void textChanged(zalt::TextRange editedRange);
 
-    // Geometry of a laid-out paragraph in content coordinates: top and full height (spacing
-    // included), and the rectangle of its last line.
-    QRectF paragraphRect(const QTextBlock &block) const;
-    QRectF lastLineRect(const QTextBlock &block) const;
+    // Geometry of a paragraph in content coordinates (laying it out first when needed): top and full
+    // height (spacing included), and the rectangle of its last line.
+    QRectF paragraphRect(const QTextBlock &block);
+    QRectF lastLineRect(const QTextBlock &block);
+    // How many paragraphs hold a layout now.
+    int laidOutBlockCount() const { return m_laidOutCount; }
 
     // QAbstractTextDocumentLayout
     void draw(QPainter *painter, const PaintContext &context) override;
@@ -92,17 +116,35 @@ public:
     QRectF frameBoundingRect(QTextFrame *frame) const override;
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+signals:
+    // Sent after every layout pass and its reports: the visible paragraphs now.
+    void visibleBlocksChanged(int first, int last);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    enum class BlockState : quint8 {
+        Estimated, // never laid out, or changed since: its height is a guess
+        Measured,  // its height is exact, its layout was given back or is out of date
+        LaidOut,   // its layout is current
+    };
+
     void layoutBlock(const QTextBlock &block);
+    // Lays out `block` when it needs it; true when it did.
+    bool materialize(const QTextBlock &block);
     QList<QTextLayout::FormatRange> formatsForBlock(const QTextBlock &block) const;
-    qreal blockHeight(const QTextBlock &block) const;
+    qreal estimatedHeight(int lines) const;
+    qreal blockTop(int blockNumber) const;
     bool isParagraph(const QTextBlock &block) const;
     QTextBlock blockAtY(qreal y) const;
+    // Lays out the paragraphs in the visible rectangle until none is left to lay out.
+    void layoutVisibleBlocks();
+    void forgetLayout(const QTextBlock &block);
+    void releaseDistantLayouts();
+    void finishPass();
+    void updateMetrics();
     void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context, const QRectF &clip);
-    void updateSymbolSpacing();
 
     CalculatorTextStorage *m_storage;
     CalculatorLayoutManagerDelegate *m_delegate = nullptr;
@@ -112,14 +154,28 @@ private:
     qreal m_documentHeight = 0;
     QColor m_insertionPointColor = Qt::black;
     std::optional<qreal> m_overrideCaretHeight;
-    // Paragraphs from m_dirtyFrom to m_dirtyTo (block numbers) may need a layout or a new place.
-    int m_dirtyFrom = 0;
-    int m_dirtyTo = -1;
     bool m_inLayout = false;
+    bool m_passScheduled = false;
     QFont m_layoutFont;
+    ParagraphStyle m_layoutStyle;
+    // The height of one line in the storage's font.
+    qreal m_lineHeight = 0;
     // How much wider × and − are than * and -, given to those characters as letter spacing.
     qreal m_timesExtra = 0;
     qreal m_minusExtra = 0;
+
+    // Per paragraph (block number): its height, its state and its line count when last laid out.
+    std::unique_ptr<ParagraphHeights> m_heights;
+    std::vector<BlockState> m_states;
+    std::vector<quint32> m_lineCounts;
+    int m_laidOutCount = 0;
+
+    QRectF m_visibleRect;
+    int m_visibleFirst = 0;
+    int m_visibleLast = -1;
+    // Paragraphs from this one down moved since the last pass; laid out in this pass.
+    int m_firstMoved = 0;
+    QList<int> m_laidOutInPass;
 };
 
 } // namespace zaltview

@@ -49,6 +49,8 @@ public:
     // The whole text; cached until the next change of the characters.
     const QString &string() const;
     qsizetype length() const;
+    // Makes room for the attributes of a text of `length` units that is on its way.
+    void reserve(qsizetype length) { m_colors.reserve(length); }
 
     // The colour of the unit at `index` (0 <= index < length()).
     QColor foregroundColor(qsizetype index) const;
@@ -93,9 +95,8 @@ private:
     ParagraphStyle m_paragraphStyle;
     zalt::TextRange m_editedRange;
     int m_editingDepth = 0;
-    QList<quint16> m_colorsBeforeEditing;
-    qsizetype m_touchedFrom = -1;
-    qsizetype m_touchedTo = -1;
+    // The spans whose colour changed in the current editing block.
+    QList<zalt::TextRange> m_touched;
     bool m_needsFullLayout = false;
 };
 

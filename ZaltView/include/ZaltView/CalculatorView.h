@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zaltview {
 
@@ -145,9 +146,17 @@ public:
 
     // ---- Text --------------------------------------------------------------------------------------
     // Writing replaces the whole text, clears the undo history and reports one change covering the
-    // new text; the caret goes to the end of it once the event loop turns.
+    // new text; the caret goes to the end of it once the event loop turns. A long text (over half
+    // a million UTF-16 units) goes into the editor a part at a time over several turns of the event
+    // loop, so that the window keeps answering; meanwhile the text is read-only, text() gives all
+    // of it, results given are shown as their lines arrive, and colours once all are there. The
+    // caret goes to the end then, unless the program or the user put it elsewhere meanwhile.
     QString text() const;
     void setText(const QString &text);
+    // True while a long text is still going into the editor.
+    bool isLoading() const { return !m_loadingText.isNull(); }
+    // Puts the rest of a long text in at once.
+    void completeLoading();
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
     // negative location) and scrolls it into view. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
@@ -163,6 +172,8 @@ public:
     void setResult(const QString &result, int paragraphIndex);
     // One string per result label in paragraph order, the empty string for a label without text.
     QStringList results() const;
+    // The number of paragraphs of the text.
+    int paragraphCount() const;
     // The index of the paragraph that holds `position`: 0 at the start, the last paragraph for a
     // position at or past the end of the text, -1 past the start of an empty text.
     int paragraphIndexAt(qsizetype position) const;
@@ -209,13 +220,26 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUp();
+    void replaceText(const QString &text);
+    // Where the part of `text` that starts at `from` ends: after the last line break within `size`
+    // units, or after `size` units where there is none.
+    static qsizetype chunkEnd(const QString &text, qsizetype from, qsizetype size);
+    void loadNextPart();
+    void finishLoading();
+    void stopLoading();
     // The edit flow, run for every change of the text.
     void textStorageWillProcessEditing(zalt::TextRange editedRange);
     void applySavedSelectedRange();
     void format(zalt::TextRange range);
+    // The characters of paragraphs [first, last], without the last one's line break.
+    zalt::TextRange blockRange(int first, int last) const;
+    // Paints the typed pieces of the visible paragraphs that were off screen when the text was
+    // coloured last.
+    void colourVisibleParagraphs(int first, int last);
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -225,6 +249,7 @@ private:
     void updateSeparatorAutohide();
     void textViewFrameUpdated();
     void textScrolled();
+    void visibleParagraphsChanged(int first, int last);
     void showContextMenu(QPoint globalPosition);
 
     // CalculatorLayoutManagerDelegate
@@ -268,6 +293,15 @@ private:
     bool m_viewUpdatesEnabled = true;
     bool m_selectionRestorePending = false;
     std::optional<zalt::AttributedText> m_logicFormatting;
+    // Per paragraph: painted with the typed pieces of m_logicFormatting.
+    std::vector<bool> m_colouredBlocks;
+    // A long text on its way into the editor: all of it (null otherwise), how much is in, the
+    // selection to make once all is in, and the results given meanwhile.
+    QString m_loadingText;
+    qsizetype m_loadedLength = 0;
+    std::optional<zalt::TextRange> m_selectionAfterLoading;
+    std::optional<QStringList> m_resultsWhileLoading;
+    bool m_appendingLoadedPart = false;
 };
 
 } // namespace zaltview

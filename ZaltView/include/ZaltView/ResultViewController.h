@@ -30,11 +30,14 @@ public:
     virtual void resultViewControllerResultMouseExited(ResultViewController *controller) = 0;
 };
 
-// The results column: one ResultView per paragraph (view i belongs to paragraph i), all children of
-// one container, styled alike, each placed so that its text sits on the baseline of its paragraph's
-// last line and ends `resultRightMargin` from the container's right edge, clipped where it is wider
-// than the results pane. A click copies the result to the clipboard (plain text and the unit-value
-// type) before the delegate hears of it. The controller computes no result and never reads the text.
+// The results column: one result row per paragraph (row i belongs to paragraph i) holding the
+// text shown beside it, and a ResultView for each row on screen, all children of one container,
+// styled alike, each placed so that its text sits on the baseline of its paragraph's last line and
+// ends `resultRightMargin` from the container's right edge, clipped where it is wider than the
+// results pane. Views exist only for the visible rows that the owner names (setVisibleRange()),
+// and are reused as rows scroll in and out, so a long document costs a handful of views. A click
+// copies the result to the clipboard (plain text and the unit-value type) before the delegate
+// hears of it. The controller computes no result and never reads the text.
 //
 // Container coordinates are the coordinates of the content: when the container is a scroll area
 // (the calculator text view), the views live in its viewport and move with its scrolling, and
@@ -83,33 +86,43 @@ public:
     void setViewUpdatesEnabled(bool enabled) { m_viewUpdatesEnabled = enabled; }
 
     // y of each paragraph's baseline in content coordinates, written by the owner whenever a
-    // paragraph's last line is laid out. Entries are never pruned.
+    // paragraph's last line is laid out or moves on screen. Entries far from the visible rows may
+    // be dropped; a row without an entry stands as if its baseline were at 0.
     const QHash<int, qreal> &baselineDict() const { return m_baselineDict; }
     void setBaseline(int paragraphIndex, qreal y) { m_baselineDict.insert(paragraphIndex, y); }
 
     QWidget *containerView() const { return m_containerView; }
-    const QList<ResultView *> &resultViewArray() const { return m_resultViewArray; }
     const std::shared_ptr<TextSizeCache> &textSizeCache() const { return m_textSizeCache; }
 
-    // Adds or removes views at the end until there are `count` (negative counts as 0). New views
-    // stand at the zero rectangle with no text until they are laid out.
+    // Adds or removes rows at the end until there are `count` (negative counts as 0); new rows
+    // have no text. Rows keep their index: inserting a line in the middle shifts results onto the
+    // rows by new texts.
     void setResultViewCount(int count);
-    int resultViewCount() const { return static_cast<int>(m_resultViewArray.size()); }
-    // Gives paragraph `index` the text and lays its view out; an index outside the views and a text
-    // equal to the shown one are ignored.
+    int resultViewCount() const { return static_cast<int>(m_results.size()); }
+    // Gives row `index` the text and lays its view out; an index outside the rows and a text equal
+    // to the shown one are ignored.
     void setResult(const QString &text, int index);
-    // The texts of all views in order, an absent text as the empty string.
+    // The texts of all rows in order, an absent text as the empty string.
     QStringList results() const;
-    // The text of view `index`; for an index outside the views, logs "Result view index out of
+    // The text of row `index`; for an index outside the rows, logs "Result view index out of
     // bounds: " and the index, and gives an empty optional.
     std::optional<QString> result(int index) const;
-    // True when some view shows only part of its result.
+
+    // The rows on screen, first to last (both included; last < first for none): only they have
+    // views. Until the owner names a range every row is visible.
+    void setVisibleRange(int first, int last);
+    // The view of row `index`; null while the row is not visible.
+    ResultView *resultView(int index) const;
+    // The views of the visible rows, in row order.
+    QList<ResultView *> visibleResultViews() const;
+    // True when a visible view shows only part of its result.
     bool hasClippedResults() const;
     // Restyles and lays out every view; without `force` nothing happens while updates are off.
     void updateResultViews(bool force);
     // A new view styled for this column, sharing its cache, with this controller as delegate.
     ResultView *makeResultView() const;
-    // Places view `index` (which must exist) by its paragraph's baseline (0 when none is recorded).
+    // Places the view of row `index` by its paragraph's baseline (0 when none is recorded); nothing
+    // while the row has no view.
     void layoutResultView(int index, bool invalidateSize);
 
     // ResultViewDelegate
@@ -122,6 +135,11 @@ private:
     QPointF contentOffset() const;
     void applyStyle(ResultView *view) const;
     void styleChanged();
+    bool isVisibleRow(int index) const;
+    // Gives row `index` a view (from the spare ones when there are some) and places it.
+    void showRow(int index);
+    // Takes the view from row `index` and keeps it as a spare.
+    void hideRow(int index);
 
     ResultViewControllerDelegate *m_delegate = nullptr;
     QColor m_textColor = Qt::black;
@@ -134,11 +152,17 @@ private:
     QFont m_font;
     qreal m_resultPaneWidth = 200;
     qreal m_resultRightMargin = 10;
-    QList<ResultView *> m_resultViewArray;
+    // One text per row; a null string for a row without text.
+    QList<QString> m_results;
     QHash<int, qreal> m_baselineDict;
     QPointer<QWidget> m_containerView;
     bool m_viewUpdatesEnabled = true;
     std::shared_ptr<TextSizeCache> m_textSizeCache;
+    // The visible rows; absent until the owner names them (then every row is visible).
+    std::optional<std::pair<int, int>> m_visibleRange;
+    // The views of the visible rows by row, and views kept for rows that come into view.
+    QHash<int, ResultView *> m_views;
+    QList<ResultView *> m_spareViews;
 };
 
 } // namespace zaltview

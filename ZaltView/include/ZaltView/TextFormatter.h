@@ -6,6 +6,7 @@
 #include "ZaltView/CalculatorTheme.h"
 
 #include <QFont>
+#include <QList>
 
 #include <optional>
 
@@ -45,16 +46,39 @@ public:
     // caller brackets the call with the storage's beginEditing() and endEditing().
     void applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
                      zalt::TextRange range) const;
+    // The same with the painting of typed pieces limited to those that overlap the paragraphs
+    // around `range` or one of `colourRanges` (the part of a long document on screen); the checks
+    // and messages are those of the whole-document form. The caller brackets the call as above.
+    void applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
+                     zalt::TextRange range, const QList<zalt::TextRange> &colourRanges) const;
+    // Paints the typed pieces that overlap `range` in their theme colours, without base formatting
+    // and without a message; false (and nothing painted) when `attributedText` does not have the
+    // storage's length.
+    bool colourRange(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
+                     zalt::TextRange range) const;
 
 private:
+    // Where each typed piece of a text starts, and the length of all of them, for the text given
+    // last (kept, so that its pieces stay where they are).
+    struct PieceIndex {
+        std::optional<zalt::AttributedText> text;
+        QList<qsizetype> starts;
+        qsizetype length = 0;
+    };
+
     void rebuildParagraphStyle();
     QColor colorForType(const QString &type) const;
+    const PieceIndex &indexFor(const zalt::AttributedText &attributedText) const;
+    // True when the pieces overlapping `range` read as the stored characters there.
+    bool piecesMatch(const QString &string, const PieceIndex &index, zalt::TextRange range) const;
+    void paintPieces(CalculatorTextStorage &storage, const PieceIndex &index, zalt::TextRange range) const;
 
     QFont m_font;
     qreal m_paragraphSpacing = 15;
     qreal m_lineSpacing = 15;
     std::optional<CalculatorTheme> m_theme;
     std::optional<ParagraphStyle> m_paragraphStyle;
+    mutable PieceIndex m_index;
 };
 
 } // namespace zaltview
