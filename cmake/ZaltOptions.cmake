@@ -20,7 +20,14 @@ function(zalt_add_library name type)
   zalt_target_options(${name})
 endfunction()
 
-set(ZALT_TEST_DIRS "" CACHE INTERNAL "")
+# Each library adds its own tests folder, last in its CMakeLists.txt. The folder shows the framework:
+# tests/ holds one GoogleTest program (zalt_add_gtest); a qtest/ folder inside it holds Qt Test
+# programs, one per file (zalt_add_qtests).
+macro(zalt_add_tests)
+  if(ZALT_BUILD_TESTS)
+    add_subdirectory(tests)
+  endif()
+endmacro()
 
 # zalt_add_gtest(NAME SOURCES <files...> LIBS <targets...> [INCLUDES <dirs...>])
 function(zalt_add_gtest name)
@@ -35,15 +42,21 @@ function(zalt_add_gtest name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# Tests are added after tests/support exists, so that they can link it.
-macro(zalt_register_tests dir)
-  set(ZALT_TEST_DIRS ${ZALT_TEST_DIRS} ${dir} CACHE INTERNAL "")
-endmacro()
-
-function(zalt_add_test_dirs)
-  foreach(dir ${ZALT_TEST_DIRS})
-    get_filename_component(lib ${dir} DIRECTORY)
-    get_filename_component(libname ${lib} NAME)
-    add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/tests/${libname})
+# zalt_add_qtests(PREFIX LIBS <targets...> [INCLUDES <dirs...>]): one Qt Test program for each .cpp
+# of the current folder, named PREFIX and the file's name, and tested as PREFIX.name. The folder's
+# headers are shared by all of them.
+function(zalt_add_qtests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES" ${ARGN})
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB support_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(test_file ${test_files})
+    get_filename_component(test_name ${test_file} NAME_WE)
+    add_executable(${prefix}${test_name} ${test_file} ${support_headers})
+    target_link_libraries(${prefix}${test_name} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_include_directories(${prefix}${test_name} PRIVATE ${ARG_INCLUDES})
+    zalt_target_options(${prefix}${test_name})
+    add_test(NAME ${prefix}.${test_name} COMMAND ${prefix}${test_name})
+    set_tests_properties(${prefix}.${test_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
   endforeach()
 endfunction()

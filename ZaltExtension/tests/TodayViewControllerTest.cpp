@@ -103,7 +103,7 @@ TEST_F(TodayViewControllerTest, SetsUpTheCalculatorViewForTheWidget)
     EXPECT_EQ(view.resultRightMargin(), 0);
 
     // Bridged to an engine of its own, which reports to the widget; precision 2, no delegate.
-    zaltapp::ZaltViewController &controller = today.zaltViewController();
+    zaltbridge::ZaltViewController &controller = today.zaltViewController();
     EXPECT_EQ(controller.calculatorView(), today.calculatorView());
     EXPECT_EQ(view.delegate(), &controller);
     ASSERT_NE(controller.zaltEngine(), nullptr);

@@ -3,8 +3,8 @@
 #include "WidgetEngineDelegate.h"
 
 #include "WidgetTestSupport.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ using zaltextension::WidgetEngineDelegate;
 
 namespace {
 
-class CountingDelegate final : public zaltapp::ZaltViewControllerDelegate {
+class CountingDelegate final : public zaltbridge::ZaltViewControllerDelegate {
 public:
-    void zaltViewControllerDidCalculate(zaltapp::ZaltViewController *, const zalt::ContextPtr &) override
+    void zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *, const zalt::ContextPtr &) override
     {
         ++calculations;
     }
@@ -52,7 +52,7 @@ protected:
 
     static inline std::shared_ptr<zalt::ZaltEngine> engine;
     zaltview::CalculatorView view;
-    zaltapp::ZaltViewController controller;
+    zaltbridge::ZaltViewController controller;
     CountingDelegate counter;
     WidgetEngineDelegate delegate{controller};
 };

@@ -1,7 +1,7 @@
 // The calculator view's editing commands: reached from the keyboard, from its context menu and from
 // a window's menu, each enabled only when it can act.
-#include "ViewTestSupport.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "ViewTestSupport.h"
 
 #include <QAction>
 #include <QClipboard>

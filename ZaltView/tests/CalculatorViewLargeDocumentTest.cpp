@@ -205,6 +205,44 @@ TEST_F(CalculatorViewLargeDocumentTest, ColoursReachParagraphsAsTheyComeIntoView
     EXPECT_EQ(storage->foregroundColor(block.position()), number);
 }
 
+TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWhereTheyAreSeen)
+{
+    const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+    const QColor plain = view->theme()->textColor;
+    const QColor number = view->theme()->numberColor;
+    view->setText(QStringLiteral("12"));
+    view->applyFormat(viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName),
+                      {0, 2});
+    ASSERT_EQ(storage->foregroundColor(1), number);
+
+    // A typed character takes the colour before it until the line is formatted; pasted lines are
+    // plain.
+    view->setCursorLocation(2);
+    view->insertText(QStringLiteral("3"));
+    EXPECT_EQ(storage->foregroundColor(2), number);
+    const QString pasted = u'\n' + numberedLines(2000);
+    view->insertText(pasted);
+    viewtest::processEvents();
+    const QString text = view->text();
+    for (const qsizetype at : {qsizetype(4), text.size() / 2, text.size() - 1}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(storage->foregroundColor(at), plain);
+    }
+
+    // Formatting the paste paints what is on screen (its end, where the caret went) and lays out
+    // no more than the screen; the rest is painted as it comes into view.
+    const int laidOut = layout()->laidOutBlockCount();
+    view->applyFormat(viewtest::attributedLines(text, zalt::AttributedText::numberAttributeName),
+                      {3, pasted.size()});
+    EXPECT_EQ(storage->foregroundColor(text.size() - 1), number);
+    EXPECT_EQ(storage->foregroundColor(text.size() / 2), plain);
+    EXPECT_LE(layout()->laidOutBlockCount(), laidOut + 2);
+    scrollBar()->setValue(scrollBar()->maximum() / 2);
+    viewtest::processEvents();
+    const QTextBlock seen = view->calcTextView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
+    EXPECT_EQ(storage->foregroundColor(seen.position()), number);
+}
+
 TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStandsForAllOfIt)
 {
     const int count = 80000;

@@ -1,9 +1,9 @@
 // The calculator view's edit flow: reported ranges, one result label per paragraph, results,
 // formatting and themes.
+#include "Calculator/TextFormatter.h"
+#include "Utilities/ColoredView.h"
 #include "ViewTestSupport.h"
 #include "ZaltView/CalculatorTextStorage.h"
-#include "ZaltView/ColoredView.h"
-#include "ZaltView/TextFormatter.h"
 
 #include <QCursor>
 #include <QEnterEvent>

@@ -1,9 +1,9 @@
 // Base formatting and colouring of the calculator's text storage.
 #include "ViewTestSupport.h"
 
+#include "Calculator/TextFormatter.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/HexColor.h"
-#include "ZaltView/TextFormatter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -27,13 +27,13 @@
 #include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "WindowMenu.h"
-#include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CalculatorViewActions.h"
@@ -127,28 +127,27 @@ AppController &ZaltApp::appController()
 
 void ZaltApp::buildAppController()
 {
-    auto controller = std::make_shared<AppController>();
-    controller->setZaltEngine(zaltEngine());
-    controller->setMainWindowController(&mainWindowController());
-    controller->setSettings(&settings());
-    controller->setPreferencesController(&preferencesWindowController());
-    controller->setExtensionPreferencesViewController(&extensionsPreferencesViewController());
-    controller->setMenubarController(&menubarController());
-    controller->setAutostartHelper(&autostartHelper());
-    controller->setSavePanel(&savePanel());
-    controller->setOpenPanel(&openPanel());
-    controller->setCalculatorViewController(&zaltViewController());
-    controller->setStorageController(&storageController());
-    controller->setPopupListController(&popupListController());
-    controller->setDocumentListController(&documentListController());
-    controller->setServer(&server());
-    controller->setUpdateController(&updateController());
-    controller->setUpdateManager(&updateManager());
-    controller->setWindowModeController(&windowModeController());
-    controller->setApplicationActions(&applicationActions());
-    controller->setExtensionsUrl(extensionsUrl());
-    controller->setStoreFolder(m_storeFolder);
-    controller->setStateFolder(stateFolder());
+    AppController::Services services{
+        .zaltEngine = *zaltEngine(),
+        .settings = settings(),
+        .calculatorViewController = zaltViewController(),
+        .storageController = storageController(),
+        .popupListController = popupListController(),
+        .documentListController = documentListController(),
+        .extensionsUrl = extensionsUrl(),
+        .storeFolder = m_storeFolder,
+        .stateFolder = stateFolder(),
+    };
+    AppController::Shell shell{
+        .mainWindowController = mainWindowController(),
+        .windowModeController = windowModeController(),
+        .updateManager = updateManager(),
+        .applicationActions = applicationActions(),
+        .preferencesController = preferencesWindowController(),
+        .autostartHelper = autostartHelper(),
+        .server = server(),
+    };
+    auto controller = std::make_shared<AppController>(std::move(services), std::move(shell));
     controller->setLaunchArguments(m_options.launchArguments);
     m_appController = controller;
 
@@ -231,10 +230,10 @@ MainWindowController &ZaltApp::mainWindowController()
     return *m_mainWindowController;
 }
 
-ZaltViewController &ZaltApp::zaltViewController()
+zaltbridge::ZaltViewController &ZaltApp::zaltViewController()
 {
     if (!m_zaltViewController) {
-        m_zaltViewController = std::make_unique<ZaltViewController>();
+        m_zaltViewController = std::make_unique<zaltbridge::ZaltViewController>();
         m_zaltViewController->setCalculatorView(mainWindow().calculatorView());
         m_zaltViewController->setZaltEngine(zaltEngine());
     }

@@ -21,6 +21,10 @@ namespace zaltview {
 class ZaltListWindowController;
 }
 
+namespace zaltbridge {
+class ZaltViewController;
+} // namespace zaltbridge
+
 namespace zaltapp {
 
 class AppController;
@@ -45,7 +49,6 @@ class UpdateController;
 class UpdateManager;
 class WindowMenu;
 class WindowModeController;
-class ZaltViewController;
 
 // The composition root: the one place where the program's services are created and connected.
 // Every service is built on its first read, with its settings, and the same object is returned
@@ -109,7 +112,7 @@ public:
     // delegate and the view controller's delegate (it writes the total line).
     MainWindowController &mainWindowController();
     // The calculator view controller of the main window's calculator view, on the engine.
-    ZaltViewController &zaltViewController();
+    zaltbridge::ZaltViewController &zaltViewController();
     // The engine, without a worker until the controller's start builds one.
     const std::shared_ptr<zalt::ZaltEngine> &zaltEngine();
     // The main window at the saved frame (reading the settings first), titled "Zalt".
@@ -185,7 +188,7 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<DemoPlayer> m_demoPlayer;
     std::unique_ptr<QMenu> m_demoMenu;
-    std::unique_ptr<ZaltViewController> m_zaltViewController;
+    std::unique_ptr<zaltbridge::ZaltViewController> m_zaltViewController;
     std::unique_ptr<MainWindowController> m_mainWindowController;
     std::unique_ptr<DocumentListController> m_documentListController;
     std::unique_ptr<ApplicationActions> m_applicationActions;

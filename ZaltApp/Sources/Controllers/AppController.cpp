@@ -17,9 +17,9 @@
 #include "Settings.h"
 #include "StorageController.h"
 #include "UpdateManager.h"
-#include "ZaltViewController.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
@@ -77,8 +77,10 @@ bool sameText(const QString &a, const QString &b)
 
 } // namespace
 
-AppController::AppController(QObject *parent)
+AppController::AppController(Services services, std::optional<Shell> shell, QObject *parent)
     : QObject(parent)
+    , m_services(std::move(services))
+    , m_shell(std::move(shell))
 {
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &AppController::rebuildWorker);
@@ -93,31 +95,27 @@ bool AppController::hasArgument(const QString &word) const
 
 zaltview::CalculatorView *AppController::calculatorView() const
 {
-    return m_calculatorViewController ? m_calculatorViewController->calculatorView() : nullptr;
+    return m_services.calculatorViewController.calculatorView();
 }
 
 QWidget *AppController::mainWindow() const
 {
-    if (m_mainWindowController && m_mainWindowController->window())
-        return m_mainWindowController->window();
+    if (m_shell && m_shell->mainWindowController.window())
+        return m_shell->mainWindowController.window();
     zaltview::CalculatorView *view = calculatorView();
     return view ? view->window() : nullptr;
 }
 
 void AppController::recalculate()
 {
-    if (m_calculatorViewController)
-        m_calculatorViewController->recalculate(false);
+    m_services.calculatorViewController.recalculate(false);
 }
 
 void AppController::reloadDocumentList()
 {
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setFilterText(QString());
-    }
-    if (m_documentListController)
-        m_documentListController->reload(std::nullopt);
+    if (zaltview::FilterableListView *list = m_services.popupListController.filterableListView())
+        list->setFilterText(QString());
+    m_services.documentListController.reload(std::nullopt);
 }
 
 // ---- Start ------------------------------------------------------------------------------------
@@ -125,14 +123,13 @@ void AppController::reloadDocumentList()
 void AppController::start()
 {
     m_arguments = m_launchArguments ? *m_launchArguments : QCoreApplication::arguments();
-    if (m_windowModeController)
-        m_windowModeController->setLaunchArguments(m_arguments);
+    if (m_shell) {
+        m_shell->windowModeController.setLaunchArguments(m_arguments);
+        m_shell->updateManager.resetUpdaterDefaults();
+    }
 
-    if (m_updateManager)
-        m_updateManager->resetUpdaterDefaults();
-
-    if (hasArgument(launch::fresh) && m_settings)
-        freshStart(m_storeFolder, m_settings->store());
+    if (hasArgument(launch::fresh))
+        freshStart(m_services.storeFolder, m_services.settings.store());
 
     const bool demo = hasArgument(launch::demo);
     if (demo)
@@ -145,47 +142,42 @@ void AppController::start()
             window->setWindowFlag(Qt::NoDropShadowWindowHint, true);
     }
 
-    if (m_updateManager)
-        m_updateManager->setupUpdater(this);
+    if (m_shell)
+        m_shell->updateManager.setupUpdater(this);
 
     setupExtensions();
 
-    if (m_updateManager)
-        m_updateManager->setupBetaNotifications();
+    if (m_shell)
+        m_shell->updateManager.setupBetaNotifications();
 
-    if (m_storageController && m_storageController->docstash()) {
-        m_storageController->docstash()->setDelegate(m_storageController);
-        if (m_settings) {
-            const std::optional<QString> documents = m_settings->documentsFolder();
-            m_storageController->docstash()->setStorageFolder(documents.value_or(QString()));
-        }
-        m_storageController->docstash()->start(false);
-    }
+    docstash::Docstash &store = *m_services.storageController.docstash();
+    store.setDelegate(&m_services.storageController);
+    store.setStorageFolder(m_services.settings.documentsFolder().value_or(QString()));
+    store.start(false);
 
     applySettings();
-    if (m_updateManager)
-        m_updateManager->handleAppUpdated();
+    if (m_shell)
+        m_shell->updateManager.handleAppUpdated();
     applyPrecision();
-    if (m_zaltEngine)
-        m_zaltEngine->activateExtraFunctionality();
+    m_services.zaltEngine.activateExtraFunctionality();
     m_activeTime = QDateTime::currentDateTimeUtc();
 
-    if (m_updateManager) {
+    if (m_shell) {
         m_updateTimer = std::make_unique<QTimer>();
         connect(m_updateTimer.get(), &QTimer::timeout, this, &AppController::updateInstallCheckTimerDing);
-        m_updateTimer->start(milliseconds(m_updateManager->installCheckInterval()));
+        m_updateTimer->start(milliseconds(m_shell->updateManager.installCheckInterval()));
     }
 
     reloadDocumentList();
 
     if (m_mode == AppMode::Dock) {
-        if (m_mainWindowController)
-            m_mainWindowController->placeWindow();
+        if (m_shell)
+            m_shell->mainWindowController.placeWindow();
         if (QWidget *window = mainWindow()) {
             window->show();
             window->raise();
             // After a silent update the program does not push itself in front of the person's work.
-            if (!m_settings || !m_settings->activationOnUpdate())
+            if (!m_services.settings.activationOnUpdate())
                 window->activateWindow();
         }
     }
@@ -195,22 +187,20 @@ void AppController::start()
 
     startWatchingExtensions();
 
-    if (m_settings) {
-        m_settings->setActivationOnUpdate(false);
-        m_settings->synchronize();
-    }
+    m_services.settings.setActivationOnUpdate(false);
+    m_services.settings.synchronize();
 }
 
 // ---- Extensions -------------------------------------------------------------------------------
 
 void AppController::setupExtensions()
 {
-    if (m_extensionsUrl) {
-        const QString defaultScript = QDir(*m_extensionsUrl).filePath(kDefaultScriptName);
+    if (m_services.extensionsUrl) {
+        const QString defaultScript = QDir(*m_services.extensionsUrl).filePath(kDefaultScriptName);
         if (!QFileInfo::exists(defaultScript)) {
             // Only into an existing folder: after a fresh start the folder stays missing this run.
             QFile sample(kSampleScriptResource);
-            if (QFileInfo(*m_extensionsUrl).isDir() && sample.open(QIODevice::ReadOnly)) {
+            if (QFileInfo(*m_services.extensionsUrl).isDir() && sample.open(QIODevice::ReadOnly)) {
                 const QByteArray text = sample.readAll();
                 QSaveFile file(defaultScript);
                 if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
@@ -218,8 +208,7 @@ void AppController::setupExtensions()
             }
         }
     }
-    if (m_zaltEngine)
-        m_zaltEngine->buildZaltWorker(hasArgument(launch::mainThread), m_extensionsUrl);
+    m_services.zaltEngine.buildZaltWorker(hasArgument(launch::mainThread), m_services.extensionsUrl);
 }
 
 void AppController::rebuildWorker()
@@ -229,9 +218,9 @@ void AppController::rebuildWorker()
 
 void AppController::startWatchingExtensions()
 {
-    if (!m_extensionsUrl)
+    if (!m_services.extensionsUrl)
         return;
-    m_extensionFileSystemMonitor = std::make_unique<ExtensionsFolderMonitor>(*m_extensionsUrl);
+    m_extensionFileSystemMonitor = std::make_unique<ExtensionsFolderMonitor>(*m_services.extensionsUrl);
     connect(m_extensionFileSystemMonitor.get(), &ExtensionsFolderMonitor::changed, this,
             [this] { m_rebuildTimer.start(milliseconds(m_extensionsReloadDelay)); });
 }
@@ -240,11 +229,8 @@ void AppController::startWatchingExtensions()
 
 void AppController::handleFirstLaunch()
 {
-    if (!m_settings)
-        return;
-    const bool storeIsEmpty = !m_storageController || !m_storageController->docstash() ||
-                              m_storageController->docstash()->allEntries().isEmpty();
-    if (storeIsEmpty && !m_settings->hasLaunchedBefore()) {
+    const bool storeIsEmpty = m_services.storageController.docstash()->allEntries().isEmpty();
+    if (storeIsEmpty && !m_services.settings.hasLaunchedBefore()) {
         if (zaltview::CalculatorView *view = calculatorView()) {
             const QString sample = zalt::ZaltEngine::welcomeSample();
             view->setText(sample);
@@ -252,42 +238,38 @@ void AppController::handleFirstLaunch()
             view->setCursorLocation(firstEmptyLineLocation(sample));
         }
     }
-    m_settings->setHasLaunchedBefore(true);
-    m_settings->synchronize();
+    m_services.settings.setHasLaunchedBefore(true);
+    m_services.settings.synchronize();
 }
 
 void AppController::loadCurrentEntry()
 {
-    if (!m_storageController || !m_storageController->docstash())
-        return;
-    const std::optional<QString> entryId = m_storageController->currentEntryID();
+    const std::optional<QString> entryId = m_services.storageController.currentEntryID();
     if (!entryId)
         return;
-    const std::optional<QString> content = m_storageController->docstash()->getContentsFor(*entryId);
+    const std::optional<QString> content = m_services.storageController.docstash()->getContentsFor(*entryId);
     if (!content)
         return;
     zaltview::CalculatorView *view = calculatorView();
     if (!view || view->text() == *content)
         return;
     view->setText(*content);
-    m_calculatorViewController->recalculate(true);
+    m_services.calculatorViewController.recalculate(true);
 }
 
 void AppController::startNewDocument()
 {
     saveCurrentText(false);
-    m_storageController->setCurrentEntryID(std::nullopt);
+    m_services.storageController.setCurrentEntryID(std::nullopt);
 }
 
 bool AppController::saveCurrentText(bool force)
 {
-    if (!m_storageController)
-        return false;
-    if (!m_storageController->docstash()->initialIndexingCompleted())
+    if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
-    const bool saved = m_storageController->save(text, force);
+    const bool saved = m_services.storageController.save(text, force);
     {
         const std::lock_guard lock(m_attemptMutex);
         m_attemptedText = text;
@@ -297,9 +279,16 @@ bool AppController::saveCurrentText(bool force)
     return saved;
 }
 
-MainWindow *AppController::window() const
+void AppController::showNotice(const QString &text)
 {
-    return m_mainWindowController->window();
+    if (m_shell)
+        m_shell->mainWindowController.window()->showNotice(text);
+}
+
+void AppController::hideNotice()
+{
+    if (m_shell)
+        m_shell->mainWindowController.window()->hideNotice();
 }
 
 void AppController::noteSaveOutcome(bool saved)
@@ -309,30 +298,30 @@ void AppController::noteSaveOutcome(bool saved)
             return;
         m_saveProblem.reset();
         qCInfo(lcApp).noquote() << "The document is saved again";
-        window()->hideNotice();
+        hideNotice();
         showUnsavedTextNotice();
         return;
     }
-    const QString reason = m_storageController->docstash()->lastSaveError();
+    const QString reason = m_services.storageController.docstash()->lastSaveError();
     // Without a reason the save was held back, not failed: another program changed the file, and
     // that change is reported next.
     if (reason.isEmpty() || m_saveProblem == reason)
         return;
     m_saveProblem = reason;
     const QString folder =
-        QDir::toNativeSeparators(m_storageController->docstash()->storageFolder().value_or(m_storeFolder));
+        QDir::toNativeSeparators(m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
     const QString notice = tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
                               "every few seconds.")
                                .arg(folder, reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
-    window()->showNotice(notice);
+    showNotice(notice);
 }
 
 void AppController::saveBeforeQuitting()
 {
     const QString text = calculatorView()->text();
-    if (!m_storageController->docstash()->initialIndexingCompleted() && !text.isEmpty()) {
+    if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
         QEventLoop waiting;
         connect(this, &AppController::storeReady, &waiting, &QEventLoop::quit);
@@ -351,7 +340,7 @@ void AppController::saveBeforeQuitting()
 void AppController::lastResortSave() const
 {
     // The text as of the latest edit; a text that was never calculated is the latest save's.
-    QString text = m_calculatorViewController->latestText();
+    QString text = m_services.calculatorViewController.latestText();
     {
         const std::lock_guard lock(m_attemptMutex);
         if (text.isEmpty())
@@ -364,12 +353,12 @@ void AppController::lastResortSave() const
 
 QString AppController::writeUnsavedText(const QString &text) const
 {
-    if (m_stateFolder.isEmpty() || !QDir().mkpath(m_stateFolder))
+    if (m_services.stateFolder.isEmpty() || !QDir().mkpath(m_services.stateFolder))
         return {};
     const QString name =
         kUnsavedTextPrefix +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz")) + QStringLiteral(".txt");
-    const QString path = QDir(m_stateFolder).filePath(name);
+    const QString path = QDir(m_services.stateFolder).filePath(name);
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -379,12 +368,12 @@ QString AppController::writeUnsavedText(const QString &text) const
 
 QString AppController::newestUnsavedTextFile() const
 {
-    if (m_stateFolder.isEmpty())
+    if (m_services.stateFolder.isEmpty())
         return {};
     // The names carry their time, so the last by name is the newest.
-    const QStringList names = QDir(m_stateFolder).entryList({kUnsavedTextPrefix + u'*' + QStringLiteral(".txt")},
+    const QStringList names = QDir(m_services.stateFolder).entryList({kUnsavedTextPrefix + u'*' + QStringLiteral(".txt")},
                                                             QDir::Files, QDir::Name);
-    return names.isEmpty() ? QString() : QDir(m_stateFolder).filePath(names.constLast());
+    return names.isEmpty() ? QString() : QDir(m_services.stateFolder).filePath(names.constLast());
 }
 
 void AppController::showUnsavedTextNotice()
@@ -392,7 +381,7 @@ void AppController::showUnsavedTextNotice()
     const QString newest = newestUnsavedTextFile();
     if (newest.isEmpty())
         return;
-    const std::optional<QString> announced = m_settings->unsavedTextAnnounced();
+    const std::optional<QString> announced = m_services.settings.unsavedTextAnnounced();
     if (announced && QFileInfo(newest).fileName() <= *announced)
         return;
     qCInfo(lcApp).noquote() << "Text that could not be saved last time is in" << newest;
@@ -400,7 +389,7 @@ void AppController::showUnsavedTextNotice()
         return; // the "not saved" notice comes first
     m_unsavedTextNotice = newest;
     m_storeNoticeShown = false;
-    window()->showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
+    showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
                              .arg(QDir::toNativeSeparators(newest)));
 }
 
@@ -408,15 +397,15 @@ void AppController::noticeClicked()
 {
     if (m_storeNoticeShown) {
         m_storeNoticeShown = false;
-        window()->hideNotice();
+        hideNotice();
         return;
     }
     if (m_unsavedTextNotice.isEmpty())
         return;
-    m_settings->setUnsavedTextAnnounced(QFileInfo(m_unsavedTextNotice).fileName());
-    m_settings->synchronize();
+    m_services.settings.setUnsavedTextAnnounced(QFileInfo(m_unsavedTextNotice).fileName());
+    m_services.settings.synchronize();
     m_unsavedTextNotice.clear();
-    window()->hideNotice();
+    hideNotice();
 }
 
 void AppController::autosaveTimerDing()
@@ -428,11 +417,11 @@ void AppController::autosaveTimerDing()
 
 void AppController::installUpdateIfIdle()
 {
-    if (!m_updateManager)
+    if (!m_shell)
         return;
     UpdateManager::Environment environment;
     environment.mainWindowOnScreen = [this] {
-        const MainWindow *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+        const MainWindow *window = m_shell->mainWindowController.window();
         return window && window->isVisibleOnScreen();
     };
     environment.mainWindowVisible = [this] {
@@ -446,7 +435,7 @@ void AppController::installUpdateIfIdle()
             m_autosaveTimer->stop();
     };
     environment.saveCurrentText = [this] { saveCurrentText(true); };
-    m_updateManager->installUpdateIfIdle(m_activeTime, environment);
+    m_shell->updateManager.installUpdateIfIdle(m_activeTime, environment);
 }
 
 void AppController::updateInstallCheckTimerDing()
@@ -467,89 +456,80 @@ void AppController::applySettings()
     applyResultPaneWidth();
     registerHotKey();
     applyTheme();
-    if (m_settings) {
-        if (zaltview::CalculatorView *view = calculatorView())
-            view->setFontSize(m_settings->fontSize());
-    }
+    if (zaltview::CalculatorView *view = calculatorView())
+        view->setFontSize(m_services.settings.fontSize());
     applyAlwaysOnTop();
     applyHttpServer();
 }
 
 void AppController::applyMode()
 {
-    if (m_windowModeController) {
-        m_windowModeController->applyMode();
-        m_mode = m_windowModeController->mode() == WindowModeController::Mode::menubar ? AppMode::Menubar
+    if (m_shell) {
+        m_shell->windowModeController.applyMode();
+        m_mode = m_shell->windowModeController.mode() == WindowModeController::Mode::menubar ? AppMode::Menubar
                                                                                        : AppMode::Dock;
         return;
     }
-    if (!m_settings)
-        return;
-    m_mode = m_settings->menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
+    m_mode = m_services.settings.menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
 }
 
 void AppController::applyAlwaysOnTop()
 {
-    if (m_windowModeController)
-        m_windowModeController->applyAlwaysOnTop();
+    if (m_shell)
+        m_shell->windowModeController.applyAlwaysOnTop();
 }
 
 void AppController::applyTheme()
 {
-    if (m_windowModeController)
-        m_windowModeController->applyTheme();
+    if (m_shell)
+        m_shell->windowModeController.applyTheme();
 }
 
 void AppController::registerHotKey()
 {
-    if (m_windowModeController)
-        m_windowModeController->registerHotKey();
+    if (m_shell)
+        m_shell->windowModeController.registerHotKey();
 }
 
 void AppController::applyHttpServer()
 {
-    if (m_server && m_settings)
-        m_server->apply(m_settings->alfredIntegration());
+    if (m_shell)
+        m_shell->server.apply(m_services.settings.alfredIntegration());
 }
 
 void AppController::applyResultPaneWidth()
 {
     zaltview::CalculatorView *view = calculatorView();
-    if (!m_settings || !view)
+    if (!view)
         return;
     view->disableViewUpdates();
-    view->setResultPanelWidth(m_settings->resultPaneWidth());
+    view->setResultPanelWidth(m_services.settings.resultPaneWidth());
     view->enableViewUpdates();
-    if (m_mainWindowController && m_mainWindowController->window()) {
-        if (zaltview::ResultView *total = m_mainWindowController->window()->totalResultView())
+    if (m_shell && m_shell->mainWindowController.window()) {
+        if (zaltview::ResultView *total = m_shell->mainWindowController.window()->totalResultView())
             total->update();
     }
 }
 
 void AppController::applyPrecision()
 {
-    if (!m_settings || !m_calculatorViewController)
-        return;
-    m_calculatorViewController->setPrecision(m_settings->precision());
+    m_services.calculatorViewController.setPrecision(m_services.settings.precision());
     recalculate();
 }
 
 void AppController::saveWindowFrame()
 {
-    if (!m_settings)
-        return;
     if (QWidget *window = mainWindow())
-        m_settings->setWindowFrame(window->geometry());
+        m_services.settings.setWindowFrame(window->geometry());
     if (const zaltview::CalculatorView *view = calculatorView())
-        m_settings->setResultPaneWidth(view->resultPanelWidth());
+        m_services.settings.setResultPaneWidth(view->resultPanelWidth());
 }
 
 // ---- Engine reports ---------------------------------------------------------------------------
 
 void AppController::zaltEngineGlobalContextUpdated(const zalt::ContextPtr &context)
 {
-    if (context && m_calculatorViewController &&
-        context->hasUpdatesFor(m_calculatorViewController->dependencies()))
+    if (context && context->hasUpdatesFor(m_services.calculatorViewController.dependencies()))
         recalculate();
 }
 
@@ -571,8 +551,7 @@ void AppController::appendExtensionLog(const QString &message)
 void AppController::zaltEngineWorkerBuildCompleted()
 {
     recalculate();
-    if (m_zaltEngine)
-        m_zaltEngine->activateExtraFunctionality();
+    m_services.zaltEngine.activateExtraFunctionality();
 }
 
 void AppController::zaltEngineUpdated()
@@ -584,8 +563,8 @@ void AppController::zaltEngineUpdated()
 
 void AppController::mainWindowControllerSettingsClicked()
 {
-    if (m_preferencesController)
-        m_preferencesController->showWindow();
+    if (m_shell)
+        m_shell->preferencesController.showWindow();
 }
 
 void AppController::mainWindowControllerAddClicked()
@@ -599,8 +578,7 @@ void AppController::mainWindowControllerListClicked(ImageButton *listButton)
 {
     saveCurrentText(false);
     reloadDocumentList();
-    if (m_popupListController)
-        m_popupListController->showWindow(listButton);
+    m_services.popupListController.showWindow(listButton);
 }
 
 void AppController::mainWindowControllerOcclusionChanged()
@@ -615,103 +593,85 @@ void AppController::mainWindowControllerWillReplaceText()
 
 void AppController::mainWindowControllerWindowClosed()
 {
-    m_windowModeController->windowClosed();
+    m_shell->windowModeController.windowClosed();
 }
 
 // ---- General preferences ----------------------------------------------------------------------
 
 void AppController::generalPreferencesShortcutChanged(const std::optional<QVariantMap> &shortcut)
 {
-    if (!m_settings)
-        return;
-    m_settings->setShortcutObject(shortcut);
+    m_services.settings.setShortcutObject(shortcut);
     registerHotKey();
 }
 
 void AppController::generalPreferencesMenuBarModeChanged(bool on)
 {
-    if (!m_settings)
-        return;
-    m_settings->setMenuBarMode(on);
+    m_services.settings.setMenuBarMode(on);
     applyMode();
 }
 
 void AppController::generalPreferencesAutostartChanged(bool on)
 {
-    if (m_autostartHelper)
-        m_autostartHelper->setStartAtLogin(on);
+    if (m_shell)
+        m_shell->autostartHelper.setStartAtLogin(on);
 }
 
 void AppController::generalPreferencesDarkThemeChanged(bool on)
 {
-    if (!m_settings)
-        return;
-    m_settings->setNightTheme(on);
+    m_services.settings.setNightTheme(on);
     applyTheme();
 }
 
 void AppController::generalPreferencesAlwaysOnTopChanged(bool on)
 {
-    if (!m_settings)
-        return;
-    m_settings->setAlwaysOnTop(on);
+    m_services.settings.setAlwaysOnTop(on);
     applyAlwaysOnTop();
 }
 
 void AppController::generalPreferencesSendFeedback()
 {
-    if (m_applicationActions)
-        m_applicationActions->sendFeedback();
+    if (m_shell)
+        m_shell->applicationActions.sendFeedback();
 }
 
 void AppController::generalPreferencesFontSizeChanged(zaltview::CalculatorView::FontSize size)
 {
-    if (!m_settings)
-        return;
-    m_settings->setFontSize(size);
+    m_services.settings.setFontSize(size);
     if (zaltview::CalculatorView *view = calculatorView())
-        view->setFontSize(m_settings->fontSize());
+        view->setFontSize(m_services.settings.fontSize());
 }
 
 void AppController::generalPreferencesAlfredIntegrationChanged(bool on)
 {
-    if (!m_settings)
-        return;
-    m_settings->setAlfredIntegration(on);
+    m_services.settings.setAlfredIntegration(on);
     applyHttpServer();
-    if (on && m_applicationActions)
-        m_applicationActions->launcherDocumentation();
+    if (on && m_shell)
+        m_shell->applicationActions.launcherDocumentation();
 }
 
 void AppController::generalPreferencesAutomaticUpdateChecksChanged(bool on)
 {
-    m_updateManager->setAutomaticChecks(on);
+    m_shell->updateManager.setAutomaticChecks(on);
 }
 
 void AppController::generalPreferencesPrecisionChanged(int precision)
 {
-    if (!m_settings)
-        return;
-    m_settings->setPrecision(precision);
+    m_services.settings.setPrecision(precision);
     applyPrecision();
 }
 
 void AppController::generalPreferencesDocumentsFolderChanged(const QString &folder)
 {
-    if (!m_settings)
-        return;
-    m_settings->setDocumentsFolder(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
-    m_settings->synchronize();
-    if (!m_storageController || !m_storageController->docstash())
-        return;
-    docstash::Docstash &store = *m_storageController->docstash();
+    m_services.settings.setDocumentsFolder(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
+    m_services.settings.synchronize();
+    docstash::Docstash &store = *m_services.storageController.docstash();
     // The text shown stays with the folder it belongs to. A text that is in no document yet (typed
     // before the store listed its folder) stays in the calculator and goes into the new folder.
     bool heldByStore = false;
     zaltview::CalculatorView *view = calculatorView();
     if (store.initialIndexingCompleted() && view) {
         saveCurrentText(false);
-        const std::optional<QString> current = m_storageController->currentEntryID();
+        const std::optional<QString> current = m_services.storageController.currentEntryID();
         heldByStore = current && store.getContentsFor(*current) == view->text();
     }
     if (store.setStorageFolder(folder) && heldByStore)
@@ -773,8 +733,7 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     view->setText(*content);
     view->setCursorLocation(caret);
-    if (m_calculatorViewController)
-        m_calculatorViewController->recalculate(true);
+    m_services.calculatorViewController.recalculate(true);
 }
 
 void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageController &)
@@ -789,13 +748,13 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
 
 void AppController::showStoreNotice(const QString &text)
 {
-    if (!m_mainWindowController || !m_mainWindowController->window())
+    if (!m_shell || !m_shell->mainWindowController.window())
         return;
     // The latest news about the document shown. A save that fails after it says so again.
     m_saveProblem.reset();
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = true;
-    window()->showNotice(text + u' ' + tr("Click to dismiss."));
+    showNotice(text + u' ' + tr("Click to dismiss."));
 }
 
 void AppController::storageControllerWillOpenEntry(StorageController &)
@@ -806,10 +765,8 @@ void AppController::storageControllerWillOpenEntry(StorageController &)
 void AppController::storageControllerDidOpenEntry(StorageController &, const QString &id)
 {
     loadCurrentEntry();
-    if (m_popupListController) {
-        if (zaltview::FilterableListView *list = m_popupListController->filterableListView())
-            list->setSelectedID(id);
-    }
+    if (zaltview::FilterableListView *list = m_services.popupListController.filterableListView())
+        list->setSelectedID(id);
 }
 
 } // namespace zaltapp

@@ -20,7 +20,6 @@
 #include <mutex>
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 namespace zaltview {
@@ -28,13 +27,16 @@ class CalculatorView;
 class ZaltListWindowController;
 } // namespace zaltview
 
+namespace zaltbridge {
+class ZaltViewController;
+} // namespace zaltbridge
+
 namespace zaltapp {
 
 class ApplicationActions;
 class AutostartHelper;
 class CalculationServer;
 class DocumentListController;
-class ExtensionPreferencesViewController;
 class ExtensionsFolderMonitor;
 class MainWindow;
 class MainWindowController;
@@ -43,10 +45,9 @@ class Settings;
 class StorageController;
 class UpdateManager;
 class WindowModeController;
-class ZaltViewController;
 
-// The application's central object. The composition root hands it every service (fields set once,
-// before `start`) and makes it the delegate of the engine, the storage controller, the main window
+// The application's central object. The composition root hands it its services when it builds it
+// and makes it the delegate of the engine, the storage controller, the main window
 // controller and the update controller. It runs the start sequence, keeps the extensions folder
 // seeded and reloads the engine's scripts when the folder changes, shows the welcome sample on a
 // first launch, loads the current document into the calculator, applies the settings, autosaves
@@ -62,8 +63,7 @@ class ZaltViewController;
 // brought to the front; the calculator focused; the extensions folder watched; "activationOnUpdate"
 // cleared. The menus' actions are connected to their commands by the composition root.
 //
-// Services are not owned: the composition root owns them and outlives this controller (the engine
-// is shared). An operation that needs a service this controller was not given does nothing.
+// Services are not owned: the composition root owns them and outlives this controller.
 // Main thread only; the one exception is `zaltEngineLog`, which may arrive on any thread and is
 // moved to the main thread before it touches a view. The engine holds this controller weakly, so
 // the controller lives in a shared_ptr.
@@ -78,7 +78,45 @@ public:
     // Dock: an ordinary window with a taskbar entry; menubar: reached through the tray icon.
     enum class AppMode { Dock = 0, Menubar = 1 };
 
-    explicit AppController(QObject *parent = nullptr);
+    // What the controller works with. The composition root owns all of it and outlives the
+    // controller.
+    struct Services {
+        // Builds the worker from the extensions folder and reports to this controller.
+        zalt::ZaltEngine &zaltEngine;
+        Settings &settings;
+        // The main window's calculator view controller and, through it, the calculator view.
+        zaltbridge::ZaltViewController &calculatorViewController;
+        StorageController &storageController;
+        // The document list window and its data source.
+        zaltview::ZaltListWindowController &popupListController;
+        DocumentListController &documentListController;
+        // The extensions folder; none: the engine loads no scripts and nothing is watched.
+        std::optional<QString> extensionsUrl;
+        // The local store folder, which the "fresh" start removes.
+        QString storeFolder;
+        // Where text that could not be saved at quitting is written; empty: nowhere.
+        QString stateFolder;
+    };
+
+    // The program around the calculator: its window, the window modes, the menus' commands, the
+    // preferences, the login item, the local HTTP endpoint and updates. The program always has
+    // them; a controller without them keeps documents, the engine and the calculator's settings
+    // only, and skips what they would do.
+    struct Shell {
+        MainWindowController &mainWindowController;
+        // Dock or tray mode, the window level, the theme and the hot key.
+        WindowModeController &windowModeController;
+        // The update and notice steps of the start, the install checks and the activity reports.
+        UpdateManager &updateManager;
+        // The commands the General pane reaches (the feedback mail, the launcher documentation).
+        ApplicationActions &applicationActions;
+        PreferencesWindowController &preferencesController;
+        AutostartHelper &autostartHelper;
+        // The local HTTP endpoint for the launcher integration.
+        CalculationServer &server;
+    };
+
+    AppController(Services services, std::optional<Shell> shell, QObject *parent = nullptr);
     ~AppController() override;
 
     // ---- Timing (seconds) --------------------------------------------------------------------
@@ -88,77 +126,12 @@ public:
     double extensionsReloadDelay() const { return m_extensionsReloadDelay; }
     void setExtensionsReloadDelay(double seconds) { m_extensionsReloadDelay = seconds; }
 
-    // ---- Services, set once before `start` ---------------------------------------------------
-    const std::shared_ptr<zalt::ZaltEngine> &zaltEngine() const { return m_zaltEngine; }
-    void setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine) { m_zaltEngine = std::move(engine); }
-    MainWindowController *mainWindowController() const { return m_mainWindowController; }
-    void setMainWindowController(MainWindowController *controller) { m_mainWindowController = controller; }
-    Settings *settings() const { return m_settings; }
-    void setSettings(Settings *settings) { m_settings = settings; }
-    PreferencesWindowController *preferencesController() const { return m_preferencesController; }
-    void setPreferencesController(PreferencesWindowController *controller) { m_preferencesController = controller; }
-    // The Extensions pane, which shows the extension log (see extensionLogAppended).
-    ExtensionPreferencesViewController *extensionPreferencesViewController() const
-    {
-        return m_extensionPreferencesViewController;
-    }
-    void setExtensionPreferencesViewController(ExtensionPreferencesViewController *controller)
-    {
-        m_extensionPreferencesViewController = controller;
-    }
-    // The tray item (shown in menu-bar mode).
-    MenuBarController *menubarController() const { return m_menubarController; }
-    void setMenubarController(MenuBarController *controller) { m_menubarController = controller; }
-    AutostartHelper *autostartHelper() const { return m_autostartHelper; }
-    void setAutostartHelper(AutostartHelper *helper) { m_autostartHelper = helper; }
-    // The export and import panels (files with the extension "zalt").
-    QFileDialog *savePanel() const { return m_savePanel; }
-    void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
-    QFileDialog *openPanel() const { return m_openPanel; }
-    void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
-    ZaltViewController *calculatorViewController() const { return m_calculatorViewController; }
-    void setCalculatorViewController(ZaltViewController *controller) { m_calculatorViewController = controller; }
-    StorageController *storageController() const { return m_storageController; }
-    void setStorageController(StorageController *controller) { m_storageController = controller; }
-    zaltview::ZaltListWindowController *popupListController() const { return m_popupListController; }
-    void setPopupListController(zaltview::ZaltListWindowController *controller)
-    {
-        m_popupListController = controller;
-    }
-    // The document list window's data source.
-    DocumentListController *documentListController() const { return m_documentListController; }
-    void setDocumentListController(DocumentListController *controller) { m_documentListController = controller; }
-    // The local HTTP endpoint for the launcher integration.
-    CalculationServer *server() const { return m_server; }
-    void setServer(CalculationServer *server) { m_server = server; }
-    UpdateController *updateController() const { return m_updateController; }
-    void setUpdateController(UpdateController *controller) { m_updateController = controller; }
-    // Carries out the update and notice steps of the start, the install checks and the activity
-    // reports.
-    UpdateManager *updateManager() const { return m_updateManager; }
-    void setUpdateManager(UpdateManager *manager) { m_updateManager = manager; }
-    // The window modes (taskbar entry or tray item), the window level, the theme and the hot key.
-    WindowModeController *windowModeController() const { return m_windowModeController; }
-    void setWindowModeController(WindowModeController *controller) { m_windowModeController = controller; }
-    // The commands the General pane reaches (the feedback mail, the launcher documentation).
-    ApplicationActions *applicationActions() const { return m_applicationActions; }
-    void setApplicationActions(ApplicationActions *actions) { m_applicationActions = actions; }
-    // The extensions folder; none: the engine loads no scripts and nothing is watched.
-    const std::optional<QString> &extensionsUrl() const { return m_extensionsUrl; }
-    void setExtensionsUrl(std::optional<QString> folder) { m_extensionsUrl = std::move(folder); }
-    // The local store folder, which the "fresh" start removes.
-    const QString &storeFolder() const { return m_storeFolder; }
-    void setStoreFolder(QString folder) { m_storeFolder = std::move(folder); }
-    // Where text that could not be saved at quitting is written.
-    const QString &stateFolder() const { return m_stateFolder; }
-    void setStateFolder(QString folder) { m_stateFolder = std::move(folder); }
-    // The main menu's Demo item: shown with the launch word "demo", hidden otherwise.
-    QAction *demoMenuItem() const { return m_demoMenuItem; }
+    // ---- Launch ------------------------------------------------------------------------------
+    // The main menu's Demo item, handed over at launch: shown with the launch word "demo", hidden
+    // otherwise. Optional; forgotten when it is destroyed.
     void setDemoMenuItem(QAction *item) { m_demoMenuItem = item; }
     // The launch arguments (program path first); none reads the process's own list at `start`.
     void setLaunchArguments(std::optional<QStringList> arguments) { m_launchArguments = std::move(arguments); }
-    // The launch arguments `start` read.
-    const QStringList &arguments() const { return m_arguments; }
 
     // ---- State -------------------------------------------------------------------------------
     // When the application last stopped being active.
@@ -305,10 +278,10 @@ signals:
 
 protected:
     bool hasArgument(const QString &word) const;
-    // The main window's calculator view; null without a view controller or view.
+    // The main window's calculator view; null while the view controller has none.
     zaltview::CalculatorView *calculatorView() const;
-    // The main window: the main window controller's, else the window holding the calculator view;
-    // null without either.
+    // The main window: the shell's, else the window holding the calculator view; null without
+    // either.
     QWidget *mainWindow() const;
     void recalculate();
     // Empties the document list's search and lists every document again.
@@ -325,35 +298,18 @@ private:
     QString writeUnsavedText(const QString &text) const;
     // The newest file of unsaved text in the state folder; empty when there is none.
     QString newestUnsavedTextFile() const;
-    MainWindow *window() const;
+    // The main window's notice line; nothing without the shell.
+    void showNotice(const QString &text);
+    void hideNotice();
     // Tells the person what happened to the document shown because of another program.
     void showStoreNotice(const QString &text);
 
     double m_autosaveInterval = 5;
     double m_extensionsReloadDelay = 0.3;
-    std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
-    MainWindowController *m_mainWindowController = nullptr;
-    QFileDialog *m_savePanel = nullptr;
-    QFileDialog *m_openPanel = nullptr;
-    ZaltViewController *m_calculatorViewController = nullptr;
-    Settings *m_settings = nullptr;
-    PreferencesWindowController *m_preferencesController = nullptr;
-    ExtensionPreferencesViewController *m_extensionPreferencesViewController = nullptr;
-    MenuBarController *m_menubarController = nullptr;
-    AutostartHelper *m_autostartHelper = nullptr;
-    StorageController *m_storageController = nullptr;
-    zaltview::ZaltListWindowController *m_popupListController = nullptr;
-    DocumentListController *m_documentListController = nullptr;
-    CalculationServer *m_server = nullptr;
-    UpdateController *m_updateController = nullptr;
-    UpdateManager *m_updateManager = nullptr;
-    WindowModeController *m_windowModeController = nullptr;
-    ApplicationActions *m_applicationActions = nullptr;
+    Services m_services;
+    std::optional<Shell> m_shell;
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
-    std::optional<QString> m_extensionsUrl;
-    QString m_storeFolder;
-    QString m_stateFolder;
     // Why the latest save failed; empty while saves succeed.
     std::optional<QString> m_saveProblem;
     // The file of unsaved text the notice names; empty while it names none.

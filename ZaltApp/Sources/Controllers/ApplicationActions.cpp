@@ -5,8 +5,8 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "PreferencesWindowController.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewController.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -71,7 +71,7 @@ bool ApplicationActions::exportTo(QString path) const
 {
     if (!path.endsWith(u'.' + fileExtension))
         path += u'.' + fileExtension;
-    const ZaltViewController *controller = m_services.calculatorViewController;
+    const zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
     const zaltview::CalculatorView *view = controller ? controller->calculatorView() : nullptr;
     QString error;
     if (writeExport(view ? view->textWithResults() : QString(), path, &error))
@@ -90,7 +90,7 @@ void ApplicationActions::importFile()
 
 void ApplicationActions::copyToClipboard()
 {
-    const ZaltViewController *controller = m_services.calculatorViewController;
+    const zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
     if (zaltview::CalculatorView *view = controller ? controller->calculatorView() : nullptr)
         view->copyAll();
 }

@@ -10,11 +10,14 @@
 
 class QFileDialog;
 
+namespace zaltbridge {
+class ZaltViewController;
+} // namespace zaltbridge
+
 namespace zaltapp {
 
 class MainWindowController;
 class PreferencesWindowController;
-class ZaltViewController;
 
 // The commands that act on the calculator as a whole or open outside things: print, export and
 // import a ".zalt" file, copy everything, the preferences, the feedback mail, the documentation and
@@ -31,7 +34,7 @@ public:
     static inline const QString fileExtension = QStringLiteral("zalt");
 
     struct Services {
-        ZaltViewController *calculatorViewController = nullptr;
+        zaltbridge::ZaltViewController *calculatorViewController = nullptr;
         MainWindowController *mainWindowController = nullptr;
         QFileDialog *savePanel = nullptr;
         QFileDialog *openPanel = nullptr;

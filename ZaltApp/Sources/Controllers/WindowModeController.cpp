@@ -8,11 +8,11 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
-#include "ZaltViewController.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -128,7 +128,7 @@ void WindowModeController::applyTheme()
         else
             window->applyLightTheme();
     }
-    ZaltViewController *viewController = m_services.calculatorViewController;
+    zaltbridge::ZaltViewController *viewController = m_services.calculatorViewController;
     if (zaltview::CalculatorView *view = viewController ? viewController->calculatorView() : nullptr) {
         view->applyTheme(night ? zaltview::CalculatorTheme::nightTheme()
                                : zaltview::CalculatorTheme::defaultTheme());

@@ -13,6 +13,10 @@ namespace zaltview {
 class ZaltListWindowController;
 }
 
+namespace zaltbridge {
+class ZaltViewController;
+} // namespace zaltbridge
+
 namespace zaltapp {
 
 class HotKeyRegistry;
@@ -20,7 +24,6 @@ class MainWindow;
 class MainWindowController;
 class PreferencesWindowController;
 class Settings;
-class ZaltViewController;
 
 // The application's two window modes and what goes with them. In dock mode the program is an
 // ordinary application with a taskbar entry; in tray mode (the setting "menuBarMode") it has no
@@ -47,7 +50,7 @@ public:
         Settings *settings = nullptr;
         MainWindow *mainWindow = nullptr;
         MainWindowController *mainWindowController = nullptr;
-        ZaltViewController *calculatorViewController = nullptr;
+        zaltbridge::ZaltViewController *calculatorViewController = nullptr;
         PreferencesWindowController *preferencesController = nullptr;
         zaltview::ZaltListWindowController *popupListController = nullptr;
         MenuBarController *menubarController = nullptr;

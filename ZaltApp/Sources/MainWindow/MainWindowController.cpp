@@ -150,7 +150,7 @@ void MainWindowController::hideResultHint()
 
 // ---- Total line -------------------------------------------------------------------------------------
 
-void MainWindowController::zaltViewControllerDidCalculate(ZaltViewController *,
+void MainWindowController::zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *,
                                                           const zalt::ContextPtr &context)
 {
     if (context)

@@ -2,8 +2,8 @@
 
 #include "MainWindow.h"
 #include "MainWindowDelegate.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewControllerDelegate.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -29,7 +29,7 @@ class MainWindowControllerDelegate;
 class MainWindowController : public QObject,
                              public MainWindowDelegate,
                              public zaltview::CalculatorViewResultsDelegate,
-                             public ZaltViewControllerDelegate {
+                             public zaltbridge::ZaltViewControllerDelegate {
     Q_OBJECT
 
 public:
@@ -50,8 +50,11 @@ public:
     void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
     // The calculator view controller of the window's calculator view, kept for the application
     // controller.
-    ZaltViewController *zaltViewController() const { return m_zaltViewController; }
-    void setZaltViewController(ZaltViewController *controller) { m_zaltViewController = controller; }
+    zaltbridge::ZaltViewController *zaltViewController() const { return m_zaltViewController; }
+    void setZaltViewController(zaltbridge::ZaltViewController *controller)
+    {
+        m_zaltViewController = controller;
+    }
     // The application controller; not owned. Without one, its notifications are dropped.
     MainWindowControllerDelegate *delegate() const { return m_delegate; }
     void setDelegate(MainWindowControllerDelegate *delegate) { m_delegate = delegate; }
@@ -73,7 +76,7 @@ public:
     // the calculation has no grand total.
     void updateTotal(const zalt::Context &context);
     // ZaltViewControllerDelegate: after every applied calculation result, with the result's context.
-    void zaltViewControllerDidCalculate(ZaltViewController *controller,
+    void zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *controller,
                                         const zalt::ContextPtr &context) override;
 
     // MainWindowDelegate
@@ -103,7 +106,7 @@ private:
     QPointer<QMenu> m_exportMenu;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QFileDialog> m_savePanel;
-    ZaltViewController *m_zaltViewController = nullptr;
+    zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
     MainWindowControllerDelegate *m_delegate = nullptr;
     QMetaObject::Connection m_occlusionConnection;
 };

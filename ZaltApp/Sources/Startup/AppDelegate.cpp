@@ -51,7 +51,7 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_appController->saveBeforeQuitting();
     m_appController->saveWindowFrame();
-    m_appController->settings()->synchronize();
+    m_root.settings().synchronize();
 }
 
 void AppDelegate::applicationDidResignActive()
@@ -64,9 +64,9 @@ void AppDelegate::applicationDidResignActive()
 
 bool AppDelegate::applicationShouldHandleReopen()
 {
-    MainWindowController *controller = m_appController ? m_appController->mainWindowController() : nullptr;
-    if (!controller || !controller->window())
+    if (!m_appController)
         return true;
+    MainWindowController *controller = &m_root.mainWindowController();
     controller->placeWindow();
     MainWindow *window = controller->window();
     window->show();
@@ -84,8 +84,8 @@ bool AppDelegate::openFile(const QString &path)
         m_pendingDocuments << path;
         return true;
     }
-    if (MainWindowController *controller = m_appController ? m_appController->mainWindowController() : nullptr)
-        controller->openFile(path);
+    if (m_appController)
+        m_root.mainWindowController().openFile(path);
     return true;
 }
 

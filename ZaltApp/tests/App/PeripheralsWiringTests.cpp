@@ -20,12 +20,12 @@
 #include "WebAddresses.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
@@ -42,14 +42,6 @@ using namespace zaltapp;
 namespace {
 
 using apptest::waitUntil;
-
-QStringList titles(const QMenu &menu)
-{
-    QStringList result;
-    for (const QAction *action : menu.actions())
-        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    return result;
-}
 
 class PeripheralsWiringTest : public ::testing::Test {
 protected:
@@ -79,26 +71,6 @@ protected:
     zalttest::TempFolder temp;
     QSettings store{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
 };
-
-TEST_F(PeripheralsWiringTest, EveryPartReportsToItsController)
-{
-    ZaltApp root(options());
-    AppController &controller = root.appController();
-    EXPECT_EQ(controller.documentListController(), &root.documentListController());
-    EXPECT_EQ(controller.windowModeController(), &root.windowModeController());
-    EXPECT_EQ(controller.applicationActions(), &root.applicationActions());
-    EXPECT_EQ(controller.updateManager(), &root.updateManager());
-    EXPECT_EQ(controller.menubarController(), &root.menubarController());
-    EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
-    EXPECT_EQ(root.generalPreferences().delegate(), &controller);
-    EXPECT_EQ(root.menubarController().delegate(), &root.windowModeController());
-    EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
-
-    EXPECT_EQ(titles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
-    EXPECT_EQ(titles(root.menubarMenu()),
-              QStringList({"Import", "Export", "Print", "Copy to Clipboard", "-", "Docs", "Preferences",
-                           "Check for Updates", "-", "Quit"}));
-}
 
 TEST_F(PeripheralsWiringTest, TheLaunchSetsUpUpdatesTheListAndTheWindowMode)
 {

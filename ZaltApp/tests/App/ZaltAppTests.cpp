@@ -20,10 +20,10 @@
 #include "WebAddresses.h"
 #include "ZaltApp.h"
 #include "DocumentListController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
@@ -96,34 +96,13 @@ protected:
     QSettings store{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
 };
 
-TEST_F(ZaltAppTest, TheControllerIsBuiltOnceWithEveryService)
+TEST_F(ZaltAppTest, TheControllerIsBuiltOnce)
 {
     ZaltApp root(options());
     AppController &controller = root.appController();
     EXPECT_EQ(&root.appController(), &controller);
-
-    EXPECT_EQ(controller.zaltEngine(), root.zaltEngine());
-    EXPECT_EQ(controller.mainWindowController(), &root.mainWindowController());
-    EXPECT_EQ(controller.settings(), &root.settings());
-    EXPECT_EQ(controller.preferencesController(), &root.preferencesWindowController());
-    EXPECT_EQ(controller.extensionPreferencesViewController(), &root.extensionsPreferencesViewController());
-    EXPECT_EQ(controller.autostartHelper(), &root.autostartHelper());
-    EXPECT_EQ(controller.savePanel(), &root.savePanel());
-    EXPECT_EQ(controller.openPanel(), &root.openPanel());
-    EXPECT_EQ(controller.calculatorViewController(), &root.zaltViewController());
-    EXPECT_EQ(controller.storageController(), &root.storageController());
-    EXPECT_EQ(controller.popupListController(), &root.popupListController());
-    EXPECT_EQ(controller.server(), &root.server());
-    EXPECT_EQ(controller.updateController(), &root.updateController());
-    EXPECT_EQ(controller.extensionsUrl(), root.extensionsUrl());
-    EXPECT_EQ(controller.storeFolder(), temp.filePath(QStringLiteral("store")));
-
     EXPECT_EQ(&root.mainWindow(), &root.mainWindow());
     EXPECT_EQ(&root.demoPlayer(), &root.demoPlayer());
-    EXPECT_EQ(root.mainWindowController().window(), &root.mainWindow());
-    EXPECT_EQ(root.mainWindowController().zaltViewController(), &root.zaltViewController());
-    EXPECT_EQ(root.mainWindowController().savePanel(), &root.savePanel());
-    EXPECT_EQ(root.mainWindowController().openPanel(), &root.openPanel());
 }
 
 TEST_F(ZaltAppTest, EachReportGoesToItsController)
@@ -566,7 +545,6 @@ TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
     EXPECT_EQ(actionTitles(root.menubarMenu()),
               QStringList({"Import", "Export", "Print", "Copy to Clipboard", "-", "Docs", "Preferences",
                            "Check for Updates", "-", "Quit"}));
-    EXPECT_EQ(root.appController().menubarController(), &root.menubarController());
 
     // "Copy to Clipboard" copies the text with its results.
     root.zaltEngine()->buildZaltWorker(true, std::nullopt);
@@ -704,7 +682,6 @@ TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
 {
     ZaltApp root(options());
     root.appController();
-    EXPECT_EQ(root.appController().documentListController(), &root.documentListController());
     EXPECT_EQ(root.popupListController().filterableListView()->delegate(), &root.documentListController());
     EXPECT_EQ(root.documentListController().storageController(), &root.storageController());
 }
@@ -714,7 +691,6 @@ TEST_F(ZaltAppTest, TheStartSchedulesTheInstallChecks)
     ZaltApp root(options());
     AppDelegate delegate(root);
     delegate.applicationWillFinishLaunching();
-    EXPECT_EQ(root.appController().updateManager(), &root.updateManager());
     ASSERT_NE(root.appController().updateTimer(), nullptr);
     EXPECT_TRUE(root.appController().updateTimer()->isActive());
     EXPECT_EQ(root.appController().updateTimer()->interval(), 1800 * 1000);

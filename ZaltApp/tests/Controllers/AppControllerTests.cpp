@@ -3,13 +3,14 @@
 // documents, the extensions folder and the engine's reports.
 #include "../AppTestSupport.h"
 #include "AppController.h"
+#include "DocumentListController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "Settings.h"
 #include "StorageController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
@@ -39,15 +40,19 @@ const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 const QString kIdB = QStringLiteral("1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
 
 // Counts the calculations that reached the view.
-class CountingDelegate final : public ZaltViewControllerDelegate {
+class CountingDelegate final : public zaltbridge::ZaltViewControllerDelegate {
 public:
-    void zaltViewControllerDidCalculate(ZaltViewController *, const zalt::ContextPtr &) override { ++count; }
+    void zaltViewControllerDidCalculate(zaltbridge::ZaltViewController *, const zalt::ContextPtr &) override
+    {
+        ++count;
+    }
     int count = 0;
 };
 
 // Counts script reloads.
 class CountingAppController final : public AppController {
 public:
+    using AppController::AppController;
     void setupExtensions() override
     {
         ++setups;
@@ -74,15 +79,23 @@ protected:
         store = std::make_shared<docstash::Docstash>(docstash::Docstash::Options{storeFolder(), clock});
         storageController.setDocstash(store);
         store->setDelegate(&storageController);
+        documentList.setPopupListController(&listController);
+        documentList.setStorageController(&storageController);
 
-        controller = std::make_shared<CountingAppController>();
-        controller->setZaltEngine(engine);
-        controller->setSettings(&settings);
-        controller->setCalculatorViewController(&viewController);
-        controller->setStorageController(&storageController);
-        controller->setPopupListController(&listController);
-        controller->setExtensionsUrl(extensionsFolder());
-        controller->setStoreFolder(storeFolder());
+        // The documents, the engine and the calculator alone: no window or peripherals.
+        controller = std::make_shared<CountingAppController>(
+            AppController::Services{
+                .zaltEngine = *engine,
+                .settings = settings,
+                .calculatorViewController = viewController,
+                .storageController = storageController,
+                .popupListController = listController,
+                .documentListController = documentList,
+                .extensionsUrl = extensionsFolder(),
+                .storeFolder = storeFolder(),
+                .stateFolder = {},
+            },
+            std::nullopt);
         controller->setDemoMenuItem(&demoItem);
         controller->setAutosaveInterval(0.05);
         controller->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")});
@@ -147,10 +160,11 @@ protected:
     std::shared_ptr<ZaltEngine> engine = std::make_shared<ZaltEngine>();
     CalculatorView view;
     CountingDelegate calculations;
-    ZaltViewController viewController;
+    zaltbridge::ZaltViewController viewController;
     std::shared_ptr<docstash::Docstash> store;
     StorageController storageController;
     zaltview::ZaltListWindowController listController;
+    DocumentListController documentList;
     QAction demoItem;
     std::shared_ptr<CountingAppController> controller;
 };
@@ -236,12 +250,10 @@ TEST_F(AppControllerTest, TheDemoItemShowsOnlyWithTheDemoWord)
     controller->start();
     EXPECT_FALSE(demoItem.isVisible());
 
-    auto other = std::make_shared<AppController>();
-    QAction item;
-    other->setDemoMenuItem(&item);
-    other->setLaunchArguments(QStringList{QStringLiteral("Zalt"), QStringLiteral("demo")});
-    other->start();
-    EXPECT_TRUE(item.isVisible());
+    controller->setLaunchArguments(
+        QStringList{QStringLiteral("Zalt"), QStringLiteral("demo"), QStringLiteral("main_thread")});
+    controller->start();
+    EXPECT_TRUE(demoItem.isVisible());
 }
 
 TEST_F(AppControllerTest, AFreshStartDeletesDocumentsAndSettingsBeforeTheStoreStarts)

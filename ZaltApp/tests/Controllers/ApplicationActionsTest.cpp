@@ -7,8 +7,8 @@
 #include "MainWindowController.h"
 #include "MenuBarController.h"
 #include "PreferencesWindowController.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
@@ -78,7 +78,7 @@ protected:
         window = std::make_unique<MainWindow>(QRect(100, 100, 370, 360));
         windowController = std::make_unique<MainWindowController>();
         windowController->setWindow(window.get());
-        viewController = std::make_unique<ZaltViewController>();
+        viewController = std::make_unique<zaltbridge::ZaltViewController>();
         viewController->setCalculatorView(window->calculatorView());
         savePanel = std::make_unique<QFileDialog>();
         savePanel->setAcceptMode(QFileDialog::AcceptSave);
@@ -116,7 +116,7 @@ protected:
     zalttest::TempFolder folder;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowController> windowController;
-    std::unique_ptr<ZaltViewController> viewController;
+    std::unique_ptr<zaltbridge::ZaltViewController> viewController;
     std::unique_ptr<QFileDialog> savePanel;
     std::unique_ptr<QFileDialog> openPanel;
     std::unique_ptr<PreferencesWindowController> preferences;

@@ -11,11 +11,11 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QMenu>
@@ -59,7 +59,7 @@ protected:
         window = std::make_unique<MainWindow>(QRect(100, 100, 370, 360));
         windowController = std::make_unique<MainWindowController>();
         windowController->setWindow(window.get());
-        viewController = std::make_unique<ZaltViewController>();
+        viewController = std::make_unique<zaltbridge::ZaltViewController>();
         viewController->setCalculatorView(window->calculatorView());
         preferences = std::make_unique<PreferencesWindowController>(QList<PreferencesPane *>{
             new GeneralPreferencesViewController, new ExtensionPreferencesViewController});
@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<Settings> settings;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowController> windowController;
-    std::unique_ptr<ZaltViewController> viewController;
+    std::unique_ptr<zaltbridge::ZaltViewController> viewController;
     std::unique_ptr<PreferencesWindowController> preferences;
     std::unique_ptr<zaltview::ZaltListWindowController> list;
     std::unique_ptr<QMenu> trayMenu;

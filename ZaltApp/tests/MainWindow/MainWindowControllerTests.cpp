@@ -3,12 +3,12 @@
 #include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultView.h"
-#include "ZaltViewController.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
@@ -91,7 +91,7 @@ TEST_F(MainWindowControllerTest, EveryCalculationOfTheEditorWritesTheTotalLine)
 {
     auto engine = std::make_shared<zalt::ZaltEngine>();
     engine->buildZaltWorker(true, std::nullopt);
-    zaltapp::ZaltViewController viewController;
+    zaltbridge::ZaltViewController viewController;
     viewController.setZaltEngine(engine);
     viewController.setCalculatorView(window->calculatorView());
     viewController.setDelegate(&controller);

@@ -25,39 +25,48 @@ void Calculator::startCryptoRates()
 
 void Calculator::installCryptoRates(const CurrencyRates &rates)
 {
-    const IsEquatable container = CurrencyRatesContainer::make(rates);
+    // An empty feed says nothing about any rate, and makes no units.
+    if (rates.isEmpty())
+        return;
     Context &global = context();
-    bool first = false;
+    bool recalculate = false;
     {
         std::lock_guard lock(m_engineLock);
         if (m_stopped.load())
             return;
-        // Decided under the lock: two files parsed at once must not both count as the first.
-        first = !m_cryptoInitialized;
-        if (first) {
-            QElapsedTimer timer;
-            timer.start();
-            initializeCryptoUnits(rates);
+        // Each installation makes units for the codes that have none yet; lines read before a
+        // unit existed must all be read again, so that asks for a whole recalculation instead of
+        // a context notification. Decided under the lock: two files parsed at once must not both
+        // count as the first.
+        QElapsedTimer timer;
+        timer.start();
+        const int made = initializeCryptoUnits(rates);
+        if (made > 0)
             qCInfo(lcZaltEngine, "Measure %s: %f", "Crypto units initialization",
                    static_cast<double>(timer.nsecsElapsed()) / 1e9);
-            m_cryptoInitialized = true;
-        }
+        recalculate = !m_cryptoInitialized || made > 0;
+        m_cryptoInitialized = true;
+        qsizetype kept = 0;
+        const IsEquatable container = CurrencyRatesContainer::make(
+            CurrencyRatesContainer::merged(global.value(rateKeys::cryptoRates), rates, &kept));
+        qCInfo(lcZaltEngine, "Installed %lld crypto-currency rates, %lld kept from before",
+               static_cast<long long>(rates.size()), static_cast<long long>(kept));
         global.beginUpdates();
         global.set(container, rateKeys::cryptoRates, true);
         global.set(IsEquatable(nextUpdateTime(rateKeys::cryptoRatesUpdateTime)),
                    rateKeys::cryptoRatesUpdateTime, true);
-        // The first installation asks for a whole recalculation instead (below).
-        global.endUpdates(!first);
+        global.endUpdates(!recalculate);
     }
-    if (!first)
+    if (!recalculate)
         return;
     std::lock_guard lock(m_delegateMutex);
     if (const std::shared_ptr<CalculatorDelegate> receiver = m_delegate.lock())
         receiver->calculatorUpdated();
 }
 
-void Calculator::initializeCryptoUnits(const CurrencyRates &rates)
+int Calculator::initializeCryptoUnits(const CurrencyRates &rates)
 {
+    int made = 0;
     UnitManager &manager = m_parts->unitManager;
     UnitConverter &converter = m_parts->unitConverter;
     for (auto it = rates.cbegin(); it != rates.cend(); ++it) {
@@ -79,9 +88,12 @@ void Calculator::initializeCryptoUnits(const CurrencyRates &rates)
                      std::make_shared<UsdToCurrencyConverter>(code, rateKeys::cryptoRatesUpdateTime,
                                                               rateKeys::cryptoRates)),
                 true);
+        ++made;
     }
     // Lines calculated before these units existed were read without them.
-    m_parts->cacheManager.cache().clearCache();
+    if (made > 0)
+        m_parts->cacheManager.cache().clearCache();
+    return made;
 }
 
 } // namespace zalt

@@ -7,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "RatesService.h"
 #include "Unit.h"
+#include "ZaltEngine/EngineLog.h"
 
 #include <cmath>
 #include <limits>
@@ -58,11 +59,18 @@ double Calculator::nextUpdateTime(const QString &key)
 
 void Calculator::installCurrencyRates(const CurrencyRates &rates)
 {
-    const IsEquatable container = CurrencyRatesContainer::make(rates);
+    // An empty feed says nothing about any rate.
+    if (rates.isEmpty())
+        return;
     Context &global = context();
     std::lock_guard lock(m_engineLock);
     if (m_stopped.load())
         return;
+    qsizetype kept = 0;
+    const IsEquatable container = CurrencyRatesContainer::make(
+        CurrencyRatesContainer::merged(global.value(rateKeys::currencyRates), rates, &kept));
+    qCInfo(lcZaltEngine, "Installed %lld currency rates, %lld kept from before",
+           static_cast<long long>(rates.size()), static_cast<long long>(kept));
     global.syncUpdate([&] {
         global.set(container, rateKeys::currencyRates, true);
         global.set(IsEquatable(nextUpdateTime(rateKeys::currencyRatesUpdateTime)),

@@ -36,7 +36,7 @@ std::optional<CurrencyRates> CryptoRatesLoader::parseFile(const QByteArray &data
     return rates;
 }
 
-std::optional<CurrencyRates> CryptoRatesLoader::parse(const QByteArray &data)
+std::optional<CurrencyRates> CryptoRatesLoader::parse(const QByteArray &data, bool logRates)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
@@ -54,8 +54,9 @@ std::optional<CurrencyRates> CryptoRatesLoader::parse(const QByteArray &data)
             continue;
         const double value = rate.toDouble();
         rates.insert(code.toString(), Decimal::fromDouble(value));
-        limiter.call(
-            [&] { qCDebug(lcZaltEngine, "Rates for %s = %f", qUtf8Printable(code.toString()), value); });
+        if (logRates)
+            limiter.call(
+                [&] { qCDebug(lcZaltEngine, "Rates for %s = %f", qUtf8Printable(code.toString()), value); });
     }
     return rates;
 }

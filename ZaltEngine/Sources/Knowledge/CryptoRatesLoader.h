@@ -42,14 +42,18 @@ public:
     // The rates of a crypto feed file; empty (nothing to install) when it is not JSON or its
     // "rates" is not an array. Elements without a text "asset_id_quote" and a numeric "rate"
     // are skipped; a later element replaces an earlier one of the same code. The first three
-    // rates stored are logged at debug level ("Rates for <code> = <rate>").
-    static std::optional<CurrencyRates> parse(const QByteArray &data);
+    // rates stored are logged at debug level ("Rates for <code> = <rate>") when `logRates`.
+    static std::optional<CurrencyRates> parse(const QByteArray &data, bool logRates = true);
 
     // Whether the first load is still being timed.
     bool measuring() const;
 
 protected:
     std::optional<CurrencyRates> parseFile(const QByteArray &data) override;
+    std::optional<CurrencyRates> readQuietly(const QByteArray &data) const override
+    {
+        return parse(data, false);
+    }
 
 private:
     mutable std::mutex m_measurerMutex;

@@ -40,4 +40,22 @@ IsEquatable CurrencyRatesContainer::make(CurrencyRates rates)
     return IsEquatable(IsEquatable::Object(std::make_shared<const CurrencyRatesContainer>(std::move(rates))));
 }
 
+CurrencyRates CurrencyRatesContainer::merged(const IsEquatable &installed, const CurrencyRates &rates,
+                                             qsizetype *kept)
+{
+    CurrencyRates result = rates;
+    qsizetype fromBefore = 0;
+    if (const auto *container = installed.objectAs<CurrencyRatesContainer>()) {
+        for (auto it = container->rates().cbegin(); it != container->rates().cend(); ++it) {
+            if (!result.contains(it.key())) {
+                result.insert(it.key(), it.value());
+                ++fromBefore;
+            }
+        }
+    }
+    if (kept)
+        *kept = fromBefore;
+    return result;
+}
+
 } // namespace zalt

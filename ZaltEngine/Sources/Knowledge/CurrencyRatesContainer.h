@@ -36,6 +36,10 @@ public:
 
     // The container as a context value.
     static IsEquatable make(CurrencyRates rates);
+    // `rates` laid over those of `installed` (a container, or anything else for none): a feed
+    // replaces the rates it names, and a code it lacks keeps the rate it had. `kept` receives
+    // how many rates came from `installed` alone.
+    static CurrencyRates merged(const IsEquatable &installed, const CurrencyRates &rates, qsizetype *kept);
 
 private:
     CurrencyRates m_rates;

@@ -21,7 +21,17 @@ void RatesFeedLoader::start(const QUrl &url, Callback callback, double interval)
             if (const std::shared_ptr<RatesFeedLoader> loader = weak.lock())
                 loader->handle(data, callback);
         },
-        interval);
+        interval,
+        [weak = weak_from_this()](const QByteArray &data) {
+            const std::shared_ptr<RatesFeedLoader> loader = weak.lock();
+            return loader && loader->holdsRates(data);
+        });
+}
+
+bool RatesFeedLoader::holdsRates(const QByteArray &data) const
+{
+    const std::optional<CurrencyRates> rates = readQuietly(data);
+    return rates && !rates->isEmpty();
 }
 
 void RatesFeedLoader::stop()
@@ -36,7 +46,7 @@ void RatesFeedLoader::handle(const std::optional<QByteArray> &data, Callback cal
     const quint64 fileNumber = ++m_filesHandled;
     QThreadPool::globalInstance()->start([self = shared_from_this(), data = *data, callback, fileNumber] {
         const std::optional<CurrencyRates> rates = self->parseFile(data);
-        if (!rates)
+        if (!rates || rates->isEmpty())
             return;
         std::lock_guard lock(self->m_deliveryMutex);
         if (fileNumber < self->m_lastFileDelivered)

@@ -18,7 +18,8 @@ class PeriodicFileLoader;
 // Each file handed over by the file loader is parsed on the global thread pool and its rates
 // are given to the callback there. When two files are parsed at once, the rates of the later
 // file win: an earlier file finishing afterwards is dropped. Files that give no rates (none
-// could be read, or they are not JSON) reach nobody.
+// could be read, not JSON, no rate in them) reach nobody, and a downloaded body without a rate
+// never replaces the local copy.
 //
 // Always owned by a shared_ptr (the file loader's handler holds it weakly).
 class RatesFeedLoader : public std::enable_shared_from_this<RatesFeedLoader> {
@@ -39,9 +40,15 @@ public:
     // The file loader's handler (main thread): parses on the pool, then calls back there.
     void handle(const std::optional<QByteArray> &data, Callback callback);
 
+    // Whether `data` holds at least one rate: only then may a download replace the copy. Any
+    // thread.
+    bool holdsRates(const QByteArray &data) const;
+
 protected:
     // The rates in `data`; empty when there is nothing to install.
     virtual std::optional<CurrencyRates> parseFile(const QByteArray &data) = 0;
+    // As parseFile(), without logging or timing anything.
+    virtual std::optional<CurrencyRates> readQuietly(const QByteArray &data) const = 0;
 
 private:
     std::shared_ptr<PeriodicFileLoader> m_fileLoader;
@@ -65,6 +72,7 @@ public:
 
 protected:
     std::optional<CurrencyRates> parseFile(const QByteArray &data) override { return parse(data); }
+    std::optional<CurrencyRates> readQuietly(const QByteArray &data) const override { return parse(data); }
 };
 
 } // namespace zalt

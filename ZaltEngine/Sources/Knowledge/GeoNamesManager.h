@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,11 @@ class GeoNamesService;
 // to pending (the empty text, while its time-zone request runs) to found (its identifier) or to
 // not found (the empty text stays, and the place is not looked up again while it lasts).
 //
+// Only what the service answered is cached. A look-up that failed (no connection, an HTTP or a
+// parsing failure) leaves the place unknown and tries it again by itself after a back-off
+// (kFirstRetryDelay, doubling up to kLongestRetryDelay); those waiting for the place are told
+// when an answer comes. While a place waits to be tried again, resolve() sends nothing for it.
+//
 // Threads: beginBatch() and resolve() on the calculating thread; the wait, the requests and
 // every completion run on the main thread (the one that owns the QCoreApplication; without one
 // nothing is looked up). The batch counter, the stop flag and the look-ups under way are
@@ -34,6 +40,8 @@ public:
     using Completion = std::function<void(const std::optional<QString> &identifier)>;
 
     static constexpr std::chrono::milliseconds kLookupDelay{500};
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{30'000};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{30 * 60'000};
 
     explicit GeoNamesManager(std::shared_ptr<GeoNamesService> service);
     ~GeoNamesManager();
@@ -57,11 +65,21 @@ public:
     // No look-up that is still waiting proceeds, and none starts. Any thread.
     void stop();
 
+    // The back-off after failed look-ups (for tests and tools that cannot wait half an hour).
+    void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // No look-up is waiting for its batch test or for a reply; places waiting to be tried again
+    // after a failure do not count. Any thread.
+    bool idle() const;
+
 private:
     // After the wait, on the main thread: the batch test, then the search and the time zone.
     void lookup(const QString &place, qint64 batch, Completion completion);
+    // Sends the search for `place` (main thread); its replies hold the manager weakly.
+    void search(const QString &place);
     // Caches the answer and tells those waiting for `place`; `final` ends the look-up.
     void answer(const QString &place, const std::optional<QString> &identifier, bool final);
+    // The look-up of `place` failed: nothing is cached; it is tried again after the back-off.
+    void failed(const QString &place);
 
     const std::shared_ptr<GeoNamesService> m_service;
     Cache<QString, QString> m_cache;
@@ -73,6 +91,14 @@ private:
     // Places whose search was sent and whose look-up has not ended, with the completions waiting
     // for them: a place asked for again meanwhile joins instead of sending a second search.
     QHash<QString, QList<Completion>> m_underWay;
+    // Places whose look-up failed, with the back-off before their next try.
+    QHash<QString, std::chrono::milliseconds> m_backOff;
+    // Places waiting for their next try.
+    QSet<QString> m_retrying;
+    // Look-ups queued by resolve() that have not reached their batch test yet.
+    int m_waiting = 0;
+    std::chrono::milliseconds m_firstRetryDelay = kFirstRetryDelay;
+    std::chrono::milliseconds m_longestRetryDelay = kLongestRetryDelay;
 };
 
 } // namespace zalt

@@ -26,7 +26,7 @@ void logFailure(const QString &description)
 
 // The JSON object of a reply's body, or empty after logging why there is none. The service
 // reports its own errors (unknown account, exhausted credits) as a "status" object with a
-// "message".
+// "message"; "no result found" is an answer, not an error, and its object is returned.
 std::optional<QJsonObject> replyObject(const platform::HttpClient::Reply &reply)
 {
     if (!reply.body) {
@@ -46,12 +46,21 @@ std::optional<QJsonObject> replyObject(const platform::HttpClient::Reply &reply)
     const QJsonObject object = document.object();
     const QJsonValue status = object.value(QStringLiteral("status"));
     if (status.isObject()) {
-        logFailure(status.toObject()
-                       .value(QStringLiteral("message"))
-                       .toString(QStringLiteral("status without message")));
+        const QString message =
+            status.toObject().value(QStringLiteral("message")).toString(QStringLiteral("status without message"));
+        if (status.toObject().value(QStringLiteral("value")).toInt() == GeoNamesService::kNoResultStatus) {
+            qCInfo(lcZaltEngine, "GeoNames answered: %s", qUtf8Printable(message));
+            return object;
+        }
+        logFailure(message);
         return std::nullopt;
     }
     return object;
+}
+
+bool isNoResult(const QJsonObject &object)
+{
+    return object.value(QStringLiteral("status")).isObject();
 }
 
 } // namespace
@@ -177,24 +186,44 @@ void GeoNamesService::search(const QString &query, SearchCompletion completion)
 {
     get(searchUrl(query), [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
         if (!object) {
-            completion(std::nullopt, std::nullopt);
+            completion(std::nullopt, std::nullopt, Outcome::Failed);
             return;
         }
-        const QJsonObject first = object->value(QStringLiteral("geonames")).toArray().at(0).toObject();
+        const QJsonValue places = object->value(QStringLiteral("geonames"));
+        if (isNoResult(*object) || (places.isArray() && places.toArray().isEmpty())) {
+            completion(std::nullopt, std::nullopt, Outcome::Answered);
+            return;
+        }
+        const QJsonObject first = places.toArray().at(0).toObject();
         const QJsonValue lat = first.value(QStringLiteral("lat"));
         const QJsonValue lng = first.value(QStringLiteral("lng"));
-        if (lat.isString() && lng.isString())
-            completion(lat.toString(), lng.toString());
-        else
-            completion(std::nullopt, std::nullopt);
+        if (lat.isString() && lng.isString()) {
+            completion(lat.toString(), lng.toString(), Outcome::Answered);
+            return;
+        }
+        logFailure(QStringLiteral("the reply holds no place with coordinates"));
+        completion(std::nullopt, std::nullopt, Outcome::Failed);
     });
 }
 
 void GeoNamesService::timezone(const QString &lat, const QString &lng, TimezoneCompletion completion)
 {
     get(timezoneUrl(lat, lng), [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
-        const QJsonValue identifier = object ? object->value(QStringLiteral("timezoneId")) : QJsonValue();
-        completion(identifier.isString() ? std::optional<QString>(identifier.toString()) : std::nullopt);
+        if (!object) {
+            completion(std::nullopt, Outcome::Failed);
+            return;
+        }
+        if (isNoResult(*object)) {
+            completion(std::nullopt, Outcome::Answered);
+            return;
+        }
+        const QJsonValue identifier = object->value(QStringLiteral("timezoneId"));
+        if (identifier.isString()) {
+            completion(identifier.toString(), Outcome::Answered);
+            return;
+        }
+        logFailure(QStringLiteral("the reply names no time zone"));
+        completion(std::nullopt, Outcome::Failed);
     });
 }
 

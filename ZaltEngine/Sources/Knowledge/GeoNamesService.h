@@ -34,14 +34,19 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
 // most once per request. The object may be destroyed on any thread; the completions of requests
 // still under way then never run.
 //
-// Failures (no connection, an HTTP error, a reply that is no JSON object or larger than
-// kMaxReplyBytes, the service's own error status) are written to the engine log as
-// "Request failed with error: <description>" and complete like a place that was not found.
+// Every completion says whether the service answered: a definite answer (found, or the
+// service's own "no result found") may be kept; a failure (no connection, an HTTP error, a reply
+// that is no JSON object, lacks what it must hold or is larger than kMaxReplyBytes, any other
+// error status of the service) says nothing about the place. Failures are written to the engine
+// log as "Request failed with error: <description>".
 class GeoNamesService {
 public:
-    using SearchCompletion =
-        std::function<void(const std::optional<QString> &lat, const std::optional<QString> &lng)>;
-    using TimezoneCompletion = std::function<void(const std::optional<QString> &timezoneId)>;
+    enum class Outcome { Answered, Failed };
+    using SearchCompletion = std::function<void(const std::optional<QString> &lat,
+                                                const std::optional<QString> &lng, Outcome outcome)>;
+    using TimezoneCompletion = std::function<void(const std::optional<QString> &timezoneId, Outcome outcome)>;
+    // The service's status value for "no result found".
+    static constexpr int kNoResultStatus = 15;
 
     // The service answers in a few hundred bytes; anything far larger is no answer of its.
     static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
@@ -69,8 +74,8 @@ public:
     // The place's coordinates, as the texts the service gives: the first of the "geonames"
     // found for "q" = `query`. Both empty when nothing was found or the request failed.
     void search(const QString &query, SearchCompletion completion);
-    // The IANA time-zone identifier ("timezoneId") at the point. Empty after a failure. A reply
-    // that names no zone completes with nothing either (the caller's pending state stays).
+    // The IANA time-zone identifier ("timezoneId") at the point. Empty when the point has none
+    // (answered) or the request failed.
     void timezone(const QString &lat, const QString &lng, TimezoneCompletion completion);
 
     // Requests sent whose replies have not been handled yet. Main thread.

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace zalt {
 
@@ -49,7 +51,7 @@ PeriodicFileLoader::~PeriodicFileLoader()
     deleteTimer(m_timer);
 }
 
-void PeriodicFileLoader::start(const QUrl &url, Handler handler, double interval)
+void PeriodicFileLoader::start(const QUrl &url, Handler handler, double interval, Check check)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -59,6 +61,7 @@ void PeriodicFileLoader::start(const QUrl &url, Handler handler, double interval
         }
         m_url = url;
         m_handler = std::move(handler);
+        m_check = std::move(check);
         m_cacheUrl = cacheUrl(url, m_cacheFolder);
     }
     loadCachedFile();
@@ -79,6 +82,7 @@ void PeriodicFileLoader::stop()
         // Released outside the lock: it may hold the last reference to its owner's state.
         handler = std::move(m_handler);
         m_handler = nullptr;
+        m_check = nullptr;
     }
     deleteTimer(timer);
 }
@@ -156,20 +160,112 @@ void PeriodicFileLoader::downloadOnMainThread()
         url = *m_url;
         destination = *m_cacheUrl;
     }
-    // The outcome is logged with the address and file taken now, whatever happens meanwhile.
+    // The outcome is logged with the address and files taken now, whatever happens meanwhile.
     const QString address = logged(url);
+    const QString side = sideFile(destination);
     qCInfo(lcZaltEngine, "Started download %s", qUtf8Printable(address));
-    m_httpClient->download(url, destination,
-                           [weak = weak_from_this(), address](const platform::HttpClient::Download &result) {
-                               if (!result.file) {
-                                   qCCritical(lcZaltEngine, "Failed to download %s, error:%s",
-                                              qUtf8Printable(address), qUtf8Printable(result.error));
-                                   return;
-                               }
-                               qCInfo(lcZaltEngine, "Download finished for %s", qUtf8Printable(address));
-                               if (const std::shared_ptr<PeriodicFileLoader> loader = weak.lock())
-                                   loader->loadCachedFile();
-                           });
+    m_httpClient->download(
+        url, side,
+        [weak = weak_from_this(), address, side, destination](const platform::HttpClient::Download &result) {
+            const std::shared_ptr<PeriodicFileLoader> loader = weak.lock();
+            if (!result.file) {
+                if (loader)
+                    loader->failed(
+                        QStringLiteral("Failed to download %1, error:%2").arg(address, result.error));
+                else
+                    qCCritical(lcZaltEngine, "Failed to download %s, error:%s", qUtf8Printable(address),
+                               qUtf8Printable(result.error));
+                return;
+            }
+            qCInfo(lcZaltEngine, "Download finished for %s", qUtf8Printable(address));
+            if (!loader) {
+                QFile::remove(side);
+                return;
+            }
+            QThreadPool::globalInstance()->start(
+                [loader, address, side, destination] { loader->takeDownload(address, side, destination); });
+        });
+}
+
+void PeriodicFileLoader::takeDownload(const QString &address, const QString &side, const QString &copy)
+{
+    std::optional<QByteArray> data;
+    QFile file(side);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            data = std::move(bytes);
+    }
+    file.close();
+    Check check;
+    {
+        std::lock_guard lock(m_mutex);
+        // Stopped meanwhile: nobody judges the body any more, so it cannot replace the copy.
+        if (m_stopped) {
+            QFile::remove(side);
+            return;
+        }
+        check = m_check;
+    }
+    QString failure;
+    if (!data) {
+        failure = QStringLiteral("Cannot read the download of %1: %2").arg(address, file.errorString());
+    } else if (check && !check(*data)) {
+        failure =
+            QStringLiteral("The download of %1 holds no usable data; the earlier copy stays").arg(address);
+    } else {
+        // rename() replaces the copy in one step: a reader sees the old copy or the new one.
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(side).toStdString(), QFile::encodeName(copy).toStdString(),
+                                error);
+        if (error) {
+            // The body is good; only the next start would have to do without it.
+            qCWarning(lcZaltEngine, "Cannot keep the download of %s as %s: %s", qUtf8Printable(address),
+                      qUtf8Printable(copy), error.message().c_str());
+        }
+    }
+    if (!failure.isEmpty())
+        QFile::remove(side);
+    quint64 readNumber = 0;
+    if (failure.isEmpty()) {
+        std::lock_guard lock(m_mutex);
+        readNumber = ++m_readsStarted;
+    }
+    postToMainThread([weak = weak_from_this(), failure, copy, readNumber, data] {
+        const std::shared_ptr<PeriodicFileLoader> loader = weak.lock();
+        if (!loader)
+            return;
+        if (!failure.isEmpty()) {
+            loader->failed(failure);
+            return;
+        }
+        loader->m_lastFailure.clear();
+        loader->handOver(readNumber, copy, data);
+        loader->settled();
+    });
+}
+
+void PeriodicFileLoader::failed(const QString &message)
+{
+    // Every hour the same unreachable server would say the same thing again.
+    if (message != m_lastFailure)
+        qCCritical(lcZaltEngine, "%s", qUtf8Printable(message));
+    else
+        qCDebug(lcZaltEngine, "%s", qUtf8Printable(message));
+    m_lastFailure = message;
+    settled();
+}
+
+void PeriodicFileLoader::settled()
+{
+    ++m_downloadsSettled;
+    if (m_onDownloadSettled)
+        m_onDownloadSettled();
+}
+
+void PeriodicFileLoader::setOnDownloadSettled(std::function<void()> settled)
+{
+    m_onDownloadSettled = std::move(settled);
 }
 
 void PeriodicFileLoader::scheduleTimer(double interval)
@@ -210,6 +306,11 @@ std::optional<QString> PeriodicFileLoader::cacheUrl(const QUrl &url, const QStri
     const QString name = sha1(url.toString(QUrl::FullyEncoded)).value_or(QString()) + QLatin1Char('-') +
                          url.fileName(QUrl::FullyEncoded);
     return QDir(cacheFolder).filePath(name);
+}
+
+QString PeriodicFileLoader::sideFile(const QString &cacheUrl)
+{
+    return cacheUrl + QStringLiteral(".download");
 }
 
 std::optional<QUrl> PeriodicFileLoader::url() const

@@ -241,18 +241,20 @@ public:
     void startCryptoRates();
     // Installs rates into the global context (any thread): under the engine-wide lock, with
     // notifications paused, the container and then a new installation time (later than the
-    // one before) are written as data and updates; the delegate is told once. Nothing once
-    // the calculator is stopped.
+    // one before) are written as data and updates; the delegate is told once. The rates replace
+    // those they name; a code they lack keeps its earlier rate, and no rates at all change
+    // nothing. Nothing once the calculator is stopped.
     void installCurrencyRates(const CurrencyRates &rates);
-    // The same under the crypto keys. The first installation first makes the crypto units
-    // (initializeCryptoUnits()), tells nobody of the context change and then, after the lock
-    // is released, sends calculatorUpdated() to the delegate; later ones tell the delegate of
-    // the context change only.
+    // The same under the crypto keys. An installation that makes crypto units
+    // (initializeCryptoUnits()), and the first one, tell nobody of the context change and then,
+    // after the lock is released, send calculatorUpdated() to the delegate; the others tell the
+    // delegate of the context change only.
     void installCryptoRates(const CurrencyRates &rates);
     // One unit (base "USD", its code as phrase and format) per code of `rates` that is no
-    // currency and names no unit yet (neither as identifier nor as phrase, in any case), then
-    // empties the per-line result cache. The caller holds the engine-wide lock.
-    void initializeCryptoUnits(const CurrencyRates &rates);
+    // currency and names no unit yet (neither as identifier nor as phrase, in any case); when it
+    // made any, empties the per-line result cache. The caller holds the engine-wide lock.
+    // Returns how many units it made.
+    int initializeCryptoUnits(const CurrencyRates &rates);
 
     // Place names: a new batch per document run; the names a line depends on resolved into
     // the global context (cached now, or looked up later). An answer is written into the global

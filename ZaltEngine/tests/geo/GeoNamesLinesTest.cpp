@@ -236,31 +236,28 @@ TEST_F(PlaceNameLines, TypingAPlaceLooksUpOnlyWhatStandsWhenTypingPauses)
     EXPECT_EQ(shown(run(QStringLiteral("Paris time")).lines.at(0)), QStringLiteral("9:00 AM"));
 }
 
-TEST_F(PlaceNameLines, FailedLookUpLeavesTheLineAnErrorAndIsNotRepeated)
+TEST_F(PlaceNameLines, AFailedLookUpIsTriedAgainAndTheLineShowsTheAnswer)
 {
-    const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
-    failing->onRequest = [this](const QString &) { loop.notify(); };
-    ZaltEngineOptions failingOptions = optionsAt(failing->url());
-    failingOptions.clock = m_clock;
-    auto calculatorWithFailingService = std::make_shared<Calculator>(failingOptions);
-    calculatorWithFailingService->geoNamesManager().service()->setOnReplyHandled([this] { loop.notify(); });
-    calculatorWithFailingService->initialize();
-    calculatorWithFailingService->setExtraFunctionalityInitialized(true);
-    auto runThere = [&](const QString &text) {
-        std::lock_guard lock(calculatorWithFailingService->engineLock());
-        return calculatorWithFailingService->calculate(text, std::make_shared<Context>());
+    // One start without a network: the service cannot be reached for the first request.
+    bool down = true;
+    server->respond = [&down](const QUrl &target) -> std::optional<Reply> {
+        if (std::exchange(down, false))
+            return Reply{503, {}};
+        return fakeGeoNames(target);
     };
-
+    calculator().geoNamesManager().setRetryDelays(std::chrono::milliseconds(50),
+                                                  std::chrono::milliseconds(100));
+    calculator().setExtraFunctionalityInitialized(true);
     LogCapture log;
-    runThere(QStringLiteral("London time"));
-    ASSERT_TRUE(loop.runUntil([&] { return failing->totalRequests() == 1; }));
-    waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
-    EXPECT_TRUE(runThere(QStringLiteral("London time")).lines.at(0).value.hasAttribute(keys::error));
-    waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
-    EXPECT_EQ(failing->totalRequests(), 1);
-    calculatorWithFailingService->stop();
-    finishLookUps(loop, calculatorWithFailingService->geoNamesManager());
+    const Calculator::MultilineResult first = run(QStringLiteral("London time"));
+    EXPECT_TRUE(first.lines.at(0).value.hasAttribute(keys::error));
+
+    // The owner is told when the answer comes, and the line shows London's time.
+    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots.isEmpty(); }));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Request failed with error:")).size(), 1);
+    EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/searchJSON", "/timezoneJSON"}));
+    EXPECT_TRUE(calculator().context().hasUpdatesFor(first.context->dependencies()));
+    EXPECT_EQ(shown(run(QStringLiteral("London time")).lines.at(0)), QStringLiteral("8:00 AM"));
 }
 
 TEST_F(PlaceNameLines, NothingIsLookedUpWhileExtraFunctionalityIsOff)

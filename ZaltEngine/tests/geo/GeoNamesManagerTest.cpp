@@ -134,21 +134,42 @@ TEST_F(GeoNamesManagerTest, APlaceAskedForTwiceIsSearchedOnce)
     EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/timezoneJSON"}));
 }
 
-TEST_F(GeoNamesManagerTest, FailedLookUpIsLoggedAndSurvived)
+TEST_F(GeoNamesManagerTest, AFailedLookUpIsNotCachedAndIsTriedAgainUntilAnswered)
 {
-    const std::unique_ptr<LocalHttpServer> failing = startServer([](const QUrl &) { return Reply{500, {}}; });
-    auto failingManager = std::make_shared<GeoNamesManager>(serviceAt(failing->url(), loop));
+    // The service fails twice (an HTTP error, then a reply that is no JSON), then answers.
+    int failures = 0;
+    const std::unique_ptr<LocalHttpServer> flaky = startServer([&failures](const QUrl &target) {
+        ++failures;
+        if (failures == 1)
+            return Reply{500, {}};
+        if (failures == 2)
+            return Reply{200, "<html>busy</html>"};
+        return fakeGeoNames(target);
+    });
+    flaky->onRequest = [this](const QString &) { loop.notify(); };
+    auto flakyManager = std::make_shared<GeoNamesManager>(serviceAt(flaky->url(), loop));
+    // Long enough to look at the state between the tries.
+    flakyManager->setRetryDelays(std::chrono::milliseconds(1500), std::chrono::milliseconds(2000));
     LogCapture log;
     QStringList answers;
-    failingManager->beginBatch();
-    failingManager->resolve(QStringLiteral("London"), recorder(answers));
-    settle(answers, 1);
-    EXPECT_EQ(answers, QStringList({"-"}));
+    flakyManager->beginBatch();
+    flakyManager->resolve(QStringLiteral("London"), recorder(answers));
+    ASSERT_TRUE(loop.runUntil([&] { return flaky->totalRequests() == 1 && flakyManager->idle(); }));
+    // Nothing is known: not cached, nobody told, and a line asking again sends nothing yet.
+    EXPECT_FALSE(flakyManager->cache().hasEntry(QStringLiteral("London")));
+    EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
-    // Counted as not found: no new request while the entry lasts.
-    EXPECT_EQ(failingManager->cache().get(QStringLiteral("London")), QString());
-    EXPECT_EQ(failing->totalRequests(), 1);
-    finishLookUps(loop, *failingManager);
+    flakyManager->beginBatch();
+    flakyManager->resolve(QStringLiteral("London"), recorder(answers));
+    waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
+    EXPECT_EQ(flaky->totalRequests(), 1);
+
+    // Tried again by itself: the second failure, then the answer, which reaches the one waiting.
+    ASSERT_TRUE(loop.runUntil([&] { return answers.contains(QStringLiteral("Europe/London")); }));
+    EXPECT_EQ(pathsOf(*flaky), QStringList({"/searchJSON", "/searchJSON", "/searchJSON", "/timezoneJSON"}));
+    EXPECT_EQ(flakyManager->cache().get(QStringLiteral("London")), QStringLiteral("Europe/London"));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Looking up \"London\" failed")).size(), 2);
+    finishLookUps(loop, *flakyManager);
 
     // A time zone the platform does not know counts as none.
     QStringList nowhere;

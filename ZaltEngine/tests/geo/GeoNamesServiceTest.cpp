@@ -16,7 +16,14 @@ namespace {
 struct SearchAnswer {
     std::optional<QString> lat;
     std::optional<QString> lng;
+    GeoNamesService::Outcome outcome;
 };
+struct TimezoneAnswer {
+    std::optional<QString> identifier;
+    GeoNamesService::Outcome outcome;
+};
+constexpr auto kAnswered = GeoNamesService::Outcome::Answered;
+constexpr auto kFailed = GeoNamesService::Outcome::Failed;
 
 class GeoNamesServiceTest : public ::testing::Test {
 protected:
@@ -30,22 +37,23 @@ protected:
     std::optional<SearchAnswer> search(GeoNamesService &service, const QString &query)
     {
         std::optional<SearchAnswer> answer;
-        service.search(query, [&](const std::optional<QString> &lat, const std::optional<QString> &lng) {
-            answer = SearchAnswer{lat, lng};
+        service.search(query, [&](const std::optional<QString> &lat, const std::optional<QString> &lng,
+                                  GeoNamesService::Outcome outcome) {
+            answer = SearchAnswer{lat, lng, outcome};
             loop.notify();
         });
         loop.runUntil([&] { return answer.has_value(); });
         return answer;
     }
 
-    std::optional<std::optional<QString>> timezone(GeoNamesService &service, const QString &lat,
-                                                   const QString &lng)
+    std::optional<TimezoneAnswer> timezone(GeoNamesService &service, const QString &lat, const QString &lng)
     {
-        std::optional<std::optional<QString>> answer;
-        service.timezone(lat, lng, [&](const std::optional<QString> &identifier) {
-            answer = identifier;
-            loop.notify();
-        });
+        std::optional<TimezoneAnswer> answer;
+        service.timezone(lat, lng,
+                         [&](const std::optional<QString> &identifier, GeoNamesService::Outcome outcome) {
+                             answer = TimezoneAnswer{identifier, outcome};
+                             loop.notify();
+                         });
         loop.runUntil([&] { return answer.has_value(); });
         return answer;
     }
@@ -201,11 +209,14 @@ TEST_F(GeoNamesServiceTest, SearchGivesTheFirstPlacesCoordinates)
     ASSERT_TRUE(london);
     EXPECT_EQ(london->lat, QStringLiteral("51.50853"));
     EXPECT_EQ(london->lng, QStringLiteral("-0.12574"));
+    EXPECT_EQ(london->outcome, kAnswered);
 
+    // A definite "no such place".
     const std::optional<SearchAnswer> nothing = search(*service, QStringLiteral("Atlantis"));
     ASSERT_TRUE(nothing);
     EXPECT_FALSE(nothing->lat);
     EXPECT_FALSE(nothing->lng);
+    EXPECT_EQ(nothing->outcome, kAnswered);
 }
 
 TEST_F(GeoNamesServiceTest, TimezoneGivesTheIdentifierAtThePoint)
@@ -213,7 +224,8 @@ TEST_F(GeoNamesServiceTest, TimezoneGivesTheIdentifierAtThePoint)
     const std::shared_ptr<GeoNamesService> service = serviceAt(server->url(), loop);
     const auto london = timezone(*service, QStringLiteral("51.50853"), QStringLiteral("-0.12574"));
     ASSERT_TRUE(london);
-    EXPECT_EQ(*london, QStringLiteral("Europe/London"));
+    EXPECT_EQ(london->identifier, QStringLiteral("Europe/London"));
+    EXPECT_EQ(london->outcome, kAnswered);
     const Request request = readRequest(server->requestTargets().last());
     EXPECT_EQ(request.path, QStringLiteral("/timezoneJSON"));
     EXPECT_EQ(request.query, (QList<std::pair<QString, QString>>{
@@ -222,7 +234,9 @@ TEST_F(GeoNamesServiceTest, TimezoneGivesTheIdentifierAtThePoint)
     LogCapture log;
     const auto sea = timezone(*service, QStringLiteral("0.0"), QStringLiteral("-30.0"));
     ASSERT_TRUE(sea);
-    EXPECT_FALSE(*sea);
+    EXPECT_FALSE(sea->identifier);
+    // The service's own "no result found" is an answer, not a failure.
+    EXPECT_EQ(sea->outcome, kAnswered);
     EXPECT_TRUE(log.contains(QStringLiteral("no timezone information found")));
 }
 
@@ -249,7 +263,10 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
          "Request failed with error: the reply is larger than"},
         {"coordinates that are no texts",
          {200, QByteArray(R"({"geonames":[{"lat":51.5,"lng":-0.1}]})")},
-         nullptr},
+         "Request failed with error: the reply holds no place with coordinates"},
+        {"no list of places",
+         {200, QByteArray(R"({"totalResultsCount":0})")},
+         "Request failed with error: the reply holds no place with coordinates"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -261,6 +278,8 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
         ASSERT_TRUE(answer);
         EXPECT_FALSE(answer->lat);
         EXPECT_FALSE(answer->lng);
+        // Nothing may be concluded about the place.
+        EXPECT_EQ(answer->outcome, kFailed);
         if (row.logged) {
             EXPECT_TRUE(log.contains(QString::fromLatin1(row.logged)))
                 << log.messages().join(u'\n').toStdString();
@@ -275,5 +294,6 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
     const std::optional<SearchAnswer> answer = search(*serviceAt(address, loop), QStringLiteral("London"));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->lat);
+    EXPECT_EQ(answer->outcome, kFailed);
     EXPECT_TRUE(log.contains(QStringLiteral("Request failed with error:")));
 }

@@ -1,36 +1,29 @@
 // Whole documents through the engine, compared byte for byte with their reviewed expectations:
 // each documents/<topic>.txt has a <topic>.expected written by tools/regenerate-golden.sh (the
-// zalt-eval output) and optionally <topic>.args with zalt-eval options (default: --locale en_US;
-// also --precision N, --now ISO-8601, --tz IANA-ZONE, --rates FILE and --crypto FILE with rates
-// feed files, and --extensions DIR with a folder of extension scripts, all named relative to the
-// documents folder). benchmark.txt is the benchmark document (bench/data/mixed-1000.txt).
+// zalt-eval output) and optionally <topic>.args with zalt-eval options after "--locale en_US"
+// (files and folders named relative to the documents folder). Both run the document through the
+// same DocumentRunner. benchmark.txt is the benchmark document (bench/data/mixed-1000.txt).
 //
 // A document must read the same however the calculator came to it: first in a fresh
 // calculator, again from the per-line cache, after other texts have filled the cache with
 // results under other variables, and typed in line by line. Speed work (incremental runs,
 // shared caches) must never change a result; a ruling that changes one on purpose regenerates
 // the expectations with tools/regenerate-golden.sh, and every changed line is read.
-#include "Calculator.h"
-#include "CalculatorBuilder.h"
-#include "DocumentReport.h"
-
-#include "Platform/Clock.h"
+#include "DocumentRunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-const char *const kRegenerate = "if a ruling changed this on purpose: tools/regenerate-golden.sh, then read git diff";
+const char *const kRegenerate =
+    "if a ruling changed this on purpose: tools/regenerate-golden.sh, then read git diff";
 
 QString readText(const QString &path)
 {
@@ -40,44 +33,12 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-struct Options {
-    int precision = -1;
-    QString locale = QStringLiteral("en_US");
-    QString now;
-    QString zone;
-    QString ratesFile;
-    QString cryptoFile;
-    QString extensions;
-};
-
-Options parseArgs(const QString &args)
-{
-    Options options;
-    const QStringList words = args.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
-        if (words.at(i) == QLatin1String("--precision"))
-            options.precision = words.at(++i).toInt();
-        else if (words.at(i) == QLatin1String("--locale"))
-            options.locale = words.at(++i);
-        else if (words.at(i) == QLatin1String("--now"))
-            options.now = words.at(++i);
-        else if (words.at(i) == QLatin1String("--tz"))
-            options.zone = words.at(++i);
-        else if (words.at(i) == QLatin1String("--rates"))
-            options.ratesFile = words.at(++i);
-        else if (words.at(i) == QLatin1String("--crypto"))
-            options.cryptoFile = words.at(++i);
-        else if (words.at(i) == QLatin1String("--extensions"))
-            options.extensions = words.at(++i);
-    }
-    return options;
-}
-
 struct GoldenDocument {
     QString name;
     QString text;
     QString expected;
-    Options options;
+    // The zalt-eval options tools/regenerate-golden.sh runs the document with.
+    QStringList arguments;
 };
 
 std::vector<GoldenDocument> goldenDocuments()
@@ -86,45 +47,30 @@ std::vector<GoldenDocument> goldenDocuments()
     std::vector<GoldenDocument> documents;
     for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
         const QString base = dir.filePath(name.chopped(4));
-        documents.push_back({name, readText(dir.filePath(name)), readText(base + QStringLiteral(".expected")),
-                             parseArgs(readText(base + QStringLiteral(".args")))});
+        const QString arguments =
+            QStringLiteral("--locale en_US ") + readText(base + QStringLiteral(".args"));
+        documents.push_back(
+            {name, readText(dir.filePath(name)), readText(base + QStringLiteral(".expected")),
+             arguments.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)});
     }
     return documents;
 }
 
-// A calculator set up as zalt-eval sets one up for `options`; the default locale stays set
-// until the test resets it. Failures are reported, and then the pointer is empty.
-std::shared_ptr<zalt::Calculator> calculatorFor(const Options &options)
+// A runner set up as zalt-eval sets one up for the document; the default locale stays set until
+// the test resets it. Failures are reported, and then the pointer is empty.
+std::unique_ptr<zalt::DocumentRunner> runnerFor(const GoldenDocument &document)
 {
-    const QDir dir(QStringLiteral(ZALT_GOLDEN_DIR));
-    QLocale::setDefault(QLocale(options.locale));
-    // No feeds and no downloads: rates come from the document's own files only.
-    zalt::ZaltEngineOptions engineOptions;
-    if (!options.now.isEmpty() || !options.zone.isEmpty()) {
-        engineOptions.clock = platform::makeFixedClock(options.now, options.zone);
-        if (!engineOptions.clock) {
-            ADD_FAILURE() << "bad --now or --tz";
-            return nullptr;
-        }
+    const std::optional<zalt::DocumentRunOptions> options =
+        zalt::DocumentRunOptions::parse(document.arguments, QDir(QStringLiteral(ZALT_GOLDEN_DIR)));
+    if (!options) {
+        ADD_FAILURE() << "unusable options: " << document.arguments.join(u' ').toStdString();
+        return nullptr;
     }
-    auto calculator = std::make_shared<zalt::Calculator>(engineOptions);
-    calculator->initialize();
-    if (!options.extensions.isEmpty()) {
-        const QString folder = dir.filePath(options.extensions);
-        if (!QDir(folder).exists()) {
-            ADD_FAILURE() << "no extensions folder " << folder.toStdString();
-            return nullptr;
-        }
-        zalt::evaluateExtensionScripts(*calculator, folder);
-    }
-    for (const auto &[file, crypto] : {std::pair{options.ratesFile, false}, std::pair{options.cryptoFile, true}}) {
-        QString error;
-        if (!file.isEmpty() && !zalt::installRatesFile(*calculator, dir.filePath(file), crypto, &error)) {
-            ADD_FAILURE() << file.toStdString() << ": " << error.toStdString();
-            return nullptr;
-        }
-    }
-    return calculator;
+    QString error;
+    std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);
+    if (!runner)
+        ADD_FAILURE() << error.toStdString();
+    return runner;
 }
 
 // The first report line that differs, and how many differ.
@@ -137,14 +83,15 @@ void expectSameReport(const QString &actual, const QString &expected)
     qsizetype first = -1;
     int differing = 0;
     for (qsizetype i = 0; i < std::max(actualLines.size(), expectedLines.size()); ++i) {
-        if (actualLines.value(i) != expectedLines.value(i) || i >= actualLines.size() || i >= expectedLines.size()) {
+        if (actualLines.value(i) != expectedLines.value(i) || i >= actualLines.size() ||
+            i >= expectedLines.size()) {
             if (first < 0)
                 first = i;
             ++differing;
         }
     }
-    ADD_FAILURE() << differing << " report line(s) differ; the first, line " << (first + 1) << ":\n  expected "
-                  << expectedLines.value(first).toStdString() << "\n  actual   "
+    ADD_FAILURE() << differing << " report line(s) differ; the first, line " << (first + 1)
+                  << ":\n  expected " << expectedLines.value(first).toStdString() << "\n  actual   "
                   << actualLines.value(first).toStdString() << "\n"
                   << kRegenerate;
 }
@@ -153,35 +100,23 @@ class GoldenDocumentsTest : public ::testing::Test {
 protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    // Runs `body` with a fresh calculator for every document.
-    void forEachDocument(const std::function<void(const GoldenDocument &, zalt::Calculator &)> &body)
+    // Runs `body` with a fresh runner for every document.
+    void forEachDocument(const std::function<void(const GoldenDocument &, zalt::DocumentRunner &)> &body)
     {
         const std::vector<GoldenDocument> documents = goldenDocuments();
         ASSERT_FALSE(documents.empty());
         for (const GoldenDocument &document : documents) {
             SCOPED_TRACE(document.name.toStdString());
             ASSERT_FALSE(document.expected.isEmpty()) << "missing expectation; " << kRegenerate;
-            const std::shared_ptr<zalt::Calculator> calculator = calculatorFor(document.options);
-            if (!calculator)
-                continue;
-            body(document, *calculator);
-            calculator->stop();
+            const std::unique_ptr<zalt::DocumentRunner> runner = runnerFor(document);
+            if (runner)
+                body(document, *runner);
         }
     }
 
-    static QString report(zalt::Calculator &calculator, const QString &text, const Options &options)
+    static QString report(zalt::DocumentRunner &runner, const QString &text)
     {
-        return QString::fromUtf8(zalt::documentReport(calculator, text, options.precision));
-    }
-
-    // A run whose results are not looked at, with the context documentReport gives a run.
-    static void calculate(zalt::Calculator &calculator, const QString &text, const Options &options)
-    {
-        auto context = std::make_shared<zalt::Context>();
-        if (options.precision >= 0)
-            context->setPrecision(options.precision);
-        std::lock_guard lock(calculator.engineLock());
-        calculator.calculate(text, context);
+        return QString::fromUtf8(runner.report(text));
     }
 };
 
@@ -189,17 +124,17 @@ protected:
 
 TEST_F(GoldenDocumentsTest, EveryDocumentMatchesItsExpectation)
 {
-    forEachDocument([](const GoldenDocument &document, zalt::Calculator &calculator) {
-        expectSameReport(report(calculator, document.text, document.options), document.expected);
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &runner) {
+        expectSameReport(report(runner, document.text), document.expected);
     });
 }
 
 TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameFromTheCache)
 {
-    forEachDocument([](const GoldenDocument &document, zalt::Calculator &calculator) {
-        calculate(calculator, document.text, document.options);
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &runner) {
+        runner.calculate(document.text);
         SCOPED_TRACE("second run, every line cached");
-        expectSameReport(report(calculator, document.text, document.options), document.expected);
+        expectSameReport(report(runner, document.text), document.expected);
     });
 }
 
@@ -207,15 +142,15 @@ TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameFromTheCache)
 // results and totals; its results fill the cache under the same line texts.
 TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameAfterOtherTexts)
 {
-    forEachDocument([](const GoldenDocument &document, zalt::Calculator &calculator) {
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &runner) {
         QStringList lines = document.text.split(QLatin1Char('\n'));
-        calculate(calculator, document.text, document.options);
+        runner.calculate(document.text);
         std::reverse(lines.begin(), lines.end());
-        calculate(calculator, lines.join(QLatin1Char('\n')), document.options);
+        runner.calculate(lines.join(QLatin1Char('\n')));
         lines.removeAt(lines.size() / 2);
-        calculate(calculator, lines.join(QLatin1Char('\n')), document.options);
+        runner.calculate(lines.join(QLatin1Char('\n')));
         SCOPED_TRACE("after the reversed document");
-        expectSameReport(report(calculator, document.text, document.options), document.expected);
+        expectSameReport(report(runner, document.text), document.expected);
     });
 }
 
@@ -223,11 +158,11 @@ TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameAfterOtherTexts)
 // without its line end, then the document.
 TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameTypedLineByLine)
 {
-    forEachDocument([](const GoldenDocument &document, zalt::Calculator &calculator) {
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &runner) {
         for (qsizetype end = document.text.indexOf(QLatin1Char('\n')); end >= 0;
              end = document.text.indexOf(QLatin1Char('\n'), end + 1))
-            calculate(calculator, document.text.first(end), document.options);
+            runner.calculate(document.text.first(end));
         SCOPED_TRACE("typed line by line");
-        expectSameReport(report(calculator, document.text, document.options), document.expected);
+        expectSameReport(report(runner, document.text), document.expected);
     });
 }

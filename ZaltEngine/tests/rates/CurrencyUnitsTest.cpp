@@ -297,6 +297,23 @@ TEST_F(CurrencyUnitsTest, AnInstallationWritesContainerAndTimeAndTellsTheDelegat
     EXPECT_TRUE(global(rateKeys::currencyRates).isEqual(container));
 }
 
+TEST_F(CurrencyUnitsTest, AFeedReplacesTheRatesItNamesAndKeepsTheOthers)
+{
+    calculator->installCurrencyRates(rates({{"EUR", "0.5"}, {"GBP", "0.25"}}));
+    calculator->installCurrencyRates(rates({{"EUR", "0.8"}, {"JPY", "150"}}));
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 USD in EUR\n10 USD in GBP\n1 USD in JPY")),
+              (QStringList{"€8", "£2.50", "¥150"}));
+    EXPECT_EQ(delegate->contextUpdates.load(), 2);
+
+    // An empty feed says nothing: no new rates, no new time, nobody told.
+    const IsEquatable container = global(rateKeys::currencyRates);
+    const IsEquatable time = global(rateKeys::currencyRatesUpdateTime);
+    calculator->installCurrencyRates({});
+    EXPECT_EQ(delegate->contextUpdates.load(), 2);
+    EXPECT_TRUE(global(rateKeys::currencyRates).isEqual(container));
+    EXPECT_TRUE(global(rateKeys::currencyRatesUpdateTime).isEqual(time));
+}
+
 TEST_F(CurrencyUnitsTest, ALineThatConvertedIsCalculatedAgainWithNewRates)
 {
     calculator->installCurrencyRates(rates({{"EUR", "0.8"}}));
@@ -373,13 +390,13 @@ TEST_F(CurrencyUnitsTest, TheFirstCryptoInstallationMakesUnitsAndAsksForAFullRec
     EXPECT_TRUE(run->dependencies().contains(rateKeys::currencyRatesUpdateTime));
 }
 
-TEST_F(CurrencyUnitsTest, LaterCryptoInstallationsOnlyReportTheChange)
+TEST_F(CurrencyUnitsTest, LaterCryptoInstallationsReportTheChangeAndMakeUnitsForNewCodes)
 {
     calculator->installCryptoRates(rates({{"ADA", "4"}}));
     ContextPtr first;
     EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD"), &first), QStringList{"$2.50"});
 
-    calculator->installCryptoRates(rates({{"ADA", "5"}, {"DOT", "0.05"}}));
+    calculator->installCryptoRates(rates({{"ADA", "5"}}));
     EXPECT_EQ(delegate->updates.load(), 1);
     EXPECT_EQ(delegate->contextUpdates.load(), 1);
     {
@@ -387,24 +404,34 @@ TEST_F(CurrencyUnitsTest, LaterCryptoInstallationsOnlyReportTheChange)
         EXPECT_TRUE(calculator->context().hasUpdatesFor(first->dependencies()));
     }
     EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"$2"});
-    // Units are made once: a code new in a later feed is in the container only.
-    EXPECT_EQ(unitNamed(QStringLiteral("DOT")), std::nullopt);
-    const IsEquatable container = global(rateKeys::cryptoRates);
-    ASSERT_TRUE(container.objectAs<CurrencyRatesContainer>());
-    EXPECT_TRUE(container.objectAs<CurrencyRatesContainer>()->rate(QStringLiteral("DOT")).has_value());
-    // A code missing from a later feed converts to nothing shown.
-    calculator->installCryptoRates(rates({{"DOT", "0.05"}}));
-    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"-"});
+
+    // A code new in a later feed becomes a unit, and lines read before it existed are all read
+    // again: a whole recalculation, not a context notice.
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 DOT in USD")), QStringList{"-"});
+    calculator->installCryptoRates(rates({{"ADA", "5"}, {"DOT", "0.05"}}));
+    EXPECT_EQ(delegate->updates.load(), 2);
+    EXPECT_EQ(delegate->contextUpdates.load(), 1);
+    EXPECT_EQ(unitNamed(QStringLiteral("DOT")), QStringLiteral("DOT"));
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 DOT in USD")), QStringList{"$200"});
+
+    // A code missing from a later feed keeps its unit and its rate.
+    calculator->installCryptoRates(rates({{"DOT", "0.1"}}));
+    EXPECT_EQ(delegate->contextUpdates.load(), 2);
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD\n10 DOT in USD")), (QStringList{"$2", "$100"}));
 }
 
-TEST_F(CurrencyUnitsTest, AnEmptyFirstCryptoFeedStillCountsAsTheFirst)
+TEST_F(CurrencyUnitsTest, AnEmptyCryptoFeedChangesNothing)
 {
     calculator->installCryptoRates({});
+    EXPECT_FALSE(calculator->cryptoInitialized());
+    EXPECT_EQ(delegate->updates.load(), 0);
+    EXPECT_TRUE(global(rateKeys::cryptoRates).isNone());
+    // The first feed with rates is the first installation.
+    calculator->installCryptoRates(rates({{"ADA", "4"}}));
     EXPECT_TRUE(calculator->cryptoInitialized());
     EXPECT_EQ(delegate->updates.load(), 1);
-    calculator->installCryptoRates(rates({{"ADA", "4"}}));
-    EXPECT_EQ(delegate->updates.load(), 1);
-    EXPECT_EQ(unitNamed(QStringLiteral("ADA")), std::nullopt);
+    EXPECT_EQ(unitNamed(QStringLiteral("ADA")), QStringLiteral("ADA"));
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD")), QStringList{"$2.50"});
 }
 
 TEST_F(CurrencyUnitsTest, CryptoCodesNeverTakeOverWhatNamesAnotherUnit)

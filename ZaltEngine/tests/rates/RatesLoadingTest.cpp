@@ -165,6 +165,117 @@ TEST_F(RatesLoadingTest, AFeedThatIsNoRatesFileInstallsNothing)
     EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("-"));
 }
 
+// A user keeps what the last good delivery gave: a later reply that is no usable feed (or none
+// at all) changes neither the installed rates nor the copy the next start reads.
+TEST_F(RatesLoadingTest, AReplyAfterAGoodOneKeepsWhatAUserNeeds)
+{
+    const QByteArray goodRates = currencyFeed({{"USD", "1"}, {"EUR", "0.5"}, {"GBP", "0.25"}});
+    const QByteArray goodCoins = cryptoFeed({{"BTC", "0.1"}, {"ADA", "4"}});
+    const struct {
+        const char *name;
+        zalttest::LocalHttpServer::Reply rates;
+        zalttest::LocalHttpServer::Reply coins;
+        bool refused;
+        // "10 USD in EUR", "10 USD in GBP", "10 ADA in USD" afterwards.
+        const char *euros;
+        const char *pounds;
+        const char *dollars;
+    } rows[] = {
+        // A feed replaces the rates it names and keeps the others.
+        {"good", {200, currencyFeed({{"EUR", "0.25"}})}, {200, cryptoFeed({{"ADA", "5"}})}, false, "€2.50",
+         "£2.50", "$2"},
+        {"200 empty object", {200, "{}"}, {200, "{}"}, false, "€5", "£2.50", "$2.50"},
+        {"200 without rates",
+         {200, R"({"base": "USD", "rates": {}})"},
+         {200, R"({"rates": []})"},
+         false,
+         "€5",
+         "£2.50",
+         "$2.50"},
+        {"200 rates of the wrong kind", {200, R"({"rates": "x"})"}, {200, R"({"rates": {"ADA": 4}})"}, false,
+         "€5", "£2.50", "$2.50"},
+        {"200 HTML", {200, "<html>maintenance</html>"}, {200, "<html>maintenance</html>"}, false, "€5", "£2.50",
+         "$2.50"},
+        {"200 empty body", {200, ""}, {200, ""}, false, "€5", "£2.50", "$2.50"},
+        {"404", {404, "not found"}, {404, "not found"}, false, "€5", "£2.50", "$2.50"},
+        {"500", {500, goodRates}, {500, goodCoins}, false, "€5", "£2.50", "$2.50"},
+        {"connection refused", {}, {}, true, "€5", "£2.50", "$2.50"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        bool good = true;
+        zalttest::TempFolder rowCache;
+        zalttest::LocalHttpServer rowServer(served.path());
+        ASSERT_TRUE(rowServer.isListening());
+        rowServer.respond = [&](const QUrl &target) -> std::optional<zalttest::LocalHttpServer::Reply> {
+            const bool coins = target.path() == kCoinsPath;
+            if (good)
+                return zalttest::LocalHttpServer::Reply{200, coins ? goodCoins : goodRates};
+            return coins ? row.coins : row.rates;
+        };
+        RatesFeedSettings settings;
+        settings.currencyRatesUrl = RatesFeedSettings::feedUrl(rowServer.url().toString(), kRatesPath);
+        settings.cryptoRatesUrl = RatesFeedSettings::feedUrl(rowServer.url().toString(), kCoinsPath);
+        ZaltEngineOptions rowOptions = options(settings);
+        rowOptions.cacheFolder = rowCache.path();
+        const auto copyOf = [&](const std::optional<QUrl> &feed) {
+            QFile file(*PeriodicFileLoader::cacheUrl(*feed, rowCache.path()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no copy>");
+        };
+        const auto build = [&](const ZaltEngineOptions &options) {
+            auto calculator = std::make_shared<Calculator>(options);
+            calculator->initialize();
+            auto counting = std::make_shared<CountingDelegate>(loop);
+            {
+                std::lock_guard lock(calculator->engineLock());
+                calculator->setDelegate(counting);
+            }
+            calculator->startCryptoRates();
+            calculators.append(calculator);
+            EXPECT_TRUE(loop->runUntil(
+                [&] { return counting->contextUpdates.load() >= 1 && counting->updates.load() >= 1; }));
+            return std::pair{calculator, counting};
+        };
+
+        const auto [calculator, counting] = build(rowOptions);
+        EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("€5"));
+        good = false;
+        if (row.refused)
+            rowServer.close();
+        PeriodicFileLoader &currencyFiles = *calculator->currencyRatesLoader().fileLoader();
+        PeriodicFileLoader &cryptoFiles = *calculator->cryptoRatesLoader().fileLoader();
+        ASSERT_TRUE(loop->runUntil([&] {
+            return currencyFiles.downloadsSettled() >= 1 && cryptoFiles.downloadsSettled() >= 1;
+        }));
+        currencyFiles.setOnDownloadSettled([this] { loop->notify(); });
+        cryptoFiles.setOnDownloadSettled([this] { loop->notify(); });
+        currencyFiles.download();
+        cryptoFiles.download();
+        ASSERT_TRUE(loop->runUntil([&] {
+            return currencyFiles.downloadsSettled() >= 2 && cryptoFiles.downloadsSettled() >= 2;
+        }));
+        QThreadPool::globalInstance()->waitForDone();
+        enginetest::MainLoop::drain();
+        EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QString::fromUtf8(row.euros));
+        EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in GBP")), QString::fromUtf8(row.pounds));
+        EXPECT_EQ(result(*calculator, QStringLiteral("10 ADA in USD")), QString::fromUtf8(row.dollars));
+        const bool replaced = QByteArray(row.euros) != "€5";
+        EXPECT_EQ(copyOf(settings.currencyRatesUrl), replaced ? row.rates.body : goodRates);
+        EXPECT_EQ(copyOf(settings.cryptoRatesUrl), replaced ? row.coins.body : goodCoins);
+        EXPECT_FALSE(QFile::exists(PeriodicFileLoader::sideFile(
+            *PeriodicFileLoader::cacheUrl(*settings.currencyRatesUrl, rowCache.path()))));
+        calculator->stop();
+
+        // The next start without a network reads the copy.
+        ZaltEngineOptions offline = rowOptions;
+        offline.httpClient = nullptr;
+        const auto [restarted, restartedDelegate] = build(offline);
+        EXPECT_EQ(result(*restarted, QStringLiteral("10 USD in EUR")), QString::fromUtf8(row.euros));
+        EXPECT_EQ(result(*restarted, QStringLiteral("10 ADA in USD")), QString::fromUtf8(row.dollars));
+        restarted->stop();
+    }
+}
+
 TEST_F(RatesLoadingTest, RefreshedRatesReachTheLines)
 {
     const std::shared_ptr<Calculator> calculator = build(feeds(0.05));

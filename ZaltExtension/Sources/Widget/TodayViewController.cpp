@@ -29,7 +29,7 @@ constexpr int rowSpacing = 4;
 
 TodayViewController::TodayViewController(QSettings *settings, const QStringList &arguments, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_arguments(arguments),
-      m_zaltViewController(std::make_unique<zaltapp::ZaltViewController>()),
+      m_zaltViewController(std::make_unique<zaltbridge::ZaltViewController>()),
       m_applicationLauncher(&ApplicationLauncher::launch)
 {
     loadLayout();

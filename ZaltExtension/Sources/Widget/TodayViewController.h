@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZaltViewController.h"
+#include "ZaltBridge/ZaltViewController.h"
 
 #include <QMargins>
 #include <QStringList>
@@ -49,7 +49,7 @@ public:
     zaltview::CalculatorView *calculatorView() const { return m_calculatorView; }
     Button *openInZaltButton() const { return m_openInZaltButton; }
     Button *clearButton() const { return m_clearButton; }
-    zaltapp::ZaltViewController &zaltViewController() { return *m_zaltViewController; }
+    zaltbridge::ZaltViewController &zaltViewController() { return *m_zaltViewController; }
     // The engine's reports go here.
     const std::shared_ptr<WidgetEngineDelegate> &engineDelegate() const { return m_engineDelegate; }
 
@@ -97,7 +97,7 @@ private:
     Button *m_clearButton = nullptr;
     bool m_loaded = false;
     // Declared before the engine delegate, which refers to it, so that it goes last.
-    std::unique_ptr<zaltapp::ZaltViewController> m_zaltViewController;
+    std::unique_ptr<zaltbridge::ZaltViewController> m_zaltViewController;
     std::shared_ptr<WidgetEngineDelegate> m_engineDelegate;
     std::function<bool()> m_applicationLauncher;
 };

@@ -1,6 +1,6 @@
 #include "WidgetEngineDelegate.h"
 
-#include "ZaltViewController.h"
+#include "ZaltBridge/ZaltViewController.h"
 
 namespace zaltextension {
 

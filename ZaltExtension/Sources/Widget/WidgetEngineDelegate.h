@@ -2,7 +2,7 @@
 
 #include "ZaltEngine/ZaltEngine.h"
 
-namespace zaltapp {
+namespace zaltbridge {
 class ZaltViewController;
 }
 
@@ -17,7 +17,7 @@ namespace zaltextension {
 // The engine holds this weakly; `controller` is not owned and must outlive it. Main thread.
 class WidgetEngineDelegate final : public zalt::ZaltEngineDelegate {
 public:
-    explicit WidgetEngineDelegate(zaltapp::ZaltViewController &controller) : m_controller(controller) {}
+    explicit WidgetEngineDelegate(zaltbridge::ZaltViewController &controller) : m_controller(controller) {}
 
     void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &context) override;
     void zaltEngineLog(const QString &message) override;
@@ -25,7 +25,7 @@ public:
     void zaltEngineUpdated() override;
 
 private:
-    zaltapp::ZaltViewController &m_controller;
+    zaltbridge::ZaltViewController &m_controller;
 };
 
 } // namespace zaltextension

@@ -173,8 +173,13 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         m_editedRange = {0, newLength};
         m_stringValid = false;
     } else {
-        // New characters take the colour of the one before them, as typed text does.
-        const quint16 typing = at > 0 ? m_colors.at(at - 1) : 0;
+        // New characters take the colour of the one before them, as typed text does; new lines come
+        // in plain, as they stand until they are formatted (which for a long text happens as they
+        // come into view).
+        const bool newLines = added > 0 && m_document &&
+                              m_document->findBlock(int(at)).blockNumber() !=
+                                  m_document->findBlock(int(at + added)).blockNumber();
+        const quint16 typing = at > 0 && !newLines ? m_colors.at(at - 1) : 0;
         m_colors.remove(at, removed);
         m_colors.insert(at, added, typing);
         m_editedRange = {at, added};

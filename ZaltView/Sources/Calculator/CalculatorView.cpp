@@ -1,12 +1,12 @@
 #include "ZaltView/CalculatorView.h"
 
+#include "Calculator/TextFormatter.h"
+#include "Utilities/ColoredView.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
-#include "ZaltView/ColoredView.h"
 #include "ZaltView/PasteboardFormats.h"
-#include "ZaltView/TextFormatter.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QClipboard>
@@ -31,6 +31,8 @@ namespace {
 constexpr qsizetype loadAtOnce = 512 * 1024;
 constexpr qsizetype firstLoadedPart = 64 * 1024;
 constexpr qsizetype loadedPart = 128 * 1024;
+// An edit over more paragraphs than this is formatted where it is on screen only.
+constexpr int largeEdit = 256;
 
 // The metrics of one width tier.
 struct MetricTier {
@@ -455,6 +457,19 @@ void CalculatorView::format(zalt::TextRange range)
         onScreen.append(blockRange(first, last));
         std::fill(m_colouredBlocks.begin() + first,
                   m_colouredBlocks.begin() + std::min<qsizetype>(last + 1, qsizetype(m_colouredBlocks.size())), true);
+    }
+    // A change over many paragraphs (a new text, a paste, a new theme) is formatted where it is on
+    // screen: its text came in with the plain colour, and its typed pieces are painted as they come
+    // into view.
+    const QTextDocument *document = m_calcTextView->document();
+    const int editFirst = document->findBlock(int(range.location)).blockNumber();
+    const QTextBlock editEnd = document->findBlock(int(range.end()));
+    const int editLast = editEnd.isValid() ? editEnd.blockNumber() : document->blockCount() - 1;
+    if (editFirst >= 0 && editLast - editFirst > largeEdit) {
+        const zalt::TextRange shown = last >= first ? blockRange(first, last) : zalt::TextRange{range.location, 0};
+        const qsizetype from = std::max(range.location, shown.location);
+        const qsizetype to = std::min(range.end(), shown.end());
+        range = from <= to ? zalt::TextRange{from, to - from} : zalt::TextRange{range.location, 0};
     }
     CalculatorTextStorage *storage = m_calcTextView->calcStorage();
     m_syntaxHighlightEditingMode = true;

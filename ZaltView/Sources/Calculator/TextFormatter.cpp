@@ -1,4 +1,4 @@
-#include "ZaltView/TextFormatter.h"
+#include "Calculator/TextFormatter.h"
 
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"

@@ -1,4 +1,4 @@
-#include "ZaltView/ClickableTextField.h"
+#include "Controls/ClickableTextField.h"
 
 #include <QMouseEvent>
 #include <QPainter>

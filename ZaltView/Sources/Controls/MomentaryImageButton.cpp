@@ -1,4 +1,4 @@
-#include "ZaltView/MomentaryImageButton.h"
+#include "Controls/MomentaryImageButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ZaltView/OutlineTextButton.h"
+#include "Controls/OutlineTextButton.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
+#include "Controls/TextFieldWithCustomizableCaret.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ZaltView/FilterView.h"
+#include "List/FilterView.h"
 
+#include "Controls/MomentaryImageButton.h"
+#include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/ListLook.h"
-#include "ZaltView/MomentaryImageButton.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

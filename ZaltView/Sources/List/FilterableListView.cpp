@@ -1,9 +1,9 @@
 #include "ZaltView/FilterableListView.h"
 
+#include "Controls/TextFieldWithCustomizableCaret.h"
+#include "List/FilterView.h"
 #include "List/ListLook.h"
-#include "ZaltView/FilterView.h"
 #include "ZaltView/FilterableListViewDelegate.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

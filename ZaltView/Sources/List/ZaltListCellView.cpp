@@ -1,9 +1,9 @@
-#include "ZaltView/ZaltListCellView.h"
+#include "List/ZaltListCellView.h"
 
+#include "Controls/ClickableTextField.h"
+#include "Controls/MomentaryImageButton.h"
 #include "List/ListLook.h"
-#include "ZaltView/ClickableTextField.h"
-#include "ZaltView/MomentaryImageButton.h"
-#include "ZaltView/ZaltListSelectedMarkView.h"
+#include "List/ZaltListSelectedMarkView.h"
 
 #include <QCursor>
 

@@ -1,4 +1,4 @@
-#include "ZaltView/ZaltListSelectedMarkView.h"
+#include "List/ZaltListSelectedMarkView.h"
 
 #include "List/ListLook.h"
 

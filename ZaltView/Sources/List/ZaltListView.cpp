@@ -1,8 +1,8 @@
 #include "ZaltView/ZaltListView.h"
 
+#include "Controls/ClickableTextField.h"
 #include "List/ListLook.h"
-#include "ZaltView/ClickableTextField.h"
-#include "ZaltView/ZaltListCellView.h"
+#include "List/ZaltListCellView.h"
 #include "ZaltView/ZaltListViewDelegate.h"
 
 #include <QCoreApplication>

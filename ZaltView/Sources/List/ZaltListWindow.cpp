@@ -1,12 +1,12 @@
 #include "ZaltView/ZaltListWindow.h"
 
-#include "ZaltView/Compositing.h"
+#include "Controls/TextFieldWithCustomizableCaret.h"
+#include "List/FilterView.h"
 #include "List/ListLook.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CleanFrameView.h"
-#include "ZaltView/FilterView.h"
+#include "ZaltView/Compositing.h"
 #include "ZaltView/FilterableListView.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
 #include "ZaltView/ZaltListView.h"
 
 #include <QCoreApplication>

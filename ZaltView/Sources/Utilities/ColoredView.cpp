@@ -1,4 +1,4 @@
-#include "ZaltView/ColoredView.h"
+#include "Utilities/ColoredView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Controls/MomentaryImageButtonDelegate.h"
 #include "ZaltView/FilterViewDelegate.h"
-#include "ZaltView/MomentaryImageButtonDelegate.h"
 #include "ZaltView/ZaltListWindow.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
+#include "Controls/ClickableTextField.h"
+#include "Controls/MomentaryImageButton.h"
+#include "List/ZaltListCellView.h"
+#include "List/ZaltListSelectedMarkView.h"
 #include "ListTestSupport.h"
-#include "ZaltView/ClickableTextField.h"
-#include "ZaltView/MomentaryImageButton.h"
-#include "ZaltView/ZaltListCellView.h"
-#include "ZaltView/ZaltListSelectedMarkView.h"
 
 #include <QScrollBar>
 #include <QtTest>

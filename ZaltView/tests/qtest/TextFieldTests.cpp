@@ -1,6 +1,6 @@
+#include "Controls/ClickableTextField.h"
+#include "Controls/TextFieldWithCustomizableCaret.h"
 #include "ListTestSupport.h"
-#include "ZaltView/ClickableTextField.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
 
 #include <QStyleHints>
 #include <QVBoxLayout>

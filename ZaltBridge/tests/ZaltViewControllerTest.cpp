@@ -1,9 +1,9 @@
 // The calculator view controller with a real engine and a real calculator view: edits are
 // calculated, the newest request wins, results colour the text and fill the results column,
 // dependencies are recorded, printing copies the view.
-#include "ZaltViewController.h"
+#include "ZaltBridge/ZaltViewController.h"
 
-#include "../AppTestSupport.h"
+#include "BridgeTestSupport.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace zaltapp;
+using namespace zaltbridge;
 using zalt::TextRange;
 using zalt::ZaltEngine;
 using zaltview::CalculatorTheme;
@@ -25,7 +25,7 @@ using zaltview::CalculatorView;
 
 namespace {
 
-using apptest::waitUntil;
+using bridgetest::waitUntil;
 
 // What the view showed each time the delegate was told.
 struct Report {
@@ -54,7 +54,7 @@ protected:
     // One engine for the suite: building its calculator is the slow part.
     static void SetUpTestSuite()
     {
-        apptest::application();
+        bridgetest::application();
         engine = std::make_shared<ZaltEngine>();
         engine->buildZaltWorker(true, std::nullopt);
     }
@@ -62,7 +62,7 @@ protected:
 
     void SetUp() override
     {
-        apptest::application();
+        bridgetest::application();
         view = makeView();
         controller = std::make_unique<ZaltViewController>();
         controller->setCalculatorView(view.get());
@@ -74,7 +74,7 @@ protected:
     {
         controller.reset();
         view.reset();
-        apptest::processEvents();
+        bridgetest::processEvents();
     }
 
     static std::unique_ptr<CalculatorView> makeView()
@@ -119,7 +119,7 @@ TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTh
 {
     view->insertText(QStringLiteral("1 + 2\n3 * 4"));
     ASSERT_TRUE(waitForReports(1));
-    apptest::processEvents();
+    bridgetest::processEvents();
     ASSERT_EQ(delegate.reports.size(), 1);
 
     const Report &report = delegate.reports.first();
@@ -152,7 +152,7 @@ TEST_F(ZaltViewControllerTest, OnlyTheNewestOfQuickEditsIsAppliedWithItsOwnRange
     view->calcTextView()->calcStorage()->setForegroundColor(marker, {9, 5});
 
     ASSERT_TRUE(waitForReports(1));
-    apptest::processEvents();
+    bridgetest::processEvents();
     ASSERT_EQ(delegate.reports.size(), 1);
     EXPECT_EQ(delegate.reports.first().text, view->text());
     EXPECT_EQ(colorAt(3), marker) << "the first edit's range was coloured";
@@ -255,7 +255,7 @@ TEST_F(ZaltViewControllerTest, WithoutViewOrEngineNothingIsCalculated)
     EXPECT_FALSE(withoutView.preparePrint().has_value());
     withoutView.print();
 
-    apptest::processEvents();
+    bridgetest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
     EXPECT_EQ(view->results(), QStringList{QString()});
 }
@@ -265,9 +265,9 @@ TEST_F(ZaltViewControllerTest, AResultArrivingAfterTheControllerIsGoneIsDropped)
     view->setText(QStringLiteral("2 + 2"));
     controller.reset();
     EXPECT_EQ(view->delegate(), nullptr) << "the view must not call a destroyed controller";
-    apptest::processEvents();
+    bridgetest::processEvents();
     view->insertText(QStringLiteral("1"));
-    apptest::processEvents();
+    bridgetest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
     EXPECT_EQ(view->results(), QStringList{QString()});
 }
@@ -301,7 +301,7 @@ TEST_F(ZaltViewControllerTest, ACalculationAskedForBeforeTheWorkerExistsRunsWhen
     auto fresh = std::make_shared<ZaltEngine>();
     controller->setZaltEngine(fresh);
     view->setText(QStringLiteral("6 * 7"));
-    apptest::processEvents();
+    bridgetest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
 
     fresh->buildZaltWorker(false, std::nullopt);
@@ -331,7 +331,7 @@ TEST_F(ZaltViewControllerTest, PrintingCopiesTextAndResultsIntoAnOffScreenViewIn
     const QSizeF paper = job->operation->printInfo().paperSize();
     EXPECT_EQ(printed.size(), QSize(qRound(paper.width() - 150), qRound(paper.height() - 150)));
     // Nothing new was calculated for printing, and the shown view is untouched.
-    apptest::processEvents();
+    bridgetest::processEvents();
     EXPECT_EQ(delegate.reports.size(), 1);
     EXPECT_EQ(view->delegate(), controller.get());
     EXPECT_EQ(view->theme(), CalculatorTheme::defaultTheme());

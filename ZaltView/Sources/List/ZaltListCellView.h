@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZaltView/ClickableTextFieldDelegate.h"
-#include "ZaltView/MomentaryImageButtonDelegate.h"
+#include "Controls/ClickableTextFieldDelegate.h"
+#include "Controls/MomentaryImageButtonDelegate.h"
 #include "ZaltView/ZaltListCellViewDelegate.h"
 #include "ZaltView/ZaltListWindow.h"
 

@@ -1,4 +1,4 @@
-#include "ZaltViewController.h"
+#include "ZaltBridge/ZaltViewController.h"
 
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace zaltapp {
+namespace zaltbridge {
 
 namespace {
 
@@ -132,4 +132,4 @@ void ZaltViewController::print()
     job->operation->runModal(m_calculatorView ? m_calculatorView->window() : nullptr);
 }
 
-} // namespace zaltapp
+} // namespace zaltbridge

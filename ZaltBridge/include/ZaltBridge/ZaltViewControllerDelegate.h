@@ -2,7 +2,7 @@
 
 #include "ZaltEngine/Context.h"
 
-namespace zaltapp {
+namespace zaltbridge {
 
 class ZaltViewController;
 
@@ -18,4 +18,4 @@ public:
                                                 const zalt::ContextPtr &context) = 0;
 };
 
-} // namespace zaltapp
+} // namespace zaltbridge

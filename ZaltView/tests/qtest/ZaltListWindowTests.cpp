@@ -1,8 +1,8 @@
+#include "Controls/TextFieldWithCustomizableCaret.h"
+#include "List/FilterView.h"
+#include "List/ZaltListCellView.h"
 #include "ListTestSupport.h"
 #include "ZaltView/CleanFrameView.h"
-#include "ZaltView/FilterView.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
-#include "ZaltView/ZaltListCellView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
 

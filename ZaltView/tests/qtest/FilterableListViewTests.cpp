@@ -1,9 +1,9 @@
+#include "Controls/ClickableTextField.h"
+#include "Controls/MomentaryImageButton.h"
+#include "Controls/TextFieldWithCustomizableCaret.h"
+#include "List/FilterView.h"
+#include "List/ZaltListCellView.h"
 #include "ListTestSupport.h"
-#include "ZaltView/ClickableTextField.h"
-#include "ZaltView/FilterView.h"
-#include "ZaltView/MomentaryImageButton.h"
-#include "ZaltView/TextFieldWithCustomizableCaret.h"
-#include "ZaltView/ZaltListCellView.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZaltView/MomentaryImageButtonDelegate.h"
+#include "Controls/MomentaryImageButtonDelegate.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZaltView/ClickableTextFieldDelegate.h"
+#include "Controls/ClickableTextFieldDelegate.h"
 
 #include <QColor>
 #include <QLabel>

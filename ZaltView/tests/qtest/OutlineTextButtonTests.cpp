@@ -1,5 +1,5 @@
+#include "Controls/OutlineTextButton.h"
 #include "ListTestSupport.h"
-#include "ZaltView/OutlineTextButton.h"
 
 #include <QFontMetricsF>
 #include <QtTest>

@@ -5,14 +5,14 @@
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltViewControllerDelegate.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 
 #include <QPointer>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-namespace zaltapp {
+namespace zaltbridge {
 
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
 // asynchronous calculation of the whole text after every edit; the engine keeps only the newest
@@ -96,4 +96,4 @@ private:
     QString m_latestText;
 };
 
-} // namespace zaltapp
+} // namespace zaltbridge

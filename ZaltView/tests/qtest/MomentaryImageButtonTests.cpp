@@ -1,5 +1,5 @@
+#include "Controls/MomentaryImageButton.h"
 #include "ListTestSupport.h"
-#include "ZaltView/MomentaryImageButton.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,0 +1,129 @@
+// The runner behind zalt-eval and the golden documents: its options, and the engine's own
+// loaders reached through it, so that a document can be checked against a server from outside.
+#include "DocumentRunner.h"
+
+#include "../geo/GeoTestSupport.h"
+#include "../rates/RatesTestSupport.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempFolder.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace zalt;
+
+namespace {
+
+const QString kRatesPath = QStringLiteral("/rates.json");
+
+// The "result" of each report line, in order.
+QStringList resultsOf(const QByteArray &report)
+{
+    QStringList results;
+    for (const QByteArray &line : report.split('\n')) {
+        const qsizetype at = line.indexOf("\"result\": \"");
+        if (at >= 0) {
+            const qsizetype start = at + 11;
+            results.append(QString::fromUtf8(line.mid(start, line.indexOf('"', start) - start)));
+        }
+    }
+    return results;
+}
+
+class DocumentRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { enginetest::coreApplication(); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    std::unique_ptr<DocumentRunner> runner(const QStringList &arguments)
+    {
+        const std::optional<DocumentRunOptions> options = DocumentRunOptions::parse(arguments, QDir());
+        EXPECT_TRUE(options);
+        QString error;
+        std::unique_ptr<DocumentRunner> made = options ? DocumentRunner::make(*options, &error) : nullptr;
+        EXPECT_TRUE(made) << error.toStdString();
+        return made;
+    }
+};
+
+} // namespace
+
+TEST(DocumentRunOptions, ReadsTheOptionsOfZaltEval)
+{
+    const QDir folder(QStringLiteral("/documents"));
+    const std::optional<DocumentRunOptions> options =
+        DocumentRunOptions::parse({"--precision", "3", "--rates", "a.json", "--rates", "/feeds/b.json",
+                                   "--crypto", "c.json", "--cache-dir", "cache", "--geonames-base",
+                                   "http://127.0.0.1:1", "--geonames-user", "demo", "doc.txt"},
+                                  folder);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->precision, 3);
+    // Repeated files in order, each named relative to the folder unless absolute.
+    EXPECT_EQ(options->ratesFiles, (QStringList{"/documents/a.json", "/feeds/b.json"}));
+    EXPECT_EQ(options->cryptoFiles, QStringList{"/documents/c.json"});
+    EXPECT_EQ(options->cacheFolder, QStringLiteral("/documents/cache"));
+    EXPECT_EQ(options->document, QStringLiteral("/documents/doc.txt"));
+
+    const QStringList unusable[] = {
+        {"--precision", "-1"},
+        {"--precision", "x"},
+        {"--unknown"},
+        {"a.txt", "b.txt"},
+        {"--welcome", "a.txt"},
+        {"--geonames-base", "http://127.0.0.1:1"},
+        {"--geonames-user", "x"},
+        {"--rates"},
+    };
+    for (const QStringList &arguments : unusable) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        EXPECT_FALSE(DocumentRunOptions::parse(arguments, folder));
+    }
+}
+
+TEST_F(DocumentRunnerTest, SuccessiveFeedFilesAreSuccessiveDeliveries)
+{
+    zalttest::TempFolder feeds;
+    ASSERT_TRUE(
+        feeds.write(QStringLiteral("a.json"), ratestest::currencyFeed({{"EUR", "0.5"}, {"GBP", "0.25"}})));
+    ASSERT_TRUE(feeds.write(QStringLiteral("b.json"), ratestest::currencyFeed({{"EUR", "0.25"}})));
+    ASSERT_TRUE(feeds.write(QStringLiteral("empty.json"), "{}"));
+    const std::unique_ptr<DocumentRunner> run = runner(
+        {"--locale", "en_US", "--rates", feeds.filePath(QStringLiteral("a.json")), "--rates",
+         feeds.filePath(QStringLiteral("b.json")), "--rates", feeds.filePath(QStringLiteral("empty.json"))});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(resultsOf(run->report(QStringLiteral("10 USD in EUR\n10 USD in GBP"))),
+              (QStringList{"€2.50", "£2.50"}));
+}
+
+// From outside: a good feed, then a bad reply, then no server at all, and every start still
+// converts from the copy of the good feed; a place name is looked up before the report.
+TEST_F(DocumentRunnerTest, ReachesTheEnginesOwnLoaders)
+{
+    zalttest::TempFolder served;
+    zalttest::TempFolder cache;
+    ASSERT_TRUE(served.write(QStringLiteral("rates.json"), ratestest::currencyFeed({{"EUR", "0.5"}})));
+    zalttest::LocalHttpServer server(served.path());
+    ASSERT_TRUE(server.isListening());
+    const QString base = server.url().toString();
+    const QStringList arguments = {"--locale", "en_US", "--rates-base", base, "--cache-dir", cache.path()};
+    const QString document = QStringLiteral("100 USD in EUR");
+
+    EXPECT_EQ(resultsOf(runner(arguments)->report(document)), QStringList{"€50"});
+    EXPECT_EQ(server.requestCount(kRatesPath), 1);
+    server.setFailure(kRatesPath, 500);
+    EXPECT_EQ(resultsOf(runner(arguments)->report(document)), QStringList{"€50"});
+    server.setFailure(kRatesPath, 0);
+    ASSERT_TRUE(served.write(QStringLiteral("rates.json"), "<html>maintenance</html>"));
+    EXPECT_EQ(resultsOf(runner(arguments)->report(document)), QStringList{"€50"});
+    server.close();
+    EXPECT_EQ(resultsOf(runner(arguments)->report(document)), QStringList{"€50"});
+
+    const std::unique_ptr<zalttest::LocalHttpServer> places = geotest::startServer(geotest::fakeGeoNames);
+    const std::unique_ptr<DocumentRunner> withPlaces =
+        runner({"--locale", "en_US", "--now", "2026-03-28T08:00:00Z", "--geonames-base",
+                places->url().toString(), "--geonames-user", geotest::kAccount});
+    ASSERT_TRUE(withPlaces);
+    const QStringList shown = resultsOf(withPlaces->report(QStringLiteral("London time")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("8:00"))) << shown.at(0).toStdString();
+}
