@@ -3,6 +3,7 @@
 // it. (Speed and memory are measured in bench/views, not here.)
 #include "ViewTestSupport.h"
 #include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QScrollBar>
@@ -301,6 +302,13 @@ TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWai
              view->insertText(QStringLiteral("\n9"));
          },
          [&] { EXPECT_EQ(view->text(), text + QStringLiteral("\n9")); }},
+        {"the program prints: all of it arrives first",
+         [&] {
+             const auto print = view->buildPrintOperation();
+             EXPECT_FALSE(view->isLoading());
+             EXPECT_EQ(view->calcTextView()->string(), text);
+         },
+         [] {}},
         {"a new text replaces the one arriving", [&] { view->setText(QStringLiteral("1+1")); },
          [&] { EXPECT_EQ(view->text(), QStringLiteral("1+1")); }},
     };

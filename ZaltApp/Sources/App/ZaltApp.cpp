@@ -95,22 +95,8 @@ ZaltApp::~ZaltApp()
         m_docstash->setDelegate(nullptr);
     if (m_zaltEngine)
         m_zaltEngine->setDelegate({});
-    if (m_storageController)
-        m_storageController->setDelegate(nullptr);
-    if (m_mainWindowController)
-        m_mainWindowController->setDelegate(nullptr);
-    if (m_generalPreferences)
-        m_generalPreferences->setDelegate(nullptr);
-    if (m_updateController)
-        m_updateController->setDelegate(nullptr);
-    if (m_updateChecker)
-        m_updateChecker->setDelegate(nullptr);
-    if (m_menubarController)
-        m_menubarController->setDelegate(nullptr);
     if (m_popupListController && m_popupListController->filterableListView())
         m_popupListController->filterableListView()->setDelegate(nullptr);
-    if (m_zaltViewController)
-        m_zaltViewController->setDelegate(nullptr);
     if (m_mainWindow) {
         m_mainWindow->setCustomDelegate(nullptr);
         m_mainWindow->calculatorView()->setResultDelegate(nullptr);

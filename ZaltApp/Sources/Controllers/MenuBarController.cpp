@@ -41,4 +41,9 @@ bool MenuBarController::isAvailable()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void MenuBarController::setDelegate(MenuBarControllerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

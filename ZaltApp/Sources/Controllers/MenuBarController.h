@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/DelegatePointer.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -23,8 +25,8 @@ public:
 // cannot be shown (`isAvailable` false); the application then keeps its window reachable through
 // its taskbar entry.
 //
-// Main thread only. The menu is not owned; it must outlive the controller. The delegate is not
-// owned: it must outlive the controller or be cleared.
+// Main thread only. The menu is not owned; it must outlive the controller. The delegate is held
+// weakly: a QObject delegate is forgotten when it is destroyed.
 class MenuBarController final : public QObject {
     Q_OBJECT
 
@@ -33,7 +35,7 @@ public:
     ~MenuBarController() override;
 
     MenuBarControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(MenuBarControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(MenuBarControllerDelegate *delegate);
 
     void showStatusItem();
     void hideStatusItem();
@@ -45,7 +47,7 @@ public:
 
 private:
     QSystemTrayIcon *m_trayIcon = nullptr;
-    MenuBarControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<MenuBarControllerDelegate> m_delegate;
 };
 
 } // namespace zaltapp

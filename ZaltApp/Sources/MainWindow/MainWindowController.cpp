@@ -213,4 +213,9 @@ bool MainWindowController::openFile(const QString &path)
     return true;
 }
 
+void MainWindowController::setDelegate(MainWindowControllerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "MainWindowDelegate.h"
+#include "Platform/DelegatePointer.h"
 #include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
 
@@ -55,9 +56,9 @@ public:
     {
         m_zaltViewController = controller;
     }
-    // The application controller; not owned. Without one, its notifications are dropped.
+    // The application controller, held weakly. Without one, its notifications are dropped.
     MainWindowControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(MainWindowControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(MainWindowControllerDelegate *delegate);
 
     // Moves the window inside the visible area of its screen (the one under the window's centre, else
     // the window's own): the left and bottom edges first, then the right and top ones, so that a window
@@ -107,7 +108,7 @@ private:
     QPointer<QFileDialog> m_openPanel;
     QPointer<QFileDialog> m_savePanel;
     zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
-    MainWindowControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<MainWindowControllerDelegate> m_delegate;
     QMetaObject::Connection m_occlusionConnection;
 };
 

@@ -227,4 +227,9 @@ void GeneralPreferencesViewController::reportDocumentsFolder(const QString &chos
         m_delegate->generalPreferencesDocumentsFolderChanged(chosen);
 }
 
+void GeneralPreferencesViewController::setDelegate(GeneralPreferencesViewControllerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DelegatePointer.h"
 #include "PreferencesPane.h"
 #include "ZaltView/CalculatorView.h"
 
@@ -44,7 +45,8 @@ public:
 // delegate, which stores the setting and applies it; the owner fills the controls from the
 // settings once, when the pane is built.
 //
-// Main thread only. The delegate is not owned: it must outlive the pane or be cleared.
+// Main thread only. The delegate is held weakly: a QObject delegate is forgotten when it is
+// destroyed.
 class GeneralPreferencesViewController final : public QWidget, public PreferencesPane {
     Q_OBJECT
 
@@ -55,7 +57,7 @@ public:
     ~GeneralPreferencesViewController() override;
 
     GeneralPreferencesViewControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(GeneralPreferencesViewControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(GeneralPreferencesViewControllerDelegate *delegate);
 
     // The controls, owned by the pane.
     ShortcutRecorder *shortcut() const { return m_shortcut; }
@@ -109,7 +111,7 @@ private:
     void useDefaultDocumentsFolder();
     void reportDocumentsFolder(const QString &chosen);
 
-    GeneralPreferencesViewControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<GeneralPreferencesViewControllerDelegate> m_delegate;
     ShortcutRecorder *m_shortcut = nullptr;
     QCheckBox *m_menubarModeCheckbox = nullptr;
     QCheckBox *m_autostartCheckbox = nullptr;

@@ -120,4 +120,9 @@ void StorageController::entryDeleted(docstash::Docstash &, const QString &id)
         m_delegate->storageControllerCurrentEntryDeletedElsewhere(*this);
 }
 
+void StorageController::setDelegate(StorageControllerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

@@ -2,6 +2,7 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/DocstashDelegate.h"
+#include "Platform/DelegatePointer.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ class StorageControllerDelegate;
 //
 // Ownership: the store is shared with the composition root and the document list. This controller
 // is meant to be the store's delegate (the composition root sets that); it clears the store's
-// delegate when it goes away while still being it. The delegate is not owned: it must outlive this
-// controller or be cleared (nullptr). Main thread only.
+// delegate when it goes away while still being it. The delegate is held weakly: a QObject
+// delegate is forgotten when it is destroyed. Main thread only.
 class StorageController final : public docstash::DocstashDelegate {
 public:
     StorageController() = default;
@@ -33,7 +34,7 @@ public:
     StorageController &operator=(const StorageController &) = delete;
 
     StorageControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(StorageControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(StorageControllerDelegate *delegate);
 
     // The entry the calculator shows; empty while it shows text that belongs to no entry.
     const std::optional<QString> &currentEntryID() const { return m_currentEntryID; }
@@ -80,7 +81,7 @@ public:
 private:
     bool isCurrent(const QString &entryId) const { return m_currentEntryID == entryId; }
 
-    StorageControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<StorageControllerDelegate> m_delegate;
     std::optional<QString> m_currentEntryID;
     std::shared_ptr<docstash::Docstash> m_docstash;
 };

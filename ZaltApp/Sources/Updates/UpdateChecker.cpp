@@ -348,4 +348,9 @@ UpdateChecker::Choice UpdateChecker::defaultPrompt(const Prompt &shown) const
     return Choice::later;
 }
 
+void UpdateChecker::setDelegate(UpdateCheckerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Appcast.h"
+#include "Platform/DelegatePointer.h"
 #include "UpdateInstaller.h"
 
 #include <QObject>
@@ -54,8 +55,9 @@ public:
 // to the delegate. Background checks run when asked and, while automatic checks are on, once a day.
 //
 // Its stored state lives in the settings under the keys below (the owner removes them at every
-// start). Main thread only; the settings, the notification centre and the delegate are not owned
-// and must outlive the checker (or, for the delegate, be cleared).
+// start). Main thread only; the settings and the notification centre are not owned and must
+// outlive the checker; the delegate is held weakly (a QObject delegate is forgotten when it is
+// destroyed).
 class UpdateChecker final : public QObject {
     Q_OBJECT
 
@@ -100,7 +102,7 @@ public:
     ~UpdateChecker() override;
 
     UpdateCheckerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(UpdateCheckerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(UpdateCheckerDelegate *delegate);
 
     // Stored; switching on starts the daily background checks.
     bool automaticallyChecksForUpdates() const;
@@ -163,7 +165,7 @@ private:
     UserNotificationCenter *m_notifications;
     Options m_options;
     UpdateInstaller m_installer;
-    UpdateCheckerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<UpdateCheckerDelegate> m_delegate;
     std::unique_ptr<platform::HttpClient> m_http;
     QTimer m_dailyTimer;
     bool m_checking = false;

@@ -50,4 +50,9 @@ void UpdateController::didFinishLoadingAppcast(UpdateChecker &, const QList<Appc
 {
 }
 
+void UpdateController::setDelegate(UpdateControllerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
 } // namespace zaltapp

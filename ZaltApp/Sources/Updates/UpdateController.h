@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DelegatePointer.h"
 #include "UpdateChecker.h"
 
 #include <QString>
@@ -20,15 +21,15 @@ public:
 // while the developer-mode setting is true) and keeps the way to install a ready update at once,
 // so that the application can install it silently when the person has left it alone.
 //
-// The settings are not owned and must outlive it; the delegate is not owned and must outlive it or
-// be cleared. Main thread only.
+// The settings are not owned and must outlive it; the delegate is held weakly (a QObject
+// delegate is forgotten when it is destroyed). Main thread only.
 class UpdateController final : public UpdateCheckerDelegate {
 public:
     // Logs "UpdateController init".
     explicit UpdateController(QSettings &store);
 
     UpdateControllerDelegate *delegate() const { return m_delegate; }
-    void setDelegate(UpdateControllerDelegate *delegate) { m_delegate = delegate; }
+    void setDelegate(UpdateControllerDelegate *delegate);
 
     QString mainAppcastUrlString;
     QString devAppcastUrlString;
@@ -55,7 +56,7 @@ public:
 
 private:
     QSettings &m_store;
-    UpdateControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<UpdateControllerDelegate> m_delegate;
 };
 
 } // namespace zaltapp

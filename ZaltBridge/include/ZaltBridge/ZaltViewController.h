@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DelegatePointer.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltEngine/ZaltEngine.h"
@@ -85,7 +86,7 @@ private:
     void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
     void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange);
 
-    ZaltViewControllerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<ZaltViewControllerDelegate> m_delegate;
     QPointer<zaltview::CalculatorView> m_calculatorView;
     std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
     zalt::Dictionary m_dependencies;

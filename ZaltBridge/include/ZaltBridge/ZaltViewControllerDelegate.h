@@ -6,8 +6,9 @@ namespace zaltbridge {
 
 class ZaltViewController;
 
-// Told by a ZaltViewController after each result it has put into its view. Not owned: the
-// delegate must outlive the controller or be cleared from it first. Main thread.
+// Told by a ZaltViewController after each result it has put into its view. Held weakly: a
+// delegate that is a QObject is forgotten when it is destroyed; any other must outlive the
+// controller or be cleared from it first. Main thread.
 class ZaltViewControllerDelegate {
 public:
     virtual ~ZaltViewControllerDelegate() = default;

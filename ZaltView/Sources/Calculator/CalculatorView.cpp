@@ -988,6 +988,8 @@ void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, con
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()
 {
+    // The printout reads the editor's text: all of it must be there.
+    completeLoading();
     return std::make_unique<CalculatorPrintOperation>(this);
 }
 

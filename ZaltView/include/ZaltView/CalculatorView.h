@@ -193,6 +193,7 @@ public:
     QString textWithResults() const;
     // A print job for the text with its results column (and the separator unless hidden). The
     // operation refers to this view, which must outlive it; the caller sizes the view and runs it.
+    // A long text still arriving is put in whole first.
     std::unique_ptr<CalculatorPrintOperation> buildPrintOperation();
 
     // The editing commands (with their shortcuts, live while the focus is in the view) for a
