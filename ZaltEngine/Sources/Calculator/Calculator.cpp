@@ -66,6 +66,29 @@ bool isPercentage(const Value &value)
     return unit && *unit == QLatin1String("percent");
 }
 
+// The calculation the document run on this thread belongs to: once it is superseded the line
+// under way stops between its steps too, not only at the next line.
+thread_local const CancellableOperation *t_operation = nullptr;
+
+bool superseded()
+{
+    return t_operation && t_operation->isCancelled();
+}
+
+class OperationScope {
+public:
+    explicit OperationScope(const CancellableOperation *operation) : m_previous(t_operation)
+    {
+        t_operation = operation;
+    }
+    ~OperationScope() { t_operation = m_previous; }
+    OperationScope(const OperationScope &) = delete;
+    OperationScope &operator=(const OperationScope &) = delete;
+
+private:
+    const CancellableOperation *m_previous;
+};
+
 QLocale userLocale()
 {
     // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's language:
@@ -188,6 +211,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                                             const CancellableOperation *operation)
 {
     Context &c = *context;
+    const OperationScope scope(operation);
     ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
@@ -201,12 +225,35 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
     const QList<QString> lines = linesOf(text);
     result.lines.reserve(lines.size());
-    for (const QString &line : lines) {
-        if (operation && operation->isCancelled())
+    // The lines the last run calculated and this one did not change are taken from it.
+    KeptDocument &kept = m_parts->keptDocument;
+    const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
+    const quint64 cacheClears = cache.clears();
+    kept.begin(lines, c.data(), cacheClears, cache.enabled());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (operation && operation->isCancelled()) {
+            kept.end();
             return result;
-        Result lineResult = calculateLine(line, c);
-        const Value value = lineResult.value;
-        result.lines.append(std::move(lineResult));
+        }
+        // A script of a line above added a unit or a function: what was kept may read otherwise.
+        if (cache.clears() != cacheClears)
+            kept.forget();
+        const KeptDocument::Line *keptLine = kept.take(i, c.value(Context::grandTotalKey));
+        if (keptLine) {
+            result.lines.append(keptLine->result);
+            c.add(keptLine->result.updates, false);
+            c.addDependencies(keptLine->result.dependencies);
+        } else {
+            Result calculated = calculateLine(lines.at(i), c);
+            // Stopped within the line: no result of it is shown, kept or cached.
+            if (operation && operation->isCancelled()) {
+                kept.end();
+                return result;
+            }
+            result.lines.append(std::move(calculated));
+        }
+        const Result &lineResult = result.lines.back();
+        const Value &value = lineResult.value;
 
         c.setValue(Context::prevResultKey, value);
         const IsEquatable previous = c.value(Context::prevResultsKey);
@@ -215,17 +262,24 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 
         // The grand total holds each value once: a line that repeats lines above adds nothing, and
         // neither does a bare percentage (a rate, not an amount).
-        if (value.isEmpty() || result.lines.back().restatesLinesAbove || isPercentage(value))
-            continue;
-        const IsEquatable total = c.value(Context::grandTotalKey);
-        const Value *totalValue = total.value();
-        if (!totalValue) {
-            c.setValue(Context::grandTotalKey, value);
-            continue;
+        const quint64 recordings = c.dependencyRecordings();
+        if (!value.isEmpty() && !lineResult.restatesLinesAbove && !isPercentage(value)) {
+            const IsEquatable total = c.value(Context::grandTotalKey);
+            const Value *totalValue = total.value();
+            if (!totalValue) {
+                c.setValue(Context::grandTotalKey, value);
+            } else if (std::optional<IsEquatable> keptTotal = kept.keptGrandTotal(i, lineResult)) {
+                c.setValue(Context::grandTotalKey, *keptTotal);
+            } else {
+                const std::optional<Value> sum =
+                    m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
+                c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
+            }
         }
-        const std::optional<Value> sum = m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
-        c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
+        kept.finishLine(i, lines.at(i), lineResult, keptLine != nullptr, c.value(Context::grandTotalKey),
+                        c.dependencyRecordings() == recordings);
     }
+    kept.end();
     if (operation && operation->isCancelled())
         return result;
 
@@ -253,14 +307,23 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
         return std::move(*hit);
     }
 
+    // The line works on the run's data in place; its writes are its updates, which the run's
+    // context takes below. Not the global context's: scripts may write that during the line.
     Context lineContext;
-    lineContext.add(context.data(), false);
+    if (&context != m_context.get())
+        lineContext.borrowData(context);
+    else
+        lineContext.add(context.data(), false);
 
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
     const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
     const AttributedText text = evaluated.attributedText();
     const FormattedValue formatted = format(value, lineContext);
+    lineContext.returnData();
+    // What a superseded line made may be partial: not worth a cache entry, nor shown.
+    if (superseded())
+        return Result();
 
     context.add(lineContext.updates(), false);
     context.addDependencies(lineContext.dependencies());
@@ -284,8 +347,11 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
-    for (const auto &entry : m_parts->extractors.entries())
+    for (const auto &entry : m_parts->extractors.entries()) {
+        if (superseded())
+            break;
         extractions.append(entry.item->extract(text, context));
+    }
     return m_parts->stringExtractor.elementList(text, extractions);
 }
 
@@ -294,7 +360,7 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    for (int i = startEvaluatorIndex; i < count; ++i) {
+    for (int i = startEvaluatorIndex; i < count && !superseded(); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         if (std::optional<ElementList> rewritten = m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))
             current = MutableElementList(*rewritten);

@@ -8,6 +8,7 @@
 #include "FunctionManager.h"
 #include "IECPrefixes.h"
 #include "JSRunner.h"
+#include "KeptDocument.h"
 #include "Localizer.h"
 #include "OperationCalculator.h"
 #include "OperationCollection.h"
@@ -79,8 +80,9 @@ struct CalculatorParts {
     ZaltDateFormatter dateFormatter;
     SortedList<ValueFormatter *> formatters;
 
-    // Lines already calculated, by their text.
+    // Lines already calculated, by their text, and the last document run line by line.
     CacheManager cacheManager;
+    KeptDocument keptDocument;
 
     // Extension scripts. Shared: its script context holds it weakly.
     const std::shared_ptr<JSRunner> jsRunner;

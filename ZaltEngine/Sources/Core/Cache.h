@@ -178,6 +178,10 @@ public:
     // client may keep what it read in between. Reads and reordering leave it alone.
     quint64 version() const { return m_version.load(std::memory_order_acquire); }
 
+    // Changes whenever the store is emptied at once (a clearing, a switch off): a client that
+    // keeps results alongside the cache drops them when it reads another count.
+    quint64 clears() const { return m_clears.load(std::memory_order_acquire); }
+
     // set() for every pair.
     void add(const QHash<K, V> &data)
     {
@@ -207,6 +211,7 @@ private:
     void clearStoreLocked()
     {
         bumpVersionLocked();
+        m_clears.store(m_clears.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         m_index.clear();
         m_order.clear();
     }
@@ -215,6 +220,7 @@ private:
     mutable std::mutex m_mutex;
     std::atomic<bool> m_enabled{true};
     std::atomic<quint64> m_version{0};
+    std::atomic<quint64> m_clears{0};
     // Most recently used first; reads reorder it, hence mutable.
     mutable std::list<Node> m_order;
     QHash<K, typename std::list<Node>::iterator> m_index;

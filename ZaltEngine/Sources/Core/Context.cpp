@@ -24,10 +24,29 @@ IsEquatable Context::value(const QString &key) const
     return m_data.value(canonicalForm(key));
 }
 
+void Context::borrowData(Context &lender)
+{
+    m_lender = &lender;
+    m_lenderData.reset();
+    m_data = std::move(lender.m_data);
+    lender.m_data = Dictionary();
+}
+
+void Context::returnData()
+{
+    if (!m_lender)
+        return;
+    m_lender->m_data = m_lenderData ? std::move(*m_lenderData) : std::move(m_data);
+    m_data = Dictionary();
+    m_lender = nullptr;
+    m_lenderData.reset();
+}
+
 void Context::setValue(const QString &key, const IsEquatable &value)
 {
     const QString k = canonicalForm(key);
     if (value.isNone()) {
+        setLenderApart();
         m_data.remove(k);
         m_updates.remove(k);
     } else {
@@ -41,6 +60,8 @@ void Context::setValue(const QString &key, const IsEquatable &value)
 void Context::set(const IsEquatable &value, const QString &key, bool registerUpdate)
 {
     const QString k = canonicalForm(key);
+    if (!registerUpdate || value.isNone())
+        setLenderApart();
     if (value.isNone()) {
         m_data.remove(k);
         if (registerUpdate)
@@ -78,10 +99,12 @@ void Context::add(const Dictionary &data, bool registerUpdates)
 {
     // A context without data, delegate or update registration takes the dictionary as it
     // is: the storage stays shared until either side writes (a line's context per line).
-    if (m_data.isEmpty() && !registerUpdates && m_delegate.expired()) {
+    if (m_data.isEmpty() && !registerUpdates && m_delegate.expired() && !m_lender) {
         m_data = data;
         return;
     }
+    if (!registerUpdates)
+        setLenderApart();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         const QString key = canonicalForm(it.key());
         m_data.insert(key, it.value());
@@ -127,6 +150,7 @@ void Context::addDependencies(const Dictionary &dependencies)
 void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
 {
     mergePendingDependencies();
+    ++m_dependencyRecordings;
     const QString k = canonicalForm(name);
     IsEquatable recorded = value;
     if (recorded.isNone()) {

@@ -1,9 +1,16 @@
 #include "ZaltEngine/Dictionary.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
 namespace zalt {
+
+quint64 Dictionary::nextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> entries)
 {
@@ -119,7 +126,10 @@ void Dictionary::insert(const QString &key, const IsEquatable &value)
     const uint32_t hash = indexed ? hashOf(key) : 0;
     const qsizetype found = indexOf(key, hash);
     if (found >= 0) {
-        d->entries[static_cast<size_t>(found)].value = value;
+        IsEquatable &entry = d->entries[static_cast<size_t>(found)].value;
+        if (!entry.isSameKind(value))
+            ++d->reshapings;
+        entry = value;
         return;
     }
     d->entries.push_back(Entry{key, value});
@@ -139,6 +149,7 @@ bool Dictionary::remove(const QString &key)
     if (indexOf(key, d->index.empty() ? 0 : hashOf(key)) < 0)
         return false;
     detach();
+    ++d->reshapings;
     const size_t i = static_cast<size_t>(indexOf(key, d->index.empty() ? 0 : hashOf(key)));
     std::vector<Entry> &entries = d->entries;
     if (i + 1 != entries.size())

@@ -132,35 +132,60 @@ QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
 
 QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
 {
-    // Whether the variables are those the detector was built for: the "var_" keys holding a
-    // value, in the data's order, are the keys it was built from. Line contexts are filled from
-    // the same document context, so from one line to the next the order stays too.
-    const Dictionary &data = context.data();
-    qsizetype count = 0;
-    bool same = m_detector.has_value();
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
-            continue;
-        same = same && count < m_keys.size() && m_keys.at(count) == it.key();
-        ++count;
-    }
-    if (count == 0)
-        return {};
-
+    // Whether the variables are those the detector was built for, or those and more after them:
+    // the "var_" keys holding a value, in the data's order, begin with the keys it was built
+    // from. Line contexts are filled from the same document context, so from one line to the
+    // next the order stays and a new variable comes last; only the new names are then added
+    // (a detector finds the same phrases whatever order they were added in).
     StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
-    if (!same || count != m_keys.size() || &m_detector->stringRangeDetector() != &words) {
-        m_keys.clear();
-        m_detector.emplace(words);
-        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+    const Dictionary &data = context.data();
+    // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
+    const bool simplified = words.simplifiedWordRangesDetection();
+    const bool reusable =
+        m_detector.has_value() && &m_detector->stringRangeDetector() == &words && !simplified && !m_simplifiedNames;
+    if (reusable && data.extendsKeys(m_stamp)) {
+        // The same store with keys only added since the last line (a run lends its data to
+        // each line): only those are looked at.
+        for (auto it = data.iteratorAt(m_stamp.size); it != data.cend(); ++it) {
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
                 continue;
             m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
             m_keys.append(it.key());
         }
-        // Names cut in the set-up's simplified mode differ from those cut in lines: not kept.
-        if (words.simplifiedWordRangesDetection())
+        m_stamp = data.keysStamp();
+        if (m_keys.isEmpty())
+            return {};
+    } else {
+        qsizetype count = 0;
+        bool extends = reusable;
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                continue;
+            extends = extends && (count >= m_keys.size() || m_keys.at(count) == it.key());
+            ++count;
+        }
+        if (!extends || count < m_keys.size()) {
             m_keys.clear();
+            m_detector.emplace(words);
+        }
+        if (count > m_keys.size()) {
+            qsizetype index = 0;
+            for (auto it = data.cbegin(); it != data.cend(); ++it) {
+                if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+                    continue;
+                if (index++ < m_keys.size())
+                    continue;
+                m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
+                m_keys.append(it.key());
+            }
+        }
+        m_stamp = data.keysStamp();
+        if (count == 0) {
+            m_simplifiedNames = simplified;
+            return {};
+        }
     }
+    m_simplifiedNames = simplified;
 
     return m_stringExtractor.phraseExtractions(
         string, *m_detector, 0, 10, [&context](const QString &stretch) -> std::optional<Element> {

@@ -88,9 +88,14 @@ public:
 private:
     StringExtractor &m_stringExtractor;
     // The detector for the variables last seen (their "var_" keys in the data's order), kept
-    // while they stay the same (the usual case from one line to the next); rebuilt otherwise.
+    // while they stay the same or only gain names after them (the usual cases from one line
+    // to the next); rebuilt otherwise.
     QStringList m_keys;
     std::optional<PhraseDetector<QString>> m_detector;
+    // The detector was made in the set-up's simplified word mode.
+    bool m_simplifiedNames = false;
+    // The data's keys when the detector was last brought up to date.
+    Dictionary::KeysStamp m_stamp;
 };
 
 } // namespace zalt

@@ -2,8 +2,6 @@
 
 #include "OperationCalculator.h"
 
-#include <algorithm>
-
 namespace zalt {
 
 namespace {
@@ -16,64 +14,85 @@ void recordDependency(Context &context)
     context.addDependencyOn(Context::prevResultsKey, IsEquatable(), IsEquatable(Value()));
 }
 
-// The values at the end of "prev_results" up to the nearest empty one, in document order;
-// empty when there is no list or the last value is empty.
-QList<Value> lastRun(const Context &context)
+} // namespace
+
+std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
 {
     const IsEquatable entry = context.value(Context::prevResultsKey);
     const ValuesList *list = entry.valuesList();
     if (!list)
-        return {};
-    // Walks back over the block only, not the whole document.
-    QList<Value> run;
-    for (qsizetype i = list->count() - 1; i >= 0; --i) {
-        Value value = list->at(i);
-        if (value.isEmpty())
-            break;
-        run.append(std::move(value));
+        return {0, std::nullopt};
+    const qsizetype count = list->count();
+
+    // The kept sum goes on when this list extends its values and nothing since ended the run.
+    qsizetype start = -1;
+    qsizetype next = 0;
+    std::optional<Value> sum;
+    if (m_kept && m_list.sharesStoreWith(*list) && m_end <= count) {
+        bool runGoesOn = true;
+        for (qsizetype i = m_end; i < count && runGoesOn; ++i)
+            runGoesOn = !list->at(i).isEmpty();
+        if (runGoesOn) {
+            start = m_start;
+            next = m_end;
+            sum = m_sum;
+        }
     }
-    std::reverse(run.begin(), run.end());
-    return run;
-}
+    if (start < 0) {
+        // Walks back over the run only, not the whole document.
+        start = count;
+        while (start > 0 && !list->at(start - 1).isEmpty())
+            --start;
+        if (start == count)
+            return {0, std::nullopt};
+        next = start + 1;
+        sum = list->at(start);
+    }
 
-std::optional<Value> sumOf(const QList<Value> &run, const OperationCalculator &calculator, Context &context)
-{
+    const quint64 recordings = context.dependencyRecordings();
     const Value plus = Value().with(IsEquatable(kPlus), keys::operation);
-    return calculator.calculate(run, QList<Value>(run.size() - 1, plus), context);
-}
+    for (qsizetype i = next; i < count && sum; ++i)
+        sum = m_operationCalculator.calculate({*sum, list->at(i)}, {plus}, context);
 
-} // namespace
+    m_kept = context.dependencyRecordings() == recordings;
+    if (m_kept) {
+        m_list = *list;
+        m_start = start;
+        m_end = count;
+        m_sum = sum;
+    } else {
+        m_list = ValuesList();
+        m_sum.reset();
+    }
+    return {count - start, sum};
+}
 
 SumToken::SumToken(OperationCalculator &operationCalculator, QString id, QStringList phrases)
-    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator)
+    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator),
+      m_total(operationCalculator)
 {
 }
 
 std::optional<Value> SumToken::evaluate(const QList<Value> &, Context &context)
 {
     recordDependency(context);
-    const QList<Value> run = lastRun(context);
-    if (run.isEmpty())
-        return std::nullopt;
-    return sumOf(run, m_operationCalculator, context);
+    return m_total.sum(context).second;
 }
 
 AvgToken::AvgToken(OperationCalculator &operationCalculator, QString id, QStringList phrases)
-    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator)
+    : Function(std::move(id), std::move(phrases)), m_operationCalculator(operationCalculator),
+      m_total(operationCalculator)
 {
 }
 
 std::optional<Value> AvgToken::evaluate(const QList<Value> &, Context &context)
 {
     recordDependency(context);
-    const QList<Value> run = lastRun(context);
-    if (run.isEmpty())
-        return std::nullopt;
-    const std::optional<Value> sum = sumOf(run, m_operationCalculator, context);
+    const auto [length, sum] = m_total.sum(context);
     if (!sum)
         return std::nullopt;
     const Value divide = Value().with(IsEquatable(kDivide), keys::operation);
-    return m_operationCalculator.calculate({*sum, Value::fromInteger(run.size())}, {divide}, context);
+    return m_operationCalculator.calculate({*sum, Value::fromInteger(length)}, {divide}, context);
 }
 
 std::optional<Value> PrevToken::evaluate(const QList<Value> &, Context &context)

@@ -2,6 +2,8 @@
 
 #include "Function.h"
 
+#include "ZaltEngine/ValuesList.h"
+
 #include <memory>
 
 namespace zalt {
@@ -21,6 +23,28 @@ class OperationCalculator;
 // context has none), so that a cached result of the same line text is only reused while the
 // lines above are the same.
 
+// The sum of the run ending "prev_results", kept from one call to the next: the next line of
+// the block adds only the values that came since, so n aggregate lines below n values cost
+// O(n) additions, not O(n²). The sum is that of the operation calculator over the run with "+"
+// between neighbours, which adds from left to right; a kept sum is only taken up when making
+// it recorded no dependency (plain numbers), since its additions read nothing else then.
+class BlockTotal {
+public:
+    explicit BlockTotal(OperationCalculator &operationCalculator) : m_operationCalculator(operationCalculator) {}
+    // The run's length (0: no run) and its sum (empty when an addition does not apply).
+    std::pair<qsizetype, std::optional<Value>> sum(Context &context);
+
+private:
+    OperationCalculator &m_operationCalculator;
+    // The kept sum: of the values [m_start, m_end) of m_list's store (m_start the first of its
+    // run), when m_kept.
+    bool m_kept = false;
+    ValuesList m_list;
+    qsizetype m_start = 0;
+    qsizetype m_end = 0;
+    std::optional<Value> m_sum;
+};
+
 // The run added up with the operation calculator ("+" between neighbours, with its unit
 // handling); empty on the first line, after an empty line, or when an addition does not apply.
 class SumToken final : public Function {
@@ -32,6 +56,7 @@ public:
 
 private:
     OperationCalculator &m_operationCalculator;
+    BlockTotal m_total;
 };
 
 // The sum of the run divided by its length ("/"), under the same conditions as SumToken.
@@ -44,6 +69,7 @@ public:
 
 private:
     OperationCalculator &m_operationCalculator;
+    BlockTotal m_total;
 };
 
 // The value of the line directly above, unchanged (the empty value after a line without one);

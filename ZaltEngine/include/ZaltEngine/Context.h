@@ -55,6 +55,17 @@ public:
     const Dictionary &dependencies() const;
     bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
 
+    // A line's context works on its document's data in place instead of on a copy, which its
+    // first write would make (a whole document's variables for every assignment line).
+    // borrowData() moves `lender`'s data into this context, which must have none; returnData()
+    // gives it back and leaves this context without data. The lender must not be used in
+    // between. Writes that are also updates
+    // stay in it (the lender applies the updates afterwards anyway); before any other write
+    // (one without update registration, a removal) the lender's data is set apart, so that it
+    // gets back what it lent plus the updates, as it would from a copy.
+    void borrowData(Context &lender);
+    void returnData();
+
     // A new context with a copy of this one's data only.
     std::shared_ptr<Context> copyContext() const;
 
@@ -82,6 +93,9 @@ public:
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
+    // How many times addDependencyOn() was called: a computation that left it unchanged
+    // recorded nothing and removed nothing.
+    quint64 dependencyRecordings() const { return m_dependencyRecordings; }
     bool hasDependencyOn(const QString &name) const;
     IsEquatable dependencyFor(const QString &name) const;
     // True when some recorded key is present in the data with a value the recorded one does
@@ -112,6 +126,12 @@ public:
 
 private:
     void notify();
+    // Before a data write that is not also an update: the lender's data goes apart from ours.
+    void setLenderApart()
+    {
+        if (m_lender && !m_lenderData)
+            m_lenderData = m_data;
+    }
     // Merges the dependencies added since the last read; safe from concurrent readers.
     void mergePendingDependencies() const;
 
@@ -123,6 +143,9 @@ private:
     mutable std::atomic<bool> m_hasPendingDependencies{false};
     mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
+    quint64 m_dependencyRecordings = 0;
+    Context *m_lender = nullptr;
+    std::optional<Dictionary> m_lenderData;
 };
 
 using ContextPtr = std::shared_ptr<Context>;

@@ -65,6 +65,16 @@ public:
     };
     using iterator = const_iterator;
 
+    // What identifies the keys as they stand, in their order. While a dictionary extends a
+    // stamp (extendsKeys()), its first `size` keys are the stamp's, each holding a value of the
+    // kind it held then, and any others were added after them. A copy that either side writes
+    // to starts afresh: stamps are per store.
+    struct KeysStamp {
+        quint64 store = 0;
+        quint64 reshapings = 0;
+        qsizetype size = 0;
+    };
+
     Dictionary() = default;
     Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> entries);
 
@@ -88,6 +98,17 @@ public:
 
     QStringList keys() const;
 
+    KeysStamp keysStamp() const { return d ? KeysStamp{d->serial, d->reshapings, size()} : KeysStamp(); }
+    bool extendsKeys(const KeysStamp &stamp) const
+    {
+        return d && stamp.store == d->serial && stamp.reshapings == d->reshapings && size() >= stamp.size;
+    }
+    // The iterator at the entry `position` (0 <= position <= size()).
+    const_iterator iteratorAt(qsizetype position) const
+    {
+        return const_iterator(d ? d->entries.data() + position : nullptr);
+    }
+
     const_iterator cbegin() const { return const_iterator(d ? d->entries.data() : nullptr); }
     const_iterator cend() const { return const_iterator(d ? d->entries.data() + d->entries.size() : nullptr); }
     const_iterator begin() const { return cbegin(); }
@@ -107,11 +128,21 @@ private:
         int32_t entry = -1; // -1: empty
     };
     struct Data : QSharedData {
+        Data() : serial(nextSerial()) {}
+        // A copy is another store: its own serial, the entries as they are.
+        Data(const Data &other)
+            : QSharedData(other), entries(other.entries), index(other.index), serial(nextSerial())
+        {
+        }
         std::vector<Entry> entries;
         // Open addressing over `entries`, a power of two at least twice their number; empty
         // while there are at most kLinearLimit entries.
         std::vector<Slot> index;
+        // Unique among stores; how many removals and changes of an entry's kind it has seen.
+        quint64 serial;
+        quint64 reshapings = 0;
     };
+    static quint64 nextSerial();
 
     static uint32_t hashOf(QStringView key);
     // The position of `key` in the entries, or -1.

@@ -59,6 +59,8 @@ public:
     IsEquatable(Object value) : m_value(std::move(value)) {}
 
     bool isNone() const { return std::holds_alternative<std::monostate>(m_value); }
+    // Whether both hold the same kind (both none included), whatever their values.
+    bool isSameKind(const IsEquatable &other) const { return m_value.index() == other.m_value.index(); }
     explicit operator bool() const { return !isNone(); }
 
     // Typed access: nullptr when this holds another kind or none. Pointers into a temporary

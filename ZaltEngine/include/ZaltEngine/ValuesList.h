@@ -28,6 +28,10 @@ public:
     // A new list with `value` appended; this list does not change.
     ValuesList appending(const Value &value) const;
 
+    // Whether both read one store: then their first min(count(), other.count()) values are
+    // the same values, and stay so.
+    bool sharesStoreWith(const ValuesList &other) const { return m_store && m_store == other.m_store; }
+
     bool isEqual(const ValuesList &other) const;
     bool operator==(const ValuesList &other) const { return isEqual(other); }
 

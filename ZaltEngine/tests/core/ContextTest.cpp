@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 using namespace zalt;
 
@@ -171,6 +173,51 @@ TEST(ContextTest, VariablesAndKeysUnderCanonicalEquivalence)
     EXPECT_EQ(context.precision(), 4);
     context.setValue("precision", str("4"));
     EXPECT_FALSE(context.precision());
+}
+
+// A line's context borrows its document's data and gives it back holding what the document
+// had plus the line's updates, whatever else the line wrote or removed in between.
+TEST(ContextTest, BorrowedDataComesBackWithTheUpdatesOnly)
+{
+    const struct {
+        const char *name;
+        std::function<void(Context &)> write;
+        Dictionary expected;
+    } rows[] = {
+        {"updates only",
+         [](Context &line) {
+             line.setValue("b", str("line"));
+             line.setValue("c", str("new"));
+         },
+         {{"a", str("1")}, {"b", str("line")}, {"c", str("new")}}},
+        {"a write that is no update",
+         [](Context &line) {
+             line.setValue("c", str("new"));
+             line.set(str("scratch"), "a", false);
+         },
+         {{"a", str("1")}, {"b", str("2")}, {"c", str("new")}}},
+        {"a removal",
+         [](Context &line) {
+             line.setValue("b", IsEquatable());
+             line.setValue("c", str("new"));
+         },
+         {{"a", str("1")}, {"b", str("2")}, {"c", str("new")}}},
+        {"data added without updates",
+         [](Context &line) { line.add(Dictionary{{"d", str("x")}}, false); },
+         {{"a", str("1")}, {"b", str("2")}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context document(Dictionary{{"a", str("1")}, {"b", str("2")}});
+        Context line;
+        line.borrowData(document);
+        EXPECT_TRUE(line.value("a").isEqual(str("1")));
+        row.write(line);
+        line.returnData();
+        EXPECT_TRUE(line.data().isEmpty());
+        document.add(line.updates(), false);
+        EXPECT_TRUE(equalDictionaries(document.data(), row.expected)) << document.data().keys().join(u',').toStdString();
+    }
 }
 
 TEST(CalculatorResultTest, Equality)

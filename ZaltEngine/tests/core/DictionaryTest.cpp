@@ -139,3 +139,30 @@ TEST(ContextDependenciesTest, ConcurrentReadersSeeOneMergedUnion)
         reader.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// A stamp tells a reader whether the keys it saw are still the first keys, in their order.
+TEST(DictionaryTest, KeysStampFollowsAdditionsOnly)
+{
+    Dictionary dictionary{{"a", IsEquatable(qint64{1})}, {"b", IsEquatable(qint64{2})}};
+    const Dictionary::KeysStamp stamp = dictionary.keysStamp();
+    EXPECT_TRUE(dictionary.extendsKeys(stamp));
+    dictionary.insert("a", IsEquatable(qint64{5}));
+    dictionary.insert("c", IsEquatable(qint64{3}));
+    EXPECT_TRUE(dictionary.extendsKeys(stamp));
+    EXPECT_EQ(dictionary.iteratorAt(stamp.size).key(), QStringLiteral("c"));
+
+    // A copy written to is another store.
+    Dictionary copy = dictionary;
+    EXPECT_TRUE(copy.extendsKeys(stamp));
+    copy.insert("d", IsEquatable(qint64{4}));
+    EXPECT_FALSE(copy.extendsKeys(stamp));
+    EXPECT_TRUE(dictionary.extendsKeys(stamp));
+
+    // A value of another kind, or a removal, and the stamp no longer holds.
+    const Dictionary::KeysStamp beforeKindChange = dictionary.keysStamp();
+    dictionary.insert("a", IsEquatable(QStringLiteral("text")));
+    EXPECT_FALSE(dictionary.extendsKeys(beforeKindChange));
+    const Dictionary::KeysStamp beforeRemoval = dictionary.keysStamp();
+    dictionary.remove("a");
+    EXPECT_FALSE(dictionary.extendsKeys(beforeRemoval));
+}

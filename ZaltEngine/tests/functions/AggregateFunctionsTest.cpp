@@ -1,6 +1,7 @@
 // "sum", "avg" and "prev" over the lines above, as the document run leaves them in a line's
 // context.
 #include "FunctionsFixture.h"
+#include "OperationCalculator.h"
 
 using namespace zalt;
 using namespace zalttest;
@@ -141,6 +142,65 @@ TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
     const std::optional<Value> previous = call("prev", {}, *afterError);
     ASSERT_TRUE(previous && previous->string(keys::error));
     EXPECT_EQ(*previous->string(keys::error), QStringLiteral("bad"));
+}
+
+// Line after line of one document (one growing list of values), each "sum" and "avg" gives
+// what the operation calculator gives for the whole run at once, whatever came before: runs
+// ended by blank lines, an addition that does not apply, NaN, units, and a list that parts from
+// the one summed before at an earlier line.
+TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
+{
+    const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
+    const Value divide = Value().with(IsEquatable(QStringLiteral("/")), keys::operation);
+    const auto expectSameAsWholeRun = [&](const ValuesList &list) {
+        auto context = std::make_unique<Context>(calc().context().data());
+        context->setValue(Context::prevResultsKey, list);
+        QList<Value> run;
+        for (qsizetype i = list.count() - 1; i >= 0 && !list.at(i).isEmpty(); --i)
+            run.prepend(list.at(i));
+        std::optional<Value> sum;
+        std::optional<Value> avg;
+        if (!run.isEmpty()) {
+            sum = calc().operationCalculator().calculate(run, QList<Value>(run.size() - 1, plus), *context);
+            if (sum)
+                avg = calc().operationCalculator().calculate({*sum, Value::fromInteger(run.size())}, {divide},
+                                                             *context);
+        }
+        EXPECT_EQ(describe(call("sum", {}, *context)), describe(sum));
+        EXPECT_EQ(describe(call("avg", {}, *context)), describe(avg));
+    };
+
+    const QList<Value> lines{number("1"),
+                             number("2"),
+                             number("1e38"),
+                             number("1e38"),
+                             blank,
+                             quantity("1", QStringLiteral("m")),
+                             quantity("50", QStringLiteral("cm")),
+                             number("3"),
+                             Value::fromError(QStringLiteral("bad")),
+                             number("4"),
+                             blank,
+                             number("5"),
+                             Value::fromDecimal(Decimal::notANumber()),
+                             number("6"),
+                             blank,
+                             number("0.1"),
+                             number("0.2")};
+    ValuesList list;
+    std::vector<ValuesList> prefixes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        list = list.appending(lines.at(i));
+        prefixes.push_back(list);
+        expectSameAsWholeRun(list);
+        expectSameAsWholeRun(list); // the same line again
+    }
+    // Another document that shares the first lines: its own values from line 3 on.
+    ValuesList other = prefixes.at(2).appending(number("7")).appending(number("8"));
+    SCOPED_TRACE("a document parting at line 3");
+    expectSameAsWholeRun(other);
+    expectSameAsWholeRun(prefixes.at(1));
 }
 
 } // namespace

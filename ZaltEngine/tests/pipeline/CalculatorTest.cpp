@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -170,25 +171,131 @@ TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
     EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
 }
 
-TEST_F(CalculatorTest, CancellationStopsAtLineBoundaries)
+TEST_F(CalculatorTest, CancellationBeforeTheFirstLineGivesNothing)
 {
-    const QString text = QStringLiteral("1\n2\n3");
+    CancelAfter before(0);
+    std::lock_guard lock(calculator->engineLock());
+    const auto result = calculator->calculate(QStringLiteral("1\n2\n3"), std::make_shared<Context>(), before);
+    EXPECT_TRUE(result.lines.isEmpty());
+    EXPECT_TRUE(result.context->data().isEmpty());
+}
+
+// A calculation superseded while a line is under way stops within that line: the steps after
+// the moment it was cancelled do not run, the run ends without the line, and nothing partial
+// of it is cached for the next run.
+TEST_F(CalculatorTest, CancellationStopsWithinALine)
+{
+    struct Flag final : CancellableOperation {
+        bool cancelled = false;
+        bool isCancelled() const override { return cancelled; }
+    } operation;
+    // The first evaluator cancels on the line "4 * 5"; the last one notes every line it sees.
+    struct Canceller final : Evaluator {
+        Flag *flag = nullptr;
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        {
+            if (flag && elements.attributedText().compoundString().startsWith(QStringLiteral("4 * 5")))
+                flag->cancelled = true;
+            return std::nullopt;
+        }
+    };
+    struct Witness final : Evaluator {
+        QStringList seen;
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        {
+            seen << elements.attributedText().compoundString();
+            return std::nullopt;
+        }
+    };
+    auto canceller = std::make_unique<Canceller>();
+    auto witness = std::make_unique<Witness>();
+    Canceller *cancellerPointer = canceller.get();
+    Witness *witnessPointer = witness.get();
+    calculator->evaluators().add(std::move(canceller), std::numeric_limits<qint64>::min());
+    calculator->evaluators().add(std::move(witness), std::numeric_limits<qint64>::max());
+
+    const QString text = QStringLiteral("1 + 2\n4 * 5\n6");
+    cancellerPointer->flag = &operation;
     {
-        CancelAfter before(0);
-        std::lock_guard lock(calculator->engineLock());
-        const auto result = calculator->calculate(text, std::make_shared<Context>(), before);
-        EXPECT_TRUE(result.lines.isEmpty());
-        EXPECT_TRUE(result.context->data().isEmpty());
-    }
-    {
-        CancelAfter during(2);
         auto context = std::make_shared<Context>();
         std::lock_guard lock(calculator->engineLock());
-        const auto result = calculator->calculate(text, context, during);
-        EXPECT_EQ(result.lines.size(), 2);
-        EXPECT_NE(result.context, context);
+        const auto result = calculator->calculate(text, context, operation);
+        ASSERT_EQ(result.lines.size(), 1);
+        EXPECT_EQ(decimalOf(result.lines.at(0).value), QStringLiteral("3"));
         EXPECT_FALSE(context->grandTotalFormatted());
     }
+    EXPECT_FALSE(witnessPointer->seen.join(u'|').contains(QStringLiteral("4 * 5")));
+
+    cancellerPointer->flag = nullptr;
+    const auto again = calculate(text);
+    ASSERT_EQ(again.lines.size(), 3);
+    EXPECT_EQ(decimalOf(again.lines.at(1).value), QStringLiteral("20"));
+    EXPECT_EQ(decimalOf(again.lines.at(2).value), QStringLiteral("6"));
+}
+
+TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
+{
+    const auto describe = [](const Calculator::MultilineResult &result) {
+        QStringList lines;
+        for (const CalculatorResult &line : result.lines)
+            lines << line.formattedString.compoundString() + QStringLiteral(" | ") + line.value.shortDescription() +
+                         QStringLiteral(" | ") + line.formattedValue.regular().value_or(QString());
+        const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
+        lines << QStringLiteral("total ") + (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    const struct {
+        const char *before;
+        const char *after;
+    } rows[] = {
+        {"a = 2\nb = a * 3\nb + 1\nsum", "a = 5\nb = a * 3\nb + 1\nsum"},
+        {"x = 4\n10\nx + 1", "10\nx + 1"},
+        {"10\nx + 1", "x = 4\n10\nx + 1"},
+        {"1\n2\nsum\n3\nprev\navg", "1\n2\n7\nsum\n3\nprev\navg"},
+        {"1 + 1\n5\nsum\ntotal", "2\n5\nsum\ntotal"},
+        {"1\n\n2\nsum", "1\n2\nsum"},
+        {"y + 1\ny = 3\ny\ny * 2", "y + 1\ny = 4\ny\ny * 2"},
+        {"10%\n5\n20 + 10%", "5\n10%\n20 + 10%"},
+        {"c = 1\nc = c + 1\nc", "c = 1\nc = c + 2\nc"},
+        {"3 m\n40 cm\nsum\nsum in cm", "3 m\n41 cm\nsum\nsum in cm"},
+        {"1\n2\n3", "1\n2\n3\n"},
+        {"1\n2\n3\n4", "1\n4"},
+        {"5\n6", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " => " + row.after);
+        calculate(QString::fromUtf8(row.before));
+        const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
+
+        auto fresh = std::make_shared<Calculator>();
+        fresh->initialize();
+        std::lock_guard lock(fresh->engineLock());
+        EXPECT_EQ(edited, describe(fresh->calculate(QString::fromUtf8(row.after), std::make_shared<Context>())));
+        fresh->stop();
+    }
+}
+
+// A change of the global context between two runs of one text reaches the lines that read it.
+TEST_F(CalculatorTest, GlobalContextChangeReachesAnUnchangedText)
+{
+    const QString text = QStringLiteral("2 * 3\nspeed * 2\nspeed\nsum");
+    {
+        std::lock_guard lock(calculator->engineLock());
+        calculator->context().setVariable(Value::fromInteger(5), QStringLiteral("speed"));
+    }
+    const auto first = calculate(text);
+    ASSERT_EQ(first.lines.size(), 4);
+    EXPECT_EQ(decimalOf(first.lines.at(1).value), QStringLiteral("10"));
+    {
+        std::lock_guard lock(calculator->engineLock());
+        calculator->context().setVariable(Value::fromInteger(7), QStringLiteral("speed"));
+    }
+    const auto second = calculate(text);
+    ASSERT_EQ(second.lines.size(), 4);
+    EXPECT_EQ(decimalOf(second.lines.at(0).value), QStringLiteral("6"));
+    EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("14"));
+    EXPECT_EQ(decimalOf(second.lines.at(2).value), QStringLiteral("7"));
+    EXPECT_EQ(decimalOf(second.lines.at(3).value), QStringLiteral("27"));
 }
 
 TEST_F(CalculatorTest, FormatWithoutApplicableFormatterGivesNoStrings)
