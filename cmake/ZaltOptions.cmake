@@ -18,6 +18,14 @@ function(zalt_add_library name type)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Sources)
   zalt_target_options(${name})
+  if(type STREQUAL "SHARED")
+    # Nothing interposes our own functions: calls inside a library go straight to it (and may be
+    # inlined) instead of through its symbol table, and the loader resolves fewer symbols at
+    # start. Programs that link it are position-independent, as Qt requires, so a function's
+    # address is the same on both sides.
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
 endfunction()
 
 # Each library adds its own tests folder, last in its CMakeLists.txt. The folder shows the framework:

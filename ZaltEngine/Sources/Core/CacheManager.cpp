@@ -24,11 +24,19 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data)
 
 CacheManager::CacheManager() = default;
 
+CalculatorResult CacheManager::compacted(const CalculatorResult &result)
+{
+    CalculatorResult kept = result;
+    kept.formattedString.squeeze();
+    kept.dependencies.squeeze();
+    return kept;
+}
+
 void CacheManager::store(const CalculatorResult &result)
 {
     const QString key = result.formattedString.compoundString();
     QList<CalculatorResult> results = m_cache.get(key).value_or(QList<CalculatorResult>());
-    results.prepend(result);
+    results.prepend(compacted(result));
     while (results.size() > m_cacheLevel)
         results.removeLast();
     m_cache.set(key, std::move(results));

@@ -11,6 +11,9 @@ namespace zalt {
 // The per-line result cache: for each line text, the newest results (at most `cacheLevel`),
 // each valid while the context values it recorded as dependencies still hold. Bounded by the
 // underlying Cache's entry limit as well. Used under the engine-wide lock.
+//
+// A stored result is kept without spare room in its pieces and dependencies, since a long
+// document keeps one for every line.
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
@@ -32,6 +35,8 @@ public:
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
 
 private:
+    static CalculatorResult compacted(const CalculatorResult &result);
+
     int m_cacheLevel = kCacheLevel;
     mutable ResultsCache m_cache;
     bool m_enabled = true;

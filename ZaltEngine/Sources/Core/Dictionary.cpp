@@ -101,6 +101,16 @@ void Dictionary::reserve(qsizetype size)
     d->entries.reserve(static_cast<size_t>(size));
 }
 
+void Dictionary::squeeze()
+{
+    if (!d || d->entries.capacity() == d->entries.size())
+        return;
+    if (d->ref.loadRelaxed() != 1)
+        d.detach(); // the copy holds exactly the entries
+    else
+        d->entries.shrink_to_fit();
+}
+
 void Dictionary::addToIndex(uint32_t hash, int32_t entry)
 {
     std::vector<Slot> &index = d->index;

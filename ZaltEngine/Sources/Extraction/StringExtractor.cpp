@@ -4,6 +4,7 @@
 #include "StringRangeDetector.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zalt {
 
@@ -98,19 +99,27 @@ MutableElementList StringExtractor::elementList(const QString &text, const QList
         return a->range().location < b->range().location;
     });
 
+    // Which characters accepted extractions cover, and where accepted empty ones sit: a
+    // candidate overlaps an accepted extraction when it starts on a covered character or
+    // spans a character that one covers or a place where an empty one sits.
+    std::vector<bool> covered(static_cast<size_t>(length));
+    std::vector<bool> emptyAt(static_cast<size_t>(length) + 1);
     QList<const Extraction *> accepted;
     for (const Extraction *candidate : sorted) {
         const qint64 s = candidate->range().location;
         const qint64 e = candidate->range().end();
         if (s < 0 || e > length)
             continue;
-        const bool conflicts = std::any_of(accepted.cbegin(), accepted.cend(), [&](const Extraction *taken) {
-            const qint64 as = taken->range().location;
-            const qint64 ae = taken->range().end();
-            return (as <= s && s < ae) || (s < as && as < e);
-        });
-        if (!conflicts)
-            accepted.append(candidate);
+        bool conflicts = s < length && covered[static_cast<size_t>(s)];
+        for (qint64 i = s + 1; i < e && !conflicts; ++i)
+            conflicts = covered[static_cast<size_t>(i)] || emptyAt[static_cast<size_t>(i)];
+        if (conflicts)
+            continue;
+        if (s == e)
+            emptyAt[static_cast<size_t>(s)] = true;
+        for (qint64 i = s; i < e; ++i)
+            covered[static_cast<size_t>(i)] = true;
+        accepted.append(candidate);
     }
     std::stable_sort(accepted.begin(), accepted.end(), [](const Extraction *a, const Extraction *b) {
         return a->range().location < b->range().location;

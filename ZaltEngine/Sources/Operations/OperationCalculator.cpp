@@ -4,6 +4,9 @@
 #include "OperatorCollection.h"
 #include "ZaltEngine/IsEquatable.h"
 
+#include <set>
+#include <vector>
+
 namespace zalt {
 
 namespace {
@@ -12,17 +15,6 @@ namespace {
 bool isConversionTarget(const Value &value)
 {
     return value.unit() || value.hasAttribute(keys::timeZone) || value.string(keys::nsystem);
-}
-
-// The index of the first conversion among the operators, or -1.
-qsizetype firstConversion(const QList<Value> &values, const QList<Value> &operations)
-{
-    for (qsizetype i = 0; i < operations.size(); ++i) {
-        const QString *id = operations.at(i).string(keys::operation);
-        if (id && *id == QLatin1String("in") && isConversionTarget(values.at(i + 1)))
-            return i;
-    }
-    return -1;
 }
 
 bool isPlainNumber(const Value &value)
@@ -36,6 +28,66 @@ bool givesUnitToUnitless(const QString &id)
 {
     return id == QLatin1String("in") || id == QLatin1String("+") || id == QLatin1String("-");
 }
+
+// The leftmost operator of the highest priority among those still waiting in a stretch of the
+// line, in logarithmic time: a long line ("1+1+…+1") stays linear.
+class PriorityTree {
+public:
+    struct Entry {
+        qsizetype index = -1; // -1: nothing ranked
+        qint64 priority = 0;
+    };
+
+    explicit PriorityTree(qsizetype count)
+    {
+        while (m_leaves < count)
+            m_leaves *= 2;
+        m_nodes.resize(2 * static_cast<size_t>(m_leaves));
+    }
+
+    void set(qsizetype index, qint64 priority) { update(index, Entry{index, priority}); }
+    void clear(qsizetype index) { update(index, Entry{}); }
+
+    // The leftmost highest entry with from <= index < to.
+    Entry best(qsizetype from, qsizetype to) const
+    {
+        Entry left;
+        Entry right;
+        size_t l = static_cast<size_t>(from + m_leaves);
+        size_t r = static_cast<size_t>(to + m_leaves);
+        while (l < r) {
+            if (l & 1)
+                left = higher(left, m_nodes[l++]);
+            if (r & 1)
+                right = higher(m_nodes[--r], right);
+            l /= 2;
+            r /= 2;
+        }
+        return higher(left, right);
+    }
+
+private:
+    // Of two entries in text order, the higher; the left one on a tie.
+    static Entry higher(const Entry &a, const Entry &b)
+    {
+        if (a.index < 0)
+            return b;
+        if (b.index < 0)
+            return a;
+        return b.priority > a.priority ? b : a;
+    }
+
+    void update(qsizetype index, Entry entry)
+    {
+        size_t node = static_cast<size_t>(index + m_leaves);
+        m_nodes[node] = entry;
+        for (node /= 2; node >= 1; node /= 2)
+            m_nodes[node] = higher(m_nodes[2 * node], m_nodes[2 * node + 1]);
+    }
+
+    qsizetype m_leaves = 1;
+    std::vector<Entry> m_nodes;
+};
 
 } // namespace
 
@@ -61,38 +113,57 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
 {
     if (values.isEmpty() || operations.size() < values.size() - 1)
         return std::nullopt;
-    operations.resize(values.size() - 1);
+    const qsizetype count = values.size() - 1;
+    operations.resize(count);
     forms.resize(values.size());
 
-    while (values.size() > 1) {
-        // A conversion waits until everything on its left is one value; the operators after it
-        // wait for the conversion.
-        const qsizetype conversion = firstConversion(values, operations);
-        const qsizetype end = conversion < 0 ? operations.size() : conversion;
-        // With one operation left there is nothing to rank.
-        qsizetype best = 0;
-        qint64 bestPriority = end > 1 ? priorityOf(operations.at(0), nullptr) : 0;
-        for (qsizetype j = 1; j < end; ++j) {
-            bool known = false;
-            const qint64 priority = priorityOf(operations.at(j), &known);
-            if (!known)
-                continue;
-            if (bestPriority < priority) {
-                best = j;
-                bestPriority = priority;
-            }
+    // Operator i joins the value left of it with value i + 1. A combination keeps its result in
+    // the left value and retires the operator; operator i's right value stays value i + 1, and
+    // its left value is the one after the nearest waiting operator on its left (or value 0).
+    std::vector<qsizetype> previous(static_cast<size_t>(count));
+    std::vector<qsizetype> next(static_cast<size_t>(count));
+    std::vector<qint64> priorities(static_cast<size_t>(count));
+    std::vector<const QString *> ids(static_cast<size_t>(count));
+    PriorityTree ranked(count);
+    // The operators "in" whose right value is a conversion target: the first of them waits
+    // until everything on its left is one value; the operators after it wait for it.
+    std::set<qsizetype> conversions;
+    for (qsizetype i = 0; i < count; ++i) {
+        previous[i] = i - 1;
+        next[i] = i + 1;
+        bool known = false;
+        priorities[i] = priorityOf(operations.at(i), &known);
+        if (known)
+            ranked.set(i, priorities[i]);
+        ids[i] = operations.at(i).string(keys::operation);
+        if (ids[i] && *ids[i] == QLatin1String("in") && isConversionTarget(values.at(i + 1)))
+            conversions.insert(i);
+    }
+
+    qsizetype first = 0;
+    while (first < count) {
+        // The first operator always competes (with its priority, even when unknown); the
+        // others only with a known priority, and a tie goes to the leftmost.
+        const qsizetype end = conversions.empty() ? count : *conversions.begin();
+        qsizetype best = first;
+        if (first < end) {
+            const PriorityTree::Entry challenger = ranked.best(first + 1, end);
+            if (challenger.index >= 0 && challenger.priority > priorities[first])
+                best = challenger.index;
         }
 
-        const Value &lhs = values.at(best);
-        const Value &rhs = values.at(best + 1);
+        const qsizetype left = previous[best] < 0 ? 0 : previous[best] + 1;
+        const qsizetype right = best + 1;
+        const Value &lhs = values.at(left);
+        const Value &rhs = values.at(right);
         const Decimal *leftDecimal = lhs.decimal();
         const Decimal *rightDecimal = rhs.decimal();
         if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN()))
             return Value::fromDecimal(Decimal::notANumber());
 
-        const QString *id = operations.at(best).string(keys::operation);
-        const OperandForm leftForm = forms.at(best);
-        const OperandForm rightForm = forms.at(best + 1);
+        const QString *id = ids[best];
+        const OperandForm leftForm = forms.at(left);
+        const OperandForm rightForm = forms.at(right);
         // A unit written after a fraction of two plain numbers belongs to the fraction: the
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
         // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).
@@ -104,20 +175,20 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
                 return std::nullopt;
             fractionUnit = *rhs.unit();
         }
-        const Value right = fractionUnit ? rhs.without(keys::unit) : rhs;
+        const Value rightOperand = fractionUnit ? rhs.without(keys::unit) : rhs;
 
         std::optional<Value> result;
         if (id) {
             for (Operation *operation : m_operationCollection.operations(*id)) {
-                result = operation->calculate(lhs, right, context);
+                result = operation->calculate(lhs, rightOperand, context);
                 if (result)
                     break;
             }
         }
         if (!result) {
-            if (!lhs.isEmpty() && !right.isEmpty())
+            if (!lhs.isEmpty() && !rightOperand.isEmpty())
                 return std::nullopt;
-            result = right.isEmpty() ? lhs : right;
+            result = rightOperand.isEmpty() ? lhs : rightOperand;
         }
         if (fractionUnit)
             result = result->with(IsEquatable(*fractionUnit), keys::unit);
@@ -128,12 +199,29 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
             return std::nullopt;
 
         // The combined operand keeps what its text said: a negated operand stays as written.
-        forms[best] =
+        forms[left] =
             lhs.isEmpty() ? rightForm : OperandForm{false, leftForm.unreadText || rightForm.unreadText};
-        values[best] = *result;
-        values.removeAt(best + 1);
-        operations.removeAt(best);
-        forms.removeAt(best + 1);
+        values[left] = *result;
+
+        // Retire the operator; the one before it now has the result as its right value.
+        ranked.clear(best);
+        conversions.erase(best);
+        const qsizetype before = previous[best];
+        const qsizetype after = next[best];
+        if (after < count)
+            previous[after] = before;
+        if (before >= 0) {
+            next[before] = after;
+            const QString *beforeId = ids[before];
+            if (beforeId && *beforeId == QLatin1String("in")) {
+                if (isConversionTarget(values.at(left)))
+                    conversions.insert(before);
+                else
+                    conversions.erase(before);
+            }
+        } else {
+            first = after;
+        }
     }
     return values.front();
 }

@@ -87,6 +87,8 @@ public:
     void append(const AttributedTextElement &element) { m_elements.append(element); }
     // Room for `count` pieces in all, so that a builder appending them allocates once.
     void reserve(qsizetype count) { m_elements.reserve(count); }
+    // Gives back the room reserved beyond the pieces (for a text kept long).
+    void squeeze() { m_elements.squeeze(); }
 
 private:
     QList<AttributedTextElement> m_elements;

@@ -95,6 +95,8 @@ public:
     bool remove(const QString &key);
     void clear() { d.reset(); }
     void reserve(qsizetype size);
+    // Gives back the room reserved beyond the entries (for a dictionary kept long).
+    void squeeze();
 
     QStringList keys() const;
 

@@ -53,6 +53,12 @@ TEST(DictionaryTest, AgreesWithAHashAcrossItsIndexThreshold)
             dictionary.insert(key, IsEquatable(qint64{step}));
             model.insert(key, step);
         }
+        if (step % 89 == 0) {
+            // Squeezed alone and while a copy shares it; writes go on as before.
+            const Dictionary copy = step % 178 == 0 ? dictionary : Dictionary();
+            dictionary.squeeze();
+            expectSameAs(copy.isEmpty() ? dictionary : copy, model);
+        }
         if (step % 97 == 0) {
             SCOPED_TRACE(step);
             expectSameAs(dictionary, model);
