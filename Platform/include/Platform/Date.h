@@ -23,7 +23,6 @@ public:
     // Millisecond precision; an invalid QDateTime when the date is NaN or out of range.
     QDateTime toDateTime() const;
     constexpr Date addingSeconds(double seconds) const { return Date(m_seconds + seconds); }
-    constexpr double secondsSince(const Date &other) const { return m_seconds - other.m_seconds; }
 
     constexpr bool operator==(const Date &other) const { return m_seconds == other.m_seconds; }
     constexpr bool operator<(const Date &other) const { return m_seconds < other.m_seconds; }

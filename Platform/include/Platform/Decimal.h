@@ -61,8 +61,6 @@ public:
     static Decimal one() { return Decimal(std::int64_t{1}); }
     static Decimal notANumber();
 
-    // Exact for every 64-bit integer.
-    static Decimal fromInt64(std::int64_t value) { return Decimal(value); }
     static Decimal fromUInt64(std::uint64_t value);
     // The shortest decimal text that reads back as the same double (0.1 is 0.1, 1e20 is 1e20).
     // NaN, infinities and doubles above the range give NaN; below 10^-111 the exponent floor

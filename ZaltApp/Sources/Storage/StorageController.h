@@ -42,7 +42,6 @@ public:
 
     // Set once before start-up.
     docstash::Docstash *docstash() const { return m_docstash.get(); }
-    const std::shared_ptr<docstash::Docstash> &sharedDocstash() const { return m_docstash; }
     void setDocstash(std::shared_ptr<docstash::Docstash> docstash);
 
     // Saves `text` into the current entry; the store writes only when the text differs from its

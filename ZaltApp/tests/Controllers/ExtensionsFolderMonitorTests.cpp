@@ -21,18 +21,21 @@ protected:
 
     QString folder() const { return temp.filePath(QStringLiteral("store/extensions")); }
 
-    // Waits for a report, then a little longer, so that trailing events of the same change are
-    // counted too.
+    // The kernel queues a change's file-system events before the call that made the change
+    // returns, so delivering what is pending delivers every event of the changes made so far.
+    //
+    // Waits for a report, then delivers the trailing events of the same change, so that they are
+    // not taken for the next change's.
     static bool reported(QSignalSpy &spy)
     {
         const bool any = spy.count() > 0 || spy.wait(5000);
-        QTest::qWait(100);
+        apptest::processEvents();
         return any;
     }
-    // True when no report arrives within a short while.
+    // True when the changes made so far brought no report.
     static bool quiet(QSignalSpy &spy)
     {
-        QTest::qWait(300);
+        apptest::processEvents();
         return spy.isEmpty();
     }
 

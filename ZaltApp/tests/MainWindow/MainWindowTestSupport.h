@@ -73,7 +73,8 @@ inline void dragInWindow(QWidget &window, QPoint from, QPoint delta)
     const QPoint globalEnd = window.mapToGlobal(from + delta);
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     QTest::mouseMove(handle, from + delta);
-    QTest::qWait(10);
+    // A move of the window reaches it as a queued geometry change.
+    apptest::processEvents();
     QTest::mouseRelease(handle, Qt::LeftButton, {}, window.mapFromGlobal(globalEnd));
 }
 

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -125,7 +127,8 @@ TEST_F(WindowContentViews, ContainerFadesWhenThePointerLeavesAndComesBack)
     // A container that never fades, as the main window's bars are.
     container->setInactiveAlpha(1.0);
     QTest::mouseMove(window.windowHandle(), QPoint(150, 150));
-    QTest::qWait(20);
+    apptest::processEvents();
+    EXPECT_EQ(targetAlphaValue(container), 1.0);
     EXPECT_EQ(alphaValue(container), 1.0);
 }
 
@@ -156,8 +159,10 @@ TEST_F(WindowContentViews, FadesEndAtTheirTargetAndAnewFadeReplacesARunningOne)
     zaltapp::fadeAlphaValue(&widget, 1.0, 50ms);
     EXPECT_EQ(targetAlphaValue(&widget), 1.0);
     EXPECT_TRUE(waitUntil([&] { return alphaValue(&widget) == 1.0; }));
-    QTest::qWait(250);
-    EXPECT_EQ(alphaValue(&widget), 1.0) << "the replaced fade must not finish later";
+    const QList<QPropertyAnimation *> fades = widget.findChildren<QPropertyAnimation *>();
+    EXPECT_TRUE(std::ranges::none_of(fades, [](const QPropertyAnimation *fade) {
+        return fade->state() == QAbstractAnimation::Running;
+    })) << "the replaced fade must not finish later";
 
     zaltapp::setAlphaValue(&widget, 0.25);
     EXPECT_EQ(alphaValue(&widget), 0.25);

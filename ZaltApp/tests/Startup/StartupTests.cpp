@@ -125,8 +125,12 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped)
         socket.waitForBytesWritten(2000);
         socket.disconnectFromServer();
     }
-    QTest::qWait(300);
-    EXPECT_TRUE(spy.isEmpty());
+    // A well-formed message sent last: once it has arrived, the ones before it are in too.
+    ASSERT_TRUE(InstanceChannel::sendToRunningInstance(name(), {QStringLiteral("Zalt"), QStringLiteral("last")}));
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
+    apptest::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.first().first().toStringList(), QStringList({QStringLiteral("Zalt"), QStringLiteral("last")}));
 }
 
 } // namespace

@@ -149,30 +149,18 @@ void Calculator::initialize()
     std::lock_guard lock(m_engineLock);
     m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
-    Measurer measurer(QStringLiteral("Calculator initialization"));
-    const struct {
-        const char *title;
-        void (Calculator::*step)();
-    } steps[] = {
-        {"operators", &Calculator::operators},
-        {"operations", &Calculator::operations},
-        {"initializeExtractors", &Calculator::initializeExtractors},
-        {"initializeEvaluators", &Calculator::initializeEvaluators},
-        {"initializeFormatters", &Calculator::initializeFormatters},
-        {"initializeUnits", &Calculator::initializeUnits},
-        {"initializeFunctions", &Calculator::initializeFunctions},
-        {"initializeCurrency", &Calculator::initializeCurrency},
-        {"initializeDates", &Calculator::initializeDates},
-        {"initializeScales", &Calculator::initializeScales},
-        {"initializeConstants", &Calculator::initializeConstants},
-        {"initializeCss", &Calculator::initializeCss},
-    };
-    for (const auto &step : steps) {
-        QElapsedTimer timer;
-        timer.start();
-        (this->*step.step)();
-        measurer.record(QString::fromLatin1(step.title), static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
+    operators();
+    operations();
+    initializeExtractors();
+    initializeEvaluators();
+    initializeFormatters();
+    initializeUnits();
+    initializeFunctions();
+    initializeCurrency();
+    initializeDates();
+    initializeScales();
+    initializeConstants();
+    initializeCss();
     stringRangeDetector().setSimplifiedWordRangesDetection(false);
     m_context->setDelegate(weak_from_this());
 }

@@ -112,7 +112,6 @@ public:
     std::recursive_mutex &engineLock() const { return m_engineLock; }
     // The global context; never replaced. Written under the engine-wide lock.
     Context &context() const { return *m_context; }
-    const ContextPtr &contextPtr() const { return m_context; }
 
     // Told of changes of the global context, on the thread that made them. Set and cleared from
     // any thread: once a clearing call returns, the old delegate is not called again.
@@ -123,7 +122,6 @@ public:
     void setExtraFunctionalityInitialized(bool value) { m_extraFunctionalityInitialized = value; }
     // Written by the crypto-currency installer under the engine-wide lock.
     bool cryptoInitialized() const { return m_cryptoInitialized; }
-    void setCryptoInitialized(bool value) { m_cryptoInitialized = value; }
 
     // Where "now" and the local time zone come from.
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
@@ -302,18 +300,15 @@ private:
     std::vector<ValueFormatter *> m_sortedFormatters;
 };
 
-// Times named steps; finish() writes one info line to the engine log.
+// Times a named piece of work from its creation; finish() writes one info line to the engine log.
 class Measurer {
 public:
     explicit Measurer(QString name);
-    void record(const QString &title, double seconds) { m_info.insert(title, seconds); }
-    const QHash<QString, double> &info() const { return m_info; }
     // "Measure <name>: <seconds since creation>" at info level.
     void finish() const;
 
 private:
     QString m_name;
-    QHash<QString, double> m_info;
     QElapsedTimer m_initTime;
 };
 

@@ -40,7 +40,6 @@ public:
     SortedList() = default;
 
     const std::vector<SortedListEntry<T>> &entries() const { return m_entries; }
-    void setEntries(std::vector<SortedListEntry<T>> entries) { m_entries = std::move(entries); }
 
     // Appends an entry; the same item or name may be added any number of times.
     void add(T item, qint64 order, std::optional<QString> name = std::nullopt)

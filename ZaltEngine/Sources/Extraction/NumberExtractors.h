@@ -109,7 +109,6 @@ public:
     const QStringList &binaryPhrases() const { return m_binaryPhrases.phrases(); }
     const QStringList &octalPhrases() const { return m_octalPhrases.phrases(); }
     const QStringList &hexPhrases() const { return m_hexPhrases.phrases(); }
-    const QStringList &scientificPhrases() const { return m_scientificPhrases.phrases(); }
 
 private:
     StringExtractor &m_stringExtractor;

@@ -39,7 +39,6 @@ public:
     const std::optional<QString> &format() const { return m_format; }
     void setFormat(std::optional<QString> format) { m_format = std::move(format); }
     bool isSiUnit() const { return m_isSiUnit; }
-    void setSiUnit(bool isSi) { m_isSiUnit = isSi; }
     const std::optional<QString> &internationalSymbol() const { return m_internationalSymbol; }
     void setInternationalSymbol(std::optional<QString> symbol) { m_internationalSymbol = std::move(symbol); }
     const std::optional<QString> &localizedSymbol() const { return m_localizedSymbol; }

@@ -261,15 +261,10 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
 
 void Calculator::initializeUnits()
 {
-    Measurer measurer(QStringLiteral("Units initialization"));
-    QElapsedTimer timer;
-    timer.start();
     makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
         addUnits(group.units);
         for (const auto &[phrase, unitId] : group.extraPhrases)
             unitManager().phraseDetector().add(phrase, unitId, false);
-        measurer.record(group.name, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        timer.restart();
     });
 }
 

@@ -60,11 +60,6 @@ protected:
             },
             interval);
     }
-    // Runs the event loop for `ms` milliseconds: for checking that nothing more happens.
-    void idle(int ms)
-    {
-        loop->runUntil([] { return false; }, ms);
-    }
 
     std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
     LogCapture log{loop};
@@ -120,7 +115,7 @@ TEST_F(PeriodicFileLoaderTest, FirstRunHandsOverNothingThenTheDownloadedFile)
               QStringList{QStringLiteral("Download finished for ") + address});
     EXPECT_EQ(log.count(QStringLiteral("Processing data for ") + address), 2);
     // Exactly one hand-over per finished download.
-    idle(100);
+    settle();
     EXPECT_EQ(handed.size(), 2);
 }
 
@@ -154,10 +149,11 @@ TEST_F(PeriodicFileLoaderTest, DownloadsAgainEveryIntervalUntilStopped)
     EXPECT_FALSE(loader->url());
     EXPECT_FALSE(loader->currentCacheUrl());
     // A download that was under way may still log its outcome; nothing starts after it.
-    idle(150);
+    ASSERT_TRUE(loop->runUntil([&] { return downloadsEnded(log); }));
     const int requestsAfterStop = requests();
     const qsizetype handedAfterStop = handed.size();
-    idle(300);
+    settle();
+    EXPECT_TRUE(downloadsEnded(log));
     EXPECT_EQ(requests(), requestsAfterStop);
     EXPECT_EQ(handed.size(), handedAfterStop);
 }
@@ -212,7 +208,8 @@ TEST_F(PeriodicFileLoaderTest, StoppedRightAfterStartingItHandsNothingOverAndNev
     start(0.05);
     loader->stop();
     ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
-    idle(300);
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("Started download")), 1);
     EXPECT_EQ(server->totalRequests(), 1);
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_FALSE(loader->hasTimer());
@@ -220,7 +217,9 @@ TEST_F(PeriodicFileLoaderTest, StoppedRightAfterStartingItHandsNothingOverAndNev
     // Stopped is for good.
     loader->start(
         feedUrl(), [this](const std::optional<QByteArray> &data) { handed.append(data); }, 0.05);
-    idle(200);
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("Started download")), 1);
+    EXPECT_FALSE(loader->hasTimer());
     EXPECT_EQ(server->totalRequests(), 1);
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_FALSE(loader->url());
@@ -233,7 +232,7 @@ TEST_F(PeriodicFileLoaderTest, ADownloadUnderWayWhenStoppedIsLoggedButHandedToNo
     ASSERT_TRUE(loop->runUntil([&] { return requests() == 1 && handed.size() == 1; }));
     loader->stop();
     ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
-    idle(100);
+    settle();
     EXPECT_EQ(handed, (QList<std::optional<QByteArray>>{std::nullopt}));
 }
 
@@ -249,8 +248,8 @@ TEST_F(PeriodicFileLoaderTest, StoppedFromAnotherThreadWhileStartingOnAnother)
             url, [](const std::optional<QByteArray> &) {}, 0.05);
         shared->stop();
     });
-    QThreadPool::globalInstance()->waitForDone();
-    idle(300);
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("Started download")), 0);
     EXPECT_EQ(server->totalRequests(), 0);
     EXPECT_FALSE(loader->hasTimer());
 }

@@ -88,10 +88,6 @@ protected:
         const auto run = calculator.calculate(line, std::make_shared<Context>());
         return run.lines.value(0).formattedValue.regular().value_or(QStringLiteral("-"));
     }
-    void idle(int ms)
-    {
-        loop->runUntil([] { return false; }, ms);
-    }
 
     std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
     LogCapture log{loop};
@@ -164,8 +160,7 @@ TEST_F(RatesLoadingTest, AFeedThatIsNoRatesFileInstallsNothing)
     ASSERT_TRUE(served.write(QStringLiteral("rates.json"), "<html>maintenance</html>"));
     const std::shared_ptr<Calculator> calculator = build(feeds());
     ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) >= 1; }));
-    QThreadPool::globalInstance()->waitForDone();
-    idle(100);
+    settle();
     EXPECT_EQ(delegate->contextUpdates.load(), 0);
     EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QStringLiteral("-"));
 }
@@ -319,13 +314,17 @@ TEST_F(RatesLoadingTest, StoppingTheCalculatorStopsBothFeedsForGood)
     calculator->stop();
     EXPECT_TRUE(calculator->currencyRatesLoader().fileLoader()->isStopped());
     EXPECT_TRUE(calculator->cryptoRatesLoader().fileLoader()->isStopped());
-    idle(150);
+    // Downloads under way may still log their outcome; nothing starts after them.
+    ASSERT_TRUE(loop->runUntil([&] { return downloadsEnded(log); }));
     const int requests = server->totalRequests();
-    idle(300);
+    settle();
+    EXPECT_TRUE(downloadsEnded(log));
     EXPECT_EQ(server->totalRequests(), requests);
     // Nor does anything start again.
+    const int started = log.count(QStringLiteral("Started download"));
     calculator->startCryptoRates();
-    idle(150);
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("Started download")), started);
     EXPECT_EQ(server->totalRequests(), requests);
 }
 
@@ -333,7 +332,8 @@ TEST_F(RatesLoadingTest, WithoutAddressesNothingIsFetched)
 {
     const std::shared_ptr<Calculator> calculator = build(RatesFeedSettings());
     calculator->startCryptoRates();
-    idle(200);
+    settle();
+    EXPECT_EQ(log.count(QStringLiteral("Started download")), 0);
     EXPECT_EQ(server->totalRequests(), 0);
     EXPECT_EQ(log.count(QStringLiteral("No address set for the currency rates feed")), 1);
 }
@@ -372,7 +372,8 @@ TEST_F(EngineRatesTest, ExtraFunctionalityStartsTheCryptoFeedOncePerCalculator)
     engine.activateExtraFunctionality();
     engine.activateExtraFunctionality();
     ASSERT_TRUE(loop->runUntil([&] { return engineDelegate.count(QStringLiteral("updated")) == 1; }));
-    idle(100);
+    settle();
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("Started download")).filter(kCoinsPath).size(), 1);
     EXPECT_EQ(server->requestCount(kCoinsPath), 1);
 
     // A new worker: the old calculator's feeds stop, the new one needs its own activation.

@@ -6,8 +6,10 @@
 #include "Calculator.h"
 #include "MainThread.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <mutex>
 
@@ -44,6 +46,24 @@ private:
     QStringList m_lines;
     QtMessageHandler m_previous = nullptr;
 };
+
+// Runs what is queued on the global thread pool and the main thread, and what that queues in
+// turn. Afterwards only a download under way can still change anything, so a check that nothing
+// more happens needs no waiting.
+inline void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every download the log shows started has logged its outcome.
+inline bool downloadsEnded(const LogCapture &log)
+{
+    return log.count(QStringLiteral("Started download")) ==
+           log.count(QStringLiteral("Download finished")) + log.count(QStringLiteral("Failed to download"));
+}
 
 // Counts what a calculator tells its delegate; wakes the loop after each report.
 class CountingDelegate final : public zalt::CalculatorDelegate {

@@ -104,18 +104,6 @@ void ResultView::setText(std::optional<QString> text)
     update();
 }
 
-void ResultView::setShowBaseline(bool show)
-{
-    m_showBaseline = show;
-    update();
-}
-
-void ResultView::setShowMidline(bool show)
-{
-    m_showMidline = show;
-    update();
-}
-
 void ResultView::setTextSizeCache(std::shared_ptr<TextSizeCache> cache)
 {
     if (cache)
@@ -190,16 +178,6 @@ void ResultView::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(textColor);
     painter.drawText(QPointF(m_padding.width(), m_baselineY), m_text.value_or(QString()));
-    if (m_showBaseline || m_showMidline) {
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::red, 1));
-        if (m_showBaseline)
-            painter.drawLine(QPointF(0, m_baselineY), QPointF(width(), m_baselineY));
-        if (m_showMidline) {
-            const qreal y = m_baselineY - QFontMetricsF(m_font).capHeight() * 0.5;
-            painter.drawLine(QPointF(0, y), QPointF(width(), y));
-        }
-    }
 }
 
 void ResultView::trackPointer(QPointF position)

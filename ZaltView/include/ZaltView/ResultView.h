@@ -87,11 +87,6 @@ public:
     // Stored for the owner; never drawn or measured.
     const std::optional<QString> &prefix() const { return m_prefix; }
     void setPrefix(std::optional<QString> prefix) { m_prefix = std::move(prefix); }
-    // Debugging aids: a red line on the baseline, and on the middle of the capital letters.
-    bool showBaseline() const { return m_showBaseline; }
-    void setShowBaseline(bool show);
-    bool showMidline() const { return m_showMidline; }
-    void setShowMidline(bool show);
     // Sizes measured with this view's font; the owner may share one cache between views of one font
     // and must empty it when it changes their font.
     const std::shared_ptr<TextSizeCache> &textSizeCache() const { return m_textSizeCache; }
@@ -142,8 +137,6 @@ private:
     qreal m_overBackgroundRadius = 3;
     std::optional<QString> m_text;
     std::optional<QString> m_prefix;
-    bool m_showBaseline = false;
-    bool m_showMidline = false;
     std::shared_ptr<TextSizeCache> m_textSizeCache;
     ResultViewMouseState m_mouseState;
 };

@@ -1,3 +1,0 @@
-#include "Platform/Log.h"
-
-Q_LOGGING_CATEGORY(lcPlatform, "zalt.platform")
