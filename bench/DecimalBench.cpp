@@ -5,6 +5,7 @@
 #include "Platform/Decimal.h"
 
 #include <QString>
+
 #include <benchmark/benchmark.h>
 
 namespace {

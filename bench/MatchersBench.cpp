@@ -6,9 +6,11 @@
 #include "CacheManager.h"
 #include "Calculator.h"
 #include "PatternTrees.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <benchmark/benchmark.h>
+
 #include <mutex>
 
 using namespace zalt;

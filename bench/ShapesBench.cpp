@@ -34,7 +34,9 @@ void BM_ShapeLongSumLine(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeLongSumLine)
     ->ArgName("chars")
-    ->Apply([](benchmark::internal::Benchmark *b) { sizes(b, {2500, 5000, 10000}, {100000}); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        sizes(b, {2500, 5000, 10000}, {100000});
+    })
     ->Unit(benchmark::kMillisecond);
 
 // "v0 = 1", "v1 = v0 + 1", …, the argument's number of lines.
@@ -47,7 +49,9 @@ void BM_ShapeVariableChain(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeVariableChain)
     ->ArgName("lines")
-    ->Apply([](benchmark::internal::Benchmark *b) { sizes(b, {250, 500}, {4000, 10000}); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        sizes(b, {250, 500}, {4000, 10000});
+    })
     ->Unit(benchmark::kMillisecond);
 
 // n lines "1", then n lines "sum" (each sums every line above it in the block).
@@ -62,7 +66,9 @@ void BM_ShapeOnesThenSums(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeOnesThenSums)
     ->ArgName("n")
-    ->Apply([](benchmark::internal::Benchmark *b) { sizes(b, {100, 200}, {1000}); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        sizes(b, {100, 200}, {1000});
+    })
     ->Unit(benchmark::kMillisecond);
 
 // n pairs of lines "1e38" and "sum": large numbers whose running sums leave the 38 digits.
@@ -75,7 +81,9 @@ void BM_ShapeLargeAndSumAlternating(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeLargeAndSumAlternating)
     ->ArgName("n")
-    ->Apply([](benchmark::internal::Benchmark *b) { sizes(b, {100, 200}, {1000}); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        sizes(b, {100, 200}, {1000});
+    })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

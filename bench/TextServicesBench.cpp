@@ -4,6 +4,7 @@
 #include "Core/StringRangeDetector.h"
 
 #include <QFile>
+
 #include <benchmark/benchmark.h>
 
 namespace {

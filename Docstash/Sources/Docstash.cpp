@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
+
 #include <utility>
 
 namespace docstash {

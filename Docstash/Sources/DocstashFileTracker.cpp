@@ -1,13 +1,15 @@
 #include "DocstashFileTracker.h"
 
-#include "Docstash/StorageFolder.h"
 #include "DocstashLog.h"
+
+#include "Docstash/StorageFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
 #include <sys/vfs.h>
 
 namespace docstash {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EntryFile.h"
+
 #include "Platform/Date.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QTimer>
+
 #include <chrono>
 #include <memory>
 #include <optional>

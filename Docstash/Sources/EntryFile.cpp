@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+
 #include <sys/stat.h>
 
 namespace docstash::entryfile {

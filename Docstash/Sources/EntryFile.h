@@ -3,6 +3,7 @@
 #include "Platform/Date.h"
 
 #include <QString>
+
 #include <optional>
 
 namespace docstash::entryfile {

@@ -1,5 +1,6 @@
-#include "Docstash/DocstashPresenter.h"
 #include "DocstashTestSupport.h"
+
+#include "Docstash/DocstashPresenter.h"
 
 #include <gtest/gtest.h>
 

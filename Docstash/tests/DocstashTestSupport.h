@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThread>
+
 #include <ostream>
 
 // Readable QString values in failure messages.

@@ -1,6 +1,7 @@
+#include "DocstashTestSupport.h"
+
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
-#include "DocstashTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,7 +14,9 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
+
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 using docstash::Docstash;

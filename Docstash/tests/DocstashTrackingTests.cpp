@@ -2,8 +2,9 @@
 // into it. Every test has a second writer working on the folder directly and waits for the store's
 // reports as conditions of the event loop.
 
-#include "Docstash/Docstash.h"
 #include "DocstashTestSupport.h"
+
+#include "Docstash/Docstash.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using docstash::Docstash;

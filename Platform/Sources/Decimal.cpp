@@ -2,8 +2,9 @@
 
 #include "DecimalCore.h"
 
-#include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>

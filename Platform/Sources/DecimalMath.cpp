@@ -5,6 +5,7 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <exception>

@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
+
 #include <algorithm>
 #include <memory>
 
@@ -63,7 +64,8 @@ QObject *managerParent()
 } // namespace
 
 HttpClient::HttpClient()
-    : m_manager(new QNetworkAccessManager(managerParent())), m_alive(std::make_shared<std::atomic<bool>>(true))
+    : m_manager(new QNetworkAccessManager(managerParent())),
+      m_alive(std::make_shared<std::atomic<bool>>(true))
 {
 }
 
@@ -144,25 +146,25 @@ void HttpClient::get(const QUrl &url, qint64 maxBytes, ReplyCompletion completio
                              reply->abort();
                          }
                      });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, limit, tooLarge, alive = m_alive, completion = std::move(completion)] {
-                         reply->deleteLater();
-                         if (!*alive || !completion)
-                             return;
-                         Reply result;
-                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         if (*tooLarge)
-                             result.error = QStringLiteral("the reply is larger than %1 bytes").arg(limit);
-                         else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-                             result.error = QStringLiteral("HTTP status %1 (%2)")
-                                                .arg(status.toInt())
-                                                .arg(reply->errorString());
-                         else if (reply->error() != QNetworkReply::NoError)
-                             result.error = reply->errorString();
-                         else
-                             result.body = reply->readAll();
-                         completion(result);
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [reply, limit, tooLarge, alive = m_alive, completion = std::move(completion)] {
+            reply->deleteLater();
+            if (!*alive || !completion)
+                return;
+            Reply result;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (*tooLarge)
+                result.error = QStringLiteral("the reply is larger than %1 bytes").arg(limit);
+            else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+                result.error =
+                    QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString());
+            else if (reply->error() != QNetworkReply::NoError)
+                result.error = reply->errorString();
+            else
+                result.body = reply->readAll();
+            completion(result);
+        });
 }
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #include "Platform/DecimalMath.h"
 
 #include <QString>
+
 #include <boost/multiprecision/cpp_int.hpp>
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <random>
 #include <string>
 

@@ -1,10 +1,12 @@
 #include "Platform/Decimal.h"
 
 #include <QString>
+
 #include <boost/multiprecision/cpp_int.hpp>
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>

@@ -2,6 +2,7 @@
 #include "Platform/DelegatePointer.h"
 
 #include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <memory>

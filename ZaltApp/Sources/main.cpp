@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
-    QApplication::setQuitOnLastWindowClosed(zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    QApplication::setQuitOnLastWindowClosed(
+        zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     // A logout, `kill` or Ctrl+C quits through the event loop, so termination saves; and the program
     // ends soon after whatever it is busy with. Made first, so that a signal early in the start is

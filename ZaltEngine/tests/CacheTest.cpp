@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+
 #include <gtest/gtest.h>
+
 #include <thread>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "TestPrinters.h"
 
 #include <gtest/gtest.h>
+
 #include <thread>
 #include <vector>
 

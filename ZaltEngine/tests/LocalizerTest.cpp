@@ -2,6 +2,7 @@
 
 #include "StringsTable.h"
 #include "TestPrinters.h"
+
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

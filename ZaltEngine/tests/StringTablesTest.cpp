@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

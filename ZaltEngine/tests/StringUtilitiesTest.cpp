@@ -3,6 +3,7 @@
 #include "TestPrinters.h"
 
 #include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

@@ -4,6 +4,7 @@
 #include "ZaltEngine/TextRange.h"
 
 #include <QString>
+
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)

@@ -2,10 +2,12 @@
 #include "ApplicationLauncher.h"
 
 #include "WidgetTestSupport.h"
+
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 using zaltextension::ApplicationLauncher;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 using zaltextension::Button;

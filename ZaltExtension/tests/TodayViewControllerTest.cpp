@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "WidgetEngineDelegate.h"
 #include "WidgetTestSupport.h"
+
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
@@ -13,6 +14,7 @@
 #include <QRect>
 #include <QSettings>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 using zaltextension::Button;

@@ -3,6 +3,7 @@
 #include "WidgetEngineDelegate.h"
 
 #include "WidgetTestSupport.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 

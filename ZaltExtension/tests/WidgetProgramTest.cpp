@@ -1,6 +1,7 @@
 // The widget program itself, started as a desktop starts it: its text is saved a moment after it
 // changes, and a logout, `kill` or Ctrl+C saves it before the program ends.
 #include "WidgetTestSupport.h"
+
 #include "support/TempFolder.h"
 
 #include <QProcess>

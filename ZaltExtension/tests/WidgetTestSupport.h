@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+
 #include <functional>
 
 namespace widgettest {

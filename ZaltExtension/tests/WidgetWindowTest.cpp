@@ -3,11 +3,13 @@
 
 #include "TodayViewController.h"
 #include "WidgetTestSupport.h"
+
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CleanFrameView.h"
 #include "support/TempFolder.h"
 
 #include <QSettings>
+
 #include <gtest/gtest.h>
 
 using zaltextension::TodayViewController;

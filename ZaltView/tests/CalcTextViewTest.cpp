@@ -3,6 +3,7 @@
 #include "ZaltView/CalcTextView.h"
 
 #include "ViewTestSupport.h"
+
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 

@@ -2,6 +2,7 @@
 // is where lost, doubled or shifted lines and pages of pictures show; and drawn into an image for
 // what only the ink shows (the separator, colours).
 #include "ViewTestSupport.h"
+
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include <QFile>
@@ -97,8 +98,10 @@ public:
                 ++page;
             } else if (xml.name() == QLatin1String("word")) {
                 const QXmlStreamAttributes a = xml.attributes();
-                const QPointF topLeft(a.value(QStringLiteral("xMin")).toDouble(), a.value(QStringLiteral("yMin")).toDouble());
-                const QPointF bottomRight(a.value(QStringLiteral("xMax")).toDouble(), a.value(QStringLiteral("yMax")).toDouble());
+                const QPointF topLeft(a.value(QStringLiteral("xMin")).toDouble(),
+                                      a.value(QStringLiteral("yMin")).toDouble());
+                const QPointF bottomRight(a.value(QStringLiteral("xMax")).toDouble(),
+                                          a.value(QStringLiteral("yMax")).toDouble());
                 words.append({xml.readElementText(), page, QRectF(topLeft, bottomRight)});
             }
         }
@@ -167,7 +170,8 @@ TEST(CalculatorPrint, EveryLineAndResultIsPrintedOnceAsTextBesideEachOther)
     EXPECT_EQ(results.size(), 300);
     // A line that does not wrap has its result on the same printed row.
     for (const QString &row : text.split(u'\n')) {
-        const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("^\\s*L(\\d+) \\+ \\1\\s+R(\\d+)\\s*$")).match(row);
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^\\s*L(\\d+) \\+ \\1\\s+R(\\d+)\\s*$")).match(row);
         if (line.hasMatch()) {
             EXPECT_EQ(line.captured(1), line.captured(2)) << row.toStdString();
         }
@@ -243,7 +247,8 @@ TEST(CalculatorPrint, AResultTooWideForItsColumnLosesItsStartToAnEllipsis)
     EXPECT_FALSE(text.contains(QStringLiteral("111,222")));
     for (const PdfWord &word : pdf.words()) {
         if (word.text.contains(u'…') || word.text == QLatin1String("kg")) {
-            EXPECT_GE(word.box.left(), printable.right() - view->resultPanelWidth() - 1) << word.text.toStdString();
+            EXPECT_GE(word.box.left(), printable.right() - view->resultPanelWidth() - 1)
+                << word.text.toStdString();
         }
     }
 }

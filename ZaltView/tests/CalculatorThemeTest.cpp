@@ -1,7 +1,8 @@
 // Hexadecimal colours and the four themes.
+#include "ZaltView/CalculatorTheme.h"
+
 #include "ViewTestSupport.h"
 
-#include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/HexColor.h"
 
 using namespace zaltview;
@@ -92,10 +93,10 @@ TEST(CalculatorTheme, PrintThemeIsAllBlack)
 {
     const CalculatorTheme t = CalculatorTheme::printTheme();
     for (const QColor &colour :
-         {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor, t.variableColor,
-          t.variableAssignmentColor, t.operationColor, t.operationSymbolColor, t.functionColor, t.separatorColor,
-          t.selectionBackgroundColor, t.insertionPointColor, t.resultColor, t.resultOverColor,
-          t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
+         {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor,
+          t.variableColor, t.variableAssignmentColor, t.operationColor, t.operationSymbolColor,
+          t.functionColor, t.separatorColor, t.selectionBackgroundColor, t.insertionPointColor, t.resultColor,
+          t.resultOverColor, t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
         EXPECT_EQ(colour, QColor(Qt::black));
 }
 

@@ -1,6 +1,7 @@
 // The calculator view's editing commands: reached from the keyboard, from its context menu and from
 // a window's menu, each enabled only when it can act.
 #include "ZaltView/CalculatorViewActions.h"
+
 #include "ViewTestSupport.h"
 
 #include <QAction>
@@ -38,7 +39,8 @@ protected:
     QMenu *openContextMenu() const
     {
         QWidget *viewport = view->calcTextView()->viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                viewport->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(viewport, &event);
         viewtest::processEvents();
         return view->findChild<QMenu *>(QStringLiteral("calculatorContextMenu"));
@@ -123,22 +125,25 @@ TEST_F(CalculatorViewActionsTest, EachCommandIsEnabledOnlyWhenItCanAct)
         QList<QAction *> enabled;
     };
     CalculatorViewActions &a = actions();
-    const QList<QAction *> all{a.undoAction(),       a.redoAction(),    a.cutAction(),         a.copyAction(),
-                               a.pasteAction(),      a.selectAllAction(), a.copyResultAction(),
-                               a.copyAllAction(),    a.parenthesesAction(), a.deleteAllAction()};
+    const QList<QAction *> all{a.undoAction(),       a.redoAction(),    a.cutAction(),
+                               a.copyAction(),       a.pasteAction(),   a.selectAllAction(),
+                               a.copyResultAction(), a.copyAllAction(), a.parenthesesAction(),
+                               a.deleteAllAction()};
     const Row rows[] = {
         {"a line with a result, nothing typed yet",
          [&] {
              QGuiApplication::clipboard()->clear();
              view->setCursorLocation(2);
          },
-         {a.selectAllAction(), a.copyResultAction(), a.copyAllAction(), a.parenthesesAction(), a.deleteAllAction()}},
+         {a.selectAllAction(), a.copyResultAction(), a.copyAllAction(), a.parenthesesAction(),
+          a.deleteAllAction()}},
         {"a comment line, something on the clipboard",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("4"));
              view->setCursorLocation(12);
          },
-         {a.pasteAction(), a.selectAllAction(), a.copyAllAction(), a.parenthesesAction(), a.deleteAllAction()}},
+         {a.pasteAction(), a.selectAllAction(), a.copyAllAction(), a.parenthesesAction(),
+          a.deleteAllAction()}},
         {"a selection after typing",
          [&] {
              QGuiApplication::clipboard()->clear();

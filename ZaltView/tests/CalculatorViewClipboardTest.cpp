@@ -1,6 +1,7 @@
 // The calculator view and the clipboard: the text with its results, the caret's result, copying
 // and cutting a selection, pasting cleaned text or a single value.
 #include "ViewTestSupport.h"
+
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QClipboard>

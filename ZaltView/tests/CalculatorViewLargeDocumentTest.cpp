@@ -2,6 +2,7 @@
 // screen, and a long text goes into the editor a part at a time while the view stands for all of
 // it. (Speed and memory are measured in bench/views, not here.)
 #include "ViewTestSupport.h"
+
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -212,8 +213,8 @@ TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWher
     const QColor plain = view->theme()->textColor;
     const QColor number = view->theme()->numberColor;
     view->setText(QStringLiteral("12"));
-    view->applyFormat(viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName),
-                      {0, 2});
+    view->applyFormat(
+        viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 2});
     ASSERT_EQ(storage->foregroundColor(1), number);
 
     // A typed character takes the colour before it until the line is formatted; pasted lines are
@@ -240,7 +241,8 @@ TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWher
     EXPECT_LE(layout()->laidOutBlockCount(), laidOut + 2);
     scrollBar()->setValue(scrollBar()->maximum() / 2);
     viewtest::processEvents();
-    const QTextBlock seen = view->calcTextView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
+    const QTextBlock seen =
+        view->calcTextView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
     EXPECT_EQ(storage->foregroundColor(seen.position()), number);
 }
 

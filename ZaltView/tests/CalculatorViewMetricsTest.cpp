@@ -1,7 +1,8 @@
 // The calculator view's metrics: width tiers and fixed font sizes, the results column's bounds,
 // batched refreshes, the derived layout, the separator's visibility and its drag.
-#include "Calculator/TextFormatter.h"
 #include "ViewTestSupport.h"
+
+#include "Calculator/TextFormatter.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QEnterEvent>

@@ -1,8 +1,9 @@
 // The calculator view's edit flow: reported ranges, one result label per paragraph, results,
 // formatting and themes.
+#include "ViewTestSupport.h"
+
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
-#include "ViewTestSupport.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QCursor>
@@ -68,11 +69,16 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
         std::function<void()> apply;
     } rows[] = {
         {"set", [&] { view->setText(QStringLiteral("1+1\n2*3\nx = 4")); }},
-        {"type in a line", [&] { view->setCursorLocation(2); view->insertText(QStringLiteral("00")); }},
+        {"type in a line",
+         [&] {
+             view->setCursorLocation(2);
+             view->insertText(QStringLiteral("00"));
+         }},
         {"break a line", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_Return); }},
         {"paste lines with no-break spaces",
          [&] { view->insertText(QStringLiteral("5\u00A0kg\n\n7\u00A0=\u00A07")); }},
-        {"delete across lines", [&] {
+        {"delete across lines",
+         [&] {
              view->setSelectedRange({1, 9});
              view->deleteBackward();
          }},
@@ -80,7 +86,11 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
         {"redo", [&] { view->calcTextView()->redo(); }},
         {"delete all", [&] { view->deleteAll(); }},
         {"undo delete all", [&] { view->calcTextView()->undo(); }},
-        {"parentheses", [&] { view->setCursorLocation(0); view->calcTextView()->surroundWithParentheses(); }},
+        {"parentheses",
+         [&] {
+             view->setCursorLocation(0);
+             view->calcTextView()->surroundWithParentheses();
+         }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edit);

@@ -1,7 +1,8 @@
 // The text that crosses the clipboard: text with results, its cleaning, and the unit-value item.
+#include "ZaltView/PasteboardFormats.h"
+
 #include "ViewTestSupport.h"
 
-#include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/TextValuePasteboardItem.h"
 
 #include <QClipboard>
@@ -28,14 +29,20 @@ TEST(StringForPasteboard, PlacesResultsByTheLineFeedsInTheSelection)
 {
     const QString text = QStringLiteral("1+1\n2*3");
     const QList<PasteboardRow> rows = {
-        {"whole text: a final line feed after the last result", text, {0, 7}, {"2", "6"},
+        {"whole text: a final line feed after the last result",
+         text,
+         {0, 7},
+         {"2", "6"},
          "1+1" + sep + "2\n2*3" + sep + "6\n"},
         {"an empty result adds nothing", text, {0, 7}, {"2", ""}, "1+1" + sep + "2\n2*3"},
         {"part of a line has no result", text, {0, 2}, {"2", "6"}, QStringLiteral("1+")},
         {"middle of line 1 to middle of line 2", text, {2, 4}, {"2", "6"}, "1" + sep + "2\n2*"},
         {"empty selection", text, {3, 0}, {"2", "6"}, QString()},
         {"selection from the second line's start to the end", text, {4, 3}, {"2", "6"}, "2*3" + sep + "6\n"},
-        {"empty lines keep their line feeds", QStringLiteral("a\n\nb"), {0, 4}, {"1", "", "3"},
+        {"empty lines keep their line feeds",
+         QStringLiteral("a\n\nb"),
+         {0, 4},
+         {"1", "", "3"},
          "a" + sep + "1\n\nb" + sep + "3\n"},
         {"missing results read as empty", text, {0, 7}, {"2"}, "1+1" + sep + "2\n2*3"},
         {"a selection past the end is clamped", text, {4, 50}, {"2", "6"}, "2*3" + sep + "6\n"},
@@ -58,7 +65,10 @@ TEST(SanitizePasteboardString, CutsEveryLineBeforeItsFirstSeparator)
         {"ordinary spaces around = are no separator", QStringLiteral("x = 5"), QStringLiteral("x = 5")},
         {"cut before the first of two separators", "a" + sep + "b" + sep + "c", QStringLiteral("a")},
         {"CR LF gives an empty line after every line", QStringLiteral("a\r\nb"), QStringLiteral("a\n\nb")},
-        {"every line end counts", QStringLiteral("a\u2028b\u2029c\u0085d\x0b" "e\x0c" "f\rg"),
+        {"every line end counts",
+         QStringLiteral("a\u2028b\u2029c\u0085d\x0b"
+                        "e\x0c"
+                        "f\rg"),
          QStringLiteral("a\nb\nc\nd\ne\nf\ng")},
         {"empty text", QString(), QString()},
     };

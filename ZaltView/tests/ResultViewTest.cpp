@@ -3,6 +3,7 @@
 #include "ZaltView/ResultView.h"
 
 #include "ViewTestSupport.h"
+
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultViewController.h"
 

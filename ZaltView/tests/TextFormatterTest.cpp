@@ -1,7 +1,8 @@
 // Base formatting and colouring of the calculator's text storage.
+#include "Calculator/TextFormatter.h"
+
 #include "ViewTestSupport.h"
 
-#include "Calculator/TextFormatter.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/HexColor.h"
 

@@ -1,8 +1,9 @@
 // Tinting images, installing a contents view, pinning a child to its parent's edges, the small views.
 #include "ZaltView/ViewUtilities.h"
 
-#include "Utilities/ColoredView.h"
 #include "ViewTestSupport.h"
+
+#include "Utilities/ColoredView.h"
 
 #include <QPainter>
 

@@ -23,8 +23,10 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QTimer>
-#include <algorithm>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>

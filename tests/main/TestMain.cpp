@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QNetworkAccessManager>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)

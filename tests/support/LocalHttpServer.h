@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+
 #include <functional>
 #include <optional>
 

@@ -15,10 +15,12 @@
 // up there: the document is evaluated, the look-ups it started are awaited (at most 10 s), and
 // the report is of a second evaluation.
 #include "DocumentRunner.h"
+
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
+
 #include <cstdio>
 
 namespace {

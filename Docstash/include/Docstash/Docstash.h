@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+
 #include <memory>
 #include <optional>
 

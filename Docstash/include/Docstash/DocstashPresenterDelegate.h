@@ -3,6 +3,7 @@
 #include "Docstash/EntryData.h"
 
 #include <QString>
+
 #include <optional>
 
 namespace docstash {

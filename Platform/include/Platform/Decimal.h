@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+
 #include <compare>
 #include <cstdint>
 #include <iosfwd>

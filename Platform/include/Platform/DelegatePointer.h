@@ -9,8 +9,7 @@ namespace platform {
 // null once that object is destroyed, so nobody has to clear it by hand; any other delegate (a test
 // double, say) is held as a plain pointer and must outlive the sender or be cleared first.
 // Same thread as the sender and the delegate.
-template <typename Interface>
-class DelegatePointer {
+template <typename Interface> class DelegatePointer {
 public:
     DelegatePointer() = default;
     DelegatePointer(Interface *delegate) { *this = delegate; }

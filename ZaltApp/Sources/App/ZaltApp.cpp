@@ -3,8 +3,6 @@
 #include "AppController.h"
 #include "AppImages.h"
 #include "AppVersion.h"
-#include "HotKeyRegistry.h"
-#include "WindowModeController.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
 #include "CalculationServer.h"
@@ -14,6 +12,7 @@
 #include "DocumentListController.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
+#include "HotKeyRegistry.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MenuBarController.h"
@@ -27,6 +26,7 @@
 #include "UpdateManager.h"
 #include "WebAddresses.h"
 #include "WindowMenu.h"
+#include "WindowModeController.h"
 
 #include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
@@ -44,8 +44,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QSettings>
@@ -77,14 +77,13 @@ QFont calculatorFont()
 
 } // namespace
 
-ZaltApp::ZaltApp()
-    : ZaltApp(Options())
+ZaltApp::ZaltApp() : ZaltApp(Options())
 {
 }
 
 ZaltApp::ZaltApp(Options options)
-    : m_options(std::move(options))
-    , m_storeFolder(m_options.storeFolder.isEmpty() ? docstash::homeUrl() : m_options.storeFolder)
+    : m_options(std::move(options)),
+      m_storeFolder(m_options.storeFolder.isEmpty() ? docstash::homeUrl() : m_options.storeFolder)
 {
 }
 
@@ -142,7 +141,8 @@ void ZaltApp::buildAppController()
     menubarController().setDelegate(&windowModeController());
     storageController().setDelegate(controller.get());
     zaltEngine()->setDelegate(controller);
-    QObject::connect(&mainWindow(), &MainWindow::noticeClicked, controller.get(), &AppController::noticeClicked);
+    QObject::connect(&mainWindow(), &MainWindow::noticeClicked, controller.get(),
+                     &AppController::noticeClicked);
     windowMenu();
     // A sample or a demo goes into a document of its own.
     QObject::connect(&demoPlayer(), &DemoPlayer::willReplaceText, controller.get(),
@@ -169,7 +169,8 @@ GeneralPreferencesViewController &ZaltApp::generalPreferences()
         m_generalPreferences->fontSizePopUp()->setCurrentIndex(static_cast<int>(values.fontSize()));
         m_generalPreferences->alfredIntegrationCheckbox()->setChecked(values.alfredIntegration());
         m_generalPreferences->automaticUpdateChecksCheckbox()->setChecked(updateManager().automaticChecks());
-        m_generalPreferences->showDocumentsFolder(values.documentsFolder().value_or(QString()), m_storeFolder);
+        m_generalPreferences->showDocumentsFolder(values.documentsFolder().value_or(QString()),
+                                                  m_storeFolder);
     }
     return *m_generalPreferences;
 }
@@ -290,7 +291,8 @@ DesktopNotificationCenter &ZaltApp::notificationCenter()
 NoticeTracker &ZaltApp::noticeTracker()
 {
     if (!m_noticeTracker)
-        m_noticeTracker = std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), cacheFolder());
+        m_noticeTracker =
+            std::make_unique<NoticeTracker>(settingsStore(), &notificationCenter(), cacheFolder());
     return *m_noticeTracker;
 }
 
@@ -372,13 +374,15 @@ QMenu &ZaltApp::menubarMenu()
         m_menubarMenu->addAction(title("Copy to Clipboard", "Copy to Clipboard menubar context menu item"),
                                  [actions] { actions->copyToClipboard(); });
         m_menubarMenu->addSeparator();
-        m_menubarMenu->addAction(title("Docs", "Docs menubar context menu item"), [actions] { actions->docs(); });
+        m_menubarMenu->addAction(title("Docs", "Docs menubar context menu item"),
+                                 [actions] { actions->docs(); });
         m_menubarMenu->addAction(title("Preferences", "Preferences menubar context menu item"),
                                  [actions] { actions->preferences(); });
         m_menubarMenu->addAction(title("Check for Updates", "Check for Updates menubar context menu item"),
                                  [checker] { checker->checkForUpdates(); });
         m_menubarMenu->addSeparator();
-        m_menubarMenu->addAction(title("Quit", "Quit menubar context menu item"), [] { QCoreApplication::quit(); });
+        m_menubarMenu->addAction(title("Quit", "Quit menubar context menu item"),
+                                 [] { QCoreApplication::quit(); });
     }
     return *m_menubarMenu;
 }
@@ -405,7 +409,8 @@ WindowMenu &ZaltApp::windowMenu()
         // The calculator's own commands, which no other menu of the window offers (the editor's
         // context menu has no Delete All).
         const zaltview::CalculatorViewActions *edit = window->calculatorView()->editActions();
-        m_windowMenu->addGroup({edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
+        m_windowMenu->addGroup(
+            {edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
         window->setContextMenu(m_windowMenu.get());
         window->addThemedMenu(m_windowMenu.get());
         window->addThemedMenu(&exportMenu());

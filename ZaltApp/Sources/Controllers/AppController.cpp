@@ -3,20 +3,20 @@
 #include "AppLog.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
+#include "CalculationServer.h"
 #include "CaretPlacement.h"
-#include "WindowModeController.h"
+#include "DocumentListController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "FreshStart.h"
-#include "CalculationServer.h"
-#include "DocumentListController.h"
-#include "LaunchArguments.h"
 #include "ImageButton.h"
+#include "LaunchArguments.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
 #include "UpdateManager.h"
+#include "WindowModeController.h"
 
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
@@ -78,9 +78,7 @@ bool sameText(const QString &a, const QString &b)
 } // namespace
 
 AppController::AppController(Services services, std::optional<Shell> shell, QObject *parent)
-    : QObject(parent)
-    , m_services(std::move(services))
-    , m_shell(std::move(shell))
+    : QObject(parent), m_services(std::move(services)), m_shell(std::move(shell))
 {
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &AppController::rebuildWorker);
@@ -308,11 +306,12 @@ void AppController::noteSaveOutcome(bool saved)
     if (reason.isEmpty() || m_saveProblem == reason)
         return;
     m_saveProblem = reason;
-    const QString folder =
-        QDir::toNativeSeparators(m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
-    const QString notice = tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
-                              "every few seconds.")
-                               .arg(folder, reason);
+    const QString folder = QDir::toNativeSeparators(
+        m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
+    const QString notice =
+        tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
+           "every few seconds.")
+            .arg(folder, reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
     showNotice(notice);
@@ -355,9 +354,9 @@ QString AppController::writeUnsavedText(const QString &text) const
 {
     if (m_services.stateFolder.isEmpty() || !QDir().mkpath(m_services.stateFolder))
         return {};
-    const QString name =
-        kUnsavedTextPrefix +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz")) + QStringLiteral(".txt");
+    const QString name = kUnsavedTextPrefix +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss.zzz")) +
+                         QStringLiteral(".txt");
     const QString path = QDir(m_services.stateFolder).filePath(name);
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
@@ -371,8 +370,9 @@ QString AppController::newestUnsavedTextFile() const
     if (m_services.stateFolder.isEmpty())
         return {};
     // The names carry their time, so the last by name is the newest.
-    const QStringList names = QDir(m_services.stateFolder).entryList({kUnsavedTextPrefix + u'*' + QStringLiteral(".txt")},
-                                                            QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(m_services.stateFolder)
+            .entryList({kUnsavedTextPrefix + u'*' + QStringLiteral(".txt")}, QDir::Files, QDir::Name);
     return names.isEmpty() ? QString() : QDir(m_services.stateFolder).filePath(names.constLast());
 }
 
@@ -390,7 +390,7 @@ void AppController::showUnsavedTextNotice()
     m_unsavedTextNotice = newest;
     m_storeNoticeShown = false;
     showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
-                             .arg(QDir::toNativeSeparators(newest)));
+                   .arg(QDir::toNativeSeparators(newest)));
 }
 
 void AppController::noticeClicked()
@@ -428,7 +428,9 @@ void AppController::installUpdateIfIdle()
         const QWidget *window = mainWindow();
         return window && window->isVisible();
     };
-    environment.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    environment.applicationActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
     environment.dockMode = [this] { return m_mode == AppMode::Dock; };
     environment.stopAutosave = [this] {
         if (m_autosaveTimer)
@@ -466,11 +468,13 @@ void AppController::applyMode()
 {
     if (m_shell) {
         m_shell->windowModeController.applyMode();
-        m_mode = m_shell->windowModeController.mode() == WindowModeController::Mode::menubar ? AppMode::Menubar
-                                                                                       : AppMode::Dock;
+        m_mode = m_shell->windowModeController.mode() == WindowModeController::Mode::menubar
+                     ? AppMode::Menubar
+                     : AppMode::Dock;
         return;
     }
-    m_mode = m_services.settings.menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
+    m_mode =
+        m_services.settings.menuBarMode() && !hasArgument(launch::dock) ? AppMode::Menubar : AppMode::Dock;
 }
 
 void AppController::applyAlwaysOnTop()
@@ -741,7 +745,8 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
     zaltview::CalculatorView *view = calculatorView();
     if (!view || view->text().isEmpty())
         return;
-    qCInfo(lcApp) << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
+    qCInfo(lcApp)
+        << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
     showStoreNotice(tr("This document was deleted by another program or computer. Its text stays here and "
                        "is saved as a new document."));
 }

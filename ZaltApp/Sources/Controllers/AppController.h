@@ -131,7 +131,10 @@ public:
     // otherwise. Optional; forgotten when it is destroyed.
     void setDemoMenuItem(QAction *item) { m_demoMenuItem = item; }
     // The launch arguments (program path first); none reads the process's own list at `start`.
-    void setLaunchArguments(std::optional<QStringList> arguments) { m_launchArguments = std::move(arguments); }
+    void setLaunchArguments(std::optional<QStringList> arguments)
+    {
+        m_launchArguments = std::move(arguments);
+    }
 
     // ---- State -------------------------------------------------------------------------------
     // When the application last stopped being active.

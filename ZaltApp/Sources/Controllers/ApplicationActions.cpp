@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "PreferencesWindowController.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 
@@ -44,7 +45,8 @@ ApplicationActions::ApplicationActions(WebAddresses addresses, AppVersion versio
 {
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     showError = [this](const QString &title, const QString &message) {
-        QWidget *parent = m_services.mainWindowController ? m_services.mainWindowController->window() : nullptr;
+        QWidget *parent =
+            m_services.mainWindowController ? m_services.mainWindowController->window() : nullptr;
         auto *box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -76,7 +78,8 @@ bool ApplicationActions::exportTo(QString path) const
     QString error;
     if (writeExport(view ? view->textWithResults() : QString(), path, &error))
         return true;
-    showError(tr("Export Failed"), tr("Zalt could not export to %1: %2").arg(QDir::toNativeSeparators(path), error));
+    showError(tr("Export Failed"),
+              tr("Zalt could not export to %1: %2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }
 

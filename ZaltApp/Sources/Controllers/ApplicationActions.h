@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QUrl>
+
 #include <functional>
 
 class QFileDialog;

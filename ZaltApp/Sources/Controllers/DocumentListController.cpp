@@ -1,7 +1,8 @@
 #include "DocumentListController.h"
 
-#include "Docstash/Docstash.h"
 #include "StorageController.h"
+
+#include "Docstash/Docstash.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 

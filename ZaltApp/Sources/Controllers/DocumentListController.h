@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+
 #include <memory>
 #include <optional>
 

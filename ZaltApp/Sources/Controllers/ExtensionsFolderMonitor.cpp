@@ -7,9 +7,8 @@
 namespace zaltapp {
 
 ExtensionsFolderMonitor::ExtensionsFolderMonitor(const QString &folder, QObject *parent)
-    : QObject(parent)
-    , m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
-    , m_parent(QFileInfo(m_folder).absolutePath())
+    : QObject(parent), m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())),
+      m_parent(QFileInfo(m_folder).absolutePath())
 {
     m_folderExists = QFileInfo(m_folder).isDir();
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ExtensionsFolderMonitor::pathChanged);

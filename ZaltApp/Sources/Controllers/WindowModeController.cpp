@@ -8,6 +8,7 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStringList>
+
 #include <functional>
 #include <memory>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoScript.h"
+
 #include "ZaltView/CalculatorView.h"
 
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+
 #include <functional>
 
 namespace zaltapp {

@@ -1,6 +1,7 @@
 #include "CalculationServer.h"
 
 #include "AppLog.h"
+
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -34,8 +35,8 @@ constexpr Status unavailable{503, "Service Unavailable"};
 QByteArray response(Status status, const QByteArray &body)
 {
     return "HTTP/1.1 " + QByteArray::number(status.code) + ' ' + status.reason +
-           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The names a page of this machine is reached by; any other name is a page of somewhere else that
@@ -134,7 +135,8 @@ public:
         m_timeout = timeout;
         auto tcp = new QTcpServer(this);
         if (!tcp->listen(QHostAddress::LocalHost, port)) {
-            qCWarning(lcApp) << "Local HTTP integration cannot listen on port" << port << ":" << tcp->errorString();
+            qCWarning(lcApp) << "Local HTTP integration cannot listen on port" << port << ":"
+                             << tcp->errorString();
             delete tcp;
             return 0;
         }
@@ -218,7 +220,8 @@ CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         if (m_state == State::head || m_state == State::body)
-            qCInfo(lcApp) << "Local HTTP integration: closing a connection that sent no whole request in time";
+            qCInfo(lcApp)
+                << "Local HTTP integration: closing a connection that sent no whole request in time";
         m_socket->abort();
         deleteLater();
     });
@@ -394,7 +397,8 @@ void CalculationServer::stop()
 {
     if (!isListening())
         return;
-    QMetaObject::invokeMethod(m_endpoint, [this] { m_endpoint->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_endpoint, [this] { m_endpoint->close(); }, Qt::BlockingQueuedConnection);
     m_listeningPort = 0;
 }
 

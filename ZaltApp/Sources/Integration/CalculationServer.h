@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThread>
 #include <QUrlQuery>
+
 #include <atomic>
 #include <chrono>
 

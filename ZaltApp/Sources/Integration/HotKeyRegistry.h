@@ -2,6 +2,7 @@
 
 #include <QKeyCombination>
 #include <QString>
+
 #include <functional>
 #include <memory>
 

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <cstdlib>
+
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace zaltapp {
 

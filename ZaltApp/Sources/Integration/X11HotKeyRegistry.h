@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
+
 #include <cstdint>
 #include <optional>
 

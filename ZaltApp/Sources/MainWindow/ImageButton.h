@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
+
 #include <functional>
 #include <optional>
 

@@ -8,6 +8,7 @@
 #include "NoticeField.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
+
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/Compositing.h"
 #include "ZaltView/HexColor.h"

@@ -3,6 +3,7 @@
 #include "ImageButton.h"
 #include "ImageButtonDelegate.h"
 #include "WindowGrip.h"
+
 #include "ZaltView/ResultView.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
+
 #include <chrono>
 #include <optional>
 

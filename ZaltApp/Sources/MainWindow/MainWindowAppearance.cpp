@@ -7,11 +7,13 @@
 #include "MainWindow.h"
 #include "NoticeField.h"
 #include "UnclickableTextField.h"
+
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 
 #include <QEvent>
 #include <QWindow>
+
 #include <algorithm>
 #include <cmath>
 
@@ -214,8 +216,8 @@ void MainWindow::applyLightTheme()
     applyThemeLook({Qt::white, m_defaultButtonColorScheme, m_defaultTopButtonColorScheme, hex("111111"),
                     m_bottomTextColorLightTheme, m_bottomTextColorLightTheme,
                     m_bottomTextColorActiveLightTheme, m_bottomBackgroundHoverColorLightTheme,
-                    m_bottomBackgroundClickColorLightTheme, hex("7A4100"), hex("FFF1CC"), Qt::white, hex("111111"),
-                    hex("DDDDDD"), hex("E8E8E8"), hex("9A9A9A")});
+                    m_bottomBackgroundClickColorLightTheme, hex("7A4100"), hex("FFF1CC"), Qt::white,
+                    hex("111111"), hex("DDDDDD"), hex("E8E8E8"), hex("9A9A9A")});
 }
 
 void MainWindow::applyNightTheme()
@@ -223,8 +225,8 @@ void MainWindow::applyNightTheme()
     applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
                     m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
                     m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
-                    m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224"), hex("2A2B30"), hex("E0E0EE"),
-                    hex("3C3D43"), hex("3C3D45"), hex("6A6A70")});
+                    m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224"), hex("2A2B30"),
+                    hex("E0E0EE"), hex("3C3D43"), hex("3C3D45"), hex("6A6A70")});
 }
 
 void MainWindow::applyThemeLook(const ThemeLook &look)

@@ -5,6 +5,7 @@
 #include "MainWindowControllerDelegate.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
+
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltView/PasteboardFormats.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringDecoder>
+
 #include <algorithm>
 
 namespace zaltapp {

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "MainWindowDelegate.h"
+
 #include "Platform/DelegatePointer.h"
 #include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
@@ -18,10 +19,10 @@ class ImageButton;
 class MainWindowControllerDelegate;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
-// clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand total, shows "Click to copy"
-// and "Result copied" in the bottom bar while the pointer is over a result, writes the total line
-// after every calculation, keeps the window on screen when it is shown, and loads a text file into
-// the editor. It owns no views and decides nothing about documents.
+// clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand
+// total, shows "Click to copy" and "Result copied" in the bottom bar while the pointer is over a result,
+// writes the total line after every calculation, keeps the window on screen when it is shown, and loads a
+// text file into the editor. It owns no views and decides nothing about documents.
 //
 // The composition root fills the fields once, before start-up, and makes the controller the window's
 // custom delegate, the calculator view's results delegate and the calculator view controller's

@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+
 #include <algorithm>
 
 namespace zaltapp {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+
 #include <chrono>
 
 // The alpha value of a widget, as windows and views of other desktops have one: how opaque the widget

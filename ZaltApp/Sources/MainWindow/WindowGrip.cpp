@@ -1,6 +1,7 @@
 #include "WindowGrip.h"
 
 #include <QWindow>
+
 #include <algorithm>
 
 namespace zaltapp {

@@ -20,10 +20,12 @@ WindowMenu::WindowMenu(QWidget *window, const Commands &commands) : QMenu(nullpt
     setObjectName(QStringLiteral("windowMenu"));
     addCommand(itemTitle("New Calculation", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+N")),
                commands.newCalculation);
-    addCommand(itemTitle("Import…", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+O")), commands.importFile);
+    addCommand(itemTitle("Import…", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+O")),
+               commands.importFile);
     addCommand(itemTitle("Export…", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+S")),
                commands.exportToFile);
-    addCommand(itemTitle("Print…", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+P")), commands.printContents);
+    addCommand(itemTitle("Print…", "Window menu item"), QKeySequence(QStringLiteral("Ctrl+P")),
+               commands.printContents);
     addCommand(itemTitle("Copy to Clipboard", "Window menu item"), {}, commands.copyToClipboard);
     m_helpSeparator = addSeparator();
     addCommand(itemTitle("Docs", "Window menu item"), {}, commands.docs);

@@ -46,7 +46,8 @@ public:
     void addGroup(const QList<QAction *> &actions);
 
 private:
-    QAction *addCommand(const QString &title, const QKeySequence &shortcut, const std::function<void()> &command);
+    QAction *addCommand(const QString &title, const QKeySequence &shortcut,
+                        const std::function<void()> &command);
 
     QWidget *m_window;
     // The separator in front of the help commands: groups go before it.

@@ -3,6 +3,7 @@
 #include "PreferencesPane.h"
 
 #include <QWidget>
+
 #include <functional>
 #include <optional>
 

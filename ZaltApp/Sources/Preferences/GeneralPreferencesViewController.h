@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Platform/DelegatePointer.h"
 #include "PreferencesPane.h"
+
+#include "Platform/DelegatePointer.h"
 #include "ZaltView/CalculatorView.h"
 
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
+
 #include <optional>
 
 class QCheckBox;

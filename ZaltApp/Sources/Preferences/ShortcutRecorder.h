@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QVariantMap>
+
 #include <optional>
 
 namespace zaltapp {

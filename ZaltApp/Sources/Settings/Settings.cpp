@@ -163,8 +163,7 @@ QString Settings::key(SettingKey settingKey)
     return {};
 }
 
-Settings::Settings(QSettings &store, std::optional<QSize> mainScreenSize)
-    : m_store(store)
+Settings::Settings(QSettings &store, std::optional<QSize> mainScreenSize) : m_store(store)
 {
     const QSize screen = mainScreenSize ? *mainScreenSize : primaryScreenSize();
     if (screen.isValid() && !screen.isEmpty()) {

@@ -10,15 +10,13 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 
 namespace zaltapp {
 
-AppDelegate::AppDelegate(ZaltApp &root, QObject *parent)
-    : QObject(parent)
-    , m_root(root)
+AppDelegate::AppDelegate(ZaltApp &root, QObject *parent) : QObject(parent), m_root(root)
 {
 }
 

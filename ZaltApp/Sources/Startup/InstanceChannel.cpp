@@ -12,8 +12,7 @@
 namespace zaltapp {
 
 InstanceChannel::InstanceChannel(const QString &serverName, QObject *parent)
-    : QObject(parent)
-    , m_serverName(serverName)
+    : QObject(parent), m_serverName(serverName)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnection);

@@ -1,8 +1,9 @@
 #include "NoticeTracker.h"
 
 #include "AppLog.h"
-#include "Platform/HttpClient.h"
 #include "UserNotificationCenter.h"
+
+#include "Platform/HttpClient.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+
 #include <algorithm>
 
 namespace zaltapp {

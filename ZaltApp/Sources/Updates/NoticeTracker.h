@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+
 #include <functional>
 #include <memory>
 

@@ -1,9 +1,10 @@
 #include "UpdateChecker.h"
 
 #include "AppLog.h"
-#include "Platform/HttpClient.h"
 #include "UpdateSignature.h"
 #include "UserNotificationCenter.h"
+
+#include "Platform/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Appcast.h"
-#include "Platform/DelegatePointer.h"
 #include "UpdateInstaller.h"
+
+#include "Platform/DelegatePointer.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>

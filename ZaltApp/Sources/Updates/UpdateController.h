@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Platform/DelegatePointer.h"
 #include "UpdateChecker.h"
 
+#include "Platform/DelegatePointer.h"
+
 #include <QString>
+
 #include <functional>
 
 class QSettings;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
 #include <cstdlib>
 #include <mutex>
 #include <spawn.h>

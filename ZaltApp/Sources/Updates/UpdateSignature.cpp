@@ -1,7 +1,8 @@
 #include "UpdateSignature.h"
 
-#include <memory>
 #include <openssl/evp.h>
+
+#include <memory>
 #include <optional>
 
 namespace zaltapp {

@@ -1,11 +1,9 @@
 // The composition root's wiring of the document list, the window modes, the menus, the General
 // pane's delegate and the update duties, and what the start sequence does with them.
-#include "../AppTestSupport.h"
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
-#include "Docstash/Docstash.h"
 #include "DocumentListController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
@@ -20,6 +18,8 @@
 #include "WebAddresses.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
+
+#include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
@@ -35,7 +35,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

@@ -1,26 +1,24 @@
 // The composition root and the application delegate on temporary folders and a settings file of
 // their own: each service is built once and wired once, the launch runs the start sequence, document
 // files wait for the store, termination saves.
-#include "../AppTestSupport.h"
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "ApplicationActions.h"
 #include "AutostartHelper.h"
-#include "WindowMenu.h"
-#include "WindowModeController.h"
 #include "DemoPlayer.h"
-#include "NoticeField.h"
+#include "DocumentListController.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
+#include "NoticeField.h"
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
 #include "WebAddresses.h"
+#include "WindowMenu.h"
+#include "WindowModeController.h"
 #include "ZaltApp.h"
-#include "DocumentListController.h"
-#include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
@@ -29,28 +27,31 @@
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QTimer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
-#include <gtest/gtest.h>
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using zaltview::CalculatorView;
@@ -68,8 +69,8 @@ protected:
     // Feeds that are no web addresses are not read: nothing here reaches the network.
     void SetUp() override
     {
-        for (const QString &key : {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey,
-                                   WebAddresses::noticeFeedKey})
+        for (const QString &key :
+             {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey, WebAddresses::noticeFeedKey})
             store.setValue(key, QStringLiteral("none"));
     }
     void TearDown() override { apptest::processEvents(); }
@@ -83,7 +84,8 @@ protected:
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
         made.stateFolder = temp.filePath(QStringLiteral("state"));
         made.mainScreenSize = QSize(1920, 1080);
-        made.launchArguments = QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
+        made.launchArguments =
+            QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
         return made;
     }
 
@@ -235,7 +237,8 @@ TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
 TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLoaded)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
-    ASSERT_TRUE(temp.write(QStringLiteral("My sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("My sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0"
+                                                           "4\n3 * 3"));
     ZaltApp root(options());
     AppDelegate delegate(root);
     delegate.applicationWillFinishLaunching();
@@ -280,7 +283,8 @@ TEST_F(ZaltAppTest, ARelaunchShowsTheWindowAndOpensItsDocuments)
 
     delegate.handleRelaunch({QStringLiteral("/usr/bin/Zalt"), temp.filePath(QStringLiteral("again.zalt"))});
     EXPECT_TRUE(root.mainWindow().isVisible());
-    EXPECT_TRUE(waitUntil([&] { return root.mainWindow().calculatorView()->text() == QStringLiteral("8 / 2"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return root.mainWindow().calculatorView()->text() == QStringLiteral("8 / 2"); }));
 }
 
 TEST_F(ZaltAppTest, TerminationSavesTheTextThenTheFrame)
@@ -315,7 +319,8 @@ QByteArray fileText(const QString &path)
 TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurrentOne)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
-    ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "2 + 2\xc2\xa0=\xc2\xa0"
+                                                          "4\n3 * 3"));
     ASSERT_TRUE(temp.write(QStringLiteral("imported.zalt"), "7 * 7"));
     ZaltApp root(options());
     root.settings().setHasLaunchedBefore(true);
@@ -401,7 +406,8 @@ TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
     EXPECT_EQ(editor->verticalScrollBar()->value(), top);
     EXPECT_TRUE(editor->document()->isUndoAvailable());
     QTest::keyClicks(editor, QStringLiteral("9"));
-    EXPECT_TRUE(view->text().startsWith(QStringLiteral("91 + 1\n2 + 1"))) << view->text().left(20).toStdString();
+    EXPECT_TRUE(view->text().startsWith(QStringLiteral("91 + 1\n2 + 1")))
+        << view->text().left(20).toStdString();
 }
 
 TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFirstAutosave)
@@ -428,7 +434,8 @@ TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFir
     const QDir store(temp.filePath(QStringLiteral("store")));
     ASSERT_TRUE(waitUntil([&] { return store.entryList({QStringLiteral("*.txt")}).size() == 1; }));
     apptest::processEvents();
-    EXPECT_EQ(fileText(store.filePath(store.entryList({QStringLiteral("*.txt")}).constFirst())), sample.toUtf8());
+    EXPECT_EQ(fileText(store.filePath(store.entryList({QStringLiteral("*.txt")}).constFirst())),
+              sample.toUtf8());
     EXPECT_EQ(firstVisibleLine(), QStringLiteral("# Welcome to Zalt"));
     EXPECT_EQ(view->cursorLocation(), firstEmptyLine);
 }
@@ -561,13 +568,15 @@ TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
     root.appController();
     QStringList items;
     for (const QAction *action : root.windowMenu().actions()) {
-        items << (action->isSeparator() ? QStringLiteral("-")
-                                        : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
+        items << (action->isSeparator()
+                      ? QStringLiteral("-")
+                      : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
     }
-    EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
-                                  "Copy to Clipboard ", "-", "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
-                                  "Delete All Ctrl+Shift+Del", "-", "Docs ", "Preferences… ",
-                                  "Check for Updates… ", "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+    EXPECT_EQ(items,
+              QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
+                           "Copy to Clipboard ", "-", "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
+                           "Delete All Ctrl+Shift+Del", "-", "Docs ", "Preferences… ", "Check for Updates… ",
+                           "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
     // Shown from the gear and from a right click on the window's bars.
     EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
 
@@ -616,7 +625,9 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
         EXPECT_TRUE(root.mainWindow().actions().contains(action));
     }
     // Both spellings of the parentheses key.
-    EXPECT_TRUE(item(QStringLiteral("Parentheses"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)));
+    EXPECT_TRUE(item(QStringLiteral("Parentheses"))
+                    ->shortcuts()
+                    .contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)));
 
     view->setText(QStringLiteral("3 * 3"));
     ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList({"9"}); }));
@@ -741,8 +752,8 @@ public:
     RunningCopy(const zalttest::TempFolder &temp, const QString &name, const QString &documents)
         : m_settings(temp.filePath(name + QStringLiteral(".ini")), QSettings::IniFormat)
     {
-        for (const QString &key : {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey,
-                                   WebAddresses::noticeFeedKey})
+        for (const QString &key :
+             {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey, WebAddresses::noticeFeedKey})
             m_settings.setValue(key, QStringLiteral("none"));
         ZaltApp::Options options;
         options.settingsStore = &m_settings;

@@ -1,19 +1,18 @@
 // The application controller with a real engine, calculator view, view controller and document
 // store on temporary folders: the start sequence, the first launch, loading and autosaving
 // documents, the extensions folder and the engine's reports.
-#include "../AppTestSupport.h"
 #include "AppController.h"
 #include "DocumentListController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "Settings.h"
 #include "StorageController.h"
-#include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using zalt::ZaltEngine;
@@ -179,7 +180,8 @@ TEST_F(AppControllerTest, AFirstLaunchShowsTheWelcomeSampleAndStoresItAtTheFirst
     EXPECT_FALSE(storageController.currentEntryID().has_value());
 
     // Calculated like typed text (a calculation of the empty editor may come first).
-    EXPECT_TRUE(waitUntil([this] { return calculations.count > 0 && !view.results().join(QString()).isEmpty(); }));
+    EXPECT_TRUE(
+        waitUntil([this] { return calculations.count > 0 && !view.results().join(QString()).isEmpty(); }));
 
     ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
     EXPECT_EQ(store->getContentsFor(*storageController.currentEntryID()), ZaltEngine::welcomeSample());
@@ -480,7 +482,8 @@ TEST_F(AppControllerTest, ExtensionLogTextFromAnyThreadArrivesOnTheMainThread)
                          threads << QThread::currentThread();
                      });
     controller->zaltEngineLog(QStringLiteral("built\n"));
-    std::unique_ptr<QThread> worker(QThread::create([this] { controller->zaltEngineLog(QStringLiteral("from a request\n")); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([this] { controller->zaltEngineLog(QStringLiteral("from a request\n")); }));
     worker->start();
     worker->wait();
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
@@ -518,7 +521,10 @@ TEST_F(AppControllerTest, TheStartShowsTheWindowInDockModeOnly)
     } rows[] = {
         {"dock mode by default", false, {}, AppController::AppMode::Dock},
         {"menu-bar mode", true, {}, AppController::AppMode::Menubar},
-        {"menu-bar mode overruled by the launch word", true, {QStringLiteral("dock")}, AppController::AppMode::Dock},
+        {"menu-bar mode overruled by the launch word",
+         true,
+         {QStringLiteral("dock")},
+         AppController::AppMode::Dock},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

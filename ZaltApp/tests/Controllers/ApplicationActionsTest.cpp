@@ -1,12 +1,12 @@
 // Export files, the feedback mail and the tray item's reports.
 #include "ApplicationActions.h"
 
-#include "../AppTestSupport.h"
 #include "GeneralPreferencesViewController.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "MenuBarController.h"
 #include "PreferencesWindowController.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "support/TempFolder.h"
@@ -21,7 +21,10 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QUrlQuery>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

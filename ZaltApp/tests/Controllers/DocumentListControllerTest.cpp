@@ -2,11 +2,11 @@
 // titles, the search, opening and deleting.
 #include "DocumentListController.h"
 
-#include "../AppTestSupport.h"
-#include "Docstash/Docstash.h"
-#include "Platform/Clock.h"
 #include "StorageController.h"
 #include "StorageControllerDelegate.h"
+
+#include "Docstash/Docstash.h"
+#include "Platform/Clock.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
@@ -16,7 +16,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

@@ -1,5 +1,5 @@
-#include "../AppTestSupport.h"
 #include "ExtensionsFolderMonitor.h"
+
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "../AppTestSupport.h"
 
 using zaltapp::ExtensionsFolderMonitor;
 
@@ -62,8 +64,7 @@ TEST_F(ExtensionsFolderMonitorTest, ReportsFilesWrittenAddedAndRemovedBelowTheFo
          [&] { return temp.write(QStringLiteral("store/extensions/deep/er/x.js"), "//"); }},
         {"a file written in that new sub-folder",
          [&] { return temp.write(QStringLiteral("store/extensions/deep/er/x.js"), "// edited"); }},
-        {"a file renamed",
-         [&] { return QFile::rename(folder() + "/new.js", folder() + "/renamed.js"); }},
+        {"a file renamed", [&] { return QFile::rename(folder() + "/new.js", folder() + "/renamed.js"); }},
         {"a file removed", [&] { return QFile::remove(folder() + "/Default.js"); }},
     };
     for (const auto &row : rows) {

@@ -2,7 +2,6 @@
 // global hot key (or the in-program shortcut standing in for it), toggling and quitting.
 #include "WindowModeController.h"
 
-#include "../AppTestSupport.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "HotKeyRegistry.h"
@@ -11,6 +10,7 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "ShortcutRecorder.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
@@ -23,7 +23,10 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using Mode = WindowModeController::Mode;

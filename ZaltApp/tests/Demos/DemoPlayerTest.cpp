@@ -2,15 +2,19 @@
 // calculator view.
 #include "DemoPlayer.h"
 
-#include "../AppTestSupport.h"
 #include "DemoMenu.h"
+
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 
 #include <QMenu>
-#include <functional>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -271,9 +275,12 @@ TEST_F(DemoPlayerTest, EveryDemoAndSampleAnnouncesThatItReplacesTheText)
         EXPECT_EQ(view->text(), QStringLiteral("kept"));
     });
     const std::function<void()> starts[] = {
-        [&] { player->showWelcomeSample(); },      [&] { player->showGeneralSample(); },
-        [&] { player->showSample(DemoPlayer::Sample::sum); }, [&] { player->playSiteDemo(); },
-        [&] { player->playGeneralDemo(); },        [&] { player->playCssDemo(); },
+        [&] { player->showWelcomeSample(); },
+        [&] { player->showGeneralSample(); },
+        [&] { player->showSample(DemoPlayer::Sample::sum); },
+        [&] { player->playSiteDemo(); },
+        [&] { player->playGeneralDemo(); },
+        [&] { player->playCssDemo(); },
         [&] { player->playDateDemo(); },
     };
     for (const auto &start : starts) {

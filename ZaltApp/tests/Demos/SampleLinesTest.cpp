@@ -5,12 +5,15 @@
 #include "DemoPlayer.h"
 #include "DocumentReport.h"
 #include "GeoNamesParser.h"
+
 #include "Platform/Clock.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QLocale>
 #include <QTimeZone>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
 
 using namespace zaltapp;
@@ -106,8 +109,9 @@ protected:
     static QList<QStringList> results(const QList<Document> &documents, bool withRates)
     {
         zalt::ZaltEngineOptions options;
-        options.clock = std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1774684800),
-                                                               QTimeZone("Europe/Berlin")); // 2026-03-28 09:00
+        options.clock =
+            std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1774684800),
+                                                   QTimeZone("Europe/Berlin")); // 2026-03-28 09:00
         auto calculator = std::make_shared<zalt::Calculator>(options);
         calculator->initialize();
         if (withRates) {

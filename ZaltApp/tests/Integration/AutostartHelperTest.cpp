@@ -4,6 +4,7 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 using zaltapp::AutostartHelper;

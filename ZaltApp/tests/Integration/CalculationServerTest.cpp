@@ -2,7 +2,6 @@
 // stop, and replies while the engine has no calculator.
 #include "CalculationServer.h"
 
-#include "../AppTestSupport.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QEventLoop>
@@ -15,9 +14,13 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
+
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
+
+#include "../AppTestSupport.h"
 
 using zaltapp::CalculationServer;
 
@@ -82,8 +85,8 @@ QByteArray bodyOf(const QByteArray &reply)
 QByteArray requestFor(quint16 port, const QByteArray &target, const QByteArray &extraHeaders = {},
                       const QByteArray &body = {})
 {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extraHeaders +
-           "\r\n" + body;
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" +
+           extraHeaders + "\r\n" + body;
 }
 
 // Whether a TCP connection to 127.0.0.1:port is refused.
@@ -302,9 +305,13 @@ TEST_F(CalculationServerTest, WhatIsTooLargeIsRefusedWithoutBeingRead)
         {"a request line over 32 KiB", requestFor(port, "/?q=1&pad=" + padding), 413, {}},
         {"headers over 32 KiB", requestFor(port, "/?q=1", "X-Pad: " + padding + "\r\n"), 413, {}},
         {"a body over 64 KiB",
-         requestFor(port, "/?q=2*3", "Content-Length: 65537\r\n", QByteArray(65537, 'b')), 413, {}},
-        {"a body of unknown length", requestFor(port, "/?q=2*3", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n"),
-         411, {}},
+         requestFor(port, "/?q=2*3", "Content-Length: 65537\r\n", QByteArray(65537, 'b')),
+         413,
+         {}},
+        {"a body of unknown length",
+         requestFor(port, "/?q=2*3", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n"),
+         411,
+         {}},
         {"a body within bounds", requestFor(port, "/?q=2*3", "Content-Length: 4\r\n", "q=99"), 200, "6"},
         {"a body that arrives with the head",
          requestFor(port, "/?q=2*4", "Content-Length: 60000\r\n", QByteArray(60000, 'b')), 200, "8"},
@@ -356,9 +363,9 @@ TEST_F(CalculationServerTest, OnlyLocalHostNamesMayAsk)
         int status;
     };
     const Row rows[] = {
-        {"localhost:" + port, 200}, {"127.0.0.1:" + port, 200},     {"[::1]:" + port, 200},
-        {"LocalHost", 200},         {"evil.example:" + port, 403},  {"127.0.0.1.evil.example:" + port, 403},
-        {"localhost:1", 403},       {"[::1]:" + port + "0", 403},   {"", 403},
+        {"localhost:" + port, 200}, {"127.0.0.1:" + port, 200},    {"[::1]:" + port, 200},
+        {"LocalHost", 200},         {"evil.example:" + port, 403}, {"127.0.0.1.evil.example:" + port, 403},
+        {"localhost:1", 403},       {"[::1]:" + port + "0", 403},  {"", 403},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.host.constData());
@@ -416,8 +423,7 @@ TEST_F(CalculationServerTest, OnlyTheFirstLineIsCalculated)
         const char *text;
     };
     const Row rows[] = {
-        {"2*2\n3*3", "2*2"},  {"2*2\r\n3*3", "2*2"}, {"1\u20282", "1"}, {"7", "7"}, {"", ""},
-        {"\nlater", ""},
+        {"2*2\n3*3", "2*2"}, {"2*2\r\n3*3", "2*2"}, {"1\u20282", "1"}, {"7", "7"}, {"", ""}, {"\nlater", ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.q);

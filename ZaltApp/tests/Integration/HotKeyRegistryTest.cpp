@@ -2,13 +2,15 @@
 // global hot keys.
 #include "HotKeyRegistry.h"
 
-#include "../AppTestSupport.h"
 #include "X11HotKeyRegistry.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

@@ -3,6 +3,7 @@
 #include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
+
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"

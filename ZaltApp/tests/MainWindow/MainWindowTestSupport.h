@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../AppTestSupport.h"
 #include "MainWindow.h"
 #include "MainWindowControllerDelegate.h"
 #include "MainWindowDelegate.h"
@@ -11,10 +10,14 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
-#include <chrono>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <memory>
 #include <ostream>
+
+#include "../AppTestSupport.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)

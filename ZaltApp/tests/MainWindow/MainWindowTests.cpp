@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
+
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ResultView.h"
 

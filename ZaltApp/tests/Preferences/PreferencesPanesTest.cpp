@@ -1,10 +1,10 @@
 // The preference panes: every control reports its change, the shortcut recorder's rules, the
 // Extensions pane's text and log, and the window of panes.
-#include "../AppTestSupport.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
 #include "PreferencesWindowController.h"
 #include "ShortcutRecorder.h"
+
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
@@ -18,7 +18,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using FontSize = zaltview::CalculatorView::FontSize;
@@ -88,8 +91,8 @@ TEST_F(PreferencesPanesTest, EveryGeneralControlReportsItsChange)
     pane.automaticUpdateChecksCheckbox()->click();
     pane.actionButton()->click();
     emit pane.fontSizePopUp()->activated(3);
-    EXPECT_EQ(delegate.calls, QStringList({"menubar 1", "autostart 1", "dark 0", "top 1", "alfred 1", "updates 1",
-                                           "feedback", "font 3"}));
+    EXPECT_EQ(delegate.calls, QStringList({"menubar 1", "autostart 1", "dark 0", "top 1", "alfred 1",
+                                           "updates 1", "feedback", "font 3"}));
 
     // Filling the controls from the settings reports nothing.
     delegate.calls.clear();

@@ -1,5 +1,5 @@
-#include "../AppTestSupport.h"
 #include "Settings.h"
+
 #include "support/TempFolder.h"
 
 #include <QCborMap>
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "../AppTestSupport.h"
 
 using zaltapp::Settings;
 using FontSize = zaltview::CalculatorView::FontSize;
@@ -53,9 +55,9 @@ TEST_F(SettingsTest, FirstLaunchReadsTheRegisteredDefaultsAndStoresNothing)
 
         const QStringList registered = settings.registeredDefaults().keys();
         EXPECT_EQ(registered.size(), 11);
-        for (const char *name : {"precision", "windowFrame", "resultPaneWidth", "menuBarMode",
-                                 "userWindowFrame", "nightTheme", "alwaysOnTop", "hasLaunchedBefore",
-                                 "fontSize", "activationOnUpdate", "alfredIntegration"}) {
+        for (const char *name :
+             {"precision", "windowFrame", "resultPaneWidth", "menuBarMode", "userWindowFrame", "nightTheme",
+              "alwaysOnTop", "hasLaunchedBefore", "fontSize", "activationOnUpdate", "alfredIntegration"}) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(registered.contains(QString::fromLatin1(name)));
         }

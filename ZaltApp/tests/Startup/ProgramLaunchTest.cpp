@@ -1,7 +1,6 @@
 // The whole program, started as a user starts it, on a home folder of its own: the first launch
 // writes the welcome document, a second launch hands over to the running one, termination saves,
 // and the next launch finds the same document instead of writing another.
-#include "../AppTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -12,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include "../AppTestSupport.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfIt
 {
     const QString current = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.txt");
     ASSERT_TRUE(temp.write(QStringLiteral("data/Velmor/Zalt/") + current, "price = 20\nprice * 3"));
-    ASSERT_TRUE(temp.write(QStringLiteral("sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0" "4\n3 * 3"));
+    ASSERT_TRUE(temp.write(QStringLiteral("sums.zalt"), "2 + 2\xc2\xa0=\xc2\xa0"
+                                                        "4\n3 * 3"));
     QProcess running;
     start(running);
     QByteArray output;

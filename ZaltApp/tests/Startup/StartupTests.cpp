@@ -1,7 +1,7 @@
-#include "../AppTestSupport.h"
 #include "FreshStart.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
+
 #include "support/TempFolder.h"
 
 #include <QCborArray>
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -59,9 +60,8 @@ TEST_F(FreshStartTest, RemovesTheStoreFolderAndEverySetting)
 
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("store"))));
     EXPECT_TRUE(settings.allKeys().isEmpty());
-    EXPECT_TRUE(QSettings(temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
-                    .allKeys()
-                    .isEmpty());
+    EXPECT_TRUE(
+        QSettings(temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).allKeys().isEmpty());
 }
 
 TEST_F(FreshStartTest, AnEmptyStorePathRemovesNoFolder)
@@ -126,12 +126,13 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped)
         socket.disconnectFromServer();
     }
     // A well-formed message sent last: once it has arrived, the ones before it are in too.
-    ASSERT_TRUE(InstanceChannel::sendToRunningInstance(name(), {QStringLiteral("Zalt"), QStringLiteral("last")}));
+    ASSERT_TRUE(
+        InstanceChannel::sendToRunningInstance(name(), {QStringLiteral("Zalt"), QStringLiteral("last")}));
     ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
     apptest::processEvents();
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.first().first().toStringList(), QStringList({QStringLiteral("Zalt"), QStringLiteral("last")}));
+    EXPECT_EQ(spy.first().first().toStringList(),
+              QStringList({QStringLiteral("Zalt"), QStringLiteral("last")}));
 }
 
 } // namespace
-

@@ -1,10 +1,9 @@
-#include "../AppTestSupport.h"
 #include "StorageController.h"
 #include "StorageControllerDelegate.h"
-#include "support/TempFolder.h"
 
 #include "Docstash/Docstash.h"
 #include "Platform/Clock.h"
+#include "support/TempFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+
+#include "../AppTestSupport.h"
 
 using docstash::Docstash;
 using zaltapp::StorageController;

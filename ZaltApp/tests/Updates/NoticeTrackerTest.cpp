@@ -1,14 +1,17 @@
 // The maker's notice feed: each notice shown once per user, only web addresses opened.
 #include "NoticeTracker.h"
 
-#include "../AppTestSupport.h"
 #include "UserNotificationCenter.h"
+
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 #include <QSettings>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

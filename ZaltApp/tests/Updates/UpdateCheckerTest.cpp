@@ -2,10 +2,10 @@
 // else is only announced; the application's update controller chooses the feed.
 #include "UpdateChecker.h"
 
-#include "../AppTestSupport.h"
 #include "TestSigner.h"
 #include "UpdateController.h"
 #include "UserNotificationCenter.h"
+
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
@@ -14,8 +14,12 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
 #include <memory>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

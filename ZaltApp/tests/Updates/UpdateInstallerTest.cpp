@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using zaltapp::UpdateInstaller;

@@ -2,16 +2,19 @@
 // set-up and reset.
 #include "UpdateManager.h"
 
-#include "../AppTestSupport.h"
 #include "Settings.h"
 #include "UpdateChecker.h"
 #include "UpdateController.h"
 #include "UserNotificationCenter.h"
+
 #include "support/TempFolder.h"
 
 #include <QSettings>
 #include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 

@@ -5,9 +5,9 @@
 #include "GeoNamesService.h"
 #include "JSZalt.h"
 #include "MinuteTimer.h"
-#include "Platform/Clock.h"
 #include "RatesService.h"
 
+#include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 
 namespace zalt {
@@ -100,21 +100,13 @@ QLocale userLocale()
 } // namespace
 
 CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock)
-    : locale(userLocale),
-      stringExtractor(stringRangeDetector),
-      decimalParser(locale),
-      scientificParser(decimalParser),
-      siPrefixes(localizer),
-      iecPrefixes(localizer),
-      operatorCollection(stringRangeDetector),
-      operationCalculator(operatorCollection, operationCollection),
-      scaleManager(stringRangeDetector),
-      functionManager(stringRangeDetector),
-      unitManager(stringRangeDetector),
-      numberFormatter(locale),
+    : locale(userLocale), stringExtractor(stringRangeDetector), decimalParser(locale),
+      scientificParser(decimalParser), siPrefixes(localizer), iecPrefixes(localizer),
+      operatorCollection(stringRangeDetector), operationCalculator(operatorCollection, operationCollection),
+      scaleManager(stringRangeDetector), functionManager(stringRangeDetector),
+      unitManager(stringRangeDetector), numberFormatter(locale),
       decimalUnitValueFormatter(numberFormatter, unitManager, unitConverter),
-      timeFormatter(decimalUnitValueFormatter),
-      dateFormatter(locale, clock),
+      timeFormatter(decimalUnitValueFormatter), dateFormatter(locale, clock),
       jsRunner(std::make_shared<JSRunner>())
 {
     stringRangeDetector.wordRangesCache().setMaxIdleGenerations(Calculator::kCacheIdleRuns);
@@ -355,14 +347,16 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     return m_parts->stringExtractor.elementList(text, extractions);
 }
 
-MutableElementList Calculator::evaluate(const ElementList &elements, Context &context, int startEvaluatorIndex)
+MutableElementList Calculator::evaluate(const ElementList &elements, Context &context,
+                                        int startEvaluatorIndex)
 {
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
     for (int i = startEvaluatorIndex; i < count && !superseded(); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
-        if (std::optional<ElementList> rewritten = m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))
+        if (std::optional<ElementList> rewritten =
+                m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))
             current = MutableElementList(*rewritten);
     }
     return current;
@@ -394,34 +388,118 @@ void Calculator::contextUpdated(Context &context)
 
 // The parts, for reading.
 
-ScaleManager &Calculator::scaleManager() const { return m_parts->scaleManager; }
-CacheManager &Calculator::cacheManager() const { return m_parts->cacheManager; }
-JSRunner &Calculator::jsRunner() const { return *m_parts->jsRunner; }
-JSZalt &Calculator::jsZalt() const { return *m_parts->jsRunner->jsZalt(); }
-OperationCalculator &Calculator::operationCalculator() const { return m_parts->operationCalculator; }
-FunctionManager &Calculator::functionManager() const { return m_parts->functionManager; }
-UnitManager &Calculator::unitManager() const { return m_parts->unitManager; }
-UnitConverter &Calculator::unitConverter() const { return m_parts->unitConverter; }
-OperationCollection &Calculator::operationCollection() const { return m_parts->operationCollection; }
-OperatorCollection &Calculator::operatorCollection() const { return m_parts->operatorCollection; }
-SortedList<std::unique_ptr<Extractor>> &Calculator::extractors() const { return m_parts->extractors; }
-SortedList<std::unique_ptr<Evaluator>> &Calculator::evaluators() const { return m_parts->evaluators; }
-SortedList<ValueFormatter *> &Calculator::formatters() const { return m_parts->formatters; }
-DecimalUnitValueFormatter &Calculator::decimalUnitValueFormatter() const { return m_parts->decimalUnitValueFormatter; }
-TimeFormatter &Calculator::timeFormatter() const { return m_parts->timeFormatter; }
-ZaltEngineNumberFormatter &Calculator::numberFormatter() const { return m_parts->numberFormatter; }
-ScientificParser &Calculator::scientificParser() const { return m_parts->scientificParser; }
-DecimalParser &Calculator::decimalParser() const { return m_parts->decimalParser; }
-SIPrefixes &Calculator::siPrefixes() const { return m_parts->siPrefixes; }
-IECPrefixes &Calculator::iecPrefixes() const { return m_parts->iecPrefixes; }
-Localizer &Calculator::localizer() const { return m_parts->localizer; }
-const QLocale &Calculator::locale() const { return m_parts->locale; }
-StringExtractor &Calculator::stringExtractor() const { return m_parts->stringExtractor; }
-StringRangeDetector &Calculator::stringRangeDetector() const { return m_parts->stringRangeDetector; }
-Calculator::RangesCache &Calculator::wordRangesCache() const { return m_parts->stringRangeDetector.wordRangesCache(); }
-Calculator::RegexCache &Calculator::regexRangesCache() const { return m_parts->stringRangeDetector.regexCache(); }
-CurrencyRatesLoader &Calculator::currencyRatesLoader() const { return m_rates->currencyRatesLoader(); }
-CryptoRatesLoader &Calculator::cryptoRatesLoader() const { return m_rates->cryptoRatesLoader(); }
+ScaleManager &Calculator::scaleManager() const
+{
+    return m_parts->scaleManager;
+}
+CacheManager &Calculator::cacheManager() const
+{
+    return m_parts->cacheManager;
+}
+JSRunner &Calculator::jsRunner() const
+{
+    return *m_parts->jsRunner;
+}
+JSZalt &Calculator::jsZalt() const
+{
+    return *m_parts->jsRunner->jsZalt();
+}
+OperationCalculator &Calculator::operationCalculator() const
+{
+    return m_parts->operationCalculator;
+}
+FunctionManager &Calculator::functionManager() const
+{
+    return m_parts->functionManager;
+}
+UnitManager &Calculator::unitManager() const
+{
+    return m_parts->unitManager;
+}
+UnitConverter &Calculator::unitConverter() const
+{
+    return m_parts->unitConverter;
+}
+OperationCollection &Calculator::operationCollection() const
+{
+    return m_parts->operationCollection;
+}
+OperatorCollection &Calculator::operatorCollection() const
+{
+    return m_parts->operatorCollection;
+}
+SortedList<std::unique_ptr<Extractor>> &Calculator::extractors() const
+{
+    return m_parts->extractors;
+}
+SortedList<std::unique_ptr<Evaluator>> &Calculator::evaluators() const
+{
+    return m_parts->evaluators;
+}
+SortedList<ValueFormatter *> &Calculator::formatters() const
+{
+    return m_parts->formatters;
+}
+DecimalUnitValueFormatter &Calculator::decimalUnitValueFormatter() const
+{
+    return m_parts->decimalUnitValueFormatter;
+}
+TimeFormatter &Calculator::timeFormatter() const
+{
+    return m_parts->timeFormatter;
+}
+ZaltEngineNumberFormatter &Calculator::numberFormatter() const
+{
+    return m_parts->numberFormatter;
+}
+ScientificParser &Calculator::scientificParser() const
+{
+    return m_parts->scientificParser;
+}
+DecimalParser &Calculator::decimalParser() const
+{
+    return m_parts->decimalParser;
+}
+SIPrefixes &Calculator::siPrefixes() const
+{
+    return m_parts->siPrefixes;
+}
+IECPrefixes &Calculator::iecPrefixes() const
+{
+    return m_parts->iecPrefixes;
+}
+Localizer &Calculator::localizer() const
+{
+    return m_parts->localizer;
+}
+const QLocale &Calculator::locale() const
+{
+    return m_parts->locale;
+}
+StringExtractor &Calculator::stringExtractor() const
+{
+    return m_parts->stringExtractor;
+}
+StringRangeDetector &Calculator::stringRangeDetector() const
+{
+    return m_parts->stringRangeDetector;
+}
+Calculator::RangesCache &Calculator::wordRangesCache() const
+{
+    return m_parts->stringRangeDetector.wordRangesCache();
+}
+Calculator::RegexCache &Calculator::regexRangesCache() const
+{
+    return m_parts->stringRangeDetector.regexCache();
+}
+CurrencyRatesLoader &Calculator::currencyRatesLoader() const
+{
+    return m_rates->currencyRatesLoader();
+}
+CryptoRatesLoader &Calculator::cryptoRatesLoader() const
+{
+    return m_rates->cryptoRatesLoader();
+}
 
 Measurer::Measurer(QString name) : m_name(std::move(name))
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ZaltEngine/CalculatorResult.h"
-
 #include "Cache.h"
 #include "CurrencyRatesContainer.h"
-#include "ZaltEngine/ZaltEngineOptions.h"
 #include "SortedList.h"
 #include "StringRangeDetector.h"
+
+#include "ZaltEngine/CalculatorResult.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -76,9 +76,9 @@ public:
 
 // The spine of the engine: owns every engine component (built once, by the constructor, see
 // CalculatorParts) and the services it is handed (ZaltEngineOptions: clock, HTTP client, feeds,
-// place names, caches folder, locale), runs the twelve set-up steps that fill its registries, keeps the global
-// context (rates, current time, constants, script variables) and evaluates whole documents
-// line by line with the per-line result cache.
+// place names, caches folder, locale), runs the twelve set-up steps that fill its registries, keeps the
+// global context (rates, current time, constants, script variables) and evaluates whole documents line by
+// line with the per-line result cache.
 //
 // The engine-wide lock is the calculator's (engineLock(), re-entrant): every document run holds
 // it, and so do the background writers of the global context (the minute clock, the rate and
@@ -151,7 +151,8 @@ public:
     // result's context). The caller holds the engine-wide lock.
     MultilineResult calculate(const QString &text, const ContextPtr &context);
     // The same, reading `operation`'s cancelled flag before every line and after the last.
-    MultilineResult calculate(const QString &text, const ContextPtr &context, const CancellableOperation &operation);
+    MultilineResult calculate(const QString &text, const ContextPtr &context,
+                              const CancellableOperation &operation);
     // One line (with its terminator) with the per-line cache.
     Result calculateLine(const QString &line, Context &context);
     // The line's elements before evaluation.
@@ -183,8 +184,9 @@ public:
     // international symbol is the base "<key>.symbol" and the localised one the translation's
     // (none when it has none), otherwise `internationalSymbol` and no localised one. The key is
     // `id` when absent; no `table` means the default table. Registers nothing.
-    Unit makeUnit(const QString &id, const std::optional<QString> &key, const std::optional<QString> &baseUnitId,
-                  const std::optional<Decimal> &baseRatio, bool isSi, const std::optional<QString> &internationalSymbol,
+    Unit makeUnit(const QString &id, const std::optional<QString> &key,
+                  const std::optional<QString> &baseUnitId, const std::optional<Decimal> &baseRatio,
+                  bool isSi, const std::optional<QString> &internationalSymbol,
                   const std::optional<QString> &table, std::shared_ptr<ValueConverter> toBaseValueConverter,
                   std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased);
     // Registers one unit; `wordPhrases` adds its phrases as given (the built-in units), false
@@ -270,7 +272,8 @@ private:
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
-    MultilineResult run(const QString &text, const ContextPtr &context, const CancellableOperation *operation);
+    MultilineResult run(const QString &text, const ContextPtr &context,
+                        const CancellableOperation *operation);
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);

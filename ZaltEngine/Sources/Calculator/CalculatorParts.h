@@ -27,6 +27,7 @@
 #include "ZaltEngineNumberFormatter.h"
 
 #include <QLocale>
+
 #include <memory>
 
 namespace platform {

@@ -48,7 +48,8 @@ void KeptDocument::mark(int id, bool changed)
     m_changed[id] = changed ? 1 : 0;
 }
 
-void KeptDocument::begin(const QList<QString> &lines, const Dictionary &startData, quint64 cacheClears, bool usable)
+void KeptDocument::begin(const QList<QString> &lines, const Dictionary &startData, quint64 cacheClears,
+                         bool usable)
 {
     if (m_ids.size() > kMaxKeys) {
         m_ids.clear();
@@ -159,8 +160,8 @@ std::optional<IsEquatable> KeptDocument::keptGrandTotal(qsizetype index, const C
     return line.grandTotal;
 }
 
-void KeptDocument::finishLine(qsizetype index, const QString &text, const CalculatorResult &result, bool taken,
-                              const IsEquatable &grandTotal, bool totalReadNothing)
+void KeptDocument::finishLine(qsizetype index, const QString &text, const CalculatorResult &result,
+                              bool taken, const IsEquatable &grandTotal, bool totalReadNothing)
 {
     const qsizetype kept = keptIndex(index);
     if (taken) {

@@ -118,8 +118,8 @@ QString AttributedText::description() const
         return QStringLiteral("AttributedText: {}");
     QString text = QStringLiteral("AttributedText: {\n");
     for (const AttributedTextElement &element : m_elements) {
-        const QString typePart = element.type() ? QLatin1Char('"') + *element.type() + QLatin1Char('"')
-                                                : QStringLiteral("nil");
+        const QString typePart =
+            element.type() ? QLatin1Char('"') + *element.type() + QLatin1Char('"') : QStringLiteral("nil");
         text += indented(QStringLiteral("[\"") + element.text() + QStringLiteral("\": ") + typePart +
                          QStringLiteral("]\n"));
     }

@@ -3,6 +3,7 @@
 #include "ClassWrapper.h"
 
 #include <QHash>
+
 #include <atomic>
 #include <list>
 #include <memory>
@@ -206,7 +207,10 @@ private:
         quint64 generation; // of the last use
     };
 
-    void bumpVersionLocked() { m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    void bumpVersionLocked()
+    {
+        m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 
     void clearStoreLocked()
     {

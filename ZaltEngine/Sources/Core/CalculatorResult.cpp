@@ -5,8 +5,8 @@ namespace zalt {
 bool CalculatorResult::operator==(const CalculatorResult &other) const
 {
     return value == other.value && formattedString.isEqual(other.formattedString) &&
-           formattedValue.isEqual(other.formattedValue) && equalDictionaries(dependencies, other.dependencies) &&
-           equalDictionaries(updates, other.updates);
+           formattedValue.isEqual(other.formattedValue) &&
+           equalDictionaries(dependencies, other.dependencies) && equalDictionaries(updates, other.updates);
 }
 
 } // namespace zalt

@@ -3,6 +3,7 @@
 #include "ZaltEngine/EngineLog.h"
 
 #include <unicode/ubrk.h>
+
 #include <vector>
 
 namespace zalt {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Cache.h"
+
 #include "Platform/Decimal.h"
 
 #include <QLocale>
 #include <QString>
+
 #include <memory>
 
 namespace zalt {

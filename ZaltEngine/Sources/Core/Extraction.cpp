@@ -19,7 +19,8 @@ bool Extraction::isEqual(const Extraction &other) const
 
 QString Extraction::description() const
 {
-    return QStringLiteral("Extraction: {\n") + indented(QStringLiteral("range:") + rangeText(m_range) + '\n') +
+    return QStringLiteral("Extraction: {\n") +
+           indented(QStringLiteral("range:") + rangeText(m_range) + '\n') +
            indented(QStringLiteral("element:") + m_element.description() + '\n') +
            indented(QStringLiteral("priority:") + QString::number(m_priority) + '\n') +
            indented(QStringLiteral("secondary priority:") + QString::number(m_secondaryPriority) + '\n') +

@@ -21,68 +21,65 @@ std::optional<Decimal> asNumber(const IsEquatable &other)
     return std::nullopt;
 }
 
-template <typename... Fs>
-struct Overloaded : Fs... {
+template <typename... Fs> struct Overloaded : Fs... {
     using Fs::operator()...;
 };
-template <typename... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
+template <typename... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 } // namespace
 
 bool IsEquatable::isEqual(const IsEquatable &other) const
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return false; },
-            [&](const QString &s) {
-                const QString *o = other.string();
-                return o && canonicallyEqual(s, *o);
-            },
-            [&](double x) {
-                const double *o = other.doubleValue();
-                return o && x == *o;
-            },
-            [&](qint64 i) {
-                const qint64 *o = other.integer();
-                return o && i == *o;
-            },
-            [&](bool b) {
-                const bool *o = other.boolean();
-                return o && b == *o;
-            },
-            [&](const Date &date) {
-                const Date *o = other.date();
-                return o && date == *o;
-            },
-            [&](const QTimeZone &zone) {
-                const QTimeZone *o = other.timeZone();
-                return o && zone == *o;
-            },
-            [&](const Decimal &d) {
-                const std::optional<Decimal> o = asNumber(other);
-                return o && d == *o;
-            },
-            [&](const Value &v) { return v.isEqual(other); },
-            [&](const AttributedText &t) {
-                const AttributedText *o = other.attributedText();
-                return o && t.isEqual(*o);
-            },
-            [&](const FormattedBox &f) {
-                const FormattedValue *o = other.formattedValue();
-                return o && f.value->isEqual(*o);
-            },
-            [&](const ValuesList &l) {
-                const ValuesList *o = other.valuesList();
-                return o && l.isEqual(*o);
-            },
-            [&](const ElementList &l) {
-                const ElementList *o = other.elementList();
-                return o && l.isEqual(*o);
-            },
-            [&](const Object &object) { return object && object->isEqual(other); },
-        },
-        m_value);
+    return std::visit(Overloaded{
+                          [](std::monostate) { return false; },
+                          [&](const QString &s) {
+                              const QString *o = other.string();
+                              return o && canonicallyEqual(s, *o);
+                          },
+                          [&](double x) {
+                              const double *o = other.doubleValue();
+                              return o && x == *o;
+                          },
+                          [&](qint64 i) {
+                              const qint64 *o = other.integer();
+                              return o && i == *o;
+                          },
+                          [&](bool b) {
+                              const bool *o = other.boolean();
+                              return o && b == *o;
+                          },
+                          [&](const Date &date) {
+                              const Date *o = other.date();
+                              return o && date == *o;
+                          },
+                          [&](const QTimeZone &zone) {
+                              const QTimeZone *o = other.timeZone();
+                              return o && zone == *o;
+                          },
+                          [&](const Decimal &d) {
+                              const std::optional<Decimal> o = asNumber(other);
+                              return o && d == *o;
+                          },
+                          [&](const Value &v) { return v.isEqual(other); },
+                          [&](const AttributedText &t) {
+                              const AttributedText *o = other.attributedText();
+                              return o && t.isEqual(*o);
+                          },
+                          [&](const FormattedBox &f) {
+                              const FormattedValue *o = other.formattedValue();
+                              return o && f.value->isEqual(*o);
+                          },
+                          [&](const ValuesList &l) {
+                              const ValuesList *o = other.valuesList();
+                              return o && l.isEqual(*o);
+                          },
+                          [&](const ElementList &l) {
+                              const ElementList *o = other.elementList();
+                              return o && l.isEqual(*o);
+                          },
+                          [&](const Object &object) { return object && object->isEqual(other); },
+                      },
+                      m_value);
 }
 
 QString IsEquatable::description() const
@@ -105,7 +102,8 @@ QString IsEquatable::description() const
             [](const FormattedBox &box) {
                 const FormattedValue &f = *box.value;
                 return QStringLiteral("FormattedValue(regular: %1, short: %2)")
-                    .arg(f.regular().value_or(QStringLiteral("nil")), f.shortForm().value_or(QStringLiteral("nil")));
+                    .arg(f.regular().value_or(QStringLiteral("nil")),
+                         f.shortForm().value_or(QStringLiteral("nil")));
             },
             [](const ValuesList &l) {
                 QStringList items;

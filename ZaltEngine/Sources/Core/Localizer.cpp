@@ -1,6 +1,7 @@
 #include "Localizer.h"
 
 #include "StringsTable.h"
+
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
+
 #include <algorithm>
 #include <mutex>
 

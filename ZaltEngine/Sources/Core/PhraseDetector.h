@@ -2,6 +2,7 @@
 
 #include "CharacterBoundaries.h"
 #include "StringRangeDetector.h"
+
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/TextRange.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -40,7 +42,8 @@ public:
     static constexpr qsizetype kDefaultMaxWordsLookup = 7;
 
     // `stringRangeDetector` is not owned and must outlive the phrase detector.
-    explicit PhraseDetector(StringRangeDetector &stringRangeDetector) : m_stringRangeDetector(&stringRangeDetector)
+    explicit PhraseDetector(StringRangeDetector &stringRangeDetector)
+        : m_stringRangeDetector(&stringRangeDetector)
     {
         m_asciiFirstCharacters.fill(false);
     }

@@ -3,6 +3,7 @@
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QString>
+
 #include <algorithm>
 #include <memory>
 #include <optional>

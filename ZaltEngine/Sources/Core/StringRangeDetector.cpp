@@ -1,13 +1,16 @@
 #include "StringRangeDetector.h"
 
 #include "CharacterBoundaries.h"
+
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QHash>
-#include <algorithm>
+
 #include <unicode/ubrk.h>
 #include <unicode/uregex.h>
+
+#include <algorithm>
 
 namespace zalt {
 

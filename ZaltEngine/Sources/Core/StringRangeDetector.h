@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Cache.h"
+
 #include "ZaltEngine/TextRange.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 

@@ -1,6 +1,7 @@
 #include "ZaltEngine/StringUtilities.h"
 
 #include "CharacterBoundaries.h"
+
 #include "Platform/Paths.h"
 
 #include <QCoreApplication>

@@ -36,9 +36,13 @@ Value single(const QString &key, IsEquatable value)
 
 } // namespace
 
-Value::Value() : d(emptyData()) {}
+Value::Value() : d(emptyData())
+{
+}
 
-Value::Value(std::shared_ptr<const ValueData> data) : d(data ? std::move(data) : emptyData()) {}
+Value::Value(std::shared_ptr<const ValueData> data) : d(data ? std::move(data) : emptyData())
+{
+}
 
 Value::Value(const Value &other, const IsEquatable &value, const QString &key) : d(other.d)
 {
@@ -54,19 +58,40 @@ Value::Value(const Value &other, const IsEquatable &value, const QString &key) :
     d = std::move(data);
 }
 
-Value Value::fromError(const QString &message) { return single(keys::error, message); }
-Value Value::fromUnit(const QString &unitId) { return single(keys::unit, unitId); }
-Value Value::fromTimeZone(const QTimeZone &zone) { return single(keys::timeZone, zone); }
-Value Value::fromDouble(double value) { return single(keys::decimal, Decimal::fromDouble(value)); }
-Value Value::fromDecimal(const Decimal &value) { return single(keys::decimal, value); }
-Value Value::fromInteger(qint64 value) { return single(keys::decimal, Decimal(value)); }
+Value Value::fromError(const QString &message)
+{
+    return single(keys::error, message);
+}
+Value Value::fromUnit(const QString &unitId)
+{
+    return single(keys::unit, unitId);
+}
+Value Value::fromTimeZone(const QTimeZone &zone)
+{
+    return single(keys::timeZone, zone);
+}
+Value Value::fromDouble(double value)
+{
+    return single(keys::decimal, Decimal::fromDouble(value));
+}
+Value Value::fromDecimal(const Decimal &value)
+{
+    return single(keys::decimal, value);
+}
+Value Value::fromInteger(qint64 value)
+{
+    return single(keys::decimal, Decimal(value));
+}
 
 Value Value::fromDate(const Date &date)
 {
     return single(keys::date, date).with(IsEquatable(QStringLiteral("date")), keys::unit);
 }
 
-Value Value::assignmentMarker() { return single(keys::assignment, qint64{1}); }
+Value Value::assignmentMarker()
+{
+    return single(keys::assignment, qint64{1});
+}
 
 IsEquatable Value::attribute(const QString &key) const
 {
@@ -74,11 +99,23 @@ IsEquatable Value::attribute(const QString &key) const
     return found ? *found : IsEquatable();
 }
 
-bool Value::hasAttribute(const QString &key) const { return find(*d, key) != nullptr; }
-bool Value::isEmpty() const { return d->attributes.empty(); }
-int Value::attributeCount() const { return static_cast<int>(d->attributes.size()); }
+bool Value::hasAttribute(const QString &key) const
+{
+    return find(*d, key) != nullptr;
+}
+bool Value::isEmpty() const
+{
+    return d->attributes.empty();
+}
+int Value::attributeCount() const
+{
+    return static_cast<int>(d->attributes.size());
+}
 
-const std::vector<std::pair<QString, IsEquatable>> &Value::attributes() const { return d->attributes; }
+const std::vector<std::pair<QString, IsEquatable>> &Value::attributes() const
+{
+    return d->attributes;
+}
 
 const Decimal *Value::decimal() const
 {
@@ -133,9 +170,15 @@ Value Value::merging(const Value &other) const
     return Value(std::shared_ptr<const ValueData>(std::move(data)));
 }
 
-Value Value::with(const IsEquatable &value, const QString &key) const { return Value(*this, value, key); }
+Value Value::with(const IsEquatable &value, const QString &key) const
+{
+    return Value(*this, value, key);
+}
 
-Value Value::with(const QTimeZone &zone, const QString &key) const { return Value(*this, IsEquatable(zone), key); }
+Value Value::with(const QTimeZone &zone, const QString &key) const
+{
+    return Value(*this, IsEquatable(zone), key);
+}
 
 Value Value::without(const QString &key) const
 {
@@ -205,11 +248,20 @@ Decimal abs(const Decimal &d)
     return d;
 }
 
-Decimal round(const Decimal &d, int scale) { return d.rounded(scale, platform::RoundingMode::Plain); }
+Decimal round(const Decimal &d, int scale)
+{
+    return d.rounded(scale, platform::RoundingMode::Plain);
+}
 
-Decimal integer(const Decimal &d) { return d.rounded(0, platform::RoundingMode::Down); }
+Decimal integer(const Decimal &d)
+{
+    return d.rounded(0, platform::RoundingMode::Down);
+}
 
-Decimal floatPart(const Decimal &d) { return Decimal::subtract(d, integer(d)); }
+Decimal floatPart(const Decimal &d)
+{
+    return Decimal::subtract(d, integer(d));
+}
 
 int fractionDigitsCount(const Decimal &d)
 {

@@ -5,6 +5,7 @@
 #include "CurrencyConverters.h"
 #include "RatesService.h"
 #include "Unit.h"
+
 #include "ZaltEngine/EngineLog.h"
 
 #include <QElapsedTimer>

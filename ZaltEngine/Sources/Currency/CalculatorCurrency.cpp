@@ -4,9 +4,10 @@
 #include "CalculatorParts.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
-#include "Platform/Clock.h"
 #include "RatesService.h"
 #include "Unit.h"
+
+#include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <cmath>

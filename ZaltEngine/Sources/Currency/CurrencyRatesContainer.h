@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+
 #include <optional>
 
 namespace zalt {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QUrl>
+
 #include <functional>
 #include <memory>
 #include <mutex>

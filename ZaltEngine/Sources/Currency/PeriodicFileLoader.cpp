@@ -1,6 +1,7 @@
 #include "PeriodicFileLoader.h"
 
 #include "MainThread.h"
+
 #include "Platform/HttpClient.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QThreadPool>
 #include <QTimer>
+
 #include <climits>
 #include <cmath>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
 #include <atomic>
 #include <functional>
 #include <memory>

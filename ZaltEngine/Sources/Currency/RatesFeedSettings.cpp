@@ -1,6 +1,5 @@
-#include "ZaltEngine/ZaltEngineOptions.h"
-
 #include "ZaltEngine/EngineLog.h"
+#include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QSettings>
 

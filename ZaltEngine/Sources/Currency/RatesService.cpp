@@ -3,20 +3,21 @@
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
 #include "PeriodicFileLoader.h"
+
 #include "ZaltEngine/EngineLog.h"
 
 namespace zalt {
 
 RatesService::RatesService(RatesFeedSettings settings, const QString &cacheFolder,
                            const std::shared_ptr<platform::HttpClient> &httpClient)
-    : m_settings(std::move(settings)),
-      m_currencyRatesLoader(
-          std::make_shared<CurrencyRatesLoader>(std::make_shared<PeriodicFileLoader>(cacheFolder, httpClient))),
+    : m_settings(std::move(settings)), m_currencyRatesLoader(std::make_shared<CurrencyRatesLoader>(
+                                           std::make_shared<PeriodicFileLoader>(cacheFolder, httpClient))),
       m_cryptoRatesLoader(
           std::make_shared<CryptoRatesLoader>(std::make_shared<PeriodicFileLoader>(cacheFolder, httpClient)))
 {
     if ((m_settings.currencyRatesUrl || m_settings.cryptoRatesUrl) && !httpClient)
-        qCInfo(lcZaltEngine, "No HTTP client: the rate feeds are not downloaded, only their local copies read");
+        qCInfo(lcZaltEngine,
+               "No HTTP client: the rate feeds are not downloaded, only their local copies read");
 }
 
 RatesService::~RatesService() = default;
@@ -31,7 +32,8 @@ void RatesService::startCurrencyRates(Installer install)
     std::lock_guard lock(m_mutex);
     if (m_stopped)
         return;
-    m_currencyRatesLoader->start(*m_settings.currencyRatesUrl, std::move(install), m_settings.refreshInterval);
+    m_currencyRatesLoader->start(*m_settings.currencyRatesUrl, std::move(install),
+                                 m_settings.refreshInterval);
 }
 
 void RatesService::startCryptoRates(Installer install)

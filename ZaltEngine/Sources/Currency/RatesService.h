@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CurrencyRatesContainer.h"
+
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <functional>
@@ -18,8 +19,8 @@ class CurrencyRatesLoader;
 
 // The two exchange-rate feeds of one calculator: the currency feed and the crypto-currency feed,
 // each with its loader, built once from the feed settings, the folder of their local copies and
-// the HTTP client they download with (null: only the local copies are read). Starting and stopping are ordered by
-// the service's own lock, so that a feed never starts after stop(); the lock is never held while
+// the HTTP client they download with (null: only the local copies are read). Starting and stopping are
+// ordered by the service's own lock, so that a feed never starts after stop(); the lock is never held while
 // rates are delivered.
 //
 // Threads: any. Rates reach the installer given to start...() on the thread pool (see

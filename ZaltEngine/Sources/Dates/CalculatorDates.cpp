@@ -2,6 +2,7 @@
 // minute clock that keeps "current_time" fresh.
 #include "Calculator.h"
 #include "MinuteTimer.h"
+
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 

@@ -1,6 +1,7 @@
 #include "DateCalendar.h"
 
 #include <QDateTime>
+
 #include <cmath>
 #include <limits>
 

@@ -1,8 +1,9 @@
 #include "DateFunctions.h"
 
 #include "DateCalendar.h"
-#include "Platform/Clock.h"
 #include "TimeCounts.h"
+
+#include "Platform/Clock.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

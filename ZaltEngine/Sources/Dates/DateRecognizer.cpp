@@ -1,14 +1,16 @@
 #include "DateRecognizer.h"
 
 #include "DateCalendar.h"
-#include "Platform/Clock.h"
 #include "TimeZoneAbbreviations.h"
 
-#include <memory>
-#include <optional>
+#include "Platform/Clock.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/smpdtfmt.h>
+
+#include <memory>
+#include <optional>
 
 namespace zalt {
 

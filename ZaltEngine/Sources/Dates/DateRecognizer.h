@@ -7,6 +7,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+
 #include <memory>
 
 namespace platform {

@@ -6,7 +6,9 @@
 
 namespace zalt {
 
-MinuteTimer::MinuteTimer(std::function<void()> tick) : m_tick(std::move(tick)) {}
+MinuteTimer::MinuteTimer(std::function<void()> tick) : m_tick(std::move(tick))
+{
+}
 
 MinuteTimer::~MinuteTimer()
 {

@@ -3,6 +3,7 @@
 #include "ZaltEngine/Value.h"
 
 #include <QString>
+
 #include <optional>
 
 namespace zalt {

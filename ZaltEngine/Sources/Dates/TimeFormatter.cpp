@@ -2,6 +2,7 @@
 
 #include "DecimalUnitValueFormatter.h"
 #include "TimeDecomposer.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

@@ -16,8 +16,7 @@ class DecimalUnitValueFormatter;
 // dependency on "precision". Used under the engine-wide lock.
 class TimeFormatter final : public ValueFormatter {
 public:
-    explicit TimeFormatter(DecimalUnitValueFormatter &decimalFormatter)
-        : m_decimalFormatter(decimalFormatter)
+    explicit TimeFormatter(DecimalUnitValueFormatter &decimalFormatter) : m_decimalFormatter(decimalFormatter)
     {
     }
 

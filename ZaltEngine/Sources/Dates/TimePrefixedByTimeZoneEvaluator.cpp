@@ -1,6 +1,7 @@
 #include "TimePrefixedByTimeZoneEvaluator.h"
 
 #include "DateCalendar.h"
+
 #include "Platform/Clock.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTimeZone>
+
 #include <optional>
 #include <span>
 

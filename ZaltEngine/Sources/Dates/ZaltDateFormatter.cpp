@@ -1,11 +1,13 @@
 #include "ZaltDateFormatter.h"
 
 #include "DateCalendar.h"
+
 #include "Platform/Clock.h"
 
-#include <cmath>
 #include <unicode/datefmt.h>
 #include <unicode/timezone.h>
+
+#include <cmath>
 
 namespace zalt {
 

@@ -3,6 +3,7 @@
 #include "ValueFormatter.h"
 
 #include <QLocale>
+
 #include <memory>
 
 namespace platform {

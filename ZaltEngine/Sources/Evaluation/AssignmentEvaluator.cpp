@@ -1,6 +1,7 @@
 #include "AssignmentEvaluator.h"
 
 #include "OperationCalculator.h"
+
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -50,8 +51,8 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     if (value && isValidVariableName(name)) {
         if (const std::optional<ElementRange> operation = match.firstRange(QStringLiteral("operation"))) {
             const Value old = context.getVariable(name).value_or(Value());
-            value = m_operationCalculator.calculate({old, *value},
-                                                     {elements.at(operation->location).value()}, context);
+            value = m_operationCalculator.calculate({old, *value}, {elements.at(operation->location).value()},
+                                                    context);
             // Also when the variable does not exist yet: then the line depends on its absence
             // (an empty value), or a cached "total += 3" would be reused once total exists.
             context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable(Value()));

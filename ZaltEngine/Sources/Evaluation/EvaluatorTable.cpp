@@ -31,7 +31,8 @@ void Calculator::initializeEvaluators()
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
     // 4: operator sequences.
-    evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager), order);
+    evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager),
+                   order);
     // 5: scale words, before the units ("5 million kg").
     evaluators.add(std::make_unique<ScaleEvaluator>(parts.scaleManager), order);
     // 6: a number between two currencies ("$ 5 CAD").

@@ -3,6 +3,7 @@
 #include "CollapsedMatch.h"
 #include "DecimalParser.h"
 #include "FunctionManager.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

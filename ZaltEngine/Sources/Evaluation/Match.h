@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <memory>

@@ -107,7 +107,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     const std::optional<ElementList> withSigns = signedArguments(input);
     const ElementList &elements = withSigns ? *withSigns : input;
     QList<Value> operators;
-    QList<ElementRange> spans;  // a zero-length span at 0 marks a missing operand
+    QList<ElementRange> spans; // a zero-length span at 0 marks a missing operand
     qsizetype start = 0;
     qsizetype currentLength = 0;
     bool sawOperator = false;

@@ -39,7 +39,7 @@ std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const Elem
         std::optional<Value> product = result.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && product; ++i)
             product = m_operationCalculator.calculate({*product, result.at(values->at(i).location).value()},
-                                                       {times}, context);
+                                                      {times}, context);
         if (!product)
             continue;
         Element multiplied(*product, result.attributedText(match->range()));

@@ -2,6 +2,7 @@
 
 #include "CollapsedMatch.h"
 #include "ScaleManager.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

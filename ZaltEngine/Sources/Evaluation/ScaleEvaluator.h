@@ -15,10 +15,7 @@ class ScaleManager;
 // the manager on every call. Always returns a new list.
 class ScaleEvaluator final : public Evaluator {
 public:
-    explicit ScaleEvaluator(ScaleManager &scaleManager)
-        : m_scaleManager(scaleManager)
-    {
-    }
+    explicit ScaleEvaluator(ScaleManager &scaleManager) : m_scaleManager(scaleManager) {}
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 

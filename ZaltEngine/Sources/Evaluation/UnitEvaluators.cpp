@@ -3,6 +3,7 @@
 #include "CollapsedMatch.h"
 #include "OperationCalculator.h"
 #include "UnitConverter.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
@@ -109,7 +110,7 @@ std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const Ele
         std::optional<Value> sum = result.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && sum; ++i)
             sum = m_operationCalculator.calculate({*sum, result.at(values->at(i).location).value()}, {plus},
-                                                   context);
+                                                  context);
         if (!sum)
             continue;
         collapseMatch(result, match->range(), std::move(*sum));

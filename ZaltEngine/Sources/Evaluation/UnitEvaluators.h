@@ -19,8 +19,7 @@ class UnitConverter;
 // side is left to the evaluators after this one.
 class DecimalSurroundByCurrencyEvaluator final : public Evaluator {
 public:
-    explicit DecimalSurroundByCurrencyEvaluator(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
+    explicit DecimalSurroundByCurrencyEvaluator(UnitConverter &unitConverter) : m_unitConverter(unitConverter)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,

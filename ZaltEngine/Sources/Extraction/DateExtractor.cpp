@@ -5,6 +5,7 @@
 #include "StringExtractor.h"
 
 #include <QRegularExpression>
+
 #include <algorithm>
 
 namespace zalt {

@@ -3,6 +3,7 @@
 #include "Extractor.h"
 
 #include <QStringList>
+
 #include <memory>
 
 namespace zalt {
@@ -21,8 +22,8 @@ class StringExtractor;
 //
 // The detector reads the line with every "-" and "+" written as "*" (same length, so every
 // position stays), which keeps "today - 3 days" from reading as a date range; only the hyphens
-// of a numeric date with a four-digit year ("2026-01-15") stay. The piece's text is the line's own stretch. A stretch one
-// of whose words is an hour phrase (table "Time", key "hour.variants", such as "3 hours") is a
+// of a numeric date with a four-digit year ("2026-01-15") stay. The piece's text is the line's own stretch. A
+// stretch one of whose words is an hour phrase (table "Time", key "hour.variants", such as "3 hours") is a
 // duration, not a date, and gives no piece; words are compared whole, so "h" does not refuse
 // "March 5" or "Thursday".
 //

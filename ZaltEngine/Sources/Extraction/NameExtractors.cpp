@@ -4,6 +4,7 @@
 #include "Localizer.h"
 #include "StringExtractor.h"
 #include "UnitManager.h"
+
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -85,7 +86,8 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
     // "5 m^2" is five square metres, not (5 m)² shown as 25 m. A variable of that name keeps
     // its power.
     const qsizetype end = unit.range().end();
-    if (end + 2 > string.size() || string[end] != u'^' || (string[end + 1] != u'2' && string[end + 1] != u'3'))
+    if (end + 2 > string.size() || string[end] != u'^' ||
+        (string[end + 1] != u'2' && string[end + 1] != u'3'))
         return std::nullopt;
     if (end + 2 < string.size() && (string[end + 2].isLetterOrNumber() || string[end + 2] == u'.'))
         return std::nullopt;
@@ -99,10 +101,10 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
         return std::nullopt;
     // Above the "^" operator symbol (priority 10).
     const TextRange range{unit.range().location, unit.range().length + 2};
-    return Extraction(range, 11, 0,
-                      Element(Value().with(IsEquatable(matches.front().object), keys::unit),
-                              AttributedText(string.mid(range.location, range.length),
-                                             AttributedText::unitAttributeName)));
+    return Extraction(
+        range, 11, 0,
+        Element(Value().with(IsEquatable(matches.front().object), keys::unit),
+                AttributedText(string.mid(range.location, range.length), AttributedText::unitAttributeName)));
 }
 
 QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
@@ -111,8 +113,7 @@ QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
                         keys::fn);
 }
 
-AssignmentExtractor::AssignmentExtractor(const Localizer &localizer,
-                                         StringRangeDetector &stringRangeDetector,
+AssignmentExtractor::AssignmentExtractor(const Localizer &localizer, StringRangeDetector &stringRangeDetector,
                                          StringExtractor &stringExtractor)
     : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
       m_phrases(localizer.variants(QStringLiteral("assignment.variants"), QStringLiteral("Operations"), true,
@@ -141,8 +142,8 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
     const Dictionary &data = context.data();
     // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
     const bool simplified = words.simplifiedWordRangesDetection();
-    const bool reusable =
-        m_detector.has_value() && &m_detector->stringRangeDetector() == &words && !simplified && !m_simplifiedNames;
+    const bool reusable = m_detector.has_value() && &m_detector->stringRangeDetector() == &words &&
+                          !simplified && !m_simplifiedNames;
     if (reusable && data.extendsKeys(m_stamp)) {
         // The same store with keys only added since the last line (a run lends its data to
         // each line): only those are looked at.

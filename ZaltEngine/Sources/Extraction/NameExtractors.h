@@ -5,6 +5,7 @@
 #include "PhraseDetector.h"
 
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 
@@ -31,7 +32,8 @@ public:
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
-    std::optional<Extraction> caretPowered(const Extraction &unit, const QString &string, Context &context) const;
+    std::optional<Extraction> caretPowered(const Extraction &unit, const QString &string,
+                                           Context &context) const;
 
     UnitManager &m_units;
     StringExtractor &m_stringExtractor;
@@ -41,8 +43,7 @@ private:
 // call, so functions that scripts add are found.
 class FunctionExtractor final : public Extractor {
 public:
-    FunctionExtractor(FunctionManager &functionManager,
-                      StringExtractor &stringExtractor)
+    FunctionExtractor(FunctionManager &functionManager, StringExtractor &stringExtractor)
         : m_functionManager(functionManager), m_stringExtractor(stringExtractor)
     {
     }
@@ -79,10 +80,7 @@ private:
 // dependency of the line on "var_" + name with the variable's current value.
 class VariablesExtractor final : public Extractor {
 public:
-    explicit VariablesExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit VariablesExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:

@@ -121,13 +121,12 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
     // following group of exactly three digits ("1 000 000"), so that numbers written apart stay
     // apart ("log 2 8" passes two arguments). The match gives back a trailing separator.
     // Group 1 is the unsigned number.
-    static const QString pattern = QStringLiteral(
-        R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))");
-    return m_stringExtractor.regexExtractions(
-        string, pattern, true, 0, 0, true, [this](const QString &text) {
-            return numberPiece(
-                text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))));
-        });
+    static const QString pattern =
+        QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))");
+    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, true, [this](const QString &text) {
+        return numberPiece(
+            text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))));
+    });
 }
 
 QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
@@ -195,10 +194,9 @@ QStringList numeralPhrases(const Localizer &localizer, const char *key)
 
 } // namespace
 
-NumeralRepresentationExtractor::NumeralRepresentationExtractor(
-    const Localizer &localizer, StringExtractor &stringExtractor)
-    : m_stringExtractor(stringExtractor),
-      m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
+NumeralRepresentationExtractor::NumeralRepresentationExtractor(const Localizer &localizer,
+                                                               StringExtractor &stringExtractor)
+    : m_stringExtractor(stringExtractor), m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
       m_binaryPhrases(numeralPhrases(localizer, "binary.variants")),
       m_octalPhrases(numeralPhrases(localizer, "octal.variants")),
       m_hexPhrases(numeralPhrases(localizer, "hex.variants")),

@@ -4,6 +4,7 @@
 #include "FixedPhraseList.h"
 
 #include <QStringList>
+
 #include <memory>
 
 namespace zalt {
@@ -26,8 +27,7 @@ class StringExtractor;
 // NaN when unreadable. Priority 0.
 class DecimalNumberExtractor final : public Extractor {
 public:
-    DecimalNumberExtractor(DecimalParser &decimalParser,
-                           StringExtractor &stringExtractor)
+    DecimalNumberExtractor(DecimalParser &decimalParser, StringExtractor &stringExtractor)
         : m_decimalParser(decimalParser), m_stringExtractor(stringExtractor)
     {
     }
@@ -43,10 +43,7 @@ private:
 // priority 10, so it wins over the digits inside it.
 class HexNumberExtractor final : public Extractor {
 public:
-    explicit HexNumberExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit HexNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -57,10 +54,7 @@ private:
 // of its digits by its length.
 class OctalNumberExtractor final : public Extractor {
 public:
-    explicit OctalNumberExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit OctalNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -70,10 +64,7 @@ private:
 // "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
 class BinaryNumberExtractor final : public Extractor {
 public:
-    explicit BinaryNumberExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit BinaryNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -84,8 +75,7 @@ private:
 // the scientific parser; NaN when it gives nothing. Priority 10.
 class ScientificNumberExtractor final : public Extractor {
 public:
-    ScientificNumberExtractor(ScientificParser &scientificParser,
-                              StringExtractor &stringExtractor)
+    ScientificNumberExtractor(ScientificParser &scientificParser, StringExtractor &stringExtractor)
         : m_scientificParser(scientificParser), m_stringExtractor(stringExtractor)
     {
     }
@@ -101,8 +91,7 @@ private:
 // read once, when the extractor is built.
 class NumeralRepresentationExtractor final : public Extractor {
 public:
-    NumeralRepresentationExtractor(const Localizer &localizer,
-                                   StringExtractor &stringExtractor);
+    NumeralRepresentationExtractor(const Localizer &localizer, StringExtractor &stringExtractor);
     QList<Extraction> extract(const QString &string, Context &context) override;
 
     const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }

@@ -25,8 +25,9 @@ QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const 
     return phraseExtractions(text, detector, priority, secondaryPriority, element);
 }
 
-QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const PhraseDetector<QString> &detector,
-                                                     qint64 priority, qint64 secondaryPriority,
+QList<Extraction> StringExtractor::phraseExtractions(const QString &text,
+                                                     const PhraseDetector<QString> &detector, qint64 priority,
+                                                     qint64 secondaryPriority,
                                                      const ElementFunction &element) const
 {
     QList<Extraction> extractions;
@@ -55,14 +56,15 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
 
 QList<Extraction> StringExtractor::regexExtractions(const QString &text, const QStringList &phrases,
                                                     bool caseInsensitive, qint64 priority,
-                                                    qint64 secondaryPriority, const ElementFunction &element) const
+                                                    qint64 secondaryPriority,
+                                                    const ElementFunction &element) const
 {
     QStringList escaped;
     escaped.reserve(phrases.size());
     for (const QString &phrase : phrases)
         escaped << escapedPattern(phrase);
-    return regexExtractions(text, escaped.join(QLatin1Char('|')), caseInsensitive, priority, secondaryPriority,
-                            false, element);
+    return regexExtractions(text, escaped.join(QLatin1Char('|')), caseInsensitive, priority,
+                            secondaryPriority, false, element);
 }
 
 QString StringExtractor::escapedPattern(const QString &text)
@@ -73,8 +75,8 @@ QString StringExtractor::escapedPattern(const QString &text)
         const char16_t u = c.unicode();
         // Every ASCII character that is not a letter or digit may be escaped in ICU patterns;
         // this also keeps white space and "#" literal under the comments option.
-        const bool plain = u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
-                           (u >= u'A' && u <= u'Z');
+        const bool plain =
+            u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
         if (!plain)
             escaped += QLatin1Char('\\');
         escaped += c;
@@ -82,7 +84,8 @@ QString StringExtractor::escapedPattern(const QString &text)
     return escaped;
 }
 
-MutableElementList StringExtractor::elementList(const QString &text, const QList<Extraction> &extractions) const
+MutableElementList StringExtractor::elementList(const QString &text,
+                                                const QList<Extraction> &extractions) const
 {
     const qint64 length = text.size();
     QList<const Extraction *> sorted;

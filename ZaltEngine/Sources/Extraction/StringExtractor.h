@@ -13,8 +13,7 @@
 namespace zalt {
 
 class StringRangeDetector;
-template <typename T>
-class PhraseDetector;
+template <typename T> class PhraseDetector;
 
 // What the extractors share: finding phrases and pattern matches in a line as extractions,
 // and merging the proposals of all extractors into the line's element list. Ranges are

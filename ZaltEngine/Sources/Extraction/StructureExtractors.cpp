@@ -46,7 +46,6 @@ Value operationValue(const QString &operatorId)
     return Value().with(IsEquatable(operatorId), keys::operation);
 }
 
-
 bool isConversionWord(QStringView word)
 {
     for (const char16_t *conversion : {u"in", u"to", u"into", u"as"}) {
@@ -76,9 +75,9 @@ bool readsAsInch(const QString &line, TextRange range, int depth = 0)
         const QStringView word = QStringView(line).sliced(previous.location, previous.length);
         // A previous "in" converts only when it is not itself the inch ("6 ft 2 in in cm");
         // looked back a short way only, so that a run of "in"s stays linear.
-        const bool converts = isConversionWord(word) &&
-                              (word.compare(u"in", Qt::CaseInsensitive) != 0 ||
-                               (depth < 2 && !readsAsInch(line, previous, depth + 1)));
+        const bool converts =
+            isConversionWord(word) && (word.compare(u"in", Qt::CaseInsensitive) != 0 ||
+                                       (depth < 2 && !readsAsInch(line, previous, depth + 1)));
         return separate && before < range.location - 1 && converts;
     }
     if (!line.at(before).isDigit())

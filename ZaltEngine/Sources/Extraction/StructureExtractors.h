@@ -28,10 +28,7 @@ class StringExtractor;
 // A stretch from a double quotation mark to the next one, both included: "cmnt", priority 1000.
 class QuotedCommentExtractor final : public Extractor {
 public:
-    explicit QuotedCommentExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit QuotedCommentExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -41,10 +38,7 @@ private:
 // From the first "//" to the end of the line: "cmnt", priority 1000.
 class SlashCommentExtractor final : public Extractor {
 public:
-    explicit SlashCommentExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit SlashCommentExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -55,10 +49,7 @@ private:
 // priority 1000.
 class HeaderExtractor final : public Extractor {
 public:
-    explicit HeaderExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit HeaderExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -68,10 +59,7 @@ private:
 // From the start of the line up to and including its last ":": "lbl", priority 20.
 class LabelExtractor final : public Extractor {
 public:
-    explicit LabelExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit LabelExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -81,10 +69,7 @@ private:
 // Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
 class ParenthesesExtractor final : public Extractor {
 public:
-    explicit ParenthesesExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit ParenthesesExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
@@ -94,8 +79,7 @@ private:
 // Each "%": "unit" with "unit" = "percent", priority 0.
 class PercentageSymbolExtractor final : public Extractor {
 public:
-    explicit PercentageSymbolExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
+    explicit PercentageSymbolExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
@@ -108,8 +92,7 @@ private:
 // so that every other reading of the letter wins.
 class MultiplyXSymbolExtractor final : public Extractor {
 public:
-    explicit MultiplyXSymbolExtractor(StringExtractor &stringExtractor)
-        : m_stringExtractor(stringExtractor)
+    explicit MultiplyXSymbolExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
@@ -124,8 +107,7 @@ private:
 // the operator's identifier. Reads the collection on every call, so later operators count.
 class OperatorExtractor final : public Extractor {
 public:
-    OperatorExtractor(OperatorCollection &operatorCollection,
-                      StringExtractor &stringExtractor)
+    OperatorExtractor(OperatorCollection &operatorCollection, StringExtractor &stringExtractor)
         : m_operatorCollection(operatorCollection), m_stringExtractor(stringExtractor)
     {
     }
@@ -151,8 +133,7 @@ private:
 // every call, so scales registered after the extractor was built are found.
 class ScalesExtractor final : public Extractor {
 public:
-    ScalesExtractor(ScaleManager &scaleManager,
-                    StringExtractor &stringExtractor)
+    ScalesExtractor(ScaleManager &scaleManager, StringExtractor &stringExtractor)
         : m_scaleManager(scaleManager), m_stringExtractor(stringExtractor)
     {
     }

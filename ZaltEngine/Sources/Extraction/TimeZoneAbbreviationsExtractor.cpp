@@ -5,9 +5,8 @@
 
 namespace zalt {
 
-TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(
-    StringRangeDetector &stringRangeDetector,
-    StringExtractor &stringExtractor)
+TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
+                                                               StringExtractor &stringExtractor)
     : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
       m_detector(stringRangeDetector)
 {

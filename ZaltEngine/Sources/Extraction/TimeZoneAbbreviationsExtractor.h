@@ -4,6 +4,7 @@
 #include "PhraseDetector.h"
 
 #include <QTimeZone>
+
 #include <memory>
 
 namespace zalt {

@@ -56,18 +56,18 @@ bool needsCents(const Decimal &number, int maxFraction, const QString *unit, con
 {
     if (!unit || converter.baseUnitId(*unit) != kUsd)
         return false;
-    const Decimal shown = maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
+    const Decimal shown =
+        maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
     const QStringList pieces = shown.toString().split(u'.');
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
 }
 
 } // namespace
 
-DecimalUnitValueFormatter::DecimalUnitValueFormatter(
-    ZaltEngineNumberFormatter &numberFormatter, UnitManager &unitCollection,
-    UnitConverter &unitConverter)
-    : m_numberFormatter(numberFormatter), m_unitCollection(unitCollection),
-      m_unitConverter(unitConverter)
+DecimalUnitValueFormatter::DecimalUnitValueFormatter(ZaltEngineNumberFormatter &numberFormatter,
+                                                     UnitManager &unitCollection,
+                                                     UnitConverter &unitConverter)
+    : m_numberFormatter(numberFormatter), m_unitCollection(unitCollection), m_unitConverter(unitConverter)
 {
 }
 

@@ -21,8 +21,7 @@ class ZaltEngineNumberFormatter;
 // lock, like the number formatter it drives.
 class DecimalUnitValueFormatter final : public ValueFormatter {
 public:
-    DecimalUnitValueFormatter(ZaltEngineNumberFormatter &numberFormatter,
-                              UnitManager &unitCollection,
+    DecimalUnitValueFormatter(ZaltEngineNumberFormatter &numberFormatter, UnitManager &unitCollection,
                               UnitConverter &unitConverter);
 
     ZaltEngineNumberFormatter &numberFormatter() const { return m_numberFormatter; }

@@ -2,9 +2,10 @@
 
 #include "ZaltEngine/EngineLog.h"
 
+#include <unicode/unum.h>
+
 #include <algorithm>
 #include <array>
-#include <unicode/unum.h>
 #include <vector>
 
 namespace zalt {
@@ -87,7 +88,8 @@ QString symbol(const UNumberFormat *format, UNumberFormatSymbol which)
 {
     UChar buffer[32];
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = unum_getSymbol(format, which, buffer, static_cast<int32_t>(std::size(buffer)), &status);
+    const int32_t length =
+        unum_getSymbol(format, which, buffer, static_cast<int32_t>(std::size(buffer)), &status);
     return U_SUCCESS(status) ? QString::fromUtf16(buffer, length) : QString();
 }
 
@@ -117,7 +119,8 @@ struct ZaltEngineNumberFormatter::PlainStyle {
     int minimumGrouping = 1; // integer digits beyond the primary group before any grouping
 };
 
-std::optional<ZaltEngineNumberFormatter::PlainStyle> ZaltEngineNumberFormatter::plainStyleOf(const void *handle)
+std::optional<ZaltEngineNumberFormatter::PlainStyle>
+ZaltEngineNumberFormatter::plainStyleOf(const void *handle)
 {
     const UNumberFormat *format = static_cast<const UNumberFormat *>(handle);
     UErrorCode status = U_ZERO_ERROR;
@@ -125,8 +128,8 @@ std::optional<ZaltEngineNumberFormatter::PlainStyle> ZaltEngineNumberFormatter::
     const std::optional<QString> positiveSuffix = textAttribute(format, UNUM_POSITIVE_SUFFIX);
     const std::optional<QString> negativePrefix = textAttribute(format, UNUM_NEGATIVE_PREFIX);
     const std::optional<QString> negativeSuffix = textAttribute(format, UNUM_NEGATIVE_SUFFIX);
-    if (!positivePrefix || !positiveSuffix || !negativePrefix || !negativeSuffix || !positivePrefix->isEmpty() ||
-        !positiveSuffix->isEmpty())
+    if (!positivePrefix || !positiveSuffix || !negativePrefix || !negativeSuffix ||
+        !positivePrefix->isEmpty() || !positiveSuffix->isEmpty())
         return std::nullopt;
     if (unum_getAttribute(format, UNUM_MULTIPLIER) != 1 || unum_getAttribute(format, UNUM_SCALE) != 0 ||
         unum_getAttribute(format, UNUM_MIN_INTEGER_DIGITS) != 1 ||
@@ -141,8 +144,8 @@ std::optional<ZaltEngineNumberFormatter::PlainStyle> ZaltEngineNumberFormatter::
     style.negativePrefix = *negativePrefix;
     style.negativeSuffix = *negativeSuffix;
     constexpr UNumberFormatSymbol kDigits[] = {
-        UNUM_ZERO_DIGIT_SYMBOL,  UNUM_ONE_DIGIT_SYMBOL,   UNUM_TWO_DIGIT_SYMBOL,   UNUM_THREE_DIGIT_SYMBOL,
-        UNUM_FOUR_DIGIT_SYMBOL,  UNUM_FIVE_DIGIT_SYMBOL,  UNUM_SIX_DIGIT_SYMBOL,   UNUM_SEVEN_DIGIT_SYMBOL,
+        UNUM_ZERO_DIGIT_SYMBOL,  UNUM_ONE_DIGIT_SYMBOL,  UNUM_TWO_DIGIT_SYMBOL, UNUM_THREE_DIGIT_SYMBOL,
+        UNUM_FOUR_DIGIT_SYMBOL,  UNUM_FIVE_DIGIT_SYMBOL, UNUM_SIX_DIGIT_SYMBOL, UNUM_SEVEN_DIGIT_SYMBOL,
         UNUM_EIGHT_DIGIT_SYMBOL, UNUM_NINE_DIGIT_SYMBOL};
     for (int digit = 0; digit < 10; ++digit) {
         style.digits[digit] = symbol(format, kDigits[digit]);
@@ -247,7 +250,8 @@ std::optional<QString> ZaltEngineNumberFormatter::stringFrom(const Decimal &deci
 // `maxFraction` fraction digits, trailing fraction zeros dropped down to `minFraction`, at least
 // one integer digit, integer digits grouped from the point; the sign of a negative number is
 // kept when it rounds to zero ("-0").
-QString ZaltEngineNumberFormatter::plainDecimal(const Decimal &decimal, int maxFraction, int minFraction) const
+QString ZaltEngineNumberFormatter::plainDecimal(const Decimal &decimal, int maxFraction,
+                                                int minFraction) const
 {
     const PlainStyle &style = *m_plainStyle;
     const int minimum = std::clamp(minFraction, 0, kMaxFractionDigits);
@@ -270,7 +274,8 @@ QString ZaltEngineNumberFormatter::plainDecimal(const Decimal &decimal, int maxF
     };
     const int integerDigits = std::max(count + exponent, 1);
     const int fractionDigits = std::max(exponent < 0 ? -exponent : 0, minimum);
-    const bool grouped = style.primaryGrouping > 0 && integerDigits - style.primaryGrouping >= style.minimumGrouping;
+    const bool grouped =
+        style.primaryGrouping > 0 && integerDigits - style.primaryGrouping >= style.minimumGrouping;
 
     QString text;
     text.reserve(style.negativePrefix.size() + 2 * (integerDigits + fractionDigits) + 2);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QString>
+
 #include <memory>
 #include <optional>
 

@@ -30,7 +30,9 @@ class OperationCalculator;
 // it recorded no dependency (plain numbers), since its additions read nothing else then.
 class BlockTotal {
 public:
-    explicit BlockTotal(OperationCalculator &operationCalculator) : m_operationCalculator(operationCalculator) {}
+    explicit BlockTotal(OperationCalculator &operationCalculator) : m_operationCalculator(operationCalculator)
+    {
+    }
     // The run's length (0: no run) and its sum (empty when an addition does not apply).
     std::pair<qsizetype, std::optional<Value>> sum(Context &context);
 

@@ -19,17 +19,14 @@ void Calculator::initializeFunctions()
         return strings.variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
     };
     const auto only = [](const char *word) { return QStringList{QString::fromLatin1(word)}; };
-    const auto add = [&functions](std::shared_ptr<Function> function) {
-        functions.add(std::move(function));
-    };
+    const auto add = [&functions](std::shared_ptr<Function> function) { functions.add(std::move(function)); };
     UnitConverter &angles = m_parts->unitConverter;
     OperationCalculator &operations = m_parts->operationCalculator;
 
     // Mathematical functions.
     for (const MathematicalFunctionRow &row : mathematicalFunctions()) {
-        add(std::make_shared<MathematicalFunction>(row, row.phraseKey ? phrases(row.phraseKey, "Operations")
-                                                                      : only(row.id),
-                                                   angles));
+        add(std::make_shared<MathematicalFunction>(
+            row, row.phraseKey ? phrases(row.phraseKey, "Operations") : only(row.id), angles));
     }
 
     // Aggregates over the lines above.
@@ -42,10 +39,13 @@ void Calculator::initializeFunctions()
     add(std::make_shared<TodayFunction>(dates, QStringLiteral("today"), phrases("today.variants", "Dates")));
     add(std::make_shared<YesterdayFunction>(dates, QStringLiteral("yesterday"),
                                             phrases("yesterday.variants", "Dates")));
-    add(std::make_shared<TomorrowFunction>(dates, QStringLiteral("tomorrow"), phrases("tomorrow.variants", "Dates")));
-    add(std::make_shared<FromUnixTimeFunction>(dates, QStringLiteral("fromunixtime"),
-                                               QStringList{QStringLiteral("fromunix"), QStringLiteral("unixtime")}));
-    add(std::make_shared<LocalTimeZoneFunction>(QStringLiteral("local_tz"), phrases("local_time.variants", "Dates")));
+    add(std::make_shared<TomorrowFunction>(dates, QStringLiteral("tomorrow"),
+                                           phrases("tomorrow.variants", "Dates")));
+    add(std::make_shared<FromUnixTimeFunction>(
+        dates, QStringLiteral("fromunixtime"),
+        QStringList{QStringLiteral("fromunix"), QStringLiteral("unixtime")}));
+    add(std::make_shared<LocalTimeZoneFunction>(QStringLiteral("local_tz"),
+                                                phrases("local_time.variants", "Dates")));
     add(std::make_shared<GmtFunction>(QStringLiteral("gmt"), only("gmt")));
     add(std::make_shared<TimeFunction>(QStringLiteral("time"), phrases("current_time.variants", "Dates")));
 }

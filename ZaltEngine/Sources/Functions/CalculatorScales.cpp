@@ -21,9 +21,9 @@ void Calculator::initializeScales()
     };
     for (const auto &row : rows) {
         const QString id = QString::fromLatin1(row.id);
-        scales.add(Scale(
-            id, row.ratio,
-            strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
+        scales.add(
+            Scale(id, row.ratio,
+                  strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "StringRangeDetector.h"
 
 #include <QHash>
+
 #include <memory>
 
 namespace zalt {

@@ -1,8 +1,9 @@
 #include "MathematicalFunctions.h"
 
-#include "Platform/DecimalMath.h"
 #include "UnitCatalogue.h"
 #include "UnitConverter.h"
+
+#include "Platform/DecimalMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,7 @@
 
 namespace zalt {
 
-ScaleManager::ScaleManager(StringRangeDetector &stringRangeDetector)
-    : m_phraseDetector(stringRangeDetector)
+ScaleManager::ScaleManager(StringRangeDetector &stringRangeDetector) : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }

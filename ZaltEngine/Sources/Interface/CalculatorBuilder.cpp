@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
 #include <mutex>
 
 namespace zalt {
@@ -78,7 +79,8 @@ QString evaluateExtensionScripts(Calculator &calculator, const QString &folder)
 }
 
 CalculatorBuild buildCalculator(const std::optional<QString> &extensionsFolder,
-                                const std::weak_ptr<CalculatorDelegate> &delegate, const ZaltEngineOptions &options)
+                                const std::weak_ptr<CalculatorDelegate> &delegate,
+                                const ZaltEngineOptions &options)
 {
     CalculatorBuild build;
     build.log = QStringLiteral("Initialization...\n");

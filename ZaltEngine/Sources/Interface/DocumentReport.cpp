@@ -18,11 +18,21 @@ QByteArray jsonString(const QString &text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029)
                 out += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
@@ -71,7 +81,8 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         for (const AttributedTextElement &piece : line.formattedString.elements()) {
             out += first ? "[" : ", [";
             first = false;
-            out += jsonString(piece.text()) + ", " + (piece.type() ? jsonString(*piece.type()) : QByteArray("null"));
+            out += jsonString(piece.text()) + ", " +
+                   (piece.type() ? jsonString(*piece.type()) : QByteArray("null"));
             out += "]";
         }
         out += "]}\n";
@@ -94,7 +105,8 @@ bool installRatesFile(Calculator &calculator, const QString &path, bool crypto, 
         crypto ? CryptoRatesLoader::parse(data) : CurrencyRatesLoader::parse(data);
     if (!rates) {
         if (error)
-            *error = crypto ? QStringLiteral("not a crypto-currency rates file") : QStringLiteral("not a rates file");
+            *error = crypto ? QStringLiteral("not a crypto-currency rates file")
+                            : QStringLiteral("not a rates file");
         return false;
     }
     if (crypto)

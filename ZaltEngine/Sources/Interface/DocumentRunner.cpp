@@ -7,6 +7,7 @@
 #include "DocumentReport.h"
 #include "GeoNamesManager.h"
 #include "PeriodicFileLoader.h"
+
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
 #include <functional>
 #include <tuple>
 

@@ -1,6 +1,7 @@
 #include "JSRunner.h"
 
 #include "ScriptBridge.h"
+
 #include "ZaltEngine/EngineLog.h"
 
 // The GLib face of the same library, only for the process-wide options of its virtual machines.

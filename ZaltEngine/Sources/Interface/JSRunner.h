@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <memory>
 
 // JavaScriptCore's opaque handles (JSGlobalContextRef is OpaqueJSContext *, JSContextGroupRef

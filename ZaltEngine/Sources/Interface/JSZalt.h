@@ -3,6 +3,7 @@
 #include "ZaltEngine/Value.h"
 
 #include <QString>
+
 #include <memory>
 
 struct OpaqueJSValue;

@@ -8,9 +8,9 @@
 // first use, from any thread. A missing library stops the program at that first call, with the
 // reason, as a missing link dependency stopped it at start before.
 #define JS_NO_EXPORT // these declarations name our hidden forwarders
-#include <JavaScriptCore/JavaScript.h>
-
 #include <QtGlobal>
+
+#include <JavaScriptCore/JavaScript.h>
 
 #include <dlfcn.h>
 
@@ -40,10 +40,10 @@ void *resolve(const char *name)
 #define ZALT_HIDDEN __attribute__((visibility("hidden")))
 
 // Defines `name` with these parameters as a call of the library's own `name` with `args`.
-#define ZALT_FORWARD(result, name, parameters, args)                                                       \
+#define ZALT_FORWARD(result, name, parameters, args)                                                         \
     extern "C" ZALT_HIDDEN result name parameters                                                            \
     {                                                                                                        \
-        static const auto real = reinterpret_cast<decltype(&name)>(resolve(#name));                       \
+        static const auto real = reinterpret_cast<decltype(&name)>(resolve(#name));                          \
         return real args;                                                                                    \
     }
 
@@ -57,19 +57,20 @@ ZALT_FORWARD(int, jsc_options_set_uint, (const char *option, unsigned int value)
 // Contexts and groups.
 ZALT_FORWARD(JSContextGroupRef, JSContextGroupCreate, (void), ())
 ZALT_FORWARD(void, JSContextGroupRelease, (JSContextGroupRef group), (group))
-ZALT_FORWARD(JSGlobalContextRef, JSGlobalContextCreateInGroup, (JSContextGroupRef group, JSClassRef globalClass),
-             (group, globalClass))
+ZALT_FORWARD(JSGlobalContextRef, JSGlobalContextCreateInGroup,
+             (JSContextGroupRef group, JSClassRef globalClass), (group, globalClass))
 ZALT_FORWARD(JSGlobalContextRef, JSGlobalContextRetain, (JSGlobalContextRef ctx), (ctx))
 ZALT_FORWARD(void, JSGlobalContextRelease, (JSGlobalContextRef ctx), (ctx))
 ZALT_FORWARD(JSObjectRef, JSContextGetGlobalObject, (JSContextRef ctx), (ctx))
 ZALT_FORWARD(JSValueRef, JSEvaluateScript,
-             (JSContextRef ctx, JSStringRef script, JSObjectRef thisObject, JSStringRef sourceURL, int startingLineNumber,
-              JSValueRef *exception),
+             (JSContextRef ctx, JSStringRef script, JSObjectRef thisObject, JSStringRef sourceURL,
+              int startingLineNumber, JSValueRef *exception),
              (ctx, script, thisObject, sourceURL, startingLineNumber, exception))
 
 // Classes and objects.
 ZALT_FORWARD(JSClassRef, JSClassCreate, (const JSClassDefinition *definition), (definition))
-ZALT_FORWARD(JSObjectRef, JSObjectMake, (JSContextRef ctx, JSClassRef jsClass, void *data), (ctx, jsClass, data))
+ZALT_FORWARD(JSObjectRef, JSObjectMake, (JSContextRef ctx, JSClassRef jsClass, void *data),
+             (ctx, jsClass, data))
 ZALT_FORWARD(JSObjectRef, JSObjectMakeConstructor,
              (JSContextRef ctx, JSClassRef jsClass, JSObjectCallAsConstructorCallback callAsConstructor),
              (ctx, jsClass, callAsConstructor))
@@ -94,7 +95,8 @@ ZALT_FORWARD(void, JSObjectSetProperty,
               JSPropertyAttributes attributes, JSValueRef *exception),
              (ctx, object, propertyName, value, attributes, exception))
 ZALT_FORWARD(void, JSObjectSetPropertyAtIndex,
-             (JSContextRef ctx, JSObjectRef object, unsigned propertyIndex, JSValueRef value, JSValueRef *exception),
+             (JSContextRef ctx, JSObjectRef object, unsigned propertyIndex, JSValueRef value,
+              JSValueRef *exception),
              (ctx, object, propertyIndex, value, exception))
 ZALT_FORWARD(bool, JSObjectIsFunction, (JSContextRef ctx, JSObjectRef object), (ctx, object))
 ZALT_FORWARD(bool, JSObjectIsConstructor, (JSContextRef ctx, JSObjectRef object), (ctx, object))
@@ -127,7 +129,8 @@ ZALT_FORWARD(void, JSValueProtect, (JSContextRef ctx, JSValueRef value), (ctx, v
 ZALT_FORWARD(void, JSValueUnprotect, (JSContextRef ctx, JSValueRef value), (ctx, value))
 
 // Strings.
-ZALT_FORWARD(JSStringRef, JSStringCreateWithCharacters, (const JSChar *chars, size_t numChars), (chars, numChars))
+ZALT_FORWARD(JSStringRef, JSStringCreateWithCharacters, (const JSChar *chars, size_t numChars),
+             (chars, numChars))
 ZALT_FORWARD(JSStringRef, JSStringCreateWithUTF8CString, (const char *string), (string))
 ZALT_FORWARD(void, JSStringRelease, (JSStringRef string), (string))
 ZALT_FORWARD(size_t, JSStringGetLength, (JSStringRef string), (string))

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+
 #include <atomic>
 
 namespace zalt {

@@ -3,6 +3,7 @@
 #include "Calculator.h"
 
 #include <QString>
+
 #include <atomic>
 #include <memory>
 #include <thread>

@@ -3,6 +3,7 @@
 #include "JSRunner.h"
 #include "JSZalt.h"
 #include "Unit.h"
+
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/IsEquatable.h"

@@ -11,10 +11,12 @@
 
 #include "ZaltEngine/Value.h"
 
-#include <JavaScriptCore/JavaScript.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <JavaScriptCore/JavaScript.h>
+
 #include <optional>
 
 namespace zalt {

@@ -10,6 +10,7 @@
 #include "ZaltWorker.h"
 
 #include <QThreadPool>
+
 #include <mutex>
 
 namespace zalt {

@@ -5,6 +5,7 @@
 #include "SharedReference.h"
 
 #include <QString>
+
 #include <functional>
 #include <memory>
 #include <optional>

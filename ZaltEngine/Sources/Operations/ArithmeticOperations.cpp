@@ -80,8 +80,9 @@ std::optional<Value> spatialCombination(const Value &lhs, const Value &rhs, int 
     QString target = QStringLiteral("m") + QString::number(power);
     for (const auto &[unit, dimension] : {std::pair(*lhs.unit(), left), std::pair(*rhs.unit(), right)}) {
         const std::optional<QString> side = lengthOf(converter, unit, dimension);
-        const std::optional<QString> powered =
-            !side ? std::nullopt : power == 1 ? side : poweredLength(converter, *side, power);
+        const std::optional<QString> powered = !side        ? std::nullopt
+                                               : power == 1 ? side
+                                                            : poweredLength(converter, *side, power);
         if (powered) {
             length = *side;
             target = *powered;
@@ -111,7 +112,8 @@ std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const
     return left.merging(rhs).with(IsEquatable(Decimal::add(*a, *b, kEngine)), keys::decimal);
 }
 
-std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
+std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, const Value &rhs,
+                                                            Context &context)
 {
     const Value zeroIfEmpty = lhs.isEmpty() ? Value::fromDecimal(Decimal()) : lhs;
     const Value left = inRightUnit(zeroIfEmpty, rhs, m_unitConverter, context);
@@ -135,7 +137,7 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
 }
 
 std::optional<Value> DecimalMultiplicationOperation::spatialProduct(const Value &lhs, const Value &rhs,
-                                                                   Context &context) const
+                                                                    Context &context) const
 {
     const int left = spatialDimension(m_unitConverter, *lhs.unit());
     const int right = spatialDimension(m_unitConverter, *rhs.unit());

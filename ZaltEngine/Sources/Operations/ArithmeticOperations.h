@@ -14,10 +14,7 @@ class UnitConverter;
 
 class DecimalAdditionOperation final : public Operation {
 public:
-    explicit DecimalAdditionOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit DecimalAdditionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -27,10 +24,7 @@ private:
 // A left operand without attributes counts as 0 (a leading minus).
 class DecimalSubtractionOperation final : public Operation {
 public:
-    explicit DecimalSubtractionOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit DecimalSubtractionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -42,10 +36,7 @@ private:
 // any other product of two quantities with units has no meaning here and no result.
 class DecimalMultiplicationOperation final : public Operation {
 public:
-    explicit DecimalMultiplicationOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit DecimalMultiplicationOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -60,10 +51,7 @@ private:
 // volume over an area) keeps the remaining power of length (6 m2 / 2 m is 3 m).
 class DecimalDivisionOperation final : public Operation {
 public:
-    explicit DecimalDivisionOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit DecimalDivisionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:

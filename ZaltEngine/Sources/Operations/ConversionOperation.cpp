@@ -15,8 +15,8 @@ std::optional<Value> ConversionOperation::calculate(const Value &lhs, const Valu
     const QString *unit = rhs.unit();
     // A plain number shown as a percentage is a fraction of one hundred ("3/4 in %" is 75%).
     if (unit && *unit == QLatin1String("percent") && !lhs.unit() && lhs.decimal())
-        return lhs.merging(rhs).with(IsEquatable(Decimal::multiply(*lhs.decimal(), Decimal(qint64{100}), kEngine)),
-                                     keys::decimal);
+        return lhs.merging(rhs).with(
+            IsEquatable(Decimal::multiply(*lhs.decimal(), Decimal(qint64{100}), kEngine)), keys::decimal);
     if (unit) {
         std::optional<Value> converted = m_unitConverter.convert(lhs, *unit, context);
         if (converted || lhs.unit())

@@ -15,10 +15,7 @@ class UnitConverter;
 // numeral-system word asks for that display.
 class ConversionOperation final : public Operation {
 public:
-    explicit ConversionOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit ConversionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:

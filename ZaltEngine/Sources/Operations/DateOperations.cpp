@@ -1,8 +1,9 @@
 #include "DateOperations.h"
 
 #include "DateCalendar.h"
-#include "Platform/Clock.h"
 #include "UnitConverter.h"
+
+#include "Platform/Clock.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "OperationCollection.h"
 #include "OperatorCollection.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <set>

@@ -29,8 +29,7 @@ struct OperandForm {
 // reduced first, converted, and the rest goes on with the converted value. Stateless.
 class OperationCalculator {
 public:
-    OperationCalculator(OperatorCollection &operatorCollection,
-                        OperationCollection &operationCollection);
+    OperationCalculator(OperatorCollection &operatorCollection, OperationCollection &operationCollection);
 
     // Operand i is the left operand of operator i. Empty when there are no values, too few
     // operators, or two operands with attributes that no candidate combines. A NaN operand

@@ -16,7 +16,8 @@ namespace zalt {
 class Operator {
 public:
     Operator(QString id, QStringList phrases, QStringList symbols, qint64 priority)
-        : m_id(std::move(id)), m_phrases(std::move(phrases)), m_symbols(std::move(symbols)), m_priority(priority)
+        : m_id(std::move(id)), m_phrases(std::move(phrases)), m_symbols(std::move(symbols)),
+          m_priority(priority)
     {
     }
 

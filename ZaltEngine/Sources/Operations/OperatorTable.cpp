@@ -53,7 +53,8 @@ void Calculator::operators()
     };
     OperatorCollection &collection = m_parts->operatorCollection;
     for (const Row &row : rows)
-        collection.add(std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
+        collection.add(
+            std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
 }
 
 } // namespace zalt

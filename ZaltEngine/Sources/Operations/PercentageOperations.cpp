@@ -1,6 +1,7 @@
 #include "PercentageOperations.h"
 
 #include "UnitConverter.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

@@ -60,10 +60,7 @@ public:
 // x as a % of y = x / y × 100.
 class AsAPercentOfOperation final : public Operation {
 public:
-    explicit AsAPercentOfOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit AsAPercentOfOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -73,10 +70,7 @@ private:
 // x as a % on y = (x − y) / y × 100.
 class AsAPercentOnOperation final : public Operation {
 public:
-    explicit AsAPercentOnOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit AsAPercentOnOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:
@@ -86,10 +80,7 @@ private:
 // x as a % off y = (y − x) / y × 100.
 class AsAPercentOffOperation final : public Operation {
 public:
-    explicit AsAPercentOffOperation(UnitConverter &unitConverter)
-        : m_unitConverter(unitConverter)
-    {
-    }
+    explicit AsAPercentOffOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
 
 private:

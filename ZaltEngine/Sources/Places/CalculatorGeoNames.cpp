@@ -29,10 +29,11 @@ void Calculator::resolveGeoNames(Context &lineContext)
             continue;
         // The completion holds the calculator: a look-up under way when the worker is rebuilt
         // still completes into this calculator's global context (which nobody is told about).
-        manager.resolve(place, [calculator = shared_from_this(), key](const std::optional<QString> &identifier) {
-            if (identifier)
-                calculator->installGeoName(key, *identifier);
-        });
+        manager.resolve(place,
+                        [calculator = shared_from_this(), key](const std::optional<QString> &identifier) {
+                            if (identifier)
+                                calculator->installGeoName(key, *identifier);
+                        });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "GeoNamesParser.h"
 #include "GeoNamesService.h"
 #include "MainThread.h"
+
 #include "ZaltEngine/EngineLog.h"
 
 #include <QTimer>

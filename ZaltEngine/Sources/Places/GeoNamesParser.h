@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Evaluator.h"
 #include "ElementMatchers.h"
+#include "Evaluator.h"
 #include "PatternTrees.h"
 
 #include <QTimeZone>

@@ -46,8 +46,9 @@ std::optional<QJsonObject> replyObject(const platform::HttpClient::Reply &reply)
     const QJsonObject object = document.object();
     const QJsonValue status = object.value(QStringLiteral("status"));
     if (status.isObject()) {
-        const QString message =
-            status.toObject().value(QStringLiteral("message")).toString(QStringLiteral("status without message"));
+        const QString message = status.toObject()
+                                    .value(QStringLiteral("message"))
+                                    .toString(QStringLiteral("status without message"));
         if (status.toObject().value(QStringLiteral("value")).toInt() == GeoNamesService::kNoResultStatus) {
             qCInfo(lcZaltEngine, "GeoNames answered: %s", qUtf8Printable(message));
             return object;
@@ -167,19 +168,21 @@ QUrl GeoNamesService::timezoneUrl(const QString &lat, const QString &lng) const
                      {QStringLiteral("username"), m_username.value_or(QString())}});
 }
 
-void GeoNamesService::get(const QUrl &url, std::function<void(const std::optional<QJsonObject> &object)> handle)
+void GeoNamesService::get(const QUrl &url,
+                          std::function<void(const std::optional<QJsonObject> &object)> handle)
 {
     ++m_replies->underWay;
     // The completion may end the service's life, so the handler holds nothing of it but the
     // shared count.
-    m_httpClient->get(url, kMaxReplyBytes,
-                      [replies = m_replies, handle = std::move(handle)](const platform::HttpClient::Reply &reply) {
-                          if (replies->serviceAlive)
-                              handle(replyObject(reply));
-                          --replies->underWay;
-                          if (replies->handled)
-                              replies->handled();
-                      });
+    m_httpClient->get(
+        url, kMaxReplyBytes,
+        [replies = m_replies, handle = std::move(handle)](const platform::HttpClient::Reply &reply) {
+            if (replies->serviceAlive)
+                handle(replyObject(reply));
+            --replies->underWay;
+            if (replies->handled)
+                replies->handled();
+        });
 }
 
 void GeoNamesService::search(const QString &query, SearchCompletion completion)
@@ -208,23 +211,24 @@ void GeoNamesService::search(const QString &query, SearchCompletion completion)
 
 void GeoNamesService::timezone(const QString &lat, const QString &lng, TimezoneCompletion completion)
 {
-    get(timezoneUrl(lat, lng), [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
-        if (!object) {
+    get(timezoneUrl(lat, lng),
+        [completion = std::move(completion)](const std::optional<QJsonObject> &object) {
+            if (!object) {
+                completion(std::nullopt, Outcome::Failed);
+                return;
+            }
+            if (isNoResult(*object)) {
+                completion(std::nullopt, Outcome::Answered);
+                return;
+            }
+            const QJsonValue identifier = object->value(QStringLiteral("timezoneId"));
+            if (identifier.isString()) {
+                completion(identifier.toString(), Outcome::Answered);
+                return;
+            }
+            logFailure(QStringLiteral("the reply names no time zone"));
             completion(std::nullopt, Outcome::Failed);
-            return;
-        }
-        if (isNoResult(*object)) {
-            completion(std::nullopt, Outcome::Answered);
-            return;
-        }
-        const QJsonValue identifier = object->value(QStringLiteral("timezoneId"));
-        if (identifier.isString()) {
-            completion(identifier.toString(), Outcome::Answered);
-            return;
-        }
-        logFailure(QStringLiteral("the reply names no time zone"));
-        completion(std::nullopt, Outcome::Failed);
-    });
+        });
 }
 
 } // namespace zalt

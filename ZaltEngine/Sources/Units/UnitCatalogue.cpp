@@ -7,6 +7,7 @@
 #include "TemperatureConverters.h"
 #include "TimeCounts.h"
 #include "UnitManager.h"
+
 #include "ZaltEngine/EngineLog.h"
 
 #include <span>

@@ -3,6 +3,7 @@
 #include "Unit.h"
 
 #include <QList>
+
 #include <utility>
 #include <vector>
 

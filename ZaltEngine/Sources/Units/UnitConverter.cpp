@@ -52,7 +52,8 @@ void UnitConverter::addRatioConverters(const Decimal &ratio, const QString &unit
     add(std::make_shared<RatioValueConverter>(inverse, baseUnitId, unitId), baseUnitId, unitId);
 }
 
-std::optional<Value> UnitConverter::convert(const Value &value, const QString &targetUnitId, Context &context) const
+std::optional<Value> UnitConverter::convert(const Value &value, const QString &targetUnitId,
+                                            Context &context) const
 {
     const QString *unit = value.unit();
     if (!unit)

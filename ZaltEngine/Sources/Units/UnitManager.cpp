@@ -4,8 +4,7 @@
 
 namespace zalt {
 
-UnitManager::UnitManager(StringRangeDetector &stringRangeDetector)
-    : m_phraseDetector(stringRangeDetector)
+UnitManager::UnitManager(StringRangeDetector &stringRangeDetector) : m_phraseDetector(stringRangeDetector)
 {
     m_phraseDetector.setMaxWordsLookup(7);
 }

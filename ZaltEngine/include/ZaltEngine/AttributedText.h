@@ -55,7 +55,7 @@ public:
     static inline const QString operatorSymbolAttributeName = QStringLiteral("oprtrsmb");
     static inline const QString elementsKey = QStringLiteral("elements");
 
-    AttributedText() = default;  // no pieces
+    AttributedText() = default; // no pieces
     // Exactly one piece, also for an empty text.
     AttributedText(const QString &text, std::optional<QString> type);
 
@@ -98,8 +98,7 @@ private:
 using MutableAttributedText = AttributedText;
 
 // The pieces of every text in order, nothing inserted between them.
-template <typename Range>
-AttributedText compoundAttributedText(const Range &texts)
+template <typename Range> AttributedText compoundAttributedText(const Range &texts)
 {
     AttributedText joined;
     for (const AttributedText &text : texts)

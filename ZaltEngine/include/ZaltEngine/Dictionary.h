@@ -112,7 +112,10 @@ public:
     }
 
     const_iterator cbegin() const { return const_iterator(d ? d->entries.data() : nullptr); }
-    const_iterator cend() const { return const_iterator(d ? d->entries.data() + d->entries.size() : nullptr); }
+    const_iterator cend() const
+    {
+        return const_iterator(d ? d->entries.data() + d->entries.size() : nullptr);
+    }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
     const_iterator constBegin() const { return cbegin(); }

@@ -8,7 +8,7 @@ namespace zalt {
 // What a piece of a line means (its Value) with the typed text it came from.
 class Element {
 public:
-    Element() = default;  // the empty value with an empty text
+    Element() = default; // the empty value with an empty text
     Element(Value value, AttributedText attributedText)
         : m_value(std::move(value)), m_attributedText(std::move(attributedText))
     {
@@ -27,8 +27,7 @@ private:
 };
 
 // The item at `index` when index < size, else empty (index must not be negative).
-template <typename List>
-std::optional<typename List::value_type> elementAt(const List &list, qsizetype index)
+template <typename List> std::optional<typename List::value_type> elementAt(const List &list, qsizetype index)
 {
     if (index < list.size())
         return list.at(index);

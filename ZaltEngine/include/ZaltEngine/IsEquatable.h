@@ -41,9 +41,9 @@ class IsEquatable {
 public:
     using Object = std::shared_ptr<const EquatableObject>;
 
-    IsEquatable() = default;  // none
+    IsEquatable() = default; // none
     IsEquatable(const QString &value) : m_value(value) {}
-    IsEquatable(const char *) = delete;  // say QStringLiteral(...)
+    IsEquatable(const char *) = delete; // say QStringLiteral(...)
     IsEquatable(double value) : m_value(value) {}
     IsEquatable(qint64 value) : m_value(value) {}
     IsEquatable(int value) : m_value(static_cast<qint64>(value)) {}
@@ -53,7 +53,10 @@ public:
     IsEquatable(const Decimal &value) : m_value(value) {}
     IsEquatable(const Value &value) : m_value(value) {}
     IsEquatable(const AttributedText &value) : m_value(value) {}
-    IsEquatable(const FormattedValue &value) : m_value(FormattedBox{std::make_shared<const FormattedValue>(value)}) {}
+    IsEquatable(const FormattedValue &value)
+        : m_value(FormattedBox{std::make_shared<const FormattedValue>(value)})
+    {
+    }
     IsEquatable(const ValuesList &value) : m_value(value) {}
     IsEquatable(const ElementList &value) : m_value(value) {}
     IsEquatable(Object value) : m_value(std::move(value)) {}
@@ -96,10 +99,8 @@ public:
     const Object *object() const & { return std::get_if<Object>(&m_value); }
     const Object *object() const && = delete;
     // The stored object as T when it is one, else nullptr.
-    template <typename T>
-    const T *objectAs() const &&  = delete;
-    template <typename T>
-    const T *objectAs() const &
+    template <typename T> const T *objectAs() const && = delete;
+    template <typename T> const T *objectAs() const &
     {
         const Object *o = object();
         return o ? dynamic_cast<const T *>(o->get()) : nullptr;

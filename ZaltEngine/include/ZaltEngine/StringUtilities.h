@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
 #include <optional>
 
 // Small text helpers shared by the engine, the views and the application. All are pure

@@ -45,7 +45,7 @@ inline const QString type = QStringLiteral("type");
 // structurally. Every "setter" returns a new value. Safe to read from any thread.
 class Value {
 public:
-    Value();  // the empty value
+    Value(); // the empty value
     // A new value with `other`'s attributes and `value` under `key` (added or replaced).
     // A none `value` leaves the attributes as they are.
     Value(const Value &other, const IsEquatable &value, const QString &key);
@@ -70,7 +70,7 @@ public:
     const std::vector<std::pair<QString, IsEquatable>> &attributes() const;
 
     // Typed look-ups: nullptr / empty when absent or of another kind.
-    const Decimal *decimal() const;  // "decimal"
+    const Decimal *decimal() const; // "decimal"
     const QString *string(const QString &key) const;
     const QString *unit() const { return string(keys::unit); }
     // The integer part (fraction dropped toward zero) of a decimal attribute; empty when the
@@ -106,7 +106,10 @@ private:
 // step gives NaN.
 namespace decimals {
 // False for NaN and zero.
-inline bool isNegative(const Decimal &d) { return d.isNegative(); }
+inline bool isNegative(const Decimal &d)
+{
+    return d.isNegative();
+}
 // d × -1, rounding up at scale 38.
 Decimal negative(const Decimal &d);
 // |d|: 0 − d (rounding up at scale 38) for a negative d, else d itself.
@@ -117,11 +120,16 @@ Decimal round(const Decimal &d, int scale);
 Decimal integer(const Decimal &d);
 // d − integer(d): always in [0, 1) (-2.5 gives 0.5).
 Decimal floatPart(const Decimal &d);
-inline bool isZero(const Decimal &d) { return d.isZero(); }
-inline bool notNumber(const Decimal &d) { return d.isNaN(); }
+inline bool isZero(const Decimal &d)
+{
+    return d.isZero();
+}
+inline bool notNumber(const Decimal &d)
+{
+    return d.isNaN();
+}
 // Digits after "." in the plain text form (12.345 gives 3, 12 gives 0).
 int fractionDigitsCount(const Decimal &d);
 } // namespace decimals
 
 } // namespace zalt
-

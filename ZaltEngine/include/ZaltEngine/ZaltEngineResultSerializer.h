@@ -5,6 +5,7 @@
 #include <QCborValue>
 #include <QList>
 #include <QString>
+
 #include <optional>
 
 namespace zalt {

@@ -29,12 +29,13 @@ TEST(AttributedTextTest, EmptyText)
 
 TEST(AttributedTextTest, EnumeratesUtf16Ranges)
 {
-    const AttributedText text = joined({AttributedText(QStringLiteral("a"), std::nullopt),
-                                        AttributedText(QStringLiteral("\U0001F600"), QStringLiteral("num")),
-                                        AttributedText(QStringLiteral("b"), std::nullopt),
-                                        AttributedText(QString(), std::nullopt)});
+    const AttributedText text =
+        joined({AttributedText(QStringLiteral("a"), std::nullopt),
+                AttributedText(QStringLiteral("\U0001F600"), QStringLiteral("num")),
+                AttributedText(QStringLiteral("b"), std::nullopt), AttributedText(QString(), std::nullopt)});
     QList<TextRange> ranges;
-    text.enumerate([&](const QString &, const std::optional<QString> &, TextRange range) { ranges << range; });
+    text.enumerate(
+        [&](const QString &, const std::optional<QString> &, TextRange range) { ranges << range; });
     EXPECT_EQ(ranges, (QList<TextRange>{{0, 1}, {1, 2}, {3, 1}, {4, 0}}));
     EXPECT_EQ(text.compoundString().size(), 4);
 }
@@ -83,7 +84,7 @@ TEST(AttributedTextTest, ArchiveRoundTripsAndRejectsBadArchives)
     EXPECT_FALSE(AttributedText::decode(noElements));
 
     const FormattedValue none;
-    EXPECT_TRUE(none.encode().size() <= 1);  // only the class marker
+    EXPECT_TRUE(none.encode().size() <= 1); // only the class marker
     EXPECT_EQ(FormattedValue::decode(none.encode()), none);
     QCborMap badShort = FormattedValue(QStringLiteral("12"), QStringLiteral("12")).encode();
     badShort.insert(FormattedValue::shortKey, 3);
@@ -104,7 +105,8 @@ TEST(ElementListTest, RangesEqualityAndHelpers)
     EXPECT_NE(ElementList(reversed), list);
 
     MutableElementList editable(list);
-    editable.replace(ElementRange{1, 2}, {Element(Value(), AttributedText(QStringLiteral("X"), std::nullopt))});
+    editable.replace(ElementRange{1, 2},
+                     {Element(Value(), AttributedText(QStringLiteral("X"), std::nullopt))});
     EXPECT_EQ(editable.attributedText().compoundString(), "aXd");
     EXPECT_EQ(list.attributedText().compoundString(), "abcd");
 
@@ -127,12 +129,13 @@ TEST(ValuesListTest, AppendingNeverChangesAnExistingList)
 {
     const ValuesList base = ValuesList().appending(Value::fromInteger(1));
     const ValuesList a = base.appending(Value::fromInteger(2));
-    const ValuesList b = base.appending(Value::fromInteger(3));  // base was already extended by a
+    const ValuesList b = base.appending(Value::fromInteger(3)); // base was already extended by a
     const ValuesList c = a.appending(Value::fromInteger(4));
     EXPECT_EQ(base.count(), 1);
     EXPECT_EQ(a.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(2)}));
     EXPECT_EQ(b.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(3)}));
-    EXPECT_EQ(c.values(), (QList<Value>{Value::fromInteger(1), Value::fromInteger(2), Value::fromInteger(4)}));
+    EXPECT_EQ(c.values(),
+              (QList<Value>{Value::fromInteger(1), Value::fromInteger(2), Value::fromInteger(4)}));
     EXPECT_NE(a, b);
     EXPECT_EQ(a, ValuesList({Value::fromInteger(1), Value::fromInteger(2)}));
 }

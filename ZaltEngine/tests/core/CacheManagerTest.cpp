@@ -54,9 +54,10 @@ TEST(CacheManagerTest, DependencyMatchRules)
         {"undefined word became a variable", Dictionary{{"var_price", Value()}},
          Dictionary{{"var_price", Value::fromInteger(10)}}, false},
         {"a recorded key that was removed", Dictionary{{"current_time", IsEquatable(1.0)}}, {}, false},
-        {"equal value", Dictionary{{"var_a", Value::fromInteger(1)}}, Dictionary{{"var_a", Value::fromInteger(1)}}, true},
-        {"changed value", Dictionary{{"var_a", Value::fromInteger(1)}}, Dictionary{{"var_a", Value::fromInteger(2)}},
-         false},
+        {"equal value", Dictionary{{"var_a", Value::fromInteger(1)}},
+         Dictionary{{"var_a", Value::fromInteger(1)}}, true},
+        {"changed value", Dictionary{{"var_a", Value::fromInteger(1)}},
+         Dictionary{{"var_a", Value::fromInteger(2)}}, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-
 using namespace zalt;
 
 namespace {
@@ -34,7 +33,10 @@ TEST(ContextTest, DelegateNotificationCounts)
         {"set without registering", [](Context &c) { c.set(str("1"), "a", false); }, 1},
         {"variable", [](Context &c) { c.setVariable(Value(), "x"); }, 1},
         {"add three pairs",
-         [](Context &c) { c.add(Dictionary{{"a", str("1")}, {"b", str("2")}, {"c", str("3")}}); }, 3},
+         [](Context &c) {
+             c.add(Dictionary{{"a", str("1")}, {"b", str("2")}, {"c", str("3")}});
+         },
+         3},
         {"add nothing", [](Context &c) { c.add(Dictionary{}); }, 0},
         {"paused writes then silent end",
          [](Context &c) {
@@ -86,7 +88,7 @@ TEST(ContextTest, ExpiredDelegateIsNotCalled)
         auto delegate = std::make_shared<CountingDelegate>();
         context.setDelegate(delegate);
     }
-    context.setValue("a", str("1"));  // must not touch the destroyed delegate
+    context.setValue("a", str("1")); // must not touch the destroyed delegate
     EXPECT_EQ(context.data().size(), 1);
 }
 
@@ -203,7 +205,9 @@ TEST(ContextTest, BorrowedDataComesBackWithTheUpdatesOnly)
          },
          {{"a", str("1")}, {"b", str("2")}, {"c", str("new")}}},
         {"data added without updates",
-         [](Context &line) { line.add(Dictionary{{"d", str("x")}}, false); },
+         [](Context &line) {
+             line.add(Dictionary{{"d", str("x")}}, false);
+         },
          {{"a", str("1")}, {"b", str("2")}}},
     };
     for (const auto &row : rows) {
@@ -216,7 +220,8 @@ TEST(ContextTest, BorrowedDataComesBackWithTheUpdatesOnly)
         line.returnData();
         EXPECT_TRUE(line.data().isEmpty());
         document.add(line.updates(), false);
-        EXPECT_TRUE(equalDictionaries(document.data(), row.expected)) << document.data().keys().join(u',').toStdString();
+        EXPECT_TRUE(equalDictionaries(document.data(), row.expected))
+            << document.data().keys().join(u',').toStdString();
     }
 }
 

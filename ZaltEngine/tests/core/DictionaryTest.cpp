@@ -1,10 +1,11 @@
-#include "ZaltEngine/Context.h"
 #include "ZaltEngine/Dictionary.h"
 
-#include <gtest/gtest.h>
+#include "ZaltEngine/Context.h"
 
 #include <QHash>
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -131,7 +132,8 @@ TEST(ContextDependenciesTest, ConcurrentReadersSeeOneMergedUnion)
 {
     Context context;
     for (int line = 0; line < 200; ++line)
-        context.addDependencies(Dictionary{{QStringLiteral("var_%1").arg(line % 50), IsEquatable(qint64{line})}});
+        context.addDependencies(
+            Dictionary{{QStringLiteral("var_%1").arg(line % 50), IsEquatable(qint64{line})}});
     std::vector<std::thread> readers;
     std::atomic<int> wrong{0};
     for (int i = 0; i < 4; ++i) {

@@ -40,7 +40,10 @@ struct DateExtraction {
         : extractor(Localizer(QStringLiteral("Base")), strings, std::move(detector))
     {
     }
-    QList<Extraction> extract(const QString &line, Context &context) { return extractor.extract(line, context); }
+    QList<Extraction> extract(const QString &line, Context &context)
+    {
+        return extractor.extract(line, context);
+    }
 
     StringRangeDetector words;
     StringExtractor strings{words};

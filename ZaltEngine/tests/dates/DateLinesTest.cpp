@@ -1,7 +1,8 @@
 // Whole lines with dates through the calculator, for the cases where a part alone would not show
 // the fault: what is shown, and that nothing else happens.
-#include "../interface/EngineTestSupport.h"
 #include "DatesFixture.h"
+
+#include "../interface/EngineTestSupport.h"
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -95,7 +96,8 @@ TEST(NumericDateLines, ReadInTheLocalesOrder)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.locale) + " " + row.line);
         QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
-        auto calculator = std::make_shared<Calculator>(enginetest::optionsWithClock(saturdayMorningInBerlin()));
+        auto calculator =
+            std::make_shared<Calculator>(enginetest::optionsWithClock(saturdayMorningInBerlin()));
         calculator->initialize();
         Calculator::MultilineResult result;
         {

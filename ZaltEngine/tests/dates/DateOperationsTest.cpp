@@ -174,8 +174,8 @@ TEST_F(DateOperations, ConvertsBetweenZonesWithTheOffsetsOfTheDate)
 
     Context context;
     // A date without a zone is a local (Berlin) time.
-    const std::optional<Value> local =
-        conversion.calculate(Value::fromDate(berlinTime(2026, 3, 20, 10, 0)), Value::fromTimeZone(tokyo), context);
+    const std::optional<Value> local = conversion.calculate(Value::fromDate(berlinTime(2026, 3, 20, 10, 0)),
+                                                            Value::fromTimeZone(tokyo), context);
     ASSERT_TRUE(local);
     EXPECT_EQ(shownInBerlin(*local->date(keys::date)), "2026-03-20 18:00:00");
     EXPECT_FALSE(conversion.calculate(Value::fromTimeZone(tokyo), Value::fromTimeZone(tokyo), context));

@@ -4,6 +4,7 @@
 #include "DateRecognizer.h"
 
 #include "DateCalendar.h"
+
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +89,9 @@ TEST(DateRecognizer, ReadsTheAcceptedPhrasings)
                   {"12 dec", "12 dec", "2026-12-12 12:00:00"},
                   {"March 5 at noon", "March 5 at noon", "2026-03-05 12:00:00"},
                   {"March 5 at midnight", "March 5 at midnight", "2026-03-05 00:00:00"},
-                  {"29 March 02:30", "29 March 02:30", "2026-03-29 03:30:00"}, // the hour the clocks skip
-                  // Numeric dates in the locale's order (month first here).
+                  {"29 March 02:30", "29 March 02:30",
+                   "2026-03-29 03:30:00"}, // the hour the clocks skip
+                                           // Numeric dates in the locale's order (month first here).
                   {"3/5/2024", "3/5/2024", "2024-03-05 12:00:00"},
                   {"3/5/24", "3/5/24", "2024-03-05 12:00:00"},
                   {"3/5", "3/5", "2026-03-05 12:00:00"},

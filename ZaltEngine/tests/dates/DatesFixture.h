@@ -5,11 +5,14 @@
 // zone's wall clock.
 #include "Calculator.h"
 #include "DateCalendar.h"
+
 #include "Platform/Clock.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 

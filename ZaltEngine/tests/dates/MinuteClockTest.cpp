@@ -1,13 +1,15 @@
 // "current_time" and "current_time_zone" in the global context, and the minute clock that
 // rewrites "current_time" under the engine-wide lock.
-#include "../interface/EngineTestSupport.h"
 #include "DatesFixture.h"
 #include "ZaltEngineAccess.h"
 
 #include <QThreadPool>
+
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include "../interface/EngineTestSupport.h"
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -141,7 +143,8 @@ TEST_F(MinuteClock, TickNeverWaitsForACalculation)
     std::thread calculation([&] {
         std::lock_guard lock(calculator().engineLock());
         held.set_value();
-        releasedByTheTest = release.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        releasedByTheTest =
+            release.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     });
     held.get_future().wait();
     clock().advance(60);

@@ -1,14 +1,18 @@
 // Variables defined and changed by lines, read by later lines, and the per-line cache that must
 // follow them.
-#include "../matching/ElementBuilders.h"
 #include "AssignmentEvaluator.h"
 #include "Calculator.h"
 #include "OperationCalculator.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
+
+#include "../matching/ElementBuilders.h"
 
 using namespace zalt;
 using namespace zalt::testing;

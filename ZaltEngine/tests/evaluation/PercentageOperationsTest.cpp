@@ -4,6 +4,7 @@
 #include "Calculator.h"
 #include "OperationCalculator.h"
 #include "OperationCollection.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,21 @@
 // Scale words and function calls, element by element (where a line's value alone would hide
 // what was passed) and as whole lines.
-#include "../matching/ElementBuilders.h"
 #include "Calculator.h"
 #include "FunctionExpressionEvaluator.h"
 #include "FunctionManager.h"
 #include "ScaleEvaluator.h"
 #include "ScaleManager.h"
 #include "StringRangeDetector.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
+
+#include "../matching/ElementBuilders.h"
 
 using namespace zalt;
 using namespace zalt::testing;

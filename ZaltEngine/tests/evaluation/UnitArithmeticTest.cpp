@@ -3,7 +3,9 @@
 #include "Calculator.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
 
 using namespace zalt;
@@ -12,7 +14,7 @@ namespace {
 
 struct Row {
     const char *lines;
-    const char *shown;  // the result beside the last line; "" for none
+    const char *shown; // the result beside the last line; "" for none
 };
 
 class UnitArithmetic : public ::testing::Test {

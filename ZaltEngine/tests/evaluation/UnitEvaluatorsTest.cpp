@@ -1,16 +1,20 @@
 // Numbers joined with the units beside them: element by element, and whole lines.
 #include "UnitEvaluators.h"
 
-#include "../matching/ElementBuilders.h"
 #include "Calculator.h"
 #include "Unit.h"
 #include "UnitConverter.h"
 #include "ValueConverter.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
+
+#include "../matching/ElementBuilders.h"
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -72,7 +76,7 @@ protected:
         s_calculator->addUnit(currency("USD", "1", {QStringLiteral("usd"), QStringLiteral("$")}), true);
         s_calculator->addUnit(currency("EUR", "1.25", {QStringLiteral("eur")}), true);
         s_calculator->unitConverter().add(std::make_shared<NumberlessConverter>(), QStringLiteral("zork"),
-                                           QStringLiteral("m"));
+                                          QStringLiteral("m"));
     }
     static void TearDownTestSuite()
     {

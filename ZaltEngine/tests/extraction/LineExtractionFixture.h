@@ -3,11 +3,14 @@
 // A calculator set up once per test suite, in a fixed locale, whose extract() gives a line's
 // pieces; and a compact, readable form of those pieces for table tests.
 #include "Calculator.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
-#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -57,7 +57,9 @@ TEST_F(NameExtraction, UnitFunctionAndAssignmentWords)
         {"1 in in m",
          {"[1] num decimal=1", "[ ]", "[in] unit unit=inch", "[ ]", "[in] oprtr operation=in", "[ ]",
           "[m] unit unit=m"}},
-        {"1 in+2", {"[1] num decimal=1", "[ ]", "[in] unit unit=inch", "[+] oprtrsmb operation=+", "[2] num decimal=2"}},
+        {"1 in+2",
+         {"[1] num decimal=1", "[ ]", "[in] unit unit=inch", "[+] oprtrsmb operation=+",
+          "[2] num decimal=2"}},
     });
 }
 

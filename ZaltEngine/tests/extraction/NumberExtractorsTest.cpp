@@ -1,5 +1,6 @@
-#include "LineExtractionFixture.h"
 #include "NumberExtractors.h"
+
+#include "LineExtractionFixture.h"
 #include "ScientificParser.h"
 #include "StringExtractor.h"
 #include "StringRangeDetector.h"
@@ -146,9 +147,9 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
     // that matter.
     const QString plain = QStringLiteral(R"(\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+)");
     QStringList lines = {
-        QStringLiteral("1e2.5e3"),   QStringLiteral("1,000.5e3"), QStringLiteral("1 e5"),
-        QStringLiteral(". 5e3"),     QStringLiteral("1._5e3"),    QStringLiteral("12e3 4e5"),
-        QStringLiteral("..5e-3"),    QStringLiteral("5 ,e3"),     QStringLiteral("x1e3y"),
+        QStringLiteral("1e2.5e3"),        QStringLiteral("1,000.5e3"), QStringLiteral("1 e5"),
+        QStringLiteral(". 5e3"),          QStringLiteral("1._5e3"),    QStringLiteral("12e3 4e5"),
+        QStringLiteral("..5e-3"),         QStringLiteral("5 ,e3"),     QStringLiteral("x1e3y"),
         QStringLiteral("\u0661\u0662e3"),
     };
     const QString alphabet = QStringLiteral("12 ._,eE+-x\u0663\u00a0");
@@ -164,7 +165,8 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
     ScientificNumberExtractor extractor(calculator().scientificParser(), calculator().stringExtractor());
     for (const QString &line : lines) {
         QList<TextRange> expected;
-        for (const CharacterRange &range : calculator().stringRangeDetector().regexRanges(line, plain, true, false))
+        for (const CharacterRange &range :
+             calculator().stringRangeDetector().regexRanges(line, plain, true, false))
             expected << range.toTextRange();
         QList<TextRange> found;
         Context context;

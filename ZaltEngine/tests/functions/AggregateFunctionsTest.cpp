@@ -119,8 +119,7 @@ TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
         below({quantity("1", QStringLiteral("m")), quantity("50", QStringLiteral("cm"))});
     const std::optional<Value> sum = call("sum", {}, *lengths);
     ASSERT_TRUE(sum && sum->decimal() && sum->unit()) << describe(sum);
-    const std::optional<Value> inMeters =
-        calc().unitConverter().convert(*sum, QStringLiteral("m"), *lengths);
+    const std::optional<Value> inMeters = calc().unitConverter().convert(*sum, QStringLiteral("m"), *lengths);
     EXPECT_TRUE(hasNumber(inMeters, dec("1.5"), QStringLiteral("m")));
 
     std::unique_ptr<Context> withNaN =

@@ -35,10 +35,11 @@ class FunctionTableTest : public FunctionsFixture {};
 TEST_F(FunctionTableTest, HoldsTheBuiltInFunctions)
 {
     const QHash<QString, std::shared_ptr<Function>> &functions = calc().functionManager().evaluators();
-    const QStringList ids{"sqrt",  "root", "cbrt",   "abs",    "log",    "ln",   "fact", "sin",
-                          "cos",   "tan",  "arcsin", "arccos", "arctan", "sinh", "cosh", "tanh",
-                          "round", "ceil", "floor",  "sum",    "avg",    "prev", "today", "yesterday",
-                          "tomorrow", "fromunixtime", "local_tz", "gmt", "time"};
+    const QStringList ids{"sqrt",     "root",         "cbrt",     "abs",  "log",    "ln",
+                          "fact",     "sin",          "cos",      "tan",  "arcsin", "arccos",
+                          "arctan",   "sinh",         "cosh",     "tanh", "round",  "ceil",
+                          "floor",    "sum",          "avg",      "prev", "today",  "yesterday",
+                          "tomorrow", "fromunixtime", "local_tz", "gmt",  "time"};
     EXPECT_EQ(ids.size(), 29);
     EXPECT_EQ(QSet<QString>(functions.keyBegin(), functions.keyEnd()),
               QSet<QString>(ids.cbegin(), ids.cend()));

@@ -2,10 +2,11 @@
 
 // A calculator set up once per test suite (en_US locale) and the helpers the function, scale,
 // constant and CSS tests share.
-#include "../units/UnitsFixture.h"
 #include "FunctionManager.h"
 
 #include <cmath>
+
+#include "../units/UnitsFixture.h"
 
 namespace zalttest {
 

@@ -203,8 +203,8 @@ TEST(TrigonometryWithoutAngleUnits, FallsBackToRadians)
 {
     UnitConverter converter;
     const auto rows = mathematicalFunctions();
-    const auto row =
-        std::ranges::find_if(rows, [](const auto &candidate) { return qstrcmp(candidate.id, "arcsin") == 0; });
+    const auto row = std::ranges::find_if(
+        rows, [](const auto &candidate) { return qstrcmp(candidate.id, "arcsin") == 0; });
     ASSERT_NE(row, rows.end());
     MathematicalFunction arcsin(*row, {}, converter);
     Context context;

@@ -7,6 +7,7 @@
 #include "ZaltEngineAccess.h"
 
 #include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

@@ -1,11 +1,12 @@
 // Place names in lines: the parser's time-zone elements, errors and dependencies, and the whole
 // road of "London time" from an error to London's time once the look-up has answered.
-#include "../dates/DatesFixture.h"
 #include "GeoNamesManager.h"
 #include "GeoNamesParser.h"
 #include "GeoTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include "../dates/DatesFixture.h"
 
 using namespace zalt;
 using namespace zalt::testing;

@@ -1,10 +1,12 @@
 // The GeoNames service: its settings and account, the request addresses (any place name reaches
 // the service exactly), and the replies it reads, against a local server.
 #include "GeoTestSupport.h"
+
 #include "Platform/HttpClient.h"
 #include "support/TempFolder.h"
 
 #include <QSettings>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

@@ -1,12 +1,14 @@
 #include "GeoTestSupport.h"
 
-#include "Platform/HttpClient.h"
-
 #include "GeoNamesManager.h"
+
+#include "Platform/HttpClient.h"
 
 #include <QFile>
 #include <QTimer>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
 
 namespace geotest {

@@ -2,15 +2,18 @@
 
 // Shared pieces of the place-name tests: a fake GeoNames service over the fixture files on the
 // local test server, the requests it saw, a service pointed at it, and a capture of the log.
-#include "../interface/EngineTestSupport.h"
 #include "GeoNamesService.h"
+
 #include "support/LocalHttpServer.h"
 
 #include <QList>
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include "../interface/EngineTestSupport.h"
 
 namespace zalt {
 class GeoNamesManager;

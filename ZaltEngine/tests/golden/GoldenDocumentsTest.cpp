@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

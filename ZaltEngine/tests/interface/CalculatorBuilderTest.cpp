@@ -1,13 +1,16 @@
 // Building a calculator with the extension scripts of a folder, and its build log.
 #include "CalculatorBuilder.h"
 
-#include "../TestPrinters.h"
 #include "Calculator.h"
+
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -2,13 +2,15 @@
 // loaders reached through it, so that a document can be checked against a server from outside.
 #include "DocumentRunner.h"
 
-#include "../geo/GeoTestSupport.h"
-#include "../rates/RatesTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
+#include "../geo/GeoTestSupport.h"
+#include "../rates/RatesTestSupport.h"
 
 using namespace zalt;
 

@@ -4,6 +4,7 @@
 // main queue, waits in that loop, a gate that holds a document run inside a line, and a
 // delegate that records what the engine reports.
 #include "Evaluator.h"
+
 #include "ZaltEngine/CalculatorResult.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -13,8 +14,10 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
-#include <functional>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <mutex>
 

@@ -5,10 +5,12 @@
 #include "CurrencyCodes.h"
 #include "DefaultQuickTypeEngine.h"
 #include "EngineTestSupport.h"
+
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QSet>
 #include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

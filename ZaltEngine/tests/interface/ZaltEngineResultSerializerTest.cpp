@@ -7,6 +7,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

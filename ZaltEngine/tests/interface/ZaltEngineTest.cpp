@@ -2,20 +2,24 @@
 // modes, events forwarded to the main thread, extra functionality, the welcome sample.
 #include "ZaltEngine/ZaltEngine.h"
 
-#include "../TestPrinters.h"
 #include "Calculator.h"
 #include "EngineTestSupport.h"
 #include "JSRunner.h"
 #include "Localizer.h"
 #include "ZaltEngineAccess.h"
 #include "ZaltWorker.h"
+
 #include "support/TempFolder.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
-#include <future>
+
 #include <gtest/gtest.h>
+
+#include <future>
 #include <thread>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace enginetest;
@@ -92,7 +96,8 @@ protected:
     {
         engine->buildZaltWorker(false, std::nullopt);
         ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("completed")) == 1; }));
-        ZaltEngineAccess::calculator(*engine)->evaluators().add(forwardingTo(gate), 100, QStringLiteral("gate"));
+        ZaltEngineAccess::calculator(*engine)->evaluators().add(forwardingTo(gate), 100,
+                                                                QStringLiteral("gate"));
         delegate->events.clear();
     }
 

@@ -2,14 +2,17 @@
 // and the synchronous path under the engine-wide lock.
 #include "ZaltWorker.h"
 
-#include "../TestPrinters.h"
 #include "EngineTestSupport.h"
 #include "OperationQueue.h"
 
 #include <QSemaphore>
-#include <future>
+
 #include <gtest/gtest.h>
+
+#include <future>
 #include <thread>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace enginetest;

@@ -3,6 +3,7 @@
 #include "Matchers.h"
 
 #include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

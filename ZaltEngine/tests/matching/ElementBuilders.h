@@ -3,10 +3,12 @@
 // Hand-made elements for matcher and evaluator tests: each mirrors what the extractors make of
 // that kind of piece.
 #include "Match.h"
+
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QStringList>
+
 #include <ostream>
 
 namespace zalt::testing {

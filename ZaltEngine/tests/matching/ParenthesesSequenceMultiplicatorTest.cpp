@@ -5,6 +5,7 @@
 #include "OperationCalculator.h"
 
 #include <gtest/gtest.h>
+
 #include <mutex>
 
 using namespace zalt;

@@ -4,9 +4,11 @@
 #include "ElementMatchers.h"
 
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace zalt;
 using namespace zalt::testing;

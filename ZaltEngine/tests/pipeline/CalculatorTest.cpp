@@ -1,5 +1,6 @@
-#include "CacheManager.h"
 #include "Calculator.h"
+
+#include "CacheManager.h"
 #include "Evaluator.h"
 
 #include <QLocale>
@@ -24,7 +25,8 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    Calculator::MultilineResult calculate(const QString &text, ContextPtr context = std::make_shared<Context>())
+    Calculator::MultilineResult calculate(const QString &text,
+                                          ContextPtr context = std::make_shared<Context>())
     {
         std::lock_guard lock(calculator->engineLock());
         return calculator->calculate(text, context);
@@ -165,8 +167,8 @@ TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
     ASSERT_EQ(first.lines.size(), second.lines.size());
     for (qsizetype i = 0; i < first.lines.size(); ++i)
         EXPECT_EQ(first.lines.at(i), second.lines.at(i));
-    const auto hit = calculator->cacheManager().cachedResult(QStringLiteral("1 + 1\n"),
-                                                              second.context->data());
+    const auto hit =
+        calculator->cacheManager().cachedResult(QStringLiteral("1 + 1\n"), second.context->data());
     EXPECT_TRUE(hit);
     EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
 }
@@ -192,7 +194,8 @@ TEST_F(CalculatorTest, CancellationStopsWithinALine)
     // The first evaluator cancels on the line "4 * 5"; the last one notes every line it sees.
     struct Canceller final : Evaluator {
         Flag *flag = nullptr;
-        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &,
+                                            EvaluationContext &) override
         {
             if (flag && elements.attributedText().compoundString().startsWith(QStringLiteral("4 * 5")))
                 flag->cancelled = true;
@@ -201,7 +204,8 @@ TEST_F(CalculatorTest, CancellationStopsWithinALine)
     };
     struct Witness final : Evaluator {
         QStringList seen;
-        std::optional<ElementList> evaluate(const ElementList &elements, Context &, EvaluationContext &) override
+        std::optional<ElementList> evaluate(const ElementList &elements, Context &,
+                                            EvaluationContext &) override
         {
             seen << elements.attributedText().compoundString();
             return std::nullopt;
@@ -238,10 +242,12 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
     const auto describe = [](const Calculator::MultilineResult &result) {
         QStringList lines;
         for (const CalculatorResult &line : result.lines)
-            lines << line.formattedString.compoundString() + QStringLiteral(" | ") + line.value.shortDescription() +
-                         QStringLiteral(" | ") + line.formattedValue.regular().value_or(QString());
+            lines << line.formattedString.compoundString() + QStringLiteral(" | ") +
+                         line.value.shortDescription() + QStringLiteral(" | ") +
+                         line.formattedValue.regular().value_or(QString());
         const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
-        lines << QStringLiteral("total ") + (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        lines << QStringLiteral("total ") +
+                     (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
         return lines.join(QLatin1Char('\n')).toStdString();
     };
     const struct {
@@ -270,7 +276,8 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         auto fresh = std::make_shared<Calculator>();
         fresh->initialize();
         std::lock_guard lock(fresh->engineLock());
-        EXPECT_EQ(edited, describe(fresh->calculate(QString::fromUtf8(row.after), std::make_shared<Context>())));
+        EXPECT_EQ(edited,
+                  describe(fresh->calculate(QString::fromUtf8(row.after), std::make_shared<Context>())));
         fresh->stop();
     }
 }
@@ -313,26 +320,11 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         const char *value;
     };
     const Row rows[] = {
-        {"2 + 3 * 4", "14"},
-        {"2 ^ 3 ^ 2", "64"},
-        {"10 - 4 - 3", "3"},
-        {"-5", "-5"},
-        {"2 * -3", "-6"},
-        {"2 - -3", "5"},
-        {"+5", "5"},
-        {"(2 + 3) * 4", "20"},
-        {"((1))", "1"},
-        {"2 (3)", "6"},
-        {"(2)(3)", "6"},
-        {"2 (3) (4)", "24"},
-        {"10 / 0 + 1", "NaN"},
-        {"1 << 100", "none"},
-        {"0x10 + 1", "17"},
-        {"1.5e3", "1500"},
-        {"7 mod 3", "1"},
-        {"6 & 3", "2"},
-        {"6 | 3", "7"},
-        {"6 xor 3", "5"},
+        {"2 + 3 * 4", "14"},   {"2 ^ 3 ^ 2", "64"},  {"10 - 4 - 3", "3"}, {"-5", "-5"},
+        {"2 * -3", "-6"},      {"2 - -3", "5"},      {"+5", "5"},         {"(2 + 3) * 4", "20"},
+        {"((1))", "1"},        {"2 (3)", "6"},       {"(2)(3)", "6"},     {"2 (3) (4)", "24"},
+        {"10 / 0 + 1", "NaN"}, {"1 << 100", "none"}, {"0x10 + 1", "17"},  {"1.5e3", "1500"},
+        {"7 mod 3", "1"},      {"6 & 3", "2"},       {"6 | 3", "7"},      {"6 xor 3", "5"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);

@@ -127,7 +127,8 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
                          .toStdString());
         // A single pair reduced through the operation table: the first candidate that applies.
         std::optional<Value> result;
-        for (const auto &operation : calculator->operationCollection().operations(QString::fromLatin1(row.op))) {
+        for (const auto &operation :
+             calculator->operationCollection().operations(QString::fromLatin1(row.op))) {
             result = operation->calculate(row.lhs, row.rhs, context);
             if (result)
                 break;
@@ -146,9 +147,15 @@ TEST_F(OperationsTest, ReductionByPriority)
     };
     const Row rows[] = {
         {"2 + 3 * 4", {number("2"), number("3"), number("4")}, {op("+"), op("*")}, "14"},
-        {"2 ^ 3 ^ 2 associates to the left", {number("2"), number("3"), number("2")}, {op("^"), op("^")}, "64"},
+        {"2 ^ 3 ^ 2 associates to the left",
+         {number("2"), number("3"), number("2")},
+         {op("^"), op("^")},
+         "64"},
         {"10 - 4 - 3", {number("10"), number("4"), number("3")}, {op("-"), op("-")}, "3"},
-        {"a NaN operand ends the sequence", {number("1"), number("0"), number("5")}, {op("/"), op("+")}, "NaN"},
+        {"a NaN operand ends the sequence",
+         {number("1"), number("0"), number("5")},
+         {op("/"), op("+")},
+         "NaN"},
         {"a single value", {number("7")}, {}, "7"},
         {"too few operators", {number("1"), number("2")}, {}, "none"},
         {"no values", {}, {}, "none"},
@@ -163,13 +170,18 @@ TEST_F(OperationsTest, ReductionByPriority)
          {number("1", "mile"), Value::fromUnit(QStringLiteral("km")), number("2")},
          {op("in"), op("*")},
          "3.218688 km"},
-        {"\"in\" before a plain number binds tightly", {number("2"), number("5", "m"), number("3")},
-         {op("+"), op("in")}, "5 m"},
+        {"\"in\" before a plain number binds tightly",
+         {number("2"), number("5", "m"), number("3")},
+         {op("+"), op("in")},
+         "5 m"},
         // A percentage of an amount is one quantity, taken before the arithmetic around it.
         {"10 + 20% of 50", {number("10"), percent("20"), number("50")}, {op("+"), op("percent_of")}, "20"},
         {"2 * 20% of 50", {number("2"), percent("20"), number("50")}, {op("*"), op("percent_of")}, "20"},
         {"12% on 100 - 2", {percent("12"), number("100"), number("2")}, {op("percent_on"), op("-")}, "110"},
-        {"100 / 20% off 50", {number("100"), percent("20"), number("50")}, {op("/"), op("percent_off")}, "2.5"},
+        {"100 / 20% off 50",
+         {number("100"), percent("20"), number("50")},
+         {op("/"), op("percent_off")},
+         "2.5"},
         {"100 - 10% keeps its reading", {number("100"), percent("10")}, {op("-")}, "90"},
         // "^" still binds tighter: 20% of (2 ^ 3).
         {"20% of 2 ^ 3", {percent("20"), number("2"), number("3")}, {op("percent_of"), op("^")}, "1.6"},

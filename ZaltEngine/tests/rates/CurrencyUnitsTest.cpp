@@ -1,19 +1,22 @@
 // Currencies as units: the 178 codes with their phrases and formats, conversions through the
 // installed rates, installations under the engine-wide lock, and lines that are calculated
 // again when new rates arrive.
-#include "../TestPrinters.h"
 #include "CacheManager.h"
 #include "Calculator.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
 #include "CurrencyRatesContainer.h"
-#include "Platform/Clock.h"
 #include "RatesTestSupport.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
 
+#include "Platform/Clock.h"
+
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;
@@ -61,8 +64,9 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         // A clock that stands still: installation times must still move on.
-        calculator = std::make_shared<Calculator>(enginetest::optionsWithClock(
-            std::make_shared<platform::FixedClock>(Date::fromSecondsSinceReferenceDate(8e8), QTimeZone::utc())));
+        calculator =
+            std::make_shared<Calculator>(enginetest::optionsWithClock(std::make_shared<platform::FixedClock>(
+                Date::fromSecondsSinceReferenceDate(8e8), QTimeZone::utc())));
         calculator->initialize();
         calculator->setDelegate(delegate);
     }
@@ -417,7 +421,8 @@ TEST_F(CurrencyUnitsTest, LaterCryptoInstallationsReportTheChangeAndMakeUnitsFor
     // A code missing from a later feed keeps its unit and its rate.
     calculator->installCryptoRates(rates({{"DOT", "0.1"}}));
     EXPECT_EQ(delegate->contextUpdates.load(), 2);
-    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD\n10 DOT in USD")), (QStringList{"$2", "$100"}));
+    EXPECT_EQ(results(*calculator, QStringLiteral("10 ADA in USD\n10 DOT in USD")),
+              (QStringList{"$2", "$100"}));
 }
 
 TEST_F(CurrencyUnitsTest, AnEmptyCryptoFeedChangesNothing)

@@ -1,15 +1,17 @@
 // The periodic file loader against a local HTTP server: the copy of an earlier run first, the
 // first download, refreshes, failed downloads that change nothing, and stopping for good.
 #include "PeriodicFileLoader.h"
-#include "Platform/HttpClient.h"
 
 #include "RatesTestSupport.h"
+
+#include "Platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace zalt;

@@ -1,10 +1,11 @@
 // Reading the two feeds' files: what is installed, what is skipped, and what installs nothing.
-#include "../TestPrinters.h"
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
 #include "RatesTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;

@@ -1,14 +1,14 @@
 // Calculators and the engine fetching their rate feeds from a local server: the set-up starts the
 // currency feed, the extra functionality the crypto-currency feed, a copy of an earlier run is
 // used at start, and retiring a calculator stops both feeds for good.
-#include "../TestPrinters.h"
 #include "Calculator.h"
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
-#include "Platform/HttpClient.h"
 #include "PeriodicFileLoader.h"
 #include "RatesTestSupport.h"
 #include "ZaltEngineAccess.h"
+
+#include "Platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
@@ -17,7 +17,10 @@
 #include <QLocale>
 #include <QSettings>
 #include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;
@@ -182,8 +185,13 @@ TEST_F(RatesLoadingTest, AReplyAfterAGoodOneKeepsWhatAUserNeeds)
         const char *dollars;
     } rows[] = {
         // A feed replaces the rates it names and keeps the others.
-        {"good", {200, currencyFeed({{"EUR", "0.25"}})}, {200, cryptoFeed({{"ADA", "5"}})}, false, "€2.50",
-         "£2.50", "$2"},
+        {"good",
+         {200, currencyFeed({{"EUR", "0.25"}})},
+         {200, cryptoFeed({{"ADA", "5"}})},
+         false,
+         "€2.50",
+         "£2.50",
+         "$2"},
         {"200 empty object", {200, "{}"}, {200, "{}"}, false, "€5", "£2.50", "$2.50"},
         {"200 without rates",
          {200, R"({"base": "USD", "rates": {}})"},
@@ -192,9 +200,19 @@ TEST_F(RatesLoadingTest, AReplyAfterAGoodOneKeepsWhatAUserNeeds)
          "€5",
          "£2.50",
          "$2.50"},
-        {"200 rates of the wrong kind", {200, R"({"rates": "x"})"}, {200, R"({"rates": {"ADA": 4}})"}, false,
-         "€5", "£2.50", "$2.50"},
-        {"200 HTML", {200, "<html>maintenance</html>"}, {200, "<html>maintenance</html>"}, false, "€5", "£2.50",
+        {"200 rates of the wrong kind",
+         {200, R"({"rates": "x"})"},
+         {200, R"({"rates": {"ADA": 4}})"},
+         false,
+         "€5",
+         "£2.50",
+         "$2.50"},
+        {"200 HTML",
+         {200, "<html>maintenance</html>"},
+         {200, "<html>maintenance</html>"},
+         false,
+         "€5",
+         "£2.50",
          "$2.50"},
         {"200 empty body", {200, ""}, {200, ""}, false, "€5", "£2.50", "$2.50"},
         {"404", {404, "not found"}, {404, "not found"}, false, "€5", "£2.50", "$2.50"},
@@ -244,16 +262,14 @@ TEST_F(RatesLoadingTest, AReplyAfterAGoodOneKeepsWhatAUserNeeds)
             rowServer.close();
         PeriodicFileLoader &currencyFiles = *calculator->currencyRatesLoader().fileLoader();
         PeriodicFileLoader &cryptoFiles = *calculator->cryptoRatesLoader().fileLoader();
-        ASSERT_TRUE(loop->runUntil([&] {
-            return currencyFiles.downloadsSettled() >= 1 && cryptoFiles.downloadsSettled() >= 1;
-        }));
+        ASSERT_TRUE(loop->runUntil(
+            [&] { return currencyFiles.downloadsSettled() >= 1 && cryptoFiles.downloadsSettled() >= 1; }));
         currencyFiles.setOnDownloadSettled([this] { loop->notify(); });
         cryptoFiles.setOnDownloadSettled([this] { loop->notify(); });
         currencyFiles.download();
         cryptoFiles.download();
-        ASSERT_TRUE(loop->runUntil([&] {
-            return currencyFiles.downloadsSettled() >= 2 && cryptoFiles.downloadsSettled() >= 2;
-        }));
+        ASSERT_TRUE(loop->runUntil(
+            [&] { return currencyFiles.downloadsSettled() >= 2 && cryptoFiles.downloadsSettled() >= 2; }));
         QThreadPool::globalInstance()->waitForDone();
         enginetest::MainLoop::drain();
         EXPECT_EQ(result(*calculator, QStringLiteral("10 USD in EUR")), QString::fromUtf8(row.euros));

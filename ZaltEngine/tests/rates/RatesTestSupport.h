@@ -2,7 +2,6 @@
 
 // Helpers for the exchange-rate tests: the engine log captured line by line, a main loop that
 // any thread can wake, feed files, and a delegate that counts the calculator's reports.
-#include "../interface/EngineTestSupport.h"
 #include "Calculator.h"
 #include "MainThread.h"
 
@@ -10,8 +9,11 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QThreadPool>
+
 #include <atomic>
 #include <mutex>
+
+#include "../interface/EngineTestSupport.h"
 
 namespace ratestest {
 

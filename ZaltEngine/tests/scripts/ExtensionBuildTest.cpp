@@ -3,9 +3,11 @@
 #include "CacheManager.h"
 #include "CalculatorBuilder.h"
 #include "ScriptsFixture.h"
+
 #include "support/TempFolder.h"
 
 #include <QFile>
+
 #include <thread>
 
 using namespace zalt;

@@ -1,12 +1,14 @@
 // Extension scripts through the engine: the build log its delegate gets, script functions called
 // on the worker's thread of a calculator built on another, what they report, and rebuilds.
-#include "../TestPrinters.h"
-#include "../interface/EngineTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <QLocale>
 #include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
+#include "../interface/EngineTestSupport.h"
 
 using namespace zalt;
 using namespace enginetest;

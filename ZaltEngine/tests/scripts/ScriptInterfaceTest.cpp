@@ -15,8 +15,7 @@ protected:
     // The unit the whole of `phrase` names; empty when it names none.
     std::optional<QString> unitNamed(const QString &phrase)
     {
-        const QList<PhraseMatch<QString>> matches =
-            calculator->unitManager().phraseDetector().detect(phrase);
+        const QList<PhraseMatch<QString>> matches = calculator->unitManager().phraseDetector().detect(phrase);
         if (matches.size() != 1 || matches.front().range.lower != 0 ||
             matches.front().range.upper != phrase.size())
             return std::nullopt;

@@ -2,15 +2,19 @@
 
 // A fresh calculator per test (en_US locale, set up), with helpers to load scripts into it the
 // way the build does and to calculate documents the way the worker does.
-#include "../TestPrinters.h"
 #include "Calculator.h"
 #include "FunctionManager.h"
 #include "JSRunner.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
 #include <mutex>
+
+#include "../TestPrinters.h"
 
 namespace zalttest {
 

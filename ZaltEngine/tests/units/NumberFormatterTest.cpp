@@ -40,8 +40,9 @@ public:
         const QByteArray digits = number.toString().toLatin1();
         UChar buffer[512];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = unum_formatDecimal(m_format, digits.constData(), static_cast<int32_t>(digits.size()),
-                                                  buffer, static_cast<int32_t>(std::size(buffer)), nullptr, &status);
+        const int32_t length =
+            unum_formatDecimal(m_format, digits.constData(), static_cast<int32_t>(digits.size()), buffer,
+                               static_cast<int32_t>(std::size(buffer)), nullptr, &status);
         return U_SUCCESS(status) ? QString::fromUtf16(buffer, length) : QStringLiteral("<icu failed>");
     }
 
@@ -61,26 +62,27 @@ const QStringList kLocales = {
 std::vector<Decimal> numbers()
 {
     const char *const mantissas[] = {"0",
-                                      "1",
-                                      "5",
-                                      "9",
-                                      "45",
-                                      "125",
-                                      "995",
-                                      "1005",
-                                      "4445",
-                                      "99995",
-                                      "123456789",
-                                      "999999999999",
-                                      "5000000000000000001",
-                                      "33333333333333333333333333333333333333",
-                                      "66666666666666666666666666666666666667",
-                                      "99999999999999999999999999999999999999"};
+                                     "1",
+                                     "5",
+                                     "9",
+                                     "45",
+                                     "125",
+                                     "995",
+                                     "1005",
+                                     "4445",
+                                     "99995",
+                                     "123456789",
+                                     "999999999999",
+                                     "5000000000000000001",
+                                     "33333333333333333333333333333333333333",
+                                     "66666666666666666666666666666666666667",
+                                     "99999999999999999999999999999999999999"};
     const int exponents[] = {-128, -100, -40, -38, -20, -12, -7, -4, -3, -2, -1, 0, 1, 3, 7, 20, 89, 127};
     std::vector<Decimal> out;
     for (const char *mantissa : mantissas) {
         for (int exponent : exponents) {
-            const Decimal number = Decimal::fromString(QStringLiteral("%1e%2").arg(QLatin1String(mantissa)).arg(exponent));
+            const Decimal number =
+                Decimal::fromString(QStringLiteral("%1e%2").arg(QLatin1String(mantissa)).arg(exponent));
             if (!number.isNaN())
                 out.push_back(number);
         }
@@ -93,7 +95,8 @@ std::vector<Decimal> numbers()
 TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
 {
     const std::vector<Decimal> table = numbers();
-    const std::pair<int, int> precisions[] = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {3, 1}, {10, 0}, {38, 0}, {999, 0}, {0, 2}};
+    const std::pair<int, int> precisions[] = {{0, 0},  {1, 0},  {2, 0},   {2, 2}, {3, 1},
+                                              {10, 0}, {38, 0}, {999, 0}, {0, 2}};
     for (const QString &id : kLocales) {
         SCOPED_TRACE(id.toStdString());
         const QLocale locale(id);
@@ -110,7 +113,8 @@ TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
                         formatter.stringFrom(number, NumeralSystem::decimal, maxFraction, minFraction);
                     if (actual == expected)
                         continue;
-                    ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction << " fraction digits: "
+                    ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction
+                                  << " fraction digits: "
                                   << actual.value_or(QStringLiteral("<none>")).toStdString() << " instead of "
                                   << expected.toStdString();
                     if (++failures == 10)

@@ -1,7 +1,7 @@
 // The built-in unit catalogue, through a set-up calculator's unit manager and converter.
-#include "CurrencyCodes.h"
 #include "UnitCatalogue.h"
 
+#include "CurrencyCodes.h"
 #include "Unit.h"
 #include "UnitsFixture.h"
 

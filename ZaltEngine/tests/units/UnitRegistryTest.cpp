@@ -4,6 +4,7 @@
 #include "TemperatureConverters.h"
 #include "Unit.h"
 #include "UnitsFixture.h"
+
 #include "support/TempFolder.h"
 
 using namespace zalt;

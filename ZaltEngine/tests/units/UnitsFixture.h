@@ -2,14 +2,17 @@
 
 // A calculator set up once per test suite, in the en_US locale, for the unit and formatting
 // tests.
-#include "../TestPrinters.h"
 #include "Calculator.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
+
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 namespace zalttest {
 

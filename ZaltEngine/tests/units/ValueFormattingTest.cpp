@@ -183,10 +183,7 @@ protected:
             lhs = lhs.with(IsEquatable(unit.value_or(QString())), keys::unit);
         }
         Context context;
-        return calc()
-            .operationCalculator()
-            .calculate({lhs, rhs}, {operation(op)}, context)
-            .value_or(Value());
+        return calc().operationCalculator().calculate({lhs, rhs}, {operation(op)}, context).value_or(Value());
     }
 
     static Value unitValue(const char *phrase)

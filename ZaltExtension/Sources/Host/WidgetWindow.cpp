@@ -2,10 +2,11 @@
 
 #include "TodayViewController.h"
 #include "WidgetLog.h"
-#include "ZaltView/Compositing.h"
+
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CleanFrameView.h"
+#include "ZaltView/Compositing.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,8 +70,8 @@ WidgetWindow::WidgetWindow(QSettings *settings, const QStringList &arguments)
         if (m_todayViewController->hasUnsavedText())
             requestUpdate();
     });
-    connect(m_todayViewController->calculatorView()->calcTextView()->document(), &QTextDocument::contentsChanged,
-            m_saveTimer, qOverload<>(&QTimer::start));
+    connect(m_todayViewController->calculatorView()->calcTextView()->document(),
+            &QTextDocument::contentsChanged, m_saveTimer, qOverload<>(&QTimer::start));
 }
 
 WidgetWindow::~WidgetWindow() = default;

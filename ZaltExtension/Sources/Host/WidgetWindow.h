@@ -22,8 +22,8 @@ class TodayViewController;
 //
 // As the widget's host it asks for fresh content when the window is first shown (which restores
 // the saved text), a second after typing stops, and whenever the window is hidden or closed, loses
-// activation, or the program quits (which save the text). Dragging the panel outside the calculator and the buttons moves the
-// window, its edges resize it; Ctrl+W or Ctrl+Q closes it. Main thread only.
+// activation, or the program quits (which save the text). Dragging the panel outside the calculator and the
+// buttons moves the window, its edges resize it; Ctrl+W or Ctrl+Q closes it. Main thread only.
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:

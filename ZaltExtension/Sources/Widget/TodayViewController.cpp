@@ -1,13 +1,14 @@
 #include "TodayViewController.h"
 
 #include "ApplicationLauncher.h"
-#include "Platform/Clock.h"
-#include "Platform/HttpClient.h"
-#include "Platform/Paths.h"
 #include "Button.h"
 #include "WidgetEngineDelegate.h"
 #include "WidgetFonts.h"
 #include "WidgetStrings.h"
+
+#include "Platform/Clock.h"
+#include "Platform/HttpClient.h"
+#include "Platform/Paths.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"

@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QStringList>
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 

@@ -299,7 +299,8 @@ void CalcTextView::paintEvent(QPaintEvent *event)
         const qreal right = viewport()->width() - m_lineDrawingInfo.rightOffset;
         for (qreal y = m_lineDrawingInfo.yStart; y < dirty.bottom(); y += m_lineDrawingInfo.yOffset) {
             if (y >= dirty.top() - 1)
-                painter.drawLine(QPointF(m_lineDrawingInfo.leftOffset, y - offset), QPointF(right, y - offset));
+                painter.drawLine(QPointF(m_lineDrawingInfo.leftOffset, y - offset),
+                                 QPointF(right, y - offset));
         }
     }
     QTextEdit::paintEvent(event);
@@ -336,7 +337,8 @@ void CalcTextView::scrollContentsBy(int dx, int dy)
 void CalcTextView::updateVisibleRect()
 {
     QScrollBar *bar = verticalScrollBar();
-    const QRectF visible(horizontalScrollBar()->value(), bar->value(), viewport()->width(), viewport()->height());
+    const QRectF visible(horizontalScrollBar()->value(), bar->value(), viewport()->width(),
+                         viewport()->height());
     const qreal moved = m_layoutManager->setVisibleRect(visible);
     // Scrolling to keep the place may bring further paragraphs into view and move the text again;
     // a few rounds settle it.

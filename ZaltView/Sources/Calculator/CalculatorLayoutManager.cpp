@@ -224,7 +224,8 @@ void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
             m_laidOutCount -= m_states[n] == BlockState::LaidOut;
         m_heights->remove(int(at), -delta);
         m_states.erase(m_states.begin() + qsizetype(at), m_states.begin() + qsizetype(at) - delta);
-        m_lineCounts.erase(m_lineCounts.begin() + qsizetype(at), m_lineCounts.begin() + qsizetype(at) - delta);
+        m_lineCounts.erase(m_lineCounts.begin() + qsizetype(at),
+                           m_lineCounts.begin() + qsizetype(at) - delta);
     }
     // The edited paragraphs lose their layout: the document keeps the old lines of an edited
     // paragraph, which must not be taken for current.
@@ -436,7 +437,8 @@ void CalculatorLayoutManager::ensureLayout()
             const bool entered = n < previousFirst || n > previousLast;
             if (!isParagraph(block) || !(entered || n >= firstMoved || laidOut.contains(n)))
                 continue;
-            m_delegate->calculatorLayoutManagerParagraphFrameUpdated(this, lastLineRect(block).translated(-origin), n);
+            m_delegate->calculatorLayoutManagerParagraphFrameUpdated(
+                this, lastLineRect(block).translated(-origin), n);
         }
     }
     emit visibleBlocksChanged(m_visibleFirst, m_visibleLast);
@@ -473,8 +475,8 @@ QTextBlock CalculatorLayoutManager::blockAtY(qreal y) const
 void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &context)
 {
     const QRectF clip = context.clip.isValid() ? context.clip
-                                                : QRectF(0, 0, std::numeric_limits<qreal>::max() / 4,
-                                                         std::numeric_limits<qreal>::max() / 4);
+                                               : QRectF(0, 0, std::numeric_limits<qreal>::max() / 4,
+                                                        std::numeric_limits<qreal>::max() / 4);
     QTextBlock block = blockAtY(clip.top());
     for (int n = block.blockNumber(); block.isValid() && n < m_heights->count(); block = block.next(), ++n) {
         const qreal top = blockTop(n);
@@ -488,8 +490,8 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
     }
 }
 
-void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context,
-                                        const QRectF &clip)
+void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &block,
+                                        const PaintContext &context, const QRectF &clip)
 {
     QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
@@ -510,8 +512,8 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const int lineStart = blockStart + line.textStart();
-            const int lineEnd = i + 1 < layout->lineCount() ? blockStart + layout->lineAt(i + 1).textStart()
-                                                            : blockEnd;
+            const int lineEnd =
+                i + 1 < layout->lineCount() ? blockStart + layout->lineAt(i + 1).textStart() : blockEnd;
             if (end <= lineStart || start > lineEnd)
                 continue;
             const qreal x1 = line.cursorToX(std::max(start, lineStart) - blockStart);
@@ -561,8 +563,9 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
         if (!ok)
             cursorWidth = 1;
         const qreal height = m_overrideCaretHeight.value_or(line.height());
-        painter->fillRect(QRectF(origin.x() + line.cursorToX(relative), origin.y() + line.y(), cursorWidth, height),
-                          m_insertionPointColor);
+        painter->fillRect(
+            QRectF(origin.x() + line.cursorToX(relative), origin.y() + line.y(), cursorWidth, height),
+            m_insertionPointColor);
     }
 }
 

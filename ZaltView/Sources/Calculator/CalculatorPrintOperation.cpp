@@ -22,9 +22,9 @@ namespace zaltview {
 class CalculatorPrintOperation::Typesetter {
 public:
     Typesetter(const CalculatorView &view, const QRectF &printable)
-        : m_storage(*view.calcTextView()->calcStorage()), m_text(m_storage.string()), m_font(m_storage.font()),
-          m_style(m_storage.paragraphStyle()), m_inset(view.textContainerInset()), m_results(view.results()),
-          m_resultFont(view.resultViewController()->font()),
+        : m_storage(*view.calcTextView()->calcStorage()), m_text(m_storage.string()),
+          m_font(m_storage.font()), m_style(m_storage.paragraphStyle()), m_inset(view.textContainerInset()),
+          m_results(view.results()), m_resultFont(view.resultViewController()->font()),
           m_resultColor(view.resultViewController()->textColor()), m_width(printable.width()),
           m_height(printable.height())
     {
@@ -142,8 +142,8 @@ private:
 
 CalculatorPrintOperation::CalculatorPrintOperation(CalculatorView *view) : m_view(view)
 {
-    m_printInfo.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(72, 90, 72, 90),
-                                         QPageLayout::Point);
+    m_printInfo.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(72, 90, 72, 90), QPageLayout::Point);
 }
 
 CalculatorPrintOperation::~CalculatorPrintOperation() = default;
@@ -174,7 +174,8 @@ QList<CalculatorPrintOperation::Page> CalculatorPrintOperation::paginate(const T
     return pages;
 }
 
-void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typesetter, const Page &page) const
+void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typesetter,
+                                        const Page &page) const
 {
     const QRectF printable = m_printInfo.printableRect();
     qreal shift = 0;
@@ -196,7 +197,8 @@ void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typ
         // The result goes with the paragraph's last line.
         if (end == layout->lineCount()) {
             const QTextLine last = layout->lineAt(end - 1);
-            typesetter.drawResult(painter, placement.paragraph, placement.top - firstY + last.y() + last.ascent());
+            typesetter.drawResult(painter, placement.paragraph,
+                                  placement.top - firstY + last.y() + last.ascent());
         }
     }
     painter.restore();

@@ -193,7 +193,8 @@ void CalculatorView::loadNextPart()
     m_loadedLength = end;
     if (m_resultsWhileLoading) {
         // The results given meanwhile reach the lines that just arrived.
-        const int rows = std::min<int>(int(m_resultsWhileLoading->size()), m_resultViewController->resultViewCount());
+        const int rows =
+            std::min<int>(int(m_resultsWhileLoading->size()), m_resultViewController->resultViewCount());
         for (int i = rowsBefore; i < rows; ++i)
             m_resultViewController->setResult(m_resultsWhileLoading->at(i), i);
         updateSeparatorAutohide();
@@ -324,8 +325,8 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
     m_resultViewController->setResultViewCount(paragraphCount());
     if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
         // An undone or redone edit brings back the selection it was made with.
-        m_savedSelectedRange = m_calcTextView->takePendingUndoSelection().value_or(
-            zalt::TextRange{editedRange.end(), 0});
+        m_savedSelectedRange =
+            m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
     } else {
         m_savedSelectedRange = m_calcTextView->selectedRange();
     }
@@ -340,7 +341,8 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
     if (m_appendingLoadedPart)
         return;
     if (m_delegate)
-        m_delegate->calculatorViewTextChanged(this, isLoading() ? zalt::TextRange{0, m_loadingText.size()} : editedRange);
+        m_delegate->calculatorViewTextChanged(this, isLoading() ? zalt::TextRange{0, m_loadingText.size()}
+                                                                : editedRange);
 }
 
 void CalculatorView::applySavedSelectedRange()
@@ -456,7 +458,9 @@ void CalculatorView::format(zalt::TextRange range)
     if (last >= first) {
         onScreen.append(blockRange(first, last));
         std::fill(m_colouredBlocks.begin() + first,
-                  m_colouredBlocks.begin() + std::min<qsizetype>(last + 1, qsizetype(m_colouredBlocks.size())), true);
+                  m_colouredBlocks.begin() +
+                      std::min<qsizetype>(last + 1, qsizetype(m_colouredBlocks.size())),
+                  true);
     }
     // A change over many paragraphs (a new text, a paste, a new theme) is formatted where it is on
     // screen: its text came in with the plain colour, and its typed pieces are painted as they come
@@ -466,7 +470,8 @@ void CalculatorView::format(zalt::TextRange range)
     const QTextBlock editEnd = document->findBlock(int(range.end()));
     const int editLast = editEnd.isValid() ? editEnd.blockNumber() : document->blockCount() - 1;
     if (editFirst >= 0 && editLast - editFirst > largeEdit) {
-        const zalt::TextRange shown = last >= first ? blockRange(first, last) : zalt::TextRange{range.location, 0};
+        const zalt::TextRange shown =
+            last >= first ? blockRange(first, last) : zalt::TextRange{range.location, 0};
         const qsizetype from = std::max(range.location, shown.location);
         const qsizetype to = std::min(range.end(), shown.end());
         range = from <= to ? zalt::TextRange{from, to - from} : zalt::TextRange{range.location, 0};
@@ -503,8 +508,8 @@ void CalculatorView::colourVisibleParagraphs(int first, int last)
             ++runEnd;
         std::fill(m_colouredBlocks.begin() + n, m_colouredBlocks.begin() + runEnd + 1, true);
         m_syntaxHighlightEditingMode = true;
-        const bool painted =
-            m_textFormatter->colourRange(*m_calcTextView->calcStorage(), *m_logicFormatting, blockRange(n, runEnd));
+        const bool painted = m_textFormatter->colourRange(*m_calcTextView->calcStorage(), *m_logicFormatting,
+                                                          blockRange(n, runEnd));
         m_syntaxHighlightEditingMode = false;
         if (!painted)
             return;
@@ -795,7 +800,8 @@ void CalculatorView::updateTextView()
     m_calcTextView->setTextContainerInset(m_textContainerInset);
     m_calcTextView->setArrowAreaWidth(m_resultPanelWidth);
     const qreal contentWidth = m_calcTextView->viewport()->width();
-    m_calcTextView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() - m_resultPanelWidth);
+    m_calcTextView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() -
+                                          m_resultPanelWidth);
 }
 
 void CalculatorView::updateSeparatorView()

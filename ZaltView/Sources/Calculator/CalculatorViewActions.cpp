@@ -35,9 +35,9 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
     m_copyAll = makeAction(text("Copy All", "Edit menu item: the text with its results"), {});
     // "(" is typed with Shift on most layouts; both spellings reach the action.
-    m_parentheses = makeAction(text("Parentheses", "Edit menu item: wraps the selection or line in ( )"),
-                               {QKeySequence(Qt::CTRL | Qt::Key_ParenLeft),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)});
+    m_parentheses = makeAction(
+        text("Parentheses", "Edit menu item: wraps the selection or line in ( )"),
+        {QKeySequence(Qt::CTRL | Qt::Key_ParenLeft), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_9)});
     m_deleteAll = makeAction(text("Delete All", "Edit menu item: empties the text, undoably"),
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)});
 
@@ -57,7 +57,8 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
     connect(textView, &CalcTextView::copyAvailable, this, &CalculatorViewActions::updateActions);
     connect(textView, &CalcTextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
     connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CalculatorViewActions::updateActions);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &CalculatorViewActions::updateActions);
     updateActions();
 }
 
@@ -118,8 +119,8 @@ QPalette CalculatorViewActions::menuPalette() const
     if (!m_view || !m_view->theme())
         return palette;
     const CalculatorTheme &theme = *m_view->theme();
-    const QColor background =
-        m_view->drawsBackground() ? m_view->backgroundColor() : m_view->window()->palette().color(QPalette::Window);
+    const QColor background = m_view->drawsBackground() ? m_view->backgroundColor()
+                                                        : m_view->window()->palette().color(QPalette::Window);
     QColor disabled = theme.textColor;
     disabled.setAlphaF(0.4f);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

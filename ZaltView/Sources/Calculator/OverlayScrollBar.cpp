@@ -53,14 +53,15 @@ void OverlayScrollBar::place(const QRect &viewportGeometry)
 void OverlayScrollBar::setKnobStyle(ScrollerKnobStyle style)
 {
     const char *knob = style == ScrollerKnobStyle::Light ? "rgba(255, 255, 255, 120)" : "rgba(0, 0, 0, 100)";
-    setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 2px; }"
-                                 "QScrollBar::handle:vertical { background: %2; border-radius: 3px;"
-                                 " min-height: 20px; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
-                                 " background: transparent; }")
-                      .arg(thickness)
-                      .arg(QLatin1String(knob)));
+    setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 3px;"
+                       " min-height: 20px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                       " background: transparent; }")
+            .arg(thickness)
+            .arg(QLatin1String(knob)));
 }
 
 void OverlayScrollBar::flash()

@@ -8,7 +8,9 @@
 
 namespace zaltview {
 
-TextFormatter::TextFormatter() : m_font(systemFont(15)) {}
+TextFormatter::TextFormatter() : m_font(systemFont(15))
+{
+}
 
 void TextFormatter::setFont(const QFont &font)
 {
@@ -110,7 +112,8 @@ bool TextFormatter::piecesMatch(const QString &string, const PieceIndex &index, 
     return true;
 }
 
-void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex &index, zalt::TextRange range) const
+void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex &index,
+                                zalt::TextRange range) const
 {
     const QList<zalt::AttributedTextElement> &pieces = index.text->elements();
     for (qsizetype i = firstPieceAfter(index.starts, range.location);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
+
 #include <cmath>
 
 namespace zaltview {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWidget>
+
 #include <functional>
 
 namespace zaltview {

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+
 #include <optional>
 
 namespace zaltview {

@@ -4,8 +4,10 @@
 
 #if defined(ZALT_VIEW_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
+
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 #endif
 
 namespace zaltview {

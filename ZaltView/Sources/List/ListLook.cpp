@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+
 #include <cmath>
 
 namespace zaltview::listlook {

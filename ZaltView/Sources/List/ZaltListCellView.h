@@ -6,6 +6,7 @@
 #include "ZaltView/ZaltListWindow.h"
 
 #include <QWidget>
+
 #include <optional>
 
 namespace zaltview {

@@ -32,8 +32,7 @@ ZaltListWindow::ZaltListWindow()
     } else {
         static bool told = false;
         if (!told) {
-            qCInfo(lcZaltView)
-                << "No compositing manager runs: the list window is drawn without its shadow";
+            qCInfo(lcZaltView) << "No compositing manager runs: the list window is drawn without its shadow";
             told = true;
         }
     }

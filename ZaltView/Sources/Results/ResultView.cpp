@@ -17,7 +17,8 @@ constexpr int textSizeCacheEntries = 20000;
 } // namespace
 
 ResultView::ResultView(QWidget *parent)
-    : QWidget(parent), m_font(systemFont(12)), m_textSizeCache(std::make_shared<TextSizeCache>(textSizeCacheEntries))
+    : QWidget(parent), m_font(systemFont(12)),
+      m_textSizeCache(std::make_shared<TextSizeCache>(textSizeCacheEntries))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -128,7 +128,8 @@ QWidget *ResultViewController::viewParent() const
 QPointF ResultViewController::contentOffset() const
 {
     if (auto *scrollArea = qobject_cast<QAbstractScrollArea *>(m_containerView.data()))
-        return {qreal(scrollArea->horizontalScrollBar()->value()), qreal(scrollArea->verticalScrollBar()->value())};
+        return {qreal(scrollArea->horizontalScrollBar()->value()),
+                qreal(scrollArea->verticalScrollBar()->value())};
     return {};
 }
 
@@ -261,7 +262,8 @@ std::optional<QString> ResultViewController::result(int index) const
 
 bool ResultViewController::hasClippedResults() const
 {
-    return std::any_of(m_views.cbegin(), m_views.cend(), [](const ResultView *view) { return view->isClipped(); });
+    return std::any_of(m_views.cbegin(), m_views.cend(),
+                       [](const ResultView *view) { return view->isClipped(); });
 }
 
 void ResultViewController::applyStyle(ResultView *view) const
@@ -305,7 +307,8 @@ void ResultViewController::layoutResultView(int index, bool invalidateSize)
     const qreal baseline = m_baselineDict.value(index, 0);
     const QWidget *parent = viewParent();
     const QSizeF size = view->intrinsicContentSize();
-    const qreal x = parent->width() - m_resultRightMargin - view->textSize().width() - 2 * view->padding().width();
+    const qreal x =
+        parent->width() - m_resultRightMargin - view->textSize().width() - 2 * view->padding().width();
     const qreal y = baseline - size.height() * 0.5 - QFontMetricsF(m_font).capHeight() * 0.5;
     // std::round rounds halves away from zero.
     const qreal roundedX = std::round(x);

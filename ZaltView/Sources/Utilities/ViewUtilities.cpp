@@ -1,8 +1,8 @@
 #include "ZaltView/ViewUtilities.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QEvent>
 
 namespace zaltview {
 
@@ -45,7 +45,8 @@ namespace {
 // Owned by the child, so it goes away with it.
 class EdgePin final : public QObject {
 public:
-    EdgePin(QWidget *superview, QWidget *subview) : QObject(subview), m_superview(superview), m_subview(subview)
+    EdgePin(QWidget *superview, QWidget *subview)
+        : QObject(subview), m_superview(superview), m_subview(subview)
     {
         superview->installEventFilter(this);
         m_subview->setGeometry(superview->rect());

@@ -144,7 +144,8 @@ private:
     void releaseDistantLayouts();
     void finishPass();
     void updateMetrics();
-    void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context, const QRectF &clip);
+    void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context,
+                   const QRectF &clip);
 
     CalculatorTextStorage *m_storage;
     CalculatorLayoutManagerDelegate *m_delegate = nullptr;

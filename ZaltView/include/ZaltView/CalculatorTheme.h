@@ -29,8 +29,8 @@ struct CalculatorTheme {
     QColor selectionBackgroundColor;
     QColor insertionPointColor;
     QColor resultColor;
-    QColor resultOverColor;            // result text under the pointer
-    QColor resultOverBackgroundColor;  // result background under the pointer
+    QColor resultOverColor;              // result text under the pointer
+    QColor resultOverBackgroundColor;    // result background under the pointer
     QColor resultClickedBackgroundColor; // result background while pressed
 
     // The light theme.

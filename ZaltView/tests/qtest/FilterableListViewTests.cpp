@@ -1,9 +1,10 @@
+#include "ListTestSupport.h"
+
 #include "Controls/ClickableTextField.h"
 #include "Controls/MomentaryImageButton.h"
 #include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/FilterView.h"
 #include "List/ZaltListCellView.h"
-#include "ListTestSupport.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,5 +1,6 @@
-#include "Controls/MomentaryImageButton.h"
 #include "ListTestSupport.h"
+
+#include "Controls/MomentaryImageButton.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,8 +1,10 @@
-#include "Controls/OutlineTextButton.h"
 #include "ListTestSupport.h"
+
+#include "Controls/OutlineTextButton.h"
 
 #include <QFontMetricsF>
 #include <QtTest>
+
 #include <cmath>
 
 using namespace zaltview;

@@ -1,6 +1,7 @@
+#include "ListTestSupport.h"
+
 #include "Controls/ClickableTextField.h"
 #include "Controls/TextFieldWithCustomizableCaret.h"
-#include "ListTestSupport.h"
 
 #include <QStyleHints>
 #include <QVBoxLayout>

@@ -1,8 +1,9 @@
+#include "ListTestSupport.h"
+
 #include "Controls/ClickableTextField.h"
 #include "Controls/MomentaryImageButton.h"
 #include "List/ZaltListCellView.h"
 #include "List/ZaltListSelectedMarkView.h"
-#include "ListTestSupport.h"
 
 #include <QScrollBar>
 #include <QtTest>

@@ -1,7 +1,8 @@
+#include "ListTestSupport.h"
+
 #include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/FilterView.h"
 #include "List/ZaltListCellView.h"
-#include "ListTestSupport.h"
 #include "ZaltView/CleanFrameView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
