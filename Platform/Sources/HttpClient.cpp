@@ -74,7 +74,14 @@ HttpClient::~HttpClient()
     // The manager and its replies belong to the thread that made them, and the client may go
     // while one of those replies is reporting (or on another thread).
     *m_alive = false;
-    m_manager->deleteLater();
+    if (!m_manager)
+        return;
+    // While the application is being destroyed, nothing posted is ever delivered (and posting
+    // from the destruction of its pending events deadlocks): a manager of this thread goes now.
+    if (QCoreApplication::closingDown() && m_manager->thread() == QThread::currentThread())
+        delete m_manager;
+    else
+        m_manager->deleteLater();
 }
 
 void HttpClient::download(const QUrl &url, const QString &destination, Completion completion)

@@ -16,6 +16,7 @@
 // the report is of a second evaluation.
 #include "DocumentRunner.h"
 
+#include "Platform/LargeHeapPages.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    // The run's tables and results fill the heap in large pages: most of a first pass's cost is
+    // otherwise page faults.
+    platform::useLargeHeapPages();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =
         zalt::DocumentRunOptions::parse(app.arguments().mid(1), QDir());

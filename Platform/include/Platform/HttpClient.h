@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -63,7 +64,8 @@ public:
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
 private:
-    QNetworkAccessManager *m_manager;
+    // Null once the application that parents it has deleted it.
+    QPointer<QNetworkAccessManager> m_manager;
     // Cleared when the client goes: replies still reporting until the manager is deleted are
     // ignored.
     std::shared_ptr<std::atomic<bool>> m_alive;
