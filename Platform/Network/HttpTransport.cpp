@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
 
@@ -77,7 +78,14 @@ public:
         // The manager and its replies belong to the thread that made them, and the client may go
         // while one of those replies is reporting (or on another thread).
         *m_alive = false;
-        m_manager->deleteLater();
+        if (!m_manager)
+            return;
+        // While the application is being destroyed, nothing posted is ever delivered (and posting
+        // from the destruction of its pending events deadlocks): a manager of this thread goes now.
+        if (QCoreApplication::closingDown() && m_manager->thread() == QThread::currentThread())
+            delete m_manager;
+        else
+            m_manager->deleteLater();
     }
 
     void download(const QUrl &url, const QString &destination, HttpClient::Completion completion,
@@ -86,7 +94,8 @@ public:
              int timeoutMs) override;
 
 private:
-    QNetworkAccessManager *m_manager;
+    // Null once the application that parents it has deleted it.
+    QPointer<QNetworkAccessManager> m_manager;
     // Cleared when the client goes: replies still reporting until the manager is deleted are
     // ignored.
     std::shared_ptr<std::atomic<bool>> m_alive;
