@@ -23,6 +23,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -78,5 +79,9 @@ int main(int argc, char **argv)
     std::fputs(qUtf8Printable(runner->buildLog()), stderr);
     const QByteArray report = runner->report(QString::fromUtf8(input));
     std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
-    return 0;
+    // Nothing is left to do: the system reclaims the calculator's tables and results at once,
+    // sooner than taking them apart block by block would.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
