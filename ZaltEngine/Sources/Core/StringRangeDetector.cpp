@@ -1,6 +1,7 @@
 #include "StringRangeDetector.h"
 
 #include "CharacterBoundaries.h"
+#include "PhraseTrie.h"
 
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
@@ -302,7 +303,9 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
 
 } // namespace
 
-StringRangeDetector::StringRangeDetector() = default;
+StringRangeDetector::StringRangeDetector() : m_phraseTrie(std::make_shared<PhraseTrie>())
+{
+}
 
 QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
 {
