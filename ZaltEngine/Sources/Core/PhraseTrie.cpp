@@ -89,6 +89,12 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
 {
     if (key.isEmpty())
         return -1;
+    if (m_vocabulary.isEmpty()) {
+        // A calculator's phrases come to some 1,500 words and 3,000 nodes: grow in few steps.
+        m_vocabulary.reserve(2048);
+        m_edges.reserve(4096);
+        m_nodes.reserve(4096);
+    }
     int node = 0;
     for (qsizetype start = 0; start <= key.size();) {
         qsizetype end = key.indexOf(u' ', start);
@@ -96,11 +102,13 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
             end = key.size();
         if (end == start)
             return -1; // an empty word: no line has it
-        const QString word = key.sliced(start, end - start);
-        auto id = m_vocabulary.constFind(word);
-        if (id == m_vocabulary.cend())
-            id = m_vocabulary.insert(word, static_cast<int>(m_vocabulary.size()));
-        const quint64 edge = (quint64(node) << 32) | quint32(id.value());
+        const QStringView word = QStringView(key).sliced(start, end - start);
+        int id = wordId(word);
+        if (id < 0) {
+            id = static_cast<int>(m_vocabulary.size());
+            m_vocabulary.insert(word.toString(), id);
+        }
+        const quint64 edge = (quint64(node) << 32) | quint32(id);
         auto next = m_edges.constFind(edge);
         if (next == m_edges.cend()) {
             next = m_edges.insert(edge, static_cast<int>(m_nodes.size()));
