@@ -351,8 +351,9 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
         qsizetype end = -1;
+        const char16_t u = r.unit(pos);
         for (const QString &phrase : phrases) {
-            if (text.sliced(pos).startsWith(phrase)) {
+            if (phrase.front() == u && text.sliced(pos).startsWith(phrase)) {
                 end = pos + phrase.size();
                 break;
             }
