@@ -61,9 +61,14 @@ public:
     RunKeys(const RunKeys &) = delete;
     RunKeys &operator=(const RunKeys &) = delete;
 
-    const IsEquatable &value(Key key) const { return m_values[key]; }
+    const IsEquatable &value(Key key) const
+    {
+        return key == GrandTotal && m_totalKept ? *m_totalKept : m_values[key];
+    }
     void set(Key key, IsEquatable value)
     {
+        if (key == GrandTotal)
+            m_totalKept = nullptr;
         m_values[key] = std::move(value);
         if (m_deferrable && m_present[key] && !m_values[key].isNone()) {
             m_pending[key] = true;
@@ -73,19 +78,37 @@ public:
         m_context.setValue(name(key), m_values[key]);
         m_present[key] = !m_values[key].isNone();
     }
+    // The grand total is `total`, which lives for the rest of the run where the kept document
+    // keeps it: taken up without copying its value (that would touch it) while the write waits.
+    void setGrandTotalKept(const IsEquatable &total)
+    {
+        if (!(m_deferrable && m_present[GrandTotal] && !total.isNone())) {
+            set(GrandTotal, total);
+            return;
+        }
+        m_totalKept = &total;
+        m_pending[GrandTotal] = true;
+    }
+    // The grand total recorded for the line finished, when that is the one just taken up.
+    void grandTotalMoved(const IsEquatable &recorded)
+    {
+        if (m_totalKept)
+            m_totalKept = &recorded;
+    }
     // Before anything reads or writes the context.
     void write()
     {
         for (int key = 0; key < KeyCount; ++key) {
             if (m_pending[key]) {
                 m_pending[key] = false;
-                m_context.setValue(name(Key(key)), m_values[key]);
+                m_context.setValue(name(Key(key)), value(Key(key)));
             }
         }
     }
     // After something else wrote into the context.
     void read()
     {
+        m_totalKept = nullptr;
         const Dictionary &data = m_context.data();
         const Dictionary &updates = m_context.updates();
         for (int key = 0; key < KeyCount; ++key) {
@@ -112,6 +135,7 @@ private:
     Context &m_context;
     const bool m_deferrable;
     IsEquatable m_values[KeyCount];
+    const IsEquatable *m_totalKept = nullptr;
     bool m_present[KeyCount] = {};
     bool m_pending[KeyCount] = {};
 };
@@ -368,8 +392,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             const Value *totalValue = runKeys.value(RunKeys::GrandTotal).value();
             if (!totalValue) {
                 runKeys.set(RunKeys::GrandTotal, value);
-            } else if (std::optional<IsEquatable> keptTotal = kept.keptGrandTotal(i)) {
-                runKeys.set(RunKeys::GrandTotal, std::move(*keptTotal));
+            } else if (const IsEquatable *keptTotal = kept.keptGrandTotal(i)) {
+                runKeys.setGrandTotalKept(*keptTotal);
             } else {
                 runKeys.write();
                 recordDependencies(i + 1);
@@ -380,8 +404,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 runKeys.set(RunKeys::GrandTotal, sum ? IsEquatable(*sum) : IsEquatable());
             }
         }
-        kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
-                        c.dependencyRecordings() == recordings);
+        runKeys.grandTotalMoved(kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
+                                                c.dependencyRecordings() == recordings));
     }
     runKeys.write();
     finish(count);

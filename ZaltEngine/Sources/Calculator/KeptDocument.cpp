@@ -264,25 +264,25 @@ void KeptDocument::setResult(qsizetype index, CalculatorResult result)
     m_replacedIndex = index;
 }
 
-std::optional<IsEquatable> KeptDocument::keptGrandTotal(qsizetype index) const
+const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
 {
     const qsizetype kept = keptIndex(index);
     if (kept < 0 || changed(m_grandTotalId))
-        return std::nullopt;
+        return nullptr;
     const Line &line = m_lines[kept];
     if (!line.totalReadNothing)
-        return std::nullopt;
+        return nullptr;
     // A calculated line has to give what the kept one gave; a taken line is the kept one.
     const CalculatorResult &result = m_out.at(index);
     if (m_replacedIndex == index) {
         if (m_replaced.restatesLinesAbove != result.restatesLinesAbove || !(m_replaced.value == result.value))
-            return std::nullopt;
+            return nullptr;
     }
-    return line.grandTotal;
+    return &line.grandTotal;
 }
 
-void KeptDocument::finishLine(qsizetype index, bool taken, bool addsToTotal, const IsEquatable &grandTotal,
-                              bool totalReadNothing)
+const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool addsToTotal,
+                                            const IsEquatable &grandTotal, bool totalReadNothing)
 {
     const qsizetype kept = keptIndex(index);
     m_lastLinedUp = kept >= 0;
@@ -293,11 +293,17 @@ void KeptDocument::finishLine(qsizetype index, bool taken, bool addsToTotal, con
             mark(keptLine.ids[i], false);
         m_valuesSame = m_valuesSame && kept == index;
         m_lastValueSame = true;
-        m_lastTotalSame = sameEntry(grandTotal, keptLine.grandTotal);
-        keptLine.grandTotal = grandTotal;
+        // Its own kept total, taken up: nothing to compare or copy (the total's value is
+        // commonly nowhere else in reach).
+        if (&grandTotal != &keptLine.grandTotal) {
+            m_lastTotalSame = sameEntry(grandTotal, keptLine.grandTotal);
+            keptLine.grandTotal = grandTotal;
+        } else {
+            m_lastTotalSame = true;
+        }
         keptLine.totalReadNothing = totalReadNothing;
         m_next.push_back(std::move(keptLine));
-        return;
+        return m_next.back().grandTotal;
     }
 
     const CalculatorResult &result = m_out.at(index);
@@ -331,6 +337,7 @@ void KeptDocument::finishLine(qsizetype index, bool taken, bool addsToTotal, con
     m_next.push_back(std::move(line));
     m_replaced = CalculatorResult();
     m_replacedIndex = -1;
+    return m_next.back().grandTotal;
 }
 
 void KeptDocument::forget()

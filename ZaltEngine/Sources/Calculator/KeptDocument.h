@@ -52,14 +52,16 @@ public:
     void setResult(qsizetype index, CalculatorResult result);
     // The grand total after line `index`, when the kept run's applies: the line gave what its
     // lined-up kept line gave, the totals before them were the same, and adding read nothing.
-    std::optional<IsEquatable> keptGrandTotal(qsizetype index) const;
+    // It stays where it is until finishLine().
+    const IsEquatable *keptGrandTotal(qsizetype index) const;
     // Whether the value of line `index`, taken from the kept run, goes into the grand total.
     bool keptAddsToTotal(qsizetype index) const { return m_lines[keptIndex(index)].addsToTotal; }
     // Records line `index`, taken or calculated: whether its value goes into the grand total,
     // the grand total after it, and whether adding its value to the total recorded no
     // dependency (so that the same addition gives the same total in any context).
-    void finishLine(qsizetype index, bool taken, bool addsToTotal, const IsEquatable &grandTotal,
-                    bool totalReadNothing);
+    // Returns the grand total as recorded, which stays where it is for the rest of the run.
+    const IsEquatable &finishLine(qsizetype index, bool taken, bool addsToTotal,
+                                  const IsEquatable &grandTotal, bool totalReadNothing);
     // Takes up nothing more in this run (the per-line cache was emptied while it ran).
     void forget();
     // Ends the run after its first `done` lines, which become the kept run (also when it
