@@ -1,170 +1,61 @@
-#include "Platform/HttpClient.h"
+// Qt's network library is loaded with the first client, not with the platform library.
+//
+// Linked directly, it brought Kerberos, GSSAPI, libproxy and their kin into every process at
+// start (a third of a bare Qt program's start-up again), while zalt-eval and most documents never
+// fetch anything. So the transfers live in a module of their own, next to this library, opened
+// and looked up once, from any thread. A missing module stops the program at that first client,
+// with the reason, as a missing link dependency stopped it at start before.
+#include "HttpTransport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
-#include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
-#include <memory>
+#include <dlfcn.h>
+#include <string>
 
 namespace platform {
 
 namespace {
 
-// One download under way: the body goes into a save file, which replaces the destination
-// only on commit, so that nothing but a complete, successful body ever lands there.
-struct Transfer {
-    QSaveFile file;
-    qint64 received = 0;
-    QString error;
-    HttpClient::Completion completion;
-};
+using MakeTransport = HttpTransport *(*)();
 
-void fail(Transfer &transfer, const QString &error)
+MakeTransport transportMaker()
 {
-    if (transfer.error.isEmpty())
-        transfer.error = error;
-}
-
-void append(Transfer &transfer, QNetworkReply &reply, qint64 maxBytes)
-{
-    if (!transfer.error.isEmpty())
-        return;
-    const QByteArray chunk = reply.readAll();
-    transfer.received += chunk.size();
-    if (transfer.received > maxBytes) {
-        fail(transfer, QStringLiteral("the reply is larger than %1 bytes").arg(maxBytes));
-        reply.abort();
-        return;
-    }
-    if (transfer.file.write(chunk) != chunk.size()) {
-        fail(transfer, transfer.file.errorString());
-        reply.abort();
-    }
+    static const MakeTransport make = [] {
+        // The module lies in this library's folder.
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<const void *>(&transportMaker), &self) == 0 || !self.dli_fname)
+            qFatal("Cannot find the folder of the platform library");
+        std::string path = self.dli_fname;
+        path.erase(path.find_last_of('/') + 1);
+        path += ZALT_HTTP_MODULE;
+        void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            qFatal("Cannot load the network module (%s): %s", path.c_str(), dlerror());
+        auto *maker = reinterpret_cast<MakeTransport>(dlsym(module, "zaltMakeHttpTransport"));
+        if (!maker)
+            qFatal("The network module (%s) has no zaltMakeHttpTransport", path.c_str());
+        return maker;
+    }();
+    return make;
 }
 
 } // namespace
 
-namespace {
-
-// A manager whose deletion is still queued when the event loop stops would outlive the
-// application and take down its network thread at exit; as the application's child it goes
-// with the application at the latest.
-QObject *managerParent()
-{
-    QCoreApplication *application = QCoreApplication::instance();
-    return application && application->thread() == QThread::currentThread() ? application : nullptr;
-}
-
-} // namespace
-
-HttpClient::HttpClient()
-    : m_manager(new QNetworkAccessManager(managerParent())),
-      m_alive(std::make_shared<std::atomic<bool>>(true))
+HttpClient::HttpClient() : m_transport(transportMaker()())
 {
 }
 
-HttpClient::~HttpClient()
-{
-    // The manager and its replies belong to the thread that made them, and the client may go
-    // while one of those replies is reporting (or on another thread).
-    *m_alive = false;
-    m_manager->deleteLater();
-}
+HttpClient::~HttpClient() = default;
 
 void HttpClient::download(const QUrl &url, const QString &destination, Completion completion)
 {
-    auto transfer = std::make_shared<Transfer>();
-    transfer->completion = std::move(completion);
-    transfer->file.setFileName(destination);
-    const QString folder = QFileInfo(destination).absolutePath();
-    if (!QDir().mkpath(folder))
-        fail(*transfer, QStringLiteral("cannot create the folder %1").arg(folder));
-    else if (!transfer->file.open(QIODevice::WriteOnly))
-        fail(*transfer, transfer->file.errorString());
-    if (!transfer->error.isEmpty()) {
-        // Completions never run inside download().
-        QMetaObject::invokeMethod(
-            m_manager,
-            [transfer, alive = m_alive] {
-                if (*alive && transfer->completion)
-                    transfer->completion(Download{std::nullopt, transfer->error});
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_manager->get(request);
-    const qint64 maxBytes = m_maxBytes;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                     [reply, transfer, maxBytes] { append(*transfer, *reply, maxBytes); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, maxBytes, alive = m_alive] {
-        reply->deleteLater();
-        if (!*alive)
-            return;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-            fail(*transfer,
-                 QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString()));
-        if (reply->error() != QNetworkReply::NoError)
-            fail(*transfer, reply->errorString());
-        append(*transfer, *reply, maxBytes);
-        if (transfer->error.isEmpty() && !transfer->file.commit())
-            fail(*transfer, transfer->file.errorString());
-        if (!transfer->error.isEmpty())
-            transfer->file.cancelWriting();
-        Download result;
-        if (transfer->error.isEmpty())
-            result.file = transfer->file.fileName();
-        else
-            result.error = transfer->error;
-        if (transfer->completion)
-            transfer->completion(result);
-    });
+    m_transport->download(url, destination, std::move(completion), m_timeoutMs, m_maxBytes);
 }
 
 void HttpClient::get(const QUrl &url, qint64 maxBytes, ReplyCompletion completion)
 {
-    const qint64 limit = std::min(maxBytes, m_maxBytes);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_manager->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, limit, tooLarge](qint64 received, qint64) {
-                         if (received > limit && !*tooLarge) {
-                             *tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply,
-        [reply, limit, tooLarge, alive = m_alive, completion = std::move(completion)] {
-            reply->deleteLater();
-            if (!*alive || !completion)
-                return;
-            Reply result;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (*tooLarge)
-                result.error = QStringLiteral("the reply is larger than %1 bytes").arg(limit);
-            else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-                result.error =
-                    QStringLiteral("HTTP status %1 (%2)").arg(status.toInt()).arg(reply->errorString());
-            else if (reply->error() != QNetworkReply::NoError)
-                result.error = reply->errorString();
-            else
-                result.body = reply->readAll();
-            completion(result);
-        });
+    m_transport->get(url, std::min(maxBytes, m_maxBytes), std::move(completion), m_timeoutMs);
 }
 
 } // namespace platform

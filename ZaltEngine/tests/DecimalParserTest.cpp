@@ -63,6 +63,59 @@ TEST(DecimalParser, ParsesInTheParsersLocale)
     }
 }
 
+// Most texts are read in place rather than through the filter and the cache: both ways must
+// give the same number, in locales with every kind of decimal point and grouping.
+TEST(DecimalParser, ReadingInPlaceAgreesWithTheFilter)
+{
+    const QStringList pieces = {"0",
+                                "1",
+                                "25",
+                                "+",
+                                "-",
+                                ".",
+                                ",",
+                                "e",
+                                "E",
+                                " ",
+                                "_",
+                                "$",
+                                "x",
+                                QStringLiteral("\u00a0"),
+                                QStringLiteral("\u202f"),
+                                QStringLiteral("\u066b"),
+                                QStringLiteral("\u2019"),
+                                QStringLiteral("\u0663"),
+                                QStringLiteral("\u0301"),
+                                "'",
+                                "\r\n"};
+    quint32 seed = 2026;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    QStringList texts = {"1,000.5", "1.000,5", "-2.5", "1e3", "+ 3", ".5", "1-2"};
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        for (quint32 n = 1 + next() % 8; n > 0; --n)
+            text += pieces.at(next() % pieces.size());
+        texts << text;
+    }
+    for (const char *name : {"en_US", "de_DE", "fr_FR", "de_CH", "ar_EG", "hi_IN"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        const bool pointIsDecimal = locale.groupSeparator() != u".";
+        for (const QString &text : std::as_const(texts)) {
+            SCOPED_TRACE(std::string(name) + " \"" + text.toStdString() + "\"");
+            const DecimalParser inPlace{locale};
+            const DecimalParser filtering{locale};
+            const QLocale &used =
+                pointIsDecimal && text.contains(u'.') ? DecimalParser::enUSLocale() : locale;
+            const Decimal expected = filtering.parse(text, used);
+            const Decimal actual = inPlace.decimalNumberFromString(text);
+            EXPECT_EQ(actual.isNaN(), expected.isNaN());
+            if (!expected.isNaN()) {
+                EXPECT_EQ(actual, expected);
+            }
+        }
+    }
+}
+
 TEST(DecimalParser, EnUSParserHasItsOwnCache)
 {
     const auto first = DecimalParser::enUSParser();

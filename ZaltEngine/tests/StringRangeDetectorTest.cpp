@@ -52,6 +52,45 @@ TEST(StringRangeDetector, FullModeWords)
     }
 }
 
+// ASCII stretches are cut without ICU; the cut must be ICU's on every short text: each pair of
+// ASCII characters, each character between any two of a set standing for every word-break
+// class, and every text of up to five characters from that set.
+TEST(StringRangeDetector, AsciiWordsAreCutAsIcuCutsThem)
+{
+    StringRangeDetector detector;
+    detector.wordRangesCache().setEnabled(false);
+    const QString classes = QStringLiteral("aZ7@:.',;_\"$-(");
+    qsizetype mismatches = 0;
+    const auto check = [&](const QString &text) {
+        const QList<TextRange> expected = StringRangeDetector::fullModeWordsByIcu(text);
+        const QList<TextRange> actual = detector.wordTextRanges(text);
+        if (actual != expected && ++mismatches <= 10)
+            ADD_FAILURE() << "words of " << text.toUtf8().toHex(' ').toStdString() << ": "
+                          << testing::PrintToString(actual) << " instead of ICU's "
+                          << testing::PrintToString(expected);
+    };
+    for (char16_t a = 0; a < 0x80; ++a) {
+        for (char16_t b = 0; b < 0x80; ++b)
+            check(QString(QChar(a)) + QChar(b));
+        for (QChar before : classes) {
+            for (QChar after : classes)
+                check(QString(before) + QChar(a) + after);
+        }
+    }
+    QList<QString> texts{QString()};
+    for (int length = 1; length <= 5; ++length) {
+        QList<QString> longer;
+        for (const QString &text : std::as_const(texts)) {
+            for (QChar c : classes) {
+                longer.append(text + c);
+                check(longer.last());
+            }
+        }
+        texts = std::move(longer);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(StringRangeDetector, SimplifiedModeWords)
 {
     StringRangeDetector detector;

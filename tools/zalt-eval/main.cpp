@@ -16,12 +16,14 @@
 // the report is of a second evaluation.
 #include "DocumentRunner.h"
 
+#include "Platform/LargeHeapPages.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -39,6 +41,9 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    // The run's tables and results fill the heap in large pages: most of a first pass's cost is
+    // otherwise page faults.
+    platform::useLargeHeapPages();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =
         zalt::DocumentRunOptions::parse(app.arguments().mid(1), QDir());
@@ -74,5 +79,9 @@ int main(int argc, char **argv)
     std::fputs(qUtf8Printable(runner->buildLog()), stderr);
     const QByteArray report = runner->report(QString::fromUtf8(input));
     std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
-    return 0;
+    // Nothing is left to do: the system reclaims the calculator's tables and results at once,
+    // sooner than taking them apart block by block would.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }

@@ -4,14 +4,13 @@
 #include <QString>
 #include <QUrl>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace platform {
+
+class HttpTransport;
 
 // GET requests into files or into memory, over Qt's network access manager.
 //
@@ -63,10 +62,7 @@ public:
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
 private:
-    QNetworkAccessManager *m_manager;
-    // Cleared when the client goes: replies still reporting until the manager is deleted are
-    // ignored.
-    std::shared_ptr<std::atomic<bool>> m_alive;
+    std::unique_ptr<HttpTransport> m_transport;
     int m_timeoutMs = kDefaultTimeoutMs;
     qint64 m_maxBytes = kDefaultMaxBytes;
 };

@@ -2,6 +2,8 @@
 
 #include "ZaltEngine/StringUtilities.h"
 
+#include <QVarLengthArray>
+
 namespace zalt {
 
 namespace {
@@ -57,7 +59,11 @@ QString keptCharacters(const QLocale &locale)
 
 DecimalParser::DecimalParser(const QLocale &locale)
     : m_locale(locale), m_groupsWithPoint(locale.groupSeparator() == u"."),
-      m_decimalPoint(locale.decimalPoint()), m_keptCharacters(keptCharacters(locale))
+      m_decimalPoint(locale.decimalPoint()), m_keptCharacters(keptCharacters(locale)),
+      m_simpleDecimalPoint(m_decimalPoint.size() == 1 && m_decimalPoint.at(0).unicode() < 0x300 &&
+                                   m_decimalPoint != u"\r" && m_decimalPoint != u"\n"
+                               ? m_decimalPoint.at(0).unicode()
+                               : 0)
 {
 }
 
@@ -72,11 +78,33 @@ std::shared_ptr<DecimalParser> DecimalParser::enUSParser()
     return std::make_shared<DecimalParser>(enUSLocale());
 }
 
-platform::Decimal DecimalParser::decimalNumberFromString(const QString &text) const
+platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
 {
-    if (!m_groupsWithPoint && text.contains(u'.'))
-        return parse(text, enUSLocale());
-    return parse(text, m_locale);
+    const bool pointIsDecimal = !m_groupsWithPoint && text.contains(u'.');
+    // Below U+0300 every unit is a character of its own, so keeping the number's characters
+    // is a filter over the units (what `parse` does then too), done here into a buffer.
+    const char16_t point = pointIsDecimal ? u'.' : m_simpleDecimalPoint;
+    if (point != 0) {
+        QVarLengthArray<char16_t, 64> kept;
+        bool simple = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x300) {
+                simple = false;
+                break;
+            }
+            if (u == point)
+                kept.append(u'.');
+            else if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'e' || u == u'E')
+                kept.append(u);
+        }
+        if (simple) {
+            const QStringView number(kept.constData(), kept.size());
+            return isNumber(number) ? platform::Decimal::fromString(number) : platform::Decimal::notANumber();
+        }
+    }
+    const QString string = text.toString();
+    return parse(string, pointIsDecimal ? enUSLocale() : m_locale);
 }
 
 platform::Decimal DecimalParser::parse(const QString &text, const QLocale &locale) const

@@ -38,7 +38,13 @@ public:
 
     // The number in `text`: with the "en_US" locale when `text` holds a "." and the parser's
     // locale groups digits with something else than "."; with the parser's locale otherwise.
-    platform::Decimal decimalNumberFromString(const QString &text) const;
+    // Text below U+0300 (nearly every literal) is read in place, without the cache: reading it
+    // costs less than looking it up.
+    platform::Decimal decimalNumberFromString(QStringView text) const;
+    platform::Decimal decimalNumberFromString(const QString &text) const
+    {
+        return decimalNumberFromString(QStringView(text));
+    }
     // Filters `text` for `locale`, parses and caches the result.
     platform::Decimal parse(const QString &text, const QLocale &locale) const;
 
@@ -47,6 +53,7 @@ private:
     bool m_groupsWithPoint;
     QString m_decimalPoint;
     QString m_keptCharacters;
+    char16_t m_simpleDecimalPoint; // the locale's point when it is one unit below U+0300, else 0
     mutable Cache<QString, platform::Decimal> m_cache;
 };
 

@@ -120,10 +120,122 @@ void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qs
         words.append({pieceStart, end - pieceStart});
 }
 
+// ---- ASCII chunks, without ICU -------------------------------------------------------------
+//
+// Nearly every chunk of a line is ASCII, where the word segments follow a handful of rules: the
+// default word boundary rules over these classes, as ICU's root rules have them ("@" is a letter,
+// ":" never joins letters). ICU's cutting stays the reference: a test holds the two equal over
+// every short ASCII text.
+
+enum class AsciiClass : quint8 { Other, Letter, Numeric, MidNumLet, SingleQuote, MidNum, ExtendNumLet };
+
+constexpr AsciiClass asciiClass(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'@')
+        return AsciiClass::Letter;
+    if (c >= u'0' && c <= u'9')
+        return AsciiClass::Numeric;
+    switch (c) {
+    case u'.':
+        return AsciiClass::MidNumLet;
+    case u'\'':
+        return AsciiClass::SingleQuote;
+    case u',':
+    case u';':
+        return AsciiClass::MidNum;
+    case u'_':
+        return AsciiClass::ExtendNumLet;
+    default:
+        return AsciiClass::Other;
+    }
+}
+
+// Whether a word segment goes on between `text[position - 1]` and `text[position]`.
+bool asciiJoins(QStringView text, qsizetype start, qsizetype end, qsizetype position)
+{
+    const auto at = [&](qsizetype i) {
+        return i >= start && i < end ? asciiClass(text[i].unicode()) : AsciiClass::Other;
+    };
+    const AsciiClass before = at(position - 1);
+    const AsciiClass after = at(position);
+    const auto midLetter = [](AsciiClass c) {
+        return c == AsciiClass::MidNumLet || c == AsciiClass::SingleQuote;
+    };
+    const auto midNum = [](AsciiClass c) {
+        return c == AsciiClass::MidNum || c == AsciiClass::MidNumLet || c == AsciiClass::SingleQuote;
+    };
+    const bool alnumBefore = before == AsciiClass::Letter || before == AsciiClass::Numeric;
+    const bool alnumAfter = after == AsciiClass::Letter || after == AsciiClass::Numeric;
+    if (alnumBefore && alnumAfter)
+        return true;
+    if (before == AsciiClass::Letter && midLetter(after) && at(position + 1) == AsciiClass::Letter)
+        return true;
+    if (midLetter(before) && after == AsciiClass::Letter && at(position - 2) == AsciiClass::Letter)
+        return true;
+    if (before == AsciiClass::Numeric && midNum(after) && at(position + 1) == AsciiClass::Numeric)
+        return true;
+    if (midNum(before) && after == AsciiClass::Numeric && at(position - 2) == AsciiClass::Numeric)
+        return true;
+    if (after == AsciiClass::ExtendNumLet && (alnumBefore || before == AsciiClass::ExtendNumLet))
+        return true;
+    return before == AsciiClass::ExtendNumLet && alnumAfter;
+}
+
+// A word segment counts (is cut out on its own) when it holds a letter or digit, or is a run of
+// several "_".
+bool asciiWordLike(QStringView text, qsizetype start, qsizetype end)
+{
+    for (qsizetype i = start; i < end; ++i) {
+        const AsciiClass c = asciiClass(text[i].unicode());
+        if (c == AsciiClass::Letter || c == AsciiClass::Numeric)
+            return true;
+    }
+    return end - start > 1;
+}
+
+enum class AsciiRun { Other, Digit, Dollar };
+
+AsciiRun asciiRun(char16_t c)
+{
+    return c >= u'0' && c <= u'9' ? AsciiRun::Digit : c == u'$' ? AsciiRun::Dollar : AsciiRun::Other;
+}
+
+void cutAsciiDigitAndDollarRuns(QStringView text, qsizetype start, qsizetype end, QList<TextRange> &words)
+{
+    qsizetype pieceStart = start;
+    for (qsizetype position = start + 1; position < end; ++position) {
+        if (asciiRun(text[position].unicode()) != asciiRun(text[position - 1].unicode())) {
+            words.append({pieceStart, position - pieceStart});
+            pieceStart = position;
+        }
+    }
+    if (pieceStart < end)
+        words.append({pieceStart, end - pieceStart});
+}
+
+void cutAsciiChunk(QStringView text, qsizetype start, qsizetype end, QList<TextRange> &words)
+{
+    qsizetype pieceStart = start;
+    qsizetype segmentStart = start;
+    for (qsizetype position = start + 1; position <= end; ++position) {
+        if (position < end && asciiJoins(text, start, end, position))
+            continue;
+        if (asciiWordLike(text, segmentStart, position)) {
+            if (segmentStart > pieceStart)
+                cutAsciiDigitAndDollarRuns(text, pieceStart, segmentStart, words);
+            cutAsciiDigitAndDollarRuns(text, segmentStart, position, words);
+            pieceStart = position;
+        }
+        segmentStart = position;
+    }
+    if (pieceStart < end)
+        cutAsciiDigitAndDollarRuns(text, pieceStart, end, words);
+}
+
 // Cuts the chunk [start, end) at the start and end of every ICU word segment; the stretches
 // between segments stay whole.
-void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
-              QList<TextRange> &words)
+void cutChunkByIcu(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
+                   QList<TextRange> &words)
 {
     UBreakIterator *iterator = t_wordIterator.iterator;
     if (!iterator) {
@@ -149,7 +261,17 @@ void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start
     ubrk_setText(iterator, u"", 0, &status);
 }
 
-QList<TextRange> cutWords(QStringView text, bool simplified)
+void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
+              QList<TextRange> &words, bool byIcuOnly)
+{
+    if (!byIcuOnly &&
+        std::all_of(text.begin() + start, text.begin() + end, [](QChar c) { return c.unicode() < 0x80; }))
+        cutAsciiChunk(text, start, end, words);
+    else
+        cutChunkByIcu(text, characters, start, end, words);
+}
+
+QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = false)
 {
     QList<TextRange> words;
     CharacterBoundaries characters(text);
@@ -160,7 +282,7 @@ QList<TextRange> cutWords(QStringView text, bool simplified)
         if (simplified)
             words.append({chunkStart, chunkEnd - chunkStart});
         else
-            cutChunk(text, characters, chunkStart, chunkEnd, words);
+            cutChunk(text, characters, chunkStart, chunkEnd, words, byIcuOnly);
         chunkStart = -1;
     };
     for (qsizetype position = 0; position < text.size();) {
@@ -207,6 +329,11 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     m_wordRangesCache.set(text, ranges);
     m_lastWords = LastWords{text, ranges, m_wordRangesCache.version()};
     return ranges;
+}
+
+QList<TextRange> StringRangeDetector::fullModeWordsByIcu(QStringView text)
+{
+    return cutWords(text, false, true);
 }
 
 QList<StringRangeDetector::Word> StringRangeDetector::wordRanges(const QString &text)

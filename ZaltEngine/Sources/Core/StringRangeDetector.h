@@ -68,6 +68,9 @@ public:
     QStringList words(const QString &text);
     // The words' ranges only, as UTF-16 ranges: what the phrase detector reads for every line.
     QList<TextRange> wordTextRanges(const QString &text);
+    // Full-mode words as ICU alone cuts them, uncached: the reference for the short cut that
+    // cuts ASCII stretches without ICU.
+    static QList<TextRange> fullModeWordsByIcu(QStringView text);
 
     // Matches of `pattern` in `text` (or in `searchRange` of it), left to right, never
     // overlapping. With `captureGroups`, each match gives its whole range followed by the range

@@ -25,22 +25,22 @@ void Calculator::initializeExtractors()
     };
 
     // Number literals, scale words and numeral-system words.
-    add(std::make_unique<DecimalNumberExtractor>(parts.decimalParser, strings));
-    add(std::make_unique<HexNumberExtractor>(strings));
-    add(std::make_unique<OctalNumberExtractor>(strings));
-    add(std::make_unique<BinaryNumberExtractor>(strings));
-    add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser, strings));
+    add(std::make_unique<DecimalNumberExtractor>(parts.decimalParser));
+    add(std::make_unique<HexNumberExtractor>());
+    add(std::make_unique<OctalNumberExtractor>());
+    add(std::make_unique<BinaryNumberExtractor>());
+    add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
     add(std::make_unique<NumeralRepresentationExtractor>(parts.localizer, strings));
 
     // Structure of the line.
-    add(std::make_unique<ParenthesesExtractor>(strings));
-    add(std::make_unique<PercentageSymbolExtractor>(strings));
+    add(std::make_unique<ParenthesesExtractor>());
+    add(std::make_unique<PercentageSymbolExtractor>());
     add(std::make_unique<MultiplyXSymbolExtractor>(strings));
-    add(std::make_unique<HeaderExtractor>(strings));
-    add(std::make_unique<LabelExtractor>(strings));
-    add(std::make_unique<QuotedCommentExtractor>(strings));
-    add(std::make_unique<SlashCommentExtractor>(strings));
+    add(std::make_unique<HeaderExtractor>());
+    add(std::make_unique<LabelExtractor>());
+    add(std::make_unique<QuotedCommentExtractor>());
+    add(std::make_unique<SlashCommentExtractor>());
     add(std::make_unique<OperatorExtractor>(parts.operatorCollection, strings));
 
     // Names the engine knows: units and functions through their managers (so that later

@@ -1,6 +1,7 @@
 #include "NumberExtractors.h"
 
 #include "DecimalParser.h"
+#include "LiteralScanner.h"
 #include "Localizer.h"
 #include "ScientificParser.h"
 #include "StringExtractor.h"
@@ -115,15 +116,27 @@ Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
 
 } // namespace
 
+namespace {
+
+// One extraction per range, its piece made by `element` from the range's text as written.
+template <typename ElementMaker>
+QList<Extraction> piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 priority,
+                           ElementMaker element)
+{
+    QList<Extraction> extractions;
+    extractions.reserve(ranges.size());
+    for (const TextRange &range : ranges)
+        extractions.append(Extraction(range, priority, 0, element(string.mid(range.location, range.length))));
+    return extractions;
+}
+
+} // namespace
+
 QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context &)
 {
-    // An optional sign, then digit groups joined by ".", "_" and ","; white space joins only a
-    // following group of exactly three digits ("1 000 000"), so that numbers written apart stay
-    // apart ("log 2 8" passes two arguments). The match gives back a trailing separator.
-    // Group 1 is the unsigned number.
-    static const QString pattern =
-        QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))");
-    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, true, [this](const QString &text) {
+    // White space joins only a following group of exactly three digits ("1 000 000"), so that
+    // numbers written apart stay apart ("log 2 8" passes two arguments).
+    return piecesOf(string, scan::decimalNumbers(string), 0, [this](const QString &text) {
         return numberPiece(
             text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))));
     });
@@ -131,12 +144,9 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
 
 QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
 {
-    // Case-sensitive: "0X1F" is no literal. The look-behind keeps a literal from starting
-    // inside a number or a word, so "10x2" stays 10 × 2.
-    static const QString pattern = QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))");
-    if (!string.contains(QLatin1String("0x")))
-        return {};
-    return m_stringExtractor.regexExtractions(string, pattern, false, 10, 0, false, [](const QString &text) {
+    // Case-sensitive: "0X1F" is no literal. A literal never starts inside a number or a word,
+    // so "10x2" stays 10 × 2.
+    return piecesOf(string, scan::prefixedIntegers(string, u'x', false, 16), 10, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'x', 16);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("hex")));
     });
@@ -146,10 +156,7 @@ QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &
 {
     // Like a hexadecimal literal, one starts only where no number or word runs into it: "10o7"
     // is no octal literal.
-    static const QString pattern = QStringLiteral(R"((?<![\w.])0o([0-7]+))");
-    if (!string.contains(QLatin1String("0o"), Qt::CaseInsensitive))
-        return {};
-    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+    return piecesOf(string, scan::prefixedIntegers(string, u'o', true, 8), 0, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'o', 8);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("oct")));
     });
@@ -157,10 +164,7 @@ QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &
 
 QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context &)
 {
-    static const QString pattern = QStringLiteral(R"((?<![\w.])0b([0-1]+))");
-    if (!string.contains(QLatin1String("0b"), Qt::CaseInsensitive))
-        return {};
-    return m_stringExtractor.regexExtractions(string, pattern, true, 0, 0, false, [](const QString &text) {
+    return piecesOf(string, scan::prefixedIntegers(string, u'b', true, 2), 0, [](const QString &text) {
         const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'b', 2);
         return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("bin")));
     });
@@ -168,21 +172,11 @@ QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context 
 
 QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Context &)
 {
-    // The decimal literal's mantissa without a sign, then the exponent. This matches exactly
-    // what `\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+` matches: an "e" can only follow the
-    // whole run, so the runs need no giving back, and a match never starts after a digit unless
-    // with a point. Written plainly, a long digit run without "e" costs cubic time (a line of
-    // 400 digits took most of a second).
-    static const QString pattern =
-        QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\s\d\._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+)");
-    if (!string.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return {};
-    return m_stringExtractor.regexExtractions(
-        string, pattern, true, 10, 0, false, [this](const QString &text) {
-            const Decimal value = m_scientificParser.decimalNumberFromString(withoutWhiteSpace(text))
-                                      .value_or(Decimal::notANumber());
-            return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
-        });
+    return piecesOf(string, scan::scientificNumbers(string), 10, [this](const QString &text) {
+        const Decimal value = m_scientificParser.decimalNumberFromString(withoutWhiteSpace(text))
+                                  .value_or(Decimal::notANumber());
+        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+    });
 }
 
 namespace {

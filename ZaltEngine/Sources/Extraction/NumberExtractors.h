@@ -18,8 +18,7 @@ class StringExtractor;
 // also carry "nsystem" = "hex", "oct", "bin" or "sci") and the words that ask for a numeral
 // system ("unit" pieces holding only "nsystem"). A value is read from the matched stretch
 // with its white space removed. None reads the context; the shared components are owned by
-// the calculator. A pattern is not run on a line that lacks the prefix or letter every match
-// needs: the result is the same, only cheaper.
+// the calculator. The literals are found by the scanners of LiteralScanner.h.
 
 // Decimal literals: digit groups joined by spaces, commas, points and underscores, with an
 // optional sign. Every match gives two pieces, the signed one first and the unsigned one
@@ -27,15 +26,11 @@ class StringExtractor;
 // NaN when unreadable. Priority 0.
 class DecimalNumberExtractor final : public Extractor {
 public:
-    DecimalNumberExtractor(DecimalParser &decimalParser, StringExtractor &stringExtractor)
-        : m_decimalParser(decimalParser), m_stringExtractor(stringExtractor)
-    {
-    }
+    explicit DecimalNumberExtractor(DecimalParser &decimalParser) : m_decimalParser(decimalParser) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
     DecimalParser &m_decimalParser;
-    StringExtractor &m_stringExtractor;
 };
 
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":
@@ -43,47 +38,34 @@ private:
 // priority 10, so it wins over the digits inside it.
 class HexNumberExtractor final : public Extractor {
 public:
-    explicit HexNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // "0o" or "0O" and octal digits, read exactly. Priority 0: it wins over the decimal readings
 // of its digits by its length.
 class OctalNumberExtractor final : public Extractor {
 public:
-    explicit OctalNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
 class BinaryNumberExtractor final : public Extractor {
 public:
-    explicit BinaryNumberExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
 // the scientific parser; NaN when it gives nothing. Priority 10.
 class ScientificNumberExtractor final : public Extractor {
 public:
-    ScientificNumberExtractor(ScientificParser &scientificParser, StringExtractor &stringExtractor)
-        : m_scientificParser(scientificParser), m_stringExtractor(stringExtractor)
+    explicit ScientificNumberExtractor(ScientificParser &scientificParser)
+        : m_scientificParser(scientificParser)
     {
     }
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
     ScientificParser &m_scientificParser;
-    StringExtractor &m_stringExtractor;
 };
 
 // The numeral-system words of the "Numbers" string table ("hex", "binary", ...), as whole

@@ -9,11 +9,18 @@ using platform::RoundingBehavior;
 
 std::optional<Decimal> ScientificParser::decimalNumberFromString(const QString &string) const
 {
-    const QList<QStringView> parts = QStringView(string).split(u'e', Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    if (parts.size() != 2)
+    qsizetype e = -1;
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        if (string.at(i) == u'e' || string.at(i) == u'E') {
+            if (e >= 0)
+                return std::nullopt;
+            e = i;
+        }
+    }
+    if (e < 0)
         return std::nullopt;
-    const Decimal mantissa = m_decimalParser.decimalNumberFromString(parts[0].toString());
-    const Decimal exponent = m_decimalParser.decimalNumberFromString(parts[1].toString());
+    const Decimal mantissa = m_decimalParser.decimalNumberFromString(QStringView(string).first(e));
+    const Decimal exponent = m_decimalParser.decimalNumberFromString(QStringView(string).sliced(e + 1));
     if (mantissa.isNaN() || exponent.isNaN())
         return std::nullopt;
     const std::optional<std::int64_t> power = exponent.toInt64();

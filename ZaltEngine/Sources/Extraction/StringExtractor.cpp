@@ -1,5 +1,6 @@
 #include "StringExtractor.h"
 
+#include "LiteralScanner.h"
 #include "PhraseDetector.h"
 #include "StringRangeDetector.h"
 
@@ -60,6 +61,18 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
                                                     qint64 secondaryPriority,
                                                     const ElementFunction &element) const
 {
+    // Phrases without case variants or pattern white space are found by a plain scan, with
+    // the same matches and no pattern to build, run and cache.
+    if (!phrases.isEmpty() && std::all_of(phrases.cbegin(), phrases.cend(), [&](const QString &phrase) {
+            return scan::isLiteral(phrase, caseInsensitive);
+        })) {
+        QList<Extraction> extractions;
+        for (const TextRange &range : scan::literalPhrases(text, phrases)) {
+            if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+                extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
+        }
+        return extractions;
+    }
     QStringList escaped;
     escaped.reserve(phrases.size());
     for (const QString &phrase : phrases)

@@ -1,12 +1,11 @@
 #include "StructureExtractors.h"
 
+#include "LiteralScanner.h"
 #include "OperatorCollection.h"
 #include "ScaleManager.h"
 #include "StringExtractor.h"
 
 #include "ZaltEngine/IsEquatable.h"
-
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -20,25 +19,16 @@ Element piece(const QString &text, const QString &type, Value value)
     return Element(std::move(value), AttributedText(text, type));
 }
 
-// One extraction per match of `pattern` over the whole line, with the empty value.
-QList<Extraction> plainPatternPieces(const StringExtractor &extractor, const QString &string,
-                                     const QString &pattern, qint64 priority, const QString &type)
+// One extraction per range, with the empty value.
+QList<Extraction> plainPieces(const QString &string, const QList<TextRange> &ranges, qint64 priority,
+                              const QString &type)
 {
-    return extractor.regexExtractions(string, pattern, true, priority, 0, false,
-                                      [&type](const QString &text) { return piece(text, type, Value()); });
-}
-
-// Whether case-insensitive matching of `symbol` finds exactly its occurrences as written: no
-// character of it maps to another case or is the image of another character's case mapping
-// (so no other text can fold onto it), and none is a lone surrogate.
-bool matchesOnlyAsWritten(const QString &symbol)
-{
-    for (QChar c : symbol) {
-        if (c.toLower() != c || c.toUpper() != c || c.isSurrogate() ||
-            u_hasBinaryProperty(c.unicode(), UCHAR_CASE_SENSITIVE))
-            return false;
-    }
-    return true;
+    QList<Extraction> extractions;
+    extractions.reserve(ranges.size());
+    for (const TextRange &range : ranges)
+        extractions.append(
+            Extraction(range, priority, 0, piece(string.mid(range.location, range.length), type, Value())));
+    return extractions;
 }
 
 Value operationValue(const QString &operatorId)
@@ -102,57 +92,45 @@ bool readsAsInch(const QString &line, TextRange range, int depth = 0)
 
 QList<Extraction> QuotedCommentExtractor::extract(const QString &string, Context &)
 {
-    if (!string.contains(QLatin1Char('"')))
-        return {};
-    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"("[^"]*")"), 1000,
-                              AttributedText::commentAttributeName);
+    return plainPieces(string, scan::quotedComments(string), 1000, AttributedText::commentAttributeName);
 }
 
 QList<Extraction> SlashCommentExtractor::extract(const QString &string, Context &)
 {
-    if (!string.contains(QLatin1String("//")))
-        return {};
-    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(//.*)"), 1000,
-                              AttributedText::commentAttributeName);
+    return plainPieces(string, scan::slashComments(string), 1000, AttributedText::commentAttributeName);
 }
 
 QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
 {
-    if (!string.contains(QLatin1Char('#')))
-        return {};
-    // The "#" is escaped: unescaped, it would begin a comment of the pattern.
-    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(\s*\#.*)"), 1000,
-                              AttributedText::headerAttributeName);
+    return plainPieces(string, scan::headers(string), 1000, AttributedText::headerAttributeName);
 }
 
 QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
 {
-    // Besides saving a run, this keeps a long line without ":" from costing quadratic time.
-    if (!string.contains(QLatin1Char(':')))
-        return {};
-    return plainPatternPieces(m_stringExtractor, string, QStringLiteral(R"(.*:)"), 20,
-                              AttributedText::labelAttributeName);
+    return plainPieces(string, scan::labels(string), 20, AttributedText::labelAttributeName);
 }
 
 QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &)
 {
-    if (!string.contains(QLatin1Char('(')) && !string.contains(QLatin1Char(')')))
-        return {};
-    return m_stringExtractor.regexExtractions(
-        string, QStringLiteral(R"([\(\)])"), true, 0, 0, false, [](const QString &text) {
-            return piece(text, AttributedText::parenthesisAttributeName,
-                         Value().with(IsEquatable(text), keys::parenthesis));
-        });
+    QList<Extraction> extractions;
+    for (const TextRange &range : scan::characters(string, u'(', u')')) {
+        const QString text = string.mid(range.location, range.length);
+        extractions.append(Extraction(range, 0, 0,
+                                      piece(text, AttributedText::parenthesisAttributeName,
+                                            Value().with(IsEquatable(text), keys::parenthesis))));
+    }
+    return extractions;
 }
 
 QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Context &)
 {
-    static const QStringList phrases{QStringLiteral("%")};
-    if (!string.contains(QLatin1Char('%')))
-        return {};
-    return m_stringExtractor.regexExtractions(string, phrases, true, 0, 0, [](const QString &text) {
-        return piece(text, AttributedText::unitAttributeName, Value::fromUnit(QStringLiteral("percent")));
-    });
+    QList<Extraction> extractions;
+    for (const TextRange &range : scan::characters(string, u'%'))
+        extractions.append(
+            Extraction(range, 0, 0,
+                       piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
+                             Value::fromUnit(QStringLiteral("percent")))));
+    return extractions;
 }
 
 QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Context &)
@@ -171,12 +149,12 @@ OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Op
     if (entry.op != op) {
         QStringList escaped;
         escaped.reserve(op->symbols().size());
-        bool exact = true;
+        bool literal = true;
         for (const QString &symbol : op->symbols()) {
             escaped << StringExtractor::escapedPattern(symbol);
-            exact = exact && matchesOnlyAsWritten(symbol);
+            literal = literal && scan::isLiteral(symbol, true);
         }
-        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), exact};
+        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), literal};
     }
     return entry;
 }
@@ -191,14 +169,23 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         if (op.symbols().isEmpty())
             continue;
         const SymbolPattern &symbols = symbolPattern(i, operators.at(i));
-        if (symbols.exact && std::none_of(op.symbols().cbegin(), op.symbols().cend(),
-                                          [&](const QString &symbol) { return string.contains(symbol); }))
-            continue;
         const QString &id = op.id();
-        extractions.append(m_stringExtractor.regexExtractions(
-            string, symbols.pattern, true, 10, 0, false, [&id](const QString &text) {
-                return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
-            }));
+        if (!symbols.literal) {
+            extractions.append(m_stringExtractor.regexExtractions(
+                string, symbols.pattern, true, 10, 0, false, [&id](const QString &text) {
+                    return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
+                }));
+            continue;
+        }
+        // Most operators are not written in a line: a plain search rules them out first.
+        if (std::none_of(op.symbols().cbegin(), op.symbols().cend(),
+                         [&](const QString &symbol) { return string.contains(symbol); }))
+            continue;
+        for (const TextRange &range : scan::literalPhrases(string, op.symbols()))
+            extractions.append(
+                Extraction(range, 10, 0,
+                           piece(string.mid(range.location, range.length),
+                                 AttributedText::operatorSymbolAttributeName, operationValue(id))));
     }
     for (const PhraseMatch<QString> &match : m_operatorCollection.phraseDetector().detect(string)) {
         const TextRange range = match.range.toTextRange();

@@ -19,73 +19,44 @@ class StringExtractor;
 // the percent sign, operators and scale words. Each piece's text is the matched stretch of
 // the line, unchanged; every element gets a value of its own. None reads the context or keeps
 // state between calls (beyond a fixed phrase list, registered on first use); the shared
-// components are owned by the calculator. A pattern is not run on a line that lacks a
-// character every match needs: the result is the same, only cheaper.
-
-// Pattern extractors: every match of the extractor's pattern (comments mode, case-insensitive)
-// is one piece.
+// components are owned by the calculator. The fixed shapes (comments, headers, labels,
+// brackets, "%", literal operator symbols) are found by the scanners of LiteralScanner.h.
 
 // A stretch from a double quotation mark to the next one, both included: "cmnt", priority 1000.
 class QuotedCommentExtractor final : public Extractor {
 public:
-    explicit QuotedCommentExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // From the first "//" to the end of the line: "cmnt", priority 1000.
 class SlashCommentExtractor final : public Extractor {
 public:
-    explicit SlashCommentExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // From the first "#" to the end of the line, with the white space just before it: "hdr",
 // priority 1000.
 class HeaderExtractor final : public Extractor {
 public:
-    explicit HeaderExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // From the start of the line up to and including its last ":": "lbl", priority 20.
 class LabelExtractor final : public Extractor {
 public:
-    explicit LabelExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
 class ParenthesesExtractor final : public Extractor {
 public:
-    explicit ParenthesesExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // Each "%": "unit" with "unit" = "percent", priority 0.
 class PercentageSymbolExtractor final : public Extractor {
 public:
-    explicit PercentageSymbolExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor)
-    {
-    }
     QList<Extraction> extract(const QString &string, Context &context) override;
-
-private:
-    StringExtractor &m_stringExtractor;
 };
 
 // The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
@@ -119,8 +90,8 @@ private:
     // its address.
     struct SymbolPattern {
         std::shared_ptr<const Operator> op;
-        QString pattern;    // the symbols escaped and joined, as the phrase-list search builds it
-        bool exact = false; // no symbol has case variants: only a line holding one can match
+        QString pattern;      // the symbols escaped and joined, as the phrase-list search builds it
+        bool literal = false; // every symbol matches only as written: the scanner finds them
     };
     const SymbolPattern &symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op);
 

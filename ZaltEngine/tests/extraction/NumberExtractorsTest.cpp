@@ -162,7 +162,7 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
         lines << line;
     }
 
-    ScientificNumberExtractor extractor(calculator().scientificParser(), calculator().stringExtractor());
+    ScientificNumberExtractor extractor(calculator().scientificParser());
     for (const QString &line : lines) {
         QList<TextRange> expected;
         for (const CharacterRange &range :

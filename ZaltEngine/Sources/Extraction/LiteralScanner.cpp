@@ -1,0 +1,392 @@
+#include "LiteralScanner.h"
+
+#include "CharacterBoundaries.h"
+
+#include <QChar>
+
+#include <unicode/uchar.h>
+
+namespace zalt::scan {
+
+namespace {
+
+// ---- Character classes (those of the pattern engine, ASCII answered without ICU) ----------
+
+bool isDigit(char32_t c)
+{
+    return c < 0x80 ? (c >= U'0' && c <= U'9') : u_isdigit(static_cast<UChar32>(c)) != 0;
+}
+
+bool isSpace(char32_t c)
+{
+    return c < 0x80 ? (c == U' ' || (c >= 0x09 && c <= 0x0D)) : u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+bool isLineEnd(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isWordCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_';
+    const auto cp = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) ||
+           (U_GET_GC_MASK(cp) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 || c == 0x200C ||
+           c == 0x200D;
+}
+
+// The text read by code points; a lone surrogate is a code point of its own.
+class Reader {
+public:
+    explicit Reader(QStringView text) : m_text(text), m_units(text.utf16()), m_size(text.size()) {}
+
+    qsizetype size() const { return m_size; }
+    char16_t unit(qsizetype i) const { return m_units[i]; }
+
+    // The code point at `i` (< size()); `next` receives the position after it.
+    char32_t at(qsizetype i, qsizetype &next) const
+    {
+        const char16_t u = m_units[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < m_size && QChar::isLowSurrogate(m_units[i + 1])) {
+            next = i + 2;
+            return QChar::surrogateToUcs4(u, m_units[i + 1]);
+        }
+        next = i + 1;
+        return u;
+    }
+    qsizetype after(qsizetype i) const
+    {
+        qsizetype next;
+        at(i, next);
+        return next;
+    }
+    // The code point ending at `i` (> 0).
+    char32_t before(qsizetype i) const
+    {
+        const char16_t u = m_units[i - 1];
+        if (QChar::isLowSurrogate(u) && i >= 2 && QChar::isHighSurrogate(m_units[i - 2]))
+            return QChar::surrogateToUcs4(m_units[i - 2], u);
+        return u;
+    }
+
+    bool digitAt(qsizetype i) const
+    {
+        qsizetype next;
+        return i < m_size && isDigit(at(i, next));
+    }
+    // The end of the run of digits from `i`.
+    qsizetype skipDigits(qsizetype i) const
+    {
+        qsizetype next;
+        while (i < m_size && isDigit(at(i, next)))
+            i = next;
+        return i;
+    }
+    qsizetype skipSpaces(qsizetype i) const
+    {
+        qsizetype next;
+        while (i < m_size && isSpace(at(i, next)))
+            i = next;
+        return i;
+    }
+    // The first line end at or after `i`, or the size.
+    qsizetype lineEnd(qsizetype i) const
+    {
+        for (; i < m_size; ++i) {
+            if (isLineEnd(m_units[i]))
+                return i;
+        }
+        return m_size;
+    }
+
+    QStringView text() const { return m_text; }
+
+private:
+    QStringView m_text;
+    const char16_t *m_units;
+    qsizetype m_size;
+};
+
+// Collects the stretches whose bounds lie between user-perceived characters.
+class Answer {
+public:
+    explicit Answer(QStringView text) : m_boundaries(text) {}
+    void add(qsizetype start, qsizetype end)
+    {
+        if (m_boundaries.isBoundary(start) && m_boundaries.isBoundary(end))
+            m_ranges.append(TextRange{start, end - start});
+    }
+    QList<TextRange> take() { return std::move(m_ranges); }
+
+private:
+    CharacterBoundaries m_boundaries;
+    QList<TextRange> m_ranges;
+};
+
+bool isSign(char16_t u)
+{
+    return u == u'+' || u == u'-';
+}
+
+bool isDigitOfBase(char16_t u, int base)
+{
+    if (base == 16)
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    return u >= u'0' && u < u'0' + base;
+}
+
+} // namespace
+
+QList<TextRange> decimalNumbers(QStringView text)
+{
+    const Reader r(text);
+    const qsizetype n = r.size();
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < n;) {
+        const char16_t u = r.unit(pos);
+        // Where the unsigned part and its first digit start, if a literal starts here.
+        qsizetype unsignedStart = -1;
+        qsizetype digits = -1;
+        const auto unsignedAt = [&](qsizetype i) {
+            if (i < n && r.unit(i) == u'.' && r.digitAt(i + 1)) {
+                unsignedStart = i;
+                digits = i + 1;
+            } else if (r.digitAt(i)) {
+                unsignedStart = i;
+                digits = i;
+            }
+        };
+        if (isSign(u))
+            unsignedAt(r.skipSpaces(pos + 1));
+        if (unsignedStart < 0)
+            unsignedAt(pos);
+        if (unsignedStart < 0) {
+            pos = r.after(pos);
+            continue;
+        }
+
+        // Take the groups as far as they go; the literal ends after the last character that
+        // is no point, comma or white space.
+        qsizetype i = r.skipDigits(digits);
+        qsizetype end = i;
+        while (i < n) {
+            qsizetype next;
+            const char32_t c = r.at(i, next);
+            if (c == U'.' || c == U',') {
+                i = next;
+            } else if (c == U'_' || isDigit(c)) {
+                i = next;
+                end = i;
+            } else if (isSpace(c)) {
+                // White space joins only a following group of exactly three digits (code
+                // points, not units).
+                const qsizetype group = r.skipSpaces(next);
+                const qsizetype groupEnd = r.skipDigits(group);
+                qsizetype count = 0;
+                for (qsizetype k = group; k < groupEnd && count <= 3; k = r.after(k))
+                    ++count;
+                if (count != 3)
+                    break;
+                i = group;
+            } else {
+                break;
+            }
+        }
+        answer.add(pos, end);
+        answer.add(unsignedStart, end);
+        pos = end;
+    }
+    return answer.take();
+}
+
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base)
+{
+    const Reader r(text);
+    const qsizetype n = r.size();
+    const char16_t upper = anyCase ? QChar::toUpper(letter) : letter;
+    Answer answer(text);
+    for (qsizetype pos = 0; pos + 2 < n;) {
+        const char16_t prefix = r.unit(pos + 1);
+        if (r.unit(pos) != u'0' || (prefix != letter && prefix != upper) ||
+            !isDigitOfBase(r.unit(pos + 2), base)) {
+            pos = r.after(pos);
+            continue;
+        }
+        if (pos > 0) {
+            const char32_t previous = r.before(pos);
+            if (previous == U'.' || isWordCharacter(previous)) {
+                pos = r.after(pos);
+                continue;
+            }
+        }
+        qsizetype end = pos + 3;
+        while (end < n && isDigitOfBase(r.unit(end), base))
+            ++end;
+        answer.add(pos, end);
+        pos = end;
+    }
+    return answer.take();
+}
+
+QList<TextRange> scientificNumbers(QStringView text)
+{
+    const Reader r(text);
+    const qsizetype n = r.size();
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < n;) {
+        qsizetype next;
+        const char32_t c = r.at(pos, next);
+        qsizetype digits = -1;
+        if (c == U'.' && r.digitAt(next))
+            digits = next;
+        else if (isDigit(c) && (pos == 0 || !isDigit(r.before(pos))))
+            digits = pos;
+        if (digits < 0) {
+            pos = next;
+            continue;
+        }
+        // The mantissa's run is taken whole (nothing is given back), so every start inside it
+        // reaches the same end: when the exponent does not follow, none of them gives a match.
+        qsizetype i = r.skipDigits(digits);
+        while (i < n) {
+            qsizetype after;
+            const char32_t m = r.at(i, after);
+            if (!(m == U'.' || m == U',' || m == U'_' || isDigit(m) || isSpace(m)))
+                break;
+            i = after;
+        }
+        const char32_t last = r.before(i);
+        if (last != U'.' && last != U',' && !isSpace(last) && i < n &&
+            (r.unit(i) == u'e' || r.unit(i) == u'E')) {
+            qsizetype exponent = i + 1;
+            if (exponent < n && isSign(r.unit(exponent)) && r.digitAt(exponent + 1))
+                ++exponent;
+            const qsizetype end = r.skipDigits(exponent);
+            if (end > exponent) {
+                answer.add(pos, end);
+                pos = end;
+                continue;
+            }
+        }
+        pos = i;
+    }
+    return answer.take();
+}
+
+QList<TextRange> quotedComments(QStringView text)
+{
+    Answer answer(text);
+    for (qsizetype open = text.indexOf(u'"'); open >= 0;) {
+        const qsizetype close = text.indexOf(u'"', open + 1);
+        if (close < 0)
+            break;
+        answer.add(open, close + 1);
+        open = text.indexOf(u'"', close + 1);
+    }
+    return answer.take();
+}
+
+QList<TextRange> slashComments(QStringView text)
+{
+    const Reader r(text);
+    Answer answer(text);
+    for (qsizetype start = text.indexOf(u"//"); start >= 0;) {
+        const qsizetype end = r.lineEnd(start + 2);
+        answer.add(start, end);
+        start = text.indexOf(u"//", end);
+    }
+    return answer.take();
+}
+
+QList<TextRange> headers(QStringView text)
+{
+    const Reader r(text);
+    Answer answer(text);
+    qsizetype from = 0;
+    for (qsizetype hash = text.indexOf(u'#'); hash >= 0;) {
+        qsizetype start = hash;
+        // All white space lies in the basic plane: one unit per step.
+        while (start > from && isSpace(r.unit(start - 1)))
+            --start;
+        const qsizetype end = r.lineEnd(hash + 1);
+        answer.add(start, end);
+        from = end;
+        hash = text.indexOf(u'#', end);
+    }
+    return answer.take();
+}
+
+QList<TextRange> labels(QStringView text)
+{
+    const Reader r(text);
+    const qsizetype n = r.size();
+    Answer answer(text);
+    for (qsizetype start = 0; start < n;) {
+        const qsizetype end = r.lineEnd(start);
+        const qsizetype colon = text.sliced(start, end - start).lastIndexOf(u':');
+        if (colon >= 0)
+            answer.add(start, start + colon + 1);
+        start = end + 1;
+    }
+    return answer.take();
+}
+
+QList<TextRange> characters(QStringView text, char16_t first, char16_t second)
+{
+    Answer answer(text);
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] == first || (second != 0 && units[i] == second))
+            answer.add(i, i + 1);
+    }
+    return answer.take();
+}
+
+QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
+{
+    const Reader r(text);
+    const qsizetype n = r.size();
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < n;) {
+        qsizetype end = -1;
+        for (const QString &phrase : phrases) {
+            if (text.sliced(pos).startsWith(phrase)) {
+                end = pos + phrase.size();
+                break;
+            }
+        }
+        if (end < 0) {
+            pos = r.after(pos);
+            continue;
+        }
+        answer.add(pos, end);
+        pos = end;
+    }
+    return answer.take();
+}
+
+bool isLiteral(QStringView phrase, bool caseInsensitive)
+{
+    if (phrase.isEmpty())
+        return false;
+    for (QChar c : phrase) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            // Escaped as a pattern, every ASCII character is literal; only letters have cases.
+            const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+            if (caseInsensitive && letter)
+                return false;
+            continue;
+        }
+        if (c.isSurrogate() || u_hasBinaryProperty(u, UCHAR_PATTERN_WHITE_SPACE))
+            return false;
+        if (caseInsensitive &&
+            (c.toLower() != c || c.toUpper() != c || u_hasBinaryProperty(u, UCHAR_CASE_SENSITIVE)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace zalt::scan

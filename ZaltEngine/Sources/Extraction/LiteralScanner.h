@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ZaltEngine/TextRange.h"
+
+#include <QList>
+#include <QStringList>
+#include <QStringView>
+
+namespace zalt {
+
+// Hand-written scanners for the fixed shapes of a line: number literals, comments, headers,
+// labels and literal symbols. Each finds, left to right and never overlapping, exactly the
+// stretches a backtracking regular-expression search for the shape finds (the shapes are
+// described with each function as such a pattern), with the same character classes: a digit
+// is any decimal digit (Nd), white space is any White_Space character, "a line end" is one of
+// U+000A..U+000D, U+0085, U+2028, U+2029, and a word character is alphabetic, a mark, a
+// decimal digit, a connector punctuation, U+200C or U+200D. Text is read by code points; a
+// stretch that starts or ends inside a user-perceived character is left out. Ranges are
+// UTF-16 offsets into the text.
+//
+// A scanner reads the line once, keeps nothing and allocates only its answer, where a pattern
+// search costs a compiled pattern, a cache entry and a copy of every match.
+namespace scan {
+
+// `(?:[+-]\s*)? (\.? \d+ (?: [\d._,] | \s+ (?= \d{3} (?!\d)) )*) (?<!\s|,|\.)`: an optional
+// sign, digit groups joined by ".", "_", "," and by white space before a group of exactly three
+// digits, giving back a trailing separator. Two ranges per literal: the whole one, then the one
+// without the sign.
+QList<TextRange> decimalNumbers(QStringView text);
+
+// `(?<![\w.]) 0 <letter> [digits of base]+`: a prefixed integer literal ("0x1F", "0o17",
+// "0b101") not starting inside a word or number. `anyCase` also takes the upper-case letter.
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base);
+
+// `(?: \. | (?<!\d) ) \d++ [\s\d._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+`: an unsigned mantissa and
+// an exponent.
+QList<TextRange> scientificNumbers(QStringView text);
+
+// `"[^"]*"`: from a double quotation mark to the next one.
+QList<TextRange> quotedComments(QStringView text);
+
+// `//.*`: from "//" to the line end.
+QList<TextRange> slashComments(QStringView text);
+
+// `\s*#.*`: from "#", with the white space before it, to the line end.
+QList<TextRange> headers(QStringView text);
+
+// `.*:`: from the start of a line up to its last ":".
+QList<TextRange> labels(QStringView text);
+
+// Every occurrence of `first` or `second` (a code unit that is no surrogate; 0 for none).
+QList<TextRange> characters(QStringView text, char16_t first, char16_t second = 0);
+
+// `phrase1|phrase2|...` with every phrase taken literally: at each place the first phrase in
+// the list that is written there. Only for phrases `isLiteral` accepts.
+QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases);
+
+// Whether a search for `phrase` (escaped as a pattern, case-insensitive on request) finds
+// exactly its occurrences as written: it is not empty, holds no surrogate and no character a
+// pattern would skip as white space, and, under `caseInsensitive`, no character that has or
+// is the image of another case.
+bool isLiteral(QStringView phrase, bool caseInsensitive);
+
+} // namespace scan
+
+} // namespace zalt
