@@ -99,7 +99,13 @@ Float reduceAngle(const Float &x)
     if (abs(x) < 1000) {
         return x;
     }
-    static const WideFloat twoPi = boost::math::constants::two_pi<WideFloat>();
+    // Boost's own two_pi<WideFloat>() to its last digit, read when first needed: asking Boost
+    // computed it in every process as the library loaded.
+    static const WideFloat twoPi(
+        "6.2831853071795864769252867665590057683943387987502116419498891846156328125724179972560696"
+        "506842341359642961730265646132941876892191011644634507188162569622349005682054038770422111"
+        "192892458979098607639288576219513318668922569512964675735663305424038182912971338469206972"
+        "20880e+00");
     const WideFloat wide(x);
     const WideFloat reduced = wide - twoPi * WideFloat(round(wide / twoPi));
     return Float(reduced);

@@ -81,8 +81,10 @@ TEST(DecimalMath, TrigonometricFunctions)
         {"cos", dm::cos, "1", "0.54030230586813971740093660744297660373"},
         {"tan", dm::tan, "0", "0"},
         {"tan", dm::tan, "1", "1.5574077246549022305069748074583601731"},
-        // A large argument is reduced with enough digits of pi.
+        // A large argument is reduced with enough digits of pi: 1e150 needs 190 of them.
         {"sin", dm::sin, "1e40", "-0.56963340095363632730803418157356872313"},
+        {"sin", dm::sin, "1e150", "-0.95074387683304597687192720045733030752"},
+        {"cos", dm::cos, "-1e150", "-0.30997754864581709158837181382661096095"},
         {"arctan", dm::arctan, "1", "0.78539816339744830961566084581987572105"},
         {"arctan", dm::arctan, "1e30", "1.5707963267948966192313216916387514421"},
         {"arcsin", dm::arcsin, "1", "1.5707963267948966192313216916397514421"},

@@ -118,3 +118,101 @@ TEST(PhraseDetectorObjects, MatchesCompareObjectsAndBounds)
     EXPECT_NE(matches.front(), (PhraseMatch<int>{8, {2, 3}}));
     EXPECT_EQ(detector.detect(QStringLiteral("3x4")).size(), 1);
 }
+
+namespace zalt {
+void PrintTo(const PhraseMatch<QString> &match, std::ostream *os)
+{
+    *os << match.object.toStdString() << "@" << match.range.lower << ".." << match.range.upper;
+}
+} // namespace zalt
+
+namespace {
+
+// The rules read plainly: from each word, every window from the longest down, looked up as
+// written and then lower-cased, the first found taken and the words after it searched on.
+QList<PhraseMatch<QString>> plainDetect(const PhraseDetector<QString> &detector, const QString &text)
+{
+    QList<PhraseMatch<QString>> matches;
+    const QList<TextRange> words = detector.stringRangeDetector().wordTextRanges(text);
+    for (qsizetype i = 0; i < words.size();) {
+        qsizetype found = 0;
+        for (qsizetype k = qMin(detector.maxWordsLookup(), words.size() - i); k >= 1 && found == 0; --k) {
+            QStringList parts;
+            for (qsizetype w = i; w < i + k; ++w)
+                parts.append(text.sliced(words[w].location, words[w].length));
+            const QString candidate = parts.join(u' ');
+            auto object = detector.dict().constFind(canonicalForm(candidate));
+            if (object == detector.dict().cend())
+                object = detector.dict().constFind(canonicalForm(candidate.toLower()));
+            if (object != detector.dict().cend()) {
+                matches.append({object.value(), {words[i].location, words[i + k - 1].end()}});
+                found = k;
+            }
+        }
+        i += qMax<qsizetype>(found, 1);
+    }
+    return matches;
+}
+
+} // namespace
+
+// Detectors share one trie of words: each must still find exactly what it would find alone,
+// also after phrases are added between two looks at the same line, after a detector sharing
+// the trie goes away, and in a copy.
+TEST(PhraseDetectorSharing, EachDetectorFindsWhatItsOwnPhrasesGive)
+{
+    StringRangeDetector words;
+    PhraseDetector<QString> units(words);
+    PhraseDetector<QString> operators(words);
+    PhraseDetector<QString> short2(words);
+    short2.setMaxWordsLookup(2);
+    const auto add = [](PhraseDetector<QString> &detector, const QStringList &phrases) {
+        for (const QString &phrase : phrases)
+            detector.add(phrase, phrase);
+    };
+    add(units, {"km", "m", "Km", "kilo meter", "new york", "new york city", "per cent", "m 2", "US $",
+                QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u00b5m"), "a b c d e f g"});
+    add(operators, {"in", "to", "as a % of", "of", "new", "per", "a b c d e f g h"});
+    add(short2, {"a b c", "a b", "x", "new york", "york city"});
+    const QStringList lines = {
+        "5 km in m",
+        "5 KM to Km\n",
+        "New York City in new  york\tcity",
+        "new york cit new york",
+        "10 as a % of 50 per cent",
+        "5m2 and m 2 and 5 m 2",
+        "3 US$ in US $",
+        QStringLiteral("\u00c9T\u00c9 e\u0301te\u0301 \u00b5M"),
+        "a b c d e f g h i",
+        "a b c x a b",
+        "",
+        " \t ",
+        "kilo meter kilo meters KILO Meter",
+    };
+    const auto expectPlain = [&](const char *when) {
+        for (const QString &line : lines) {
+            SCOPED_TRACE(std::string(when) + ": " + line.toStdString());
+            for (const PhraseDetector<QString> *detector : {&units, &operators, &short2})
+                EXPECT_EQ(detector->detect(line), plainDetect(*detector, line));
+        }
+    };
+    expectPlain("at first");
+    EXPECT_EQ(units.detect("5 kilo meter").size(), 1);
+
+    // Added between two looks at a line, a phrase is found in it at once.
+    add(operators, {"kilo", "york"});
+    add(units, {"5"});
+    EXPECT_EQ(operators.detect("5 kilo meter").size(), 1);
+    expectPlain("after additions");
+
+    {
+        PhraseDetector<QString> passing(words);
+        add(passing, {"km", "city", "a"});
+        EXPECT_EQ(passing.detect("5 km city").size(), 2);
+        PhraseDetector<QString> copy(units);
+        EXPECT_EQ(copy.dict(), units.dict());
+        for (const QString &line : lines)
+            EXPECT_EQ(copy.detect(line), plainDetect(units, line));
+    }
+    expectPlain("after a detector went");
+}

@@ -1,11 +1,13 @@
 #include "StringRangeDetector.h"
 
 #include "CharacterBoundaries.h"
+#include "PhraseTrie.h"
 
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <unicode/ubrk.h>
 #include <unicode/uregex.h>
@@ -85,6 +87,10 @@ thread_local CompiledPatterns t_compiledPatterns;
 
 // ---- Words ---------------------------------------------------------------------------------
 
+// Words are gathered on the stack and copied once into a list of their exact size (lists are
+// kept in the word cache).
+using WordList = QVarLengthArray<TextRange, 64>;
+
 enum class UnitClass { Other, Digit, Dollar };
 
 UnitClass classOf(QStringView character)
@@ -100,7 +106,7 @@ UnitClass classOf(QStringView character)
 
 // Cuts [start, end) around maximal runs of digit characters and of "$" characters.
 void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
-                           QList<TextRange> &words)
+                           WordList &words)
 {
     qsizetype pieceStart = start;
     UnitClass pieceClass = UnitClass::Other;
@@ -200,7 +206,7 @@ AsciiRun asciiRun(char16_t c)
     return c >= u'0' && c <= u'9' ? AsciiRun::Digit : c == u'$' ? AsciiRun::Dollar : AsciiRun::Other;
 }
 
-void cutAsciiDigitAndDollarRuns(QStringView text, qsizetype start, qsizetype end, QList<TextRange> &words)
+void cutAsciiDigitAndDollarRuns(QStringView text, qsizetype start, qsizetype end, WordList &words)
 {
     qsizetype pieceStart = start;
     for (qsizetype position = start + 1; position < end; ++position) {
@@ -213,7 +219,7 @@ void cutAsciiDigitAndDollarRuns(QStringView text, qsizetype start, qsizetype end
         words.append({pieceStart, end - pieceStart});
 }
 
-void cutAsciiChunk(QStringView text, qsizetype start, qsizetype end, QList<TextRange> &words)
+void cutAsciiChunk(QStringView text, qsizetype start, qsizetype end, WordList &words)
 {
     qsizetype pieceStart = start;
     qsizetype segmentStart = start;
@@ -235,7 +241,7 @@ void cutAsciiChunk(QStringView text, qsizetype start, qsizetype end, QList<TextR
 // Cuts the chunk [start, end) at the start and end of every ICU word segment; the stretches
 // between segments stay whole.
 void cutChunkByIcu(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
-                   QList<TextRange> &words)
+                   WordList &words)
 {
     UBreakIterator *iterator = t_wordIterator.iterator;
     if (!iterator) {
@@ -262,7 +268,7 @@ void cutChunkByIcu(QStringView text, CharacterBoundaries &characters, qsizetype 
 }
 
 void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
-              QList<TextRange> &words, bool byIcuOnly)
+              WordList &words, bool byIcuOnly)
 {
     if (!byIcuOnly &&
         std::all_of(text.begin() + start, text.begin() + end, [](QChar c) { return c.unicode() < 0x80; }))
@@ -273,7 +279,7 @@ void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start
 
 QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = false)
 {
-    QList<TextRange> words;
+    WordList words;
     CharacterBoundaries characters(text);
     qsizetype chunkStart = -1;
     const auto endChunk = [&](qsizetype chunkEnd) {
@@ -297,12 +303,14 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
         position = next;
     }
     endChunk(text.size());
-    return words;
+    return QList<TextRange>(words.cbegin(), words.cend());
 }
 
 } // namespace
 
-StringRangeDetector::StringRangeDetector() = default;
+StringRangeDetector::StringRangeDetector() : m_phraseTrie(std::make_shared<PhraseTrie>())
+{
+}
 
 QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
 {

@@ -13,6 +13,8 @@
 
 namespace zalt {
 
+class PhraseTrie;
+
 // Finds the words of a text and the matches of a regular expression in it, remembering both
 // per text.
 //
@@ -63,6 +65,8 @@ public:
     // The detector's own caches; its owner ages and clears them (they are thread-safe).
     RangesCache &wordRangesCache() { return m_wordRangesCache; }
     RegexCache &regexCache() { return m_regexCache; }
+    // The phrases of every phrase detector that cuts its words here.
+    const std::shared_ptr<PhraseTrie> &phraseTrie() const { return m_phraseTrie; }
 
     QList<Word> wordRanges(const QString &text);
     QStringList words(const QString &text);
@@ -90,6 +94,7 @@ private:
         quint64 version = 0;
     };
     std::optional<LastWords> m_lastWords;
+    std::shared_ptr<PhraseTrie> m_phraseTrie;
 };
 
 size_t qHash(const StringRangeDetector::RegexSearch &search, size_t seed = 0);

@@ -1,10 +1,9 @@
 #include "DateExtractor.h"
 
 #include "DateRecognizer.h"
+#include "LiteralScanner.h"
 #include "Localizer.h"
 #include "StringExtractor.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -57,28 +56,12 @@ bool DateExtractor::namesHours(QStringView stretch) const
     return false;
 }
 
-QList<TextRange> DateExtractor::fullNumericDates(const QString &string)
-{
-    // Day, month and a four-digit year in either order, joined by one of "/", "." and "-"; not
-    // part of a longer run of digits, words or separators.
-    static const QRegularExpression shape(QStringLiteral(
-        R"((?<![\w.,/\-])(?:\d{1,2}([/.\-])\d{1,2}\1\d{4}|\d{4}([/.\-])\d{1,2}\2\d{1,2})(?![\w/\-]|[.,]\d))"));
-    QList<TextRange> ranges;
-    if (!string.contains(u'/') && !string.contains(u'.') && !string.contains(u'-'))
-        return ranges;
-    for (QRegularExpressionMatchIterator it = shape.globalMatch(string); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        ranges.append(TextRange{match.capturedStart(), match.capturedLength()});
-    }
-    return ranges;
-}
-
 QList<Extraction> DateExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
     if (!m_detector)
         return extractions;
-    const QList<TextRange> numericDates = fullNumericDates(string);
+    const QList<TextRange> numericDates = scan::numericDates(string);
     QString detectionText = string;
     if (string.contains(u'-') || string.contains(u'+')) {
         detectionText.replace(u'-', u'*');

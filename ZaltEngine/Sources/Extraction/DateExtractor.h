@@ -47,8 +47,6 @@ public:
 
 private:
     bool namesHours(QStringView stretch) const;
-    // The stretches of `string` written as a numeric date with a four-digit year.
-    static QList<TextRange> fullNumericDates(const QString &string);
 
     StringExtractor &m_stringExtractor;
     std::shared_ptr<const DateDetector> m_detector;

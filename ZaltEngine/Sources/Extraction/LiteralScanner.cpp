@@ -351,8 +351,9 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
         qsizetype end = -1;
+        const char16_t u = r.unit(pos);
         for (const QString &phrase : phrases) {
-            if (text.sliced(pos).startsWith(phrase)) {
+            if (phrase.front() == u && text.sliced(pos).startsWith(phrase)) {
                 end = pos + phrase.size();
                 break;
             }
@@ -365,6 +366,90 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
         pos = end;
     }
     return answer.take();
+}
+
+namespace {
+
+bool isAsciiDigit(char16_t u)
+{
+    return u >= u'0' && u <= u'9';
+}
+
+bool isAsciiWordCharacter(char16_t u)
+{
+    return isAsciiDigit(u) || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_';
+}
+
+bool isDateSeparator(char16_t u)
+{
+    return u == u'/' || u == u'.' || u == u'-';
+}
+
+// The end of a run of ASCII digits from `i`.
+qsizetype asciiDigitsEnd(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isAsciiDigit(text[i].unicode()))
+        ++i;
+    return i;
+}
+
+// The end of a numeric date whose digit runs, from `start`, have lengths in [min, max] in
+// turn, joined by one separator; -1 when there is none. A run longer than allowed never
+// matches: the character after a shorter one would be a digit, not a separator or an end.
+qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
+{
+    const qsizetype n = text.size();
+    char16_t separator = 0;
+    qsizetype i = start;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (i >= n || !isDateSeparator(text[i].unicode()) || (k == 2 && text[i] != separator))
+                return -1;
+            separator = text[i].unicode();
+            ++i;
+        }
+        const qsizetype end = asciiDigitsEnd(text, i);
+        if (end - i < runs[k][0] || end - i > runs[k][1])
+            return -1;
+        i = end;
+    }
+    if (i < n) {
+        const char16_t next = text[i].unicode();
+        if (isAsciiWordCharacter(next) || next == u'/' || next == u'-')
+            return -1;
+        if ((next == u'.' || next == u',') && i + 1 < n && isAsciiDigit(text[i + 1].unicode()))
+            return -1;
+    }
+    return i;
+}
+
+} // namespace
+
+QList<TextRange> numericDates(QStringView text)
+{
+    static constexpr int dayFirst[3][2] = {{1, 2}, {1, 2}, {4, 4}};
+    static constexpr int yearFirst[3][2] = {{4, 4}, {1, 2}, {1, 2}};
+    QList<TextRange> ranges;
+    const qsizetype n = text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        const char16_t u = text[pos].unicode();
+        const char16_t previous = pos > 0 ? text[pos - 1].unicode() : 0;
+        if (!isAsciiDigit(u) || isAsciiWordCharacter(previous) || previous == u'.' || previous == u',' ||
+            previous == u'/' || previous == u'-') {
+            ++pos;
+            continue;
+        }
+        qsizetype end = numericDateEnd(text, pos, dayFirst);
+        if (end < 0)
+            end = numericDateEnd(text, pos, yearFirst);
+        if (end < 0) {
+            ++pos;
+            continue;
+        }
+        ranges.append(TextRange{pos, end - pos});
+        pos = end;
+    }
+    return ranges;
 }
 
 bool isLiteral(QStringView phrase, bool caseInsensitive)

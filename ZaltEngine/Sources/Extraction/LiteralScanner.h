@@ -55,6 +55,12 @@ QList<TextRange> characters(QStringView text, char16_t first, char16_t second = 
 // the list that is written there. Only for phrases `isLiteral` accepts.
 QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases);
 
+// A numeric date with a four-digit year: `(?<![\w.,/\-]) (?: \d{1,2}([/.\-])\d{1,2}\1\d{4} |
+// \d{4}([/.\-])\d{1,2}\2\d{1,2} ) (?![\w/\-]|[.,]\d)`, one separator throughout. Unlike the
+// other shapes, a digit and a word character here are ASCII only ("1/2/2026" beside an Arabic
+// digit is still a date).
+QList<TextRange> numericDates(QStringView text);
+
 // Whether a search for `phrase` (escaped as a pattern, case-insensitive on request) finds
 // exactly its occurrences as written: it is not empty, holds no surrogate and no character a
 // pattern would skip as white space, and, under `caseInsensitive`, no character that has or

@@ -136,10 +136,22 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
 {
     // White space joins only a following group of exactly three digits ("1 000 000"), so that
     // numbers written apart stay apart ("log 2 8" passes two arguments).
-    return piecesOf(string, scan::decimalNumbers(string), 0, [this](const QString &text) {
-        return numberPiece(
-            text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))));
-    });
+    // An unsigned literal gives the same stretch twice: its piece is made once.
+    const QList<TextRange> ranges = scan::decimalNumbers(string);
+    QList<Extraction> extractions;
+    extractions.reserve(ranges.size());
+    for (const TextRange &range : ranges) {
+        if (!extractions.isEmpty() && extractions.constLast().range() == range) {
+            extractions.append(extractions.constLast());
+            continue;
+        }
+        const QString text = string.mid(range.location, range.length);
+        extractions.append(Extraction(
+            range, 0, 0,
+            numberPiece(
+                text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))))));
+    }
+    return extractions;
 }
 
 QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)

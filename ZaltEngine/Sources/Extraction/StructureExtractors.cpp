@@ -8,6 +8,7 @@
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace zalt {
 
@@ -162,6 +163,11 @@ OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Op
 QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
+    std::bitset<128> asciiUnits;
+    for (const QChar c : string) {
+        if (c.unicode() < 128)
+            asciiUnits.set(c.unicode());
+    }
     const QList<std::shared_ptr<const Operator>> &operators = m_operatorCollection.operators();
     for (qsizetype i = 0; i < operators.size(); ++i) {
         const Operator &op = *operators.at(i);
@@ -177,9 +183,11 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
                 }));
             continue;
         }
-        // Most operators are not written in a line: a plain search rules them out first.
-        if (std::none_of(op.symbols().cbegin(), op.symbols().cend(),
-                         [&](const QString &symbol) { return string.contains(symbol); }))
+        // Most operators are not written in a line: the units it holds rule them out first.
+        if (std::none_of(op.symbols().cbegin(), op.symbols().cend(), [&](const QString &symbol) {
+                const char16_t first = symbol.front().unicode();
+                return first < 128 ? asciiUnits.test(first) : string.contains(symbol);
+            }))
             continue;
         for (const TextRange &range : scan::literalPhrases(string, op.symbols()))
             extractions.append(

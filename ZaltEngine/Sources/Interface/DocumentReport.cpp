@@ -6,42 +6,63 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <mutex>
 
 namespace zalt {
 
 namespace {
 
-QByteArray jsonString(const QString &text)
+// Appends `text` as a JSON string: the escapes below, everything else as UTF-8. Written straight
+// into the report: a string and two arrays for each piece cost a first pass more than its last
+// steps.
+void appendJsonString(QByteArray &out, QStringView text)
 {
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    out += '"';
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length;) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80 && u != 0x85 && u != 0x2028 && u != 0x2029) {
+            // A run of other characters, converted at once: surrogate pairs stay whole.
+            qsizetype end = i + 1;
+            while (end < length) {
+                const char16_t next = text[end].unicode();
+                if (next < 0x80 || next == 0x85 || next == 0x2028 || next == 0x2029)
+                    break;
+                ++end;
+            }
+            out += text.sliced(i, end - i).toUtf8();
+            i = end;
+            continue;
+        }
         switch (u) {
         case u'"':
-            out += QStringLiteral("\\\"");
+            out += "\\\"";
             break;
         case u'\\':
-            out += QStringLiteral("\\\\");
+            out += "\\\\";
             break;
         case u'\n':
-            out += QStringLiteral("\\n");
+            out += "\\n";
             break;
         case u'\r':
-            out += QStringLiteral("\\r");
+            out += "\\r";
             break;
         case u'\t':
-            out += QStringLiteral("\\t");
+            out += "\\t";
             break;
         default:
-            if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029)
-                out += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            if (u < 0x20 || u >= 0x80) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(u));
+                out += escape;
+            } else {
+                out += static_cast<char>(u);
+            }
         }
+        ++i;
     }
-    out += QLatin1Char('"');
-    return out.toUtf8();
+    out += '"';
 }
 
 QString withoutTerminator(QString line)
@@ -72,23 +93,33 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
     int number = 0;
     for (const CalculatorResult &line : result.lines) {
         ++number;
-        out += "{\"line\": " + QByteArray::number(number);
-        out += ", \"text\": " + jsonString(withoutTerminator(line.formattedString.compoundString()));
-        out += ", \"result\": " + jsonString(line.formattedValue.regular().value_or(QString()));
-        out += ", \"short\": " + jsonString(line.formattedValue.shortForm().value_or(QString()));
+        out += "{\"line\": ";
+        out += QByteArray::number(number);
+        out += ", \"text\": ";
+        appendJsonString(out, withoutTerminator(line.formattedString.compoundString()));
+        out += ", \"result\": ";
+        appendJsonString(out, line.formattedValue.regular().value_or(QString()));
+        out += ", \"short\": ";
+        appendJsonString(out, line.formattedValue.shortForm().value_or(QString()));
         out += ", \"pieces\": [";
         bool first = true;
         for (const AttributedTextElement &piece : line.formattedString.elements()) {
             out += first ? "[" : ", [";
             first = false;
-            out += jsonString(piece.text()) + ", " +
-                   (piece.type() ? jsonString(*piece.type()) : QByteArray("null"));
+            appendJsonString(out, piece.text());
+            out += ", ";
+            if (piece.type())
+                appendJsonString(out, *piece.type());
+            else
+                out += "null";
             out += "]";
         }
         out += "]}\n";
     }
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
-    out += "{\"total\": " + jsonString(total ? total->regular().value_or(QString()) : QString()) + "}\n";
+    out += "{\"total\": ";
+    appendJsonString(out, total ? total->regular().value_or(QString()) : QString());
+    out += "}\n";
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include "StringExtractor.h"
 #include "StringRangeDetector.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -230,6 +232,60 @@ TEST(LiteralScanner, AgreesWithThePatternsItReplaces)
             const QList<TextRange> actual = shape.scan(line);
             ASSERT_EQ(shown(actual), shown(expected)) << shape.name << " on \"" << shown(line) << "\"";
         }
+    }
+}
+
+TEST(LiteralScanner, NumericDatesAgreeWithTheirPattern)
+{
+    const QRegularExpression shape(QStringLiteral(
+        R"((?<![\w.,/\-])(?:\d{1,2}([/.\-])\d{1,2}\1\d{4}|\d{4}([/.\-])\d{1,2}\2\d{1,2})(?![\w/\-]|[.,]\d))"));
+    QStringList lines = handPicked;
+    lines += {"1/15/2026",
+              "15.01.2026",
+              "2026-01-15",
+              "2026-1-5",
+              "1/2/20266",
+              "12026-01-15",
+              "1/2-2026",
+              "3/4",
+              "a1/2/2026",
+              "x 1/2/2026.5",
+              "1/2/2026.",
+              "1/2/2026,x",
+              "2026/01/15/",
+              "123/4/2026",
+              "2026-01-155",
+              "2026-01-15-",
+              QStringLiteral("\u06631/2/2026 2026.1.2\u0663")};
+    // Dates need runs of digits of the right lengths between separators: built from those.
+    std::mt19937 random(42);
+    const QStringList pieces = {"1",
+                                "12",
+                                "2026",
+                                "123",
+                                "/",
+                                ".",
+                                "-",
+                                ",",
+                                " ",
+                                "a",
+                                "_",
+                                QStringLiteral("\u0663"),
+                                QString::fromUcs4(U"\U0001D7CE")};
+    std::uniform_int_distribution<qsizetype> pick(0, pieces.size() - 1);
+    for (int i = 0; i < 4000; ++i) {
+        QString line;
+        for (int n = 1 + i % 9; n > 0; --n)
+            line += pieces.at(pick(random));
+        lines << line;
+    }
+    for (const QString &line : std::as_const(lines)) {
+        QList<TextRange> expected;
+        for (QRegularExpressionMatchIterator it = shape.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            expected.append(TextRange{match.capturedStart(), match.capturedLength()});
+        }
+        ASSERT_EQ(shown(scan::numericDates(line)), shown(expected)) << "on \"" << shown(line) << "\"";
     }
 }
 

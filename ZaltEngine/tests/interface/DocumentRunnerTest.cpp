@@ -5,6 +5,8 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,31 @@ TEST_F(DocumentRunnerTest, SuccessiveFeedFilesAreSuccessiveDeliveries)
     ASSERT_TRUE(run);
     EXPECT_EQ(resultsOf(run->report(QStringLiteral("10 USD in EUR\n10 USD in GBP"))),
               (QStringList{"€2.50", "£2.50"}));
+}
+
+// Each report line is one JSON object whose "text" is the line as typed, whatever it holds: the
+// escapes, control characters, characters beyond ASCII and beyond the basic plane.
+TEST_F(DocumentRunnerTest, ReportLinesAreJsonHoldingTheTextAsTyped)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    const QStringList lines = {QStringLiteral("say \"3\" \\ 4\t+ 5"),
+                               QStringLiteral("bell\u0007 and \u001f: 2 * 3"),
+                               QStringLiteral("caf\u00e9 \u20ac 7 \U0001F600 x"),
+                               QStringLiteral("\U0001F600\u00e9\"\u00e9"), QStringLiteral("")};
+    const QByteArray report = run->report(lines.join(u'\n') + u'\n');
+    QList<QByteArray> objects = report.split('\n');
+    ASSERT_EQ(objects.takeLast(), QByteArray()); // after the last line's terminator
+    ASSERT_EQ(objects.size(), lines.size() + 1); // and the total
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(objects[i], &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << objects[i].toStdString();
+        EXPECT_EQ(json.object().value(QStringLiteral("text")).toString(), lines[i]);
+    }
+    // Control characters are written as escapes, never raw.
+    EXPECT_TRUE(objects[1].contains("bell\\u0007 and \\u001f")) << objects[1].toStdString();
 }
 
 // From outside: a good feed, then a bad reply, then no server at all, and every start still

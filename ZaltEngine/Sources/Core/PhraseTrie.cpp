@@ -1,0 +1,239 @@
+#include "PhraseTrie.h"
+
+#include "CharacterBoundaries.h"
+#include "StringRangeDetector.h"
+
+#include "ZaltEngine/StringUtilities.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace zalt {
+
+namespace {
+
+// Writes the lower-case mapping of `word` into `lowered`; false when it equals `word`.
+bool lowerCase(QStringView word, QString &lowered)
+{
+    bool ascii = true;
+    bool changed = false;
+    for (QChar c : word) {
+        ascii = ascii && c.unicode() < 0x80;
+        changed = changed || (c >= u'A' && c <= u'Z');
+    }
+    if (ascii) {
+        if (!changed)
+            return false;
+        lowered.resize(word.size());
+        for (qsizetype i = 0; i < word.size(); ++i)
+            lowered[i] = word[i].toLower();
+        return true;
+    }
+    lowered = word.toString().toLower();
+    return lowered != word;
+}
+
+} // namespace
+
+int PhraseTrie::addSlot()
+{
+    const auto unused =
+        std::find_if(m_slots.begin(), m_slots.end(), [](const Slot &slot) { return !slot.used; });
+    const int slot = unused == m_slots.end() ? static_cast<int>(m_slots.size())
+                                             : static_cast<int>(unused - m_slots.begin());
+    if (slot == static_cast<int>(m_slots.size()))
+        m_slots.emplace_back();
+    m_slots[slot].used = true;
+    return slot;
+}
+
+void PhraseTrie::removeSlot(int slot)
+{
+    Slot &removed = m_slots[slot];
+    for (int node : removed.nodes) {
+        std::vector<Terminal> &terminals = m_nodes[node].terminals;
+        terminals.erase(std::remove_if(terminals.begin(), terminals.end(),
+                                       [slot](const Terminal &terminal) { return terminal.slot == slot; }),
+                        terminals.end());
+    }
+    removed.nodes.clear();
+    removed.used = false;
+    setMaxWords(slot, 0);
+    ++m_version;
+}
+
+void PhraseTrie::setMaxWords(int slot, qsizetype words)
+{
+    words = qMax<qsizetype>(0, words);
+    if (m_slots[slot].maxWords == words)
+        return;
+    m_slots[slot].maxWords = words;
+    m_maxWords = 0;
+    for (const Slot &each : m_slots)
+        m_maxWords = qMax(m_maxWords, each.maxWords);
+    ++m_version;
+}
+
+int PhraseTrie::wordId(QStringView word) const
+{
+    return m_vocabulary.value(QString::fromRawData(word.data(), word.size()), -1);
+}
+
+int PhraseTrie::child(int node, int word) const
+{
+    return m_edges.value((quint64(node) << 32) | quint32(word), -1);
+}
+
+int PhraseTrie::insert(int slot, const QString &key, int object)
+{
+    if (key.isEmpty())
+        return -1;
+    if (m_vocabulary.isEmpty()) {
+        // A calculator's phrases come to some 1,500 words and 3,000 nodes: grow in few steps.
+        m_vocabulary.reserve(2048);
+        m_edges.reserve(4096);
+        m_nodes.reserve(4096);
+    }
+    int node = 0;
+    for (qsizetype start = 0; start <= key.size();) {
+        qsizetype end = key.indexOf(u' ', start);
+        if (end < 0)
+            end = key.size();
+        if (end == start)
+            return -1; // an empty word: no line has it
+        const QStringView word = QStringView(key).sliced(start, end - start);
+        int id = wordId(word);
+        if (id < 0) {
+            id = static_cast<int>(m_vocabulary.size());
+            m_vocabulary.insert(word.toString(), id);
+        }
+        const quint64 edge = (quint64(node) << 32) | quint32(id);
+        auto next = m_edges.constFind(edge);
+        if (next == m_edges.cend()) {
+            next = m_edges.insert(edge, static_cast<int>(m_nodes.size()));
+            m_nodes.emplace_back();
+        }
+        node = next.value();
+        start = end + 1;
+    }
+    std::vector<Terminal> &terminals = m_nodes[node].terminals;
+    for (const Terminal &terminal : terminals) {
+        if (terminal.slot == slot)
+            return terminal.object;
+    }
+    terminals.push_back({slot, object});
+    m_slots[slot].nodes.push_back(node);
+    ++m_version;
+    return object;
+}
+
+void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches)
+{
+    matches.clear();
+    if (m_slots[slot].nodes.empty())
+        return;
+    Walk simplified;
+    Walk *walked = nullptr;
+    if (words.simplifiedWordRangesDetection()) {
+        walk(text, words.wordTextRanges(text), simplified);
+        walked = &simplified;
+    } else {
+        for (Walk &kept : m_walks) {
+            if (kept.valid && kept.version == m_version && kept.text == text)
+                walked = &kept;
+        }
+        if (!walked) {
+            m_newest = 1 - m_newest;
+            walked = &m_walks[m_newest];
+            walk(text, words.wordTextRanges(text), *walked);
+        }
+    }
+    for (const Hit &hit : walked->hits) {
+        if (hit.slot == slot)
+            matches.append(Match{hit.object, CharacterRange{walked->words[hit.firstWord].location,
+                                                            walked->words[hit.lastWord].end()}});
+    }
+}
+
+void PhraseTrie::walk(const QString &text, QList<TextRange> words, Walk &into)
+{
+    into.text = text;
+    into.version = m_version;
+    into.valid = true;
+    into.words = std::move(words);
+    into.hits.clear();
+    const qsizetype count = into.words.size();
+    if (count == 0 || m_maxWords == 0)
+        return;
+
+    // Each word as written and lower-cased, as the number of that word in the phrases (-1 for
+    // a word none has). Canonical forms are needed only where a text has code units from
+    // U+0300 on; a lower-cased word is looked up as it comes otherwise.
+    const QStringView view(text);
+    const bool simpleText =
+        std::all_of(view.begin(), view.end(), [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
+    QVarLengthArray<int, 32> exact(count);
+    QVarLengthArray<int, 32> lowered(count);
+    QString lower;
+    for (qsizetype w = 0; w < count; ++w) {
+        const QStringView word = view.sliced(into.words[w].location, into.words[w].length);
+        exact[w] = simpleText ? wordId(word) : wordId(canonicalForm(word.toString()));
+        lowered[w] = exact[w];
+        if (lowerCase(word, lower))
+            lowered[w] = simpleText ? wordId(lower) : wordId(canonicalForm(lower));
+    }
+
+    // From each word, the longest phrase of each slot (as written before lower-cased); a slot
+    // takes it unless its previous match still covers the word.
+    const size_t slotCount = m_slots.size();
+    m_nextFree.assign(slotCount, 0);
+    m_best.assign(slotCount, Hit{0, 0, 0, -1});
+    for (qsizetype first = 0; first < count; ++first) {
+        int exactNode = exact[first] >= 0 ? child(0, exact[first]) : -1;
+        int lowerNode = lowered[first] == exact[first] ? exactNode
+                        : lowered[first] >= 0          ? child(0, lowered[first])
+                                                       : -1;
+        m_touched.clear();
+        const auto note = [&](const Terminal &terminal, qsizetype words) {
+            Hit &best = m_best[static_cast<size_t>(terminal.slot)];
+            if (best.lastWord < 0)
+                m_touched.push_back(terminal.slot);
+            best = {terminal.slot, terminal.object, first, first + words - 1};
+        };
+        for (qsizetype words = 1; exactNode >= 0 || lowerNode >= 0; ++words) {
+            if (exactNode >= 0) {
+                for (const Terminal &terminal : m_nodes[exactNode].terminals) {
+                    if (m_slots[terminal.slot].maxWords >= words)
+                        note(terminal, words);
+                }
+            }
+            if (lowerNode >= 0 && lowerNode != exactNode) {
+                for (const Terminal &terminal : m_nodes[lowerNode].terminals) {
+                    const bool written = exactNode >= 0 && std::any_of(m_nodes[exactNode].terminals.cbegin(),
+                                                                       m_nodes[exactNode].terminals.cend(),
+                                                                       [&](const Terminal &t) {
+                                                                           return t.slot == terminal.slot;
+                                                                       });
+                    if (!written && m_slots[terminal.slot].maxWords >= words)
+                        note(terminal, words);
+                }
+            }
+            const qsizetype next = first + words;
+            if (words >= m_maxWords || next >= count)
+                break;
+            exactNode = exactNode >= 0 && exact[next] >= 0 ? child(exactNode, exact[next]) : -1;
+            lowerNode = lowerNode >= 0 && lowered[next] >= 0 ? child(lowerNode, lowered[next]) : -1;
+        }
+        for (int slot : m_touched) {
+            Hit &best = m_best[static_cast<size_t>(slot)];
+            if (first >= m_nextFree[static_cast<size_t>(slot)]) {
+                into.hits.push_back(best);
+                m_nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
+            }
+            best.lastWord = -1;
+        }
+    }
+}
+
+} // namespace zalt

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ZaltEngine/TextRange.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace zalt {
+
+class StringRangeDetector;
+
+// The phrases of every phrase detector of one word cutter, in one trie of words, so that a line
+// is cut, case-folded and walked once however many detectors read it.
+//
+// Each detector owns a slot: its phrases end at nodes that carry the slot and the detector's
+// index for the phrase. A phrase is its words joined by single spaces (in canonical form); the
+// trie's edges are whole words, interned as numbers. Walking a line gives, for every slot, what
+// a detector of its own would find: from each word, the longest phrase of at most the slot's
+// word limit, tried as written before lower-cased, then on after its last word.
+//
+// The last two lines walked are kept until a phrase, slot or limit changes, so the detectors
+// asking about one line in turn share one walk (and a unit read again in a piece of its line does
+// not push the line out). Lines cut in simplified mode (the set-up's) are walked each time.
+//
+// No lock: used from one thread at a time, like the word cutter.
+class PhraseTrie {
+public:
+    struct Match {
+        int object; // the slot's index for the phrase
+        CharacterRange range;
+    };
+
+    int addSlot();
+    void removeSlot(int slot);
+    void setMaxWords(int slot, qsizetype words);
+
+    // Registers `key` (canonical, words joined by single spaces) for `slot` with `object`, unless
+    // the slot has it already: the index it has for the key is returned either way. A key with an
+    // empty word can never be found and is not stored (-1).
+    int insert(int slot, const QString &key, int object);
+
+    // The slot's matches in `text` (cut by `words` in its current mode), in text order.
+    void find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches);
+
+private:
+    struct Terminal {
+        int slot;
+        int object;
+    };
+    struct Node {
+        std::vector<Terminal> terminals;
+    };
+    struct Slot {
+        bool used = false;
+        qsizetype maxWords = 0;
+        std::vector<int> nodes; // where its phrases end
+    };
+    struct Hit {
+        int slot;
+        int object;
+        qsizetype firstWord;
+        qsizetype lastWord;
+    };
+    struct Walk {
+        QString text;
+        quint64 version = 0;
+        bool valid = false;
+        QList<TextRange> words;
+        std::vector<Hit> hits;
+    };
+
+    int wordId(QStringView word) const;
+    int child(int node, int word) const;
+    void walk(const QString &text, QList<TextRange> words, Walk &into);
+
+    QHash<QString, int> m_vocabulary;
+    QHash<quint64, int> m_edges; // (node << 32 | word) -> node
+    std::vector<Node> m_nodes{Node()};
+    std::vector<Slot> m_slots;
+    qsizetype m_maxWords = 0;
+    quint64 m_version = 1;
+    Walk m_walks[2];
+    int m_newest = 0;
+    // Per-walk scratch, by slot.
+    std::vector<qsizetype> m_nextFree;
+    std::vector<Hit> m_best;
+    std::vector<int> m_touched;
+};
+
+} // namespace zalt
