@@ -14,27 +14,6 @@ namespace zalt {
 
 namespace {
 
-// Cuts a text into lines with their terminators: LF, CR, CR LF, NEL, LS and PS end a line.
-// Only the last line may come without one; a final terminator opens no empty line.
-QList<QString> linesOf(const QString &text)
-{
-    QList<QString> lines;
-    const qsizetype length = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c != u'\n' && c != u'\r' && c != 0x85 && c != 0x2028 && c != 0x2029)
-            continue;
-        if (c == u'\r' && i + 1 < length && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        lines.append(text.mid(start, i + 1 - start));
-        start = i + 1;
-    }
-    if (start < length)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 // Whether a line's pieces are an aggregate word and nothing else that carries a value, but for a
 // conversion of its result ("sum in EUR"): text, labels and comments around it do not count.
 bool restatesLinesAbove(const ElementList &elements)
@@ -65,6 +44,114 @@ bool isPercentage(const Value &value)
     const QString *unit = value.unit();
     return unit && *unit == QLatin1String("percent");
 }
+
+// The run's own keys ("prev_result", "prev_results", "grand_total") as they stand after the
+// lines so far. A line taken from the kept run reads none of them, so a write that only
+// replaces the value of an entry waits until a line reads the context or the run ends (the
+// last value is all anyone sees); a write that adds or removes an entry, which moves keys
+// about, is made at once, and so is every write to a context with a delegate to tell.
+class RunKeys {
+public:
+    enum Key { PrevResult, PrevResults, GrandTotal, KeyCount };
+
+    explicit RunKeys(Context &context) : m_context(context), m_deferrable(context.delegate().expired())
+    {
+        read();
+    }
+    RunKeys(const RunKeys &) = delete;
+    RunKeys &operator=(const RunKeys &) = delete;
+
+    const IsEquatable &value(Key key) const { return m_values[key]; }
+    void set(Key key, IsEquatable value)
+    {
+        m_values[key] = std::move(value);
+        if (m_deferrable && m_present[key] && !m_values[key].isNone()) {
+            m_pending[key] = true;
+            return;
+        }
+        m_pending[key] = false;
+        m_context.setValue(name(key), m_values[key]);
+        m_present[key] = !m_values[key].isNone();
+    }
+    // Before anything reads or writes the context.
+    void write()
+    {
+        for (int key = 0; key < KeyCount; ++key) {
+            if (m_pending[key]) {
+                m_pending[key] = false;
+                m_context.setValue(name(Key(key)), m_values[key]);
+            }
+        }
+    }
+    // After something else wrote into the context.
+    void read()
+    {
+        const Dictionary &data = m_context.data();
+        const Dictionary &updates = m_context.updates();
+        for (int key = 0; key < KeyCount; ++key) {
+            const IsEquatable *found = data.find(name(Key(key)));
+            m_values[key] = found ? *found : IsEquatable();
+            m_present[key] = found && updates.find(name(Key(key)));
+            m_pending[key] = false;
+        }
+    }
+
+private:
+    static const QString &name(Key key)
+    {
+        switch (key) {
+        case PrevResult:
+            return Context::prevResultKey;
+        case PrevResults:
+            return Context::prevResultsKey;
+        default:
+            return Context::grandTotalKey;
+        }
+    }
+
+    Context &m_context;
+    const bool m_deferrable;
+    IsEquatable m_values[KeyCount];
+    bool m_present[KeyCount] = {};
+    bool m_pending[KeyCount] = {};
+};
+
+// The results of a document run, for the dependencies of its lines, which the run hands to its
+// context in stretches rather than line by line: read in place while the run goes on (its
+// list never grows then), from the finished list once it has ended.
+class RunLines {
+public:
+    explicit RunLines(const QList<CalculatorResult> &live) : m_lines(&live) {}
+    void finish(const QList<CalculatorResult> &lines)
+    {
+        m_finished = lines;
+        m_lines = &m_finished;
+    }
+    const QList<CalculatorResult> &lines() const { return *m_lines; }
+
+private:
+    QList<CalculatorResult> m_finished;
+    const QList<CalculatorResult> *m_lines;
+};
+
+class LineDependencies final : public DependencySource {
+public:
+    LineDependencies(std::shared_ptr<const RunLines> lines, qsizetype from, qsizetype to)
+        : m_lines(std::move(lines)), m_from(from), m_to(to)
+    {
+    }
+    void forEach(const std::function<void(const Dictionary &)> &visit) const override
+    {
+        const QList<CalculatorResult> &lines = m_lines->lines();
+        for (qsizetype i = m_from; i < m_to; ++i)
+            visit(lines.at(i).dependencies);
+    }
+
+private:
+    const std::shared_ptr<const RunLines> m_lines;
+    const qsizetype m_from;
+    const qsizetype m_to;
+};
 
 // The calculation the document run on this thread belongs to: once it is superseded the line
 // under way stops between its steps too, not only at the next line.
@@ -215,63 +302,89 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     result.context = std::make_shared<Context>();
     const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
 
-    const QList<QString> lines = linesOf(text);
-    result.lines.reserve(lines.size());
     // The lines the last run calculated and this one did not change are taken from it.
     KeptDocument &kept = m_parts->keptDocument;
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
-    kept.begin(lines, c.data(), cacheClears, cache.enabled());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    kept.begin(text, c.data(), cacheClears, cache.enabled());
+    RunKeys runKeys(c);
+    // The dependencies of every line go to the context in line order, a stretch at a time:
+    // before anything else records one, and at the end.
+    const auto runLines = std::make_shared<RunLines>(kept.results());
+    qsizetype unrecorded = 0;
+    const auto recordDependencies = [&](qsizetype to) {
+        if (to > unrecorded)
+            c.addDependencies(std::make_shared<LineDependencies>(runLines, unrecorded, to));
+        unrecorded = to;
+    };
+    const auto finish = [&](qsizetype done) {
+        recordDependencies(done);
+        result.lines = kept.end(done);
+        runLines->finish(result.lines);
+    };
+    const qsizetype count = kept.lineCount();
+    for (qsizetype i = 0; i < count; ++i) {
         if (operation && operation->isCancelled()) {
-            kept.end();
+            runKeys.write();
+            finish(i);
             return result;
         }
         // A script of a line above added a unit or a function: what was kept may read otherwise.
         if (cache.clears() != cacheClears)
             kept.forget();
-        const KeptDocument::Line *keptLine = kept.take(i, c.value(Context::grandTotalKey));
-        if (keptLine) {
-            result.lines.append(keptLine->result);
-            c.add(keptLine->result.updates, false);
-            c.addDependencies(keptLine->result.dependencies);
+        const bool taken = kept.take(i, runKeys.value(RunKeys::GrandTotal));
+        if (taken) {
+            const Result &keptResult = kept.result(i);
+            if (!keptResult.updates.isEmpty()) {
+                runKeys.write();
+                c.add(keptResult.updates, false);
+                runKeys.read();
+            }
         } else {
-            Result calculated = calculateLine(lines.at(i), c);
+            runKeys.write();
+            Result calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
-                kept.end();
+                finish(i);
                 return result;
             }
-            result.lines.append(std::move(calculated));
+            runKeys.read();
+            kept.setResult(i, std::move(calculated));
         }
-        const Result &lineResult = result.lines.back();
+        const Result &lineResult = kept.result(i);
         const Value &value = lineResult.value;
 
-        c.setValue(Context::prevResultKey, value);
-        const IsEquatable previous = c.value(Context::prevResultsKey);
-        const ValuesList *list = previous.valuesList();
-        c.setValue(Context::prevResultsKey, (list ? *list : ValuesList()).appending(value));
+        runKeys.set(RunKeys::PrevResult, value);
+        const ValuesList *list = runKeys.value(RunKeys::PrevResults).valuesList();
+        runKeys.set(RunKeys::PrevResults, (list ? *list : ValuesList()).appending(value));
 
         // The grand total holds each value once: a line that repeats lines above adds nothing, and
         // neither does a bare percentage (a rate, not an amount).
         const quint64 recordings = c.dependencyRecordings();
-        if (!value.isEmpty() && !lineResult.restatesLinesAbove && !isPercentage(value)) {
-            const IsEquatable total = c.value(Context::grandTotalKey);
-            const Value *totalValue = total.value();
+        const bool addsToTotal =
+            taken ? kept.keptAddsToTotal(i)
+                  : !value.isEmpty() && !lineResult.restatesLinesAbove && !isPercentage(value);
+        if (addsToTotal) {
+            const Value *totalValue = runKeys.value(RunKeys::GrandTotal).value();
             if (!totalValue) {
-                c.setValue(Context::grandTotalKey, value);
-            } else if (std::optional<IsEquatable> keptTotal = kept.keptGrandTotal(i, lineResult)) {
-                c.setValue(Context::grandTotalKey, *keptTotal);
+                runKeys.set(RunKeys::GrandTotal, value);
+            } else if (std::optional<IsEquatable> keptTotal = kept.keptGrandTotal(i)) {
+                runKeys.set(RunKeys::GrandTotal, std::move(*keptTotal));
             } else {
+                runKeys.write();
+                recordDependencies(i + 1);
+                const Value total = *totalValue;
                 const std::optional<Value> sum =
-                    m_parts->operationCalculator.calculate({*totalValue, value}, {plus}, c);
-                c.setValue(Context::grandTotalKey, sum ? IsEquatable(*sum) : IsEquatable());
+                    m_parts->operationCalculator.calculate({total, value}, {plus}, c);
+                runKeys.read();
+                runKeys.set(RunKeys::GrandTotal, sum ? IsEquatable(*sum) : IsEquatable());
             }
         }
-        kept.finishLine(i, lines.at(i), lineResult, keptLine != nullptr, c.value(Context::grandTotalKey),
+        kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
                         c.dependencyRecordings() == recordings);
     }
-    kept.end();
+    runKeys.write();
+    finish(count);
     if (operation && operation->isCancelled())
         return result;
 
@@ -292,10 +405,16 @@ void Calculator::ageCaches()
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
+    Result result = lineResult(line, context);
+    context.addDependencies(result.dependencies);
+    return result;
+}
+
+Calculator::Result Calculator::lineResult(const QString &line, Context &context)
+{
     // The line context starts with the run's data as it is, so the cache is asked with that.
     if (std::optional<Result> hit = m_parts->cacheManager.cachedResult(line, context.data())) {
         context.add(hit->updates, false);
-        context.addDependencies(hit->dependencies);
         return std::move(*hit);
     }
 
@@ -318,7 +437,6 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
         return Result();
 
     context.add(lineContext.updates(), false);
-    context.addDependencies(lineContext.dependencies());
 
     Result result{value,
                   text,

@@ -126,13 +126,19 @@ void Context::mergePendingDependencies() const
     if (!m_hasPendingDependencies.load(std::memory_order_acquire))
         return;
     std::lock_guard lock(m_pendingDependenciesMutex);
-    for (const Dictionary &dependencies : m_pendingDependencies) {
+    const auto merge = [this](const Dictionary &dependencies) {
         if (m_dependencies.isEmpty()) {
             m_dependencies = dependencies;
-            continue;
+            return;
         }
         for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
             m_dependencies.insert(it.key(), it.value());
+    };
+    for (const PendingDependencies &pending : m_pendingDependencies) {
+        if (pending.source)
+            pending.source->forEach(merge);
+        else
+            merge(pending.dependencies);
     }
     m_pendingDependencies.clear();
     m_hasPendingDependencies.store(false, std::memory_order_release);
@@ -143,7 +149,16 @@ void Context::addDependencies(const Dictionary &dependencies)
     if (dependencies.isEmpty())
         return;
     std::lock_guard lock(m_pendingDependenciesMutex);
-    m_pendingDependencies.push_back(dependencies);
+    m_pendingDependencies.push_back({dependencies, nullptr});
+    m_hasPendingDependencies.store(true, std::memory_order_release);
+}
+
+void Context::addDependencies(std::shared_ptr<const DependencySource> source)
+{
+    if (!source)
+        return;
+    std::lock_guard lock(m_pendingDependenciesMutex);
+    m_pendingDependencies.push_back({Dictionary(), std::move(source)});
     m_hasPendingDependencies.store(true, std::memory_order_release);
 }
 

@@ -77,6 +77,11 @@ void PhraseTrie::setMaxWords(int slot, qsizetype words)
 
 int PhraseTrie::wordId(QStringView word) const
 {
+    // Most words of a line are numbers and signs no phrase has: a word whose first character
+    // and length no phrase word has is not looked up.
+    if (!word.isEmpty() && word[0].unicode() < 0x80 &&
+        !(m_asciiStarts[word[0].unicode()] & (quint64(1) << qMin<qsizetype>(word.size(), 63))))
+        return -1;
     return m_vocabulary.value(QString::fromRawData(word.data(), word.size()), -1);
 }
 
@@ -107,6 +112,8 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         if (id < 0) {
             id = static_cast<int>(m_vocabulary.size());
             m_vocabulary.insert(word.toString(), id);
+            if (word[0].unicode() < 0x80)
+                m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
         const quint64 edge = (quint64(node) << 32) | quint32(id);
         auto next = m_edges.constFind(edge);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace zalt {
@@ -77,6 +78,8 @@ private:
     void walk(const QString &text, QList<TextRange> words, Walk &into);
 
     QHash<QString, int> m_vocabulary;
+    // For each ASCII first character, the lengths (63 for longer) of the words that start with it.
+    std::array<quint64, 128> m_asciiStarts{};
     QHash<quint64, int> m_edges; // (node << 32 | word) -> node
     std::vector<Node> m_nodes{Node()};
     std::vector<Slot> m_slots;

@@ -21,6 +21,15 @@ public:
     virtual void contextUpdated(Context &context) = 0;
 };
 
+// Dependencies recorded elsewhere, visited in their order when a context merges them: a
+// document run hands over a stretch of its lines at once rather than each line's dictionary.
+// Visited under the context's lock, possibly on another thread than the one that added it.
+class DependencySource {
+public:
+    virtual ~DependencySource() = default;
+    virtual void forEach(const std::function<void(const Dictionary &)> &visit) const = 0;
+};
+
 // The keyed store of one calculation: `data` (the values), `updates` (keys written with
 // update registration) and `dependencies` (keys a result read, with the values seen).
 // Writing none under a key removes it. Keys are compared under canonical equivalence.
@@ -89,6 +98,9 @@ public:
     // A document run adds every line's dependencies to its context and hardly anyone reads the
     // union, so the dictionaries are kept as given and merged, in order, on the first read.
     void addDependencies(const Dictionary &dependencies);
+    // The same for each dictionary of `source` in turn, read on the first read of the
+    // dependencies (or the next recording).
+    void addDependencies(std::shared_ptr<const DependencySource> source);
     // Records what a computation read: `value` when given, else data[name] when present,
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
@@ -143,7 +155,11 @@ private:
     Dictionary m_data;
     Dictionary m_updates;
     mutable Dictionary m_dependencies;
-    mutable std::vector<Dictionary> m_pendingDependencies;
+    struct PendingDependencies {
+        Dictionary dependencies;
+        std::shared_ptr<const DependencySource> source;
+    };
+    mutable std::vector<PendingDependencies> m_pendingDependencies;
     mutable std::atomic<bool> m_hasPendingDependencies{false};
     mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;

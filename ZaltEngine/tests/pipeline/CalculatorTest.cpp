@@ -248,6 +248,14 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
         lines << QStringLiteral("total ") +
                      (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        // What the run leaves in its context, in order: the keys it wrote and what its lines read
+        // (but the time, which differs between two calculators).
+        for (const Dictionary *dictionary : {&result.context->data(), &result.context->dependencies()}) {
+            for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it) {
+                if (!it.key().startsWith(Context::currentTimeKey))
+                    lines << it.key() + QStringLiteral(" = ") + it.value().description();
+            }
+        }
         return lines.join(QLatin1Char('\n')).toStdString();
     };
     const struct {
@@ -267,6 +275,15 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"1\n2\n3", "1\n2\n3\n"},
         {"1\n2\n3\n4", "1\n4"},
         {"5\n6", ""},
+        {"1\r\n2\r\n3", "1\r2\r\n3"},
+        {"x = 2\r\nx * 3\r\nsum\r\n", "x = 2\r\nx * 4\r\nsum\r\n"},
+        {"1\n2", "1\n2\n3"},
+        {"1\n2\n", "1\n2"},
+        {"7\n7\n7\n7", "7\n7\n7"},
+        {"7\n7\n7", "7\n7\n7\n7"},
+        {"a = 1\nb = 2\na + b\nsum", "a = 1\nb = 2\nb = 3\na + b\nsum"},
+        {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
+        {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.before) + " => " + row.after);
