@@ -445,9 +445,11 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
                   lineContext.dependencies(),
                   m_parts->jsRunner->log(),
                   restatesLinesAbove(extracted)};
+    // The run keeps what the cache keeps, shared.
+    m_parts->cacheManager.compact(result);
     Result cached = result;
     cached.extensionsLog.clear();
-    m_parts->cacheManager.store(cached);
+    m_parts->cacheManager.store(cached, line);
 
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(lineContext);

@@ -24,19 +24,44 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data)
 
 CacheManager::CacheManager() = default;
 
-CalculatorResult CacheManager::compacted(const CalculatorResult &result)
+void CacheManager::compact(CalculatorResult &result)
 {
-    CalculatorResult kept = result;
-    kept.formattedString.squeeze();
-    kept.dependencies.squeeze();
-    return kept;
+    // Squeezing a list shared with another copies it: only one with room to spare.
+    if (result.formattedString.elements().capacity() > result.formattedString.elements().size())
+        result.formattedString.squeeze();
+
+    if (m_keys.size() > kMaxSharedKeys)
+        m_keys.clear();
+    const Dictionary &dependencies = result.dependencies;
+    bool shared = true;
+    for (auto it = dependencies.cbegin(); it != dependencies.cend() && shared; ++it) {
+        const auto found = m_keys.constFind(it.key());
+        shared = found != m_keys.cend() && found->constData() == it.key().constData();
+    }
+    if (shared) {
+        result.dependencies.squeeze();
+        return;
+    }
+    Dictionary rebuilt;
+    rebuilt.reserve(dependencies.size());
+    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
+        auto found = m_keys.constFind(it.key());
+        if (found == m_keys.cend())
+            found = m_keys.insert(it.key());
+        rebuilt.insert(*found, it.value());
+    }
+    result.dependencies = std::move(rebuilt);
 }
 
-void CacheManager::store(const CalculatorResult &result)
+void CacheManager::store(const CalculatorResult &result, const QString &line)
 {
-    const QString key = result.formattedString.compoundString();
+    QString key = result.formattedString.compoundString();
+    if (key == line)
+        key = line;
     QList<CalculatorResult> results = m_cache.get(key).value_or(QList<CalculatorResult>());
-    results.prepend(compacted(result));
+    CalculatorResult stored = result;
+    compact(stored);
+    results.prepend(std::move(stored));
     while (results.size() > m_cacheLevel)
         results.removeLast();
     m_cache.set(key, std::move(results));

@@ -4,6 +4,8 @@
 
 #include "ZaltEngine/CalculatorResult.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace zalt {
@@ -12,8 +14,9 @@ namespace zalt {
 // each valid while the context values it recorded as dependencies still hold. Bounded by the
 // underlying Cache's entry limit as well. Used under the engine-wide lock.
 //
-// A stored result is kept without spare room in its pieces and dependencies, since a long
-// document keeps one for every line.
+// A stored result is kept without spare room in its pieces and dependencies, and with the
+// dependency keys of all stored results shared, since a long document keeps one for every
+// line and most lines read the same few words.
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
@@ -26,20 +29,26 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
 
-    // Puts `result` first under its line text (the compound string of its typed text),
-    // keeping the newest `cacheLevel` results.
-    void store(const CalculatorResult &result);
+    // Puts `result` first under its line text (the compound string of its typed text; `line`
+    // when that is the same, so that the key shares its text), keeping the newest `cacheLevel`
+    // results.
+    void store(const CalculatorResult &result, const QString &line = QString());
+    // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
+    // too shares what the cache keeps.
+    void compact(CalculatorResult &result);
     // The newest result stored under `text` whose dependencies match `data`: every recorded
     // key present in `data` with an equal value, and every recorded key absent from `data`
     // recorded as the empty value (a word that was not a variable).
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
 
 private:
-    static CalculatorResult compacted(const CalculatorResult &result);
+    // Beyond this many keys the shared ones start again (the stored results keep theirs).
+    static constexpr qsizetype kMaxSharedKeys = 1 << 16;
 
     int m_cacheLevel = kCacheLevel;
     mutable ResultsCache m_cache;
     bool m_enabled = true;
+    QSet<QString> m_keys;
 };
 
 } // namespace zalt

@@ -85,8 +85,10 @@ public:
 
 private:
     bool m_simplified = false;
-    RangesCache m_wordRangesCache;
-    RegexCache m_regexCache;
+    // Both serve a line asked again (by several extractors, or calculated again with the same
+    // text): the last few hundred lines are plenty, and a long document's lines are not kept.
+    RangesCache m_wordRangesCache{1024};
+    RegexCache m_regexCache{4096};
     // The last full-mode answer: the text, its words and the word cache's version then.
     struct LastWords {
         QString text;

@@ -79,3 +79,34 @@ TEST(CacheManagerTest, ClearingAndDisabling)
     manager.cache().setEnabled(true);
     EXPECT_FALSE(manager.cachedResult(QStringLiteral("a"), {}));
 }
+
+// A long document keeps a result per line: a result compacted for the caller shares its pieces
+// with the stored one, and the dependency keys of all stored results are shared, in their order
+// and with their values.
+TEST(CacheManagerTest, StoredResultsShareWhatTheyHoldInCommon)
+{
+    CacheManager manager;
+    const auto key = [](const char *name) { return QStringLiteral("var_") + QString::fromUtf8(name); };
+    CalculatorResult first =
+        resultFor(QStringLiteral("a + b\n"), 1,
+                  Dictionary{{key("a"), IsEquatable(Value())}, {key("b"), IsEquatable(qint64{2})}});
+    CalculatorResult second =
+        resultFor(QStringLiteral("b + c\n"), 2,
+                  Dictionary{{key("b"), IsEquatable(qint64{3})}, {key("c"), IsEquatable(Value())}});
+    for (CalculatorResult *result : {&first, &second}) {
+        manager.compact(*result);
+        manager.store(*result, result->formattedString.compoundString());
+    }
+
+    const auto stored = manager.cache().get(QStringLiteral("b + c\n"));
+    ASSERT_TRUE(stored);
+    const CalculatorResult &kept = stored->at(0);
+    EXPECT_EQ(kept.formattedString.elements().constData(), second.formattedString.elements().constData());
+    EXPECT_EQ(kept.dependencies.keys(), QStringList({key("b"), key("c")}));
+    const IsEquatable b = kept.dependencies.value(key("b"));
+    ASSERT_TRUE(b.integer());
+    EXPECT_EQ(*b.integer(), 3);
+    EXPECT_EQ(first.dependencies.keys().at(1).constData(), kept.dependencies.keys().at(0).constData());
+    EXPECT_TRUE(
+        manager.cachedResult(QStringLiteral("a + b\n"), Dictionary{{key("b"), IsEquatable(qint64{2})}}));
+}
