@@ -182,6 +182,23 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
     m_dependencies.insert(k, recorded);
 }
 
+void Context::addDependencyOnAbsence(QStringView key)
+{
+    mergePendingDependencies();
+    const IsEquatable *recorded = m_dependencies.find(key);
+    if (recorded && recorded->value())
+        return;
+    ++m_dependencyRecordings;
+    if (m_dependencies.isEmpty())
+        m_dependencies.reserve(kFirstDependencies);
+    static const IsEquatable empty{Value()};
+    const IsEquatable *current = m_data.find(key);
+    if (recorded)
+        m_dependencies.insert(key, current ? *current : empty);
+    else
+        m_dependencies.insertNew(key, current ? *current : empty);
+}
+
 bool Context::hasDependencyOn(const QString &name) const
 {
     mergePendingDependencies();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace zalt {
 
@@ -129,7 +130,7 @@ void Dictionary::rebuildIndex(size_t capacity)
         addToIndex(hashOf(entries[i].key), static_cast<int32_t>(i));
 }
 
-void Dictionary::insert(const QString &key, const IsEquatable &value)
+template <typename Key> void Dictionary::insertKey(const Key &key, const IsEquatable &value)
 {
     detach();
     const bool indexed = !d->index.empty();
@@ -142,7 +143,15 @@ void Dictionary::insert(const QString &key, const IsEquatable &value)
         entry = value;
         return;
     }
-    d->entries.push_back(Entry{key, value});
+    if constexpr (std::is_same_v<Key, QString>)
+        append(key, value, hash, indexed);
+    else
+        append(key.toString(), value, hash, indexed);
+}
+
+void Dictionary::append(QString key, const IsEquatable &value, uint32_t hash, bool indexed)
+{
+    d->entries.push_back(Entry{std::move(key), value});
     const size_t count = d->entries.size();
     if (count <= kLinearLimit)
         return;
@@ -150,6 +159,23 @@ void Dictionary::insert(const QString &key, const IsEquatable &value)
         rebuildIndex(std::bit_ceil(count * 2));
     else
         addToIndex(hash, static_cast<int32_t>(count - 1));
+}
+
+void Dictionary::insertNew(QStringView key, const IsEquatable &value)
+{
+    detach();
+    const bool indexed = !d->index.empty();
+    append(key.toString(), value, indexed ? hashOf(key) : 0, indexed);
+}
+
+void Dictionary::insert(const QString &key, const IsEquatable &value)
+{
+    insertKey(key, value);
+}
+
+void Dictionary::insert(QStringView key, const IsEquatable &value)
+{
+    insertKey(key, value);
 }
 
 bool Dictionary::remove(const QString &key)

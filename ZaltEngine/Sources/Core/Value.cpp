@@ -2,12 +2,16 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace zalt {
 
+// A value has a few attributes: kept beside the shared block's counts, they cost one
+// allocation, not two.
 struct ValueData {
-    std::vector<std::pair<QString, IsEquatable>> attributes;
+    QVarLengthArray<std::pair<QString, IsEquatable>, 3> attributes;
 };
 
 namespace {
@@ -112,9 +116,9 @@ int Value::attributeCount() const
     return static_cast<int>(d->attributes.size());
 }
 
-const std::vector<std::pair<QString, IsEquatable>> &Value::attributes() const
+std::span<const std::pair<QString, IsEquatable>> Value::attributes() const
 {
-    return d->attributes;
+    return {d->attributes.constData(), static_cast<size_t>(d->attributes.size())};
 }
 
 const Decimal *Value::decimal() const
@@ -185,7 +189,7 @@ Value Value::without(const QString &key) const
     if (!hasAttribute(key))
         return *this;
     auto data = std::make_shared<ValueData>(*d);
-    std::erase_if(data->attributes, [&](const auto &entry) { return entry.first == key; });
+    data->attributes.removeIf([&](const auto &entry) { return entry.first == key; });
     return Value(std::shared_ptr<const ValueData>(std::move(data)));
 }
 

@@ -1,9 +1,12 @@
 #include "EmptyDependenciesEvaluator.h"
 
+#include "CharacterBoundaries.h"
 #include "PhraseDetector.h"
 #include "StringRangeDetector.h"
 
 #include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace zalt {
 
@@ -30,53 +33,32 @@ bool barsNames(const AttributedTextElement &piece)
            *type == AttributedText::labelAttributeName || *type == AttributedText::parenthesisAttributeName;
 }
 
-class DependencyRecorder {
-public:
-    explicit DependencyRecorder(Context &context) : m_context(context), m_key(Context::varPrefix) {}
-
-    // Records that the line depends on `name` (already lower-cased) not being a variable. A key
-    // met before on the line is looked up without building a new string.
-    void record(QStringView name)
-    {
-        if (name.isEmpty())
-            return;
-        m_key.truncate(Context::varPrefix.size());
-        m_key.append(name);
-        const QString key = canonicalForm(m_key);
-        const auto recorded = m_context.dependencies().constFind(key);
-        if (recorded != m_context.dependencies().cend() && recorded.value().value())
-            return; // a variable the extractors found, or a word recorded already
-        // A variable the extractors did not take (a hidden one, or one inside a longer piece)
-        // keeps its current value as the dependency, so that the line stays valid only while the
-        // variable keeps it.
-        m_context.addDependencyOn(QString(key.constData(), key.size()), IsEquatable(), IsEquatable(Value()));
-    }
-
-private:
-    Context &m_context;
-    QString m_key;
-};
+bool isSimpleText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
+}
 
 } // namespace
 
 std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementList &elements, Context &context,
                                                                 EvaluationContext &)
 {
-    const AttributedText attributedText = elements.attributedText();
-    const QString text = attributedText.compoundString();
+    // The line's text and the stretches of it that no new variable's name can cross, read from
+    // the pieces as they are.
+    QVarLengthArray<TextRange, 8> barriers;
+    QString text;
+    for (const Element &element : elements) {
+        for (const AttributedTextElement &piece : element.attributedText().elements()) {
+            if (barsNames(piece))
+                barriers.append(TextRange{text.size(), piece.text().size()});
+            text += piece.text();
+        }
+    }
     // Only the words' ranges are read: no string per word.
     const QList<TextRange> words = m_stringRangeDetector.wordTextRanges(text);
     if (words.isEmpty())
         return std::nullopt;
 
-    // The stretches of the line that no new variable's name can cross.
-    QVarLengthArray<TextRange, 8> barriers;
-    qint64 offset = 0;
-    for (const AttributedTextElement &piece : attributedText.elements()) {
-        if (barsNames(piece))
-            barriers.append(TextRange{offset, piece.text().size()});
-        offset += piece.text().size();
-    }
     // Each word's stretch between barriers (-1 for a word that overlaps one): a run of words is a
     // possible name only within one stretch.
     QVarLengthArray<qsizetype, 32> stretchOf(words.size());
@@ -91,24 +73,47 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
 
     // Lower-cased once for the whole line when that keeps every offset (it nearly always does).
     const QString lowered = text.toLower();
-    const bool sameOffsets = lowered.size() == text.size();
-    const auto lowerCased = [&](qsizetype from, qsizetype to, QString &scratch) -> QStringView {
-        if (sameOffsets)
-            return QStringView(lowered).sliced(from, to - from);
-        scratch = QStringView(text).sliced(from, to - from).toString().toLower();
-        return scratch;
-    };
+    // Below U+0300 a text is its own canonical form: the keys are then read straight from the
+    // lowered line, the runs from one word being prefixes of one another.
+    if (lowered.size() == text.size() && isSimpleText(lowered)) {
+        QString keys = Context::varPrefix;
+        const qsizetype prefix = keys.size();
+        for (qsizetype first = 0; first < words.size(); ++first) {
+            const TextRange &start = words.at(first);
+            qsizetype lastRun = first + 1;
+            if (stretchOf[first] >= 0) {
+                const qsizetype limit = std::min(words.size(), first + kMaxNameWords);
+                while (lastRun < limit && stretchOf[lastRun] == stretchOf[first])
+                    ++lastRun;
+            }
+            keys.truncate(prefix);
+            keys.append(
+                QStringView(lowered).sliced(start.location, words.at(lastRun - 1).end() - start.location));
+            for (qsizetype last = first; last < lastRun; ++last) {
+                const qsizetype length = words.at(last).end() - start.location;
+                if (length > 0)
+                    context.addDependencyOnAbsence(QStringView(keys).first(prefix + length));
+            }
+        }
+        return std::nullopt;
+    }
 
-    DependencyRecorder recorder(context);
-    QString scratch;
+    const bool sameOffsets = lowered.size() == text.size();
+    const auto record = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        const QString name = sameOffsets ? lowered.sliced(from, to - from)
+                                         : QStringView(text).sliced(from, to - from).toString().toLower();
+        context.addDependencyOnAbsence(canonicalForm(Context::varPrefix + name));
+    };
     for (qsizetype first = 0; first < words.size(); ++first) {
         const TextRange &start = words.at(first);
-        recorder.record(lowerCased(start.location, start.end(), scratch));
+        record(start.location, start.end());
         if (stretchOf[first] < 0)
             continue;
         const qsizetype lastRun = std::min(words.size(), first + kMaxNameWords);
         for (qsizetype last = first + 1; last < lastRun && stretchOf[last] == stretchOf[first]; ++last)
-            recorder.record(lowerCased(start.location, words.at(last).end(), scratch));
+            record(start.location, words.at(last).end());
     }
     return std::nullopt;
 }

@@ -4,8 +4,9 @@
 #include "PhraseDetector.h"
 #include "StringRangeDetector.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <vector>
 
 namespace zalt {
 
@@ -101,61 +102,74 @@ MutableElementList StringExtractor::elementList(const QString &text,
                                                 const QList<Extraction> &extractions) const
 {
     const qint64 length = text.size();
-    QList<const Extraction *> sorted;
+    // The candidates in the order they are tried. Pointers into one list keep its order, so
+    // comparing them last breaks ties as a stable sort would, without its buffer.
+    QVarLengthArray<const Extraction *, 64> sorted;
     sorted.reserve(extractions.size());
     for (const Extraction &extraction : extractions)
         sorted.append(&extraction);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Extraction *a, const Extraction *b) {
+    std::sort(sorted.begin(), sorted.end(), [](const Extraction *a, const Extraction *b) {
         if (a->priority() != b->priority())
             return a->priority() > b->priority();
         if (a->range().length != b->range().length)
             return a->range().length > b->range().length;
         if (a->secondaryPriority() != b->secondaryPriority())
             return a->secondaryPriority() > b->secondaryPriority();
-        return a->range().location < b->range().location;
+        if (a->range().location != b->range().location)
+            return a->range().location < b->range().location;
+        return a < b;
     });
 
     // Which characters accepted extractions cover, and where accepted empty ones sit: a
     // candidate overlaps an accepted extraction when it starts on a covered character or
     // spans a character that one covers or a place where an empty one sits.
-    std::vector<bool> covered(static_cast<size_t>(length));
-    std::vector<bool> emptyAt(static_cast<size_t>(length) + 1);
-    QList<const Extraction *> accepted;
+    QVarLengthArray<bool, 256> covered(length, false);
+    QVarLengthArray<bool, 256> emptyAt(length + 1, false);
+    // Accepted ones with the order of their acceptance, which decides between those that start
+    // at one place (an empty one and another).
+    struct Accepted {
+        qint64 location;
+        qsizetype order;
+        const Extraction *extraction;
+    };
+    QVarLengthArray<Accepted, 32> accepted;
     for (const Extraction *candidate : sorted) {
         const qint64 s = candidate->range().location;
         const qint64 e = candidate->range().end();
         if (s < 0 || e > length)
             continue;
-        bool conflicts = s < length && covered[static_cast<size_t>(s)];
+        bool conflicts = s < length && covered[s];
         for (qint64 i = s + 1; i < e && !conflicts; ++i)
-            conflicts = covered[static_cast<size_t>(i)] || emptyAt[static_cast<size_t>(i)];
+            conflicts = covered[i] || emptyAt[i];
         if (conflicts)
             continue;
         if (s == e)
-            emptyAt[static_cast<size_t>(s)] = true;
+            emptyAt[s] = true;
         for (qint64 i = s; i < e; ++i)
-            covered[static_cast<size_t>(i)] = true;
-        accepted.append(candidate);
+            covered[i] = true;
+        accepted.append(Accepted{s, accepted.size(), candidate});
     }
-    std::stable_sort(accepted.begin(), accepted.end(), [](const Extraction *a, const Extraction *b) {
-        return a->range().location < b->range().location;
+    std::sort(accepted.begin(), accepted.end(), [](const Accepted &a, const Accepted &b) {
+        return a.location != b.location ? a.location < b.location : a.order < b.order;
     });
 
-    MutableElementList list = MutableElementList::empty();
+    QList<Element> elements;
+    elements.reserve(2 * accepted.size() + 1);
     qint64 cursor = 0;
     const auto plain = [&](qint64 from, qint64 to) {
-        list.append(Element(Value(), AttributedText(text.mid(from, to - from), std::nullopt)));
+        elements.append(Element(Value(), AttributedText(text.mid(from, to - from), std::nullopt)));
     };
-    for (const Extraction *extraction : accepted) {
+    for (const Accepted &entry : accepted) {
+        const Extraction *extraction = entry.extraction;
         const qint64 s = extraction->range().location;
         if (cursor < s)
             plain(cursor, s);
-        list.append(extraction->element());
+        elements.append(extraction->element());
         cursor = s + extraction->range().length;
     }
     if (cursor < length)
         plain(cursor, length);
-    return list;
+    return MutableElementList(ElementList(std::move(elements)));
 }
 
 } // namespace zalt

@@ -174,11 +174,142 @@ ZaltEngineNumberFormatter::plainStyleOf(const void *handle)
     return style;
 }
 
+// What the locale's scientific form writes besides the digits of the mantissa and exponent.
+struct ZaltEngineNumberFormatter::ScientificStyle {
+    std::array<QString, 10> digits;
+    QString decimalSeparator;
+    QString exponentSymbol;
+    QString minusSign; // before a negative exponent
+};
+
+std::optional<ZaltEngineNumberFormatter::ScientificStyle>
+ZaltEngineNumberFormatter::scientificStyleOf(const void *handle)
+{
+    const UNumberFormat *format = static_cast<const UNumberFormat *>(handle);
+    UChar pattern[32];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        unum_toPattern(format, false, pattern, static_cast<int32_t>(std::size(pattern)), &status);
+    // "#E0", with the fraction digits set as "#.###E0".
+    const QStringView text(pattern, U_SUCCESS(status) ? length : 0);
+    if (!text.startsWith(u'#') || !text.endsWith(u"E0") ||
+        !std::all_of(text.begin() + 1, text.end() - 2, [](QChar c) { return c == u'#' || c == u'.'; }) ||
+        text.count(u'.') > 1)
+        return std::nullopt;
+    const std::optional<QString> positivePrefix = textAttribute(format, UNUM_POSITIVE_PREFIX);
+    const std::optional<QString> positiveSuffix = textAttribute(format, UNUM_POSITIVE_SUFFIX);
+    if (!positivePrefix || !positiveSuffix || !positivePrefix->isEmpty() || !positiveSuffix->isEmpty())
+        return std::nullopt;
+    ScientificStyle style;
+    constexpr UNumberFormatSymbol kDigits[] = {
+        UNUM_ZERO_DIGIT_SYMBOL,  UNUM_ONE_DIGIT_SYMBOL,  UNUM_TWO_DIGIT_SYMBOL, UNUM_THREE_DIGIT_SYMBOL,
+        UNUM_FOUR_DIGIT_SYMBOL,  UNUM_FIVE_DIGIT_SYMBOL, UNUM_SIX_DIGIT_SYMBOL, UNUM_SEVEN_DIGIT_SYMBOL,
+        UNUM_EIGHT_DIGIT_SYMBOL, UNUM_NINE_DIGIT_SYMBOL};
+    for (int digit = 0; digit < 10; ++digit) {
+        style.digits[digit] = symbol(format, kDigits[digit]);
+        if (style.digits[digit].isEmpty())
+            return std::nullopt;
+    }
+    style.decimalSeparator = symbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL);
+    style.exponentSymbol = symbol(format, UNUM_EXPONENTIAL_SYMBOL);
+    style.minusSign = symbol(format, UNUM_MINUS_SIGN_SYMBOL);
+    if (style.decimalSeparator.isEmpty() || style.exponentSymbol.isEmpty() || style.minusSign.isEmpty())
+        return std::nullopt;
+    return style;
+}
+
+// The scientific form as ICU writes it for the bare "#E0" pattern: one integer digit, the
+// mantissa rounded half up to its significant digits and trailing zeros dropped down to the
+// least. ICU reads the fraction digits as significant digits there: at most one more than the
+// maximum and at least one when no minimum is set, else at most the maximum and at least the
+// minimum; with neither, the mantissa is not rounded at all.
+QString ZaltEngineNumberFormatter::plainScientific(const Decimal &magnitude, int maxFraction,
+                                                   int minFraction) const
+{
+    const ScientificStyle &style = *m_scientificStyle;
+    const int minimum = std::clamp(minFraction, 0, kMaxFractionDigits);
+    const int maximum = std::max(std::clamp(maxFraction, 0, kMaxFractionDigits), minimum);
+    const int mostDigits = minimum == 0 ? (maximum == 0 ? kMaxFractionDigits + 1 : maximum + 1) : maximum;
+    const int leastDigits = std::max(minimum, 1);
+
+    char digits[41];
+    int count = mantissaDigits(magnitude.mantissa(), digits + 1);
+    int exponent = 0;
+    if (count == 1 && digits[1] == '0') {
+        exponent = 0;
+    } else {
+        exponent = count - 1 + magnitude.exponent();
+        if (count > mostDigits) {
+            const bool up = digits[1 + mostDigits] >= '5';
+            count = mostDigits;
+            if (up) {
+                int i = count;
+                while (i >= 1 && digits[i] == '9')
+                    digits[i--] = '0';
+                if (i >= 1) {
+                    ++digits[i];
+                } else { // 9.99… became 10.0…
+                    digits[1] = '1';
+                    ++exponent;
+                }
+            }
+        }
+        while (count > 1 && digits[count] == '0')
+            --count;
+    }
+
+    QString text;
+    text.reserve(std::max(count, leastDigits) + 8);
+    text.append(style.digits[digits[1] - '0']);
+    if (std::max(count, leastDigits) > 1) {
+        text.append(style.decimalSeparator);
+        for (int i = 2; i <= std::max(count, leastDigits); ++i)
+            text.append(style.digits[i <= count ? digits[i] - '0' : 0]);
+    }
+    text.append(style.exponentSymbol);
+    if (exponent < 0)
+        text.append(style.minusSign);
+    const QString exponentDigits = QString::number(exponent < 0 ? -qint64{exponent} : qint64{exponent});
+    for (QChar c : exponentDigits)
+        text.append(style.digits[c.unicode() - u'0']);
+    return text;
+}
+
 ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
 {
     const QByteArray name = locale.name().toLatin1();
     m_decimalFormatter = openFormat(UNUM_DECIMAL, name, 2);
     m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, name, 3);
+    if (m_scientificFormatter) {
+        if (std::optional<ScientificStyle> style = scientificStyleOf(m_scientificFormatter)) {
+            m_scientificStyle = std::make_unique<const ScientificStyle>(std::move(*style));
+            // Probes of rounding carries, long mantissas, tiny and huge exponents, zero and the
+            // digit counts: any difference from ICU keeps ICU for this locale.
+            const struct {
+                const char16_t *number;
+                int maxFraction;
+                int minFraction;
+            } probes[] = {{u"0", 3, 0},
+                          {u"0", 3, 2},
+                          {u"123456789", 3, 0},
+                          {u"9.9995", 3, 0},
+                          {u"9.9994", 3, 2},
+                          {u"0.00099995", 3, 0},
+                          {u"1e-128", 3, 0},
+                          {u"1.5e-7", 1, 2},
+                          {u"12345678901234567890123456789012345678e40", 3, 0},
+                          {u"12345678901234567890123456789012345678e-40", 0, 0},
+                          {u"5", 39, 5}};
+            for (const auto &probe : probes) {
+                const Decimal number = Decimal::fromString(QStringView(probe.number));
+                if (formatted(m_scientificFormatter, number, probe.maxFraction, probe.minFraction) !=
+                    plainScientific(number, probe.maxFraction, probe.minFraction)) {
+                    m_scientificStyle.reset();
+                    break;
+                }
+            }
+        }
+    }
     if (!m_decimalFormatter)
         return;
     std::optional<PlainStyle> style = plainStyleOf(m_decimalFormatter);
@@ -237,6 +368,8 @@ std::optional<QString> ZaltEngineNumberFormatter::stringFrom(const Decimal &deci
     case NumeralSystem::hexadecimal:
         return prefixed(u"0x", 16);
     case NumeralSystem::scientific:
+        if (m_scientificStyle && !decimal.isNegative())
+            return plainScientific(decimal, maxFraction + 1, minFraction);
         return formatted(m_scientificFormatter, decimal, maxFraction + 1, minFraction);
     case NumeralSystem::decimal:
         if (m_plainStyle)

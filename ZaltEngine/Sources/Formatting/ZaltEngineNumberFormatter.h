@@ -41,6 +41,9 @@ public:
 
     // Whether the decimal form is written without ICU (see above); for tests and benchmarks.
     bool writesPlainDecimals() const { return m_plainStyle != nullptr; }
+    // Whether the scientific form of a number that is not negative is written without ICU: where
+    // the locale's pattern is the bare "#E0" and probes show ICU writing what its symbols say.
+    bool writesPlainScientific() const { return m_scientificStyle != nullptr; }
 
 private:
     struct PlainStyle;
@@ -50,8 +53,12 @@ private:
     static std::optional<PlainStyle> plainStyleOf(const void *handle);
     std::optional<QString> formatted(void *handle, const Decimal &decimal, int maxFraction, int minFraction);
     QString plainDecimal(const Decimal &decimal, int maxFraction, int minFraction) const;
+    struct ScientificStyle;
+    static std::optional<ScientificStyle> scientificStyleOf(const void *handle);
+    QString plainScientific(const Decimal &magnitude, int maxFraction, int minFraction) const;
 
     std::unique_ptr<const PlainStyle> m_plainStyle;
+    std::unique_ptr<const ScientificStyle> m_scientificStyle;
 
     // ICU UNumberFormat handles (an opaque pointer type in ICU's C API).
     void *m_decimalFormatter = nullptr;

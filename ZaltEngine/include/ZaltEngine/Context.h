@@ -105,6 +105,10 @@ public:
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
+    // Records that a computation depends on `key` (in canonical form) not naming anything new,
+    // unless a Value is recorded under it already: with data[key] when present, else with the
+    // empty Value. What addDependencyOn(key, {}, Value()) records, without a string per look-up.
+    void addDependencyOnAbsence(QStringView key);
     // How many times addDependencyOn() was called: a computation that left it unchanged
     // recorded nothing and removed nothing.
     quint64 dependencyRecordings() const { return m_dependencyRecordings; }

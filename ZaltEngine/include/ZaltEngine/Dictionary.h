@@ -91,6 +91,10 @@ public:
 
     // Puts `value` under `key`, replacing the value of an entry that exists (in its place).
     void insert(const QString &key, const IsEquatable &value);
+    // The same; the key is copied into a string of its own only when it is added.
+    void insert(QStringView key, const IsEquatable &value);
+    // Adds an entry under `key`, which the dictionary must not hold yet (no search for it).
+    void insertNew(QStringView key, const IsEquatable &value);
     // Removes the entry under `key`; false when there was none.
     bool remove(const QString &key);
     void clear() { d.reset(); }
@@ -153,6 +157,8 @@ private:
     // The position of `key` in the entries, or -1.
     qsizetype indexOf(QStringView key, uint32_t hash) const;
     void detach();
+    template <typename Key> void insertKey(const Key &key, const IsEquatable &value);
+    void append(QString key, const IsEquatable &value, uint32_t hash, bool indexed);
     void rebuildIndex(size_t capacity);
     void addToIndex(uint32_t hash, int32_t entry);
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
     bool isEmpty() const;
     int attributeCount() const;
     // Keys and attributes in the value's own (unspecified) order.
-    const std::vector<std::pair<QString, IsEquatable>> &attributes() const;
+    std::span<const std::pair<QString, IsEquatable>> attributes() const;
 
     // Typed look-ups: nullptr / empty when absent or of another kind.
     const Decimal *decimal() const; // "decimal"

@@ -35,7 +35,8 @@ inline std::string describePiece(const Element &element)
         out += QStringLiteral(" <%1 typed parts>").arg(element.attributedText().elementsCount());
     else if (const std::optional<QString> &type = element.attributedText().elementAt(0).type())
         out += QLatin1Char(' ') + *type;
-    auto attributes = element.value().attributes();
+    const auto attributeSpan = element.value().attributes();
+    std::vector<std::pair<QString, IsEquatable>> attributes(attributeSpan.begin(), attributeSpan.end());
     std::sort(attributes.begin(), attributes.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[key, value] : attributes) {

@@ -92,6 +92,11 @@ TEST_F(EmptyDependencies, RecordsTheKeysVariablesAreStoredUnder)
         {"x1 + 1", "x1"},
         {"a b c d e f g + 1", "a b c d e f g"},
         {"total:  net  tax", "net  tax"},
+        // Beyond ASCII: the key is the canonical (composed) form of the lower-cased run, also
+        // where lower-casing changes the length ("İ" becomes "i" and a combining dot).
+        {"Größe mal 2", "größe mal"},
+        {"Cafe\u0301 Preis + 1", "caf\u00e9 preis"},
+        {"\u0130x Wert + 1", "i\u0307x wert"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);

@@ -125,18 +125,38 @@ TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
     }
 }
 
-// The scientific form stays ICU's; the same table through it, as a guard on the dispatch.
-TEST(NumberFormatterTest, ScientificFormIsIcus)
+// The scientific form of the bare "#E0" pattern is written without ICU too; over every locale
+// (those with other patterns stay ICU's), magnitudes, signs and the digit counts callers ask for.
+TEST(NumberFormatterTest, ScientificFormReadsAsIcuWritesIt)
 {
     const std::vector<Decimal> table = numbers();
-    for (const QString &id : {QStringLiteral("en_US"), QStringLiteral("de_DE"), QStringLiteral("ar_EG")}) {
+    const std::pair<int, int> precisions[] = {{2, 0}, {0, 0}, {1, 0},  {3, 2},  {1, 2},
+                                              {3, 1}, {5, 3}, {38, 0}, {39, 2}, {998, 0}};
+    for (const QString &id : kLocales) {
         SCOPED_TRACE(id.toStdString());
         const QLocale locale(id);
         ZaltEngineNumberFormatter formatter(locale);
+        if (id == u"en_US" || id == u"de_DE") {
+            EXPECT_TRUE(formatter.writesPlainScientific());
+        }
         IcuReference icu(locale, UNUM_SCIENTIFIC);
-        for (const Decimal &number : table) {
-            EXPECT_EQ(formatter.stringFrom(number, NumeralSystem::scientific, 2, 0), icu.text(number, 3, 0))
-                << number;
+        int failures = 0;
+        for (const Decimal &magnitude : table) {
+            for (const Decimal &number : {magnitude, magnitude.negated()}) {
+                for (const auto &[maxFraction, minFraction] : precisions) {
+                    const QString expected = icu.text(number, maxFraction + 1, minFraction);
+                    const std::optional<QString> actual =
+                        formatter.stringFrom(number, NumeralSystem::scientific, maxFraction, minFraction);
+                    if (actual == expected)
+                        continue;
+                    ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction
+                                  << " fraction digits: "
+                                  << actual.value_or(QStringLiteral("<none>")).toStdString() << " instead of "
+                                  << expected.toStdString();
+                    if (++failures == 10)
+                        return;
+                }
+            }
         }
     }
 }
