@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace zalt {
@@ -275,39 +276,53 @@ QString ZaltEngineNumberFormatter::plainScientific(const Decimal &magnitude, int
     return text;
 }
 
+namespace {
+
+// A number and the fraction digits it is written with, for comparing a plain writer with ICU.
+struct FormatProbe {
+    const char16_t *number;
+    int maxFraction;
+    int minFraction;
+};
+
+} // namespace
+
 ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
 {
     const QByteArray name = locale.name().toLatin1();
     m_decimalFormatter = openFormat(UNUM_DECIMAL, name, 2);
     m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, name, 3);
+    // Any difference from ICU on a probe keeps ICU for this locale.
+    const auto agreeWithIcu = [this](void *icu, std::initializer_list<FormatProbe> probes,
+                                     const auto &plain) {
+        for (const FormatProbe &probe : probes) {
+            const Decimal number = Decimal::fromString(QStringView(probe.number));
+            if (formatted(icu, number, probe.maxFraction, probe.minFraction) !=
+                plain(number, probe.maxFraction, probe.minFraction))
+                return false;
+        }
+        return true;
+    };
     if (m_scientificFormatter) {
         if (std::optional<ScientificStyle> style = scientificStyleOf(m_scientificFormatter)) {
             m_scientificStyle = std::make_unique<const ScientificStyle>(std::move(*style));
-            // Probes of rounding carries, long mantissas, tiny and huge exponents, zero and the
-            // digit counts: any difference from ICU keeps ICU for this locale.
-            const struct {
-                const char16_t *number;
-                int maxFraction;
-                int minFraction;
-            } probes[] = {{u"0", 3, 0},
-                          {u"0", 3, 2},
-                          {u"123456789", 3, 0},
-                          {u"9.9995", 3, 0},
-                          {u"9.9994", 3, 2},
-                          {u"0.00099995", 3, 0},
-                          {u"1e-128", 3, 0},
-                          {u"1.5e-7", 1, 2},
-                          {u"12345678901234567890123456789012345678e40", 3, 0},
-                          {u"12345678901234567890123456789012345678e-40", 0, 0},
-                          {u"5", 39, 5}};
-            for (const auto &probe : probes) {
-                const Decimal number = Decimal::fromString(QStringView(probe.number));
-                if (formatted(m_scientificFormatter, number, probe.maxFraction, probe.minFraction) !=
-                    plainScientific(number, probe.maxFraction, probe.minFraction)) {
-                    m_scientificStyle.reset();
-                    break;
-                }
-            }
+            // Rounding carries, long mantissas, tiny and huge exponents, zero and the digit counts.
+            if (!agreeWithIcu(m_scientificFormatter,
+                              {{u"0", 3, 0},
+                               {u"0", 3, 2},
+                               {u"123456789", 3, 0},
+                               {u"9.9995", 3, 0},
+                               {u"9.9994", 3, 2},
+                               {u"0.00099995", 3, 0},
+                               {u"1e-128", 3, 0},
+                               {u"1.5e-7", 1, 2},
+                               {u"12345678901234567890123456789012345678e40", 3, 0},
+                               {u"12345678901234567890123456789012345678e-40", 0, 0},
+                               {u"5", 39, 5}},
+                              [this](const Decimal &number, int maxFraction, int minFraction) {
+                                  return plainScientific(number, maxFraction, minFraction);
+                              }))
+                m_scientificStyle.reset();
         }
     }
     if (!m_decimalFormatter)
@@ -316,30 +331,23 @@ ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
     if (!style)
         return;
     m_plainStyle = std::make_unique<const PlainStyle>(std::move(*style));
-    // Probes of what the attributes cannot say (grouping of long numbers, the sign of a negative
-    // rounded to zero, trailing zeros): any difference from ICU keeps ICU for this locale.
-    const struct {
-        const char16_t *number;
-        int maxFraction;
-        int minFraction;
-    } probes[] = {{u"0", 2, 0},
-                  {u"1234567.891", 2, 0},
-                  {u"-1234567.895", 2, 0},
-                  {u"-0.001", 2, 0},
-                  {u"1234", 0, 2},
-                  {u"0.5", 3, 1},
-                  {u"12345678901234567890123456789012345678e40", 2, 0},
-                  {u"9.999", 2, 0},
-                  {u"123456", 0, 0},
-                  {u"1e-128", 999, 0}};
-    for (const auto &probe : probes) {
-        const Decimal number = Decimal::fromString(QStringView(probe.number));
-        if (formatted(m_decimalFormatter, number, probe.maxFraction, probe.minFraction) !=
-            plainDecimal(number, probe.maxFraction, probe.minFraction)) {
-            m_plainStyle.reset();
-            return;
-        }
-    }
+    // What the attributes cannot say: grouping of long numbers, the sign of a negative rounded to
+    // zero, trailing zeros.
+    if (!agreeWithIcu(m_decimalFormatter,
+                      {{u"0", 2, 0},
+                       {u"1234567.891", 2, 0},
+                       {u"-1234567.895", 2, 0},
+                       {u"-0.001", 2, 0},
+                       {u"1234", 0, 2},
+                       {u"0.5", 3, 1},
+                       {u"12345678901234567890123456789012345678e40", 2, 0},
+                       {u"9.999", 2, 0},
+                       {u"123456", 0, 0},
+                       {u"1e-128", 999, 0}},
+                      [this](const Decimal &number, int maxFraction, int minFraction) {
+                          return plainDecimal(number, maxFraction, minFraction);
+                      }))
+        m_plainStyle.reset();
 }
 
 ZaltEngineNumberFormatter::~ZaltEngineNumberFormatter()
