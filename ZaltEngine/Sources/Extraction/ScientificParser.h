@@ -23,7 +23,7 @@ public:
 
     // mantissa × 10^exponent, rounding up at 38 digits after the point (NaN when that
     // overflows). Empty when the text does not hold exactly one "e" (either case), when either
-    // part is not a number, when the whole exponent's magnitude is 32767 or more,.
+    // part is not a number, or when the whole exponent's magnitude is 32767 or more.
     std::optional<platform::Decimal> decimalNumberFromString(const QString &string) const;
 
 private:
