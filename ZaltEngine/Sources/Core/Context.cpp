@@ -182,6 +182,12 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
     m_dependencies.insert(k, recorded);
 }
 
+void Context::reserveDependencies(qsizetype count)
+{
+    mergePendingDependencies();
+    m_dependencies.reserve(m_dependencies.size() + count);
+}
+
 void Context::addDependencyOnAbsence(QStringView key)
 {
     mergePendingDependencies();

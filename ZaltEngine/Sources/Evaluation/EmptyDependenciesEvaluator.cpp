@@ -46,7 +46,13 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     // The line's text and the stretches of it that no new variable's name can cross, read from
     // the pieces as they are.
     QVarLengthArray<TextRange, 8> barriers;
+    qsizetype length = 0;
+    for (const Element &element : elements) {
+        for (const AttributedTextElement &piece : element.attributedText().elements())
+            length += piece.text().size();
+    }
     QString text;
+    text.reserve(length);
     for (const Element &element : elements) {
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             if (barsNames(piece))
@@ -76,23 +82,35 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     // Below U+0300 a text is its own canonical form: the keys are then read straight from the
     // lowered line, the runs from one word being prefixes of one another.
     if (lowered.size() == text.size() && isSimpleText(lowered)) {
-        QString keys = Context::varPrefix;
-        const qsizetype prefix = keys.size();
+        // The lowered line with room for the prefix before it. Each run's key is the prefix
+        // written just before its first word, over text that earlier runs (which start further
+        // left) no longer need.
+        const QStringView prefix = Context::varPrefix;
+        QVarLengthArray<QChar, 256> keys(prefix.size() + lowered.size());
+        std::copy(lowered.cbegin(), lowered.cend(), keys.begin() + prefix.size());
+        // Where each word's runs end, and room for all of them at once.
+        QVarLengthArray<qsizetype, 32> lastRuns(words.size());
+        qsizetype runs = 0;
         for (qsizetype first = 0; first < words.size(); ++first) {
-            const TextRange &start = words.at(first);
             qsizetype lastRun = first + 1;
             if (stretchOf[first] >= 0) {
                 const qsizetype limit = std::min(words.size(), first + kMaxNameWords);
                 while (lastRun < limit && stretchOf[lastRun] == stretchOf[first])
                     ++lastRun;
             }
-            keys.truncate(prefix);
-            keys.append(
-                QStringView(lowered).sliced(start.location, words.at(lastRun - 1).end() - start.location));
+            lastRuns[first] = lastRun;
+            runs += lastRun - first;
+        }
+        context.reserveDependencies(runs);
+        for (qsizetype first = 0; first < words.size(); ++first) {
+            const TextRange &start = words.at(first);
+            const qsizetype lastRun = lastRuns[first];
+            std::copy(prefix.begin(), prefix.end(), keys.begin() + start.location);
             for (qsizetype last = first; last < lastRun; ++last) {
                 const qsizetype length = words.at(last).end() - start.location;
                 if (length > 0)
-                    context.addDependencyOnAbsence(QStringView(keys).first(prefix + length));
+                    context.addDependencyOnAbsence(
+                        QStringView(keys.data() + start.location, prefix.size() + length));
             }
         }
         return std::nullopt;

@@ -109,6 +109,8 @@ public:
     // unless a Value is recorded under it already: with data[key] when present, else with the
     // empty Value. What addDependencyOn(key, {}, Value()) records, without a string per look-up.
     void addDependencyOnAbsence(QStringView key);
+    // Room for `count` more recorded dependencies, for a caller about to record that many.
+    void reserveDependencies(qsizetype count);
     // How many times addDependencyOn() was called: a computation that left it unchanged
     // recorded nothing and removed nothing.
     quint64 dependencyRecordings() const { return m_dependencyRecordings; }

@@ -110,6 +110,26 @@ TEST_F(EmptyDependencies, RecordsTheKeysVariablesAreStoredUnder)
     EXPECT_FALSE(context.hasDependencyOn(QStringLiteral("var_a b c d e f g h")));
 }
 
+// Every run of up to seven words is recorded once, in the order of its first word, and nothing
+// else: also on a line far longer than most, with words of every length and repeated ones.
+TEST_F(EmptyDependencies, EveryRunOfALongLineExactlyOnce)
+{
+    QStringList words;
+    for (int i = 0; i < 90; ++i)
+        words.append(QString(1 + i % 9, QChar(u'a' + i % 7)));
+    QStringList expected;
+    for (qsizetype first = 0; first < words.size(); ++first) {
+        for (qsizetype last = first; last < std::min(words.size(), first + 7); ++last) {
+            const QString key = Context::varPrefix + words.mid(first, last - first + 1).join(u' ');
+            if (!expected.contains(key))
+                expected.append(key);
+        }
+    }
+    Context context;
+    record(context, words.join(u' ').toUpper());
+    EXPECT_EQ(context.dependencies().keys(), expected);
+}
+
 // Pieces that never lie inside a new variable's name end the runs; every single word still counts.
 TEST_F(EmptyDependencies, NoNameAcrossPiecesNamesCannotHold)
 {
