@@ -673,7 +673,8 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
             continue;
         }
         Reading best;
-        for (const Reading &reading : parser.readings(i)) {
+        const QList<Reading> readings = parser.readings(i);
+        for (const Reading &reading : readings) {
             if (reading.end > best.end && parser.mayEnd(reading.end))
                 best = reading;
         }
