@@ -9,6 +9,7 @@
 #include <unicode/dtfmtsym.h>
 #include <unicode/smpdtfmt.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,10 +43,18 @@ bool isAsciiDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+bool isAsciiLowerCase(QStringView word)
+{
+    return std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
+// Nearly every line is tokenized and found to hold no date: a word already in lower case is
+// read in place (the tokens never outlive `text`), so that most lines cost one allocation.
 QList<Token> tokenize(const QString &text)
 {
     QList<Token> tokens;
     const qsizetype n = text.size();
+    tokens.reserve(n / 2 + 1);
     bool space = true;
     for (qsizetype i = 0; i < n;) {
         const QChar c = text.at(i);
@@ -75,7 +84,9 @@ QList<Token> tokenize(const QString &text)
             while (j < n && (text.at(j).isLetter() || text.at(j).isMark()))
                 ++j;
             token.kind = Kind::Word;
-            token.word = text.mid(i, j - i).toLower();
+            const QStringView word = QStringView(text).sliced(i, j - i);
+            token.word = isAsciiLowerCase(word) ? QString::fromRawData(word.data(), word.size())
+                                                : word.toString().toLower();
             i = j;
         } else {
             token.kind = Kind::Symbol;
