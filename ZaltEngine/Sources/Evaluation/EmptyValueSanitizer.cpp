@@ -17,19 +17,19 @@ std::optional<ElementList> EmptyValueSanitizer::evaluate(const ElementList &elem
         if (!elements[i].value().isEmpty())
             attributed.append(i);
     }
-    // Without empty pieces every element is a group of its own, which folds into itself.
-    if (attributed.size() == elements.count())
+    // Without empty pieces every element is a group of its own, which folds into itself; without
+    // attributed ones there is nothing to fold into.
+    if (attributed.size() == elements.count() || attributed.isEmpty())
         return elements;
-    MutableElementList result(elements);
-    // Last to first, so that the ranges still to be folded keep their indexes.
-    for (qsizetype m = attributed.size() - 1; m >= 0; --m) {
+    QList<Element> folded;
+    folded.reserve(attributed.size());
+    for (qsizetype m = 0; m < attributed.size(); ++m) {
         const qsizetype start = m == 0 ? 0 : attributed[m];
         const qsizetype end = m + 1 < attributed.size() ? attributed[m + 1] : elements.count();
-        const ElementRange range{start, end - start};
-        Element folded(result.at(attributed[m]).value(), result.attributedText(range));
-        result.replace(range, {std::move(folded)});
+        folded.append(Element(elements[attributed[m]].value(),
+                              elements.attributedText(ElementRange{start, end - start})));
     }
-    return ElementList(result);
+    return ElementList(std::move(folded));
 }
 
 } // namespace zalt

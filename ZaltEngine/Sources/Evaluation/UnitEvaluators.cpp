@@ -28,6 +28,9 @@ qsizetype bareUnits(const ElementList &elements, bool &hasBareNumber)
     hasBareNumber = false;
     for (const Element &element : elements) {
         const Value &value = element.value();
+        // Most elements are spaces and words without attributes.
+        if (value.isEmpty())
+            continue;
         if (isBareUnit(value))
             ++units;
         else if (isBareNumber(value))
