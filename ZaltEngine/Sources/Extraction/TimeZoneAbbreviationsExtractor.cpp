@@ -27,7 +27,7 @@ QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string,
         const TextRange range = match.range.toTextRange();
         extractions.append(Extraction(range, 0, 0,
                                       Element(Value::fromTimeZone(match.object),
-                                              AttributedText(string.mid(range.location, range.length),
+                                              AttributedText(StringExtractor::pieceText(string, range),
                                                              AttributedText::unitAttributeName))));
     }
     return extractions;
