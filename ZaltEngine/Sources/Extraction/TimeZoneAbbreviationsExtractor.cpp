@@ -29,10 +29,10 @@ QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string,
         if (!*zone)
             continue;
         const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(range, 0, 0,
-                                      Element(Value::fromTimeZone(**zone),
-                                              AttributedText(string.mid(range.location, range.length),
-                                                             AttributedText::unitAttributeName))));
+        extractions.append(Extraction(
+            range, 0, 0,
+            Element(Value::fromTimeZone(**zone), AttributedText(string.mid(range.location, range.length),
+                                                                AttributedText::unitAttributeName))));
     }
     return extractions;
 }
