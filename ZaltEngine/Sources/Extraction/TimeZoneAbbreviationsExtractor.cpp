@@ -21,7 +21,8 @@ TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetect
 QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const PhraseMatch<int> &match : m_detector.detect(string)) {
+    const QList<PhraseMatch<int>> matches = m_detector.detect(string);
+    for (const PhraseMatch<int> &match : matches) {
         std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
         if (!zone)
             zone = TimeZoneAbbreviations::timeZone(
