@@ -132,6 +132,13 @@ bool isSign(char16_t u)
     return u == u'+' || u == u'-';
 }
 
+// An ASCII unit that cannot start a number literal: no digit, no point and (where `signs` start
+// one too) no "+" or "-". Other units are left to the full reading.
+bool startsNothing(char16_t u, bool signs)
+{
+    return u < 0x80 && !(u >= u'0' && u <= u'9') && u != u'.' && !(signs && (u == u'+' || u == u'-'));
+}
+
 bool isDigitOfBase(char16_t u, int base)
 {
     if (base == 16)
@@ -147,6 +154,11 @@ QList<TextRange> decimalNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        // Only a sign, a point or a digit starts a literal: other ASCII is stepped over at once.
+        while (pos < n && startsNothing(r.unit(pos), true))
+            ++pos;
+        if (pos == n)
+            break;
         const char16_t u = r.unit(pos);
         // Where the unsigned part and its first digit start, if a literal starts here.
         qsizetype unsignedStart = -1;
@@ -239,6 +251,10 @@ QList<TextRange> scientificNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        while (pos < n && startsNothing(r.unit(pos), false))
+            ++pos;
+        if (pos == n)
+            break;
         qsizetype next;
         const char32_t c = r.at(pos, next);
         qsizetype digits = -1;
