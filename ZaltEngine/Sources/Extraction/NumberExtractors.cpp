@@ -8,6 +8,8 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <vector>
 
@@ -146,10 +148,16 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
             continue;
         }
         const QString text = string.mid(range.location, range.length);
-        extractions.append(Extraction(
-            range, 0, 0,
-            numberPiece(
-                text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))))));
+        // The characters but white space, read from the stack: a signed literal has white space
+        // after its sign as often as not ("3 + 425").
+        QVarLengthArray<QChar, 64> kept;
+        for (const QChar c : text) {
+            if (!c.isSpace())
+                kept.append(c);
+        }
+        const Decimal value =
+            m_decimalParser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
+        extractions.append(Extraction(range, 0, 0, numberPiece(text, Value::fromDecimal(value))));
     }
     return extractions;
 }
