@@ -32,7 +32,7 @@ QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string,
         const TextRange range = match.range.toTextRange();
         extractions.append(Extraction(
             range, 0, 0,
-            Element(Value::fromTimeZone(**zone), AttributedText(string.mid(range.location, range.length),
+            Element(Value::fromTimeZone(**zone), AttributedText(StringExtractor::pieceText(string, range),
                                                                 AttributedText::unitAttributeName))));
     }
     return extractions;
