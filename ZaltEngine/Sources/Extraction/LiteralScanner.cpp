@@ -132,6 +132,13 @@ bool isSign(char16_t u)
     return u == u'+' || u == u'-';
 }
 
+// An ASCII unit that cannot start a number literal: no digit, no point and (where `signs` start
+// one too) no "+" or "-". Other units are left to the full reading.
+bool startsNothing(char16_t u, bool signs)
+{
+    return u < 0x80 && !(u >= u'0' && u <= u'9') && u != u'.' && !(signs && (u == u'+' || u == u'-'));
+}
+
 bool isDigitOfBase(char16_t u, int base)
 {
     if (base == 16)
@@ -147,6 +154,11 @@ QList<TextRange> decimalNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        // Only a sign, a point or a digit starts a literal: other ASCII is stepped over at once.
+        while (pos < n && startsNothing(r.unit(pos), true))
+            ++pos;
+        if (pos == n)
+            break;
         const char16_t u = r.unit(pos);
         // Where the unsigned part and its first digit start, if a literal starts here.
         qsizetype unsignedStart = -1;
@@ -209,10 +221,11 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     const qsizetype n = r.size();
     const char16_t upper = anyCase ? QChar::toUpper(letter) : letter;
     Answer answer(text);
-    for (qsizetype pos = 0; pos + 2 < n;) {
+    // Every literal starts with "0", which is never part of a surrogate pair: the scan jumps from
+    // one "0" to the next (three scans read every line).
+    for (qsizetype pos = text.indexOf(u'0'); pos >= 0 && pos + 2 < n; pos = text.indexOf(u'0', pos)) {
         const char16_t prefix = r.unit(pos + 1);
-        if (r.unit(pos) != u'0' || (prefix != letter && prefix != upper) ||
-            !isDigitOfBase(r.unit(pos + 2), base)) {
+        if ((prefix != letter && prefix != upper) || !isDigitOfBase(r.unit(pos + 2), base)) {
             pos = r.after(pos);
             continue;
         }
@@ -238,6 +251,10 @@ QList<TextRange> scientificNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        while (pos < n && startsNothing(r.unit(pos), false))
+            ++pos;
+        if (pos == n)
+            break;
         qsizetype next;
         const char32_t c = r.at(pos, next);
         qsizetype digits = -1;
@@ -351,7 +368,17 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
     const Reader r(text);
     const qsizetype n = r.size();
     Answer answer(text);
+    // A literal phrase holds no surrogate, so a unit that starts one starts a code point: the scan
+    // steps over the units no phrase starts with.
+    QVarLengthArray<char16_t, 8> firsts;
+    for (const QString &phrase : phrases)
+        firsts.append(phrase.front().unicode());
+    const char16_t *units = text.utf16();
     for (qsizetype pos = 0; pos < n;) {
+        while (pos < n && !firsts.contains(units[pos]))
+            ++pos;
+        if (pos == n)
+            break;
         qsizetype end = -1;
         const char16_t u = r.unit(pos);
         for (const QString &phrase : phrases) {
