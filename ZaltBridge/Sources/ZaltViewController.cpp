@@ -77,7 +77,7 @@ QString ZaltViewController::latestText() const
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange)
 {
     const zalt::ContextPtr context = result.context ? result.context : std::make_shared<zalt::Context>();
-    m_dependencies = context->dependencies();
+    m_resultContext = context;
 
     QStringList results;
     QList<zalt::AttributedText> lines;

@@ -56,8 +56,17 @@ public:
     // The dependencies of the last applied result, as its context recorded them; empty before the
     // first. Hand them to zalt::Context::hasUpdatesFor() to learn whether changed global data
     // calls for a recalculation.
-    const zalt::Dictionary &dependencies() const { return m_dependencies; }
-    void setDependencies(zalt::Dictionary dependencies) { m_dependencies = std::move(dependencies); }
+    // Read from the result's context on first use: merging them costs time in proportion to the
+    // document, which the main thread should not spend on every keystroke.
+    const zalt::Dictionary &dependencies() const
+    {
+        return m_resultContext ? m_resultContext->dependencies() : m_dependencies;
+    }
+    void setDependencies(zalt::Dictionary dependencies)
+    {
+        m_resultContext.reset();
+        m_dependencies = std::move(dependencies);
+    }
 
     // Decimal places put into every calculation's context; applies from the next calculation.
     int precision() const { return m_precision; }
@@ -90,6 +99,7 @@ private:
     QPointer<zaltview::CalculatorView> m_calculatorView;
     std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
     zalt::Dictionary m_dependencies;
+    zalt::ContextPtr m_resultContext;
     int m_precision = 2;
     // Engine callbacks hold this weakly: a result arriving after the controller is gone is dropped.
     std::shared_ptr<ZaltViewController *> m_self;

@@ -483,6 +483,9 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
+    // A line draws a handful of proposals: room for them at once rather than growing step by step
+    // (a block small enough for the allocator's per-thread cache).
+    extractions.reserve(12);
     for (const auto &entry : m_parts->extractors.entries()) {
         if (superseded())
             break;

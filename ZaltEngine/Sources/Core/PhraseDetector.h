@@ -109,6 +109,8 @@ public:
         if (m_dict.isEmpty() || !m_trie)
             return matches;
         m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
+        if (m_found.isEmpty())
+            return matches;
         matches.reserve(m_found.size());
         for (const PhraseTrie::Match &match : std::as_const(m_found))
             matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});

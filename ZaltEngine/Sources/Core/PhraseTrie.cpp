@@ -156,10 +156,13 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
             walk(text, words.wordTextRanges(text), *walked);
         }
     }
+    // Read through a const list: the words are shared with the word cache, and a writable access
+    // would copy them.
+    const QList<TextRange> &walkedWords = walked->words;
     for (const Hit &hit : walked->hits) {
         if (hit.slot == slot)
-            matches.append(Match{hit.object, CharacterRange{walked->words[hit.firstWord].location,
-                                                            walked->words[hit.lastWord].end()}});
+            matches.append(Match{hit.object, CharacterRange{walkedWords.at(hit.firstWord).location,
+                                                            walkedWords.at(hit.lastWord).end()}});
     }
 }
 
@@ -184,7 +187,8 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, Walk &into)
     QVarLengthArray<int, 32> lowered(count);
     QString lower;
     for (qsizetype w = 0; w < count; ++w) {
-        const QStringView word = view.sliced(into.words[w].location, into.words[w].length);
+        const TextRange range = into.words.at(w);
+        const QStringView word = view.sliced(range.location, range.length);
         exact[w] = simpleText ? wordId(word) : wordId(canonicalForm(word.toString()));
         lowered[w] = exact[w];
         if (lowerCase(word, lower))

@@ -292,7 +292,10 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
         chunkStart = -1;
     };
     for (qsizetype position = 0; position < text.size();) {
-        const qsizetype next = characters.next(position);
+        // Below U+0300 a unit is a character of its own (a CR LF pair is white space either way).
+        const bool simple = isSimpleCodeUnit(text[position].unicode()) &&
+                            (position + 1 == text.size() || isSimpleCodeUnit(text[position + 1].unicode()));
+        const qsizetype next = simple ? position + 1 : characters.next(position);
         bool whitespace = false;
         for (qsizetype i = position; i < next && !whitespace; ++i)
             whitespace = isWhitespaceOrNewline(text[i].unicode());

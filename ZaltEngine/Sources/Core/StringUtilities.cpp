@@ -14,13 +14,19 @@ namespace zalt {
 
 // ---- Strings -------------------------------------------------------------------------
 
+// Every line is read through these, character by character: ASCII, where the only space
+// separator is U+0020, is answered without the category table.
 bool isWhitespace(char16_t unit)
 {
-    return unit == u'\t' || QChar::category(unit) == QChar::Separator_Space;
+    if (unit < 0x80)
+        return unit == u' ' || unit == u'\t';
+    return QChar::category(unit) == QChar::Separator_Space;
 }
 
 bool isWhitespaceOrNewline(char16_t unit)
 {
+    if (unit < 0x80)
+        return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
     switch (unit) {
     case u'\t':
     case u'\n':

@@ -5,10 +5,13 @@
 
 #include "Platform/Clock.h"
 
+#include <QVarLengthArray>
+
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/smpdtfmt.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -42,9 +45,19 @@ bool isAsciiDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-QList<Token> tokenize(const QString &text)
+bool isAsciiLowerCase(QStringView word)
 {
-    QList<Token> tokens;
+    return std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
+// Nearly every line is tokenized and found to hold no date: the tokens of a line of ordinary
+// length live on the stack, and a word already in lower case is read in place (the tokens never
+// outlive `text`), so that most lines cost no allocation.
+using Tokens = QVarLengthArray<Token, 32>;
+
+Tokens tokenize(const QString &text)
+{
+    Tokens tokens;
     const qsizetype n = text.size();
     bool space = true;
     for (qsizetype i = 0; i < n;) {
@@ -75,7 +88,9 @@ QList<Token> tokenize(const QString &text)
             while (j < n && (text.at(j).isLetter() || text.at(j).isMark()))
                 ++j;
             token.kind = Kind::Word;
-            token.word = text.mid(i, j - i).toLower();
+            const QStringView word = QStringView(text).sliced(i, j - i);
+            token.word = isAsciiLowerCase(word) ? QString::fromRawData(word.data(), word.size())
+                                                : word.toString().toLower();
             i = j;
         } else {
             token.kind = Kind::Symbol;
@@ -107,7 +122,7 @@ struct Reading {
 
 class Parser {
 public:
-    Parser(const QList<Token> &tokens, const QHash<QString, int> &months,
+    Parser(const Tokens &tokens, const QHash<QString, int> &months,
            const QHash<QString, DateRecognizer::Weekday> &weekdays, DateRecognizer::NumericOrder order,
            QChar separator, QDate today)
         : m_tokens(tokens), m_months(months), m_weekdays(weekdays), m_order(order), m_separator(separator),
@@ -485,7 +500,7 @@ private:
         }
     }
 
-    const QList<Token> &m_tokens;
+    const Tokens &m_tokens;
     const QHash<QString, int> &m_months;
     const QHash<QString, DateRecognizer::Weekday> &m_weekdays;
     DateRecognizer::NumericOrder m_order;
@@ -495,7 +510,7 @@ private:
 
 // Whether some reading could start at token i: a cheap look at the token and the one after it,
 // so that most lines are passed over without asking the clock anything.
-bool mayBegin(const QList<Token> &tokens, qsizetype i, const QHash<QString, int> &months,
+bool mayBegin(const Tokens &tokens, qsizetype i, const QHash<QString, int> &months,
               const QHash<QString, DateRecognizer::Weekday> &weekdays, QChar separator)
 {
     const Token &token = tokens[i];
@@ -621,7 +636,7 @@ namespace {
 
 // The zone named by the word at `i` when it follows a time after a space: an abbreviation of the
 // engine's table, "UTC" or "GMT".
-std::optional<QTimeZone> zoneAfter(const QList<Token> &tokens, qsizetype i)
+std::optional<QTimeZone> zoneAfter(const Tokens &tokens, qsizetype i)
 {
     if (i >= tokens.size() || tokens[i].kind != Kind::Word || !tokens[i].spaceBefore)
         return std::nullopt;
@@ -646,7 +661,7 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
     if (!worthReading)
         return found;
 
-    const QList<Token> tokens = tokenize(text);
+    const Tokens tokens = tokenize(text);
     bool candidate = false;
     for (qsizetype i = 0; i < tokens.size() && !candidate; ++i)
         candidate = mayBegin(tokens, i, m_months, m_weekdays, m_separator);
@@ -662,7 +677,8 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
             continue;
         }
         Reading best;
-        for (const Reading &reading : parser.readings(i)) {
+        const QList<Reading> readings = parser.readings(i);
+        for (const Reading &reading : readings) {
             if (reading.end > best.end && parser.mayEnd(reading.end))
                 best = reading;
         }

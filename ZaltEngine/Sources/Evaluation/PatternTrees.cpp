@@ -2,6 +2,8 @@
 
 #include "ElementMatchers.h"
 
+#include <array>
+
 namespace zalt {
 
 namespace {
@@ -68,6 +70,117 @@ template <typename T, typename... Args> MatcherPtr leaf(Args &&...args)
     return std::make_shared<T>(std::forward<Args>(args)...);
 }
 
+// The direct scans. Every part they look for is a single element with attributes, which no
+// run of empty elements can take: at each index at most one match of a pattern begins, the
+// longest is the one that takes every part it can, and the search resumes after it, as the
+// tree's search does.
+
+// One part of a scanned pattern: the tests of its element (the second one optional) and the
+// group it is captured under.
+struct Part {
+    const SingleElementMatcher &matcher;
+    const QString &name;
+    const SingleElementMatcher *also = nullptr;
+
+    bool matchesAt(const ElementList &elements, qsizetype at) const
+    {
+        return matcher.matchesAt(elements, at) && (!also || also->matchesAt(elements, at));
+    }
+};
+
+qsizetype afterEmpty(const ElementList &elements, qsizetype at)
+{
+    while (at < elements.count() && elements.at(at).value().isEmpty())
+        ++at;
+    return at;
+}
+
+// `parts` one after another, any empty elements between them.
+template <size_t N> MatchList scanParts(const ElementList &elements, const std::array<Part, N> &parts)
+{
+    MatchList result;
+    const qsizetype count = elements.count();
+    qsizetype i = 0;
+    while (i < count) {
+        std::array<qsizetype, N> at{};
+        bool found = parts[0].matchesAt(elements, i);
+        at[0] = i;
+        for (size_t k = 1; k < N && found; ++k) {
+            at[k] = afterEmpty(elements, at[k - 1] + 1);
+            found = parts[k].matchesAt(elements, at[k]);
+        }
+        if (!found) {
+            ++i;
+            continue;
+        }
+        MatchGroups groups;
+        groups.reserve(N);
+        for (size_t k = 0; k < N; ++k)
+            groups.push_back(MatchGroup{parts[k].name, {ElementRange{at[k], 1}}});
+        result.append(Match(ElementRange{i, at[N - 1] + 1 - i}, std::move(groups)));
+        i = at[N - 1] + 1;
+    }
+    return result;
+}
+
+// `head`, then as many `link`s as follow it with any empty elements before each; the match ends
+// with its last link (the empty elements after it are left out). The links go under their name
+// after the head's range (the same group when the names are equal); without links the name is
+// absent.
+MatchList scanChains(const ElementList &elements, const Part &head, const Part &link)
+{
+    MatchList result;
+    const qsizetype count = elements.count();
+    qsizetype i = 0;
+    while (i < count) {
+        if (!head.matchesAt(elements, i)) {
+            ++i;
+            continue;
+        }
+        QList<ElementRange> links;
+        qsizetype last = i;
+        for (qsizetype next = afterEmpty(elements, i + 1); link.matchesAt(elements, next);
+             next = afterEmpty(elements, next + 1)) {
+            links.append(ElementRange{next, 1});
+            last = next;
+        }
+        MatchGroups groups{MatchGroup{head.name, {ElementRange{i, 1}}}};
+        if (!links.isEmpty()) {
+            if (link.name == head.name)
+                groups.front().ranges.append(links);
+            else
+                groups.push_back(MatchGroup{link.name, std::move(links)});
+        }
+        result.append(Match(ElementRange{i, last + 1 - i}, std::move(groups)));
+        i = last + 1;
+    }
+    return result;
+}
+
+const SingleElementMatcher &decimalWithoutUnit()
+{
+    static const DecimalValueWithoutUnitMatcher matcher;
+    return matcher;
+}
+
+const SingleElementMatcher &unitWithoutDecimal()
+{
+    static const UnitValueWithoutDecimalMatcher matcher;
+    return matcher;
+}
+
+const SingleElementMatcher &decimalAttribute()
+{
+    static const ElementWithAttributeMatcher matcher(keys::decimal);
+    return matcher;
+}
+
+const SingleElementMatcher &unitAttribute()
+{
+    static const ElementWithAttributeMatcher matcher(keys::unit);
+    return matcher;
+}
+
 } // namespace
 
 PatternTreeMatcher::PatternTreeMatcher(MatcherPtr tree)
@@ -77,7 +190,7 @@ PatternTreeMatcher::PatternTreeMatcher(MatcherPtr tree)
 
 MatchList PatternTreeMatcher::matchWithElements(const ElementList &elements, qsizetype) const
 {
-    return m_matcher->findMatches(elements);
+    return findMatches(elements);
 }
 
 CandidateList PatternTreeMatcher::candidatesByEnd(const ElementList &elements, qsizetype from,
@@ -198,6 +311,97 @@ FunctionExpressionMatcher::FunctionExpressionMatcher()
           })),
       }))
 {
+}
+
+// The scans, pattern by pattern; each tree above says what it finds.
+
+MatchList DecimalFollowedByUnitMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString value = QStringLiteral("value");
+    static const QString unit = QStringLiteral("unit");
+    return scanParts<2>(elements, {Part{decimalWithoutUnit(), value}, Part{unitWithoutDecimal(), unit}});
+}
+
+MatchList UnitFollowedByDecimalMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString unit = QStringLiteral("unit");
+    static const QString value = QStringLiteral("value");
+    return scanParts<2>(elements, {Part{unitWithoutDecimal(), unit}, Part{decimalWithoutUnit(), value}});
+}
+
+MatchList ValueWithParenthesesSequenceMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString value = QStringLiteral("value");
+    static const ElementPrefixedByParenthesisMatcher bracketed;
+    return scanChains(elements, Part{decimalAttribute(), value}, Part{decimalAttribute(), value, &bracketed});
+}
+
+MatchList UnitAroundDecimalMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString unit1 = QStringLiteral("unit1");
+    static const QString decimal = QStringLiteral("decimal");
+    static const QString unit2 = QStringLiteral("unit2");
+    return scanParts<3>(elements, {Part{unitWithoutDecimal(), unit1}, Part{decimalWithoutUnit(), decimal},
+                                   Part{unitWithoutDecimal(), unit2}});
+}
+
+MatchList ScaledExpressionMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString value = QStringLiteral("value");
+    static const QString scale = QStringLiteral("scale");
+    static const ElementWithAttributeMatcher scaleAttribute(keys::scale);
+    return scanParts<2>(elements, {Part{decimalAttribute(), value}, Part{scaleAttribute, scale}});
+}
+
+MatchList ConvertableValueSequenceMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString value = QStringLiteral("value");
+    const Part quantity{decimalAttribute(), value, &unitAttribute()};
+    return scanChains(elements, quantity, quantity);
+}
+
+MatchList TimePrefixedByTimeZoneMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString timezone = QStringLiteral("timezone");
+    static const QString time = QStringLiteral("time");
+    static const ElementWithAttributeMatcher zoneAttribute(keys::timeZone);
+    static const ElementWithAttributeMatcher dateAttribute(keys::date);
+    return scanParts<2>(elements, {Part{zoneAttribute, timezone}, Part{dateAttribute, time}});
+}
+
+// Text before "time" or after "in", nothing between them. Text has no attributes and the
+// keywords have, so at most one of the two begins at an index.
+MatchList GeoNameSequenceMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString textName = QStringLiteral("text");
+    static const EmptyValueMatcher text(true);
+    static const FunctionMatcher time(QStringLiteral("time"));
+    static const OperationMatcher in(QStringLiteral("in"));
+    MatchList result;
+    qsizetype i = 0;
+    while (i + 1 < elements.count()) {
+        qsizetype place = -1;
+        if (text.matchesAt(elements, i) && time.matchesAt(elements, i + 1))
+            place = i;
+        else if (in.matchesAt(elements, i) && text.matchesAt(elements, i + 1))
+            place = i + 1;
+        if (place < 0) {
+            ++i;
+            continue;
+        }
+        result.append(Match(ElementRange{i, 2}, {MatchGroup{textName, {ElementRange{place, 1}}}}));
+        i += 2;
+    }
+    return result;
+}
+
+MatchList FunctionExpressionMatcher::findMatches(const ElementList &elements) const
+{
+    static const QString function = QStringLiteral("function");
+    static const QString values = QStringLiteral("values");
+    static const ElementWithAttributeMatcher functionAttribute(keys::fn);
+    static const DecimalValueMatcher decimal;
+    return scanChains(elements, Part{functionAttribute, function}, Part{decimal, values});
 }
 
 } // namespace zalt

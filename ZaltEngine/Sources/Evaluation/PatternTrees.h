@@ -14,7 +14,12 @@ class PatternTreeMatcher : public Matcher {
 public:
     const std::shared_ptr<const FinderMatcher> &matcher() const { return m_matcher; }
 
-    MatchList findMatches(const ElementList &elements) const { return m_matcher->findMatches(elements); }
+    // The tree's matches. Most patterns are a few single elements with empty ones between them:
+    // those answer by a direct scan of the list, which gives exactly the tree's matches without
+    // the general search's bookkeeping.
+    virtual MatchList findMatches(const ElementList &elements) const { return treeMatches(elements); }
+    // The search over the tree itself, whatever the pattern.
+    MatchList treeMatches(const ElementList &elements) const { return m_matcher->findMatches(elements); }
     MatchList matchWithElements(const ElementList &elements, qsizetype from) const final;
     CandidateList candidatesByEnd(const ElementList &elements, qsizetype from, MatchMemo &memo) const final;
     std::optional<MatchCandidate> longest(const ElementList &elements, qsizetype from,
@@ -31,12 +36,14 @@ private:
 class DecimalFollowedByUnitMatcher final : public PatternTreeMatcher {
 public:
     DecimalFollowedByUnitMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // A unit word, then a number without a unit: "unit", "value".
 class UnitFollowedByDecimalMatcher final : public PatternTreeMatcher {
 public:
     UnitFollowedByDecimalMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // A number followed by bracketed numbers (2 (3) (4)): "value" holds the head's range, then one
@@ -44,6 +51,7 @@ public:
 class ValueWithParenthesesSequenceMatcher final : public PatternTreeMatcher {
 public:
     ValueWithParenthesesSequenceMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // Each element with attributes together with the empty elements around it: the first match also
@@ -58,18 +66,21 @@ public:
 class UnitAroundDecimalMatcher final : public PatternTreeMatcher {
 public:
     UnitAroundDecimalMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // A number, then a scale word: "value", "scale".
 class ScaledExpressionMatcher final : public PatternTreeMatcher {
 public:
     ScaledExpressionMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // One or more numbers with units: "value" holds each, left to right.
 class ConvertableValueSequenceMatcher final : public PatternTreeMatcher {
 public:
     ConvertableValueSequenceMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // A time-zone piece, then a date ("PST 10:30"), which may carry a zone of its own ("PST time"):
@@ -77,6 +88,7 @@ public:
 class TimePrefixedByTimeZoneMatcher final : public PatternTreeMatcher {
 public:
     TimePrefixedByTimeZoneMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // A place name: non-blank text directly followed by the function "time", or the operator "in"
@@ -84,6 +96,7 @@ public:
 class GeoNameSequenceMatcher final : public PatternTreeMatcher {
 public:
     GeoNameSequenceMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 // Name parts, an optional operator other than x, the assignment sign and everything after it:
@@ -99,6 +112,7 @@ public:
 class FunctionExpressionMatcher final : public PatternTreeMatcher {
 public:
     FunctionExpressionMatcher();
+    MatchList findMatches(const ElementList &elements) const override;
 };
 
 } // namespace zalt

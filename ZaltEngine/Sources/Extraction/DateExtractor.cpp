@@ -75,7 +75,8 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
         }
     }
     QList<TextRange> read;
-    for (const RecognizedDate &found : m_detector->detect(detectionText)) {
+    const QList<RecognizedDate> dates = m_detector->detect(detectionText);
+    for (const RecognizedDate &found : dates) {
         const TextRange range = found.range;
         if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
             continue;

@@ -3,6 +3,7 @@
 #include "CharacterBoundaries.h"
 
 #include <QChar>
+#include <QVarLengthArray>
 
 #include <unicode/uchar.h>
 
@@ -109,7 +110,8 @@ private:
     qsizetype m_size;
 };
 
-// Collects the stretches whose bounds lie between user-perceived characters.
+// Collects the stretches whose bounds lie between user-perceived characters. They are gathered
+// on the stack and handed on in a list of their exact size: most lines give none or a few.
 class Answer {
 public:
     explicit Answer(QStringView text) : m_boundaries(text) {}
@@ -118,11 +120,11 @@ public:
         if (m_boundaries.isBoundary(start) && m_boundaries.isBoundary(end))
             m_ranges.append(TextRange{start, end - start});
     }
-    QList<TextRange> take() { return std::move(m_ranges); }
+    QList<TextRange> take() const { return QList<TextRange>(m_ranges.cbegin(), m_ranges.cend()); }
 
 private:
     CharacterBoundaries m_boundaries;
-    QList<TextRange> m_ranges;
+    QVarLengthArray<TextRange, 16> m_ranges;
 };
 
 bool isSign(char16_t u)

@@ -18,7 +18,8 @@ QList<Extraction> objectPieces(const PhraseDetector<QString> &detector, const QS
                                const QString &type, const QString &key)
 {
     QList<Extraction> extractions;
-    for (const PhraseMatch<QString> &match : detector.detect(string)) {
+    const QList<PhraseMatch<QString>> matches = detector.detect(string);
+    for (const PhraseMatch<QString> &match : matches) {
         const TextRange range = match.range.toTextRange();
         extractions.append(
             Extraction(range, 0, 0,
@@ -72,9 +73,10 @@ QList<Extraction> UnitExtractor::extract(const QString &string, Context &context
                 i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
         }
     }
-    for (Extraction &extraction : extractions) {
-        if (std::optional<Extraction> powered = caretPowered(extraction, string, context))
-            extraction = std::move(*powered);
+    // By index: a writable walk over an empty list would allocate for it.
+    for (qsizetype i = 0; i < extractions.size(); ++i) {
+        if (std::optional<Extraction> powered = caretPowered(extractions.at(i), string, context))
+            extractions[i] = std::move(*powered);
     }
     return extractions;
 }

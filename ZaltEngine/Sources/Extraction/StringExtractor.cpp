@@ -33,7 +33,8 @@ QList<Extraction> StringExtractor::phraseExtractions(const QString &text,
                                                      const ElementFunction &element) const
 {
     QList<Extraction> extractions;
-    for (const auto &match : detector.detect(text)) {
+    const QList<PhraseMatch<QString>> matches = detector.detect(text);
+    for (const PhraseMatch<QString> &match : matches) {
         const TextRange range = match.range.toTextRange();
         if (std::optional<Element> e = element(text.mid(range.location, range.length)))
             extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
@@ -67,7 +68,8 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
             return scan::isLiteral(phrase, caseInsensitive);
         })) {
         QList<Extraction> extractions;
-        for (const TextRange &range : scan::literalPhrases(text, phrases)) {
+        const QList<TextRange> ranges = scan::literalPhrases(text, phrases);
+        for (const TextRange &range : ranges) {
             if (std::optional<Element> e = element(text.mid(range.location, range.length)))
                 extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
         }

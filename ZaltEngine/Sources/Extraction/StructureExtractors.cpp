@@ -114,7 +114,8 @@ QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
 QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const TextRange &range : scan::characters(string, u'(', u')')) {
+    const QList<TextRange> ranges = scan::characters(string, u'(', u')');
+    for (const TextRange &range : ranges) {
         const QString text = string.mid(range.location, range.length);
         extractions.append(Extraction(range, 0, 0,
                                       piece(text, AttributedText::parenthesisAttributeName,
@@ -126,7 +127,8 @@ QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &
 QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const TextRange &range : scan::characters(string, u'%'))
+    const QList<TextRange> ranges = scan::characters(string, u'%');
+    for (const TextRange &range : ranges)
         extractions.append(
             Extraction(range, 0, 0,
                        piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
@@ -164,9 +166,12 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
     std::bitset<128> asciiUnits;
+    bool otherUnits = false;
     for (const QChar c : string) {
         if (c.unicode() < 128)
             asciiUnits.set(c.unicode());
+        else
+            otherUnits = true;
     }
     const QList<std::shared_ptr<const Operator>> &operators = m_operatorCollection.operators();
     for (qsizetype i = 0; i < operators.size(); ++i) {
@@ -186,16 +191,18 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         // Most operators are not written in a line: the units it holds rule them out first.
         if (std::none_of(op.symbols().cbegin(), op.symbols().cend(), [&](const QString &symbol) {
                 const char16_t first = symbol.front().unicode();
-                return first < 128 ? asciiUnits.test(first) : string.contains(symbol);
+                return first < 128 ? asciiUnits.test(first) : otherUnits && string.contains(symbol);
             }))
             continue;
-        for (const TextRange &range : scan::literalPhrases(string, op.symbols()))
+        const QList<TextRange> ranges = scan::literalPhrases(string, op.symbols());
+        for (const TextRange &range : ranges)
             extractions.append(
                 Extraction(range, 10, 0,
                            piece(string.mid(range.location, range.length),
                                  AttributedText::operatorSymbolAttributeName, operationValue(id))));
     }
-    for (const PhraseMatch<QString> &match : m_operatorCollection.phraseDetector().detect(string)) {
+    const QList<PhraseMatch<QString>> words = m_operatorCollection.phraseDetector().detect(string);
+    for (const PhraseMatch<QString> &match : words) {
         const TextRange range = match.range.toTextRange();
         if (match.object == QLatin1String("in") &&
             QStringView(string).mid(range.location, range.length).compare(u"in", Qt::CaseInsensitive) == 0 &&
@@ -212,7 +219,8 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
 QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const PhraseMatch<QString> &match : m_scaleManager.phraseDetector().detect(string)) {
+    const QList<PhraseMatch<QString>> matches = m_scaleManager.phraseDetector().detect(string);
+    for (const PhraseMatch<QString> &match : matches) {
         const TextRange range = match.range.toTextRange();
         extractions.append(
             Extraction(range, 0, 0,

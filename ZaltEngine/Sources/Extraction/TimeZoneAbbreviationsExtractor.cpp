@@ -22,7 +22,8 @@ TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetect
 QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    for (const PhraseMatch<QTimeZone> &match : m_detector.detect(string)) {
+    const QList<PhraseMatch<QTimeZone>> matches = m_detector.detect(string);
+    for (const PhraseMatch<QTimeZone> &match : matches) {
         const TextRange range = match.range.toTextRange();
         extractions.append(Extraction(range, 0, 0,
                                       Element(Value::fromTimeZone(match.object),

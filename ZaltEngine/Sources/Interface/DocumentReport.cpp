@@ -6,75 +6,147 @@
 
 #include <QFile>
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <mutex>
 
 namespace zalt {
 
 namespace {
 
-// Appends `text` as a JSON string: the escapes below, everything else as UTF-8. Written straight
-// into the report: a string and two arrays for each piece cost a first pass more than its last
-// steps.
-void appendJsonString(QByteArray &out, QStringView text)
+bool isLineTerminator(char16_t u)
 {
-    out += '"';
-    const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length;) {
-        const char16_t u = text[i].unicode();
-        if (u >= 0x80 && u != 0x85 && u != 0x2028 && u != 0x2029) {
-            // A run of other characters, converted at once: surrogate pairs stay whole.
-            qsizetype end = i + 1;
-            while (end < length) {
-                const char16_t next = text[end].unicode();
-                if (next < 0x80 || next == 0x85 || next == 0x2028 || next == 0x2029)
-                    break;
-                ++end;
-            }
-            out += text.sliced(i, end - i).toUtf8();
-            i = end;
-            continue;
-        }
-        switch (u) {
-        case u'"':
-            out += "\\\"";
-            break;
-        case u'\\':
-            out += "\\\\";
-            break;
-        case u'\n':
-            out += "\\n";
-            break;
-        case u'\r':
-            out += "\\r";
-            break;
-        case u'\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20 || u >= 0x80) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(u));
-                out += escape;
-            } else {
-                out += static_cast<char>(u);
-            }
-        }
-        ++i;
-    }
-    out += '"';
+    return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString withoutTerminator(QString line)
-{
-    while (!line.isEmpty()) {
-        const char16_t last = line.back().unicode();
-        if (last != u'\n' && last != u'\r' && last != 0x85 && last != 0x2028 && last != 0x2029)
-            break;
-        line.chop(1);
+// The report written straight into one buffer: it is a first pass's last step, and a string or
+// an allocation for each piece would cost more than the step itself.
+class ReportWriter {
+public:
+    explicit ReportWriter(qsizetype expected) { grow(expected); }
+
+    template <qsizetype N> void raw(const char (&text)[N])
+    {
+        std::memcpy(room(N - 1), text, N - 1);
+        m_size += N - 1;
     }
-    return line;
-}
+
+    void number(int value)
+    {
+        constexpr qsizetype kMost = 12;
+        char *at = room(kMost);
+        m_size = std::to_chars(at, at + kMost, value).ptr - m_out.constData();
+    }
+
+    // `text` as a JSON string: the escapes below, everything else as UTF-8 (a lone surrogate as
+    // "?", as QString::toUtf8 writes it).
+    void string(QStringView text)
+    {
+        raw("\"");
+        stringBody(text);
+        raw("\"");
+    }
+
+    // The pieces' texts as one JSON string, without the terminators that end the last of them.
+    template <typename Pieces> void joinedString(const Pieces &pieces)
+    {
+        qsizetype keep = 0;
+        for (const auto &piece : pieces)
+            keep += piece.text().size();
+        for (auto piece = pieces.crbegin(); piece != pieces.crend(); ++piece) {
+            const QString &text = piece->text();
+            qsizetype end = text.size();
+            while (end > 0 && isLineTerminator(text[end - 1].unicode()))
+                --end;
+            keep -= text.size() - end;
+            if (end > 0)
+                break;
+        }
+        raw("\"");
+        for (const auto &piece : pieces) {
+            if (keep <= 0)
+                break;
+            const QStringView text = QStringView(piece.text()).first(qMin(keep, piece.text().size()));
+            stringBody(text);
+            keep -= text.size();
+        }
+        raw("\"");
+    }
+
+    QByteArray take()
+    {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    // Where `most` more bytes can be written.
+    char *room(qsizetype most)
+    {
+        if (m_size + most > m_out.size())
+            grow(qMax(m_size + most, 2 * m_out.size()));
+        return m_data + m_size;
+    }
+    void grow(qsizetype size)
+    {
+        m_out.resize(size);
+        m_data = m_out.data();
+    }
+
+    void stringBody(QStringView text)
+    {
+        // At most six bytes for each UTF-16 unit ("\u001f").
+        char *out = room(6 * text.size());
+        const char16_t *in = text.utf16();
+        const char16_t *const end = in + text.size();
+        while (in < end) {
+            const char16_t u = *in++;
+            if (u >= 0x20 && u < 0x80) {
+                if (u == u'"' || u == u'\\')
+                    *out++ = '\\';
+                *out++ = static_cast<char>(u);
+            } else if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029) {
+                *out++ = '\\';
+                switch (u) {
+                case u'\n':
+                    *out++ = 'n';
+                    break;
+                case u'\r':
+                    *out++ = 'r';
+                    break;
+                case u'\t':
+                    *out++ = 't';
+                    break;
+                default:
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    *out++ = 'u';
+                    for (int shift = 12; shift >= 0; shift -= 4)
+                        *out++ = kHex[(u >> shift) & 0xf];
+                }
+            } else if (u < 0x800) {
+                *out++ = static_cast<char>(0xc0 | (u >> 6));
+                *out++ = static_cast<char>(0x80 | (u & 0x3f));
+            } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
+                const char32_t code = QChar::surrogateToUcs4(u, *in++);
+                *out++ = static_cast<char>(0xf0 | (code >> 18));
+                *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+                *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                *out++ = static_cast<char>(0x80 | (code & 0x3f));
+            } else if (QChar::isSurrogate(u)) {
+                *out++ = '?';
+            } else {
+                *out++ = static_cast<char>(0xe0 | (u >> 12));
+                *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+                *out++ = static_cast<char>(0x80 | (u & 0x3f));
+            }
+        }
+        m_size = out - m_data;
+    }
+
+    QByteArray m_out;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
 
 } // namespace
 
@@ -89,38 +161,42 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         result = calculator.calculate(text, context);
     }
 
-    QByteArray out;
+    // Each line's text is written twice (whole and in pieces), with its result and the keys.
+    ReportWriter out(2 * text.size() + 96 * (result.lines.size() + 1));
     int number = 0;
     for (const CalculatorResult &line : result.lines) {
-        ++number;
-        out += "{\"line\": ";
-        out += QByteArray::number(number);
-        out += ", \"text\": ";
-        appendJsonString(out, withoutTerminator(line.formattedString.compoundString()));
-        out += ", \"result\": ";
-        appendJsonString(out, line.formattedValue.regular().value_or(QString()));
-        out += ", \"short\": ";
-        appendJsonString(out, line.formattedValue.shortForm().value_or(QString()));
-        out += ", \"pieces\": [";
+        out.raw("{\"line\": ");
+        out.number(++number);
+        out.raw(", \"text\": ");
+        out.joinedString(line.formattedString.elements());
+        out.raw(", \"result\": ");
+        out.string(line.formattedValue.regular() ? *line.formattedValue.regular() : QString());
+        out.raw(", \"short\": ");
+        out.string(line.formattedValue.shortForm() ? *line.formattedValue.shortForm() : QString());
+        out.raw(", \"pieces\": [");
         bool first = true;
         for (const AttributedTextElement &piece : line.formattedString.elements()) {
-            out += first ? "[" : ", [";
-            first = false;
-            appendJsonString(out, piece.text());
-            out += ", ";
-            if (piece.type())
-                appendJsonString(out, *piece.type());
+            if (first)
+                out.raw("[");
             else
-                out += "null";
-            out += "]";
+                out.raw(", [");
+            first = false;
+            out.string(piece.text());
+            if (piece.type()) {
+                out.raw(", ");
+                out.string(*piece.type());
+                out.raw("]");
+            } else {
+                out.raw(", null]");
+            }
         }
-        out += "]}\n";
+        out.raw("]}\n");
     }
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
-    out += "{\"total\": ";
-    appendJsonString(out, total ? total->regular().value_or(QString()) : QString());
-    out += "}\n";
-    return out;
+    out.raw("{\"total\": ");
+    out.string(total && total->regular() ? *total->regular() : QString());
+    out.raw("}\n");
+    return out.take();
 }
 
 bool installRatesFile(Calculator &calculator, const QString &path, bool crypto, QString *error)

@@ -100,7 +100,13 @@ using MutableAttributedText = AttributedText;
 // The pieces of every text in order, nothing inserted between them.
 template <typename Range> AttributedText compoundAttributedText(const Range &texts)
 {
+    // Room for all pieces first: appending a list grows the joined one only by what is appended,
+    // so a document of many lines would be copied over once per line.
+    qsizetype count = 0;
+    for (const AttributedText &text : texts)
+        count += text.elementsCount();
     AttributedText joined;
+    joined.reserve(count);
     for (const AttributedText &text : texts)
         joined.append(text);
     return joined;

@@ -124,6 +124,27 @@ TEST_F(DocumentRunnerTest, ReportLinesAreJsonHoldingTheTextAsTyped)
     EXPECT_TRUE(objects[1].contains("bell\\u0007 and \\u001f")) << objects[1].toStdString();
 }
 
+// A line's "text" leaves out its terminator, whichever it is and however the pieces cut it; a
+// text is written as QString::toUtf8 writes it, so a lone surrogate (which no UTF-8 input gives,
+// but a text handed in may hold) reads "?".
+TEST_F(DocumentRunnerTest, ReportTextsLeaveOutTheirTerminators)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    const QString document = QStringLiteral("x = 3\r\n\r\nend\u2028more 4\u0085lone ") + QChar(0xd800) +
+                             QStringLiteral(" 5 \u00e9") + QChar(0xdc00) + QStringLiteral("\n");
+    const QList<QByteArray> objects = run->report(document).split('\n');
+    const QList<QByteArray> texts = {"x = 3", "", "end", "more 4", "lone ? 5 \xc3\xa9?"};
+    ASSERT_EQ(objects.size(), texts.size() + 2); // the total, and after its terminator
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(objects[i].toStdString());
+        EXPECT_TRUE(objects[i].startsWith("{\"line\": " + QByteArray::number(i + 1) + ", \"text\": \"" +
+                                          texts[i] + "\", "));
+    }
+    EXPECT_TRUE(objects[0].endsWith("[\"3\", \"num\"], [\"\\r\\n\", null]]}"));
+    EXPECT_TRUE(objects[3].endsWith("[\"\\u0085\", null]]}"));
+}
+
 // From outside: a good feed, then a bad reply, then no server at all, and every start still
 // converts from the copy of the good feed; a place name is looked up before the report.
 TEST_F(DocumentRunnerTest, ReachesTheEnginesOwnLoaders)

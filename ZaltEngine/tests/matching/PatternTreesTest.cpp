@@ -108,6 +108,40 @@ private:
     std::atomic<qint64> &m_calls;
 };
 
+// Every kind of element the trees look at.
+QList<std::function<Element()>> kindsOfElements()
+{
+    return {
+        [] { return space(); },
+        [] { return plain(QStringLiteral("Paris")); },
+        [] { return typedPlain(QStringLiteral("total:"), AttributedText::labelAttributeName); },
+        [] { return number(2); },
+        [] { return quantity(3, QStringLiteral("meter"), QStringLiteral("3")); },
+        [] { return unitWord(QStringLiteral("meter"), QStringLiteral("m")); },
+        [] { return bracketedNumber(4, QStringLiteral(" ")); },
+        [] {
+            return Element(
+                Value::fromDecimal(Decimal(qint64{5})).with(IsEquatable(QStringLiteral("meter")), keys::unit),
+                AttributedText(QStringLiteral("(5 m)"), std::nullopt));
+        },
+        [] { return symbol(QStringLiteral("+")); },
+        [] {
+            return operatorElement(QStringLiteral("in"), QStringLiteral("in"),
+                                   AttributedText::operatorAttributeName);
+        },
+        [] {
+            return operatorElement(QStringLiteral("*"), QStringLiteral("x"),
+                                   AttributedText::operatorAttributeName);
+        },
+        [] { return assignment(); },
+        [] { return function(QStringLiteral("time"), QStringLiteral("time")); },
+        [] { return function(QStringLiteral("sqrt"), QStringLiteral("sqrt")); },
+        [] { return scaleWord(); },
+        [] { return zone(); },
+        [] { return timeInZone(); },
+    };
+}
+
 } // namespace
 
 TEST(PatternTrees, Examples)
@@ -235,35 +269,7 @@ TEST(PatternTrees, EveryNodeIsItsOwnObject)
 // among equally long candidates), on lists mixing every kind of element the trees look at.
 TEST(PatternTrees, SearchAgreesWithFullEnumeration)
 {
-    const QList<std::function<Element()>> palette = {
-        [] { return space(); },
-        [] { return plain(QStringLiteral("Paris")); },
-        [] { return typedPlain(QStringLiteral("total:"), AttributedText::labelAttributeName); },
-        [] { return number(2); },
-        [] { return quantity(3, QStringLiteral("meter"), QStringLiteral("3")); },
-        [] { return unitWord(QStringLiteral("meter"), QStringLiteral("m")); },
-        [] { return bracketedNumber(4, QStringLiteral(" ")); },
-        [] {
-            return Element(
-                Value::fromDecimal(Decimal(qint64{5})).with(IsEquatable(QStringLiteral("meter")), keys::unit),
-                AttributedText(QStringLiteral("(5 m)"), std::nullopt));
-        },
-        [] { return symbol(QStringLiteral("+")); },
-        [] {
-            return operatorElement(QStringLiteral("in"), QStringLiteral("in"),
-                                   AttributedText::operatorAttributeName);
-        },
-        [] {
-            return operatorElement(QStringLiteral("*"), QStringLiteral("x"),
-                                   AttributedText::operatorAttributeName);
-        },
-        [] { return assignment(); },
-        [] { return function(QStringLiteral("time"), QStringLiteral("time")); },
-        [] { return function(QStringLiteral("sqrt"), QStringLiteral("sqrt")); },
-        [] { return scaleWord(); },
-        [] { return zone(); },
-        [] { return timeInZone(); },
-    };
+    const QList<std::function<Element()>> palette = kindsOfElements();
     const std::vector<Tree> trees = allTrees();
     QRandomGenerator random(20240611);
     for (int round = 0; round < 400; ++round) {
@@ -283,6 +289,48 @@ TEST(PatternTrees, SearchAgreesWithFullEnumeration)
             EXPECT_EQ(tree.matcher->findMatches(line),
                       referenceFind(*tree.matcher->matcher()->match(), line));
         }
+    }
+}
+
+// The trees that answer by a direct scan find what their search over the tree finds: on every
+// list of up to three elements of any kind, and on long lists of a few kinds with spaces between
+// them (where chains, runs of empty elements and matches that end where the next begins occur).
+TEST(PatternTrees, ScansAgreeWithTheTreeSearch)
+{
+    const QList<std::function<Element()>> palette = kindsOfElements();
+    const std::vector<Tree> trees = allTrees();
+    const auto check = [&trees](const QList<Element> &elements) {
+        const ElementList line = list(elements);
+        for (const Tree &tree : trees) {
+            const MatchList scanned = tree.matcher->findMatches(line);
+            const MatchList searched = tree.matcher->treeMatches(line);
+            if (scanned != searched) {
+                ADD_FAILURE() << tree.name << " " << line.valuesDescription().toStdString();
+                return false;
+            }
+        }
+        return true;
+    };
+    const qsizetype kinds = palette.size();
+    for (qsizetype length = 1, lists = kinds; length <= 3; ++length, lists *= kinds) {
+        for (qsizetype code = 0; code < lists; ++code) {
+            QList<Element> elements;
+            for (qsizetype i = 0, rest = code; i < length; ++i, rest /= kinds)
+                elements.append(palette.at(rest % kinds)());
+            if (!check(elements))
+                return;
+        }
+    }
+    QRandomGenerator random(71);
+    for (int round = 0; round < 1000; ++round) {
+        const int pick[] = {static_cast<int>(random.bounded(kinds)), static_cast<int>(random.bounded(kinds)),
+                            0};
+        QList<Element> elements;
+        const int length = 4 + static_cast<int>(random.bounded(12));
+        for (int i = 0; i < length; ++i)
+            elements.append(palette.at(pick[random.bounded(3)])());
+        if (!check(elements))
+            return;
     }
 }
 
