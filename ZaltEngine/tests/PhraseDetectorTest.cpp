@@ -81,7 +81,10 @@ TEST_F(PhraseDetectorTest, WindowLimitAndLastRegistrationWins)
 TEST_F(PhraseDetectorTest, NormalisedPhrases)
 {
     detector.add(QStringLiteral("  per   cent "), QStringLiteral("percent"));
-    EXPECT_TRUE(detector.dict().contains(QStringLiteral("per cent")));
+    EXPECT_TRUE(detector.contains(QStringLiteral("per cent")));
+    // Only whole phrases, compared as given.
+    for (const char *other : {"per", "cent", "Per cent", "per cent x", "per  cent"})
+        EXPECT_FALSE(detector.contains(QString::fromLatin1(other))) << other;
     EXPECT_EQ(detect("5 per cent"), (std::vector<Found>{{"percent", "per cent"}}));
     EXPECT_EQ(detect("per  cent"), (std::vector<Found>{{"percent", "per  cent"}}));
     EXPECT_EQ(detect("per\tcent"), (std::vector<Found>{{"percent", "per\tcent"}}));
@@ -93,6 +96,11 @@ TEST_F(PhraseDetectorTest, NormalisedPhrases)
     EXPECT_TRUE(detect("a  b").empty());
     detector.add(QString(), QStringLiteral("empty"));
     EXPECT_TRUE(detect("x").empty());
+    // Both are still registered.
+    EXPECT_TRUE(detector.contains(QStringLiteral("a  b")));
+    EXPECT_TRUE(detector.contains(QString()));
+    EXPECT_EQ(detector.phrases().value(QStringLiteral("a  b")), QStringLiteral("raw"));
+    EXPECT_EQ(detector.phrases().size(), 3);
 }
 
 TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
@@ -100,7 +108,7 @@ TEST_F(PhraseDetectorTest, PhrasesRegisteredInSimplifiedModeAndFoundInFullMode)
     words.setSimplifiedWordRangesDetection(true);
     add({"km/h", "km"});
     words.setSimplifiedWordRangesDetection(false);
-    EXPECT_TRUE(detector.dict().contains(QStringLiteral("km/h")));
+    EXPECT_TRUE(detector.contains(QStringLiteral("km/h")));
     // «5 km/h» is cut into 5, km, /, h: the window «km / h» is not «km/h».
     EXPECT_EQ(detect("5 km/h"), (std::vector<Found>{{"km", "km"}}));
     // Nor is the phrase found when the line is the phrase itself.
@@ -133,6 +141,7 @@ namespace {
 QList<PhraseMatch<QString>> plainDetect(const PhraseDetector<QString> &detector, const QString &text)
 {
     QList<PhraseMatch<QString>> matches;
+    const QHash<QString, QString> phrases = detector.phrases();
     const QList<TextRange> words = detector.stringRangeDetector().wordTextRanges(text);
     for (qsizetype i = 0; i < words.size();) {
         qsizetype found = 0;
@@ -141,10 +150,10 @@ QList<PhraseMatch<QString>> plainDetect(const PhraseDetector<QString> &detector,
             for (qsizetype w = i; w < i + k; ++w)
                 parts.append(text.sliced(words[w].location, words[w].length));
             const QString candidate = parts.join(u' ');
-            auto object = detector.dict().constFind(canonicalForm(candidate));
-            if (object == detector.dict().cend())
-                object = detector.dict().constFind(canonicalForm(candidate.toLower()));
-            if (object != detector.dict().cend()) {
+            auto object = phrases.constFind(canonicalForm(candidate));
+            if (object == phrases.cend())
+                object = phrases.constFind(canonicalForm(candidate.toLower()));
+            if (object != phrases.cend()) {
                 matches.append({object.value(), {words[i].location, words[i + k - 1].end()}});
                 found = k;
             }
@@ -210,7 +219,7 @@ TEST(PhraseDetectorSharing, EachDetectorFindsWhatItsOwnPhrasesGive)
         add(passing, {"km", "city", "a"});
         EXPECT_EQ(passing.detect("5 km city").size(), 2);
         PhraseDetector<QString> copy(units);
-        EXPECT_EQ(copy.dict(), units.dict());
+        EXPECT_EQ(copy.phrases(), units.phrases());
         for (const QString &line : lines)
             EXPECT_EQ(copy.detect(line), plainDetect(units, line));
     }

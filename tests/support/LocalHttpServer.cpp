@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace zalttest {
 
 namespace {
@@ -93,6 +95,24 @@ void LocalHttpServer::read(QTcpSocket *socket)
         socket->disconnectFromHost();
         return;
     }
+    if (m_holding)
+        m_held.append({socket, target});
+    else
+        replyInTime(socket, target);
+}
+
+void LocalHttpServer::releaseReplies()
+{
+    m_holding = false;
+    const QList<std::pair<QPointer<QTcpSocket>, QUrl>> held = std::exchange(m_held, {});
+    for (const auto &[socket, target] : held) {
+        if (socket)
+            replyInTime(socket, target);
+    }
+}
+
+void LocalHttpServer::replyInTime(QTcpSocket *socket, const QUrl &target)
+{
     if (m_delayMs > 0) {
         QTimer::singleShot(m_delayMs, this, [this, socket = QPointer<QTcpSocket>(socket), target] {
             if (socket)

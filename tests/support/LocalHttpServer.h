@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,6 +38,10 @@ public:
     void setFailure(const QString &path, int status);
     // Replies wait this long after a request has arrived (0: at once).
     void setDelayMs(int delayMs) { m_delayMs = delayMs; }
+    // While held, requests are read and counted but not answered; releasing answers those waiting
+    // (after the delay, if one is set) and every later one.
+    void holdReplies() { m_holding = true; }
+    void releaseReplies();
 
     // Requests received for `path`, and in all.
     int requestCount(const QString &path) const { return m_requests.value(path); }
@@ -63,6 +68,7 @@ private:
     void accept();
     void read(QTcpSocket *socket);
     void reply(QTcpSocket *socket, const QUrl &target);
+    void replyInTime(QTcpSocket *socket, const QUrl &target);
 
     QString m_folder;
     QTcpServer m_server;
@@ -72,6 +78,8 @@ private:
     QList<QUrl> m_targets;
     int m_totalRequests = 0;
     int m_delayMs = 0;
+    bool m_holding = false;
+    QList<std::pair<QPointer<QTcpSocket>, QUrl>> m_held;
 };
 
 } // namespace zalttest

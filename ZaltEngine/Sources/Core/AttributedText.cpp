@@ -54,7 +54,9 @@ std::optional<AttributedTextElement> AttributedTextElement::decode(const QCborVa
 
 AttributedText::AttributedText(const QString &text, std::optional<QString> type)
 {
-    m_elements.append(AttributedTextElement(text, std::move(type)));
+    // Every extracted piece is made here: a block of exactly one element, not the growth path's.
+    m_elements.reserve(1);
+    m_elements.emplaceBack(text, std::move(type));
 }
 
 bool AttributedText::hasAttributeOf(const QString &type) const

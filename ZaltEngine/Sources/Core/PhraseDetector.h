@@ -51,16 +51,16 @@ public:
     }
     PhraseDetector(const PhraseDetector &other)
         : m_stringRangeDetector(other.m_stringRangeDetector), m_trie(other.m_trie), m_slot(m_trie->addSlot()),
-          m_dict(other.m_dict), m_maxWordsLookup(other.m_maxWordsLookup)
+          m_unfindable(other.m_unfindable), m_maxWordsLookup(other.m_maxWordsLookup)
     {
         m_trie->setMaxWords(m_slot, m_maxWordsLookup);
-        for (auto it = other.m_dict.cbegin(); it != other.m_dict.cend(); ++it)
-            insert(it.key(), it.value());
+        for (qsizetype i = 0; i < other.m_keys.size(); ++i)
+            insert(other.m_keys.at(i), other.m_objects.at(i));
     }
     PhraseDetector(PhraseDetector &&other) noexcept
         : m_stringRangeDetector(other.m_stringRangeDetector), m_trie(std::move(other.m_trie)),
-          m_slot(other.m_slot), m_dict(std::move(other.m_dict)), m_objects(std::move(other.m_objects)),
-          m_maxWordsLookup(other.m_maxWordsLookup)
+          m_slot(other.m_slot), m_keys(std::move(other.m_keys)), m_objects(std::move(other.m_objects)),
+          m_unfindable(std::move(other.m_unfindable)), m_maxWordsLookup(other.m_maxWordsLookup)
     {
         other.m_trie.reset();
     }
@@ -69,8 +69,9 @@ public:
         std::swap(m_stringRangeDetector, other.m_stringRangeDetector);
         std::swap(m_trie, other.m_trie);
         std::swap(m_slot, other.m_slot);
-        m_dict.swap(other.m_dict);
+        m_keys.swap(other.m_keys);
         m_objects.swap(other.m_objects);
+        m_unfindable.swap(other.m_unfindable);
         std::swap(m_maxWordsLookup, other.m_maxWordsLookup);
         return *this;
     }
@@ -81,8 +82,20 @@ public:
     }
 
     StringRangeDetector &stringRangeDetector() const { return *m_stringRangeDetector; }
-    // Registered phrases (in canonical form) with their objects.
-    const QHash<QString, T> &dict() const { return m_dict; }
+    // Registered phrases (in canonical form) with their objects, gathered on each call.
+    QHash<QString, T> phrases() const
+    {
+        QHash<QString, T> phrases = m_unfindable;
+        phrases.reserve(m_keys.size() + m_unfindable.size());
+        for (qsizetype i = 0; i < m_keys.size(); ++i)
+            phrases.insert(m_keys.at(i), m_objects.at(i));
+        return phrases;
+    }
+    // Whether `key` (in canonical form, compared as given) is a registered phrase.
+    bool contains(const QString &key) const
+    {
+        return (m_trie && m_trie->lookup(m_slot, key) >= 0) || m_unfindable.contains(key);
+    }
     qsizetype maxWordsLookup() const { return m_maxWordsLookup; }
     void setMaxWordsLookup(qsizetype words)
     {
@@ -98,7 +111,6 @@ public:
     {
         const QString key =
             canonicalForm(normalize ? m_stringRangeDetector->words(phrase).join(u' ') : phrase);
-        m_dict.insert(key, object);
         insert(key, std::move(object));
     }
 
@@ -106,7 +118,7 @@ public:
     QList<PhraseMatch<T>> detect(const QString &text) const
     {
         QList<PhraseMatch<T>> matches;
-        if (m_dict.isEmpty() || !m_trie)
+        if (m_objects.isEmpty() || !m_trie)
             return matches;
         m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
         if (m_found.isEmpty())
@@ -121,18 +133,24 @@ private:
     void insert(const QString &key, T object)
     {
         const int index = m_trie->insert(m_slot, key, static_cast<int>(m_objects.size()));
-        if (index == m_objects.size())
+        if (index == m_objects.size()) {
+            m_keys.append(key);
             m_objects.append(std::move(object));
-        else if (index >= 0)
+        } else if (index >= 0) {
             m_objects[index] = std::move(object);
+        } else {
+            m_unfindable.insert(key, std::move(object));
+        }
     }
 
     StringRangeDetector *m_stringRangeDetector;
     std::shared_ptr<PhraseTrie> m_trie;
     int m_slot;
-    QHash<QString, T> m_dict;
-    // The objects by the trie's index for their phrase.
+    // The phrases and their objects by the trie's index for the phrase.
+    QList<QString> m_keys;
     QList<T> m_objects;
+    // Phrases the trie does not hold, as no line can contain them (an empty word).
+    QHash<QString, T> m_unfindable;
     qsizetype m_maxWordsLookup = kDefaultMaxWordsLookup;
     mutable QList<PhraseTrie::Match> m_found;
 };

@@ -135,6 +135,26 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
     return object;
 }
 
+int PhraseTrie::lookup(int slot, const QString &key) const
+{
+    int node = 0;
+    for (qsizetype start = 0; start <= key.size() && node >= 0;) {
+        qsizetype end = key.indexOf(u' ', start);
+        if (end < 0)
+            end = key.size();
+        const int word = end == start ? -1 : wordId(QStringView(key).sliced(start, end - start));
+        node = word < 0 ? -1 : child(node, word);
+        start = end + 1;
+    }
+    if (node < 0)
+        return -1;
+    for (const Terminal &terminal : m_nodes[node].terminals) {
+        if (terminal.slot == slot)
+            return terminal.object;
+    }
+    return -1;
+}
+
 void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches)
 {
     matches.clear();

@@ -43,6 +43,9 @@ public:
     // empty word can never be found and is not stored (-1).
     int insert(int slot, const QString &key, int object);
 
+    // The slot's index for `key` (canonical, words joined by single spaces), or -1.
+    int lookup(int slot, const QString &key) const;
+
     // The slot's matches in `text` (cut by `words` in its current mode), in text order.
     void find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches);
 

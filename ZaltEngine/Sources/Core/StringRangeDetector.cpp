@@ -277,6 +277,12 @@ void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start
         cutChunkByIcu(text, characters, start, end, words);
 }
 
+// White space, asked of every unit of every line: ASCII answered in place.
+inline bool separatesWords(char16_t unit)
+{
+    return unit < 0x80 ? unit == u' ' || (unit >= u'\t' && unit <= u'\r') : isWhitespaceOrNewline(unit);
+}
+
 QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = false)
 {
     WordList words;
@@ -298,7 +304,7 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
         const qsizetype next = simple ? position + 1 : characters.next(position);
         bool whitespace = false;
         for (qsizetype i = position; i < next && !whitespace; ++i)
-            whitespace = isWhitespaceOrNewline(text[i].unicode());
+            whitespace = separatesWords(text[i].unicode());
         if (whitespace)
             endChunk(position);
         else if (chunkStart < 0)

@@ -78,7 +78,7 @@ int Calculator::initializeCryptoUnits(const CurrencyRates &rates)
         // A feed's code never takes over what a user already types for something else
         // ("M", "KG", "IN"), and a code of blanks could never be typed.
         const QString phrase = canonicalForm(code);
-        const auto &phrases = manager.phraseDetector().dict();
+        const auto &phrases = manager.phraseDetector();
         if (code.trimmed().isEmpty() || converter.baseUnits().contains(code) ||
             manager.formats().contains(code) || phrases.contains(phrase) ||
             phrases.contains(phrase.toLower()))

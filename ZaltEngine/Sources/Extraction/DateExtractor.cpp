@@ -80,7 +80,7 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
         const TextRange range = found.range;
         if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
             continue;
-        const QString text = string.mid(range.location, range.length);
+        const QString text = StringExtractor::pieceText(string, range);
         const bool numeric =
             std::any_of(numericDates.begin(), numericDates.end(),
                         [&](const TextRange &date) { return date.location == range.location; });
@@ -101,7 +101,7 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
             continue;
         extractions.append(Extraction(
             date, 30, 0,
-            Element(Value::fromError(QString()), AttributedText(string.mid(date.location, date.length),
+            Element(Value::fromError(QString()), AttributedText(StringExtractor::pieceText(string, date),
                                                                 AttributedText::numberAttributeName))));
     }
     return extractions;

@@ -209,10 +209,11 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     const qsizetype n = r.size();
     const char16_t upper = anyCase ? QChar::toUpper(letter) : letter;
     Answer answer(text);
-    for (qsizetype pos = 0; pos + 2 < n;) {
+    // Every literal starts with "0", which is never part of a surrogate pair: the scan jumps from
+    // one "0" to the next (three scans read every line).
+    for (qsizetype pos = text.indexOf(u'0'); pos >= 0 && pos + 2 < n; pos = text.indexOf(u'0', pos)) {
         const char16_t prefix = r.unit(pos + 1);
-        if (r.unit(pos) != u'0' || (prefix != letter && prefix != upper) ||
-            !isDigitOfBase(r.unit(pos + 2), base)) {
+        if ((prefix != letter && prefix != upper) || !isDigitOfBase(r.unit(pos + 2), base)) {
             pos = r.after(pos);
             continue;
         }
@@ -351,7 +352,17 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
     const Reader r(text);
     const qsizetype n = r.size();
     Answer answer(text);
+    // A literal phrase holds no surrogate, so a unit that starts one starts a code point: the scan
+    // steps over the units no phrase starts with.
+    QVarLengthArray<char16_t, 8> firsts;
+    for (const QString &phrase : phrases)
+        firsts.append(phrase.front().unicode());
+    const char16_t *units = text.utf16();
     for (qsizetype pos = 0; pos < n;) {
+        while (pos < n && !firsts.contains(units[pos]))
+            ++pos;
+        if (pos == n)
+            break;
         qsizetype end = -1;
         const char16_t u = r.unit(pos);
         for (const QString &phrase : phrases) {

@@ -24,7 +24,7 @@ QList<Extraction> objectPieces(const PhraseDetector<QString> &detector, const QS
         extractions.append(
             Extraction(range, 0, 0,
                        Element(Value().with(IsEquatable(match.object), key),
-                               AttributedText(string.mid(range.location, range.length), type))));
+                               AttributedText(StringExtractor::pieceText(string, range), type))));
     }
     return extractions;
 }
@@ -103,10 +103,10 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
         return std::nullopt;
     // Above the "^" operator symbol (priority 10).
     const TextRange range{unit.range().location, unit.range().length + 2};
-    return Extraction(
-        range, 11, 0,
-        Element(Value().with(IsEquatable(matches.front().object), keys::unit),
-                AttributedText(string.mid(range.location, range.length), AttributedText::unitAttributeName)));
+    return Extraction(range, 11, 0,
+                      Element(Value().with(IsEquatable(matches.front().object), keys::unit),
+                              AttributedText(StringExtractor::pieceText(string, range),
+                                             AttributedText::unitAttributeName)));
 }
 
 QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)

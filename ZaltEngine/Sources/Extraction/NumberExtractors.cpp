@@ -8,6 +8,8 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <vector>
 
@@ -126,7 +128,8 @@ QList<Extraction> piecesOf(const QString &string, const QList<TextRange> &ranges
     QList<Extraction> extractions;
     extractions.reserve(ranges.size());
     for (const TextRange &range : ranges)
-        extractions.append(Extraction(range, priority, 0, element(string.mid(range.location, range.length))));
+        extractions.append(
+            Extraction(range, priority, 0, element(StringExtractor::pieceText(string, range))));
     return extractions;
 }
 
@@ -145,11 +148,17 @@ QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context
             extractions.append(extractions.constLast());
             continue;
         }
-        const QString text = string.mid(range.location, range.length);
-        extractions.append(Extraction(
-            range, 0, 0,
-            numberPiece(
-                text, Value::fromDecimal(m_decimalParser.decimalNumberFromString(withoutWhiteSpace(text))))));
+        const QString text = StringExtractor::pieceText(string, range);
+        // The characters but white space, read from the stack: a signed literal has white space
+        // after its sign as often as not ("3 + 425").
+        QVarLengthArray<QChar, 64> kept;
+        for (const QChar c : text) {
+            if (!c.isSpace())
+                kept.append(c);
+        }
+        const Decimal value =
+            m_decimalParser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
+        extractions.append(Extraction(range, 0, 0, numberPiece(text, Value::fromDecimal(value))));
     }
     return extractions;
 }

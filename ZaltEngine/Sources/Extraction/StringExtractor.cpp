@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace zalt {
 
@@ -36,7 +37,7 @@ QList<Extraction> StringExtractor::phraseExtractions(const QString &text,
     const QList<PhraseMatch<QString>> matches = detector.detect(text);
     for (const PhraseMatch<QString> &match : matches) {
         const TextRange range = match.range.toTextRange();
-        if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+        if (std::optional<Element> e = element(pieceText(text, range)))
             extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
     }
     return extractions;
@@ -51,7 +52,7 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
     for (const CharacterRange &match :
          m_stringRangeDetector.regexRanges(text, pattern, caseInsensitive, captureGroups)) {
         const TextRange range = match.toTextRange();
-        if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+        if (std::optional<Element> e = element(pieceText(text, range)))
             extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
     }
     return extractions;
@@ -70,7 +71,7 @@ QList<Extraction> StringExtractor::regexExtractions(const QString &text, const Q
         QList<Extraction> extractions;
         const QList<TextRange> ranges = scan::literalPhrases(text, phrases);
         for (const TextRange &range : ranges) {
-            if (std::optional<Element> e = element(text.mid(range.location, range.length)))
+            if (std::optional<Element> e = element(pieceText(text, range)))
                 extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
         }
         return extractions;
@@ -98,6 +99,23 @@ QString StringExtractor::escapedPattern(const QString &text)
         escaped += c;
     }
     return escaped;
+}
+
+QString StringExtractor::pieceText(const QString &text, TextRange range)
+{
+    if (range.length == 1 && range.location >= 0 && range.location < text.size()) {
+        const char16_t unit = text.at(range.location).unicode();
+        if (unit < 0x80) {
+            static const std::array<QString, 0x80> singles = [] {
+                std::array<QString, 0x80> strings;
+                for (char16_t u = 0; u < 0x80; ++u)
+                    strings[u] = QString(QChar(u));
+                return strings;
+            }();
+            return singles[unit];
+        }
+    }
+    return text.mid(range.location, range.length);
 }
 
 MutableElementList StringExtractor::elementList(const QString &text,
@@ -159,7 +177,8 @@ MutableElementList StringExtractor::elementList(const QString &text,
     elements.reserve(2 * accepted.size() + 1);
     qint64 cursor = 0;
     const auto plain = [&](qint64 from, qint64 to) {
-        elements.append(Element(Value(), AttributedText(text.mid(from, to - from), std::nullopt)));
+        elements.append(
+            Element(Value(), AttributedText(pieceText(text, TextRange{from, to - from}), std::nullopt)));
     };
     for (const Accepted &entry : accepted) {
         const Extraction *extraction = entry.extraction;

@@ -55,6 +55,11 @@ public:
     // `text` with every regular-expression metacharacter escaped, so that it matches literally.
     static QString escapedPattern(const QString &text);
 
+    // The stretch `range` of `text`, as a piece's text. Most pieces are one ASCII character (a
+    // space between words, a sign, a bracket, a digit): those share one string each rather than
+    // taking an allocation apiece.
+    static QString pieceText(const QString &text, TextRange range);
+
 private:
     StringRangeDetector &m_stringRangeDetector;
 };

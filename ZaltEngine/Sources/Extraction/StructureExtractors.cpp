@@ -28,7 +28,7 @@ QList<Extraction> plainPieces(const QString &string, const QList<TextRange> &ran
     extractions.reserve(ranges.size());
     for (const TextRange &range : ranges)
         extractions.append(
-            Extraction(range, priority, 0, piece(string.mid(range.location, range.length), type, Value())));
+            Extraction(range, priority, 0, piece(StringExtractor::pieceText(string, range), type, Value())));
     return extractions;
 }
 
@@ -116,7 +116,7 @@ QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &
     QList<Extraction> extractions;
     const QList<TextRange> ranges = scan::characters(string, u'(', u')');
     for (const TextRange &range : ranges) {
-        const QString text = string.mid(range.location, range.length);
+        const QString text = StringExtractor::pieceText(string, range);
         extractions.append(Extraction(range, 0, 0,
                                       piece(text, AttributedText::parenthesisAttributeName,
                                             Value().with(IsEquatable(text), keys::parenthesis))));
@@ -131,7 +131,7 @@ QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Cont
     for (const TextRange &range : ranges)
         extractions.append(
             Extraction(range, 0, 0,
-                       piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
+                       piece(StringExtractor::pieceText(string, range), AttributedText::unitAttributeName,
                              Value::fromUnit(QStringLiteral("percent")))));
     return extractions;
 }
@@ -198,7 +198,7 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         for (const TextRange &range : ranges)
             extractions.append(
                 Extraction(range, 10, 0,
-                           piece(string.mid(range.location, range.length),
+                           piece(StringExtractor::pieceText(string, range),
                                  AttributedText::operatorSymbolAttributeName, operationValue(id))));
     }
     const QList<PhraseMatch<QString>> words = m_operatorCollection.phraseDetector().detect(string);
@@ -210,7 +210,7 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
             continue;
         extractions.append(
             Extraction(range, 0, 0,
-                       piece(string.mid(range.location, range.length), AttributedText::operatorAttributeName,
+                       piece(StringExtractor::pieceText(string, range), AttributedText::operatorAttributeName,
                              operationValue(match.object))));
     }
     return extractions;
@@ -224,7 +224,7 @@ QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
         const TextRange range = match.range.toTextRange();
         extractions.append(
             Extraction(range, 0, 0,
-                       piece(string.mid(range.location, range.length), AttributedText::unitAttributeName,
+                       piece(StringExtractor::pieceText(string, range), AttributedText::unitAttributeName,
                              Value().with(IsEquatable(match.object), keys::scale))));
     }
     return extractions;

@@ -10,25 +10,30 @@ TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetect
     : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
       m_detector(stringRangeDetector)
 {
-    for (const TimeZoneAbbreviations::Entry &entry : TimeZoneAbbreviations::entries()) {
-        if (qstrcmp(entry.zoneId, "GMT") == 0)
-            continue;
-        const QString abbreviation = QString::fromLatin1(entry.abbreviation);
-        if (const std::optional<QTimeZone> zone = TimeZoneAbbreviations::timeZone(abbreviation))
-            m_detector.add(abbreviation.toLower(), *zone, true);
+    const std::span<const TimeZoneAbbreviations::Entry> entries = TimeZoneAbbreviations::entries();
+    m_zones.resize(entries.size());
+    for (int index = 0; index < static_cast<int>(entries.size()); ++index) {
+        if (qstrcmp(entries[index].zoneId, "GMT") != 0)
+            m_detector.add(QString::fromLatin1(entries[index].abbreviation).toLower(), index, true);
     }
 }
 
 QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string, Context &)
 {
     QList<Extraction> extractions;
-    const QList<PhraseMatch<QTimeZone>> matches = m_detector.detect(string);
-    for (const PhraseMatch<QTimeZone> &match : matches) {
+    const QList<PhraseMatch<int>> matches = m_detector.detect(string);
+    for (const PhraseMatch<int> &match : matches) {
+        std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
+        if (!zone)
+            zone = TimeZoneAbbreviations::timeZone(
+                QString::fromLatin1(TimeZoneAbbreviations::entries()[match.object].abbreviation));
+        if (!*zone)
+            continue;
         const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(range, 0, 0,
-                                      Element(Value::fromTimeZone(match.object),
-                                              AttributedText(string.mid(range.location, range.length),
-                                                             AttributedText::unitAttributeName))));
+        extractions.append(Extraction(
+            range, 0, 0,
+            Element(Value::fromTimeZone(**zone), AttributedText(StringExtractor::pieceText(string, range),
+                                                                AttributedText::unitAttributeName))));
     }
     return extractions;
 }

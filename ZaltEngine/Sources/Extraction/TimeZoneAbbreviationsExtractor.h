@@ -6,6 +6,8 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zalt {
 
@@ -15,20 +17,22 @@ class StringRangeDetector;
 // Time-zone abbreviations ("PST", "cet"): one "unit" piece per abbreviation of the table
 // (TimeZoneAbbreviations), found as a whole word in any capitalisation, whose value holds only
 // "time_zone". "GMT" is left to the function of that name. The phrases are registered once, in
-// the constructor. Runs on the evaluating thread.
+// the constructor; each zone is read from the system when first found (reading them all would
+// cost every start), and an abbreviation whose zone the system does not know is never found.
+// Runs on the evaluating thread.
 class TimeZoneAbbreviationsExtractor final : public Extractor {
 public:
     TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
                                    StringExtractor &stringExtractor);
-
-    const PhraseDetector<QTimeZone> &detector() const { return m_detector; }
 
     QList<Extraction> extract(const QString &string, Context &context) override;
 
 private:
     StringRangeDetector &m_stringRangeDetector;
     StringExtractor &m_stringExtractor;
-    PhraseDetector<QTimeZone> m_detector;
+    // Phrases by their index in the table, whose zones are read once each.
+    PhraseDetector<int> m_detector;
+    std::vector<std::optional<std::optional<QTimeZone>>> m_zones;
 };
 
 } // namespace zalt

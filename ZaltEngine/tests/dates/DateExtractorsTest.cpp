@@ -140,6 +140,10 @@ TEST(TimeZoneAbbreviationsExtractor, FindsAbbreviationsInAnyCapitalisation)
         EXPECT_EQ(element.value().timeZone(keys::timeZone), QTimeZone(zones[i]));
         EXPECT_EQ(found[i].priority(), 0);
     }
+    // A zone read once serves every later line.
+    const QList<Extraction> again = extractor.extract(QStringLiteral("10 pst"), context);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].element().value().timeZone(keys::timeZone), QTimeZone("America/Los_Angeles"));
     // "GMT" belongs to the function of that name; words glued to others are not abbreviations.
     EXPECT_TRUE(extractor.extract(QStringLiteral("gmt + 2"), context).isEmpty());
     EXPECT_TRUE(extractor.extract(QStringLiteral("5 cat food"), context).isEmpty());

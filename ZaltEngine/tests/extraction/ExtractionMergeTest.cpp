@@ -83,6 +83,32 @@ TEST_F(ExtractionMerge, GapsBecomePlainPieces)
     EXPECT_TRUE(m_extractor.elementList(QString(), {}).isEmpty());
 }
 
+// One-character ASCII pieces share a string per character: each must still be the character
+// the line has there, whatever the character and its neighbours.
+TEST(PieceText, IsTheStretchOfTheLine)
+{
+    QString ascii;
+    for (char16_t u = 0; u < 0x80; ++u)
+        ascii.append(QChar(u));
+    for (qsizetype i = 0; i < ascii.size(); ++i)
+        EXPECT_EQ(StringExtractor::pieceText(ascii, TextRange{i, 1}), ascii.mid(i, 1)) << "unit " << i;
+
+    const QString line = QStringLiteral("5 \u00D7 2\u00B2 km \U0001F600");
+    const struct {
+        TextRange range;
+        QString text;
+    } rows[] = {
+        {{0, 1}, QStringLiteral("5")},      {{1, 1}, QStringLiteral(" ")},
+        {{2, 1}, QStringLiteral("\u00D7")}, {{5, 1}, QStringLiteral("\u00B2")},
+        {{7, 2}, QStringLiteral("km")},     {{10, 2}, QStringLiteral("\U0001F600")},
+        {{10, 1}, line.mid(10, 1)},         {{0, 0}, QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.range.location);
+        EXPECT_EQ(StringExtractor::pieceText(line, row.range), row.text);
+    }
+}
+
 TEST_F(ExtractionMerge, PhraseAndPhrasePatternExtraction)
 {
     const auto tagged = [](const QString &text) {

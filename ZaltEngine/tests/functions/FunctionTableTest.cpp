@@ -47,7 +47,7 @@ TEST_F(FunctionTableTest, HoldsTheBuiltInFunctions)
         EXPECT_EQ(it.value()->id(), it.key());
 
     // Every identifier a phrase yields can be evaluated.
-    const QHash<QString, QString> &phrases = calc().functionManager().phraseDetector().dict();
+    const QHash<QString, QString> phrases = calc().functionManager().phraseDetector().phrases();
     for (auto it = phrases.cbegin(); it != phrases.cend(); ++it)
         EXPECT_TRUE(functions.contains(it.value())) << it.key().toStdString();
 
@@ -144,7 +144,7 @@ TEST_F(FunctionManagerTest, LaterRegistrationTakesOverAPhrase)
 TEST_F(FunctionManagerTest, PhrasesAreNormalised)
 {
     manager.add(named("cbrt", {"  cube   root "}));
-    EXPECT_TRUE(manager.phraseDetector().dict().contains(QStringLiteral("cube root")));
+    EXPECT_TRUE(manager.phraseDetector().contains(QStringLiteral("cube root")));
     EXPECT_EQ(detected(manager, QStringLiteral("cube root 27")), QStringList{"cbrt"});
     EXPECT_EQ(detected(manager, QStringLiteral("Cube  Root 27")), QStringList{"cbrt"});
     EXPECT_EQ(manager.phraseDetector().maxWordsLookup(), 7);

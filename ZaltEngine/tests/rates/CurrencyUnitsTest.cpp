@@ -179,8 +179,8 @@ TEST_F(CurrencyUnitsTest, NoCurrencyTakesAPhraseOfTheUnitCatalogue)
     auto catalogueOnly = std::make_shared<Calculator>();
     catalogueOnly->stringRangeDetector().setSimplifiedWordRangesDetection(true);
     catalogueOnly->initializeUnits();
-    const auto &before = catalogueOnly->unitManager().phraseDetector().dict();
-    const auto &after = calculator->unitManager().phraseDetector().dict();
+    const auto &before = catalogueOnly->unitManager().phraseDetector().phrases();
+    const auto &after = calculator->unitManager().phraseDetector().phrases();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (currencyCodeSet().contains(it.value())) {
             EXPECT_FALSE(before.contains(it.key()))

@@ -45,6 +45,17 @@ protected:
         enginetest::MainLoop::drain();
     }
 
+    // A download that ends before the read of the earlier copy (or of its absence) is handed over
+    // overtakes that read, which is then dropped as stale: right, but not the case of tests that
+    // look at the first hand-over. On a busy machine it happens, so they hold the replies until
+    // that hand-over has been seen.
+    [[nodiscard]] bool startWithRepliesHeldUntilTheFirstHandOver(double interval = 3600)
+    {
+        server->holdReplies();
+        start(interval);
+        return loop->runUntil([&] { return !handed.isEmpty() && requests() >= 1; });
+    }
+
     // The feed's address, also once the server is closed.
     QUrl feedUrl() const { return m_feedUrl; }
     QString copyPath() const { return *PeriodicFileLoader::cacheUrl(feedUrl(), cache.path()); }
@@ -102,7 +113,8 @@ TEST(PeriodicFileLoaderCacheUrl, NamesTheCopyByTheDigestOfTheAddressAndItsLastCo
 
 TEST_F(PeriodicFileLoaderTest, FirstRunHandsOverNothingThenTheDownloadedFile)
 {
-    start();
+    ASSERT_TRUE(startWithRepliesHeldUntilTheFirstHandOver());
+    server->releaseReplies();
     ASSERT_TRUE(loop->runUntil([&] { return handed.size() == 2; }));
     EXPECT_EQ(handed.at(0), std::nullopt);
     EXPECT_EQ(handed.at(1), QByteArray("new"));
@@ -124,18 +136,18 @@ TEST_F(PeriodicFileLoaderTest, FirstRunHandsOverNothingThenTheDownloadedFile)
 TEST_F(PeriodicFileLoaderTest, TheCopyOfAnEarlierRunComesBeforeTheFirstDownloadEnds)
 {
     ASSERT_TRUE(cache.write(QFileInfo(copyPath()).fileName(), "old"));
-    server->setDelayMs(300);
-    start();
-    ASSERT_TRUE(loop->runUntil([&] { return !handed.isEmpty(); }));
+    ASSERT_TRUE(startWithRepliesHeldUntilTheFirstHandOver());
     EXPECT_EQ(handed.at(0), QByteArray("old"));
     EXPECT_EQ(replies(), 0);
+    server->releaseReplies();
     ASSERT_TRUE(loop->runUntil([&] { return handed.size() == 2; }));
     EXPECT_EQ(handed.at(1), QByteArray("new"));
 }
 
 TEST_F(PeriodicFileLoaderTest, DownloadsAgainEveryIntervalUntilStopped)
 {
-    start(0.05);
+    ASSERT_TRUE(startWithRepliesHeldUntilTheFirstHandOver(0.05));
+    server->releaseReplies();
     ASSERT_TRUE(loop->runUntil([&] { return handed.size() >= 4; }));
     EXPECT_GE(requests(), 3);
     EXPECT_EQ(handed.at(0), std::nullopt);
@@ -229,10 +241,10 @@ TEST_F(PeriodicFileLoaderTest, StoppedRightAfterStartingItHandsNothingOverAndNev
 
 TEST_F(PeriodicFileLoaderTest, ADownloadUnderWayWhenStoppedIsLoggedButHandedToNobody)
 {
-    server->setDelayMs(200);
-    start();
-    ASSERT_TRUE(loop->runUntil([&] { return requests() == 1 && handed.size() == 1; }));
+    ASSERT_TRUE(startWithRepliesHeldUntilTheFirstHandOver());
+    EXPECT_EQ(handed.size(), 1);
     loader->stop();
+    server->releaseReplies();
     ASSERT_TRUE(loop->runUntil([&] { return log.count(QStringLiteral("Download finished")) == 1; }));
     settle();
     EXPECT_EQ(handed, (QList<std::optional<QByteArray>>{std::nullopt}));
