@@ -486,8 +486,10 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     // A line draws a handful of proposals: room for them at once rather than growing step by step
     // (a block small enough for the allocator's per-thread cache).
     extractions.reserve(12);
+    // The operation is read once: a thread-local of a shared library costs a call at each read.
+    const CancellableOperation *operation = t_operation;
     for (const auto &entry : m_parts->extractors.entries()) {
-        if (superseded())
+        if (operation && operation->isCancelled())
             break;
         extractions.append(entry.item->extract(text, context));
     }

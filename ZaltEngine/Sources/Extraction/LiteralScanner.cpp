@@ -132,6 +132,35 @@ bool isSign(char16_t u)
     return u == u'+' || u == u'-';
 }
 
+// The first `unit` at or after `from`, or -1. Lines are short: a plain loop costs less than the
+// library's general search.
+qsizetype findUnit(QStringView text, char16_t unit, qsizetype from = 0)
+{
+    const char16_t *units = text.utf16();
+    for (qsizetype i = qMax<qsizetype>(0, from); i < text.size(); ++i) {
+        if (units[i] == unit)
+            return i;
+    }
+    return -1;
+}
+
+// The first `unit` twice in a row at or after `from`, or -1.
+qsizetype findPair(QStringView text, char16_t unit, qsizetype from = 0)
+{
+    for (qsizetype i = findUnit(text, unit, from); i >= 0; i = findUnit(text, unit, i + 1)) {
+        if (i + 1 < text.size() && text.utf16()[i + 1] == unit)
+            return i;
+    }
+    return -1;
+}
+
+// An ASCII unit that cannot start a number literal: no digit, no point and (where `signs` start
+// one too) no "+" or "-". Other units are left to the full reading.
+bool startsNothing(char16_t u, bool signs)
+{
+    return u < 0x80 && !(u >= u'0' && u <= u'9') && u != u'.' && !(signs && (u == u'+' || u == u'-'));
+}
+
 bool isDigitOfBase(char16_t u, int base)
 {
     if (base == 16)
@@ -147,6 +176,11 @@ QList<TextRange> decimalNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        // Only a sign, a point or a digit starts a literal: other ASCII is stepped over at once.
+        while (pos < n && startsNothing(r.unit(pos), true))
+            ++pos;
+        if (pos == n)
+            break;
         const char16_t u = r.unit(pos);
         // Where the unsigned part and its first digit start, if a literal starts here.
         qsizetype unsignedStart = -1;
@@ -211,7 +245,7 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     Answer answer(text);
     // Every literal starts with "0", which is never part of a surrogate pair: the scan jumps from
     // one "0" to the next (three scans read every line).
-    for (qsizetype pos = text.indexOf(u'0'); pos >= 0 && pos + 2 < n; pos = text.indexOf(u'0', pos)) {
+    for (qsizetype pos = findUnit(text, u'0'); pos >= 0 && pos + 2 < n; pos = findUnit(text, u'0', pos)) {
         const char16_t prefix = r.unit(pos + 1);
         if ((prefix != letter && prefix != upper) || !isDigitOfBase(r.unit(pos + 2), base)) {
             pos = r.after(pos);
@@ -239,6 +273,10 @@ QList<TextRange> scientificNumbers(QStringView text)
     const qsizetype n = r.size();
     Answer answer(text);
     for (qsizetype pos = 0; pos < n;) {
+        while (pos < n && startsNothing(r.unit(pos), false))
+            ++pos;
+        if (pos == n)
+            break;
         qsizetype next;
         const char32_t c = r.at(pos, next);
         qsizetype digits = -1;
@@ -281,12 +319,12 @@ QList<TextRange> scientificNumbers(QStringView text)
 QList<TextRange> quotedComments(QStringView text)
 {
     Answer answer(text);
-    for (qsizetype open = text.indexOf(u'"'); open >= 0;) {
-        const qsizetype close = text.indexOf(u'"', open + 1);
+    for (qsizetype open = findUnit(text, u'"'); open >= 0;) {
+        const qsizetype close = findUnit(text, u'"', open + 1);
         if (close < 0)
             break;
         answer.add(open, close + 1);
-        open = text.indexOf(u'"', close + 1);
+        open = findUnit(text, u'"', close + 1);
     }
     return answer.take();
 }
@@ -295,10 +333,10 @@ QList<TextRange> slashComments(QStringView text)
 {
     const Reader r(text);
     Answer answer(text);
-    for (qsizetype start = text.indexOf(u"//"); start >= 0;) {
+    for (qsizetype start = findPair(text, u'/'); start >= 0;) {
         const qsizetype end = r.lineEnd(start + 2);
         answer.add(start, end);
-        start = text.indexOf(u"//", end);
+        start = findPair(text, u'/', end);
     }
     return answer.take();
 }
@@ -308,7 +346,7 @@ QList<TextRange> headers(QStringView text)
     const Reader r(text);
     Answer answer(text);
     qsizetype from = 0;
-    for (qsizetype hash = text.indexOf(u'#'); hash >= 0;) {
+    for (qsizetype hash = findUnit(text, u'#'); hash >= 0;) {
         qsizetype start = hash;
         // All white space lies in the basic plane: one unit per step.
         while (start > from && isSpace(r.unit(start - 1)))
@@ -316,7 +354,7 @@ QList<TextRange> headers(QStringView text)
         const qsizetype end = r.lineEnd(hash + 1);
         answer.add(start, end);
         from = end;
-        hash = text.indexOf(u'#', end);
+        hash = findUnit(text, u'#', end);
     }
     return answer.take();
 }
