@@ -8,7 +8,6 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
-#include <system_error>
 
 namespace zalt {
 
@@ -44,28 +43,16 @@ struct ZaltDateFormatter::Formatters {
     std::unique_ptr<icu::DateFormat> date;
 };
 
-std::unique_ptr<ZaltDateFormatter::Formatters> ZaltDateFormatter::makeFormatters(const QByteArray &localeName)
-{
-    const icu::Locale icuLocale(localeName.constData());
-    auto formatters = std::make_unique<ZaltDateFormatter::Formatters>();
-    formatters->dateAndTime = utcFormatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
-    formatters->time = utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    formatters->date = utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
-    return formatters;
-}
-
 ZaltDateFormatter::ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
-    : m_clock(std::move(clock))
+    : m_clock(std::move(clock)), m_formatters(std::make_unique<Formatters>())
 {
-    // ICU loads calendar, zone and pattern data for these: a good share of a calculator's
-    // set-up, which runs on meanwhile.
-    const QByteArray name = locale.name().toLatin1();
-    try {
-        m_making = std::async(std::launch::async, makeFormatters, name);
-    } catch (const std::system_error &) {
-        m_formatters = makeFormatters(name);
-    }
+    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    m_formatters->dateAndTime = utcFormatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
+    m_formatters->time =
+        utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    m_formatters->date =
+        utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
 }
 
 ZaltDateFormatter::~ZaltDateFormatter() = default;
@@ -79,19 +66,11 @@ std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Cont
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
-    const Formatters &made = formatters();
     if (!DateCalendar::hasTime(*date, zone))
-        return FormattedValue(formatted(made.date, wall));
+        return FormattedValue(formatted(m_formatters->date, wall));
     if (DateCalendar::isSameDay(*date, m_clock->now(), zone))
-        return FormattedValue(formatted(made.time, wall));
-    return FormattedValue(formatted(made.dateAndTime, wall), formatted(made.date, wall));
-}
-
-const ZaltDateFormatter::Formatters &ZaltDateFormatter::formatters()
-{
-    if (!m_formatters)
-        m_formatters = m_making.get();
-    return *m_formatters;
+        return FormattedValue(formatted(m_formatters->time, wall));
+    return FormattedValue(formatted(m_formatters->dateAndTime, wall), formatted(m_formatters->date, wall));
 }
 
 } // namespace zalt

@@ -4,7 +4,6 @@
 
 #include <QLocale>
 
-#include <future>
 #include <memory>
 
 namespace platform {
@@ -19,9 +18,7 @@ namespace zalt {
 // - otherwise only the time when the date is today (by the clock's present moment);
 // - otherwise date and time, with the date alone as the short text.
 // Nothing for a value without a date, or with a date that is not a number. Records no
-// dependency. The locale's formatters are made once, on a thread of their own while the rest of
-// the calculator is set up, and waited for when the first date is shown; used under the
-// engine-wide lock.
+// dependency. The locale's formatters are made once; used under the engine-wide lock.
 class ZaltDateFormatter final : public ValueFormatter {
 public:
     ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);
@@ -33,11 +30,7 @@ private:
     // The three ICU formatters: short date and time, short time, short date.
     struct Formatters;
 
-    static std::unique_ptr<Formatters> makeFormatters(const QByteArray &localeName);
-    const Formatters &formatters();
-
     std::shared_ptr<const platform::Clock> m_clock;
-    std::future<std::unique_ptr<Formatters>> m_making;
     std::unique_ptr<Formatters> m_formatters;
 };
 
