@@ -516,6 +516,11 @@ ElementList DefaultEvaluationContext::evaluate(const ElementList &elements)
     return m_calculator.evaluate(elements, m_context, m_startEvaluatorIndex);
 }
 
+bool DefaultEvaluationContext::leavesAlone(const Value &value) const
+{
+    return m_calculator.leavesAlone(value, m_startEvaluatorIndex);
+}
+
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
     refreshSortedRegistries();

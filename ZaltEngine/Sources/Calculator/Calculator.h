@@ -159,6 +159,9 @@ public:
     MutableElementList extract(const QString &text, Context &context);
     // Runs the evaluators from `startEvaluatorIndex` to the end over `elements`.
     MutableElementList evaluate(const ElementList &elements, Context &context, int startEvaluatorIndex);
+    // Whether the evaluators from `startEvaluatorIndex` on are known to leave a sub-line whose
+    // one value is `value`, among empty pieces, as that value: folded into one element.
+    bool leavesAlone(const Value &value, int startEvaluatorIndex) const;
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
@@ -303,6 +306,10 @@ private:
     // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<Evaluator *> m_sortedEvaluators;
     std::vector<ValueFormatter *> m_sortedFormatters;
+    // How many evaluators the table registered into an empty registry (0: it did not), and the
+    // position from which they leave a lone value alone.
+    size_t m_tableEvaluatorCount = 0;
+    int m_loneValuesLeftFrom = 0;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.

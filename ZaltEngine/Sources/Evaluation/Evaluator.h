@@ -15,6 +15,10 @@ class EvaluationContext {
 public:
     virtual ~EvaluationContext() = default;
     virtual ElementList evaluate(const ElementList &elements) = 0;
+    // Whether evaluate() is known to give a sub-line whose one value is `value`, among empty
+    // pieces, back as one element of that value over the same pieces, so that the asking
+    // evaluator may fold such a sub-line itself.
+    virtual bool leavesAlone(const Value &) const { return false; }
 };
 
 // One step of the evaluation pipeline: rewrites a line's element list, or returns empty to
@@ -35,6 +39,7 @@ public:
     {
     }
     ElementList evaluate(const ElementList &elements) override;
+    bool leavesAlone(const Value &value) const override;
 
     Calculator &calculator() const { return m_calculator; }
     Context &context() const { return m_context; }

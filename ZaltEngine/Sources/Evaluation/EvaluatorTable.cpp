@@ -22,6 +22,7 @@ void Calculator::initializeEvaluators()
     constexpr qint64 order = 100;
     CalculatorParts &parts = *m_parts;
     SortedList<std::unique_ptr<Evaluator>> &evaluators = parts.evaluators;
+    const bool registryWasEmpty = evaluators.entries().empty();
     // 0: what the line's words would mean as variables (for the result cache).
     evaluators.add(std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector), order);
     // 1: bracket groups, each evaluated as a line of its own.
@@ -31,6 +32,7 @@ void Calculator::initializeEvaluators()
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
     // 4: operator sequences.
+    m_loneValuesLeftFrom = static_cast<int>(evaluators.entries().size());
     evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager),
                    order);
     // 5: scale words, before the units ("5 million kg").
@@ -50,6 +52,20 @@ void Calculator::initializeEvaluators()
     evaluators.add(std::make_unique<TimePrefixedByTimeZoneEvaluator>(m_clock), order);
     // 12: empty pieces folded into their meaningful neighbours.
     evaluators.add(std::make_unique<EmptyValueSanitizer>(), order);
+    m_tableEvaluatorCount = registryWasEmpty ? evaluators.entries().size() : 0;
+}
+
+bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+{
+    // Registries only grow: the same size means nothing was registered after the table.
+    if (m_tableEvaluatorCount == 0 || m_parts->evaluators.entries().size() != m_tableEvaluatorCount ||
+        startEvaluatorIndex < m_loneValuesLeftFrom)
+        return false;
+    // From the operator sequences on, the evaluators that act on one value alone are those of
+    // scale words and functions and the zone before a time; the others join two values or more.
+    // The last folds the empty pieces.
+    return !value.isEmpty() && !value.hasAttribute(keys::scale) && !value.hasAttribute(keys::fn) &&
+           !(value.hasAttribute(keys::timeZone) && value.hasAttribute(keys::date));
 }
 
 } // namespace zalt

@@ -3,6 +3,10 @@
 #include "FunctionManager.h"
 #include "OperationCalculator.h"
 
+#include <QVarLengthArray>
+
+#include <utility>
+
 namespace zalt {
 
 namespace {
@@ -18,14 +22,15 @@ bool hasUnreadMark(const QString &text)
 }
 
 // What an operand's typed pieces say about how it was written.
-OperandForm formOf(const ElementList &evaluated)
+OperandForm formOf(const QList<Element> &elements, ElementRange range)
 {
     OperandForm form;
     bool seenNumber = false;
     bool numberFirst = false;
     bool seenTyped = false;
     qsizetype values = 0;
-    for (const Element &element : evaluated) {
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        const Element &element = elements.at(i);
         // A second value beside the first ("2 1") is left out of the operand's value.
         if (!element.value().isEmpty() && ++values > 1)
             form.unreadText = true;
@@ -46,6 +51,21 @@ OperandForm formOf(const ElementList &evaluated)
         }
     }
     return form;
+}
+
+// The one value among the empty pieces of an operand; null when there are more or none.
+const Value *loneValue(const QList<Element> &elements, ElementRange range)
+{
+    const Value *lone = nullptr;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        const Value &value = elements.at(i).value();
+        if (value.isEmpty())
+            continue;
+        if (lone)
+            return nullptr;
+        lone = &value;
+    }
+    return lone;
 }
 
 bool isMinus(const Value &value)
@@ -105,65 +125,105 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
                                                         EvaluationContext &evaluationContext)
 {
     const std::optional<ElementList> withSigns = signedArguments(input);
-    const ElementList &elements = withSigns ? *withSigns : input;
-    QList<Value> operators;
-    QList<ElementRange> spans; // a zero-length span at 0 marks a missing operand
-    qsizetype start = 0;
-    qsizetype currentLength = 0;
-    bool sawOperator = false;
-    for (qsizetype i = 0; i < elements.count(); ++i) {
-        const Value &value = elements[i].value();
-        if (value.string(keys::operation)) {
-            sawOperator = true;
-            operators.append(value);
-            spans.append(currentLength == 0 ? ElementRange{0, 0} : ElementRange{start, currentLength});
-            currentLength = 0;
-            continue;
-        }
-        if (currentLength == 0)
-            start = i;
-        ++currentLength;
+    const QList<Element> &elements = (withSigns ? *withSigns : input).elements();
+    // Operand g lies between operator g - 1 and operator g; the one after the last operator
+    // counts only when it holds something. An empty span marks a missing operand.
+    QVarLengthArray<qsizetype, 8> operatorAt;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (elements.at(i).value().string(keys::operation))
+            operatorAt.append(i);
     }
-    if (sawOperator && currentLength > 0)
-        spans.append(ElementRange{start, currentLength});
-    if (spans.size() < 2)
+    if (operatorAt.isEmpty())
         return withSigns;
+    const qsizetype operators = operatorAt.size();
+    const bool trailing = operatorAt.back() + 1 < elements.size();
+    const qsizetype count = operators + (trailing ? 1 : 0);
+    if (count < 2)
+        return withSigns;
+    const auto spanOf = [&](qsizetype g) {
+        const qsizetype from = g == 0 ? 0 : operatorAt[g - 1] + 1;
+        const qsizetype to = g < operators ? operatorAt[g] : elements.size();
+        return ElementRange{from, to - from};
+    };
 
-    MutableElementList result(elements);
-    QList<Value> operands(spans.size());
-    QList<OperandForm> forms(spans.size());
-    for (qsizetype g = spans.size() - 1; g >= 0; --g) {
-        const ElementRange span = spans.at(g);
+    // Each operand is a line of its own for the evaluators after this one, last to first; one
+    // value they would leave alone (a number, a unit) is taken as it stands.
+    QVarLengthArray<Value, 8> operands(count);
+    QVarLengthArray<OperandForm, 8> forms(count);
+    // The operands the evaluators rewrote, from the last one on.
+    QVarLengthArray<std::pair<qsizetype, ElementList>, 8> rewritten;
+    for (qsizetype g = count - 1; g >= 0; --g) {
+        const ElementRange span = spanOf(g);
         if (span.length == 0)
             continue;
-        const ElementList group = elements.sublist(span);
-        ElementList evaluated = evaluationContext.evaluate(group);
-        if (evaluated.isEmpty())
-            evaluated = group;
-        result.replace(span, evaluated.elements());
-        operands[g] = evaluated[0].value();
-        forms[g] = formOf(evaluated);
+        const Value *lone = loneValue(elements, span);
+        if (lone && evaluationContext.leavesAlone(*lone)) {
+            operands[g] = *lone;
+            forms[g] = formOf(elements, span);
+            continue;
+        }
+        ElementList group(elements.mid(span.location, span.length));
+        ElementList result = evaluationContext.evaluate(group);
+        if (!result.isEmpty())
+            group = std::move(result);
+        operands[g] = group[0].value();
+        forms[g] = formOf(group.elements(), ElementRange{0, group.count()});
+        rewritten.append({g, std::move(group)});
     }
+
+    // The line's pieces: each operand's as evaluated, the operators' as they were.
+    const auto lineText = [&] {
+        const auto forEachElement = [&](const auto &take) {
+            qsizetype next = rewritten.size() - 1;
+            for (qsizetype g = 0; g < count; ++g) {
+                if (next >= 0 && rewritten[next].first == g) {
+                    for (const Element &element : rewritten[next--].second)
+                        take(element);
+                } else {
+                    const ElementRange span = spanOf(g);
+                    for (qsizetype i = span.location; i < span.end(); ++i)
+                        take(elements.at(i));
+                }
+                if (g < operators)
+                    take(elements.at(operatorAt[g]));
+            }
+        };
+        qsizetype pieces = 0;
+        forEachElement([&](const Element &element) { pieces += element.attributedText().elementsCount(); });
+        AttributedText text;
+        text.reserve(pieces);
+        forEachElement([&](const Element &element) { text.append(element.attributedText()); });
+        return text;
+    };
 
     // An operand missing between two operators ("2 ** 3", "2 * rate * 100" with no rate) is not
     // skipped over: the line has no result rather than one computed from what is left. Before
     // a sign ("2 * -3") the operand is the signed number's.
-    for (qsizetype i = 1; i < operators.size(); ++i) {
-        const QString *id = operators.at(i).string(keys::operation);
+    const auto operatorId = [&](qsizetype i) {
+        return elements.at(operatorAt[i]).value().string(keys::operation);
+    };
+    for (qsizetype i = 1; i < operators; ++i) {
+        const QString *id = operatorId(i);
         const bool sign = id && (*id == QLatin1String("-") || *id == QLatin1String("+"));
-        if (operands.at(i).isEmpty() && !sign)
-            return ElementList({Element(Value(), result.attributedText())});
+        if (operands[i].isEmpty() && !sign)
+            return ElementList({Element(Value(), lineText())});
     }
 
-    for (qsizetype i = 0; i < operators.size(); ++i) {
-        const QString *id = operators.at(i).string(keys::operation);
-        if (id && *id == QLatin1String("-") && i < operands.size() && operands.at(i).isEmpty())
-            operators[i] = operators.at(i).with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
+    // The reduction takes one operator fewer than operands; a last operator without an
+    // operand after it is dropped.
+    QVarLengthArray<Value, 8> operations(count - 1);
+    for (qsizetype i = 0; i < count - 1; ++i) {
+        const Value &operation = elements.at(operatorAt[i]).value();
+        const QString *id = operatorId(i);
+        // A minus without a left operand is a sign, which binds before everything else.
+        if (id && *id == QLatin1String("-") && operands[i].isEmpty())
+            operations[i] = operation.with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
+        else
+            operations[i] = operation;
     }
 
-    const Value value =
-        m_operationCalculator.calculate(operands, operators, context, forms).value_or(Value());
-    return ElementList({Element(value, result.attributedText())});
+    const Value value = m_operationCalculator.reduce(operands, operations, forms, context).value_or(Value());
+    return ElementList({Element(value, lineText())});
 }
 
 } // namespace zalt

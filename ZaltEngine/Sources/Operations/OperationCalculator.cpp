@@ -5,6 +5,8 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <QVarLengthArray>
+
 #include <set>
 #include <vector>
 
@@ -114,30 +116,59 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
 {
     if (values.isEmpty() || operations.size() < values.size() - 1)
         return std::nullopt;
-    const qsizetype count = values.size() - 1;
-    operations.resize(count);
+    operations.resize(values.size() - 1);
     forms.resize(values.size());
+    return reduce(values, operations, forms, context);
+}
+
+std::optional<Value> OperationCalculator::calculate(std::initializer_list<Value> values,
+                                                    std::initializer_list<Value> operations,
+                                                    Context &context) const
+{
+    const qsizetype count = static_cast<qsizetype>(values.size());
+    if (count == 0 || static_cast<qsizetype>(operations.size()) < count - 1)
+        return std::nullopt;
+    QVarLengthArray<Value, 4> working(values.begin(), values.end());
+    QVarLengthArray<OperandForm, 4> forms(count);
+    return reduce(working, std::span<const Value>(operations.begin(), static_cast<size_t>(count - 1)), forms,
+                  context);
+}
+
+std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::span<const Value> operations,
+                                                 std::span<OperandForm> forms, Context &context) const
+{
+    if (values.empty() || operations.size() + 1 != values.size() || forms.size() != values.size())
+        return std::nullopt;
+    const qsizetype count = static_cast<qsizetype>(operations.size());
 
     // Operator i joins the value left of it with value i + 1. A combination keeps its result in
     // the left value and retires the operator; operator i's right value stays value i + 1, and
     // its left value is the one after the nearest waiting operator on its left (or value 0).
-    std::vector<qsizetype> previous(static_cast<size_t>(count));
-    std::vector<qsizetype> next(static_cast<size_t>(count));
-    std::vector<qint64> priorities(static_cast<size_t>(count));
-    std::vector<const QString *> ids(static_cast<size_t>(count));
-    PriorityTree ranked(count);
+    struct Waiting {
+        qsizetype previous;
+        qsizetype next;
+        qint64 priority;
+        const QString *id;
+        bool known; // whether the operator competes with the ones on its left
+    };
+    QVarLengthArray<Waiting, 16> waiting(count);
+    // A few operators are compared directly; a long line ranks them in a tree.
+    constexpr qsizetype directComparisons = 32;
+    std::optional<PriorityTree> ranked;
+    if (count > directComparisons)
+        ranked.emplace(count);
     // The operators "in" whose right value is a conversion target: the first of them waits
     // until everything on its left is one value; the operators after it wait for it.
     std::set<qsizetype> conversions;
     for (qsizetype i = 0; i < count; ++i) {
-        previous[i] = i - 1;
-        next[i] = i + 1;
-        bool known = false;
-        priorities[i] = priorityOf(operations.at(i), &known);
-        if (known)
-            ranked.set(i, priorities[i]);
-        ids[i] = operations.at(i).string(keys::operation);
-        if (ids[i] && *ids[i] == QLatin1String("in") && isConversionTarget(values.at(i + 1)))
+        Waiting &slot = waiting[i];
+        slot.previous = i - 1;
+        slot.next = i + 1;
+        slot.priority = priorityOf(operations[i], &slot.known);
+        if (ranked && slot.known)
+            ranked->set(i, slot.priority);
+        slot.id = operations[i].string(keys::operation);
+        if (slot.id && *slot.id == QLatin1String("in") && isConversionTarget(values[i + 1]))
             conversions.insert(i);
     }
 
@@ -147,24 +178,34 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
         // others only with a known priority, and a tie goes to the leftmost.
         const qsizetype end = conversions.empty() ? count : *conversions.begin();
         qsizetype best = first;
-        if (first < end) {
-            const PriorityTree::Entry challenger = ranked.best(first + 1, end);
-            if (challenger.index >= 0 && challenger.priority > priorities[first])
-                best = challenger.index;
+        if (ranked) {
+            if (first < end) {
+                const PriorityTree::Entry challenger = ranked->best(first + 1, end);
+                if (challenger.index >= 0 && challenger.priority > waiting[first].priority)
+                    best = challenger.index;
+            }
+        } else {
+            qint64 top = waiting[first].priority;
+            for (qsizetype i = waiting[first].next; i < end; i = waiting[i].next) {
+                if (waiting[i].known && waiting[i].priority > top) {
+                    best = i;
+                    top = waiting[i].priority;
+                }
+            }
         }
 
-        const qsizetype left = previous[best] < 0 ? 0 : previous[best] + 1;
+        const qsizetype left = waiting[best].previous < 0 ? 0 : waiting[best].previous + 1;
         const qsizetype right = best + 1;
-        const Value &lhs = values.at(left);
-        const Value &rhs = values.at(right);
+        const Value &lhs = values[left];
+        const Value &rhs = values[right];
         const Decimal *leftDecimal = lhs.decimal();
         const Decimal *rightDecimal = rhs.decimal();
         if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN()))
             return Value::fromDecimal(Decimal::notANumber());
 
-        const QString *id = ids[best];
-        const OperandForm leftForm = forms.at(left);
-        const OperandForm rightForm = forms.at(right);
+        const QString *id = waiting[best].id;
+        const OperandForm leftForm = forms[left];
+        const OperandForm rightForm = forms[right];
         // A unit written after a fraction of two plain numbers belongs to the fraction: the
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
         // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).
@@ -202,20 +243,21 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
         // The combined operand keeps what its text said: a negated operand stays as written.
         forms[left] =
             lhs.isEmpty() ? rightForm : OperandForm{false, leftForm.unreadText || rightForm.unreadText};
-        values[left] = *result;
+        values[left] = std::move(*result);
 
         // Retire the operator; the one before it now has the result as its right value.
-        ranked.clear(best);
+        if (ranked)
+            ranked->clear(best);
         conversions.erase(best);
-        const qsizetype before = previous[best];
-        const qsizetype after = next[best];
+        const qsizetype before = waiting[best].previous;
+        const qsizetype after = waiting[best].next;
         if (after < count)
-            previous[after] = before;
+            waiting[after].previous = before;
         if (before >= 0) {
-            next[before] = after;
-            const QString *beforeId = ids[before];
+            waiting[before].next = after;
+            const QString *beforeId = waiting[before].id;
             if (beforeId && *beforeId == QLatin1String("in")) {
-                if (isConversionTarget(values.at(left)))
+                if (isConversionTarget(values[left]))
                     conversions.insert(before);
                 else
                     conversions.erase(before);
@@ -224,7 +266,7 @@ std::optional<Value> OperationCalculator::calculate(QList<Value> values, QList<V
             first = after;
         }
     }
-    return values.front();
+    return std::move(values.front());
 }
 
 } // namespace zalt

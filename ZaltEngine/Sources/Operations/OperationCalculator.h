@@ -4,8 +4,10 @@
 
 #include <QList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace zalt {
 
@@ -41,6 +43,14 @@ public:
     // unread text is never given a unit by "in", "+" or "-" ("5 apples in kg" has no result).
     std::optional<Value> calculate(QList<Value> values, QList<Value> operations, Context &context,
                                    QList<OperandForm> forms = {}) const;
+    // The same for values and operators written in place ("{total, value}, {plus}"), which
+    // then cost no list of their own.
+    std::optional<Value> calculate(std::initializer_list<Value> values,
+                                   std::initializer_list<Value> operations, Context &context) const;
+    // The same over arrays the caller owns: one operation fewer than values, and one form per
+    // value. The values and forms are worked on in place and left unspecified.
+    std::optional<Value> reduce(std::span<Value> values, std::span<const Value> operations,
+                                std::span<OperandForm> forms, Context &context) const;
 
 private:
     qint64 priorityOf(const Value &operation, bool *known) const;

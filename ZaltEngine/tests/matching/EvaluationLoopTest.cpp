@@ -13,7 +13,11 @@
 #include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -157,4 +161,75 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     // The first step shares the calculator's word detector.
     EXPECT_EQ(&dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0])->stringRangeDetector(),
               &calculator->stringRangeDetector());
+}
+
+// An operator sequence folds an operand of one value among empty pieces itself when the
+// evaluators after it are known to leave that value alone: for each such value the pipeline
+// must give exactly that fold, and the values it would change are never vouched for.
+TEST(EvaluationLoop, LoneValuesLeftAloneComeBackFolded)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
+    const auto found = std::find_if(sorted.begin(), sorted.end(),
+                                    [](Evaluator *e) { return dynamic_cast<OperationEvaluator *>(e); });
+    ASSERT_NE(found, sorted.end());
+    const int operators = static_cast<int>(found - sorted.begin());
+
+    const auto piece = [](const Value &value, const char *text, const QString &type) {
+        return Element(value, AttributedText(QString::fromUtf8(text), type));
+    };
+    const Value berlin = Value::fromTimeZone(QTimeZone("Europe/Berlin"));
+    const Value day = Value::fromDate(Date::fromUnixTime(86400));
+    struct Row {
+        const char *name;
+        Element element;
+        bool leftAlone;
+    };
+    const Row rows[] = {
+        {"a number", number(12), true},
+        {"a bare unit", unitWord(QStringLiteral("kg"), QStringLiteral("kg")), true},
+        {"a quantity", quantity(5, QStringLiteral("percent"), QStringLiteral("5%")), true},
+        {"a number in another system",
+         piece(
+             Value::fromDecimal(Decimal(qint64{171})).with(IsEquatable(QStringLiteral("sci")), keys::nsystem),
+             "1.71e2", AttributedText::numberAttributeName),
+         true},
+        {"a bracket group", bracketedNumber(3), true},
+        {"a date", piece(day, "today", AttributedText::variableAttributeName), true},
+        {"a zone", piece(berlin, "Berlin", AttributedText::unitAttributeName), true},
+        {"an error",
+         piece(Value::fromError(QStringLiteral("no rate")), "x", AttributedText::variableAttributeName),
+         true},
+        {"a date with its zone",
+         piece(day.with(IsEquatable(QTimeZone("Europe/Berlin")), keys::timeZone), "noon",
+               AttributedText::variableAttributeName),
+         false},
+        {"a function", function(QStringLiteral("sqrt"), QStringLiteral("sqrt")), false},
+        {"a scale word",
+         piece(Value().with(IsEquatable(QStringLiteral("million")), keys::scale), "million",
+               AttributedText::unitAttributeName),
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(calculator->leavesAlone(row.element.value(), operators), row.leftAlone);
+        if (!row.leftAlone)
+            continue;
+        for (const ElementList &line :
+             {list({row.element}), list({plain(QStringLiteral(" ")), row.element, plain(QStringLiteral(" ")),
+                                         plain(QStringLiteral("\n"))})}) {
+            Context context;
+            EXPECT_EQ(calculator->evaluate(line, context, operators),
+                      list({Element(row.element.value(), line.attributedText())}));
+        }
+    }
+
+    // Neither the evaluators before the operator sequences nor any registered after the table.
+    EXPECT_FALSE(calculator->leavesAlone(Value::fromInteger(12), operators - 1));
+    EXPECT_TRUE(calculator->leavesAlone(Value::fromInteger(12), operators));
+    EXPECT_FALSE(calculator->leavesAlone(Value(), operators));
+    calculator->evaluators().add(std::make_unique<Recording>(0, std::make_shared<QList<Call>>(), -1, false),
+                                 100);
+    EXPECT_FALSE(calculator->leavesAlone(Value::fromInteger(12), operators));
 }

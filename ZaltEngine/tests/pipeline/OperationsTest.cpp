@@ -197,3 +197,40 @@ TEST_F(OperationsTest, ReductionByPriority)
     const Value unaryMinus = op("-").with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
     EXPECT_EQ(show(reduce({number("2"), Value(), number("3")}, {op("*"), unaryMinus})), "-6");
 }
+
+// However long the sequence, products go first and then sums and differences from the left:
+// the same order whether the operators are compared directly or ranked in a tree.
+TEST_F(OperationsTest, LongSequencesKeepTheOrderOfShortOnes)
+{
+    const platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
+    quint32 seed = 7;
+    const auto draw = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % bound);
+    };
+    const char *const symbols[] = {"+", "-", "*"};
+    for (const int operators : {1, 7, 31, 32, 33, 40, 500}) {
+        SCOPED_TRACE(operators);
+        QList<Value> values{number("5")};
+        QList<Value> ops;
+        // The expected value, products first: total so far, the sign and the product being built.
+        Decimal total;
+        bool subtract = false;
+        Decimal term(qint64{5});
+        for (int i = 0; i < operators; ++i) {
+            const char *symbol = symbols[draw(3)];
+            const qint64 digit = 1 + draw(9);
+            values.append(number(QByteArray::number(digit).constData()));
+            ops.append(op(symbol));
+            if (*symbol == '*') {
+                term = Decimal::multiply(term, Decimal(digit), engine);
+                continue;
+            }
+            total = subtract ? Decimal::subtract(total, term, engine) : Decimal::add(total, term, engine);
+            subtract = *symbol == '-';
+            term = Decimal(digit);
+        }
+        total = subtract ? Decimal::subtract(total, term, engine) : Decimal::add(total, term, engine);
+        EXPECT_EQ(show(reduce(values, ops)), total.toString());
+    }
+}
