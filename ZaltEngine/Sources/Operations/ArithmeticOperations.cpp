@@ -100,6 +100,15 @@ std::optional<Value> spatialCombination(const Value &lhs, const Value &rhs, int 
     return lhs.merging(rhs).with(IsEquatable(amount), keys::decimal).with(IsEquatable(target), keys::unit);
 }
 
+// The operands' attributes with `amount` as the number. A right operand that brings nothing but
+// its number leaves the left one's attributes as they are: one value made instead of two.
+Value combined(const Value &left, const Value &right, const Decimal &amount)
+{
+    if (right.attributeCount() == 1 && right.decimal())
+        return left.with(IsEquatable(amount), keys::decimal);
+    return left.merging(right).with(IsEquatable(amount), keys::decimal);
+}
+
 } // namespace
 
 std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
@@ -109,7 +118,7 @@ std::optional<Value> DecimalAdditionOperation::calculate(const Value &lhs, const
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
-    return left.merging(rhs).with(IsEquatable(Decimal::add(*a, *b, kEngine)), keys::decimal);
+    return combined(left, rhs, Decimal::add(*a, *b, kEngine));
 }
 
 std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, const Value &rhs,
@@ -121,7 +130,7 @@ std::optional<Value> DecimalSubtractionOperation::calculate(const Value &lhs, co
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
-    return left.merging(rhs).with(IsEquatable(Decimal::subtract(*a, *b, kEngine)), keys::decimal);
+    return combined(left, rhs, Decimal::subtract(*a, *b, kEngine));
 }
 
 std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs, const Value &rhs,
@@ -133,7 +142,7 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
         return std::nullopt;
     if (lhs.unit() && rhs.unit())
         return spatialProduct(lhs, rhs, context);
-    return lhs.merging(rhs).with(IsEquatable(Decimal::multiply(*a, *b, kEngine)), keys::decimal);
+    return combined(lhs, rhs, Decimal::multiply(*a, *b, kEngine));
 }
 
 std::optional<Value> DecimalMultiplicationOperation::spatialProduct(const Value &lhs, const Value &rhs,
@@ -177,8 +186,7 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
             divisor = *converted;
         }
     }
-    const Value quotient =
-        lhs.merging(rhs).with(IsEquatable(Decimal::divide(*a, divisor, kEngine)), keys::decimal);
+    const Value quotient = combined(lhs, rhs, Decimal::divide(*a, divisor, kEngine));
     return rhsUnit ? quotient.without(keys::unit) : quotient;
 }
 
