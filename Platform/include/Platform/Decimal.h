@@ -128,7 +128,10 @@ public:
 private:
     friend struct detail::DecimalCore;
 
-    UInt128 m_mantissa = 0;
+    // Stored on an 8-byte boundary: a decimal then takes 24 bytes, not 32, and so does every
+    // value slot that can hold one.
+    __extension__ typedef unsigned __int128 StoredUInt128 __attribute__((aligned(8)));
+    StoredUInt128 m_mantissa = 0;
     std::int16_t m_exponent = 0;
     bool m_negative = false;
     bool m_nan = false;

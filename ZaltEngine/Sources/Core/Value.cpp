@@ -8,23 +8,67 @@
 
 namespace zalt {
 
-// A value has a few attributes: kept beside the shared block's counts, they cost one
-// allocation, not two.
-struct ValueData {
-    QVarLengthArray<std::pair<QString, IsEquatable>, 3> attributes;
+using Attribute = std::pair<QString, IsEquatable>;
+
+// Where the attributes start behind a block's head.
+constexpr size_t kAttributesOffset =
+    (sizeof(ValueData) + alignof(Attribute) - 1) / alignof(Attribute) * alignof(Attribute);
+
+const Attribute *attributesOf(const ValueData *data)
+{
+    return reinterpret_cast<const Attribute *>(reinterpret_cast<const char *>(data) + kAttributesOffset);
+}
+
+// Fills a new block of room for a known number of attributes, then hands it to a value.
+class ValueBuilder {
+public:
+    explicit ValueBuilder(quint32 capacity)
+        : m_data(new (::operator new(kAttributesOffset + capacity * sizeof(Attribute))) ValueData{1, 0})
+    {
+    }
+    ValueBuilder(const ValueBuilder &) = delete;
+    ValueBuilder &operator=(const ValueBuilder &) = delete;
+    ~ValueBuilder()
+    {
+        if (m_data)
+            Value::destroy(m_data);
+    }
+
+    Attribute *begin() { return const_cast<Attribute *>(attributesOf(m_data)); }
+    Attribute *end() { return begin() + m_data->count; }
+    void append(const QString &key, IsEquatable value)
+    {
+        new (end()) Attribute(key, std::move(value));
+        ++m_data->count;
+    }
+    Value take()
+    {
+        if (m_data->count == 0)
+            return Value();
+        return Value(std::exchange(m_data, nullptr));
+    }
+
+private:
+    ValueData *m_data;
 };
 
 namespace {
 
-const std::shared_ptr<const ValueData> &emptyData()
+std::span<const Attribute> attributesSpan(const ValueData *data)
 {
-    static const std::shared_ptr<const ValueData> empty = std::make_shared<const ValueData>();
-    return empty;
+    if (!data)
+        return {};
+    return {attributesOf(data), static_cast<size_t>(data->count)};
 }
 
-const IsEquatable *find(const ValueData &data, const QString &key)
+quint32 countOf(const ValueData *data)
 {
-    for (const auto &[k, v] : data.attributes) {
+    return data ? data->count : 0;
+}
+
+const IsEquatable *find(const ValueData *data, const QString &key)
+{
+    for (const auto &[k, v] : attributesSpan(data)) {
         if (k == key)
             return &v;
     }
@@ -33,33 +77,43 @@ const IsEquatable *find(const ValueData &data, const QString &key)
 
 Value single(const QString &key, IsEquatable value)
 {
-    auto data = std::make_shared<ValueData>();
-    data->attributes.emplace_back(key, std::move(value));
-    return Value(std::shared_ptr<const ValueData>(std::move(data)));
+    ValueBuilder builder(1);
+    builder.append(key, std::move(value));
+    return builder.take();
 }
 
 } // namespace
 
-Value::Value() : d(emptyData())
+void Value::addReference(const ValueData *data) noexcept
 {
+    data->ref.fetch_add(1, std::memory_order_relaxed);
 }
 
-Value::Value(std::shared_ptr<const ValueData> data) : d(data ? std::move(data) : emptyData())
+void Value::dropReference(const ValueData *data) noexcept
 {
+    if (data->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        destroy(data);
 }
 
-Value::Value(const Value &other, const IsEquatable &value, const QString &key) : d(other.d)
+void Value::destroy(const ValueData *data) noexcept
+{
+    for (const Attribute &attribute : attributesSpan(data))
+        attribute.~Attribute();
+    data->~ValueData();
+    ::operator delete(const_cast<ValueData *>(data));
+}
+
+Value::Value(const Value &other, const IsEquatable &value, const QString &key) : Value(other)
 {
     if (value.isNone())
         return;
-    auto data = std::make_shared<ValueData>(*other.d);
-    auto it = std::find_if(data->attributes.begin(), data->attributes.end(),
-                           [&](const auto &entry) { return entry.first == key; });
-    if (it != data->attributes.end())
-        it->second = value;
-    else
-        data->attributes.emplace_back(key, value);
-    d = std::move(data);
+    const IsEquatable *existing = find(d, key);
+    ValueBuilder builder(countOf(d) + (existing ? 0 : 1));
+    for (const auto &[k, v] : attributesSpan(d))
+        builder.append(k, &v == existing ? value : v);
+    if (!existing)
+        builder.append(key, value);
+    *this = builder.take();
 }
 
 Value Value::fromError(const QString &message)
@@ -89,7 +143,10 @@ Value Value::fromInteger(qint64 value)
 
 Value Value::fromDate(const Date &date)
 {
-    return single(keys::date, date).with(IsEquatable(QStringLiteral("date")), keys::unit);
+    ValueBuilder builder(2);
+    builder.append(keys::date, date);
+    builder.append(keys::unit, QStringLiteral("date"));
+    return builder.take();
 }
 
 Value Value::assignmentMarker()
@@ -99,43 +156,43 @@ Value Value::assignmentMarker()
 
 IsEquatable Value::attribute(const QString &key) const
 {
-    const IsEquatable *found = find(*d, key);
+    const IsEquatable *found = find(d, key);
     return found ? *found : IsEquatable();
 }
 
 bool Value::hasAttribute(const QString &key) const
 {
-    return find(*d, key) != nullptr;
+    return find(d, key) != nullptr;
 }
 bool Value::isEmpty() const
 {
-    return d->attributes.empty();
+    return countOf(d) == 0;
 }
 int Value::attributeCount() const
 {
-    return static_cast<int>(d->attributes.size());
+    return static_cast<int>(countOf(d));
 }
 
 std::span<const std::pair<QString, IsEquatable>> Value::attributes() const
 {
-    return {d->attributes.constData(), static_cast<size_t>(d->attributes.size())};
+    return attributesSpan(d);
 }
 
 const Decimal *Value::decimal() const
 {
-    const IsEquatable *found = find(*d, keys::decimal);
+    const IsEquatable *found = find(d, keys::decimal);
     return found ? found->decimal() : nullptr;
 }
 
 const QString *Value::string(const QString &key) const
 {
-    const IsEquatable *found = find(*d, key);
+    const IsEquatable *found = find(d, key);
     return found ? found->string() : nullptr;
 }
 
 std::optional<qint64> Value::integer(const QString &key) const
 {
-    const IsEquatable *found = find(*d, key);
+    const IsEquatable *found = find(d, key);
     const Decimal *decimal = found ? found->decimal() : nullptr;
     if (!decimal)
         return std::nullopt;
@@ -144,14 +201,14 @@ std::optional<qint64> Value::integer(const QString &key) const
 
 std::optional<Date> Value::date(const QString &key) const
 {
-    const IsEquatable *found = find(*d, key);
+    const IsEquatable *found = find(d, key);
     const Date *date = found ? found->date() : nullptr;
     return date ? std::optional<Date>(*date) : std::nullopt;
 }
 
 std::optional<QTimeZone> Value::timeZone(const QString &key) const
 {
-    const IsEquatable *found = find(*d, key);
+    const IsEquatable *found = find(d, key);
     const QTimeZone *zone = found ? found->timeZone() : nullptr;
     return zone ? std::optional<QTimeZone>(*zone) : std::nullopt;
 }
@@ -162,16 +219,19 @@ Value Value::merging(const Value &other) const
         return *this;
     if (isEmpty())
         return other;
-    auto data = std::make_shared<ValueData>(*d);
-    for (const auto &[key, value] : other.d->attributes) {
-        auto it = std::find_if(data->attributes.begin(), data->attributes.end(),
-                               [&](const auto &entry) { return entry.first == key; });
-        if (it != data->attributes.end())
-            it->second = value;
-        else
-            data->attributes.emplace_back(key, value);
+    quint32 added = 0;
+    for (const auto &[key, value] : attributesSpan(other.d))
+        added += find(d, key) ? 0 : 1;
+    ValueBuilder builder(countOf(d) + added);
+    for (const auto &[key, value] : attributesSpan(d)) {
+        const IsEquatable *theirs = find(other.d, key);
+        builder.append(key, theirs ? *theirs : value);
     }
-    return Value(std::shared_ptr<const ValueData>(std::move(data)));
+    for (const auto &[key, value] : attributesSpan(other.d)) {
+        if (!find(d, key))
+            builder.append(key, value);
+    }
+    return builder.take();
 }
 
 Value Value::with(const IsEquatable &value, const QString &key) const
@@ -188,9 +248,12 @@ Value Value::without(const QString &key) const
 {
     if (!hasAttribute(key))
         return *this;
-    auto data = std::make_shared<ValueData>(*d);
-    data->attributes.removeIf([&](const auto &entry) { return entry.first == key; });
-    return Value(std::shared_ptr<const ValueData>(std::move(data)));
+    ValueBuilder builder(countOf(d) - 1);
+    for (const auto &[k, v] : attributesSpan(d)) {
+        if (k != key)
+            builder.append(k, v);
+    }
+    return builder.take();
 }
 
 Value Value::withUnitIfMissing(const QString &unitId) const
@@ -210,10 +273,10 @@ bool Value::operator==(const Value &other) const
 {
     if (d == other.d)
         return true;
-    if (d->attributes.size() != other.d->attributes.size())
+    if (countOf(d) != countOf(other.d))
         return false;
-    for (const auto &[key, value] : d->attributes) {
-        const IsEquatable *theirs = find(*other.d, key);
+    for (const auto &[key, value] : attributesSpan(d)) {
+        const IsEquatable *theirs = find(other.d, key);
         if (!theirs || !value.isEqual(*theirs))
             return false;
     }
@@ -225,7 +288,7 @@ QString Value::description() const
     if (isEmpty())
         return QStringLiteral("Value: {}");
     QString body;
-    for (const auto &[key, value] : d->attributes)
+    for (const auto &[key, value] : attributesSpan(d))
         body += key + QLatin1Char(':') + value.description() + QLatin1Char('\n');
     return QStringLiteral("Value: {\n") + indented(body) + QLatin1Char('}');
 }
@@ -233,7 +296,7 @@ QString Value::description() const
 QString Value::shortDescription() const
 {
     QStringList items;
-    for (const auto &[key, value] : d->attributes)
+    for (const auto &[key, value] : attributesSpan(d))
         items << key + QLatin1Char(':') + value.description();
     return QStringLiteral("Value(") + items.join(QLatin1Char(',')) + QLatin1Char(')');
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTimeZone>
 
-#include <memory>
+#include <atomic>
 #include <optional>
 #include <span>
 #include <utility>
@@ -18,7 +18,14 @@ using platform::Date;
 using platform::Decimal;
 
 class IsEquatable;
-struct ValueData;
+
+// The head of a value's attribute block; the attributes follow it in the same allocation, as
+// many as it has, so a number costs one small block rather than room for several attributes.
+// The empty value has none.
+struct ValueData {
+    mutable std::atomic<int> ref;
+    quint32 count;
+};
 
 // The attribute keys a Value carries anywhere in the engine.
 namespace keys {
@@ -44,9 +51,30 @@ inline const QString type = QStringLiteral("type");
 // Include "ZaltEngine/IsEquatable.h" to use attribute(), which returns the comparable-value
 // wrapper. Values are cheap to copy (one shared, never-changed attribute table) and compare
 // structurally. Every "setter" returns a new value. Safe to read from any thread.
+// GCC takes the value in an engaged std::optional for one that may be uninitialized wherever
+// the block is read; the counting is out of line so that every such read is here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 class Value {
 public:
-    Value(); // the empty value
+    Value() noexcept : d(nullptr) {} // the empty value
+    Value(const Value &other) noexcept : d(other.d) { retain(d); }
+    Value(Value &&other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    Value &operator=(const Value &other) noexcept
+    {
+        retain(other.d);
+        release(d);
+        d = other.d;
+        return *this;
+    }
+    Value &operator=(Value &&other) noexcept
+    {
+        const ValueData *mine = d;
+        d = other.d;
+        other.d = mine;
+        return *this;
+    }
+    ~Value() { release(d); }
     // A new value with `other`'s attributes and `value` under `key` (added or replaced).
     // A none `value` leaves the attributes as they are.
     Value(const Value &other, const IsEquatable &value, const QString &key);
@@ -95,13 +123,30 @@ public:
     QString description() const;
     QString shortDescription() const;
 
-    // For the comparable-value wrapper: the shared attribute table.
-    const std::shared_ptr<const ValueData> &data() const { return d; }
-    explicit Value(std::shared_ptr<const ValueData> data);
+    // The shared attribute block: equal for copies of one value (null for the empty value).
+    const ValueData *data() const { return d; }
 
 private:
-    std::shared_ptr<const ValueData> d;
+    friend class ValueBuilder;
+    // Takes over the one reference of a new block.
+    explicit Value(const ValueData *data) noexcept : d(data) {}
+    static void retain(const ValueData *data) noexcept
+    {
+        if (data)
+            addReference(data);
+    }
+    static void release(const ValueData *data) noexcept
+    {
+        if (data)
+            dropReference(data);
+    }
+    static void addReference(const ValueData *data) noexcept;
+    static void dropReference(const ValueData *data) noexcept;
+    static void destroy(const ValueData *data) noexcept;
+
+    const ValueData *d;
 };
+#pragma GCC diagnostic pop
 
 // Helpers on decimal numbers used by operations and functions. None raises; a failed
 // step gives NaN.
