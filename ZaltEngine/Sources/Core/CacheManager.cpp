@@ -50,6 +50,7 @@ void CacheManager::compact(CalculatorResult &result)
             found = m_keys.insert(it.key());
         rebuilt.insert(*found, it.value());
     }
+    rebuilt.squeeze();
     result.dependencies = std::move(rebuilt);
 }
 

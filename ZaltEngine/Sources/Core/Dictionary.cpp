@@ -104,12 +104,13 @@ void Dictionary::reserve(qsizetype size)
 
 void Dictionary::squeeze()
 {
-    if (!d || d->entries.capacity() == d->entries.size())
+    if (!d || (d->entries.capacity() == d->entries.size() && d->index.empty()))
         return;
-    if (d->ref.loadRelaxed() != 1)
-        d.detach(); // the copy holds exactly the entries
-    else
-        d->entries.shrink_to_fit();
+    detach();
+    d->entries.shrink_to_fit();
+    // A dictionary kept long is walked, not searched: the index goes too, and a search compares
+    // keys one by one until an insertion builds it again.
+    std::vector<Slot>().swap(d->index);
 }
 
 void Dictionary::addToIndex(uint32_t hash, int32_t entry)
@@ -193,7 +194,7 @@ bool Dictionary::remove(const QString &key)
     entries.pop_back();
     if (entries.size() <= kLinearLimit)
         d->index.clear();
-    else
+    else if (!d->index.empty())
         rebuildIndex(d->index.size());
     return true;
 }
