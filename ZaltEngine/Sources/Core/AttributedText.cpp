@@ -5,6 +5,11 @@
 
 #include <QCborArray>
 
+#include <array>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 namespace zalt {
 
 namespace {
@@ -13,16 +18,49 @@ const QString kElementClass = QStringLiteral("AttributedTextElement");
 const QString kTextClass = QStringLiteral("AttributedText");
 } // namespace
 
+namespace {
+
+// The one copy of `type` every piece of that type points at.
+const std::optional<QString> *heldType(const std::optional<QString> &type)
+{
+    static const std::optional<QString> none;
+    if (!type)
+        return &none;
+    // The ten names of the engine's own pieces, found without a lock.
+    static const std::array<std::optional<QString>, 10> known = {
+        AttributedText::variableAttributeName, AttributedText::parenthesisAttributeName,
+        AttributedText::numberAttributeName,   AttributedText::commentAttributeName,
+        AttributedText::unitAttributeName,     AttributedText::headerAttributeName,
+        AttributedText::labelAttributeName,    AttributedText::functionAttributeName,
+        AttributedText::operatorAttributeName, AttributedText::operatorSymbolAttributeName};
+    for (const std::optional<QString> &name : known) {
+        if (name->constData() == type->constData() && name->size() == type->size())
+            return &name;
+    }
+    for (const std::optional<QString> &name : known) {
+        if (*name == *type)
+            return &name;
+    }
+    // Others (read from a stored document, made by an extension) are few; never given back.
+    static std::mutex mutex;
+    static std::unordered_map<QString, std::unique_ptr<const std::optional<QString>>> others;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<const std::optional<QString>> &held = others[*type];
+    if (!held)
+        held = std::make_unique<const std::optional<QString>>(*type);
+    return held.get();
+}
+
+} // namespace
+
 AttributedTextElement::AttributedTextElement(QString text, std::optional<QString> type)
-    : m_text(std::move(text)), m_type(std::move(type))
+    : m_text(std::move(text)), m_type(heldType(type))
 {
 }
 
 bool AttributedTextElement::isEqual(const AttributedTextElement &other) const
 {
-    if (m_type.has_value() != other.m_type.has_value())
-        return false;
-    if (m_type && *m_type != *other.m_type)
+    if (m_type != other.m_type && *m_type != *other.m_type)
         return false;
     return canonicallyEqual(m_text, other.m_text);
 }
@@ -31,8 +69,8 @@ QCborMap AttributedTextElement::encode() const
 {
     QCborMap map;
     map.insert(kClassKey, kElementClass);
-    if (m_type)
-        map.insert(typeKey, *m_type);
+    if (const std::optional<QString> &type = *m_type)
+        map.insert(typeKey, *type);
     map.insert(textKey, m_text);
     return map;
 }

@@ -21,7 +21,7 @@ public:
     AttributedTextElement(QString text, std::optional<QString> type);
 
     const QString &text() const { return m_text; }
-    const std::optional<QString> &type() const { return m_type; }
+    const std::optional<QString> &type() const { return *m_type; }
 
     // Types must both be absent or equal; texts equal under canonical equivalence.
     bool isEqual(const AttributedTextElement &other) const;
@@ -34,7 +34,9 @@ public:
 
 private:
     QString m_text;
-    std::optional<QString> m_type;
+    // A handful of type names serve every piece a process makes: each is held once, for the
+    // process's life, and a piece points at it (a kept line holds a dozen pieces).
+    const std::optional<QString> *m_type;
 };
 
 // A line of the document, or a piece of one, as consecutive typed pieces. The pieces of a

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace zalt;
 
 namespace {
@@ -54,6 +58,33 @@ TEST(AttributedTextTest, EqualityAndJoining)
     EXPECT_EQ(sum.elementsCount(), 3);
     EXPECT_EQ(sum.compoundString(), "1 + 2");
     EXPECT_EQ(sum.usedAttributes(), (QSet<QString>{"num", "oprtrsmb"}));
+}
+
+TEST(AttributedTextTest, TypesBeyondTheEnginesOwnAreKeptAsGiven)
+{
+    // Pieces share one copy of each type name; names the engine does not make (a stored
+    // document's, an extension's) arrive from any thread and must still read back as given.
+    std::vector<std::thread> threads;
+    std::vector<std::optional<AttributedTextElement>> made(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&made, i] {
+            made[size_t(i)] =
+                AttributedTextElement(QStringLiteral("x"), QString(QStringLiteral("custom%1")).arg(i % 2));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[size_t(i)]->type(), QString(QStringLiteral("custom%1")).arg(i % 2));
+        EXPECT_EQ(*made[size_t(i)], *made[size_t(i % 2)]);
+        EXPECT_NE(*made[size_t(i)], *made[size_t(1 - i % 2)]);
+        EXPECT_EQ(AttributedTextElement::decode(made[size_t(i)]->encode()), made[size_t(i)]);
+    }
+    EXPECT_NE(AttributedTextElement(QStringLiteral("x"), QStringLiteral("num")), *made[0]);
+    EXPECT_NE(AttributedTextElement(QStringLiteral("x"), std::nullopt), *made[0]);
+    EXPECT_EQ(AttributedTextElement(QStringLiteral("x"), QString(QStringLiteral("nu")) + u'm'),
+              AttributedTextElement(QStringLiteral("x"), AttributedText::numberAttributeName));
 }
 
 TEST(AttributedTextTest, Description)
