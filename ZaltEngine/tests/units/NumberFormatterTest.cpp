@@ -12,6 +12,7 @@
 #include <unicode/unum.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 using platform::Decimal;
@@ -90,6 +91,32 @@ std::vector<Decimal> numbers()
     return out;
 }
 
+// Every number of `table`, and its negation, at every precision, must read as `icu` writes it
+// (ICU counts the scientific form's leading digit as a fraction digit: `icuExtraFraction`).
+// Reports each difference; false once `failures` reaches ten, so a broken writer stops early.
+bool writesAsIcu(ZaltEngineNumberFormatter &formatter, NumeralSystem system, IcuReference &icu,
+                 int icuExtraFraction, const std::vector<Decimal> &table,
+                 std::span<const std::pair<int, int>> precisions, int &failures)
+{
+    for (const Decimal &magnitude : table) {
+        for (const Decimal &number : {magnitude, magnitude.negated()}) {
+            for (const auto &[maxFraction, minFraction] : precisions) {
+                const QString expected = icu.text(number, maxFraction + icuExtraFraction, minFraction);
+                const std::optional<QString> actual =
+                    formatter.stringFrom(number, system, maxFraction, minFraction);
+                if (actual == expected)
+                    continue;
+                ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction << " fraction digits: "
+                              << actual.value_or(QStringLiteral("<none>")).toStdString() << " instead of "
+                              << expected.toStdString();
+                if (++failures == 10)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
@@ -97,6 +124,7 @@ TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
     const std::vector<Decimal> table = numbers();
     const std::pair<int, int> precisions[] = {{0, 0},  {1, 0},  {2, 0},   {2, 2}, {3, 1},
                                               {10, 0}, {38, 0}, {999, 0}, {0, 2}};
+    int failures = 0;
     for (const QString &id : kLocales) {
         SCOPED_TRACE(id.toStdString());
         const QLocale locale(id);
@@ -104,24 +132,8 @@ TEST(NumberFormatterTest, PlainDecimalsReadAsIcuWritesThem)
         // Each of these is written without ICU; the table is what keeps that path honest.
         EXPECT_TRUE(formatter.writesPlainDecimals());
         IcuReference icu(locale, UNUM_DECIMAL);
-        int failures = 0;
-        for (const Decimal &magnitude : table) {
-            for (const Decimal &number : {magnitude, magnitude.negated()}) {
-                for (const auto &[maxFraction, minFraction] : precisions) {
-                    const QString expected = icu.text(number, maxFraction, minFraction);
-                    const std::optional<QString> actual =
-                        formatter.stringFrom(number, NumeralSystem::decimal, maxFraction, minFraction);
-                    if (actual == expected)
-                        continue;
-                    ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction
-                                  << " fraction digits: "
-                                  << actual.value_or(QStringLiteral("<none>")).toStdString() << " instead of "
-                                  << expected.toStdString();
-                    if (++failures == 10)
-                        return;
-                }
-            }
-        }
+        if (!writesAsIcu(formatter, NumeralSystem::decimal, icu, 0, table, precisions, failures))
+            return;
     }
 }
 
@@ -132,6 +144,7 @@ TEST(NumberFormatterTest, ScientificFormReadsAsIcuWritesIt)
     const std::vector<Decimal> table = numbers();
     const std::pair<int, int> precisions[] = {{2, 0}, {0, 0}, {1, 0},  {3, 2},  {1, 2},
                                               {3, 1}, {5, 3}, {38, 0}, {39, 2}, {998, 0}};
+    int failures = 0;
     for (const QString &id : kLocales) {
         SCOPED_TRACE(id.toStdString());
         const QLocale locale(id);
@@ -140,23 +153,7 @@ TEST(NumberFormatterTest, ScientificFormReadsAsIcuWritesIt)
             EXPECT_TRUE(formatter.writesPlainScientific());
         }
         IcuReference icu(locale, UNUM_SCIENTIFIC);
-        int failures = 0;
-        for (const Decimal &magnitude : table) {
-            for (const Decimal &number : {magnitude, magnitude.negated()}) {
-                for (const auto &[maxFraction, minFraction] : precisions) {
-                    const QString expected = icu.text(number, maxFraction + 1, minFraction);
-                    const std::optional<QString> actual =
-                        formatter.stringFrom(number, NumeralSystem::scientific, maxFraction, minFraction);
-                    if (actual == expected)
-                        continue;
-                    ADD_FAILURE() << number << " at " << maxFraction << "/" << minFraction
-                                  << " fraction digits: "
-                                  << actual.value_or(QStringLiteral("<none>")).toStdString() << " instead of "
-                                  << expected.toStdString();
-                    if (++failures == 10)
-                        return;
-                }
-            }
-        }
+        if (!writesAsIcu(formatter, NumeralSystem::scientific, icu, 1, table, precisions, failures))
+            return;
     }
 }
