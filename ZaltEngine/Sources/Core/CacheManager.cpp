@@ -26,9 +26,7 @@ CacheManager::CacheManager() = default;
 
 void CacheManager::compact(CalculatorResult &result)
 {
-    // Squeezing a list shared with another copies it: only one with room to spare.
-    if (result.formattedString.elements().capacity() > result.formattedString.elements().size())
-        result.formattedString.squeeze();
+    result.formattedString.squeeze();
 
     if (m_keys.size() > kMaxSharedKeys)
         m_keys.clear();

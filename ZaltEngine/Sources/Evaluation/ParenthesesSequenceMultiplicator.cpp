@@ -11,7 +11,7 @@ namespace {
 // Whether the element's text holds "(" anywhere: true for every element that opens with one.
 bool holdsOpeningBracket(const Element &element)
 {
-    const QList<AttributedTextElement> &pieces = element.attributedText().elements();
+    const AttributedText::Elements pieces = element.attributedText().elements();
     return std::any_of(pieces.cbegin(), pieces.cend(),
                        [](const AttributedTextElement &piece) { return piece.text().contains(u'('); });
 }
