@@ -495,7 +495,7 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     for (const auto &entry : m_parts->extractors.entries()) {
         if (operation && operation->isCancelled())
             break;
-        extractions.append(entry.item->extract(text, context));
+        entry.item->propose(text, context, extractions);
     }
     return m_parts->stringExtractor.elementList(text, extractions);
 }
