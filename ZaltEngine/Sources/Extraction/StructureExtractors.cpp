@@ -37,8 +37,13 @@ public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
         const QString text = StringExtractor::pieceText(line, range);
-        return Element(Value().with(IsEquatable(text), keys::parenthesis),
-                       AttributedText(text, AttributedText::parenthesisAttributeName));
+        // Only "(" and ")" are proposed: their values are made once and shared.
+        static const Value opening = Value().with(IsEquatable(QStringLiteral("(")), keys::parenthesis);
+        static const Value closing = Value().with(IsEquatable(QStringLiteral(")")), keys::parenthesis);
+        const Value value = text == u'('   ? opening
+                            : text == u')' ? closing
+                                           : Value().with(IsEquatable(text), keys::parenthesis);
+        return Element(value, AttributedText(text, AttributedText::parenthesisAttributeName));
     }
 };
 const ParenthesisPiece parenthesisPiece;
@@ -47,9 +52,9 @@ class PercentPiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        return Element(
-            Value::fromUnit(QStringLiteral("percent")),
-            AttributedText(StringExtractor::pieceText(line, range), AttributedText::unitAttributeName));
+        static const Value percent = Value::fromUnit(QStringLiteral("percent"));
+        return Element(percent, AttributedText(StringExtractor::pieceText(line, range),
+                                               AttributedText::unitAttributeName));
     }
 };
 const PercentPiece percentPiece;
