@@ -145,17 +145,17 @@ private:
 // list never grows then), from the finished list once it has ended.
 class RunLines {
 public:
-    explicit RunLines(const QList<CalculatorResult> &live) : m_lines(&live) {}
-    void finish(const QList<CalculatorResult> &lines)
+    explicit RunLines(const QList<SharedCalculatorResult> &live) : m_lines(&live) {}
+    void finish(const QList<SharedCalculatorResult> &lines)
     {
         m_finished = lines;
         m_lines = &m_finished;
     }
-    const QList<CalculatorResult> &lines() const { return *m_lines; }
+    const QList<SharedCalculatorResult> &lines() const { return *m_lines; }
 
 private:
-    QList<CalculatorResult> m_finished;
-    const QList<CalculatorResult> *m_lines;
+    QList<SharedCalculatorResult> m_finished;
+    const QList<SharedCalculatorResult> *m_lines;
 };
 
 class LineDependencies final : public DependencySource {
@@ -166,9 +166,9 @@ public:
     }
     void forEach(const std::function<void(const Dictionary &)> &visit) const override
     {
-        const QList<CalculatorResult> &lines = m_lines->lines();
+        const QList<SharedCalculatorResult> &lines = m_lines->lines();
         for (qsizetype i = m_from; i < m_to; ++i)
-            visit(lines.at(i).dependencies);
+            visit(lines.at(i)->dependencies);
     }
 
 private:
@@ -343,8 +343,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     };
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
-        result.lines = kept.end(done);
-        runLines->finish(result.lines);
+        result.lines = CalculatorResultList(kept.end(done));
+        runLines->finish(result.lines.shared());
     };
     const qsizetype count = kept.lineCount();
     for (qsizetype i = 0; i < count; ++i) {
@@ -366,7 +366,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
-            Result calculated = lineResult(kept.lineText(i), c);
+            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
                 finish(i);
@@ -429,17 +429,18 @@ void Calculator::ageCaches()
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
-    Result result = lineResult(line, context);
-    context.addDependencies(result.dependencies);
-    return result;
+    const SharedCalculatorResult result = lineResult(line, context);
+    context.addDependencies(result->dependencies);
+    return *result;
 }
 
-Calculator::Result Calculator::lineResult(const QString &line, Context &context)
+SharedCalculatorResult Calculator::lineResult(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.
-    if (std::optional<Result> hit = m_parts->cacheManager.cachedResult(line, context.data())) {
+    if (SharedCalculatorResult hit = m_parts->cacheManager.sharedResult(line, context.data());
+        !hit.isNull()) {
         context.add(hit->updates, false);
-        return std::move(*hit);
+        return hit;
     }
 
     // The line works on the run's data in place; its writes are its updates, which the run's
@@ -458,7 +459,7 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
     lineContext.returnData();
     // What a superseded line made may be partial: not worth a cache entry, nor shown.
     if (superseded())
-        return Result();
+        return SharedCalculatorResult();
 
     context.add(lineContext.updates(), false);
 
@@ -469,15 +470,18 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
                   lineContext.dependencies(),
                   m_parts->jsRunner->log(),
                   restatesLinesAbove(extracted)};
-    // The run keeps what the cache keeps, shared.
+    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log.
     m_parts->cacheManager.compact(result);
-    Result cached = result;
-    cached.extensionsLog.clear();
-    m_parts->cacheManager.store(cached, line);
+    const bool logged = !result.extensionsLog.isEmpty();
+    SharedCalculatorResult shared(std::move(result));
+    if (logged)
+        m_parts->cacheManager.store(*shared, line);
+    else
+        m_parts->cacheManager.store(shared, line);
 
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(lineContext);
-    return result;
+    return shared;
 }
 
 MutableElementList Calculator::extract(const QString &text, Context &context)

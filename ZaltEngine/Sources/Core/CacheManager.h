@@ -20,7 +20,7 @@ namespace zalt {
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
-    using ResultsCache = Cache<QString, QList<CalculatorResult>>;
+    using ResultsCache = Cache<QString, QList<SharedCalculatorResult>>;
 
     CacheManager();
 
@@ -31,8 +31,10 @@ public:
 
     // Puts `result` first under its line text (the compound string of its typed text; `line`
     // when that is the same, so that the key shares its text), keeping the newest `cacheLevel`
-    // results.
+    // results. The shared form is kept as it is: made compact (see compact()) and without a
+    // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
+    void store(const SharedCalculatorResult &result, const QString &line = QString());
     // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
     // too shares what the cache keeps.
     void compact(CalculatorResult &result);
@@ -40,6 +42,8 @@ public:
     // key present in `data` with an equal value, and every recorded key absent from `data`
     // recorded as the empty value (a word that was not a variable).
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
+    // The same, shared with the cache; null when there is none.
+    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
 
 private:
     // Beyond this many keys the shared ones start again (the stored results keep theirs).
