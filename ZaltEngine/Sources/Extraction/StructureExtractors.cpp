@@ -173,11 +173,18 @@ OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Op
         QStringList escaped;
         escaped.reserve(op->symbols().size());
         bool literal = true;
+        std::bitset<128> asciiFirsts;
+        QStringList otherSymbols;
         for (const QString &symbol : op->symbols()) {
             escaped << StringExtractor::escapedPattern(symbol);
             literal = literal && scan::isLiteral(symbol, true);
+            const char16_t first = symbol.isEmpty() ? u'\0' : symbol.front().unicode();
+            if (first < 128)
+                asciiFirsts.set(first);
+            else
+                otherSymbols.append(symbol);
         }
-        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), literal};
+        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), literal, asciiFirsts, otherSymbols};
     }
     return entry;
 }
@@ -206,10 +213,9 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
             continue;
         }
         // Most operators are not written in a line: the units it holds rule them out first.
-        if (std::none_of(op.symbols().cbegin(), op.symbols().cend(), [&](const QString &symbol) {
-                const char16_t first = symbol.front().unicode();
-                return first < 128 ? asciiUnits.test(first) : otherUnits && string.contains(symbol);
-            }))
+        if ((symbols.asciiFirsts & asciiUnits).none() &&
+            (!otherUnits || std::none_of(symbols.otherSymbols.cbegin(), symbols.otherSymbols.cend(),
+                                         [&](const QString &symbol) { return string.contains(symbol); })))
             continue;
         const QList<TextRange> ranges = scan::literalPhrases(string, op.symbols());
         for (const TextRange &range : ranges)

@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <bitset>
 #include <memory>
 
 namespace zalt {
@@ -92,6 +94,10 @@ private:
         std::shared_ptr<const Operator> op;
         QString pattern;      // the symbols escaped and joined, as the phrase-list search builds it
         bool literal = false; // every symbol matches only as written: the scanner finds them
+        // The ASCII units the symbols start with, and the symbols that start otherwise: a line
+        // holding none of those units and none of these symbols writes none of the operator's.
+        std::bitset<128> asciiFirsts;
+        QStringList otherSymbols;
     };
     const SymbolPattern &symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op);
 
