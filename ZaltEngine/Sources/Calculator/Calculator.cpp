@@ -506,7 +506,9 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    for (int i = startEvaluatorIndex; i < count && !superseded(); ++i) {
+    // The operation is read once (see extract); scopes are restored before this returns.
+    const CancellableOperation *operation = t_operation;
+    for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCancelled()); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         if (std::optional<ElementList> rewritten =
                 m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))

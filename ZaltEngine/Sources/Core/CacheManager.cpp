@@ -1,7 +1,5 @@
 #include "CacheManager.h"
 
-#include <algorithm>
-
 namespace zalt {
 
 namespace {
@@ -69,15 +67,8 @@ void CacheManager::store(const SharedCalculatorResult &result, const QString &li
     QString key = result->formattedString.compoundString();
     if (key == line)
         key = line;
-    const QList<SharedCalculatorResult> older = m_cache.get(key).value_or(QList<SharedCalculatorResult>());
-    // Without room to spare: most line texts only ever get one result.
-    const qsizetype kept = std::min<qsizetype>(older.size(), m_cacheLevel - 1);
-    QList<SharedCalculatorResult> results;
-    results.reserve(kept + 1);
-    results.append(result);
-    for (qsizetype i = 0; i < kept; ++i)
-        results.append(older.at(i));
-    m_cache.set(key, std::move(results));
+    const StoredResults older = m_cache.get(key).value_or(StoredResults());
+    m_cache.set(key, older.prepending(result));
 }
 
 std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, const Dictionary &data) const
@@ -92,7 +83,7 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
 {
     if (!m_cache.enabled())
         return SharedCalculatorResult();
-    const std::optional<QList<SharedCalculatorResult>> results = m_cache.get(text);
+    const std::optional<StoredResults> results = m_cache.get(text);
     if (!results)
         return SharedCalculatorResult();
     for (const SharedCalculatorResult &result : *results) {
