@@ -205,7 +205,11 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
         // An empty list never matches (its pattern is empty).
         if (op.symbols().isEmpty())
             continue;
-        const SymbolPattern &symbols = symbolPattern(i, operators.at(i));
+        // Read in place while the operator stays the one the pattern was made for.
+        const SymbolPattern &symbols =
+            i < m_symbolPatterns.size() && m_symbolPatterns.at(i).op == operators.at(i)
+                ? m_symbolPatterns.at(i)
+                : symbolPattern(i, operators.at(i));
         const QString &id = op.id();
         if (!symbols.literal) {
             m_stringExtractor.regexExtractions(string, symbols.pattern, true, 10, 0, false,
