@@ -69,7 +69,7 @@ const IsEquatable *Dictionary::find(QStringView key) const
     if (!d)
         return nullptr;
     const qsizetype i = indexOf(key, d->index.empty() ? 0 : hashOf(key));
-    return i < 0 ? nullptr : &d->entries[static_cast<size_t>(i)].value;
+    return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
 
 IsEquatable Dictionary::value(const QString &key) const
@@ -83,7 +83,7 @@ Dictionary::const_iterator Dictionary::constFind(const QString &key) const
     if (!d)
         return cend();
     const qsizetype i = indexOf(key, d->index.empty() ? 0 : hashOf(key));
-    return i < 0 ? cend() : const_iterator(d->entries.data() + i);
+    return i < 0 ? cend() : iteratorAt(i);
 }
 
 void Dictionary::detach()
@@ -104,10 +104,12 @@ void Dictionary::reserve(qsizetype size)
 
 void Dictionary::squeeze()
 {
-    if (!d || (d->entries.capacity() == d->entries.size() && d->index.empty()))
+    if (!d || (d->entries.capacity() == d->entries.size() && d->values.capacity() == d->values.size() &&
+               d->index.empty()))
         return;
     detach();
     d->entries.shrink_to_fit();
+    d->values.shrink_to_fit();
     // A dictionary kept long is walked, not searched: the index goes too, and a search compares
     // keys one by one until an insertion builds it again.
     std::vector<Slot>().swap(d->index);
@@ -138,10 +140,10 @@ template <typename Key> void Dictionary::insertKey(const Key &key, const IsEquat
     const uint32_t hash = indexed ? hashOf(key) : 0;
     const qsizetype found = indexOf(key, hash);
     if (found >= 0) {
-        IsEquatable &entry = d->entries[static_cast<size_t>(found)].value;
-        if (!entry.isSameKind(value))
+        Entry &entry = d->entries[static_cast<size_t>(found)];
+        if (!valueOf(entry, d->values.data()).isSameKind(value))
             ++d->reshapings;
-        entry = value;
+        setValue(entry, value);
         return;
     }
     if constexpr (std::is_same_v<Key, QString>)
@@ -150,9 +152,20 @@ template <typename Key> void Dictionary::insertKey(const Key &key, const IsEquat
         append(key.toString(), value, hash, indexed);
 }
 
+void Dictionary::setValue(Entry &entry, const IsEquatable &value)
+{
+    if (entry.value != kEmptyValue) {
+        d->values[static_cast<size_t>(entry.value)] = value;
+    } else if (!isEmptyValue(value)) {
+        entry.value = static_cast<int32_t>(d->values.size());
+        d->values.push_back(value);
+    }
+}
+
 void Dictionary::append(QString key, const IsEquatable &value, uint32_t hash, bool indexed)
 {
-    d->entries.push_back(Entry{std::move(key), value});
+    d->entries.push_back(Entry{std::move(key), kEmptyValue});
+    setValue(d->entries.back(), value);
     const size_t count = d->entries.size();
     if (count <= kLinearLimit)
         return;
@@ -189,6 +202,21 @@ bool Dictionary::remove(const QString &key)
     ++d->reshapings;
     const size_t i = static_cast<size_t>(indexOf(key, d->index.empty() ? 0 : hashOf(key)));
     std::vector<Entry> &entries = d->entries;
+    // The last value moves into the gap its entry's value leaves.
+    if (const int32_t gap = entries[i].value; gap != kEmptyValue) {
+        std::vector<IsEquatable> &values = d->values;
+        const int32_t last = static_cast<int32_t>(values.size() - 1);
+        if (gap != last) {
+            values[static_cast<size_t>(gap)] = std::move(values.back());
+            for (Entry &entry : entries) {
+                if (entry.value == last) {
+                    entry.value = gap;
+                    break;
+                }
+            }
+        }
+        values.pop_back();
+    }
     if (i + 1 != entries.size())
         entries[i] = std::move(entries.back());
     entries.pop_back();

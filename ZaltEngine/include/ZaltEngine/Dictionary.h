@@ -20,17 +20,15 @@ namespace zalt {
 // Flat: the entries lie in one array, in insertion order (a removal moves the last entry into
 // the gap), searched directly while there are few and through a hash index beyond that. A
 // line records a dozen dependencies; kept in a hash table each would cost kilobytes in every
-// cached result, and reading them would touch as many scattered nodes.
+// cached result, and reading them would touch as many scattered nodes. Nearly all of those
+// hold the empty Value, which takes no room: only other values are stored, apart.
 //
 // Copies share the entries until either side writes. Reading is safe from several threads;
 // writing needs the only reference or a copy of one's own, as with any Qt container.
 class Dictionary {
-public:
-    struct Entry {
-        QString key;
-        IsEquatable value;
-    };
+    struct Entry;
 
+public:
     // Walks the entries in their order; *it is the value, as for QHash.
     class const_iterator {
     public:
@@ -42,9 +40,9 @@ public:
 
         const_iterator() = default;
         const QString &key() const { return m_entry->key; }
-        const IsEquatable &value() const { return m_entry->value; }
-        const IsEquatable &operator*() const { return m_entry->value; }
-        const IsEquatable *operator->() const { return &m_entry->value; }
+        const IsEquatable &value() const { return valueOf(*m_entry, m_values); }
+        const IsEquatable &operator*() const { return value(); }
+        const IsEquatable *operator->() const { return &value(); }
         const_iterator &operator++()
         {
             ++m_entry;
@@ -56,12 +54,13 @@ public:
             ++m_entry;
             return before;
         }
-        bool operator==(const const_iterator &) const = default;
+        bool operator==(const const_iterator &other) const { return m_entry == other.m_entry; }
 
     private:
         friend class Dictionary;
-        explicit const_iterator(const Entry *entry) : m_entry(entry) {}
+        const_iterator(const Entry *entry, const IsEquatable *values) : m_entry(entry), m_values(values) {}
         const Entry *m_entry = nullptr;
+        const IsEquatable *m_values = nullptr;
     };
     using iterator = const_iterator;
 
@@ -112,14 +111,11 @@ public:
     // The iterator at the entry `position` (0 <= position <= size()).
     const_iterator iteratorAt(qsizetype position) const
     {
-        return const_iterator(d ? d->entries.data() + position : nullptr);
+        return d ? const_iterator(d->entries.data() + position, d->values.data()) : const_iterator();
     }
 
-    const_iterator cbegin() const { return const_iterator(d ? d->entries.data() : nullptr); }
-    const_iterator cend() const
-    {
-        return const_iterator(d ? d->entries.data() + d->entries.size() : nullptr);
-    }
+    const_iterator cbegin() const { return iteratorAt(0); }
+    const_iterator cend() const { return iteratorAt(size()); }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
     const_iterator constBegin() const { return cbegin(); }
@@ -132,6 +128,29 @@ private:
     // Up to this many entries a search compares keys one by one.
     static constexpr size_t kLinearLimit = 16;
 
+    // Most entries hold the empty Value (a dependency on a word not being a variable): those keep
+    // no value of their own, the others hold the position of theirs in `values`.
+    static constexpr int32_t kEmptyValue = -1;
+    struct Entry {
+        QString key;
+        int32_t value = kEmptyValue;
+    };
+    // The empty Value every entry without a value of its own reads.
+    static const IsEquatable &emptyValue()
+    {
+        static const IsEquatable empty{Value()};
+        return empty;
+    }
+    static bool isEmptyValue(const IsEquatable &value)
+    {
+        const Value *v = value.value();
+        return v && !v->data();
+    }
+    static const IsEquatable &valueOf(const Entry &entry, const IsEquatable *values)
+    {
+        return entry.value == kEmptyValue ? emptyValue() : values[entry.value];
+    }
+
     struct Slot {
         uint32_t hash = 0;
         int32_t entry = -1; // -1: empty
@@ -140,10 +159,12 @@ private:
         Data() : serial(nextSerial()) {}
         // A copy is another store: its own serial, the entries as they are.
         Data(const Data &other)
-            : QSharedData(other), entries(other.entries), index(other.index), serial(nextSerial())
+            : QSharedData(other), entries(other.entries), values(other.values), index(other.index),
+              serial(nextSerial())
         {
         }
         std::vector<Entry> entries;
+        std::vector<IsEquatable> values;
         // Open addressing over `entries`, a power of two at least twice their number; empty
         // while there are at most kLinearLimit entries.
         std::vector<Slot> index;
@@ -159,6 +180,7 @@ private:
     void detach();
     template <typename Key> void insertKey(const Key &key, const IsEquatable &value);
     void append(QString key, const IsEquatable &value, uint32_t hash, bool indexed);
+    void setValue(Entry &entry, const IsEquatable &value);
     void rebuildIndex(size_t capacity);
     void addToIndex(uint32_t hash, int32_t entry);
 

@@ -14,15 +14,16 @@ using namespace zalt;
 namespace {
 
 // Every entry of `dictionary` equals the model's, both ways, through each way of reading.
-void expectSameAs(const Dictionary &dictionary, const QHash<QString, qint64> &model)
+void expectSameAs(const Dictionary &dictionary, const QHash<QString, IsEquatable> &model)
 {
     ASSERT_EQ(dictionary.size(), model.size());
     for (auto it = model.cbegin(); it != model.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         const IsEquatable *found = dictionary.find(it.key());
         ASSERT_NE(found, nullptr);
-        EXPECT_TRUE(found->isEqual(IsEquatable(it.value())));
-        EXPECT_TRUE(dictionary.value(it.key()).isEqual(IsEquatable(it.value())));
+        EXPECT_TRUE(found->isEqual(it.value()));
+        EXPECT_TRUE(found->isSameKind(it.value()));
+        EXPECT_TRUE(dictionary.value(it.key()).isEqual(it.value()));
         const auto at = dictionary.constFind(it.key());
         ASSERT_NE(at, dictionary.cend());
         EXPECT_EQ(at.key(), it.key());
@@ -30,7 +31,8 @@ void expectSameAs(const Dictionary &dictionary, const QHash<QString, qint64> &mo
     qsizetype walked = 0;
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it, ++walked) {
         ASSERT_TRUE(model.contains(it.key()));
-        EXPECT_TRUE(it.value().isEqual(IsEquatable(model.value(it.key()))));
+        EXPECT_TRUE(it.value().isEqual(model.value(it.key())));
+        EXPECT_TRUE((*it).isEqual(model.value(it.key())));
     }
     EXPECT_EQ(walked, model.size());
 }
@@ -38,12 +40,14 @@ void expectSameAs(const Dictionary &dictionary, const QHash<QString, qint64> &mo
 } // namespace
 
 // Inserts, replacements and removals in random order, through the sizes where searches switch
-// from comparing keys one by one to the hash index and back, against QHash as the model.
+// from comparing keys one by one to the hash index and back, against QHash as the model. Values
+// are integers and empty Values (kept apart from the others), so that a removal or a replacement
+// moves either kind.
 TEST(DictionaryTest, AgreesWithAHashAcrossItsIndexThreshold)
 {
     QRandomGenerator random(20240301);
     Dictionary dictionary;
-    QHash<QString, qint64> model;
+    QHash<QString, IsEquatable> model;
     for (int step = 0; step < 4000; ++step) {
         // Few keys early on, so that the dictionary shrinks below the threshold again.
         const int keys = step < 2000 ? 24 : 300;
@@ -51,8 +55,10 @@ TEST(DictionaryTest, AgreesWithAHashAcrossItsIndexThreshold)
         if (random.bounded(3) == 0) {
             EXPECT_EQ(dictionary.remove(key), model.remove(key));
         } else {
-            dictionary.insert(key, IsEquatable(qint64{step}));
-            model.insert(key, step);
+            const IsEquatable value =
+                random.bounded(2) == 0 ? IsEquatable(Value()) : IsEquatable(qint64{step});
+            dictionary.insert(key, value);
+            model.insert(key, value);
         }
         if (step % 89 == 0) {
             // Squeezed alone and while a copy shares it; writes go on as before.
