@@ -145,17 +145,17 @@ private:
 // list never grows then), from the finished list once it has ended.
 class RunLines {
 public:
-    explicit RunLines(const QList<CalculatorResult> &live) : m_lines(&live) {}
-    void finish(const QList<CalculatorResult> &lines)
+    explicit RunLines(const QList<SharedCalculatorResult> &live) : m_lines(&live) {}
+    void finish(const QList<SharedCalculatorResult> &lines)
     {
         m_finished = lines;
         m_lines = &m_finished;
     }
-    const QList<CalculatorResult> &lines() const { return *m_lines; }
+    const QList<SharedCalculatorResult> &lines() const { return *m_lines; }
 
 private:
-    QList<CalculatorResult> m_finished;
-    const QList<CalculatorResult> *m_lines;
+    QList<SharedCalculatorResult> m_finished;
+    const QList<SharedCalculatorResult> *m_lines;
 };
 
 class LineDependencies final : public DependencySource {
@@ -166,9 +166,9 @@ public:
     }
     void forEach(const std::function<void(const Dictionary &)> &visit) const override
     {
-        const QList<CalculatorResult> &lines = m_lines->lines();
+        const QList<SharedCalculatorResult> &lines = m_lines->lines();
         for (qsizetype i = m_from; i < m_to; ++i)
-            visit(lines.at(i).dependencies);
+            visit(lines.at(i)->dependencies);
     }
 
 private:
@@ -344,8 +344,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     };
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
-        result.lines = kept.end(done);
-        runLines->finish(result.lines);
+        result.lines = CalculatorResultList(kept.end(done));
+        runLines->finish(result.lines.shared());
     };
     const qsizetype count = kept.lineCount();
     for (qsizetype i = 0; i < count; ++i) {
@@ -367,7 +367,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
-            Result calculated = lineResult(kept.lineText(i), c);
+            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
                 finish(i);
@@ -430,17 +430,18 @@ void Calculator::ageCaches()
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
-    Result result = lineResult(line, context);
-    context.addDependencies(result.dependencies);
-    return result;
+    const SharedCalculatorResult result = lineResult(line, context);
+    context.addDependencies(result->dependencies);
+    return *result;
 }
 
-Calculator::Result Calculator::lineResult(const QString &line, Context &context)
+SharedCalculatorResult Calculator::lineResult(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.
-    if (std::optional<Result> hit = m_parts->cacheManager.cachedResult(line, context.data())) {
+    if (SharedCalculatorResult hit = m_parts->cacheManager.sharedResult(line, context.data());
+        !hit.isNull()) {
         context.add(hit->updates, false);
-        return std::move(*hit);
+        return hit;
     }
 
     // The line works on the run's data in place; its writes are its updates, which the run's
@@ -460,7 +461,7 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
     lineContext.returnData();
     // What a superseded line made may be partial: not worth a cache entry, nor shown.
     if (superseded())
-        return Result();
+        return SharedCalculatorResult();
 
     context.add(lineContext.updates(), false);
 
@@ -471,15 +472,18 @@ Calculator::Result Calculator::lineResult(const QString &line, Context &context)
                   lineContext.dependencies(),
                   m_parts->jsRunner->log(),
                   restatesLinesAbove(extracted)};
-    // The run keeps what the cache keeps, shared.
+    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log.
     m_parts->cacheManager.compact(result);
-    Result cached = result;
-    cached.extensionsLog.clear();
-    m_parts->cacheManager.store(cached, line);
+    const bool logged = !result.extensionsLog.isEmpty();
+    SharedCalculatorResult shared(std::move(result));
+    if (logged)
+        m_parts->cacheManager.store(*shared, line);
+    else
+        m_parts->cacheManager.store(shared, line);
 
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(lineContext);
-    return result;
+    return shared;
 }
 
 MutableElementList Calculator::extract(const QString &text, Context &context)
@@ -493,7 +497,7 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     for (const auto &entry : m_parts->extractors.entries()) {
         if (operation && operation->isCancelled())
             break;
-        extractions.append(entry.item->extract(text, context));
+        entry.item->propose(text, context, extractions);
     }
     return m_parts->stringExtractor.elementList(text, extractions);
 }
@@ -504,7 +508,9 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    for (int i = startEvaluatorIndex; i < count && !superseded(); ++i) {
+    // The operation is read once (see extract); scopes are restored before this returns.
+    const CancellableOperation *operation = t_operation;
+    for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCancelled()); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         if (std::optional<ElementList> rewritten =
                 m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))

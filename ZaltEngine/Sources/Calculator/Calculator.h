@@ -277,8 +277,9 @@ private:
     void ageCaches();
     MultilineResult run(const QString &text, const ContextPtr &context,
                         const CancellableOperation *operation);
-    // calculateLine() but for the line's dependencies, which the caller hands to `context`.
-    Result lineResult(const QString &line, Context &context);
+    // calculateLine() but for the line's dependencies, which the caller hands to `context`;
+    // shared with the per-line cache.
+    SharedCalculatorResult lineResult(const QString &line, Context &context);
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);

@@ -136,7 +136,7 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     std::fill(std::begin(m_bitCounts), std::end(m_bitCounts), 0);
     m_changedBits = 0;
     m_lastLinedUp = false;
-    m_replaced = CalculatorResult();
+    m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;
 
     // Keys whose values the two runs started from differ.
@@ -183,17 +183,17 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     // as the run has lines there. A list still shared with the caller of the last run is
     // copied now, once, so that references into it hold for the whole run.
     m_out = std::move(m_results);
-    m_results = QList<CalculatorResult>();
+    m_results = QList<SharedCalculatorResult>();
     m_out.detach();
     const qsizetype keptBetween = keptCount - m_prefix - m_suffix;
     const qsizetype between = lineCount - m_prefix - m_suffix;
     const qsizetype beforeSuffix = keptCount - m_suffix - 1;
-    m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix).value : Value();
+    m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix)->value : Value();
     m_totalBeforeSuffix = beforeSuffix >= 0 ? m_lines[beforeSuffix].grandTotal : IsEquatable();
     if (keptBetween > between)
         m_out.remove(m_prefix + between, keptBetween - between);
     else if (between > keptBetween)
-        m_out.insert(m_prefix + keptBetween, between - keptBetween, CalculatorResult());
+        m_out.insert(m_prefix + keptBetween, between - keptBetween, SharedCalculatorResult());
 }
 
 qsizetype KeptDocument::keptIndex(qsizetype index) const
@@ -235,7 +235,7 @@ bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
         mark(m_grandTotalId, !m_lastTotalSame);
     } else {
         // The first of the common last lines: the kept line before it was not lined up.
-        mark(m_prevResultId, !(m_out.at(index - 1).value == m_valueBeforeSuffix));
+        mark(m_prevResultId, !(m_out.at(index - 1)->value == m_valueBeforeSuffix));
         mark(m_grandTotalId, !sameEntry(grandTotal, m_totalBeforeSuffix));
     }
     mark(m_prevResultsId, !(m_valuesSame && index == kept));
@@ -248,13 +248,16 @@ bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
         }
     }
     // As the per-line cache gives it: without the script log.
-    CalculatorResult &result = m_out[index];
-    if (!result.extensionsLog.isEmpty())
-        result.extensionsLog.clear();
+    SharedCalculatorResult &result = m_out[index];
+    if (!result->extensionsLog.isEmpty()) {
+        CalculatorResult withoutLog = *result;
+        withoutLog.extensionsLog.clear();
+        result = SharedCalculatorResult(std::move(withoutLog));
+    }
     return true;
 }
 
-void KeptDocument::setResult(qsizetype index, CalculatorResult result)
+void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
 {
     m_replaced = std::exchange(m_out[index], std::move(result));
     m_replacedIndex = index;
@@ -269,9 +272,10 @@ const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
     if (!line.totalReadNothing)
         return nullptr;
     // A calculated line has to give what the kept one gave; a taken line is the kept one.
-    const CalculatorResult &result = m_out.at(index);
+    const CalculatorResult &result = *m_out.at(index);
     if (m_replacedIndex == index) {
-        if (m_replaced.restatesLinesAbove != result.restatesLinesAbove || !(m_replaced.value == result.value))
+        if (m_replaced->restatesLinesAbove != result.restatesLinesAbove ||
+            !(m_replaced->value == result.value))
             return nullptr;
     }
     return &line.grandTotal;
@@ -302,7 +306,7 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         return m_next.back().grandTotal;
     }
 
-    const CalculatorResult &result = m_out.at(index);
+    const CalculatorResult &result = *m_out.at(index);
     Line line;
     line.ids.reserve(static_cast<size_t>(result.dependencies.size() + result.updates.size()));
     addIds(line.ids, result.dependencies);
@@ -311,14 +315,14 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         line.dependencyBits |= quint64(1) << bitOf(id);
     addIds(line.ids, result.updates);
     if (kept >= 0) {
-        const Dictionary &keptUpdates = m_replaced.updates;
+        const Dictionary &keptUpdates = m_replaced->updates;
         for (auto it = keptUpdates.cbegin(); it != keptUpdates.cend(); ++it)
             mark(idOf(it.key()), true);
         for (auto it = result.updates.cbegin(); it != result.updates.cend(); ++it) {
             const IsEquatable *before = keptUpdates.find(it.key());
             mark(idOf(it.key()), !before || !sameEntry(*before, it.value()));
         }
-        m_lastValueSame = m_replaced.value == result.value;
+        m_lastValueSame = m_replaced->value == result.value;
         m_lastTotalSame = sameEntry(grandTotal, m_lines[kept].grandTotal);
     } else {
         for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
@@ -331,7 +335,7 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
     line.grandTotal = grandTotal;
     line.totalReadNothing = totalReadNothing;
     m_next.push_back(std::move(line));
-    m_replaced = CalculatorResult();
+    m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;
     return m_next.back().grandTotal;
 }
@@ -344,7 +348,7 @@ void KeptDocument::forget()
     m_lastLinedUp = false;
 }
 
-QList<CalculatorResult> KeptDocument::end(qsizetype done)
+QList<SharedCalculatorResult> KeptDocument::end(qsizetype done)
 {
     if (done < lineCount()) {
         m_out.resize(done);
@@ -359,7 +363,7 @@ QList<CalculatorResult> KeptDocument::end(qsizetype done)
     m_next = std::vector<Line>();
     m_startData = m_nextStartData;
     m_nextStartData = Dictionary();
-    m_replaced = CalculatorResult();
+    m_replaced = SharedCalculatorResult();
     m_results = m_out;
     return std::move(m_out);
 }

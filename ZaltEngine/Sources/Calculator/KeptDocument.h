@@ -49,11 +49,11 @@ public:
     // is the run's before the line. Call once per line, in order, each followed by finishLine().
     bool take(qsizetype index, const IsEquatable &grandTotal);
     // The result of line `index`: the kept one lined up with it (if any) until setResult().
-    CalculatorResult &result(qsizetype index) { return m_out[index]; }
+    const CalculatorResult &result(qsizetype index) const { return *m_out.at(index); }
     // The run's results, in place until end().
-    const QList<CalculatorResult> &results() const { return m_out; }
+    const QList<SharedCalculatorResult> &results() const { return m_out; }
     // The result calculated for line `index` (after take() said no).
-    void setResult(qsizetype index, CalculatorResult result);
+    void setResult(qsizetype index, SharedCalculatorResult result);
     // The grand total after line `index`, when the kept run's applies: the line gave what its
     // lined-up kept line gave, the totals before them were the same, and adding read nothing.
     // It stays where it is until finishLine().
@@ -70,7 +70,7 @@ public:
     void forget();
     // Ends the run after its first `done` lines, which become the kept run (also when it
     // stopped early), and hands over their results.
-    QList<CalculatorResult> end(qsizetype done);
+    QList<SharedCalculatorResult> end(qsizetype done);
 
 private:
     struct Line {
@@ -116,7 +116,7 @@ private:
     QString m_text;
     std::vector<qsizetype> m_ends;
     std::vector<Line> m_lines;
-    QList<CalculatorResult> m_results;
+    QList<SharedCalculatorResult> m_results;
     Dictionary m_startData;
     quint64 m_cacheClears = 0;
 
@@ -124,7 +124,7 @@ private:
     QString m_nextText;
     std::vector<qsizetype> m_nextEnds;
     std::vector<Line> m_next;
-    QList<CalculatorResult> m_out;
+    QList<SharedCalculatorResult> m_out;
     Dictionary m_nextStartData;
     qsizetype m_prefix = 0;
     qsizetype m_suffix = 0;
@@ -145,7 +145,7 @@ private:
     Value m_valueBeforeSuffix;
     IsEquatable m_totalBeforeSuffix;
     // The kept result a calculated line replaced, until its line is finished.
-    CalculatorResult m_replaced;
+    SharedCalculatorResult m_replaced;
     qsizetype m_replacedIndex = -1;
 };
 

@@ -55,30 +55,41 @@ void CacheManager::compact(CalculatorResult &result)
 
 void CacheManager::store(const CalculatorResult &result, const QString &line)
 {
-    QString key = result.formattedString.compoundString();
+    CalculatorResult stored = result;
+    stored.extensionsLog.clear();
+    compact(stored);
+    store(SharedCalculatorResult(std::move(stored)), line);
+}
+
+void CacheManager::store(const SharedCalculatorResult &result, const QString &line)
+{
+    QString key = result->formattedString.compoundString();
     if (key == line)
         key = line;
-    QList<CalculatorResult> results = m_cache.get(key).value_or(QList<CalculatorResult>());
-    CalculatorResult stored = result;
-    compact(stored);
-    results.prepend(std::move(stored));
-    while (results.size() > m_cacheLevel)
-        results.removeLast();
-    m_cache.set(key, std::move(results));
+    const StoredResults older = m_cache.get(key).value_or(StoredResults());
+    m_cache.set(key, older.prepending(result));
 }
 
 std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, const Dictionary &data) const
 {
+    const SharedCalculatorResult result = sharedResult(text, data);
+    if (result.isNull())
+        return std::nullopt;
+    return *result;
+}
+
+SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dictionary &data) const
+{
     if (!m_cache.enabled())
-        return std::nullopt;
-    const std::optional<QList<CalculatorResult>> results = m_cache.get(text);
+        return SharedCalculatorResult();
+    const std::optional<StoredResults> results = m_cache.get(text);
     if (!results)
-        return std::nullopt;
-    for (const CalculatorResult &result : *results) {
-        if (dependenciesHold(result.dependencies, data, m_keys))
+        return SharedCalculatorResult();
+    for (const SharedCalculatorResult &result : *results) {
+        if (dependenciesHold(result->dependencies, data, m_keys))
             return result;
     }
-    return std::nullopt;
+    return SharedCalculatorResult();
 }
 
 } // namespace zalt

@@ -4,11 +4,42 @@
 
 #include "ZaltEngine/CalculatorResult.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace zalt {
 
-// The per-line result cache: for each line text, the newest results (at most `cacheLevel`),
+// The results stored under one line text, newest first, in place: most line texts only ever
+// get one, and a list of their own would cost an allocation each. None of them is null.
+template <int Capacity> class NewestResults {
+public:
+    qsizetype size() const
+    {
+        qsizetype size = 0;
+        while (size < Capacity && !m_results[static_cast<size_t>(size)].isNull())
+            ++size;
+        return size;
+    }
+    bool isEmpty() const { return m_results[0].isNull(); }
+    const SharedCalculatorResult &at(qsizetype i) const { return m_results[static_cast<size_t>(i)]; }
+    const SharedCalculatorResult *begin() const { return m_results.data(); }
+    const SharedCalculatorResult *end() const { return m_results.data() + size(); }
+
+    // `result` (not null) first, then the newest of these while there is room.
+    NewestResults prepending(SharedCalculatorResult result) const
+    {
+        NewestResults made;
+        made.m_results[0] = std::move(result);
+        std::copy(m_results.begin(), m_results.end() - 1, made.m_results.begin() + 1);
+        return made;
+    }
+
+private:
+    std::array<SharedCalculatorResult, Capacity> m_results;
+};
+
+// The per-line result cache: for each line text, the newest results (at most `kCacheLevel`),
 // each valid while the context values it recorded as dependencies still hold. Bounded by the
 // underlying Cache's entry limit as well. Used under the engine-wide lock.
 //
@@ -20,19 +51,22 @@ namespace zalt {
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
-    using ResultsCache = Cache<QString, QList<CalculatorResult>>;
+    using StoredResults = NewestResults<kCacheLevel>;
+    using ResultsCache = Cache<QString, StoredResults>;
 
     CacheManager();
 
-    int cacheLevel() const { return m_cacheLevel; }
+    int cacheLevel() const { return kCacheLevel; }
     ResultsCache &cache() { return m_cache; }
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
 
     // Puts `result` first under its line text (the compound string of its typed text; `line`
-    // when that is the same, so that the key shares its text), keeping the newest `cacheLevel`
-    // results.
+    // when that is the same, so that the key shares its text), keeping the newest `kCacheLevel`
+    // results. The shared form is kept as it is: made compact (see compact()) and without a
+    // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
+    void store(const SharedCalculatorResult &result, const QString &line = QString());
     // The table dependency keys are interned in (see KeyTable).
     KeyTable &keys() { return m_keys; }
     // Between document runs: a table grown too large starts again (the stored results keep
@@ -45,12 +79,13 @@ public:
     // key present in `data` with an equal value, and every recorded key absent from `data`
     // recorded as the empty value (a word that was not a variable).
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
+    // The same, shared with the cache; null when there is none.
+    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
 
 private:
     // Every run of words a line records as a possible variable name is a key.
     static constexpr qsizetype kMaxKeys = 1 << 18;
 
-    int m_cacheLevel = kCacheLevel;
     mutable ResultsCache m_cache;
     bool m_enabled = true;
     KeyTable m_keys;

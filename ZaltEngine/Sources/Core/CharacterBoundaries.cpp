@@ -40,13 +40,11 @@ UBreakIterator *acquireIterator()
 
 } // namespace
 
-CharacterBoundaries::~CharacterBoundaries()
+void CharacterBoundaries::returnIterator()
 {
-    if (m_iterator) {
-        UErrorCode status = U_ZERO_ERROR;
-        ubrk_setText(m_iterator, u"", 0, &status);
-        t_pool.free.push_back(m_iterator);
-    }
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(m_iterator, u"", 0, &status);
+    t_pool.free.push_back(m_iterator);
 }
 
 UBreakIterator *CharacterBoundaries::iterator()

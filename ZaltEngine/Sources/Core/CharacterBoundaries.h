@@ -15,7 +15,12 @@ namespace zalt {
 class CharacterBoundaries {
 public:
     explicit CharacterBoundaries(QStringView text) : m_text(text) {}
-    ~CharacterBoundaries();
+    // Most texts never need the iterator: only then is there one to give back.
+    ~CharacterBoundaries()
+    {
+        if (m_iterator)
+            returnIterator();
+    }
     CharacterBoundaries(const CharacterBoundaries &) = delete;
     CharacterBoundaries &operator=(const CharacterBoundaries &) = delete;
 
@@ -38,6 +43,7 @@ public:
 private:
     bool isComplexBoundary(qsizetype position);
     UBreakIterator *iterator();
+    void returnIterator();
 
     QStringView m_text;
     UBreakIterator *m_iterator = nullptr;

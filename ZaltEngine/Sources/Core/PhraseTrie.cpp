@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace zalt {
 
@@ -160,15 +161,21 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
     matches.clear();
     if (m_slots[slot].nodes.empty())
         return;
-    Walk simplified;
+    std::optional<Walk> simplified; // made only when asked for: most lines never need one
     Walk *walked = nullptr;
     if (words.simplifiedWordRangesDetection()) {
-        walk(text, words.wordTextRanges(text), simplified);
-        walked = &simplified;
+        walk(text, words.wordTextRanges(text), simplified.emplace());
+        walked = &*simplified;
     } else {
-        for (Walk &kept : m_walks) {
-            if (kept.valid && kept.version == m_version && kept.text == text)
-                walked = &kept;
+        // The detectors of a line ask in turn: the newest walk first, and the line itself (not a
+        // copy) is recognised without comparing its characters.
+        for (Walk *kept : {&m_walks[m_newest], &m_walks[1 - m_newest]}) {
+            if (kept->valid && kept->version == m_version &&
+                ((kept->text.constData() == text.constData() && kept->text.size() == text.size()) ||
+                 kept->text == text)) {
+                walked = kept;
+                break;
+            }
         }
         if (!walked) {
             m_newest = 1 - m_newest;

@@ -9,6 +9,33 @@
 
 namespace zalt {
 
+namespace {
+
+// The date or time (the detail) for the stretch as written.
+class DatePiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        return Element(
+            Value::fromDate(*detail.date()),
+            AttributedText(StringExtractor::pieceText(line, range), AttributedText::numberAttributeName));
+    }
+};
+const DatePiece datePiece;
+
+// A numeric date that names no day.
+class MistypedDatePiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        return Element(Value::fromError(QString()), AttributedText(StringExtractor::pieceText(line, range),
+                                                                   AttributedText::numberAttributeName));
+    }
+};
+const MistypedDatePiece mistypedDatePiece;
+
+} // namespace
+
 DateExtractor::DateExtractor(const Localizer &localizer, StringExtractor &stringExtractor,
                              std::shared_ptr<const DateDetector> detector)
     : m_stringExtractor(stringExtractor), m_detector(std::move(detector))
@@ -56,11 +83,10 @@ bool DateExtractor::namesHours(QStringView stretch) const
     return false;
 }
 
-QList<Extraction> DateExtractor::extract(const QString &string, Context &)
+void DateExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
     if (!m_detector)
-        return extractions;
+        return;
     const QList<TextRange> numericDates = scan::numericDates(string);
     QString detectionText = string;
     if (string.contains(u'-') || string.contains(u'+')) {
@@ -80,14 +106,12 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
         const TextRange range = found.range;
         if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
             continue;
-        const QString text = StringExtractor::pieceText(string, range);
         const bool numeric =
             std::any_of(numericDates.begin(), numericDates.end(),
                         [&](const TextRange &date) { return date.location == range.location; });
-        const qint64 priority = text.contains(u':') || numeric ? 30 : 0;
-        extractions.append(Extraction(
-            range, priority, 0,
-            Element(Value::fromDate(found.date), AttributedText(text, AttributedText::numberAttributeName))));
+        const bool hasColon = QStringView(string).sliced(range.location, range.length).contains(u':');
+        const qint64 priority = hasColon || numeric ? 30 : 0;
+        proposals.emplaceBack(range, priority, 0, string, datePiece, found.date);
         read.append(range);
     }
     // A numeric date with a four-digit year that names no day ("2/30/2026", "2026-13-01", a day
@@ -99,12 +123,8 @@ QList<Extraction> DateExtractor::extract(const QString &string, Context &)
         });
         if (overlapsARead)
             continue;
-        extractions.append(Extraction(
-            date, 30, 0,
-            Element(Value::fromError(QString()), AttributedText(StringExtractor::pieceText(string, date),
-                                                                AttributedText::numberAttributeName))));
+        proposals.emplaceBack(date, 30, 0, string, mistypedDatePiece);
     }
-    return extractions;
 }
 
 } // namespace zalt

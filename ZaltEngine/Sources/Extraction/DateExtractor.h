@@ -39,7 +39,7 @@ public:
     // Lower-cased, each written as its words joined by single spaces.
     const QStringList &hourPhrases() const { return m_hourPhrases; }
 
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
     // The words of `text` (runs of letters, runs of digits), lower-cased and joined by single
     // spaces, with a space before and after: " 3 hours ".

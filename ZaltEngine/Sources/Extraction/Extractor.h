@@ -11,8 +11,17 @@ namespace zalt {
 class Extractor {
 public:
     virtual ~Extractor() = default;
-    // The line's text (with its terminator) and the line's context; extractions in any order.
-    virtual QList<Extraction> extract(const QString &string, Context &context) = 0;
+    // Appends the proposals for the line's text (with its terminator) to `proposals`, in any
+    // order, with the line's context: all extractors of a line fill one list for the merge.
+    virtual void propose(const QString &string, Context &context, QList<Extraction> &proposals) = 0;
+
+    // The proposals alone.
+    QList<Extraction> extract(const QString &string, Context &context)
+    {
+        QList<Extraction> proposals;
+        propose(string, context, proposals);
+        return proposals;
+    }
 };
 
 } // namespace zalt

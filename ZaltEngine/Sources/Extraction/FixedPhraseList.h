@@ -11,31 +11,38 @@ namespace zalt {
 // A phrase list that never changes, looked up in every line. It gives what
 // StringExtractor::phraseExtractions gives for the list, but registers the phrases once: the
 // first time it is used outside the set-up (whose simplified word cutting would normalise
-// phrases differently from the lines). Used from one thread at a time, like its extractor.
+// phrases differently from the lines). Every proposal has the list's `object` as its detail.
+// Used from one thread at a time, like its extractor.
 class FixedPhraseList {
 public:
-    explicit FixedPhraseList(QStringList phrases) : m_phrases(std::move(phrases)) {}
+    explicit FixedPhraseList(QStringList phrases, QString object = QString())
+        : m_phrases(std::move(phrases)), m_object(std::move(object))
+    {
+    }
 
     const QStringList &phrases() const { return m_phrases; }
 
-    QList<Extraction> extractions(const StringExtractor &extractor, const QString &text, qint64 priority,
-                                  qint64 secondaryPriority, const StringExtractor::ElementFunction &element)
+    void extractions(const StringExtractor &extractor, const QString &text, qint64 priority,
+                     qint64 secondaryPriority, const ElementMaker &maker, QList<Extraction> &into)
     {
         if (m_phrases.isEmpty())
-            return {};
+            return;
         StringRangeDetector &words = extractor.stringRangeDetector();
-        if (words.simplifiedWordRangesDetection())
-            return extractor.phraseExtractions(text, m_phrases, priority, secondaryPriority, element);
+        if (words.simplifiedWordRangesDetection()) {
+            extractor.phraseExtractions(text, m_phrases, priority, secondaryPriority, maker, m_object, into);
+            return;
+        }
         if (!m_detector || &m_detector->stringRangeDetector() != &words) {
             m_detector.emplace(words);
             for (const QString &phrase : m_phrases)
-                m_detector->add(phrase, QString(), true);
+                m_detector->add(phrase, m_object, true);
         }
-        return extractor.phraseExtractions(text, *m_detector, priority, secondaryPriority, element);
+        extractor.phraseExtractions(text, *m_detector, priority, secondaryPriority, maker, into);
     }
 
 private:
     QStringList m_phrases;
+    QString m_object;
     std::optional<PhraseDetector<QString>> m_detector;
 };
 

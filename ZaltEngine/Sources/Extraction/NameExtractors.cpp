@@ -12,27 +12,42 @@ namespace zalt {
 
 namespace {
 
-// One extraction (priority 0) per match of `detector`, typed `type`, whose value holds the
-// match's object under `key`.
-QList<Extraction> objectPieces(const PhraseDetector<QString> &detector, const QString &string,
-                               const QString &type, const QString &key)
+const KeyedPiece unitPiece{AttributedText::unitAttributeName, keys::unit};
+const KeyedPiece functionPiece{AttributedText::functionAttributeName, keys::fn};
+
+// One extraction (priority 0) per match of `detector` in `string`, whose detail is the match's
+// object; the ranges are moved by `offset` into `line`, of which `string` is a stretch.
+void objectPieces(const PhraseDetector<QString> &detector, const QString &string, const QString &line,
+                  qsizetype offset, const ElementMaker &maker, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
     const QList<PhraseMatch<QString>> matches = detector.detect(string);
     for (const PhraseMatch<QString> &match : matches) {
         const TextRange range = match.range.toTextRange();
-        extractions.append(
-            Extraction(range, 0, 0,
-                       Element(Value().with(IsEquatable(match.object), key),
-                               AttributedText(StringExtractor::pieceText(string, range), type))));
+        proposals.emplaceBack(TextRange{range.location + offset, range.length}, 0, 0, line, maker,
+                              match.object);
     }
-    return extractions;
 }
 
-Element assignmentPiece(const QString &text)
-{
-    return Element(Value::assignmentMarker(), AttributedText(text, AttributedText::operatorAttributeName));
-}
+class AssignmentPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        return Element(Value::assignmentMarker(), AttributedText(StringExtractor::pieceText(line, range),
+                                                                 AttributedText::operatorAttributeName));
+    }
+};
+const AssignmentPiece assignmentPiece;
+
+// A variable's stored value (the detail) for the stretch as written.
+class VariablePiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        return Element(*detail.value(), AttributedText(StringExtractor::pieceText(line, range),
+                                                       AttributedText::variableAttributeName));
+    }
+};
+const VariablePiece variablePiece;
 
 // Where a match's last word is a run of ASCII digits set apart by white space, the UTF-16
 // offset of the white space before it (relative to the match); -1 otherwise.
@@ -51,34 +66,29 @@ qsizetype detachedDigitsStart(QStringView stretch)
 
 } // namespace
 
-QList<Extraction> UnitExtractor::extract(const QString &string, Context &context)
+void UnitExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions =
-        objectPieces(m_units.phraseDetector(), string, AttributedText::unitAttributeName, keys::unit);
+    const qsizetype first = proposals.size();
+    objectPieces(m_units.phraseDetector(), string, string, 0, unitPiece, proposals);
     // The words of "m2" are "m" and "2", so the squared and cubed phrases ("m 2", "feet 3") are
     // found in "m 2" and "feet 3" too. Written apart, the digits are a number of their own
     // ("5 feet 3 inches"): such a match is read again without them.
-    for (qsizetype i = extractions.size() - 1; i >= 0; --i) {
-        const TextRange range = extractions.at(i).range();
+    for (qsizetype i = proposals.size() - 1; i >= first; --i) {
+        const TextRange range = proposals.at(i).range();
         const qsizetype kept = detachedDigitsStart(QStringView(string).sliced(range.location, range.length));
         if (kept < 0)
             continue;
-        QList<Extraction> shorter = objectPieces(m_units.phraseDetector(), string.mid(range.location, kept),
-                                                 AttributedText::unitAttributeName, keys::unit);
-        extractions.removeAt(i);
-        for (qsizetype j = 0; j < shorter.size(); ++j) {
-            const Extraction &piece = shorter.at(j);
-            const TextRange moved{piece.range().location + range.location, piece.range().length};
-            extractions.insert(
-                i + j, Extraction(moved, piece.priority(), piece.secondaryPriority(), piece.element()));
-        }
+        QList<Extraction> shorter;
+        objectPieces(m_units.phraseDetector(), string.mid(range.location, kept), string, range.location,
+                     unitPiece, shorter);
+        proposals.removeAt(i);
+        for (qsizetype j = 0; j < shorter.size(); ++j)
+            proposals.insert(i + j, shorter.at(j));
     }
-    // By index: a writable walk over an empty list would allocate for it.
-    for (qsizetype i = 0; i < extractions.size(); ++i) {
-        if (std::optional<Extraction> powered = caretPowered(extractions.at(i), string, context))
-            extractions[i] = std::move(*powered);
+    for (qsizetype i = first; i < proposals.size(); ++i) {
+        if (std::optional<Extraction> powered = caretPowered(proposals.at(i), string, context))
+            proposals[i] = std::move(*powered);
     }
-    return extractions;
 }
 
 std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, const QString &string,
@@ -103,16 +113,12 @@ std::optional<Extraction> UnitExtractor::caretPowered(const Extraction &unit, co
         return std::nullopt;
     // Above the "^" operator symbol (priority 10).
     const TextRange range{unit.range().location, unit.range().length + 2};
-    return Extraction(range, 11, 0,
-                      Element(Value().with(IsEquatable(matches.front().object), keys::unit),
-                              AttributedText(StringExtractor::pieceText(string, range),
-                                             AttributedText::unitAttributeName)));
+    return Extraction(range, 11, 0, string, unitPiece, matches.front().object);
 }
 
-QList<Extraction> FunctionExtractor::extract(const QString &string, Context &)
+void FunctionExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return objectPieces(m_functionManager.phraseDetector(), string, AttributedText::functionAttributeName,
-                        keys::fn);
+    objectPieces(m_functionManager.phraseDetector(), string, string, 0, functionPiece, proposals);
 }
 
 AssignmentExtractor::AssignmentExtractor(const Localizer &localizer, StringRangeDetector &stringRangeDetector,
@@ -123,17 +129,16 @@ AssignmentExtractor::AssignmentExtractor(const Localizer &localizer, StringRange
 {
 }
 
-QList<Extraction> AssignmentExtractor::extract(const QString &string, Context &)
+void AssignmentExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     static const QStringList sign{QStringLiteral("=")};
-    QList<Extraction> extractions;
     if (string.contains(QLatin1Char('=')))
-        extractions = m_stringExtractor.regexExtractions(string, sign, true, 0, 0, assignmentPiece);
-    extractions.append(m_phrases.extractions(m_stringExtractor, string, 0, 0, assignmentPiece));
-    return extractions;
+        m_stringExtractor.regexExtractions(string, sign, true, 0, 0, assignmentPiece, IsEquatable(),
+                                           proposals);
+    m_phrases.extractions(m_stringExtractor, string, 0, 0, assignmentPiece, proposals);
 }
 
-QList<Extraction> VariablesExtractor::extract(const QString &string, Context &context)
+void VariablesExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
     // Whether the variables are those the detector was built for, or those and more after them:
     // the "var_" keys holding a value, in the data's order, begin with the keys it was built
@@ -157,7 +162,7 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
         }
         m_stamp = data.keysStamp();
         if (m_keys.isEmpty())
-            return {};
+            return;
     } else {
         qsizetype count = 0;
         bool extends = reusable;
@@ -185,20 +190,21 @@ QList<Extraction> VariablesExtractor::extract(const QString &string, Context &co
         m_stamp = data.keysStamp();
         if (count == 0) {
             m_simplifiedNames = simplified;
-            return {};
+            return;
         }
     }
     m_simplifiedNames = simplified;
 
-    return m_stringExtractor.phraseExtractions(
-        string, *m_detector, 0, 10, [&context](const QString &stretch) -> std::optional<Element> {
-            const QString name = stretch.toLower();
-            std::optional<Value> value = context.getVariable(name);
-            if (!value || context.isHiddenVariable(name))
-                return std::nullopt;
-            context.addDependencyOn(Context::varPrefix + name);
-            return Element(std::move(*value), AttributedText(stretch, AttributedText::variableAttributeName));
-        });
+    const QList<PhraseMatch<QString>> matches = m_detector->detect(string);
+    for (const PhraseMatch<QString> &match : matches) {
+        const TextRange range = match.range.toTextRange();
+        const QString name = StringExtractor::pieceText(string, range).toLower();
+        std::optional<Value> value = context.getVariable(name);
+        if (!value || context.isHiddenVariable(name))
+            continue;
+        context.addDependencyOn(Context::varPrefix + name);
+        proposals.emplaceBack(range, 0, 10, string, variablePiece, std::move(*value));
+    }
 }
 
 } // namespace zalt

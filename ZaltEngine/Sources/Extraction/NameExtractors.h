@@ -29,7 +29,7 @@ public:
         : m_units(units), m_stringExtractor(stringExtractor)
     {
     }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     std::optional<Extraction> caretPowered(const Extraction &unit, const QString &string,
@@ -47,7 +47,7 @@ public:
         : m_functionManager(functionManager), m_stringExtractor(stringExtractor)
     {
     }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     FunctionManager &m_functionManager;
@@ -61,7 +61,7 @@ class AssignmentExtractor final : public Extractor {
 public:
     AssignmentExtractor(const Localizer &localizer, StringRangeDetector &stringRangeDetector,
                         StringExtractor &stringExtractor);
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
     StringRangeDetector &stringRangeDetector() const { return m_stringRangeDetector; }
     const QStringList &phrases() const { return m_phrases.phrases(); }
@@ -81,7 +81,7 @@ private:
 class VariablesExtractor final : public Extractor {
 public:
     explicit VariablesExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     StringExtractor &m_stringExtractor;

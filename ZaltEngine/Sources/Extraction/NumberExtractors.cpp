@@ -120,84 +120,98 @@ Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
 
 namespace {
 
-// One extraction per range, its piece made by `element` from the range's text as written.
-template <typename ElementMaker>
-QList<Extraction> piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 priority,
-                           ElementMaker element)
+// One proposal per range, its piece made by `maker`.
+void piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 priority,
+              const ElementMaker &maker, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
-    extractions.reserve(ranges.size());
     for (const TextRange &range : ranges)
-        extractions.append(
-            Extraction(range, priority, 0, element(StringExtractor::pieceText(string, range))));
-    return extractions;
+        proposals.emplaceBack(range, priority, 0, string, maker);
 }
+
+// A literal written with a prefix ("0x1F"), read exactly, in the numeral system `nsystem`.
+class PrefixedPiece final : public ElementMaker {
+public:
+    constexpr PrefixedPiece(char16_t prefixLetter, int base, const QString &nsystem)
+        : m_prefixLetter(prefixLetter), m_base(base), m_nsystem(&nsystem)
+    {
+    }
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        const QString text = StringExtractor::pieceText(line, range);
+        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), m_prefixLetter, m_base);
+        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), *m_nsystem));
+    }
+
+private:
+    char16_t m_prefixLetter;
+    int m_base;
+    const QString *m_nsystem;
+};
+
+const QString hexSystem = QStringLiteral("hex");
+const QString octalSystem = QStringLiteral("oct");
+const QString binarySystem = QStringLiteral("bin");
+const PrefixedPiece hexPiece{u'x', 16, hexSystem};
+const PrefixedPiece octalPiece{u'o', 8, octalSystem};
+const PrefixedPiece binaryPiece{u'b', 2, binarySystem};
+
+const KeyedPiece systemPiece{AttributedText::unitAttributeName, keys::nsystem};
 
 } // namespace
 
-QList<Extraction> DecimalNumberExtractor::extract(const QString &string, Context &)
+Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange range,
+                                               const IsEquatable &) const
+{
+    const QString text = StringExtractor::pieceText(line, range);
+    // The characters but white space, read from the stack: a signed literal has white space
+    // after its sign as often as not ("3 + 425").
+    QVarLengthArray<QChar, 64> kept;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            kept.append(c);
+    }
+    const Decimal value = m_parser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
+    return numberPiece(text, Value::fromDecimal(value));
+}
+
+void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // White space joins only a following group of exactly three digits ("1 000 000"), so that
     // numbers written apart stay apart ("log 2 8" passes two arguments).
-    // An unsigned literal gives the same stretch twice: its piece is made once.
-    const QList<TextRange> ranges = scan::decimalNumbers(string);
-    QList<Extraction> extractions;
-    extractions.reserve(ranges.size());
-    for (const TextRange &range : ranges) {
-        if (!extractions.isEmpty() && extractions.constLast().range() == range) {
-            extractions.append(extractions.constLast());
-            continue;
-        }
-        const QString text = StringExtractor::pieceText(string, range);
-        // The characters but white space, read from the stack: a signed literal has white space
-        // after its sign as often as not ("3 + 425").
-        QVarLengthArray<QChar, 64> kept;
-        for (const QChar c : text) {
-            if (!c.isSpace())
-                kept.append(c);
-        }
-        const Decimal value =
-            m_decimalParser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
-        extractions.append(Extraction(range, 0, 0, numberPiece(text, Value::fromDecimal(value))));
-    }
-    return extractions;
+    piecesOf(string, scan::decimalNumbers(string), 0, m_piece, proposals);
 }
 
-QList<Extraction> HexNumberExtractor::extract(const QString &string, Context &)
+void HexNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // Case-sensitive: "0X1F" is no literal. A literal never starts inside a number or a word,
     // so "10x2" stays 10 × 2.
-    return piecesOf(string, scan::prefixedIntegers(string, u'x', false, 16), 10, [](const QString &text) {
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'x', 16);
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("hex")));
-    });
+    piecesOf(string, scan::prefixedIntegers(string, u'x', false, 16), 10, hexPiece, proposals);
 }
 
-QList<Extraction> OctalNumberExtractor::extract(const QString &string, Context &)
+void OctalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // Like a hexadecimal literal, one starts only where no number or word runs into it: "10o7"
     // is no octal literal.
-    return piecesOf(string, scan::prefixedIntegers(string, u'o', true, 8), 0, [](const QString &text) {
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'o', 8);
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("oct")));
-    });
+    piecesOf(string, scan::prefixedIntegers(string, u'o', true, 8), 0, octalPiece, proposals);
 }
 
-QList<Extraction> BinaryNumberExtractor::extract(const QString &string, Context &)
+void BinaryNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return piecesOf(string, scan::prefixedIntegers(string, u'b', true, 2), 0, [](const QString &text) {
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), u'b', 2);
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("bin")));
-    });
+    piecesOf(string, scan::prefixedIntegers(string, u'b', true, 2), 0, binaryPiece, proposals);
 }
 
-QList<Extraction> ScientificNumberExtractor::extract(const QString &string, Context &)
+Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange range,
+                                                  const IsEquatable &) const
 {
-    return piecesOf(string, scan::scientificNumbers(string), 10, [this](const QString &text) {
-        const Decimal value = m_scientificParser.decimalNumberFromString(withoutWhiteSpace(text))
-                                  .value_or(Decimal::notANumber());
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
-    });
+    const QString text = StringExtractor::pieceText(line, range);
+    const Decimal value =
+        m_parser.decimalNumberFromString(withoutWhiteSpace(text)).value_or(Decimal::notANumber());
+    return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+}
+
+void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    piecesOf(string, scan::scientificNumbers(string), 10, m_piece, proposals);
 }
 
 namespace {
@@ -211,31 +225,21 @@ QStringList numeralPhrases(const Localizer &localizer, const char *key)
 
 NumeralRepresentationExtractor::NumeralRepresentationExtractor(const Localizer &localizer,
                                                                StringExtractor &stringExtractor)
-    : m_stringExtractor(stringExtractor), m_decimalPhrases(numeralPhrases(localizer, "decimal.variants")),
-      m_binaryPhrases(numeralPhrases(localizer, "binary.variants")),
-      m_octalPhrases(numeralPhrases(localizer, "octal.variants")),
-      m_hexPhrases(numeralPhrases(localizer, "hex.variants")),
-      m_scientificPhrases(numeralPhrases(localizer, "scientific.variants"))
+    : m_stringExtractor(stringExtractor),
+      m_decimalPhrases(numeralPhrases(localizer, "decimal.variants"), QStringLiteral("decimal")),
+      m_binaryPhrases(numeralPhrases(localizer, "binary.variants"), QStringLiteral("bin")),
+      m_octalPhrases(numeralPhrases(localizer, "octal.variants"), QStringLiteral("oct")),
+      m_hexPhrases(numeralPhrases(localizer, "hex.variants"), QStringLiteral("hex")),
+      m_scientificPhrases(numeralPhrases(localizer, "scientific.variants"), QStringLiteral("sci"))
 {
 }
 
-QList<Extraction> NumeralRepresentationExtractor::extract(const QString &string, Context &)
+void NumeralRepresentationExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    const std::pair<FixedPhraseList *, QString> systems[] = {
-        {&m_decimalPhrases, QStringLiteral("decimal")}, {&m_binaryPhrases, QStringLiteral("bin")},
-        {&m_octalPhrases, QStringLiteral("oct")},       {&m_hexPhrases, QStringLiteral("hex")},
-        {&m_scientificPhrases, QStringLiteral("sci")},
-    };
-    QList<Extraction> extractions;
-    for (const auto &[phrases, nsystem] : systems) {
-        const QString &system = nsystem;
-        extractions.append(
-            phrases->extractions(m_stringExtractor, string, 0, 0, [&system](const QString &text) {
-                return Element(Value().with(IsEquatable(system), keys::nsystem),
-                               AttributedText(text, AttributedText::unitAttributeName));
-            }));
-    }
-    return extractions;
+    // Each list's phrases carry their system as their detail.
+    for (FixedPhraseList *phrases :
+         {&m_decimalPhrases, &m_binaryPhrases, &m_octalPhrases, &m_hexPhrases, &m_scientificPhrases})
+        phrases->extractions(m_stringExtractor, string, 0, 0, systemPiece, proposals);
 }
 
 } // namespace zalt

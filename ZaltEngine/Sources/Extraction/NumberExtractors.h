@@ -26,11 +26,19 @@ class StringExtractor;
 // NaN when unreadable. Priority 0.
 class DecimalNumberExtractor final : public Extractor {
 public:
-    explicit DecimalNumberExtractor(DecimalParser &decimalParser) : m_decimalParser(decimalParser) {}
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    explicit DecimalNumberExtractor(DecimalParser &decimalParser) : m_piece(decimalParser) {}
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
-    DecimalParser &m_decimalParser;
+    class Piece final : public ElementMaker {
+    public:
+        explicit Piece(DecimalParser &parser) : m_parser(parser) {}
+        Element element(const QString &line, TextRange range, const IsEquatable &detail) const override;
+
+    private:
+        DecimalParser &m_parser;
+    };
+    Piece m_piece;
 };
 
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":
@@ -38,34 +46,39 @@ private:
 // priority 10, so it wins over the digits inside it.
 class HexNumberExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // "0o" or "0O" and octal digits, read exactly. Priority 0: it wins over the decimal readings
 // of its digits by its length.
 class OctalNumberExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
 class BinaryNumberExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
 // the scientific parser; NaN when it gives nothing. Priority 10.
 class ScientificNumberExtractor final : public Extractor {
 public:
-    explicit ScientificNumberExtractor(ScientificParser &scientificParser)
-        : m_scientificParser(scientificParser)
-    {
-    }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    explicit ScientificNumberExtractor(ScientificParser &scientificParser) : m_piece(scientificParser) {}
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
-    ScientificParser &m_scientificParser;
+    class Piece final : public ElementMaker {
+    public:
+        explicit Piece(ScientificParser &parser) : m_parser(parser) {}
+        Element element(const QString &line, TextRange range, const IsEquatable &detail) const override;
+
+    private:
+        ScientificParser &m_parser;
+    };
+    Piece m_piece;
 };
 
 // The numeral-system words of the "Numbers" string table ("hex", "binary", ...), as whole
@@ -74,7 +87,7 @@ private:
 class NumeralRepresentationExtractor final : public Extractor {
 public:
     NumeralRepresentationExtractor(const Localizer &localizer, StringExtractor &stringExtractor);
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
     const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }
     const QStringList &binaryPhrases() const { return m_binaryPhrases.phrases(); }

@@ -16,72 +16,59 @@ StringExtractor::StringExtractor(StringRangeDetector &stringRangeDetector)
 {
 }
 
-QList<Extraction> StringExtractor::phraseExtractions(const QString &text, const QStringList &phrases,
-                                                     qint64 priority, qint64 secondaryPriority,
-                                                     const ElementFunction &element) const
+void StringExtractor::phraseExtractions(const QString &text, const QStringList &phrases, qint64 priority,
+                                        qint64 secondaryPriority, const ElementMaker &maker,
+                                        const IsEquatable &detail, QList<Extraction> &into) const
 {
     if (phrases.isEmpty())
-        return {};
+        return;
     PhraseDetector<QString> detector(m_stringRangeDetector);
     for (const QString &phrase : phrases)
         detector.add(phrase, QString(), true);
-    return phraseExtractions(text, detector, priority, secondaryPriority, element);
-}
-
-QList<Extraction> StringExtractor::phraseExtractions(const QString &text,
-                                                     const PhraseDetector<QString> &detector, qint64 priority,
-                                                     qint64 secondaryPriority,
-                                                     const ElementFunction &element) const
-{
-    QList<Extraction> extractions;
     const QList<PhraseMatch<QString>> matches = detector.detect(text);
-    for (const PhraseMatch<QString> &match : matches) {
-        const TextRange range = match.range.toTextRange();
-        if (std::optional<Element> e = element(pieceText(text, range)))
-            extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
-    }
-    return extractions;
+    for (const PhraseMatch<QString> &match : matches)
+        into.emplaceBack(match.range.toTextRange(), priority, secondaryPriority, text, maker, detail);
 }
 
-QList<Extraction> StringExtractor::regexExtractions(const QString &text, const QString &pattern,
-                                                    bool caseInsensitive, qint64 priority,
-                                                    qint64 secondaryPriority, bool captureGroups,
-                                                    const ElementFunction &element) const
+void StringExtractor::phraseExtractions(const QString &text, const PhraseDetector<QString> &detector,
+                                        qint64 priority, qint64 secondaryPriority, const ElementMaker &maker,
+                                        QList<Extraction> &into) const
 {
-    QList<Extraction> extractions;
-    for (const CharacterRange &match :
-         m_stringRangeDetector.regexRanges(text, pattern, caseInsensitive, captureGroups)) {
-        const TextRange range = match.toTextRange();
-        if (std::optional<Element> e = element(pieceText(text, range)))
-            extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
-    }
-    return extractions;
+    const QList<PhraseMatch<QString>> matches = detector.detect(text);
+    for (const PhraseMatch<QString> &match : matches)
+        into.emplaceBack(match.range.toTextRange(), priority, secondaryPriority, text, maker, match.object);
 }
 
-QList<Extraction> StringExtractor::regexExtractions(const QString &text, const QStringList &phrases,
-                                                    bool caseInsensitive, qint64 priority,
-                                                    qint64 secondaryPriority,
-                                                    const ElementFunction &element) const
+void StringExtractor::regexExtractions(const QString &text, const QString &pattern, bool caseInsensitive,
+                                       qint64 priority, qint64 secondaryPriority, bool captureGroups,
+                                       const ElementMaker &maker, const IsEquatable &detail,
+                                       QList<Extraction> &into) const
+{
+    for (const CharacterRange &match :
+         m_stringRangeDetector.regexRanges(text, pattern, caseInsensitive, captureGroups))
+        into.emplaceBack(match.toTextRange(), priority, secondaryPriority, text, maker, detail);
+}
+
+void StringExtractor::regexExtractions(const QString &text, const QStringList &phrases, bool caseInsensitive,
+                                       qint64 priority, qint64 secondaryPriority, const ElementMaker &maker,
+                                       const IsEquatable &detail, QList<Extraction> &into) const
 {
     // Phrases without case variants or pattern white space are found by a plain scan, with
     // the same matches and no pattern to build, run and cache.
     if (!phrases.isEmpty() && std::all_of(phrases.cbegin(), phrases.cend(), [&](const QString &phrase) {
             return scan::isLiteral(phrase, caseInsensitive);
         })) {
-        QList<Extraction> extractions;
         const QList<TextRange> ranges = scan::literalPhrases(text, phrases);
-        for (const TextRange &range : ranges) {
-            if (std::optional<Element> e = element(pieceText(text, range)))
-                extractions.append(Extraction(range, priority, secondaryPriority, std::move(*e)));
-        }
-        return extractions;
+        for (const TextRange &range : ranges)
+            into.emplaceBack(range, priority, secondaryPriority, text, maker, detail);
+        return;
     }
     QStringList escaped;
     escaped.reserve(phrases.size());
     for (const QString &phrase : phrases)
         escaped << escapedPattern(phrase);
-    return regexExtractions(text, escaped.join(QLatin1Char('|')), caseInsensitive, priority,
-                            secondaryPriority, false, element);
+    regexExtractions(text, escaped.join(QLatin1Char('|')), caseInsensitive, priority, secondaryPriority,
+                     false, maker, detail, into);
 }
 
 QString StringExtractor::escapedPattern(const QString &text)
@@ -185,12 +172,18 @@ MutableElementList StringExtractor::elementList(const QString &text,
         const qint64 s = extraction->range().location;
         if (cursor < s)
             plain(cursor, s);
-        elements.append(extraction->element());
+        elements.append(extraction->takeElement());
         cursor = s + extraction->range().length;
     }
     if (cursor < length)
         plain(cursor, length);
     return MutableElementList(ElementList(std::move(elements)));
+}
+
+Element KeyedPiece::element(const QString &line, TextRange range, const IsEquatable &detail) const
+{
+    return Element(Value().with(detail, *m_key),
+                   AttributedText(StringExtractor::pieceText(line, range), *m_type));
 }
 
 } // namespace zalt

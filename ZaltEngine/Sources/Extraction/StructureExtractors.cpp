@@ -14,27 +14,63 @@ namespace zalt {
 
 namespace {
 
-// A piece typed `type` holding `value`, for the matched stretch as written.
-Element piece(const QString &text, const QString &type, Value value)
-{
-    return Element(std::move(value), AttributedText(text, type));
-}
+// A piece typed `type` with the empty value.
+class PlainPiece final : public ElementMaker {
+public:
+    constexpr explicit PlainPiece(const QString &type) : m_type(&type) {}
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        return Element(Value(), AttributedText(StringExtractor::pieceText(line, range), *m_type));
+    }
 
-// One extraction per range, with the empty value.
-QList<Extraction> plainPieces(const QString &string, const QList<TextRange> &ranges, qint64 priority,
-                              const QString &type)
+private:
+    const QString *m_type;
+};
+
+const PlainPiece commentPiece{AttributedText::commentAttributeName};
+const PlainPiece headerPiece{AttributedText::headerAttributeName};
+const PlainPiece labelPiece{AttributedText::labelAttributeName};
+
+// A bracket, which its value holds as written.
+class ParenthesisPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        const QString text = StringExtractor::pieceText(line, range);
+        // Only "(" and ")" are proposed: their values are made once and shared.
+        static const Value opening = Value().with(IsEquatable(QStringLiteral("(")), keys::parenthesis);
+        static const Value closing = Value().with(IsEquatable(QStringLiteral(")")), keys::parenthesis);
+        const Value value = text == u'('   ? opening
+                            : text == u')' ? closing
+                                           : Value().with(IsEquatable(text), keys::parenthesis);
+        return Element(value, AttributedText(text, AttributedText::parenthesisAttributeName));
+    }
+};
+const ParenthesisPiece parenthesisPiece;
+
+class PercentPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        static const Value percent = Value::fromUnit(QStringLiteral("percent"));
+        return Element(percent, AttributedText(StringExtractor::pieceText(line, range),
+                                               AttributedText::unitAttributeName));
+    }
+};
+const PercentPiece percentPiece;
+
+// The detail is the operator's identifier.
+const KeyedPiece operatorSymbolPiece{AttributedText::operatorSymbolAttributeName, keys::operation};
+const KeyedPiece operatorWordPiece{AttributedText::operatorAttributeName, keys::operation};
+// The detail is the scale's identifier.
+const KeyedPiece scalePiece{AttributedText::unitAttributeName, keys::scale};
+
+// One proposal per range.
+void piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 priority,
+              const ElementMaker &maker, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
-    extractions.reserve(ranges.size());
     for (const TextRange &range : ranges)
-        extractions.append(
-            Extraction(range, priority, 0, piece(StringExtractor::pieceText(string, range), type, Value())));
-    return extractions;
-}
-
-Value operationValue(const QString &operatorId)
-{
-    return Value().with(IsEquatable(operatorId), keys::operation);
+        proposals.emplaceBack(range, priority, 0, string, maker);
 }
 
 bool isConversionWord(QStringView word)
@@ -91,56 +127,40 @@ bool readsAsInch(const QString &line, TextRange range, int depth = 0)
 
 } // namespace
 
-QList<Extraction> QuotedCommentExtractor::extract(const QString &string, Context &)
+void QuotedCommentExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return plainPieces(string, scan::quotedComments(string), 1000, AttributedText::commentAttributeName);
+    piecesOf(string, scan::quotedComments(string), 1000, commentPiece, proposals);
 }
 
-QList<Extraction> SlashCommentExtractor::extract(const QString &string, Context &)
+void SlashCommentExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return plainPieces(string, scan::slashComments(string), 1000, AttributedText::commentAttributeName);
+    piecesOf(string, scan::slashComments(string), 1000, commentPiece, proposals);
 }
 
-QList<Extraction> HeaderExtractor::extract(const QString &string, Context &)
+void HeaderExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return plainPieces(string, scan::headers(string), 1000, AttributedText::headerAttributeName);
+    piecesOf(string, scan::headers(string), 1000, headerPiece, proposals);
 }
 
-QList<Extraction> LabelExtractor::extract(const QString &string, Context &)
+void LabelExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return plainPieces(string, scan::labels(string), 20, AttributedText::labelAttributeName);
+    piecesOf(string, scan::labels(string), 20, labelPiece, proposals);
 }
 
-QList<Extraction> ParenthesesExtractor::extract(const QString &string, Context &)
+void ParenthesesExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
-    const QList<TextRange> ranges = scan::characters(string, u'(', u')');
-    for (const TextRange &range : ranges) {
-        const QString text = StringExtractor::pieceText(string, range);
-        extractions.append(Extraction(range, 0, 0,
-                                      piece(text, AttributedText::parenthesisAttributeName,
-                                            Value().with(IsEquatable(text), keys::parenthesis))));
-    }
-    return extractions;
+    piecesOf(string, scan::characters(string, u'(', u')'), 0, parenthesisPiece, proposals);
 }
 
-QList<Extraction> PercentageSymbolExtractor::extract(const QString &string, Context &)
+void PercentageSymbolExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
-    const QList<TextRange> ranges = scan::characters(string, u'%');
-    for (const TextRange &range : ranges)
-        extractions.append(
-            Extraction(range, 0, 0,
-                       piece(StringExtractor::pieceText(string, range), AttributedText::unitAttributeName,
-                             Value::fromUnit(QStringLiteral("percent")))));
-    return extractions;
+    piecesOf(string, scan::characters(string, u'%'), 0, percentPiece, proposals);
 }
 
-QList<Extraction> MultiplyXSymbolExtractor::extract(const QString &string, Context &)
+void MultiplyXSymbolExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    return m_phrases.extractions(m_stringExtractor, string, -1, 0, [](const QString &text) {
-        return piece(text, AttributedText::operatorAttributeName, operationValue(QStringLiteral("*")));
-    });
+    // The list's phrases carry "*" as their detail.
+    m_phrases.extractions(m_stringExtractor, string, -1, 0, operatorWordPiece, proposals);
 }
 
 const OperatorExtractor::SymbolPattern &
@@ -153,18 +173,24 @@ OperatorExtractor::symbolPattern(qsizetype index, const std::shared_ptr<const Op
         QStringList escaped;
         escaped.reserve(op->symbols().size());
         bool literal = true;
+        std::bitset<128> asciiFirsts;
+        QStringList otherSymbols;
         for (const QString &symbol : op->symbols()) {
             escaped << StringExtractor::escapedPattern(symbol);
             literal = literal && scan::isLiteral(symbol, true);
+            const char16_t first = symbol.isEmpty() ? u'\0' : symbol.front().unicode();
+            if (first < 128)
+                asciiFirsts.set(first);
+            else
+                otherSymbols.append(symbol);
         }
-        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), literal};
+        entry = SymbolPattern{op, escaped.join(QLatin1Char('|')), literal, asciiFirsts, otherSymbols};
     }
     return entry;
 }
 
-QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
+void OperatorExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
     std::bitset<128> asciiUnits;
     bool otherUnits = false;
     for (const QChar c : string) {
@@ -182,24 +208,18 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
         const SymbolPattern &symbols = symbolPattern(i, operators.at(i));
         const QString &id = op.id();
         if (!symbols.literal) {
-            extractions.append(m_stringExtractor.regexExtractions(
-                string, symbols.pattern, true, 10, 0, false, [&id](const QString &text) {
-                    return piece(text, AttributedText::operatorSymbolAttributeName, operationValue(id));
-                }));
+            m_stringExtractor.regexExtractions(string, symbols.pattern, true, 10, 0, false,
+                                               operatorSymbolPiece, id, proposals);
             continue;
         }
         // Most operators are not written in a line: the units it holds rule them out first.
-        if (std::none_of(op.symbols().cbegin(), op.symbols().cend(), [&](const QString &symbol) {
-                const char16_t first = symbol.front().unicode();
-                return first < 128 ? asciiUnits.test(first) : otherUnits && string.contains(symbol);
-            }))
+        if ((symbols.asciiFirsts & asciiUnits).none() &&
+            (!otherUnits || std::none_of(symbols.otherSymbols.cbegin(), symbols.otherSymbols.cend(),
+                                         [&](const QString &symbol) { return string.contains(symbol); })))
             continue;
         const QList<TextRange> ranges = scan::literalPhrases(string, op.symbols());
         for (const TextRange &range : ranges)
-            extractions.append(
-                Extraction(range, 10, 0,
-                           piece(StringExtractor::pieceText(string, range),
-                                 AttributedText::operatorSymbolAttributeName, operationValue(id))));
+            proposals.emplaceBack(range, 10, 0, string, operatorSymbolPiece, id);
     }
     const QList<PhraseMatch<QString>> words = m_operatorCollection.phraseDetector().detect(string);
     for (const PhraseMatch<QString> &match : words) {
@@ -208,26 +228,13 @@ QList<Extraction> OperatorExtractor::extract(const QString &string, Context &)
             QStringView(string).mid(range.location, range.length).compare(u"in", Qt::CaseInsensitive) == 0 &&
             readsAsInch(string, range))
             continue;
-        extractions.append(
-            Extraction(range, 0, 0,
-                       piece(StringExtractor::pieceText(string, range), AttributedText::operatorAttributeName,
-                             operationValue(match.object))));
+        proposals.emplaceBack(range, 0, 0, string, operatorWordPiece, match.object);
     }
-    return extractions;
 }
 
-QList<Extraction> ScalesExtractor::extract(const QString &string, Context &)
+void ScalesExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
-    const QList<PhraseMatch<QString>> matches = m_scaleManager.phraseDetector().detect(string);
-    for (const PhraseMatch<QString> &match : matches) {
-        const TextRange range = match.range.toTextRange();
-        extractions.append(
-            Extraction(range, 0, 0,
-                       piece(StringExtractor::pieceText(string, range), AttributedText::unitAttributeName,
-                             Value().with(IsEquatable(match.object), keys::scale))));
-    }
-    return extractions;
+    m_stringExtractor.phraseExtractions(string, m_scaleManager.phraseDetector(), 0, 0, scalePiece, proposals);
 }
 
 } // namespace zalt

@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <bitset>
 #include <memory>
 
 namespace zalt {
@@ -25,38 +27,38 @@ class StringExtractor;
 // A stretch from a double quotation mark to the next one, both included: "cmnt", priority 1000.
 class QuotedCommentExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // From the first "//" to the end of the line: "cmnt", priority 1000.
 class SlashCommentExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // From the first "#" to the end of the line, with the white space just before it: "hdr",
 // priority 1000.
 class HeaderExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // From the start of the line up to and including its last ":": "lbl", priority 20.
 class LabelExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
 class ParenthesesExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // Each "%": "unit" with "unit" = "percent", priority 0.
 class PercentageSymbolExtractor final : public Extractor {
 public:
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 };
 
 // The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
@@ -66,11 +68,11 @@ public:
     explicit MultiplyXSymbolExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor)
     {
     }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     StringExtractor &m_stringExtractor;
-    FixedPhraseList m_phrases{{QStringLiteral("x")}};
+    FixedPhraseList m_phrases{{QStringLiteral("x")}, QStringLiteral("*")};
 };
 
 // Operator symbols anywhere ("oprtrsmb", priority 10), operator by operator in registration
@@ -82,7 +84,7 @@ public:
         : m_operatorCollection(operatorCollection), m_stringExtractor(stringExtractor)
     {
     }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     // What one operator's symbols need for every line, worked out once per operator.
@@ -92,6 +94,10 @@ private:
         std::shared_ptr<const Operator> op;
         QString pattern;      // the symbols escaped and joined, as the phrase-list search builds it
         bool literal = false; // every symbol matches only as written: the scanner finds them
+        // The ASCII units the symbols start with, and the symbols that start otherwise: a line
+        // holding none of those units and none of these symbols writes none of the operator's.
+        std::bitset<128> asciiFirsts;
+        QStringList otherSymbols;
     };
     const SymbolPattern &symbolPattern(qsizetype index, const std::shared_ptr<const Operator> &op);
 
@@ -108,7 +114,7 @@ public:
         : m_scaleManager(scaleManager), m_stringExtractor(stringExtractor)
     {
     }
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     ScaleManager &m_scaleManager;

@@ -5,6 +5,22 @@
 
 namespace zalt {
 
+namespace {
+
+// The time zone (the detail) for the stretch as written.
+class TimeZonePiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        return Element(
+            Value::fromTimeZone(*detail.timeZone()),
+            AttributedText(StringExtractor::pieceText(line, range), AttributedText::unitAttributeName));
+    }
+};
+const TimeZonePiece timeZonePiece;
+
+} // namespace
+
 TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
                                                                StringExtractor &stringExtractor)
     : m_stringRangeDetector(stringRangeDetector), m_stringExtractor(stringExtractor),
@@ -18,9 +34,8 @@ TimeZoneAbbreviationsExtractor::TimeZoneAbbreviationsExtractor(StringRangeDetect
     }
 }
 
-QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string, Context &)
+void TimeZoneAbbreviationsExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    QList<Extraction> extractions;
     const QList<PhraseMatch<int>> matches = m_detector.detect(string);
     for (const PhraseMatch<int> &match : matches) {
         std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
@@ -29,13 +44,8 @@ QList<Extraction> TimeZoneAbbreviationsExtractor::extract(const QString &string,
                 QString::fromLatin1(TimeZoneAbbreviations::entries()[match.object].abbreviation));
         if (!*zone)
             continue;
-        const TextRange range = match.range.toTextRange();
-        extractions.append(Extraction(
-            range, 0, 0,
-            Element(Value::fromTimeZone(**zone), AttributedText(StringExtractor::pieceText(string, range),
-                                                                AttributedText::unitAttributeName))));
+        proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, **zone);
     }
-    return extractions;
 }
 
 } // namespace zalt

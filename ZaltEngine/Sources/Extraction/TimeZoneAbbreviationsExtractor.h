@@ -25,7 +25,7 @@ public:
     TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
                                    StringExtractor &stringExtractor);
 
-    QList<Extraction> extract(const QString &string, Context &context) override;
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     StringRangeDetector &m_stringRangeDetector;

@@ -73,23 +73,28 @@ DecimalUnitValueFormatter::DecimalUnitValueFormatter(ZaltEngineNumberFormatter &
 
 QString DecimalUnitValueFormatter::applyFormat(const QString &format, const QString &number)
 {
+    // Most values show their number alone, or with a unit after it.
+    if (format == kPlaceholder)
+        return number;
     QString text;
     text.reserve(format.size() + number.size());
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format.at(i) == u'%' && i + 1 < format.size()) {
-            if (format.at(i + 1) == u'@') {
-                text += number;
-                ++i;
-                continue;
-            }
-            if (format.at(i + 1) == u'%') {
-                text += u'%';
-                ++i;
-                continue;
-            }
+    const QStringView chars(format);
+    qsizetype copied = 0;
+    for (qsizetype i = format.indexOf(u'%'); i >= 0 && i + 1 < format.size(); i = format.indexOf(u'%', i)) {
+        const QChar next = format.at(i + 1);
+        if (next != u'@' && next != u'%') {
+            ++i;
+            continue;
         }
-        text += format.at(i);
+        text.append(chars.mid(copied, i - copied));
+        if (next == u'@')
+            text.append(number);
+        else
+            text.append(u'%');
+        i += 2;
+        copied = i;
     }
+    text.append(chars.mid(copied));
     return text;
 }
 

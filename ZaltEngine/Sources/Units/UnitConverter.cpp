@@ -7,9 +7,10 @@ namespace zalt {
 
 namespace {
 
-QString pairKey(const QString &from, const QString &to)
+// Looked up at every conversion: a pair of shared strings is built without an allocation.
+UnitConverter::UnitPair pairKey(const QString &from, const QString &to)
 {
-    return from + QLatin1Char(':') + to;
+    return {from, to};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace zalt {
 
@@ -35,13 +36,15 @@ public:
     // The base unit of `unitId`; empty when it was registered without one.
     std::optional<QString> baseUnitId(const QString &unitId) const;
 
-    const QHash<QString, std::shared_ptr<ValueConverter>> &converters() const { return m_converters; }
+    // (from, to)
+    using UnitPair = std::pair<QString, QString>;
+    const QHash<UnitPair, std::shared_ptr<ValueConverter>> &converters() const { return m_converters; }
     const QHash<QString, QString> &baseUnits() const { return m_baseUnits; }
 
 private:
     void addRatioConverters(const Decimal &ratio, const QString &unitId, const QString &baseUnitId);
 
-    QHash<QString, std::shared_ptr<ValueConverter>> m_converters;
+    QHash<UnitPair, std::shared_ptr<ValueConverter>> m_converters;
     QHash<QString, QString> m_baseUnits;
 };
 

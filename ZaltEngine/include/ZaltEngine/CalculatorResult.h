@@ -4,6 +4,10 @@
 
 #include <QList>
 
+#include <atomic>
+#include <iterator>
+#include <utility>
+
 namespace zalt {
 
 // The result of one line: its value, its typed text, its display strings, the context
@@ -23,9 +27,147 @@ struct CalculatorResult {
     bool operator==(const CalculatorResult &other) const;
 };
 
+// One line's result, never changed once made, held by reference: the per-line cache, the
+// calculator's last run and every document result that has the line share one copy. Null
+// reads as the empty result. Copying one costs a reference count.
+class SharedCalculatorResult {
+public:
+    SharedCalculatorResult() noexcept = default;
+    explicit SharedCalculatorResult(CalculatorResult result);
+    SharedCalculatorResult(const SharedCalculatorResult &other) noexcept : d(other.d) { retain(); }
+    SharedCalculatorResult(SharedCalculatorResult &&other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    SharedCalculatorResult &operator=(const SharedCalculatorResult &other) noexcept
+    {
+        SharedCalculatorResult copy(other);
+        std::swap(d, copy.d);
+        return *this;
+    }
+    SharedCalculatorResult &operator=(SharedCalculatorResult &&other) noexcept
+    {
+        std::swap(d, other.d);
+        return *this;
+    }
+    ~SharedCalculatorResult() { release(); }
+
+    bool isNull() const { return d == nullptr; }
+    const CalculatorResult &operator*() const { return d ? d->result : empty(); }
+    const CalculatorResult *operator->() const { return &**this; }
+
+private:
+    struct Block {
+        explicit Block(CalculatorResult &&made) : result(std::move(made)) {}
+        std::atomic<int> ref{1};
+        const CalculatorResult result;
+    };
+
+    static const CalculatorResult &empty();
+    void retain() const noexcept
+    {
+        if (d)
+            d->ref.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept;
+
+    Block *d = nullptr;
+};
+
+// The results of a document's lines, in text order, read as a list of CalculatorResult.
+// Each line's result is shared (see SharedCalculatorResult), and so is the list: copying a
+// document's results copies nothing per line.
+class CalculatorResultList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CalculatorResult;
+        using difference_type = qsizetype;
+        using pointer = const CalculatorResult *;
+        using reference = const CalculatorResult &;
+
+        const_iterator() = default;
+        explicit const_iterator(const SharedCalculatorResult *at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return &**m_at; }
+        reference operator[](difference_type n) const { return *m_at[n]; }
+        const_iterator &operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(m_at++); }
+        const_iterator &operator--()
+        {
+            --m_at;
+            return *this;
+        }
+        const_iterator operator--(int) { return const_iterator(m_at--); }
+        const_iterator &operator+=(difference_type n)
+        {
+            m_at += n;
+            return *this;
+        }
+        const_iterator &operator-=(difference_type n)
+        {
+            m_at -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator &a, const const_iterator &b)
+        {
+            return a.m_at - b.m_at;
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator &a, const const_iterator &b)
+        {
+            return a.m_at <=> b.m_at;
+        }
+
+    private:
+        const SharedCalculatorResult *m_at = nullptr;
+    };
+    using iterator = const_iterator;
+    using value_type = CalculatorResult;
+    using size_type = qsizetype;
+    using const_reference = const CalculatorResult &;
+
+    CalculatorResultList() = default;
+    explicit CalculatorResultList(QList<SharedCalculatorResult> lines) : m_lines(std::move(lines)) {}
+
+    qsizetype size() const { return m_lines.size(); }
+    qsizetype count() const { return m_lines.size(); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    bool empty() const { return m_lines.isEmpty(); }
+
+    const CalculatorResult &at(qsizetype i) const { return *m_lines.at(i); }
+    const CalculatorResult &operator[](qsizetype i) const { return at(i); }
+    const CalculatorResult &first() const { return *m_lines.first(); }
+    const CalculatorResult &constFirst() const { return first(); }
+    const CalculatorResult &front() const { return first(); }
+    const CalculatorResult &last() const { return *m_lines.last(); }
+    const CalculatorResult &constLast() const { return last(); }
+    const CalculatorResult &back() const { return last(); }
+    // The result of line `i`, or the empty one past the end.
+    CalculatorResult value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : CalculatorResult(); }
+
+    const_iterator begin() const { return const_iterator(m_lines.constData()); }
+    const_iterator end() const { return const_iterator(m_lines.constData() + m_lines.size()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+    // The shared results themselves.
+    const QList<SharedCalculatorResult> &shared() const { return m_lines; }
+
+private:
+    QList<SharedCalculatorResult> m_lines;
+};
+
 // The result of one document: a result per line, in text order, and the run's context.
 struct CalculatorMultilineResult {
-    QList<CalculatorResult> lines;
+    CalculatorResultList lines;
     ContextPtr context;
 };
 

@@ -25,8 +25,8 @@ TEST(CacheManagerTest, KeepsTheNewestThreeResultsPerLine)
     const auto stored = manager.cache().get(QStringLiteral("x\n"));
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 3);
-    EXPECT_EQ(*stored->at(0).value.decimal(), Decimal(qint64{4}));
-    EXPECT_EQ(*stored->at(2).value.decimal(), Decimal(qint64{2}));
+    EXPECT_EQ(*stored->at(0)->value.decimal(), Decimal(qint64{4}));
+    EXPECT_EQ(*stored->at(2)->value.decimal(), Decimal(qint64{2}));
     EXPECT_FALSE(manager.cachedResult(QStringLiteral("x\n"), Dictionary{{"k", IsEquatable(qint64{1})}}));
 }
 
@@ -100,7 +100,7 @@ TEST(CacheManagerTest, StoredResultsShareWhatTheyHoldInCommon)
 
     const auto stored = manager.cache().get(QStringLiteral("b + c\n"));
     ASSERT_TRUE(stored);
-    const CalculatorResult &kept = stored->at(0);
+    const CalculatorResult &kept = *stored->at(0);
     EXPECT_EQ(kept.formattedString.elements().constData(), second.formattedString.elements().constData());
     EXPECT_EQ(kept.dependencies.keys(), QStringList({key("b"), key("c")}));
     const IsEquatable b = kept.dependencies.value(key("b"));

@@ -109,20 +109,60 @@ TEST(PieceText, IsTheStretchOfTheLine)
     }
 }
 
+namespace {
+
+// Pieces typed "t" holding the detail under "k", counted as they are made.
+class CountingMaker final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        ++made;
+        return Element(Value().with(detail, QStringLiteral("k")),
+                       AttributedText(line.mid(range.location, range.length), QStringLiteral("t")));
+    }
+    mutable int made = 0;
+};
+
+} // namespace
+
+TEST_F(ExtractionMerge, MakesTheElementsOfAcceptedProposalsOnly)
+{
+    const QString line = QStringLiteral("abcdefg");
+    CountingMaker maker;
+    const QList<Extraction> extractions = {
+        Extraction(TextRange{0, 3}, 0, 0, line, maker, QStringLiteral("loses")),
+        Extraction(TextRange{0, 4}, 0, 0, line, maker, QStringLiteral("wins")),
+        Extraction(TextRange{3, 2}, 0, 0, line, maker, QStringLiteral("starts inside")),
+        proposal(line, 5, 2, 0, "given"),
+    };
+    EXPECT_EQ(merged(line, extractions), (std::vector<std::string>{"[abcd] t k=wins", "[e]", "[fg] given"}));
+    EXPECT_EQ(maker.made, 1);
+
+    // Asked for on its own, a proposal's element is made once and kept; it compares as made.
+    EXPECT_EQ(describePiece(extractions[0].element()), "[abc] t k=loses");
+    EXPECT_EQ(describePiece(extractions[0].element()), "[abc] t k=loses");
+    EXPECT_EQ(maker.made, 2);
+    EXPECT_EQ(extractions[1],
+              Extraction(TextRange{0, 4}, 0, 0,
+                         Element(Value().with(QStringLiteral("wins"), QStringLiteral("k")),
+                                 AttributedText(QStringLiteral("abcd"), QStringLiteral("t")))));
+}
+
 TEST_F(ExtractionMerge, PhraseAndPhrasePatternExtraction)
 {
-    const auto tagged = [](const QString &text) {
-        return Element(Value(), AttributedText(text, QStringLiteral("t")));
-    };
+    const CountingMaker tagged;
 
-    const QList<Extraction> words = m_extractor.phraseExtractions(
-        QStringLiteral("5 per cent"), {QStringLiteral("per cent"), QStringLiteral("per")}, 0, 0, tagged);
+    QList<Extraction> words;
+    m_extractor.phraseExtractions(QStringLiteral("5 per cent"),
+                                  {QStringLiteral("per cent"), QStringLiteral("per")}, 0, 0, tagged,
+                                  IsEquatable(), words);
     ASSERT_EQ(words.size(), 1);
     EXPECT_EQ(words[0].range(), (TextRange{2, 8}));
 
-    const QList<Extraction> symbols =
-        m_extractor.regexExtractions(QStringLiteral("5 PerCent and 6%"),
-                                     {QStringLiteral("%"), QStringLiteral("percent")}, true, 0, 0, tagged);
+    QList<Extraction> symbols;
+    m_extractor.regexExtractions(QStringLiteral("5 PerCent and 6%"),
+                                 {QStringLiteral("%"), QStringLiteral("percent")}, true, 0, 0, tagged,
+                                 IsEquatable(), symbols);
     ASSERT_EQ(symbols.size(), 2);
     EXPECT_EQ(symbols[0].element().attributedText().compoundString(), QStringLiteral("PerCent"));
     EXPECT_EQ(symbols[1].element().attributedText().compoundString(), QStringLiteral("%"));

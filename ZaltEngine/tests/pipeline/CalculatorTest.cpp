@@ -173,6 +173,20 @@ TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
     EXPECT_TRUE(second.lines.at(0).extensionsLog.isEmpty());
 }
 
+// A long document keeps a result per line: the run that calculated a line, the runs that take
+// it up again and the per-line cache hold one copy of it.
+TEST_F(CalculatorTest, ALineResultIsHeldOnceByTheRunsAndTheCache)
+{
+    const auto first = calculate(QStringLiteral("1 + 1\n2 * 3"));
+    const auto second = calculate(QStringLiteral("1 + 1\n2 * 3\n4"));
+    const SharedCalculatorResult cached =
+        calculator->cacheManager().sharedResult(QStringLiteral("1 + 1\n"), Dictionary());
+    ASSERT_FALSE(cached.isNull());
+    EXPECT_EQ(&*cached, &first.lines.at(0));
+    EXPECT_EQ(&second.lines.at(0), &first.lines.at(0));
+    EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("6"));
+}
+
 TEST_F(CalculatorTest, CancellationBeforeTheFirstLineGivesNothing)
 {
     CancelAfter before(0);

@@ -43,6 +43,11 @@ TEST_F(ScriptLogTest, ALineTheCacheServesCarriesNoLog)
     const Calculator::MultilineResult again = calculate(QStringLiteral("echo 7\necho 8"));
     EXPECT_EQ(logs(again), (QStringList{"", "echo 8\n"}));
     EXPECT_EQ(again.lines.at(0).formattedValue.regular(), QStringLiteral("7"));
+    // Served by the cache after a run of other lines, not taken up from the run before.
+    calculate(QStringLiteral("echo 9\n"));
+    const Calculator::MultilineResult back = calculate(QStringLiteral("echo 7\n"));
+    EXPECT_EQ(logs(back), QStringList{""});
+    EXPECT_EQ(back.lines.at(0).formattedValue.regular(), QStringLiteral("7"));
 }
 
 TEST_F(ScriptLogTest, AnErrorInALineReplacesWhatTheRunLoggedBefore)

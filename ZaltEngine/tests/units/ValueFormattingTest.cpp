@@ -153,6 +153,29 @@ TEST_F(DecimalFormattingTest, NothingForNonNumbers)
     EXPECT_TRUE(context.dependencies().isEmpty());
 }
 
+// "%@" is the number and "%%" a percent sign; any other "%" stays as it is.
+TEST(UnitFormatTest, PlaceholdersAndPercentSigns)
+{
+    const struct {
+        const char16_t *format;
+        const char16_t *expected;
+    } rows[] = {
+        {u"%@", u"12"},     {u"%@ m", u"12 m"},
+        {u"$%@", u"$12"},   {u"units", u"units"},
+        {u"", u""},         {u"%@%@", u"1212"},
+        {u"%%@", u"%@"},    {u"%@%%", u"12%"},
+        {u"%", u"%"},       {u"a%", u"a%"},
+        {u"%x%@", u"%x12"}, {u"%%%@", u"%12"},
+        {u"%%%", u"%%"},    {u"%@ \U0001F4CF", u"12 \U0001F4CF"},
+    };
+    for (const auto &row : rows) {
+        const QString format = QString::fromUtf16(row.format);
+        SCOPED_TRACE(format.toStdString());
+        EXPECT_EQ(DecimalUnitValueFormatter::applyFormat(format, QStringLiteral("12")),
+                  QString::fromUtf16(row.expected));
+    }
+}
+
 TEST(NumberFormatterTest, FractionBoundsAndLocale)
 {
     ZaltEngineNumberFormatter english(QLocale(QLocale::English, QLocale::UnitedStates));
