@@ -16,8 +16,17 @@ namespace {
 bool hasUnreadMark(const QString &text)
 {
     for (const QChar c : text) {
-        if (!c.isSpace() && !QStringView(u".,;!?").contains(c))
-            return true;
+        switch (c.unicode()) {
+        case u'.':
+        case u',':
+        case u';':
+        case u'!':
+        case u'?':
+            continue;
+        default:
+            if (!c.isSpace())
+                return true;
+        }
     }
     return false;
 }
