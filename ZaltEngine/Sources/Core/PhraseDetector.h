@@ -118,15 +118,21 @@ public:
     QList<PhraseMatch<T>> detect(const QString &text) const
     {
         QList<PhraseMatch<T>> matches;
-        if (m_objects.isEmpty() || !m_trie)
-            return matches;
-        m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
-        if (m_found.isEmpty())
-            return matches;
-        matches.reserve(m_found.size());
-        for (const PhraseTrie::Match &match : std::as_const(m_found))
-            matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});
+        forEachMatch(text, [&](const T &object, CharacterRange range) {
+            matches.append(PhraseMatch<T>{object, range});
+        });
         return matches;
+    }
+    // Calls `found(object, range)` for each match in `text`, in text order: what detect() gives,
+    // without a list of its own (a detector is asked about every line). `found` must not ask this
+    // detector again.
+    template <typename Found> void forEachMatch(const QString &text, Found found) const
+    {
+        if (m_objects.isEmpty() || !m_trie)
+            return;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
+        for (const PhraseTrie::Match &match : std::as_const(m_found))
+            found(m_objects.at(match.object), match.range);
     }
 
 private:

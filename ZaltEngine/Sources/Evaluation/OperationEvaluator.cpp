@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <utility>
 
 namespace zalt {
@@ -15,8 +16,17 @@ namespace {
 bool hasUnreadMark(const QString &text)
 {
     for (const QChar c : text) {
-        if (!c.isSpace() && !QStringView(u".,;!?").contains(c))
-            return true;
+        switch (c.unicode()) {
+        case u'.':
+        case u',':
+        case u';':
+        case u'!':
+        case u'?':
+            continue;
+        default:
+            if (!c.isSpace())
+                return true;
+        }
     }
     return false;
 }
@@ -78,13 +88,19 @@ bool isMinus(const Value &value)
 
 std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList &elements) const
 {
-    if (!m_functionManager)
+    // Signs are joined only to a function's arguments; most lines call none.
+    if (!m_functionManager || std::none_of(elements.begin(), elements.end(), [](const Element &element) {
+            return element.value().string(keys::fn) != nullptr;
+        }))
         return std::nullopt;
     std::optional<MutableElementList> signedList;
     // The arguments the function last met still needs; 0 outside a call.
     int needed = 0;
     for (qsizetype i = 0; i < elements.count(); ++i) {
         const Value &value = elements[i].value();
+        // Plain pieces neither count as arguments nor end a call.
+        if (value.isEmpty())
+            continue;
         if (const QString *function = value.string(keys::fn)) {
             needed = m_functionManager->argumentCount(*function).value_or(0);
             continue;

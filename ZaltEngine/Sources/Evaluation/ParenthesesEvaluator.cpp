@@ -22,11 +22,17 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
 {
     qsizetype deepest = 0;
     qsizetype level = 0;
+    bool brackets = false;
     for (const Element &element : elements) {
-        if (const QString *bracket = element.value().string(keys::parenthesis))
+        if (const QString *bracket = element.value().string(keys::parenthesis)) {
+            brackets = true;
             level += *bracket == QLatin1String("(") ? 1 : (*bracket == QLatin1String(")") ? -1 : 0);
+        }
         deepest = std::max(deepest, level);
     }
+    // Most lines have no bracket: nothing below would change them.
+    if (!brackets)
+        return elements;
     if (deepest > kMaxDepth)
         return errorList(elements);
 

@@ -9,11 +9,16 @@ namespace zalt {
 namespace {
 
 // Whether the element's text holds "(" anywhere: true for every element that opens with one.
+// The pieces are a few characters each: read in place rather than searched a call at a time.
 bool holdsOpeningBracket(const Element &element)
 {
-    const QList<AttributedTextElement> &pieces = element.attributedText().elements();
-    return std::any_of(pieces.cbegin(), pieces.cend(),
-                       [](const AttributedTextElement &piece) { return piece.text().contains(u'('); });
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        for (const QChar c : piece.text()) {
+            if (c == u'(')
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace

@@ -95,10 +95,11 @@ qsizetype afterEmpty(const ElementList &elements, qsizetype at)
     return at;
 }
 
-// `parts` one after another, any empty elements between them.
-template <size_t N> MatchList scanParts(const ElementList &elements, const std::array<Part, N> &parts)
+// `parts` one after another, any empty elements between them: `take` gets the index of each
+// part of every match, left to right.
+template <size_t N, typename Take>
+void scanPartIndexes(const ElementList &elements, const std::array<Part, N> &parts, const Take &take)
 {
-    MatchList result;
     const qsizetype count = elements.count();
     qsizetype i = 0;
     while (i < count) {
@@ -113,14 +114,33 @@ template <size_t N> MatchList scanParts(const ElementList &elements, const std::
             ++i;
             continue;
         }
+        take(at);
+        i = at[N - 1] + 1;
+    }
+}
+
+// The matches of `parts` one after another, any empty elements between them.
+template <size_t N> MatchList scanParts(const ElementList &elements, const std::array<Part, N> &parts)
+{
+    MatchList result;
+    scanPartIndexes(elements, parts, [&](const std::array<qsizetype, N> &at) {
         MatchGroups groups;
         groups.reserve(N);
         for (size_t k = 0; k < N; ++k)
             groups.push_back(MatchGroup{parts[k].name, {ElementRange{at[k], 1}}});
-        result.append(Match(ElementRange{i, at[N - 1] + 1 - i}, std::move(groups)));
-        i = at[N - 1] + 1;
-    }
+        result.append(Match(ElementRange{at[0], at[N - 1] + 1 - at[0]}, std::move(groups)));
+    });
     return result;
+}
+
+// The index pairs of the matches of two parts.
+PartPairs scanPairs(const ElementList &elements, const std::array<Part, 2> &parts)
+{
+    PartPairs pairs;
+    scanPartIndexes(elements, parts, [&](const std::array<qsizetype, 2> &at) {
+        pairs.append({at[0], at[1]});
+    });
+    return pairs;
 }
 
 // `head`, then as many `link`s as follow it with any empty elements before each; the match ends
@@ -315,18 +335,42 @@ FunctionExpressionMatcher::FunctionExpressionMatcher()
 
 // The scans, pattern by pattern; each tree above says what it finds.
 
-MatchList DecimalFollowedByUnitMatcher::findMatches(const ElementList &elements) const
+namespace {
+
+std::array<Part, 2> decimalThenUnit()
 {
     static const QString value = QStringLiteral("value");
     static const QString unit = QStringLiteral("unit");
-    return scanParts<2>(elements, {Part{decimalWithoutUnit(), value}, Part{unitWithoutDecimal(), unit}});
+    return {Part{decimalWithoutUnit(), value}, Part{unitWithoutDecimal(), unit}};
+}
+
+std::array<Part, 2> unitThenDecimal()
+{
+    static const QString unit = QStringLiteral("unit");
+    static const QString value = QStringLiteral("value");
+    return {Part{unitWithoutDecimal(), unit}, Part{decimalWithoutUnit(), value}};
+}
+
+} // namespace
+
+MatchList DecimalFollowedByUnitMatcher::findMatches(const ElementList &elements) const
+{
+    return scanParts(elements, decimalThenUnit());
+}
+
+PartPairs DecimalFollowedByUnitMatcher::partPairs(const ElementList &elements) const
+{
+    return scanPairs(elements, decimalThenUnit());
 }
 
 MatchList UnitFollowedByDecimalMatcher::findMatches(const ElementList &elements) const
 {
-    static const QString unit = QStringLiteral("unit");
-    static const QString value = QStringLiteral("value");
-    return scanParts<2>(elements, {Part{unitWithoutDecimal(), unit}, Part{decimalWithoutUnit(), value}});
+    return scanParts(elements, unitThenDecimal());
+}
+
+PartPairs UnitFollowedByDecimalMatcher::partPairs(const ElementList &elements) const
+{
+    return scanPairs(elements, unitThenDecimal());
 }
 
 MatchList ValueWithParenthesesSequenceMatcher::findMatches(const ElementList &elements) const

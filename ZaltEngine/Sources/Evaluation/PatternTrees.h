@@ -2,6 +2,10 @@
 
 #include "Matchers.h"
 
+#include <QVarLengthArray>
+
+#include <utility>
+
 namespace zalt {
 
 // The ready-made patterns the evaluators hold. Each class builds its fixed tree once, rooted in
@@ -32,11 +36,17 @@ private:
     std::shared_ptr<const FinderMatcher> m_matcher;
 };
 
+// The indexes of the two single-element parts of each match, in the order findMatches() gives
+// the matches; a match runs from its first part to its second.
+using PartPairs = QVarLengthArray<std::pair<qsizetype, qsizetype>, 4>;
+
 // A number without a unit, then a unit word: "value", "unit".
 class DecimalFollowedByUnitMatcher final : public PatternTreeMatcher {
 public:
     DecimalFollowedByUnitMatcher();
     MatchList findMatches(const ElementList &elements) const override;
+    // (value, unit) of each match, without building the matches.
+    PartPairs partPairs(const ElementList &elements) const;
 };
 
 // A unit word, then a number without a unit: "unit", "value".
@@ -44,6 +54,8 @@ class UnitFollowedByDecimalMatcher final : public PatternTreeMatcher {
 public:
     UnitFollowedByDecimalMatcher();
     MatchList findMatches(const ElementList &elements) const override;
+    // (unit, value) of each match, without building the matches.
+    PartPairs partPairs(const ElementList &elements) const;
 };
 
 // A number followed by bracketed numbers (2 (3) (4)): "value" holds the head's range, then one

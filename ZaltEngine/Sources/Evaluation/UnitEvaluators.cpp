@@ -74,21 +74,20 @@ std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &ele
     if (bareUnits(elements, hasNumber) == 0 || !hasNumber)
         return elements;
     MutableElementList result(elements);
-    const auto joinAll = [&result](const PatternTreeMatcher &matcher) {
-        const MatchList matches = matcher.findMatches(result);
-        for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-            const std::optional<ElementRange> value = match->firstRange(QStringLiteral("value"));
-            const std::optional<ElementRange> unit = match->firstRange(QStringLiteral("unit"));
-            if (!value || !unit)
-                continue;
-            collapseMatch(result, match->range(),
-                          result.at(value->location).value().merging(result.at(unit->location).value()));
+    // Each pair of parts is one number and one unit; the match runs from the first to the second.
+    const auto joinAll = [&result](const PartPairs &pairs, bool valueFirst) {
+        for (auto pair = pairs.crbegin(); pair != pairs.crend(); ++pair) {
+            const auto [first, second] = *pair;
+            const qsizetype value = valueFirst ? first : second;
+            const qsizetype unit = valueFirst ? second : first;
+            collapseMatch(result, ElementRange{first, second + 1 - first},
+                          result.at(value).value().merging(result.at(unit).value()));
         }
     };
     // Every number first takes the unit after it; only then do the units before the numbers
     // that are left count.
-    joinAll(m_decimalUnitMatcher);
-    joinAll(m_unitDecimalMatcher);
+    joinAll(m_decimalUnitMatcher.partPairs(result), true);
+    joinAll(m_unitDecimalMatcher.partPairs(result), false);
     return ElementList(result);
 }
 

@@ -20,12 +20,10 @@ const KeyedPiece functionPiece{AttributedText::functionAttributeName, keys::fn};
 void objectPieces(const PhraseDetector<QString> &detector, const QString &string, const QString &line,
                   qsizetype offset, const ElementMaker &maker, QList<Extraction> &proposals)
 {
-    const QList<PhraseMatch<QString>> matches = detector.detect(string);
-    for (const PhraseMatch<QString> &match : matches) {
-        const TextRange range = match.range.toTextRange();
-        proposals.emplaceBack(TextRange{range.location + offset, range.length}, 0, 0, line, maker,
-                              match.object);
-    }
+    detector.forEachMatch(string, [&](const QString &object, CharacterRange match) {
+        const TextRange range = match.toTextRange();
+        proposals.emplaceBack(TextRange{range.location + offset, range.length}, 0, 0, line, maker, object);
+    });
 }
 
 class AssignmentPiece final : public ElementMaker {
@@ -195,16 +193,15 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
     }
     m_simplifiedNames = simplified;
 
-    const QList<PhraseMatch<QString>> matches = m_detector->detect(string);
-    for (const PhraseMatch<QString> &match : matches) {
-        const TextRange range = match.range.toTextRange();
+    m_detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
+        const TextRange range = match.toTextRange();
         const QString name = StringExtractor::pieceText(string, range).toLower();
         std::optional<Value> value = context.getVariable(name);
         if (!value || context.isHiddenVariable(name))
-            continue;
+            return;
         context.addDependencyOn(Context::varPrefix + name);
         proposals.emplaceBack(range, 0, 10, string, variablePiece, std::move(*value));
-    }
+    });
 }
 
 } // namespace zalt

@@ -34,9 +34,9 @@ void StringExtractor::phraseExtractions(const QString &text, const PhraseDetecto
                                         qint64 priority, qint64 secondaryPriority, const ElementMaker &maker,
                                         QList<Extraction> &into) const
 {
-    const QList<PhraseMatch<QString>> matches = detector.detect(text);
-    for (const PhraseMatch<QString> &match : matches)
-        into.emplaceBack(match.range.toTextRange(), priority, secondaryPriority, text, maker, match.object);
+    detector.forEachMatch(text, [&](const QString &object, CharacterRange range) {
+        into.emplaceBack(range.toTextRange(), priority, secondaryPriority, text, maker, object);
+    });
 }
 
 void StringExtractor::regexExtractions(const QString &text, const QString &pattern, bool caseInsensitive,

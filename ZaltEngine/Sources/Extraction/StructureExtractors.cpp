@@ -205,7 +205,11 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
         // An empty list never matches (its pattern is empty).
         if (op.symbols().isEmpty())
             continue;
-        const SymbolPattern &symbols = symbolPattern(i, operators.at(i));
+        // Read in place while the operator stays the one the pattern was made for.
+        const SymbolPattern &symbols =
+            i < m_symbolPatterns.size() && m_symbolPatterns.at(i).op == operators.at(i)
+                ? m_symbolPatterns.at(i)
+                : symbolPattern(i, operators.at(i));
         const QString &id = op.id();
         if (!symbols.literal) {
             m_stringExtractor.regexExtractions(string, symbols.pattern, true, 10, 0, false,
@@ -221,15 +225,15 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
         for (const TextRange &range : ranges)
             proposals.emplaceBack(range, 10, 0, string, operatorSymbolPiece, id);
     }
-    const QList<PhraseMatch<QString>> words = m_operatorCollection.phraseDetector().detect(string);
-    for (const PhraseMatch<QString> &match : words) {
-        const TextRange range = match.range.toTextRange();
-        if (match.object == QLatin1String("in") &&
+    m_operatorCollection.phraseDetector().forEachMatch(string, [&](const QString &object,
+                                                                   CharacterRange match) {
+        const TextRange range = match.toTextRange();
+        if (object == QLatin1String("in") &&
             QStringView(string).mid(range.location, range.length).compare(u"in", Qt::CaseInsensitive) == 0 &&
             readsAsInch(string, range))
-            continue;
-        proposals.emplaceBack(range, 0, 0, string, operatorWordPiece, match.object);
-    }
+            return;
+        proposals.emplaceBack(range, 0, 0, string, operatorWordPiece, object);
+    });
 }
 
 void ScalesExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

@@ -2,6 +2,8 @@
 
 #include "ZaltEngine/EngineLog.h"
 
+#include <QVarLengthArray>
+
 #include <unicode/unum.h>
 
 #include <algorithm>
@@ -418,30 +420,32 @@ QString ZaltEngineNumberFormatter::plainDecimal(const Decimal &decimal, int maxF
     const bool grouped =
         style.primaryGrouping > 0 && integerDigits - style.primaryGrouping >= style.minimumGrouping;
 
-    QString text;
-    text.reserve(style.negativePrefix.size() + 2 * (integerDigits + fractionDigits) + 2);
+    // Written on the stack and copied once: a string grown a character at a time costs a
+    // call for each.
+    QVarLengthArray<QChar, 96> text;
+    const auto appendText = [&text](const QString &part) { text.append(part.constData(), part.size()); };
     const auto appendDigit = [&](int digit) {
         if (style.asciiDigits)
             text.append(QChar(u'0' + digit));
         else
-            text.append(style.digits[digit]);
+            appendText(style.digits[digit]);
     };
     if (decimal.isNegative())
-        text.append(style.negativePrefix);
+        appendText(style.negativePrefix);
     for (int magnitude = integerDigits - 1; magnitude >= 0; --magnitude) {
         appendDigit(digitAt(magnitude));
         const int position = magnitude - style.primaryGrouping;
         if (grouped && position >= 0 && position % style.secondaryGrouping == 0)
-            text.append(style.groupingSeparator);
+            appendText(style.groupingSeparator);
     }
     if (fractionDigits > 0) {
-        text.append(style.decimalSeparator);
+        appendText(style.decimalSeparator);
         for (int magnitude = -1; magnitude >= -fractionDigits; --magnitude)
             appendDigit(digitAt(magnitude));
     }
     if (decimal.isNegative())
-        text.append(style.negativeSuffix);
-    return text;
+        appendText(style.negativeSuffix);
+    return QString(text.constData(), text.size());
 }
 
 std::optional<QString> ZaltEngineNumberFormatter::formatted(void *handle, const Decimal &decimal,

@@ -25,8 +25,11 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
 {
     // A place needs a "time" or an "in" beside it; most lines have neither.
     bool keyword = false;
-    for (qsizetype i = 0; i < elements.count() && !keyword; ++i)
-        keyword = m_time.matchesAt(elements, i) || m_in.matchesAt(elements, i);
+    for (qsizetype i = 0; i < elements.count() && !keyword; ++i) {
+        // Both keywords are attributes: plain pieces are neither.
+        if (!elements[i].value().isEmpty())
+            keyword = m_time.matchesAt(elements, i) || m_in.matchesAt(elements, i);
+    }
     if (!keyword)
         return elements;
     MutableElementList result(elements);

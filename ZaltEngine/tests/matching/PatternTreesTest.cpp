@@ -292,14 +292,29 @@ TEST(PatternTrees, SearchAgreesWithFullEnumeration)
     }
 }
 
-// The trees that answer by a direct scan find what their search over the tree finds: on every
+// The trees that answer by a direct scan find what their search over the tree finds, and the
+// number-and-unit scans give the same parts without the matches: on every
 // list of up to three elements of any kind, and on long lists of a few kinds with spaces between
 // them (where chains, runs of empty elements and matches that end where the next begins occur).
 TEST(PatternTrees, ScansAgreeWithTheTreeSearch)
 {
     const QList<std::function<Element()>> palette = kindsOfElements();
     const std::vector<Tree> trees = allTrees();
-    const auto check = [&trees](const QList<Element> &elements) {
+    const DecimalFollowedByUnitMatcher decimalUnit;
+    const UnitFollowedByDecimalMatcher unitDecimal;
+    // The part indexes of each match, which must span the match from the first to the second.
+    const auto pairsOf = [](const MatchList &matches, const QString &first, const QString &second) {
+        PartPairs pairs;
+        for (const Match &match : matches) {
+            const qsizetype from = match.firstRange(first).value_or(ElementRange{-1, 0}).location;
+            const qsizetype to = match.firstRange(second).value_or(ElementRange{-1, 0}).location;
+            pairs.append(match.range() == ElementRange{from, to + 1 - from}
+                             ? std::pair{from, to}
+                             : std::pair{qsizetype{-1}, qsizetype{-1}});
+        }
+        return pairs;
+    };
+    const auto check = [&](const QList<Element> &elements) {
         const ElementList line = list(elements);
         for (const Tree &tree : trees) {
             const MatchList scanned = tree.matcher->findMatches(line);
@@ -308,6 +323,13 @@ TEST(PatternTrees, ScansAgreeWithTheTreeSearch)
                 ADD_FAILURE() << tree.name << " " << line.valuesDescription().toStdString();
                 return false;
             }
+        }
+        const QString value = QStringLiteral("value");
+        const QString unit = QStringLiteral("unit");
+        if (decimalUnit.partPairs(line) != pairsOf(decimalUnit.treeMatches(line), value, unit) ||
+            unitDecimal.partPairs(line) != pairsOf(unitDecimal.treeMatches(line), unit, value)) {
+            ADD_FAILURE() << "part pairs " << line.valuesDescription().toStdString();
+            return false;
         }
         return true;
     };
