@@ -16,9 +16,8 @@ class DatePiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
     {
-        return Element(
-            Value::fromDate(*detail.date()),
-            AttributedText(StringExtractor::pieceText(line, range), AttributedText::numberAttributeName));
+        return Element(Value::fromDate(*detail.date()),
+                       AttributedText(line, range, AttributedText::numberAttributeName));
     }
 };
 const DatePiece datePiece;
@@ -28,8 +27,8 @@ class MistypedDatePiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        return Element(Value::fromError(QString()), AttributedText(StringExtractor::pieceText(line, range),
-                                                                   AttributedText::numberAttributeName));
+        return Element(Value::fromError(QString()),
+                       AttributedText(line, range, AttributedText::numberAttributeName));
     }
 };
 const MistypedDatePiece mistypedDatePiece;

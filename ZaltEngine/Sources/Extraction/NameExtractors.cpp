@@ -30,8 +30,8 @@ class AssignmentPiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        return Element(Value::assignmentMarker(), AttributedText(StringExtractor::pieceText(line, range),
-                                                                 AttributedText::operatorAttributeName));
+        return Element(Value::assignmentMarker(),
+                       AttributedText(line, range, AttributedText::operatorAttributeName));
     }
 };
 const AssignmentPiece assignmentPiece;
@@ -41,8 +41,7 @@ class VariablePiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
     {
-        return Element(*detail.value(), AttributedText(StringExtractor::pieceText(line, range),
-                                                       AttributedText::variableAttributeName));
+        return Element(*detail.value(), AttributedText(line, range, AttributedText::variableAttributeName));
     }
 };
 const VariablePiece variablePiece;

@@ -185,8 +185,7 @@ MutableElementList StringExtractor::elementList(const QString &text,
 
 Element KeyedPiece::element(const QString &line, TextRange range, const IsEquatable &detail) const
 {
-    return Element(Value().with(detail, *m_key),
-                   AttributedText(StringExtractor::pieceText(line, range), *m_type));
+    return Element(Value().with(detail, *m_key), AttributedText(line, range, *m_type));
 }
 
 } // namespace zalt

@@ -20,7 +20,7 @@ public:
     constexpr explicit PlainPiece(const QString &type) : m_type(&type) {}
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        return Element(Value(), AttributedText(StringExtractor::pieceText(line, range), *m_type));
+        return Element(Value(), AttributedText(line, range, *m_type));
     }
 
 private:
@@ -53,8 +53,7 @@ public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
         static const Value percent = Value::fromUnit(QStringLiteral("percent"));
-        return Element(percent, AttributedText(StringExtractor::pieceText(line, range),
-                                               AttributedText::unitAttributeName));
+        return Element(percent, AttributedText(line, range, AttributedText::unitAttributeName));
     }
 };
 const PercentPiece percentPiece;

@@ -12,9 +12,8 @@ class TimeZonePiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
     {
-        return Element(
-            Value::fromTimeZone(*detail.timeZone()),
-            AttributedText(StringExtractor::pieceText(line, range), AttributedText::unitAttributeName));
+        return Element(Value::fromTimeZone(*detail.timeZone()),
+                       AttributedText(line, range, AttributedText::unitAttributeName));
     }
 };
 const TimeZonePiece timeZonePiece;
