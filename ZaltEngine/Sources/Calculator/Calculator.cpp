@@ -330,7 +330,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     KeptDocument &kept = m_parts->keptDocument;
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
-    kept.begin(text, c.data(), cacheClears, cache.enabled());
+    m_parts->cacheManager.trimKeys();
+    kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     RunKeys runKeys(c);
     // The dependencies of every line go to the context in line order, a stretch at a time:
     // before anything else records one, and at the end.
@@ -446,6 +447,7 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     // The line works on the run's data in place; its writes are its updates, which the run's
     // context takes below. Not the global context's: scripts may write that during the line.
     Context lineContext;
+    lineContext.setKeyTable(&m_parts->cacheManager.keys());
     if (&context != m_context.get())
         lineContext.borrowData(context);
     else

@@ -7,10 +7,6 @@ namespace zalt {
 
 namespace {
 
-// Beyond this many interned keys (every run of words a line records as a possible variable
-// name gets one) the ids start again, and the kept run with them.
-constexpr qsizetype kMaxKeys = 1 << 18;
-
 bool sameEntry(const IsEquatable &a, const IsEquatable &b)
 {
     if (a.isNone() || b.isNone())
@@ -71,16 +67,16 @@ qsizetype commonSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype length)
 
 int KeptDocument::idOf(const QString &key)
 {
-    const auto found = m_ids.constFind(key);
-    if (found != m_ids.cend())
-        return found.value();
-    const int id = static_cast<int>(m_ids.size());
-    m_ids.insert(key, id);
-    return id;
+    return m_keys->intern(key);
 }
 
 void KeptDocument::addIds(std::vector<int> &ids, const Dictionary &dictionary)
 {
+    if (dictionary.internedIn() == m_keys->serial()) {
+        for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+            ids.push_back(it.keyId());
+        return;
+    }
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
         ids.push_back(idOf(it.key()));
 }
@@ -106,7 +102,8 @@ QString KeptDocument::lineText(qsizetype index) const
     return m_nextText.mid(start, m_nextEnds[index] - start);
 }
 
-void KeptDocument::begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable)
+void KeptDocument::begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable,
+                         KeyTable &keys)
 {
     const auto dropKept = [this] {
         m_text.clear();
@@ -114,15 +111,14 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_lines.clear();
         m_results.clear();
     };
-    if (m_ids.size() > kMaxKeys) {
-        m_ids.clear();
+    m_keys = &keys;
+    if (keys.serial() != m_keysSerial) {
         dropKept();
+        m_keysSerial = keys.serial();
     }
-    if (m_ids.isEmpty()) {
-        m_prevResultId = idOf(Context::prevResultKey);
-        m_prevResultsId = idOf(Context::prevResultsKey);
-        m_grandTotalId = idOf(Context::grandTotalKey);
-    }
+    m_prevResultId = idOf(Context::prevResultKey);
+    m_prevResultsId = idOf(Context::prevResultsKey);
+    m_grandTotalId = idOf(Context::grandTotalKey);
     if (!usable || cacheClears != m_cacheClears) {
         dropKept();
         m_cacheClears = cacheClears;
@@ -136,7 +132,7 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     m_nextStartData = startData;
     m_prefix = 0;
     m_suffix = 0;
-    m_changed.assign(static_cast<size_t>(m_ids.size()), 0);
+    m_changed.assign(static_cast<size_t>(keys.size()), 0);
     std::fill(std::begin(m_bitCounts), std::end(m_bitCounts), 0);
     m_changedBits = 0;
     m_lastLinedUp = false;

@@ -21,7 +21,8 @@ namespace zalt {
 // otherwise, and the run's own "prev_result", "prev_results" and "grand_total" from the first
 // line whose value differs. A lined-up line none of whose dependencies is among them reads what
 // it read before: its kept result holds as a cache hit would, and is taken without a look-up.
-// Keys are small integers here, interned once per key, so that this check hashes nothing.
+// Keys are their ids in the result cache's key table here, which a calculated line's
+// dependencies come with, so that this check hashes nothing.
 //
 // The run's results are the kept run's list, rearranged once at the start (the lines between
 // the common first and last ones replaced): a line taken costs nothing there, and while nobody
@@ -35,7 +36,10 @@ public:
     // and PS end a line; only the last may come without one), from `startData` (the run's
     // context data before its first line). `cacheClears` is the per-line result cache's count
     // of clearings; a kept run made under another count, or `usable` false, is not taken up.
-    void begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable);
+    // `keys` gives the keys' ids (see KeyTable) until end(); a kept run whose ids came from it
+    // before a clearing is not taken up either.
+    void begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable,
+               KeyTable &keys);
 
     qsizetype lineCount() const { return static_cast<qsizetype>(m_nextEnds.size()); }
     // Line `index` of the run's text, with its terminator.
@@ -87,7 +91,14 @@ private:
     void mark(int id, bool changed);
     bool changed(int id) const { return id < static_cast<int>(m_changed.size()) && m_changed[id]; }
     // The run's own keys have bits of their own; the rest share the others.
-    static int bitOf(int id) { return id < 3 ? id : 3 + id % 61; }
+    int bitOf(int id) const
+    {
+        if (id == m_prevResultId)
+            return 0;
+        if (id == m_prevResultsId)
+            return 1;
+        return id == m_grandTotalId ? 2 : 3 + id % 61;
+    }
     // The kept line lined up with line `index` of the run, or -1.
     qsizetype keptIndex(qsizetype index) const;
     qsizetype startOf(const std::vector<qsizetype> &ends, qsizetype index) const
@@ -95,7 +106,8 @@ private:
         return index == 0 ? 0 : ends[index - 1];
     }
 
-    QHash<QString, int> m_ids;
+    KeyTable *m_keys = nullptr;
+    quint64 m_keysSerial = 0;
     int m_prevResultId = -1;
     int m_prevResultsId = -1;
     int m_grandTotalId = -1;

@@ -4,12 +4,15 @@ namespace zalt {
 
 namespace {
 
-bool dependenciesHold(const Dictionary &recorded, const Dictionary &data)
+bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys)
 {
+    // Keys interned in the table come with their hashes.
+    const bool interned = recorded.internedIn() == keys.serial();
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        const auto current = data.constFind(it.key());
-        if (current != data.cend()) {
-            if (!it.value().isEqual(current.value()))
+        const IsEquatable *current =
+            interned ? data.find(it.key(), keys.hash(it.keyId())) : data.find(it.key());
+        if (current) {
+            if (!it.value().isEqual(*current))
                 return false;
             continue;
         }
@@ -24,32 +27,28 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data)
 
 CacheManager::CacheManager() = default;
 
+void CacheManager::trimKeys()
+{
+    if (m_keys.size() > kMaxKeys)
+        m_keys.clear();
+}
+
 void CacheManager::compact(CalculatorResult &result)
 {
     // Squeezing a list shared with another copies it: only one with room to spare.
     if (result.formattedString.elements().capacity() > result.formattedString.elements().size())
         result.formattedString.squeeze();
 
-    if (m_keys.size() > kMaxSharedKeys)
-        m_keys.clear();
+    // Recorded with the table's ids, the keys are the table's already.
     const Dictionary &dependencies = result.dependencies;
-    bool shared = true;
-    for (auto it = dependencies.cbegin(); it != dependencies.cend() && shared; ++it) {
-        const auto found = m_keys.constFind(it.key());
-        shared = found != m_keys.cend() && found->constData() == it.key().constData();
-    }
-    if (shared) {
+    if (dependencies.isEmpty() || dependencies.internedIn() == m_keys.serial()) {
         result.dependencies.squeeze();
         return;
     }
     Dictionary rebuilt;
     rebuilt.reserve(dependencies.size());
-    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
-        auto found = m_keys.constFind(it.key());
-        if (found == m_keys.cend())
-            found = m_keys.insert(it.key());
-        rebuilt.insert(*found, it.value());
-    }
+    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
+        rebuilt.insert(m_keys, m_keys.intern(it.key()), it.value());
     rebuilt.squeeze();
     result.dependencies = std::move(rebuilt);
 }
@@ -87,7 +86,7 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     if (!results)
         return SharedCalculatorResult();
     for (const SharedCalculatorResult &result : *results) {
-        if (dependenciesHold(result->dependencies, data))
+        if (dependenciesHold(result->dependencies, data, m_keys))
             return result;
     }
     return SharedCalculatorResult();

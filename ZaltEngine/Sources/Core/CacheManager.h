@@ -4,8 +4,6 @@
 
 #include "ZaltEngine/CalculatorResult.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -47,7 +45,9 @@ private:
 //
 // A stored result is kept without spare room in its pieces and dependencies, and with the
 // dependency keys of all stored results shared, since a long document keeps one for every
-// line and most lines read the same few words.
+// line and most lines read the same few words: each key is interned in keys(), which the
+// calculator's line contexts record their dependencies with, so that those are shared as
+// recorded.
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
@@ -67,6 +67,11 @@ public:
     // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
     void store(const SharedCalculatorResult &result, const QString &line = QString());
+    // The table dependency keys are interned in (see KeyTable).
+    KeyTable &keys() { return m_keys; }
+    // Between document runs: a table grown too large starts again (the stored results keep
+    // their keys, read by their texts from then on).
+    void trimKeys();
     // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
     // too shares what the cache keeps.
     void compact(CalculatorResult &result);
@@ -78,12 +83,12 @@ public:
     SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
 
 private:
-    // Beyond this many keys the shared ones start again (the stored results keep theirs).
-    static constexpr qsizetype kMaxSharedKeys = 1 << 16;
+    // Every run of words a line records as a possible variable name is a key.
+    static constexpr qsizetype kMaxKeys = 1 << 18;
 
     mutable ResultsCache m_cache;
     bool m_enabled = true;
-    QSet<QString> m_keys;
+    KeyTable m_keys;
 };
 
 } // namespace zalt

@@ -179,7 +179,10 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
     // A line records about a dozen: room for the first few saves regrowing from one.
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
-    m_dependencies.insert(k, recorded);
+    if (m_keyTable)
+        m_dependencies.insert(*m_keyTable, m_keyTable->intern(k), recorded);
+    else
+        m_dependencies.insert(k, recorded);
 }
 
 void Context::reserveDependencies(qsizetype count)
@@ -191,13 +194,26 @@ void Context::reserveDependencies(qsizetype count)
 void Context::addDependencyOnAbsence(QStringView key)
 {
     mergePendingDependencies();
+    static const IsEquatable empty{Value()};
+    if (m_keyTable) {
+        // The key's text is hashed once, here; the rest compares ids.
+        const int32_t id = m_keyTable->intern(key);
+        const IsEquatable *recorded = m_dependencies.find(*m_keyTable, id);
+        if (recorded && recorded->value())
+            return;
+        ++m_dependencyRecordings;
+        if (m_dependencies.isEmpty())
+            m_dependencies.reserve(kFirstDependencies);
+        const IsEquatable *current = m_data.find(key, m_keyTable->hash(id));
+        m_dependencies.insert(*m_keyTable, id, current ? *current : empty);
+        return;
+    }
     const IsEquatable *recorded = m_dependencies.find(key);
     if (recorded && recorded->value())
         return;
     ++m_dependencyRecordings;
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
-    static const IsEquatable empty{Value()};
     const IsEquatable *current = m_data.find(key);
     if (recorded)
         m_dependencies.insert(key, current ? *current : empty);

@@ -1,5 +1,6 @@
 #include "ZaltEngine/Dictionary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -18,6 +19,64 @@ Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> en
     reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries)
         insert(key, value);
+}
+
+KeyTable::KeyTable() : m_serial(Dictionary::nextSerial())
+{
+}
+
+void KeyTable::clear()
+{
+    m_keys = std::vector<Key>();
+    m_index = std::vector<Slot>();
+    m_serial = Dictionary::nextSerial();
+}
+
+int32_t KeyTable::intern(QStringView key)
+{
+    return internText(key);
+}
+
+int32_t KeyTable::intern(const QString &key)
+{
+    return internText(key);
+}
+
+template <typename Text> int32_t KeyTable::internText(const Text &key)
+{
+    const uint32_t hash = Dictionary::hashOf(key);
+    if (!m_index.empty()) {
+        const size_t mask = m_index.size() - 1;
+        for (size_t position = hash & mask;; position = (position + 1) & mask) {
+            const Slot &slot = m_index[position];
+            if (slot.id < 0)
+                break;
+            if (slot.hash == hash && QStringView(m_keys[static_cast<size_t>(slot.id)].text) == key)
+                return slot.id;
+        }
+    }
+    const int32_t id = static_cast<int32_t>(m_keys.size());
+    if constexpr (std::is_same_v<Text, QString>)
+        m_keys.push_back(Key{key, hash});
+    else
+        m_keys.push_back(Key{key.toString(), hash});
+    if (m_keys.size() * 2 > m_index.size()) {
+        m_index.assign(std::max<size_t>(64, std::bit_ceil(m_keys.size() * 4)), Slot{});
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            const size_t mask = m_index.size() - 1;
+            size_t position = m_keys[i].hash & mask;
+            while (m_index[position].id >= 0)
+                position = (position + 1) & mask;
+            m_index[position] = Slot{m_keys[i].hash, static_cast<int32_t>(i)};
+        }
+    } else {
+        const size_t mask = m_index.size() - 1;
+        size_t position = hash & mask;
+        while (m_index[position].id >= 0)
+            position = (position + 1) & mask;
+        m_index[position] = Slot{hash, id};
+    }
+    return id;
 }
 
 uint32_t Dictionary::hashOf(QStringView key)
@@ -62,6 +121,65 @@ qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
         if (slot.hash == hash && QStringView(entries[static_cast<size_t>(slot.entry)].key) == key)
             return slot.entry;
     }
+}
+
+qsizetype Dictionary::indexOf(const KeyTable &table, int32_t id) const
+{
+    if (d->keyTable != table.serial())
+        return indexOf(table.text(id), d->index.empty() ? 0 : table.hash(id));
+    const std::vector<Entry> &entries = d->entries;
+    if (d->index.empty()) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].id == id)
+                return static_cast<qsizetype>(i);
+        }
+        return -1;
+    }
+    const std::vector<Slot> &index = d->index;
+    const size_t mask = index.size() - 1;
+    const uint32_t hash = table.hash(id);
+    for (size_t position = hash & mask;; position = (position + 1) & mask) {
+        const Slot &slot = index[position];
+        if (slot.entry < 0)
+            return -1;
+        if (slot.hash == hash && entries[static_cast<size_t>(slot.entry)].id == id)
+            return slot.entry;
+    }
+}
+
+const IsEquatable *Dictionary::find(const KeyTable &table, int32_t id) const
+{
+    if (!d)
+        return nullptr;
+    const qsizetype i = indexOf(table, id);
+    return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
+}
+
+const IsEquatable *Dictionary::find(QStringView key, uint32_t hash) const
+{
+    if (!d)
+        return nullptr;
+    const qsizetype i = indexOf(key, hash);
+    return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
+}
+
+void Dictionary::insert(const KeyTable &table, int32_t id, const IsEquatable &value)
+{
+    detach();
+    if (d->entries.empty())
+        d->keyTable = table.serial();
+    const qsizetype found = indexOf(table, id);
+    if (found >= 0) {
+        Entry &entry = d->entries[static_cast<size_t>(found)];
+        if (!valueOf(entry, d->values.data()).isSameKind(value))
+            ++d->reshapings;
+        setValue(entry, value);
+        return;
+    }
+    const quint64 keyTable = d->keyTable == table.serial() ? d->keyTable : 0;
+    append(table.text(id), value, table.hash(id), !d->index.empty());
+    d->entries.back().id = id;
+    d->keyTable = keyTable;
 }
 
 const IsEquatable *Dictionary::find(QStringView key) const
@@ -164,7 +282,9 @@ void Dictionary::setValue(Entry &entry, const IsEquatable &value)
 
 void Dictionary::append(QString key, const IsEquatable &value, uint32_t hash, bool indexed)
 {
-    d->entries.push_back(Entry{std::move(key), kEmptyValue});
+    // An entry added by its text has no id: the keys are no longer all from one table.
+    d->keyTable = 0;
+    d->entries.push_back(Entry{std::move(key), kEmptyValue, -1});
     setValue(d->entries.back(), value);
     const size_t count = d->entries.size();
     if (count <= kLinearLimit)

@@ -118,9 +118,14 @@ public:
     QList<PhraseMatch<T>> detect(const QString &text) const
     {
         QList<PhraseMatch<T>> matches;
-        forEachMatch(text, [&](const T &object, CharacterRange range) {
-            matches.append(PhraseMatch<T>{object, range});
-        });
+        if (m_objects.isEmpty() || !m_trie)
+            return matches;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
+        if (m_found.isEmpty())
+            return matches;
+        matches.reserve(m_found.size());
+        for (const PhraseTrie::Match &match : std::as_const(m_found))
+            matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});
         return matches;
     }
     // Calls `found(object, range)` for each match in `text`, in text order: what detect() gives,

@@ -109,6 +109,10 @@ public:
     // unless a Value is recorded under it already: with data[key] when present, else with the
     // empty Value. What addDependencyOn(key, {}, Value()) records, without a string per look-up.
     void addDependencyOnAbsence(QStringView key);
+    // The table the recorded dependencies take their keys' ids from (see KeyTable), so that
+    // whoever reads them again compares ids: not owned, used under its owner's lock; none (the
+    // default) records keys by their text only.
+    void setKeyTable(KeyTable *table) { m_keyTable = table; }
     // Room for `count` more recorded dependencies, for a caller about to record that many.
     void reserveDependencies(qsizetype count);
     // How many times addDependencyOn() was called: a computation that left it unchanged
@@ -167,6 +171,7 @@ private:
     bool m_pauseDelegateUpdates = false;
     quint64 m_dependencyRecordings = 0;
     Context *m_lender = nullptr;
+    KeyTable *m_keyTable = nullptr;
     std::optional<Dictionary> m_lenderData;
 };
 

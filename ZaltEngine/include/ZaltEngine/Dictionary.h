@@ -14,6 +14,48 @@
 
 namespace zalt {
 
+// Ids for keys, so that what records a key often (a line's dependencies, a dozen per line) hashes
+// its text once, and what reads the keys again (the result cache, the kept document) compares
+// ids. A key's text is kept once and shared by every dictionary entry under it.
+//
+// Not thread-safe: its owner uses it under one lock. Cleared, it starts a new series of ids,
+// and dictionaries holding ids of an earlier one are read by their keys' texts again.
+class KeyTable {
+public:
+    KeyTable();
+    KeyTable(const KeyTable &) = delete;
+    KeyTable &operator=(const KeyTable &) = delete;
+
+    // Unique among tables and clearings: what a dictionary's ids are from.
+    quint64 serial() const { return m_serial; }
+    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()); }
+
+    // The id of `key`, given on first sight (from 0 up). The QString's text is shared.
+    int32_t intern(QStringView key);
+    int32_t intern(const QString &key);
+    const QString &text(int32_t id) const { return m_keys[static_cast<size_t>(id)].text; }
+    uint32_t hash(int32_t id) const { return m_keys[static_cast<size_t>(id)].hash; }
+
+    // Forgets every key: the ids start again from 0, under a new serial.
+    void clear();
+
+private:
+    struct Key {
+        QString text;
+        uint32_t hash;
+    };
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t id = -1; // -1: empty
+    };
+    template <typename Text> int32_t internText(const Text &key);
+
+    quint64 m_serial;
+    std::vector<Key> m_keys;
+    // Open addressing over m_keys, a power of two at least twice their number.
+    std::vector<Slot> m_index;
+};
+
 // A keyed store of comparable values: context data, updates and dependencies. Keys compare
 // exactly (their owners keep them in canonical form); an absent key reads as none.
 //
@@ -40,6 +82,8 @@ public:
 
         const_iterator() = default;
         const QString &key() const { return m_entry->key; }
+        // The id the key was added with (see insert() by id), or -1.
+        int32_t keyId() const { return m_entry->id; }
         const IsEquatable &value() const { return valueOf(*m_entry, m_values); }
         const IsEquatable &operator*() const { return value(); }
         const IsEquatable *operator->() const { return &value(); }
@@ -92,6 +136,16 @@ public:
     void insert(const QString &key, const IsEquatable &value);
     // The same; the key is copied into a string of its own only when it is added.
     void insert(QStringView key, const IsEquatable &value);
+
+    // The same by a key's id in `table`: while every key of a dictionary has an id from one
+    // table (internedIn()), searches by id compare no text. Entries keep the ids they were
+    // added with.
+    const IsEquatable *find(const KeyTable &table, int32_t id) const;
+    void insert(const KeyTable &table, int32_t id, const IsEquatable &value);
+    // The serial of the table every key was added by id from, or 0 (none, or several).
+    quint64 internedIn() const { return d ? d->keyTable : 0; }
+    // With the key's hash (hashOf()) known.
+    const IsEquatable *find(QStringView key, uint32_t hash) const;
     // Adds an entry under `key`, which the dictionary must not hold yet (no search for it).
     void insertNew(QStringView key, const IsEquatable &value);
     // Removes the entry under `key`; false when there was none.
@@ -102,6 +156,9 @@ public:
     void squeeze();
 
     QStringList keys() const;
+
+    // The hash a KeyTable gives a key.
+    static uint32_t hashOf(QStringView key);
 
     KeysStamp keysStamp() const { return d ? KeysStamp{d->serial, d->reshapings, size()} : KeysStamp(); }
     bool extendsKeys(const KeysStamp &stamp) const
@@ -134,6 +191,7 @@ private:
     struct Entry {
         QString key;
         int32_t value = kEmptyValue;
+        int32_t id = -1;
     };
     // The empty Value every entry without a value of its own reads.
     static const IsEquatable &emptyValue()
@@ -160,7 +218,7 @@ private:
         // A copy is another store: its own serial, the entries as they are.
         Data(const Data &other)
             : QSharedData(other), entries(other.entries), values(other.values), index(other.index),
-              serial(nextSerial())
+              serial(nextSerial()), keyTable(other.keyTable)
         {
         }
         std::vector<Entry> entries;
@@ -171,12 +229,15 @@ private:
         // Unique among stores; how many removals and changes of an entry's kind it has seen.
         quint64 serial;
         quint64 reshapings = 0;
+        // The serial of the KeyTable every entry's id is from, or 0.
+        quint64 keyTable = 0;
     };
     static quint64 nextSerial();
+    friend class KeyTable;
 
-    static uint32_t hashOf(QStringView key);
     // The position of `key` in the entries, or -1.
     qsizetype indexOf(QStringView key, uint32_t hash) const;
+    qsizetype indexOf(const KeyTable &table, int32_t id) const;
     void detach();
     template <typename Key> void insertKey(const Key &key, const IsEquatable &value);
     void append(QString key, const IsEquatable &value, uint32_t hash, bool indexed);

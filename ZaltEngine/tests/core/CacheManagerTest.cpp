@@ -110,3 +110,38 @@ TEST(CacheManagerTest, StoredResultsShareWhatTheyHoldInCommon)
     EXPECT_TRUE(
         manager.cachedResult(QStringLiteral("a + b\n"), Dictionary{{key("b"), IsEquatable(qint64{2})}}));
 }
+
+// Dependencies recorded with the manager's key table are kept as recorded; others get the
+// table's keys when compacted. After the table is cleared, the results stored before are still
+// found, by their keys' texts.
+TEST(CacheManagerTest, DependenciesRecordedWithItsKeysAreKeptAsRecorded)
+{
+    CacheManager manager;
+    KeyTable &keys = manager.keys();
+    Dictionary recorded;
+    recorded.insert(keys, keys.intern(QStringLiteral("var_a")), IsEquatable(Value()));
+    recorded.insert(keys, keys.intern(QStringLiteral("var_b")), IsEquatable(qint64{2}));
+    CalculatorResult withIds = resultFor(QStringLiteral("a b\n"), 1, recorded);
+    manager.compact(withIds);
+    EXPECT_TRUE(withIds.dependencies.isSharedWith(recorded));
+
+    CalculatorResult byText = resultFor(QStringLiteral("b c\n"), 2,
+                                        Dictionary{{QStringLiteral("var_b"), IsEquatable(qint64{2})},
+                                                   {QStringLiteral("var_c"), IsEquatable(Value())}});
+    manager.compact(byText);
+    EXPECT_EQ(byText.dependencies.internedIn(), keys.serial());
+    EXPECT_EQ(byText.dependencies.cbegin().keyId(), keys.intern(QStringLiteral("var_b")));
+    manager.store(withIds, QStringLiteral("a b\n"));
+    manager.store(byText, QStringLiteral("b c\n"));
+
+    keys.clear();
+    const Dictionary data{{QStringLiteral("var_b"), IsEquatable(qint64{2})}};
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("a b\n"), data));
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("b c\n"), data));
+    EXPECT_FALSE(manager.cachedResult(QStringLiteral("b c\n"),
+                                      Dictionary{{QStringLiteral("var_b"), IsEquatable(qint64{3})}}));
+    CalculatorResult again = withIds;
+    manager.compact(again);
+    EXPECT_EQ(again.dependencies.internedIn(), keys.serial());
+    EXPECT_EQ(again.dependencies.keys(), withIds.dependencies.keys());
+}

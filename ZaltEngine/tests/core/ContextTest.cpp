@@ -237,3 +237,59 @@ TEST(CalculatorResultTest, Equality)
     b.updates.insert("z", str("3"));
     EXPECT_FALSE(a == b);
 }
+
+// A line context records its dependencies with the ids of a key table: what it records (keys,
+// their order, values and kinds) is what a context without one records.
+TEST(ContextTest, DependenciesRecordedWithKeyIdsAreTheSame)
+{
+    const std::function<void(Context &)> rows[] = {
+        [](Context &c) {
+            c.addDependencyOnAbsence(u"var_a");
+            c.addDependencyOnAbsence(u"var_b");
+            c.addDependencyOnAbsence(u"var_a");
+        },
+        [](Context &c) {
+            c.addDependencyOn("var_x");
+            c.addDependencyOnAbsence(u"var_x");
+            c.addDependencyOnAbsence(u"var_y");
+        },
+        [](Context &c) {
+            c.addDependencyOnAbsence(u"var_x");
+            c.addDependencyOn("var_x", str("given"));
+            c.addDependencyOnAbsence(u"var_x");
+            c.addDependencyOn("precision");
+        },
+        [](Context &c) {
+            c.addDependencyOn("var_y", {}, Value());
+            c.addDependencyOn("var_y");
+            c.addDependencyOnAbsence(u"var_z");
+            c.addDependencyOnAbsence(u"var_y");
+        },
+        [](Context &c) {
+            for (int i = 0; i < 40; ++i)
+                c.addDependencyOnAbsence(QStringLiteral("var_w%1").arg(i % 25));
+            c.addDependencies(Dictionary{{"var_w3", str("merged")}, {"var_v", Value()}});
+            c.addDependencyOnAbsence(u"var_w3");
+            c.addDependencyOnAbsence(u"var_w30");
+        },
+    };
+    KeyTable table;
+    int row = 0;
+    for (const auto &record : rows) {
+        SCOPED_TRACE(row++);
+        const Dictionary data{{"var_x", str("data")}, {"precision", IsEquatable(qint64{3})}};
+        Context plain(data);
+        Context interned(data);
+        interned.setKeyTable(&table);
+        record(plain);
+        record(interned);
+        const Dictionary &expected = plain.dependencies();
+        const Dictionary &actual = interned.dependencies();
+        ASSERT_EQ(actual.keys(), expected.keys());
+        for (auto a = actual.cbegin(), e = expected.cbegin(); e != expected.cend(); ++a, ++e) {
+            EXPECT_TRUE(a.value().isSameKind(e.value())) << e.key().toStdString();
+            EXPECT_TRUE(a.value().isEqual(e.value())) << e.key().toStdString();
+        }
+        EXPECT_EQ(interned.dependencyRecordings(), plain.dependencyRecordings());
+    }
+}

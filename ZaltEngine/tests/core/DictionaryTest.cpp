@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace zalt;
@@ -179,4 +180,67 @@ TEST(DictionaryTest, KeysStampFollowsAdditionsOnly)
     const Dictionary::KeysStamp beforeRemoval = dictionary.keysStamp();
     dictionary.remove("a");
     EXPECT_FALSE(dictionary.extendsKeys(beforeRemoval));
+}
+
+// Keys added by their id in a table are found by id as by text, below and above the size where
+// the hash index takes over; the dictionary says its keys are all the table's only while they
+// are, so that a reader may take their ids.
+TEST(DictionaryTest, KeysByIdAreFoundAsKeysByText)
+{
+    KeyTable table;
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        Dictionary byId;
+        for (int i = 0; i < count; ++i) {
+            const int32_t id = table.intern(QStringLiteral("var_%1").arg(i));
+            byId.insert(table, id, i % 3 == 0 ? IsEquatable(qint64{i}) : IsEquatable(Value()));
+        }
+        byId.insert(table, table.intern(QStringLiteral("var_1")), IsEquatable(qint64{100}));
+        EXPECT_EQ(byId.size(), count);
+        EXPECT_EQ(byId.internedIn(), table.serial());
+        for (int i = 0; i < count; ++i) {
+            const QString key = QStringLiteral("var_%1").arg(i);
+            const int32_t id = table.intern(QStringView(key));
+            const IsEquatable *found = byId.find(table, id);
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found, byId.find(key));
+            EXPECT_EQ(found, byId.find(key, Dictionary::hashOf(key)));
+            EXPECT_EQ(byId.constFind(key).keyId(), id);
+            EXPECT_EQ(byId.constFind(key).key().constData(), table.text(id).constData());
+        }
+        EXPECT_TRUE(byId.value(QStringLiteral("var_1")).isEqual(IsEquatable(qint64{100})));
+        EXPECT_EQ(byId.find(table, table.intern(QStringLiteral("absent"))), nullptr);
+    }
+
+    const auto internedIn = [&](const std::function<void(Dictionary &)> &change) {
+        Dictionary dictionary;
+        dictionary.insert(table, table.intern(QStringLiteral("a")), IsEquatable(Value()));
+        dictionary.insert(table, table.intern(QStringLiteral("b")), IsEquatable(qint64{1}));
+        change(dictionary);
+        return dictionary.internedIn();
+    };
+    KeyTable other;
+    EXPECT_EQ(internedIn([](Dictionary &) {}), table.serial());
+    EXPECT_EQ(internedIn([](Dictionary &d) { d.remove(QStringLiteral("a")); }), table.serial());
+    EXPECT_EQ(internedIn([](Dictionary &d) { d.insert(QStringLiteral("b"), IsEquatable(qint64{2})); }),
+              table.serial());
+    EXPECT_EQ(internedIn([](Dictionary &d) { d.insert(QStringLiteral("c"), IsEquatable(Value())); }), 0u);
+    EXPECT_EQ(internedIn([&](Dictionary &d) { d.insert(other, other.intern(QStringLiteral("c")), Value()); }),
+              0u);
+    EXPECT_EQ(internedIn([](Dictionary &d) { d = Dictionary(d); }), table.serial());
+
+    // A cleared table starts its ids again under a new serial: a dictionary of the earlier one is
+    // searched by text.
+    Dictionary before;
+    before.insert(table, table.intern(QStringLiteral("x")), IsEquatable(qint64{7}));
+    const quint64 serial = table.serial();
+    table.clear();
+    EXPECT_NE(table.serial(), serial);
+    EXPECT_EQ(table.size(), 0);
+    const int32_t y = table.intern(QStringLiteral("y"));
+    const int32_t x = table.intern(QStringLiteral("x"));
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(before.find(table, y), nullptr);
+    ASSERT_NE(before.find(table, x), nullptr);
+    EXPECT_TRUE(before.find(table, x)->isEqual(IsEquatable(qint64{7})));
 }

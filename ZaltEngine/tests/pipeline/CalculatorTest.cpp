@@ -299,9 +299,19 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
         {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
     };
+    // Every other row with the key table cleared between the runs: nothing of the first run is
+    // taken up by ids the table has given to other keys since.
+    bool clearKeys = false;
     for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.before) + " => " + row.after);
+        SCOPED_TRACE(std::string(row.before) + " => " + row.after + (clearKeys ? " (keys cleared)" : ""));
         calculate(QString::fromUtf8(row.before));
+        if (clearKeys) {
+            std::lock_guard lock(calculator->engineLock());
+            calculator->cacheManager().keys().clear();
+            // New ids in another order than the first run's.
+            calculator->cacheManager().keys().intern(QStringLiteral("var_unrelated"));
+        }
+        clearKeys = !clearKeys;
         const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
 
         auto fresh = std::make_shared<Calculator>();
