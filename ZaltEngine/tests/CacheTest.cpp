@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
+#include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zalt;
@@ -90,6 +94,75 @@ TEST(Cache, EvictsLeastRecentlyUsedBeyondItsLimit)
     EXPECT_FALSE(cache.hasEntry(QStringLiteral("b")));
     EXPECT_TRUE(cache.hasEntry(QStringLiteral("c")));
     EXPECT_TRUE(cache.hasEntry(QStringLiteral("d")));
+}
+
+// Many writes, reads, removals and rounds over keys that crowd the same buckets, against a
+// plain list in order of use: every read, every count and what ageing drops agree.
+TEST(Cache, AgreesWithAListInOrderOfUse)
+{
+    constexpr qsizetype kLimit = 40;
+    constexpr int kIdle = 3;
+    Cache<int, int> cache(kLimit);
+    cache.setMaxIdleGenerations(kIdle);
+    struct Entry {
+        int key;
+        int value;
+        int generation;
+    };
+    std::list<Entry> model; // most recently used first
+    int generation = 0;
+    const auto use = [&](int key) {
+        const auto found =
+            std::find_if(model.begin(), model.end(), [&](const Entry &e) { return e.key == key; });
+        if (found != model.end())
+            model.splice(model.begin(), model, found);
+        return found;
+    };
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        SCOPED_TRACE(step);
+        // Half the keys differ only above the low bits that pick a bucket.
+        const int draw = static_cast<int>(random() % 120);
+        const int key = draw < 60 ? draw << 10 : draw;
+        switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2: {
+            const int value = step;
+            cache.set(key, value);
+            const auto found = use(key);
+            if (found != model.end()) {
+                found->value = value;
+                found->generation = generation;
+            } else {
+                model.push_front({key, value, generation});
+                if (static_cast<qsizetype>(model.size()) > kLimit)
+                    model.pop_back();
+            }
+            break;
+        }
+        case 3:
+            cache.remove(key);
+            model.remove_if([&](const Entry &e) { return e.key == key; });
+            break;
+        case 4:
+            if (step % 5 == 0) {
+                cache.newGeneration();
+                ++generation;
+                while (!model.empty() && generation - model.back().generation > kIdle)
+                    model.pop_back();
+            }
+            break;
+        default: {
+            const std::optional<int> got = cache.get(key);
+            const auto found = use(key);
+            if (found != model.end())
+                found->generation = generation;
+            ASSERT_EQ(got, found != model.end() ? std::optional<int>(found->value) : std::nullopt);
+        }
+        }
+        ASSERT_EQ(cache.count(), static_cast<qsizetype>(model.size()));
+    }
 }
 
 TEST(Cache, ConcurrentUse)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "ClassWrapper.h"
-
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
-#include <list>
-#include <memory>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zalt {
 
@@ -28,6 +27,10 @@ namespace zalt {
 // that a client can save the entries and restore them later with add(); nothing else reads it.
 //
 // Thread-safe: every operation may be called from any thread.
+//
+// An entry is one slot: its key, its value, its last use and its neighbours in the order of
+// use, found through an open-addressing table of slot numbers. A long document keeps an entry
+// per line in some caches, so an entry costs no allocation of its own and no second key.
 template <typename K, typename V> class Cache {
 public:
     // Enough for the pattern results of a document of a few thousand lines.
@@ -43,7 +46,7 @@ public:
     qsizetype count() const
     {
         std::lock_guard lock(m_mutex);
-        return m_index.size();
+        return m_count;
     }
 
     bool enabled() const { return m_enabled.load(std::memory_order_relaxed); }
@@ -100,9 +103,9 @@ public:
         if (m_maxIdleGenerations <= 0)
             return;
         // Least recently used last, so the idle entries form the tail of the order.
-        while (!m_order.empty() && m_generation - m_order.back().generation > quint64(m_maxIdleGenerations)) {
-            m_index.remove(m_order.back().key);
-            m_order.pop_back();
+        while (m_oldest != kNone &&
+               m_generation - m_slots[m_oldest].generation > quint32(m_maxIdleGenerations)) {
+            removeSlotLocked(m_oldest);
             bumpVersionLocked();
         }
     }
@@ -113,12 +116,13 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return std::nullopt;
-        const auto found = m_index.constFind(key);
-        if (found == m_index.cend())
+        const qint32 found = findLocked(key, hashOf(key));
+        if (found == kNone)
             return std::nullopt;
-        m_order.splice(m_order.begin(), m_order, found.value());
-        found.value()->generation = m_generation;
-        return found.value()->box.value();
+        const qint32 slot = m_buckets[static_cast<size_t>(found)];
+        makeNewestLocked(slot);
+        m_slots[slot].generation = m_generation;
+        return m_slots[slot].value;
     }
 
     // Puts `value` under `key`, replacing any entry (and mirrors it). Ignored while disabled.
@@ -128,23 +132,22 @@ public:
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
         bumpVersionLocked();
-        // One hash of the key: operator[] finds the entry or makes an empty slot for it.
-        const qsizetype before = m_index.size();
-        typename std::list<Node>::iterator &slot = m_index[key];
-        const bool added = m_index.size() != before;
-        // A box never changes: a replaced value gets a new node.
-        if (!added)
-            m_order.erase(slot);
-        m_order.push_front(Node{key, ClassWrapper<V>(std::move(value)), m_generation});
-        slot = m_order.begin();
-        const V &stored = m_order.front().box.value();
+        const quint32 hash = hashOf(key);
+        const qint32 found = findLocked(key, hash);
+        qint32 slot;
+        if (found != kNone) {
+            slot = m_buckets[static_cast<size_t>(found)];
+            m_slots[slot].value = std::move(value);
+            makeNewestLocked(slot);
+        } else {
+            slot = addSlotLocked(key, std::move(value), hash);
+        }
+        m_slots[slot].generation = m_generation;
         if (m_persistentCacheEnabled)
-            m_persistentCache.insert(key, stored);
-        if (added) {
-            while (m_index.size() > m_countLimit) {
-                m_index.remove(m_order.back().key);
-                m_order.pop_back();
-            }
+            m_persistentCache.insert(key, m_slots[slot].value);
+        if (found == kNone) {
+            while (m_count > m_countLimit)
+                removeSlotLocked(m_oldest);
         }
     }
 
@@ -155,11 +158,9 @@ public:
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
         bumpVersionLocked();
-        const auto found = m_index.find(key);
-        if (found != m_index.end()) {
-            m_order.erase(found.value());
-            m_index.erase(found);
-        }
+        const qint32 found = findLocked(key, hashOf(key));
+        if (found != kNone)
+            removeSlotLocked(m_buckets[static_cast<size_t>(found)]);
         if (m_persistentCacheEnabled)
             m_persistentCache.remove(key);
     }
@@ -199,13 +200,118 @@ public:
     void clear() { clearCache(); }
 
 private:
-    // The box lives in its node: values are implicitly shared or small, so copying one out
-    // under the lock costs less than allocating a shared box for every entry would.
-    struct Node {
+    static constexpr qint32 kNone = -1;
+
+    struct Slot {
         K key;
-        ClassWrapper<V> box;
-        quint64 generation; // of the last use
+        V value;
+        quint32 generation = 0; // of the last use
+        quint32 hash = 0;
+        // Toward the most and the least recently used; `older` links the free slots.
+        qint32 newer = kNone;
+        qint32 older = kNone;
     };
+
+    static quint32 hashOf(const K &key) { return static_cast<quint32>(qHash(key, QHashSeed::globalSeed())); }
+    size_t mask() const { return m_buckets.size() - 1; }
+
+    // The bucket holding `key`'s slot, or kNone.
+    qint32 findLocked(const K &key, quint32 hash) const
+    {
+        if (m_count == 0)
+            return kNone;
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const qint32 slot = m_buckets[at];
+            if (slot == kNone)
+                return kNone;
+            const Slot &s = m_slots[slot];
+            if (s.hash == hash && s.key == key)
+                return static_cast<qint32>(at);
+        }
+    }
+
+    void placeLocked(qint32 slot)
+    {
+        size_t at = m_slots[slot].hash & mask();
+        while (m_buckets[at] != kNone)
+            at = (at + 1) & mask();
+        m_buckets[at] = slot;
+    }
+
+    qint32 addSlotLocked(const K &key, V &&value, quint32 hash)
+    {
+        // At most three quarters of the buckets in use, so that probes stay short.
+        if ((m_count + 1) * 4 > static_cast<qsizetype>(m_buckets.size()) * 3) {
+            m_buckets.assign(std::max<size_t>(16, m_buckets.size() * 2), kNone);
+            for (qint32 live = m_newest; live != kNone; live = m_slots[live].older)
+                placeLocked(live);
+        }
+        qint32 slot = m_free;
+        if (slot != kNone) {
+            m_free = m_slots[slot].older;
+            m_slots[slot].key = key;
+            m_slots[slot].value = std::move(value);
+        } else {
+            slot = static_cast<qint32>(m_slots.size());
+            m_slots.push_back(Slot{key, std::move(value)});
+        }
+        m_slots[slot].hash = hash;
+        m_slots[slot].newer = kNone;
+        m_slots[slot].older = kNone;
+        linkNewestLocked(slot);
+        placeLocked(slot);
+        ++m_count;
+        return slot;
+    }
+
+    void removeSlotLocked(qint32 slot)
+    {
+        // Linear probing without markers: the entries after the emptied bucket that would no
+        // longer be reached from their home bucket move back into it.
+        size_t hole = static_cast<size_t>(findLocked(m_slots[slot].key, m_slots[slot].hash));
+        for (size_t at = (hole + 1) & mask(); m_buckets[at] != kNone; at = (at + 1) & mask()) {
+            const size_t home = m_slots[m_buckets[at]].hash & mask();
+            const bool reachable = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+            if (!reachable) {
+                m_buckets[hole] = m_buckets[at];
+                hole = at;
+            }
+        }
+        m_buckets[hole] = kNone;
+        unlinkLocked(slot);
+        Slot &s = m_slots[slot];
+        s.key = K();
+        s.value = V();
+        s.older = m_free;
+        m_free = slot;
+        --m_count;
+    }
+
+    void unlinkLocked(qint32 slot) const
+    {
+        Slot &s = m_slots[slot];
+        (s.newer == kNone ? m_newest : m_slots[s.newer].older) = s.older;
+        (s.older == kNone ? m_oldest : m_slots[s.older].newer) = s.newer;
+        s.newer = kNone;
+        s.older = kNone;
+    }
+
+    void linkNewestLocked(qint32 slot) const
+    {
+        Slot &s = m_slots[slot];
+        s.older = m_newest;
+        s.newer = kNone;
+        (m_newest == kNone ? m_oldest : m_slots[m_newest].newer) = slot;
+        m_newest = slot;
+    }
+
+    void makeNewestLocked(qint32 slot) const
+    {
+        if (slot == m_newest)
+            return;
+        unlinkLocked(slot);
+        linkNewestLocked(slot);
+    }
 
     void bumpVersionLocked()
     {
@@ -216,8 +322,12 @@ private:
     {
         bumpVersionLocked();
         m_clears.store(m_clears.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        m_index.clear();
-        m_order.clear();
+        m_slots.clear();
+        m_buckets.clear();
+        m_newest = kNone;
+        m_oldest = kNone;
+        m_free = kNone;
+        m_count = 0;
     }
 
     const qsizetype m_countLimit;
@@ -225,13 +335,17 @@ private:
     std::atomic<bool> m_enabled{true};
     std::atomic<quint64> m_version{0};
     std::atomic<quint64> m_clears{0};
-    // Most recently used first; reads reorder it, hence mutable.
-    mutable std::list<Node> m_order;
-    QHash<K, typename std::list<Node>::iterator> m_index;
+    // Reads reorder the entries by use, hence mutable. A deque, so that growing moves no slot.
+    mutable std::deque<Slot> m_slots;
+    std::vector<qint32> m_buckets; // slot numbers; a power of two of them, or none
+    mutable qint32 m_newest = kNone;
+    mutable qint32 m_oldest = kNone;
+    qint32 m_free = kNone;
+    qsizetype m_count = 0;
     bool m_persistentCacheEnabled = false;
     QHash<K, V> m_persistentCache;
     int m_maxIdleGenerations = 0;
-    quint64 m_generation = 0;
+    quint32 m_generation = 0;
 };
 
 } // namespace zalt
