@@ -205,7 +205,10 @@ void Context::addDependencyOnAbsence(QStringView key)
         if (m_dependencies.isEmpty())
             m_dependencies.reserve(kFirstDependencies);
         const IsEquatable *current = m_data.find(key, m_keyTable->hash(id));
-        m_dependencies.insert(*m_keyTable, id, current ? *current : empty);
+        if (recorded)
+            m_dependencies.insert(*m_keyTable, id, current ? *current : empty);
+        else
+            m_dependencies.insertNew(*m_keyTable, id, current ? *current : empty);
         return;
     }
     const IsEquatable *recorded = m_dependencies.find(key);

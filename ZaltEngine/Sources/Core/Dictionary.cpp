@@ -182,6 +182,15 @@ void Dictionary::insert(const KeyTable &table, int32_t id, const IsEquatable &va
     d->keyTable = keyTable;
 }
 
+void Dictionary::insertNew(const KeyTable &table, int32_t id, const IsEquatable &value)
+{
+    detach();
+    const quint64 keyTable = d->entries.empty() || d->keyTable == table.serial() ? table.serial() : 0;
+    append(table.text(id), value, table.hash(id), !d->index.empty());
+    d->entries.back().id = id;
+    d->keyTable = keyTable;
+}
+
 const IsEquatable *Dictionary::find(QStringView key) const
 {
     if (!d)

@@ -142,6 +142,8 @@ public:
     // added with.
     const IsEquatable *find(const KeyTable &table, int32_t id) const;
     void insert(const KeyTable &table, int32_t id, const IsEquatable &value);
+    // Adds an entry under the key, which the dictionary must not hold yet (no search for it).
+    void insertNew(const KeyTable &table, int32_t id, const IsEquatable &value);
     // The serial of the table every key was added by id from, or 0 (none, or several).
     quint64 internedIn() const { return d ? d->keyTable : 0; }
     // With the key's hash (hashOf()) known.

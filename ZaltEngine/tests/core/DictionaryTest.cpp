@@ -228,6 +228,16 @@ TEST(DictionaryTest, KeysByIdAreFoundAsKeysByText)
     EXPECT_EQ(internedIn([&](Dictionary &d) { d.insert(other, other.intern(QStringLiteral("c")), Value()); }),
               0u);
     EXPECT_EQ(internedIn([](Dictionary &d) { d = Dictionary(d); }), table.serial());
+    EXPECT_EQ(
+        internedIn([&](Dictionary &d) { d.insertNew(table, table.intern(QStringLiteral("c")), Value()); }),
+        table.serial());
+    EXPECT_EQ(
+        internedIn([&](Dictionary &d) { d.insertNew(other, other.intern(QStringLiteral("c")), Value()); }),
+        0u);
+    Dictionary added;
+    added.insertNew(other, other.intern(QStringLiteral("c")), IsEquatable(qint64{1}));
+    EXPECT_EQ(added.internedIn(), other.serial());
+    EXPECT_TRUE(added.value(QStringLiteral("c")).isEqual(IsEquatable(qint64{1})));
 
     // A cleared table starts its ids again under a new serial: a dictionary of the earlier one is
     // searched by text.
