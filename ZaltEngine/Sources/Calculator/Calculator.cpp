@@ -456,7 +456,9 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
     const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
-    const AttributedText text = evaluated.attributedText();
+    AttributedText text = evaluated.attributedText();
+    // The pieces read the line itself, which is also the cache's key: no copy of its characters.
+    text.shareCharacters(line);
     const FormattedValue formatted = format(value, lineContext);
     lineContext.returnData();
     // What a superseded line made may be partial: not worth a cache entry, nor shown.

@@ -5,7 +5,9 @@
 
 #include <QCborArray>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -54,7 +56,7 @@ const std::optional<QString> *heldType(const std::optional<QString> &type)
 } // namespace
 
 AttributedTextElement::AttributedTextElement(QString text, std::optional<QString> type)
-    : m_text(std::move(text)), m_type(heldType(type))
+    : m_held(std::move(text)), m_text(m_held), m_type(heldType(type))
 {
 }
 
@@ -71,7 +73,7 @@ QCborMap AttributedTextElement::encode() const
     map.insert(kClassKey, kElementClass);
     if (const std::optional<QString> &type = *m_type)
         map.insert(typeKey, *type);
-    map.insert(textKey, m_text);
+    map.insert(textKey, m_text.toString());
     return map;
 }
 
@@ -90,16 +92,69 @@ std::optional<AttributedTextElement> AttributedTextElement::decode(const QCborVa
                                  type.isString() ? std::optional<QString>(type.toString()) : std::nullopt);
 }
 
+AttributedTextElement AttributedText::Elements::const_iterator::operator*() const
+{
+    return AttributedTextElement(QStringView(m_chars + m_piece->start, m_piece->length), m_piece->type);
+}
+
+namespace {
+// A block of pieces at least this large when joined texts grow one piece at a time.
+constexpr qsizetype kLeastGrowth = 8;
+} // namespace
+
+void AttributedText::release(Data *d)
+{
+    if (d && !d->ref.deref()) {
+        d->~Data();
+        ::operator delete(d);
+    }
+}
+
+AttributedText::Data *AttributedText::allocate(qsizetype capacity)
+{
+    static_assert(sizeof(Data) % alignof(Piece) == 0);
+    Data *d = new (::operator new(sizeof(Data) + static_cast<size_t>(capacity) * sizeof(Piece))) Data;
+    d->ref.storeRelaxed(1);
+    d->capacity = static_cast<qint32>(capacity);
+    return d;
+}
+
+void AttributedText::makeRoom(qsizetype capacity)
+{
+    if (m_d && m_d->ref.loadRelaxed() == 1 && m_d->capacity >= capacity)
+        return;
+    const qsizetype count = this->count();
+    Data *d = allocate(std::max(capacity, count));
+    d->count = static_cast<qint32>(count);
+    if (m_d) {
+        d->text = m_d->ref.loadRelaxed() == 1 ? std::move(m_d->text) : m_d->text;
+        std::copy(m_d->pieces(), m_d->pieces() + count, d->pieces());
+    }
+    release(m_d);
+    m_d = d;
+}
+
 AttributedText::AttributedText(const QString &text, std::optional<QString> type)
 {
-    // Every extracted piece is made here: a block of exactly one element, not the growth path's.
-    m_elements.reserve(1);
-    m_elements.emplaceBack(text, std::move(type));
+    makeRoom(1);
+    m_d->text = text;
+    *m_d->pieces() = Piece{0, static_cast<qint32>(text.size()), heldType(type)};
+    m_d->count = 1;
+}
+
+AttributedText::AttributedText(const QString &text, TextRange range, const std::optional<QString> &type)
+{
+    Q_ASSERT(range.location >= 0 && range.end() <= text.size());
+    makeRoom(1);
+    m_d->text = text;
+    *m_d->pieces() =
+        Piece{static_cast<qint32>(range.location), static_cast<qint32>(range.length), heldType(type)};
+    m_d->count = 1;
 }
 
 bool AttributedText::hasAttributeOf(const QString &type) const
 {
-    for (const AttributedTextElement &element : m_elements) {
+    for (const AttributedTextElement &element : elements()) {
         if (element.type() && *element.type() == type)
             return true;
     }
@@ -109,18 +164,23 @@ bool AttributedText::hasAttributeOf(const QString &type) const
 QSet<QString> AttributedText::usedAttributes() const
 {
     QSet<QString> used;
-    for (const AttributedTextElement &element : m_elements) {
+    for (const AttributedTextElement &element : elements()) {
         if (element.type())
             used.insert(*element.type());
     }
     return used;
 }
 
+bool AttributedText::sharesPiecesWith(const AttributedText &other) const
+{
+    return m_d == other.m_d;
+}
+
 void AttributedText::enumerate(
-    const std::function<void(const QString &, const std::optional<QString> &, TextRange)> &callback) const
+    const std::function<void(QStringView, const std::optional<QString> &, TextRange)> &callback) const
 {
     qint64 offset = 0;
-    for (const AttributedTextElement &element : m_elements) {
+    for (const AttributedTextElement &element : elements()) {
         const qint64 length = element.text().size();
         callback(element.text(), element.type(), TextRange{offset, length});
         offset += length;
@@ -129,24 +189,65 @@ void AttributedText::enumerate(
 
 QString AttributedText::compoundString() const
 {
-    if (m_elements.size() == 1)
-        return m_elements.front().text();
+    const qsizetype n = count();
+    if (n == 0)
+        return QString();
+    const Piece *piece = pieces();
+    const QString &text = m_d->text;
+    // Consecutive stretches (the pieces of a line) are one stretch of the characters.
+    qsizetype end = piece[0].start;
+    qsizetype i = 0;
+    while (i < n && piece[i].start == end)
+        end += piece[i++].length;
+    if (i == n) {
+        if (piece[0].start == 0 && end == text.size())
+            return text;
+        return text.mid(piece[0].start, end - piece[0].start);
+    }
     qsizetype total = 0;
-    for (const AttributedTextElement &element : m_elements)
-        total += element.text().size();
+    for (i = 0; i < n; ++i)
+        total += piece[i].length;
     QString joined;
     joined.reserve(total);
-    for (const AttributedTextElement &element : m_elements)
-        joined += element.text();
+    for (i = 0; i < n; ++i)
+        joined += QStringView(text.constData() + piece[i].start, piece[i].length);
     return joined;
+}
+
+void AttributedText::shareCharacters(const QString &text, qsizetype position)
+{
+    const qsizetype n = count();
+    if (n == 0 || m_d->text.constData() == text.constData())
+        return;
+    const Piece *piece = pieces();
+    qsizetype end = piece[0].start;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (piece[i].start != end)
+            return;
+        end += piece[i].length;
+    }
+    const qsizetype length = end - piece[0].start;
+    if (position < 0 || position + length > text.size() ||
+        QStringView(m_d->text).mid(piece[0].start, length) != QStringView(text).mid(position, length))
+        return;
+    makeRoom(n);
+    const qint32 shift = static_cast<qint32>(position - piece[0].start);
+    if (shift != 0) {
+        for (Piece *p = m_d->pieces(); p != m_d->pieces() + n; ++p)
+            p->start += shift;
+    }
+    m_d->text = text;
 }
 
 bool AttributedText::isEqual(const AttributedText &other) const
 {
-    if (m_elements.size() != other.m_elements.size())
+    const qsizetype n = count();
+    if (n != other.count())
         return false;
-    for (qsizetype i = 0; i < m_elements.size(); ++i) {
-        if (!m_elements.at(i).isEqual(other.m_elements.at(i)))
+    const Elements mine = elements();
+    const Elements theirs = other.elements();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!mine.at(i).isEqual(theirs.at(i)))
             return false;
     }
     return true;
@@ -154,26 +255,26 @@ bool AttributedText::isEqual(const AttributedText &other) const
 
 QString AttributedText::description() const
 {
-    if (m_elements.isEmpty())
+    if (isEmpty())
         return QStringLiteral("AttributedText: {}");
     QString text = QStringLiteral("AttributedText: {\n");
-    for (const AttributedTextElement &element : m_elements) {
+    for (const AttributedTextElement &element : elements()) {
         const QString typePart =
             element.type() ? QLatin1Char('"') + *element.type() + QLatin1Char('"') : QStringLiteral("nil");
-        text += indented(QStringLiteral("[\"") + element.text() + QStringLiteral("\": ") + typePart +
-                         QStringLiteral("]\n"));
+        text += indented(QStringLiteral("[\"") + element.text().toString() + QStringLiteral("\": ") +
+                         typePart + QStringLiteral("]\n"));
     }
     return text + QLatin1Char('}');
 }
 
 QCborMap AttributedText::encode() const
 {
-    QCborArray elements;
-    for (const AttributedTextElement &element : m_elements)
-        elements.append(element.encode());
+    QCborArray array;
+    for (const AttributedTextElement &element : elements())
+        array.append(element.encode());
     QCborMap map;
     map.insert(kClassKey, kTextClass);
-    map.insert(elementsKey, elements);
+    map.insert(elementsKey, array);
     return map;
 }
 
@@ -181,17 +282,134 @@ std::optional<AttributedText> AttributedText::decode(const QCborValue &archive)
 {
     if (!archive.isMap())
         return std::nullopt;
-    const QCborValue elements = archive.toMap().value(elementsKey);
-    if (!elements.isArray())
+    const QCborValue array = archive.toMap().value(elementsKey);
+    if (!array.isArray())
         return std::nullopt;
     AttributedText text;
-    for (const QCborValue &item : elements.toArray()) {
+    const QCborArray items = array.toArray();
+    text.reserve(items.size());
+    for (const QCborValue &item : items) {
         std::optional<AttributedTextElement> element = AttributedTextElement::decode(item);
         if (!element)
             return std::nullopt;
-        text.m_elements.append(*element);
+        text.append(*element);
     }
     return text;
+}
+
+void AttributedText::addPiece(const Piece &piece)
+{
+    const qsizetype n = count();
+    if (!m_d || n == m_d->capacity)
+        makeRoom(std::max(2 * n, kLeastGrowth));
+    else
+        makeRoom(n + 1);
+    m_d->pieces()[n] = piece;
+    ++m_d->count;
+}
+
+void AttributedText::append(const AttributedText &other)
+{
+    const qsizetype n = other.count();
+    if (n == 0)
+        return;
+    if (&other == this) {
+        const AttributedText copy(other);
+        append(copy);
+        return;
+    }
+    if (isEmpty()) {
+        if (!m_d) {
+            *this = other;
+            return;
+        }
+        // No piece reads the characters held so far (the block was reserved).
+        makeRoom(n);
+        m_d->text = other.m_d->text;
+    }
+    const Piece *piece = other.pieces();
+    const QString &theirs = other.m_d->text;
+    if (m_d->text.constData() == theirs.constData() && m_d->text.size() == theirs.size()) {
+        makeRoom(count() + n);
+        std::copy(piece, piece + n, m_d->pieces() + m_d->count);
+        m_d->count += static_cast<qint32>(n);
+        return;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        appendCharacters(QStringView(theirs.constData() + piece[i].start, piece[i].length), piece[i].type);
+}
+
+void AttributedText::append(const AttributedTextElement &element)
+{
+    if (isEmpty() && !element.m_held.isNull() && element.m_text.constData() == element.m_held.constData() &&
+        element.m_text.size() == element.m_held.size()) {
+        // No piece reads the characters held so far: the element's own text serves.
+        makeRoom(1);
+        m_d->text = element.m_held;
+        addPiece(Piece{0, static_cast<qint32>(element.m_held.size()), element.m_type});
+        return;
+    }
+    appendCharacters(element.text(), element.m_type);
+}
+
+void AttributedText::appendCharacters(QStringView chars, const std::optional<QString> *type)
+{
+    if (m_d) {
+        const std::less_equal<const QChar *> notAfter;
+        const QChar *begin = m_d->text.constData();
+        if (notAfter(begin, chars.data()) &&
+            notAfter(chars.data() + chars.size(), begin + m_d->text.size())) {
+            addPiece(
+                Piece{static_cast<qint32>(chars.data() - begin), static_cast<qint32>(chars.size()), type});
+            return;
+        }
+    }
+    const qsizetype n = count();
+    makeRoom(!m_d || n == m_d->capacity ? std::max(2 * n, kLeastGrowth) : n + 1);
+    if (n == 0)
+        m_d->text.clear();
+    else if (!m_d->text.isDetached())
+        ownCharacters(chars.size());
+    const qsizetype start = m_d->text.size();
+    m_d->text.append(chars);
+    m_d->pieces()[n] = Piece{static_cast<qint32>(start), static_cast<qint32>(chars.size()), type};
+    ++m_d->count;
+}
+
+void AttributedText::ownCharacters(qsizetype extra)
+{
+    const qsizetype n = count();
+    Piece *piece = m_d->pieces();
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        total += piece[i].length;
+    QString own;
+    own.reserve(std::max<qsizetype>(total + extra, 2 * total));
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype start = own.size();
+        own += QStringView(m_d->text.constData() + piece[i].start, piece[i].length);
+        piece[i].start = static_cast<qint32>(start);
+    }
+    m_d->text = std::move(own);
+}
+
+void AttributedText::reserve(qsizetype count)
+{
+    if (count > 0 && (!m_d || m_d->capacity < count))
+        makeRoom(count);
+}
+
+void AttributedText::squeeze()
+{
+    // Squeezing a block shared with another copies it: only one with room to spare.
+    if (m_d && m_d->capacity > m_d->count) {
+        Data *d = allocate(m_d->count);
+        d->count = m_d->count;
+        d->text = m_d->text;
+        std::copy(m_d->pieces(), m_d->pieces() + m_d->count, d->pieces());
+        release(m_d);
+        m_d = d;
+    }
 }
 
 } // namespace zalt

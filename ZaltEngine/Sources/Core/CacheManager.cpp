@@ -35,9 +35,7 @@ void CacheManager::trimKeys()
 
 void CacheManager::compact(CalculatorResult &result)
 {
-    // Squeezing a list shared with another copies it: only one with room to spare.
-    if (result.formattedString.elements().capacity() > result.formattedString.elements().size())
-        result.formattedString.squeeze();
+    result.formattedString.squeeze();
 
     // Recorded with the table's ids, the keys are the table's already.
     const Dictionary &dependencies = result.dependencies;

@@ -29,9 +29,9 @@ std::optional<QString> groupedNumber(const Element &element)
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
         if (piece.type() != AttributedText::numberAttributeName)
             continue;
-        const QString text = piece.text().trimmed();
+        const QStringView text = piece.text().trimmed();
         if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
-            return text;
+            return text.toString();
         return std::nullopt;
     }
     return std::nullopt;

@@ -13,7 +13,7 @@ namespace zalt {
 namespace {
 
 // Words and marks, but not spaces or the punctuation that ends a phrase ("5." is five).
-bool hasUnreadMark(const QString &text)
+bool hasUnreadMark(QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {

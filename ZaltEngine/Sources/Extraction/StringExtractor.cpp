@@ -163,16 +163,19 @@ MutableElementList StringExtractor::elementList(const QString &text,
     QList<Element> elements;
     elements.reserve(2 * accepted.size() + 1);
     qint64 cursor = 0;
+    // Every piece reads its characters from the line: the stretches between extractions are
+    // made so, and an extraction's piece that spells its stretch is moved onto the line.
     const auto plain = [&](qint64 from, qint64 to) {
-        elements.append(
-            Element(Value(), AttributedText(pieceText(text, TextRange{from, to - from}), std::nullopt)));
+        elements.append(Element(Value(), AttributedText(text, TextRange{from, to - from}, std::nullopt)));
     };
     for (const Accepted &entry : accepted) {
         const Extraction *extraction = entry.extraction;
         const qint64 s = extraction->range().location;
         if (cursor < s)
             plain(cursor, s);
-        elements.append(extraction->takeElement());
+        Element element = extraction->takeElement();
+        element.shareCharacters(text, s);
+        elements.append(std::move(element));
         cursor = s + extraction->range().length;
     }
     if (cursor < length)

@@ -53,8 +53,8 @@ public:
         qsizetype keep = 0;
         for (const auto &piece : pieces)
             keep += piece.text().size();
-        for (auto piece = pieces.crbegin(); piece != pieces.crend(); ++piece) {
-            const QString &text = piece->text();
+        for (qsizetype i = pieces.size(); i-- > 0;) {
+            const QStringView text = pieces.at(i).text();
             qsizetype end = text.size();
             while (end > 0 && isLineTerminator(text[end - 1].unicode()))
                 --end;
@@ -66,7 +66,7 @@ public:
         for (const auto &piece : pieces) {
             if (keep <= 0)
                 break;
-            const QStringView text = QStringView(piece.text()).first(qMin(keep, piece.text().size()));
+            const QStringView text = piece.text().first(qMin(keep, piece.text().size()));
             stringBody(text);
             keep -= text.size();
         }

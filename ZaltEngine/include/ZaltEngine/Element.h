@@ -16,6 +16,11 @@ public:
 
     const Value &value() const { return m_value; }
     const AttributedText &attributedText() const { return m_attributedText; }
+    // See AttributedText::shareCharacters().
+    void shareCharacters(const QString &text, qsizetype position)
+    {
+        m_attributedText.shareCharacters(text, position);
+    }
 
     bool isEqual(const Element &other) const;
     bool operator==(const Element &other) const { return isEqual(other); }

@@ -27,7 +27,7 @@ TEST(AttributedTextTest, EmptyText)
     EXPECT_EQ(empty.description(), "AttributedText: {}");
     EXPECT_EQ(empty, joined({}));
     int calls = 0;
-    empty.enumerate([&](const QString &, const std::optional<QString> &, TextRange) { ++calls; });
+    empty.enumerate([&](QStringView, const std::optional<QString> &, TextRange) { ++calls; });
     EXPECT_EQ(calls, 0);
 }
 
@@ -38,8 +38,7 @@ TEST(AttributedTextTest, EnumeratesUtf16Ranges)
                 AttributedText(QStringLiteral("\U0001F600"), QStringLiteral("num")),
                 AttributedText(QStringLiteral("b"), std::nullopt), AttributedText(QString(), std::nullopt)});
     QList<TextRange> ranges;
-    text.enumerate(
-        [&](const QString &, const std::optional<QString> &, TextRange range) { ranges << range; });
+    text.enumerate([&](QStringView, const std::optional<QString> &, TextRange range) { ranges << range; });
     EXPECT_EQ(ranges, (QList<TextRange>{{0, 1}, {1, 2}, {3, 1}, {4, 0}}));
     EXPECT_EQ(text.compoundString().size(), 4);
 }
@@ -58,6 +57,96 @@ TEST(AttributedTextTest, EqualityAndJoining)
     EXPECT_EQ(sum.elementsCount(), 3);
     EXPECT_EQ(sum.compoundString(), "1 + 2");
     EXPECT_EQ(sum.usedAttributes(), (QSet<QString>{"num", "oprtrsmb"}));
+}
+
+TEST(AttributedTextTest, PiecesOfALineReadTheLineItself)
+{
+    // Stretches of one line, joined, are the line: no characters of their own.
+    const QString line = QStringLiteral("12 kg + x\n");
+    const AttributedText text = joined(
+        {AttributedText(line, {0, 2}, QStringLiteral("num")), AttributedText(line, {2, 1}, std::nullopt),
+         AttributedText(line, {3, 2}, QStringLiteral("unit")), AttributedText(line, {5, 5}, std::nullopt)});
+    EXPECT_EQ(text.compoundString().constData(), line.constData());
+    EXPECT_EQ(text.elementAt(2).text(), u"kg");
+    EXPECT_EQ(text.elementAt(2).text().constData(), line.constData() + 3);
+
+    // Pieces that leave out part of the line, or come in another order, still read as written.
+    EXPECT_EQ(joined({AttributedText(line, {3, 2}, std::nullopt), AttributedText(line, {0, 2}, std::nullopt)})
+                  .compoundString(),
+              "kg12");
+    EXPECT_EQ(ElementList({Element(Value(), AttributedText(line, {0, 2}, std::nullopt)),
+                           Element(Value(), AttributedText(line, {8, 2}, std::nullopt))})
+                  .attributedText()
+                  .compoundString(),
+              "12x\n");
+}
+
+TEST(AttributedTextTest, JoiningTextsOfOtherStringsLeavesEveryPartAsItWas)
+{
+    const QString first = QStringLiteral("1 + 2");
+    const QString second = QStringLiteral("(3)");
+    const AttributedText a = joined({AttributedText(first, {0, 1}, QStringLiteral("num")),
+                                     AttributedText(first, {1, 3}, QStringLiteral("oprtrsmb"))});
+    const AttributedText b(second, {1, 1}, QStringLiteral("num"));
+    AttributedText all = a;
+    all.append(b);
+    all.append(AttributedTextElement(QStringLiteral(" kg"), QStringLiteral("unit")));
+    all.append(AttributedText(first, {4, 1}, QStringLiteral("num")));
+    EXPECT_EQ(all.compoundString(), "1 + 3 kg2");
+    EXPECT_EQ(all, joined({AttributedText(QStringLiteral("1"), QStringLiteral("num")),
+                           AttributedText(QStringLiteral(" + "), QStringLiteral("oprtrsmb")),
+                           AttributedText(QStringLiteral("3"), QStringLiteral("num")),
+                           AttributedText(QStringLiteral(" kg"), QStringLiteral("unit")),
+                           AttributedText(QStringLiteral("2"), QStringLiteral("num"))}));
+    EXPECT_EQ(a.compoundString(), "1 + ");
+    EXPECT_EQ(a.elementsCount(), 2);
+    EXPECT_EQ(b.compoundString(), "3");
+    EXPECT_EQ(first, "1 + 2");
+    EXPECT_FALSE(all.sharesPiecesWith(a));
+
+    // Many pieces appended one at a time (a document's lines) keep every one.
+    AttributedText document;
+    QString expected;
+    for (int i = 0; i < 500; ++i) {
+        const QString lineText = QString::number(i) + QLatin1Char('\n');
+        document.append(AttributedText(lineText, {0, lineText.size() - 1}, QStringLiteral("num")));
+        document.append(AttributedTextElement(QStringLiteral("\n"), std::nullopt));
+        expected += lineText;
+    }
+    EXPECT_EQ(document.elementsCount(), 1000);
+    EXPECT_EQ(document.compoundString(), expected);
+    EXPECT_EQ(document.elementAt(998).text(), u"499");
+}
+
+TEST(AttributedTextTest, SharesTheCharactersOfATextOnlyWhereThePiecesSpellIt)
+{
+    const QString line = QStringLiteral("a 12 b");
+    struct Case {
+        const char *name;
+        AttributedText text;
+        qsizetype position;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"spells the stretch", AttributedText(QStringLiteral("12"), QStringLiteral("num")), 2, true},
+        {"spells it elsewhere", AttributedText(QStringLiteral("12"), QStringLiteral("num")), 1, false},
+        {"runs past the end", AttributedText(QStringLiteral("b!"), std::nullopt), 5, false},
+        {"two pieces",
+         joined({AttributedText(QStringLiteral("a"), std::nullopt),
+                 AttributedText(QStringLiteral(" 1"), QStringLiteral("num"))}),
+         0, true},
+        {"pieces out of order",
+         joined({AttributedText(line, {2, 2}, std::nullopt), AttributedText(line, {0, 1}, std::nullopt)}), 0,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AttributedText text = c.text;
+        text.shareCharacters(line, c.position);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text.compoundString(), c.text.compoundString());
+        EXPECT_EQ(text.elementAt(0).text().constData() == line.constData() + c.position, c.shares);
+    }
 }
 
 TEST(AttributedTextTest, TypesBeyondTheEnginesOwnAreKeptAsGiven)

@@ -101,7 +101,7 @@ TEST(CacheManagerTest, StoredResultsShareWhatTheyHoldInCommon)
     const auto stored = manager.cache().get(QStringLiteral("b + c\n"));
     ASSERT_TRUE(stored);
     const CalculatorResult &kept = *stored->at(0);
-    EXPECT_EQ(kept.formattedString.elements().constData(), second.formattedString.elements().constData());
+    EXPECT_TRUE(kept.formattedString.sharesPiecesWith(second.formattedString));
     EXPECT_EQ(kept.dependencies.keys(), QStringList({key("b"), key("c")}));
     const IsEquatable b = kept.dependencies.value(key("b"));
     ASSERT_TRUE(b.integer());

@@ -88,10 +88,9 @@ protected:
     static QString piecesOf(const Calculator::Result &line)
     {
         QStringList pieces;
-        line.formattedString.enumerate(
-            [&](const QString &text, const std::optional<QString> &type, TextRange) {
-                pieces.append(u'[' + text + u'|' + type.value_or(QStringLiteral("-")) + u']');
-            });
+        line.formattedString.enumerate([&](QStringView text, const std::optional<QString> &type, TextRange) {
+            pieces.append(u'[' + text.toString() + u'|' + type.value_or(QStringLiteral("-")) + u']');
+        });
         return pieces.join(QString());
     }
 

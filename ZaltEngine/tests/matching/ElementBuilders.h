@@ -106,7 +106,7 @@ inline QStringList pieces(const AttributedText &text)
 {
     QStringList result;
     for (const AttributedTextElement &piece : text.elements())
-        result << piece.text() + QLatin1Char('|') + piece.type().value_or(QString());
+        result << piece.text().toString() + QLatin1Char('|') + piece.type().value_or(QString());
     return result;
 }
 

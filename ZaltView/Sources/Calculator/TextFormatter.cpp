@@ -73,10 +73,9 @@ QColor TextFormatter::colorForType(const QString &type) const
 
 const TextFormatter::PieceIndex &TextFormatter::indexFor(const zalt::AttributedText &attributedText) const
 {
-    const QList<zalt::AttributedTextElement> &pieces = attributedText.elements();
+    const zalt::AttributedText::Elements pieces = attributedText.elements();
     // Copies of a text share their pieces: the same pieces need no new index.
-    if (m_index.text && m_index.text->elements().constData() == pieces.constData() &&
-        m_index.text->elementsCount() == pieces.size())
+    if (m_index.text && m_index.text->sharesPiecesWith(attributedText))
         return m_index;
     m_index.text = attributedText;
     m_index.starts.resize(pieces.size());
@@ -102,10 +101,10 @@ qsizetype firstPieceAfter(const QList<qsizetype> &starts, qsizetype position)
 
 bool TextFormatter::piecesMatch(const QString &string, const PieceIndex &index, zalt::TextRange range) const
 {
-    const QList<zalt::AttributedTextElement> &pieces = index.text->elements();
+    const zalt::AttributedText::Elements pieces = index.text->elements();
     for (qsizetype i = firstPieceAfter(index.starts, range.location);
          i < pieces.size() && index.starts.at(i) < std::max(range.end(), range.location + 1); ++i) {
-        const QString &text = pieces.at(i).text();
+        const QStringView text = pieces.at(i).text();
         if (QStringView(string).mid(index.starts.at(i), text.size()) != text)
             return false;
     }
@@ -115,10 +114,10 @@ bool TextFormatter::piecesMatch(const QString &string, const PieceIndex &index, 
 void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex &index,
                                 zalt::TextRange range) const
 {
-    const QList<zalt::AttributedTextElement> &pieces = index.text->elements();
+    const zalt::AttributedText::Elements pieces = index.text->elements();
     for (qsizetype i = firstPieceAfter(index.starts, range.location);
          i < pieces.size() && index.starts.at(i) < range.end(); ++i) {
-        const zalt::AttributedTextElement &piece = pieces.at(i);
+        const zalt::AttributedTextElement piece = pieces.at(i);
         if (!piece.type())
             continue;
         const QColor colour = colorForType(*piece.type());
