@@ -514,9 +514,12 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     const CancellableOperation *operation = t_operation;
     for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCancelled()); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
-        if (std::optional<ElementList> rewritten =
-                m_sortedEvaluators[i]->evaluate(current, context, evaluationContext))
-            current = MutableElementList(*rewritten);
+        std::optional<ElementList> rewritten =
+            m_sortedEvaluators[i]->evaluate(current, context, evaluationContext);
+        // Most evaluators hand the line back as it came, sharing its storage: nothing to take.
+        if (rewritten && (rewritten->elements().constData() != current.elements().constData() ||
+                          rewritten->count() != current.count()))
+            current = MutableElementList(std::move(*rewritten));
     }
     return current;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
 
 namespace zalt {
 
@@ -57,6 +58,7 @@ protected:
 class MutableElementList : public ElementList {
 public:
     explicit MutableElementList(const ElementList &source) : ElementList(source) {}
+    explicit MutableElementList(ElementList &&source) : ElementList(std::move(source)) {}
     static MutableElementList empty() { return MutableElementList(ElementList()); }
 
     void set(qsizetype index, Element element) { m_elements[index] = std::move(element); }
