@@ -170,10 +170,7 @@ void Dictionary::insert(const KeyTable &table, int32_t id, const IsEquatable &va
         d->keyTable = table.serial();
     const qsizetype found = indexOf(table, id);
     if (found >= 0) {
-        Entry &entry = d->entries[static_cast<size_t>(found)];
-        if (!valueOf(entry, d->values.data()).isSameKind(value))
-            ++d->reshapings;
-        setValue(entry, value);
+        replaceValue(d->entries[static_cast<size_t>(found)], value);
         return;
     }
     const quint64 keyTable = d->keyTable == table.serial() ? d->keyTable : 0;
@@ -267,16 +264,21 @@ template <typename Key> void Dictionary::insertKey(const Key &key, const IsEquat
     const uint32_t hash = indexed ? hashOf(key) : 0;
     const qsizetype found = indexOf(key, hash);
     if (found >= 0) {
-        Entry &entry = d->entries[static_cast<size_t>(found)];
-        if (!valueOf(entry, d->values.data()).isSameKind(value))
-            ++d->reshapings;
-        setValue(entry, value);
+        replaceValue(d->entries[static_cast<size_t>(found)], value);
         return;
     }
     if constexpr (std::is_same_v<Key, QString>)
         append(key, value, hash, indexed);
     else
         append(key.toString(), value, hash, indexed);
+}
+
+// A value of another kind changes the dictionary's shape, which readers that kept a stamp see.
+void Dictionary::replaceValue(Entry &entry, const IsEquatable &value)
+{
+    if (!valueOf(entry, d->values.data()).isSameKind(value))
+        ++d->reshapings;
+    setValue(entry, value);
 }
 
 void Dictionary::setValue(Entry &entry, const IsEquatable &value)

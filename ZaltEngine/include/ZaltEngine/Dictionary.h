@@ -243,6 +243,7 @@ private:
     void detach();
     template <typename Key> void insertKey(const Key &key, const IsEquatable &value);
     void append(QString key, const IsEquatable &value, uint32_t hash, bool indexed);
+    void replaceValue(Entry &entry, const IsEquatable &value);
     void setValue(Entry &entry, const IsEquatable &value);
     void rebuildIndex(size_t capacity);
     void addToIndex(uint32_t hash, int32_t entry);
