@@ -19,11 +19,4 @@ const CalculatorResult &SharedCalculatorResult::empty()
     return none;
 }
 
-void SharedCalculatorResult::release() noexcept
-{
-    if (d && d->ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete d;
-    d = nullptr;
-}
-
 } // namespace zalt

@@ -3,8 +3,8 @@
 #include "ZaltEngine/Context.h"
 
 #include <QList>
+#include <QSharedData>
 
-#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -34,41 +34,20 @@ class SharedCalculatorResult {
 public:
     SharedCalculatorResult() noexcept = default;
     explicit SharedCalculatorResult(CalculatorResult result);
-    SharedCalculatorResult(const SharedCalculatorResult &other) noexcept : d(other.d) { retain(); }
-    SharedCalculatorResult(SharedCalculatorResult &&other) noexcept : d(std::exchange(other.d, nullptr)) {}
-    SharedCalculatorResult &operator=(const SharedCalculatorResult &other) noexcept
-    {
-        SharedCalculatorResult copy(other);
-        std::swap(d, copy.d);
-        return *this;
-    }
-    SharedCalculatorResult &operator=(SharedCalculatorResult &&other) noexcept
-    {
-        std::swap(d, other.d);
-        return *this;
-    }
-    ~SharedCalculatorResult() { release(); }
 
-    bool isNull() const { return d == nullptr; }
+    bool isNull() const { return !d; }
     const CalculatorResult &operator*() const { return d ? d->result : empty(); }
     const CalculatorResult *operator->() const { return &**this; }
 
 private:
-    struct Block {
+    struct Block : QSharedData {
         explicit Block(CalculatorResult &&made) : result(std::move(made)) {}
-        std::atomic<int> ref{1};
         const CalculatorResult result;
     };
 
     static const CalculatorResult &empty();
-    void retain() const noexcept
-    {
-        if (d)
-            d->ref.fetch_add(1, std::memory_order_relaxed);
-    }
-    void release() noexcept;
 
-    Block *d = nullptr;
+    QExplicitlySharedDataPointer<Block> d;
 };
 
 // The results of a document's lines, in text order, read as a list of CalculatorResult.
