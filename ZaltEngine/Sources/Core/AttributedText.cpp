@@ -297,14 +297,17 @@ std::optional<AttributedText> AttributedText::decode(const QCborValue &archive)
     return text;
 }
 
-void AttributedText::addPiece(const Piece &piece)
+// Grows a full block geometrically, so a text built one piece at a time stays linear.
+void AttributedText::makeRoomForOneMore()
 {
     const qsizetype n = count();
-    if (!m_d || n == m_d->capacity)
-        makeRoom(std::max(2 * n, kLeastGrowth));
-    else
-        makeRoom(n + 1);
-    m_d->pieces()[n] = piece;
+    makeRoom(!m_d || n == m_d->capacity ? std::max(2 * n, kLeastGrowth) : n + 1);
+}
+
+void AttributedText::addPiece(const Piece &piece)
+{
+    makeRoomForOneMore();
+    m_d->pieces()[m_d->count] = piece;
     ++m_d->count;
 }
 
@@ -365,7 +368,7 @@ void AttributedText::appendCharacters(QStringView chars, const std::optional<QSt
         }
     }
     const qsizetype n = count();
-    makeRoom(!m_d || n == m_d->capacity ? std::max(2 * n, kLeastGrowth) : n + 1);
+    makeRoomForOneMore();
     if (n == 0)
         m_d->text.clear();
     else if (!m_d->text.isDetached())

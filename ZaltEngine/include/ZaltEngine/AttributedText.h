@@ -216,6 +216,7 @@ private:
     static void release(Data *d);
     // A block of its own with room for `capacity` pieces at least.
     void makeRoom(qsizetype capacity);
+    void makeRoomForOneMore();
     void addPiece(const Piece &piece);
     // Appends a piece of `chars`, which need not be characters of the text.
     void appendCharacters(QStringView chars, const std::optional<QString> *type);
