@@ -46,10 +46,10 @@ bool isPercentage(const Value &value)
 }
 
 // The run's own keys ("prev_result", "prev_results", "grand_total") as they stand after the
-// lines so far. A line taken from the kept run reads none of them, so a write that only
-// replaces the value of an entry waits until a line reads the context or the run ends (the
-// last value is all anyone sees); a write that adds or removes an entry, which moves keys
-// about, is made at once, and so is every write to a context with a delegate to tell.
+// lines so far, looked up where they were last rather than by their texts. A line taken from the kept run
+// reads none of them, so a write that only replaces the value of an entry waits until a line reads the
+// context or the run ends (the last value is all anyone sees); a write that adds or removes an entry, which
+// moves keys about, is made at once, and so is every write to a context with a delegate to tell.
 class RunKeys {
 public:
     enum Key { PrevResult, PrevResults, GrandTotal, KeyCount };
@@ -75,7 +75,7 @@ public:
             return;
         }
         m_pending[key] = false;
-        m_context.setValue(name(key), m_values[key]);
+        m_context.setValue(name(key), m_values[key], m_positions[key]);
         m_present[key] = !m_values[key].isNone();
     }
     // The grand total is `total`, which lives for the rest of the run where the kept document
@@ -101,7 +101,7 @@ public:
         for (int key = 0; key < KeyCount; ++key) {
             if (m_pending[key]) {
                 m_pending[key] = false;
-                m_context.setValue(name(Key(key)), value(Key(key)));
+                m_context.setValue(name(Key(key)), value(Key(key)), m_positions[key]);
             }
         }
     }
@@ -112,9 +112,13 @@ public:
         const Dictionary &data = m_context.data();
         const Dictionary &updates = m_context.updates();
         for (int key = 0; key < KeyCount; ++key) {
-            const IsEquatable *found = data.find(name(Key(key)));
-            m_values[key] = found ? *found : IsEquatable();
-            m_present[key] = found && updates.find(name(Key(key)));
+            Context::KeyPositions &positions = m_positions[key];
+            positions.data = data.positionOf(name(Key(key)), positions.data);
+            const bool found = positions.data >= 0;
+            m_values[key] = found ? data.iteratorAt(positions.data).value() : IsEquatable();
+            if (found)
+                positions.updates = updates.positionOf(name(Key(key)), positions.updates);
+            m_present[key] = found && positions.updates >= 0;
             m_pending[key] = false;
         }
     }
@@ -136,6 +140,8 @@ private:
     const bool m_deferrable;
     IsEquatable m_values[KeyCount];
     const IsEquatable *m_totalKept = nullptr;
+    // Where the keys were last found: on most lines they have not moved.
+    Context::KeyPositions m_positions[KeyCount];
     bool m_present[KeyCount] = {};
     bool m_pending[KeyCount] = {};
 };

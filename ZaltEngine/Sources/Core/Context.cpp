@@ -57,6 +57,21 @@ void Context::setValue(const QString &key, const IsEquatable &value)
         notify();
 }
 
+void Context::setValue(const QString &key, const IsEquatable &value, KeyPositions &positions)
+{
+    if (value.isNone()) {
+        setLenderApart();
+        m_data.remove(key);
+        m_updates.remove(key);
+        positions = KeyPositions();
+    } else {
+        m_data.insert(key, value, positions.data);
+        m_updates.insert(key, value, positions.updates);
+    }
+    if (!m_pauseDelegateUpdates)
+        notify();
+}
+
 void Context::set(const IsEquatable &value, const QString &key, bool registerUpdate)
 {
     const QString k = canonicalForm(key);
@@ -191,20 +206,20 @@ void Context::reserveDependencies(qsizetype count)
     m_dependencies.reserve(m_dependencies.size() + count);
 }
 
-void Context::addDependencyOnAbsence(QStringView key)
+void Context::addDependencyOnAbsence(QStringView key, uint32_t hash)
 {
     mergePendingDependencies();
     static const IsEquatable empty{Value()};
     if (m_keyTable) {
-        // The key's text is hashed once, here; the rest compares ids.
-        const int32_t id = m_keyTable->intern(key);
+        // The key's text is hashed once, by the caller; the rest compares ids.
+        const int32_t id = m_keyTable->intern(key, hash);
         const IsEquatable *recorded = m_dependencies.find(*m_keyTable, id);
         if (recorded && recorded->value())
             return;
         ++m_dependencyRecordings;
         if (m_dependencies.isEmpty())
             m_dependencies.reserve(kFirstDependencies);
-        const IsEquatable *current = m_data.find(key, m_keyTable->hash(id));
+        const IsEquatable *current = m_data.find(key, hash);
         if (recorded)
             m_dependencies.insert(*m_keyTable, id, current ? *current : empty);
         else
@@ -217,7 +232,7 @@ void Context::addDependencyOnAbsence(QStringView key)
     ++m_dependencyRecordings;
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
-    const IsEquatable *current = m_data.find(key);
+    const IsEquatable *current = m_data.find(key, hash);
     if (recorded)
         m_dependencies.insert(key, current ? *current : empty);
     else

@@ -34,24 +34,34 @@ void KeyTable::clear()
 
 int32_t KeyTable::intern(QStringView key)
 {
-    return internText(key);
+    return internText(key, Dictionary::hashOf(key));
 }
 
 int32_t KeyTable::intern(const QString &key)
 {
-    return internText(key);
+    return internText(key, Dictionary::hashOf(key));
 }
 
-template <typename Text> int32_t KeyTable::internText(const Text &key)
+int32_t KeyTable::intern(QStringView key, uint32_t hash)
 {
-    const uint32_t hash = Dictionary::hashOf(key);
+    return internText(key, hash);
+}
+
+template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
+{
     if (!m_index.empty()) {
         const size_t mask = m_index.size() - 1;
+        const qsizetype length = key.size();
         for (size_t position = hash & mask;; position = (position + 1) & mask) {
             const Slot &slot = m_index[position];
             if (slot.id < 0)
                 break;
-            if (slot.hash == hash && QStringView(m_keys[static_cast<size_t>(slot.id)].text) == key)
+            if (slot.hash != hash)
+                continue;
+            const QString &text = m_keys[static_cast<size_t>(slot.id)].text;
+            if (text.size() == length &&
+                (length == 0 || std::memcmp(text.constData(), key.constData(),
+                                            static_cast<size_t>(length) * sizeof(QChar)) == 0))
                 return slot.id;
         }
     }
@@ -77,28 +87,6 @@ template <typename Text> int32_t KeyTable::internText(const Text &key)
         m_index[position] = Slot{hash, id};
     }
     return id;
-}
-
-uint32_t Dictionary::hashOf(QStringView key)
-{
-    // Keys are short identifiers ("var_total", "prev_result"): a multiply-shift over four code
-    // units at a time, inline, beats a general byte hash by far. The index is private, so the
-    // hash only has to be the same in every copy.
-    constexpr uint64_t k1 = 0xff51afd7ed558ccdULL;
-    constexpr uint64_t k2 = 0xc4ceb9fe1a85ec53ULL;
-    const char16_t *units = key.utf16();
-    size_t remaining = static_cast<size_t>(key.size());
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ remaining;
-    for (; remaining >= 4; remaining -= 4, units += 4) {
-        uint64_t word;
-        std::memcpy(&word, units, sizeof word);
-        h = (h ^ word) * k1;
-        h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, units, remaining * sizeof(char16_t));
-    h = (h ^ tail) * k2;
-    return static_cast<uint32_t>(h >> 32);
 }
 
 qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
@@ -220,7 +208,8 @@ void Dictionary::detach()
 
 void Dictionary::reserve(qsizetype size)
 {
-    if (size <= this->size())
+    if (size <= this->size() ||
+        (d && d->ref.loadRelaxed() == 1 && d->entries.capacity() >= static_cast<size_t>(size)))
         return;
     detach();
     d->entries.reserve(static_cast<size_t>(size));
@@ -304,6 +293,33 @@ void Dictionary::append(QString key, const IsEquatable &value, uint32_t hash, bo
         rebuildIndex(std::bit_ceil(count * 2));
     else
         addToIndex(hash, static_cast<int32_t>(count - 1));
+}
+
+qsizetype Dictionary::positionOf(QStringView key, qsizetype hint) const
+{
+    if (!d)
+        return -1;
+    if (hint >= 0 && hint < size()) {
+        // A key written through a hint is mostly the very string it was added with.
+        const QString &candidate = d->entries[static_cast<size_t>(hint)].key;
+        if (candidate.size() == key.size() &&
+            (candidate.constData() == key.data() || QStringView(candidate) == key))
+            return hint;
+    }
+    return indexOf(key, d->index.empty() ? 0 : hashOf(key));
+}
+
+void Dictionary::insert(const QString &key, const IsEquatable &value, qsizetype &position)
+{
+    position = positionOf(key, position);
+    detach();
+    if (position >= 0) {
+        replaceValue(d->entries[static_cast<size_t>(position)], value);
+        return;
+    }
+    const bool indexed = !d->index.empty();
+    append(key, value, indexed ? hashOf(key) : 0, indexed);
+    position = size() - 1;
 }
 
 void Dictionary::insertNew(QStringView key, const IsEquatable &value)

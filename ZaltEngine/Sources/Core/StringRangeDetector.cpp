@@ -348,6 +348,16 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     return ranges;
 }
 
+QList<TextRange> StringRangeDetector::wordTextRanges(QStringView text)
+{
+    if (!m_simplified && m_lastWords && m_lastWords->version == m_wordRangesCache.version()) {
+        const QString &last = m_lastWords->text;
+        if (last.size() == text.size() && (last.constData() == text.data() || QStringView(last) == text))
+            return m_lastWords->words;
+    }
+    return wordTextRanges(text.toString());
+}
+
 QList<TextRange> StringRangeDetector::fullModeWordsByIcu(QStringView text)
 {
     return cutWords(text, false, true);

@@ -72,6 +72,9 @@ public:
     QStringList words(const QString &text);
     // The words' ranges only, as UTF-16 ranges: what the phrase detector reads for every line.
     QList<TextRange> wordTextRanges(const QString &text);
+    // The same for characters read in place (a line's pieces): no string is made when they
+    // are the text just cut.
+    QList<TextRange> wordTextRanges(QStringView text);
     // Full-mode words as ICU alone cuts them, uncached: the reference for the short cut that
     // cuts ASCII stretches without ICU.
     static QList<TextRange> fullModeWordsByIcu(QStringView text);

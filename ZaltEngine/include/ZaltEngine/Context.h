@@ -82,6 +82,15 @@ public:
     IsEquatable value(const QString &key) const;
     // data[key] = updates[key] = value (none removes from both); tells the delegate.
     void setValue(const QString &key, const IsEquatable &value);
+    // Where a key's entries lie in the data and in the updates (see Dictionary::positionOf()),
+    // kept by a caller that reads and writes a few keys on every line.
+    struct KeyPositions {
+        qsizetype data = -1;
+        qsizetype updates = -1;
+    };
+    // setValue() for a key in canonical form whose entries were last at `positions` (guesses,
+    // checked), which are updated.
+    void setValue(const QString &key, const IsEquatable &value, KeyPositions &positions);
     // data[key] = value, and updates[key] when registerUpdate; tells the delegate.
     void set(const IsEquatable &value, const QString &key, bool registerUpdate = true);
 
@@ -108,7 +117,9 @@ public:
     // Records that a computation depends on `key` (in canonical form) not naming anything new,
     // unless a Value is recorded under it already: with data[key] when present, else with the
     // empty Value. What addDependencyOn(key, {}, Value()) records, without a string per look-up.
-    void addDependencyOnAbsence(QStringView key);
+    void addDependencyOnAbsence(QStringView key) { addDependencyOnAbsence(key, Dictionary::hashOf(key)); }
+    // The same with the key's hash (Dictionary::hashOf()) known.
+    void addDependencyOnAbsence(QStringView key, uint32_t hash);
     // The table the recorded dependencies take their keys' ids from (see KeyTable), so that
     // whoever reads them again compares ids: not owned, used under its owner's lock; none (the
     // default) records keys by their text only.

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -33,6 +34,8 @@ public:
     // The id of `key`, given on first sight (from 0 up). The QString's text is shared.
     int32_t intern(QStringView key);
     int32_t intern(const QString &key);
+    // The same with the key's hash (Dictionary::hashOf()) known.
+    int32_t intern(QStringView key, uint32_t hash);
     const QString &text(int32_t id) const { return m_keys[static_cast<size_t>(id)].text; }
     uint32_t hash(int32_t id) const { return m_keys[static_cast<size_t>(id)].hash; }
 
@@ -48,7 +51,7 @@ private:
         uint32_t hash = 0;
         int32_t id = -1; // -1: empty
     };
-    template <typename Text> int32_t internText(const Text &key);
+    template <typename Text> int32_t internText(const Text &key, uint32_t hash);
 
     quint64 m_serial;
     std::vector<Key> m_keys;
@@ -136,6 +139,12 @@ public:
     void insert(const QString &key, const IsEquatable &value);
     // The same; the key is copied into a string of its own only when it is added.
     void insert(QStringView key, const IsEquatable &value);
+    // For a caller that reads and writes a few keys over and over: the position of the entry
+    // under `key` (see iteratorAt()), or -1, where `hint` is where it was last (a guess that is
+    // checked, so that a right one costs no search).
+    qsizetype positionOf(QStringView key, qsizetype hint = -1) const;
+    // insert() with `position` such a guess, and where the entry is afterwards.
+    void insert(const QString &key, const IsEquatable &value, qsizetype &position);
 
     // The same by a key's id in `table`: while every key of a dictionary has an id from one
     // table (internedIn()), searches by id compare no text. Entries keep the ids they were
@@ -160,7 +169,39 @@ public:
     QStringList keys() const;
 
     // The hash a KeyTable gives a key.
-    static uint32_t hashOf(QStringView key);
+    static uint32_t hashOf(QStringView key) { return PrefixHasher(key.utf16()).hashTo(key.size()); }
+
+    // hashOf() of keys that all start at one place and each extend the one before (a run of
+    // words and the longer runs from the same first word): the common start is read once.
+    class PrefixHasher {
+    public:
+        explicit PrefixHasher(const char16_t *start) : m_start(start) {}
+        // The hash of the `length` characters from the start; never shorter than the last.
+        uint32_t hashTo(qsizetype length)
+        {
+            // Keys are short identifiers ("var_total", "prev_result"): a multiply-shift over
+            // four code units at a time beats a general byte hash by far. The length goes in
+            // last, so that a longer key continues a shorter one's state. The index is
+            // private, so the hash only has to be the same in every copy.
+            for (; m_done + 4 <= length; m_done += 4) {
+                uint64_t word;
+                std::memcpy(&word, m_start + m_done, sizeof word);
+                m_state = (m_state ^ word) * 0xff51afd7ed558ccdULL;
+                m_state ^= m_state >> 32;
+            }
+            uint64_t tail = 0;
+            if (length > m_done)
+                std::memcpy(&tail, m_start + m_done, static_cast<size_t>(length - m_done) * sizeof(char16_t));
+            const uint64_t h =
+                (m_state ^ tail ^ (static_cast<uint64_t>(length) << 48)) * 0xc4ceb9fe1a85ec53ULL;
+            return static_cast<uint32_t>(h >> 32);
+        }
+
+    private:
+        const char16_t *m_start;
+        qsizetype m_done = 0;
+        uint64_t m_state = 0x9e3779b97f4a7c15ULL;
+    };
 
     KeysStamp keysStamp() const { return d ? KeysStamp{d->serial, d->reshapings, size()} : KeysStamp(); }
     bool extendsKeys(const KeysStamp &stamp) const

@@ -182,6 +182,42 @@ TEST(DictionaryTest, KeysStampFollowsAdditionsOnly)
     EXPECT_FALSE(dictionary.extendsKeys(beforeRemoval));
 }
 
+// A caller that writes a few keys again and again passes where each was last: a wrong guess
+// (out of range, another key's place, a place the key left) must cost a search, never a write
+// to another entry.
+TEST(DictionaryTest, PositionGuessesAreCheckedBeforeUse)
+{
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        Dictionary dictionary;
+        for (int i = 0; i < count; ++i)
+            dictionary.insert(QStringLiteral("k%1").arg(i), IsEquatable(qint64{i}));
+        const QString key = QStringLiteral("k1");
+        for (const qsizetype guess :
+             {qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(count), qsizetype(999)})
+            EXPECT_EQ(dictionary.positionOf(key, guess), 1);
+        EXPECT_EQ(dictionary.positionOf(QStringLiteral("absent"), 1), -1);
+
+        qsizetype position = 0;
+        dictionary.insert(key, IsEquatable(qint64{100}), position);
+        EXPECT_EQ(position, 1);
+        EXPECT_TRUE(dictionary.value(QStringLiteral("k0")).isEqual(IsEquatable(qint64{0})));
+        EXPECT_TRUE(dictionary.value(key).isEqual(IsEquatable(qint64{100})));
+
+        // Removing k0 moves the last entry into its place; k1 stays where it was.
+        dictionary.remove(QStringLiteral("k0"));
+        const qsizetype moved = dictionary.positionOf(QStringLiteral("k%1").arg(count - 1));
+        EXPECT_EQ(moved, 0);
+        qsizetype stale = moved;
+        dictionary.insert(QStringLiteral("new"), IsEquatable(qint64{7}), stale);
+        EXPECT_EQ(stale, dictionary.size() - 1);
+        EXPECT_EQ(dictionary.iteratorAt(stale).key(), QStringLiteral("new"));
+        EXPECT_TRUE(
+            dictionary.value(QStringLiteral("k%1").arg(count - 1)).isEqual(IsEquatable(qint64{count - 1})));
+        EXPECT_EQ(dictionary.size(), count);
+    }
+}
+
 // Keys added by their id in a table are found by id as by text, below and above the size where
 // the hash index takes over; the dictionary says its keys are all the table's only while they
 // are, so that a reader may take their ids.

@@ -179,6 +179,68 @@ TEST_F(EmptyDependencies, NoNameAcrossPiecesNamesCannotHold)
     }
 }
 
+// A calculated line's pieces are stretches of the line itself, read there in place: they must
+// record exactly what the same pieces made as strings of their own record, under the ids the
+// table gives the keys' texts.
+TEST_F(EmptyDependencies, PiecesOfOneLineRecordWhatPiecesOfTheirOwnRecord)
+{
+    struct Piece {
+        qsizetype from;
+        qsizetype length;
+        std::optional<QString> type;
+    };
+    struct Row {
+        const char *line;
+        std::vector<Piece> pieces;
+        QStringList expected;
+    };
+    const std::optional<QString> none;
+    const QString &symbolType = AttributedText::operatorSymbolAttributeName;
+    const Row rows[] = {
+        {"My Var * 2 apples",
+         {{0, 7, none}, {7, 1, symbolType}, {8, 9, none}},
+         {"my", "my var", "var", "*", "2", "2 apples", "apples"}},
+        // An empty piece bars the words around it like any other.
+        {"ab cd ef", {{0, 5, none}, {5, 0, symbolType}, {5, 3, none}}, {"ab", "ab cd", "cd", "ef"}},
+        // Stretches that skip a character are not the line: their texts are joined.
+        {"ab,cd ef", {{0, 2, none}, {3, 5, none}}, {"abcd", "abcd ef", "ef"}},
+        {"Größe in Meter", {{0, 6, none}, {6, 2, AttributedText::operatorAttributeName}, {8, 6, none}}, {}},
+        {"\u0130x Wert + 1", {{0, 11, none}}, {}},
+        {"Cafe\u0301 Preis", {{0, 5, none}, {5, 6, none}}, {}},
+    };
+    for (const Row &row : rows) {
+        const QString line = QString::fromUtf8(row.line);
+        SCOPED_TRACE(row.line);
+        QList<Element> inPlace;
+        QList<Element> ofTheirOwn;
+        for (const Piece &piece : row.pieces) {
+            inPlace.append(
+                Element(Value(), AttributedText(line, TextRange{piece.from, piece.length}, piece.type)));
+            ofTheirOwn.append(
+                Element(Value(), AttributedText(line.sliced(piece.from, piece.length), piece.type)));
+        }
+        KeyTable table;
+        const auto recorded = [&](const QList<Element> &elements) {
+            Context context;
+            context.setKeyTable(&table);
+            NoNesting nesting;
+            evaluator.evaluate(list(elements), context, nesting);
+            for (auto it = context.dependencies().cbegin(); it != context.dependencies().cend(); ++it)
+                EXPECT_EQ(it.keyId(), table.intern(it.key())) << it.key().toStdString();
+            return context.dependencies().keys();
+        };
+        const QStringList keys = recorded(inPlace);
+        EXPECT_FALSE(keys.isEmpty());
+        EXPECT_EQ(keys, recorded(ofTheirOwn));
+        if (!row.expected.isEmpty()) {
+            QStringList expected;
+            for (const QString &name : row.expected)
+                expected.append(Context::varPrefix + name);
+            EXPECT_EQ(keys, expected);
+        }
+    }
+}
+
 TEST_F(EmptyDependencies, CachedLineIsDroppedOnceAWordBecomesAVariable)
 {
     const Value ten = Value::fromDecimal(Decimal(qint64{10}));
