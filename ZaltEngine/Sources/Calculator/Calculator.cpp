@@ -511,8 +511,10 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
     // A line draws a handful of proposals: room for them at once rather than growing step by step
-    // (a block small enough for the allocator's per-thread cache).
-    extractions.reserve(12);
+    // (a block small enough for the allocator's per-thread cache). A long line draws one or two per
+    // character: room for those too, since each growth moves every proposal made so far.
+    constexpr qsizetype longLine = 64;
+    extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
     // The operation is read once: a thread-local of a shared library costs a call at each read.
     const CancellableOperation *operation = t_operation;
     for (const auto &entry : m_parts->extractors.entries()) {
