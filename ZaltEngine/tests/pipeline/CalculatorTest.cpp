@@ -446,11 +446,30 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         const char *value;
     };
     const Row rows[] = {
-        {"2 + 3 * 4", "14"},   {"2 ^ 3 ^ 2", "64"},  {"10 - 4 - 3", "3"}, {"-5", "-5"},
-        {"2 * -3", "-6"},      {"2 - -3", "5"},      {"+5", "5"},         {"(2 + 3) * 4", "20"},
-        {"((1))", "1"},        {"2 (3)", "6"},       {"(2)(3)", "6"},     {"2 (3) (4)", "24"},
-        {"10 / 0 + 1", "NaN"}, {"1 << 100", "none"}, {"0x10 + 1", "17"},  {"1.5e3", "1500"},
-        {"7 mod 3", "1"},      {"6 & 3", "2"},       {"6 | 3", "7"},      {"6 xor 3", "5"},
+        {"2 + 3 * 4", "14"},
+        {"2 ^ 3 ^ 2", "64"},
+        {"10 - 4 - 3", "3"},
+        {"-5", "-5"},
+        {"2 * -3", "-6"},
+        {"2 - -3", "5"},
+        {"+5", "5"},
+        {"(2 + 3) * 4", "20"},
+        {"((1))", "1"},
+        {"2 (3)", "6"},
+        {"(2)(3)", "6"},
+        {"2 (3) (4)", "24"},
+        {"10 / 0 + 1", "NaN"},
+        {"1 << 100", "none"},
+        {"0x10 + 1", "17"},
+        {"1.5e3", "1500"},
+        {"7 mod 3", "1"},
+        {"6 & 3", "2"},
+        {"6 | 3", "7"},
+        {"6 xor 3", "5"},
+        // Several groups, products and signed arguments in one line.
+        {"(1 + 2) * (3 + 4) - (5)", "16"},
+        {"2 (3) + 4 (5) (6)", "126"},
+        {"abs -2 + abs -3 * 2 + root 3 -27", "5"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -459,6 +478,14 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         EXPECT_EQ(decimalOf(result.lines.at(0).value), row.value);
         EXPECT_EQ(result.lines.at(0).formattedString.compoundString(), QString::fromLatin1(row.line));
     }
+    // A long line follows the same rules as a short one, however many groups and operators.
+    QStringList terms;
+    for (int i = 0; i < 200; ++i)
+        terms << QStringLiteral("(2*3 - 4/5)^2 - abs -3 * 2 (3) + 10 mod 4");
+    const QString longLine = terms.join(QStringLiteral(" + "));
+    const auto longResult = calculate(longLine);
+    EXPECT_EQ(decimalOf(longResult.lines.at(0).value), "2208");
+    EXPECT_EQ(longResult.lines.at(0).formattedString.compoundString(), longLine);
     for (const char *line : {")(", "(1 + 2", "1 + 2)"}) {
         SCOPED_TRACE(line);
         const auto result = calculate(QString::fromLatin1(line));
