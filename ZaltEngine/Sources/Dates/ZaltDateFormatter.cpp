@@ -44,33 +44,43 @@ struct ZaltDateFormatter::Formatters {
 };
 
 ZaltDateFormatter::ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
-    : m_clock(std::move(clock)), m_formatters(std::make_unique<Formatters>())
+    : m_localeName(locale.name().toLatin1()), m_clock(std::move(clock))
 {
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-    m_formatters->dateAndTime = utcFormatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
-    m_formatters->time =
-        utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    m_formatters->date =
-        utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
 }
 
 ZaltDateFormatter::~ZaltDateFormatter() = default;
+
+const ZaltDateFormatter::Formatters &ZaltDateFormatter::formatters()
+{
+    // Made for the first date: ICU's calendar and date pattern data are loaded only by documents
+    // that show one.
+    if (!m_formatters) {
+        const icu::Locale icuLocale(m_localeName.constData());
+        auto made = std::make_unique<Formatters>();
+        made->dateAndTime = utcFormatter(icu::DateFormat::createDateTimeInstance(
+            icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
+        made->time = utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+        made->date = utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+        m_formatters = std::move(made);
+    }
+    return *m_formatters;
+}
 
 std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Context &)
 {
     const std::optional<Date> date = value.date(keys::date);
     if (!date || !date->isValid())
         return std::nullopt;
+    const Formatters &formatters = this->formatters();
     const QTimeZone zone = m_clock->timeZone();
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
     if (!DateCalendar::hasTime(*date, zone))
-        return FormattedValue(formatted(m_formatters->date, wall));
+        return FormattedValue(formatted(formatters.date, wall));
     if (DateCalendar::isSameDay(*date, m_clock->now(), zone))
-        return FormattedValue(formatted(m_formatters->time, wall));
-    return FormattedValue(formatted(m_formatters->dateAndTime, wall), formatted(m_formatters->date, wall));
+        return FormattedValue(formatted(formatters.time, wall));
+    return FormattedValue(formatted(formatters.dateAndTime, wall), formatted(formatters.date, wall));
 }
 
 } // namespace zalt
