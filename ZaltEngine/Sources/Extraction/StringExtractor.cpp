@@ -181,7 +181,8 @@ MutableElementList StringExtractor::elementList(const QString &text,
     const auto plain = [&](qint64 from, qint64 to) {
         elements.append(Element(Value(), AttributedText(text, TextRange{from, to - from}, std::nullopt)));
     };
-    for (qint64 s = 0; s <= length; ++s) {
+    // Nothing starts inside an accepted extraction: the places after its start are skipped.
+    for (qint64 s = 0; s <= length; s = std::max(s + 1, cursor)) {
         for (qsizetype at = firstAt[s]; at != none; at = accepted[at].next) {
             const Extraction &extraction = extractions[accepted[at].index];
             if (cursor < s)
