@@ -368,11 +368,20 @@ qsizetype KeptDocument::takeStretch(qsizetype index, const IsEquatable &grandTot
                          kUpdates | (totalKept ? 0 : kAdds);
     quint64 seen = m_marks[index];
     qsizetype to = index + 1;
-    for (; to < end; ++to) {
-        const quint64 marks = m_marks[to];
-        if ((marks & stop) && !quiet(to))
+    const quint64 *marks = m_marks.data();
+    for (;;) {
+        // Four lines at a time while none of them needs a closer look.
+        while (to + 4 <= end) {
+            const quint64 four = marks[to] | marks[to + 1] | marks[to + 2] | marks[to + 3];
+            if (four & stop)
+                break;
+            seen |= four;
+            to += 4;
+        }
+        if (to == end || ((marks[to] & stop) && !quiet(to)))
             break;
-        seen |= marks;
+        seen |= marks[to];
+        ++to;
     }
     m_stretchAdds = seen & kAdds;
     if (!m_stretchAdds && changed(m_grandTotalId)) {
