@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace zalt {
 
@@ -38,6 +39,8 @@ constexpr double kLargestWall = 8.64e15;
 } // namespace
 
 struct ZaltDateFormatter::Formatters {
+    // An ICU date format keeps a calendar it works in: one call at a time.
+    std::mutex mutex;
     std::unique_ptr<icu::DateFormat> dateAndTime;
     std::unique_ptr<icu::DateFormat> time;
     std::unique_ptr<icu::DateFormat> date;
@@ -66,9 +69,13 @@ std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Cont
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
-    if (!DateCalendar::hasTime(*date, zone))
+    if (!DateCalendar::hasTime(*date, zone)) {
+        const std::lock_guard lock(m_formatters->mutex);
         return FormattedValue(formatted(m_formatters->date, wall));
-    if (DateCalendar::isSameDay(*date, m_clock->now(), zone))
+    }
+    const bool today = DateCalendar::isSameDay(*date, m_clock->now(), zone);
+    const std::lock_guard lock(m_formatters->mutex);
+    if (today)
         return FormattedValue(formatted(m_formatters->time, wall));
     return FormattedValue(formatted(m_formatters->dateAndTime, wall), formatted(m_formatters->date, wall));
 }

@@ -18,7 +18,8 @@ namespace zalt {
 // - otherwise only the time when the date is today (by the clock's present moment);
 // - otherwise date and time, with the date alone as the short text.
 // Nothing for a value without a date, or with a date that is not a number. Records no
-// dependency. The locale's formatters are made once; used under the engine-wide lock.
+// dependency. The locale's formatters are made once; used under the engine-wide lock, on one
+// or several threads (the formatters take turns).
 class ZaltDateFormatter final : public ValueFormatter {
 public:
     ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);

@@ -456,6 +456,8 @@ std::optional<QString> ZaltEngineNumberFormatter::formatted(void *handle, const 
         return std::nullopt;
     const int minimum = std::clamp(minFraction, 0, kMaxFractionDigits);
     const int maximum = std::max(std::clamp(maxFraction, 0, kMaxFractionDigits), minimum);
+    // The format is set up for each call: one call at a time.
+    const std::lock_guard lock(m_icuMutex);
     unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, maximum);
     unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minimum);
 
