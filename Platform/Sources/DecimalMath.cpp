@@ -12,6 +12,19 @@
 #include <limits>
 #include <string>
 
+// Boost builds every constant of a decimal float type (among them a table of 255 powers of two,
+// each read from its digits) while the library loads, so that none is first built by racing
+// threads. Each is a function-local static built on first use as well, which the language makes
+// safe across threads, so the eager pass is left empty for the two types used here: a process
+// that never calls a math function does not wait about a millisecond for them at start. This file
+// is the only one that uses the types, and these come before any use.
+template <> boost::multiprecision::backends::cpp_dec_float<50>::initializer::initializer()
+{
+}
+template <> boost::multiprecision::backends::cpp_dec_float<250>::initializer::initializer()
+{
+}
+
 namespace platform::decimalmath {
 
 namespace {

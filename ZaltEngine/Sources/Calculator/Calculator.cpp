@@ -91,6 +91,8 @@ public:
         m_totalKept = &total;
         m_pending[GrandTotal] = true;
     }
+    // Whether a write of `key` would wait: it only replaces the value of an entry.
+    bool defers(Key key) const { return m_deferrable && m_present[key] && !value(key).isNone(); }
     // The grand total recorded for the line finished, when that is the one just taken up.
     void grandTotalMoved(const IsEquatable &recorded)
     {
@@ -356,7 +358,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     };
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
-        result.lines = CalculatorResultList(kept.end(done));
+        result.lines = CalculatorResultList(kept.end(done, runKeys.value(RunKeys::PrevResults).valuesList()));
         runLines->finish(result.lines.shared());
     };
     const qsizetype count = kept.lineCount();
@@ -369,6 +371,23 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         // A script of a line above added a unit or a function: what was kept may read otherwise.
         if (cache.clears() != cacheClears)
             kept.forget();
+        // Lines taken up as a stretch, which read nothing that changed and write what they wrote
+        // in the kept run: the run's keys after them are the kept run's, set once.
+        if (runKeys.defers(RunKeys::PrevResult) && runKeys.defers(RunKeys::PrevResults)) {
+            const qsizetype to =
+                kept.takeStretch(i, runKeys.value(RunKeys::GrandTotal), runKeys.defers(RunKeys::GrandTotal));
+            if (to > i) {
+                for (const qsizetype line : kept.stretchUpdates())
+                    c.add(kept.result(line).updates, false);
+                runKeys.set(RunKeys::PrevResult, kept.result(to - 1).value);
+                runKeys.set(RunKeys::PrevResults,
+                            kept.valuesAfter(i, to, runKeys.value(RunKeys::PrevResults).valuesList()));
+                if (kept.stretchAdds())
+                    runKeys.setGrandTotalKept(kept.grandTotalAfter(to - 1));
+                i = to - 1;
+                continue;
+            }
+        }
         const bool taken = kept.take(i, runKeys.value(RunKeys::GrandTotal));
         if (taken) {
             const Result &keptResult = kept.result(i);
@@ -392,8 +411,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         const Value &value = lineResult.value;
 
         runKeys.set(RunKeys::PrevResult, value);
-        const ValuesList *list = runKeys.value(RunKeys::PrevResults).valuesList();
-        runKeys.set(RunKeys::PrevResults, (list ? *list : ValuesList()).appending(value));
+        runKeys.set(RunKeys::PrevResults,
+                    kept.valuesAfter(i, runKeys.value(RunKeys::PrevResults).valuesList()));
 
         // The grand total holds each value once: a line that repeats lines above adds nothing, and
         // neither does a bare percentage (a rate, not an amount).
@@ -559,8 +578,10 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     QList<Extraction> extractions;
     // A line draws a handful of proposals: room for them at once rather than growing step by step
-    // (a block small enough for the allocator's per-thread cache).
-    extractions.reserve(12);
+    // (a block small enough for the allocator's per-thread cache). A long line draws one or two per
+    // character: room for those too, since each growth moves every proposal made so far.
+    constexpr qsizetype longLine = 64;
+    extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
     // The operation is read once: a thread-local of a shared library costs a call at each read.
     const CancellableOperation *operation = t_operation;
     for (const auto &entry : m_parts->extractors.entries()) {

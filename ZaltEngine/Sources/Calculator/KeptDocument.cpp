@@ -19,11 +19,23 @@ bool isLineEnd(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-void appendLineEnds(const QString &text, std::vector<qsizetype> &ends)
+// Whether a line of `text` ends at `position` (0 < position <= its length): a terminator
+// before it, but for a CR that a LF follows.
+bool endsLineAt(const QString &text, qsizetype position)
+{
+    if (position == text.size())
+        return true;
+    const char16_t before = text.at(position - 1).unicode();
+    return isLineEnd(before) && !(before == u'\r' && text.at(position).unicode() == u'\n');
+}
+
+// The ends of the lines of `text` from `from` (where one starts) up to `to` (where one starts,
+// or the text's end).
+void appendLineEnds(const QString &text, qsizetype from, qsizetype to, std::vector<qsizetype> &ends)
 {
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         // Most characters are far above the terminators or plain ASCII letters and digits.
         const char16_t c = chars[i];
         if (c > u'\r' && c != 0x85 && c < 0x2028)
@@ -34,7 +46,7 @@ void appendLineEnds(const QString &text, std::vector<qsizetype> &ends)
             ++i;
         ends.push_back(i + 1);
     }
-    if (ends.empty() ? length > 0 : ends.back() < length)
+    if (to == length && to > from && (ends.empty() || ends.back() < length))
         ends.push_back(length);
 }
 
@@ -109,7 +121,10 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_text.clear();
         m_ends.clear();
         m_lines.clear();
+        m_marks.clear();
         m_results.clear();
+        m_values = ValuesList();
+        m_valuesKept = false;
     };
     m_keys = &keys;
     if (keys.serial() != m_keysSerial) {
@@ -123,21 +138,16 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         dropKept();
         m_cacheClears = cacheClears;
     }
-    m_nextText = text;
-    m_nextEnds.clear();
-    appendLineEnds(text, m_nextEnds);
-    const qsizetype lineCount = this->lineCount();
-    m_next.clear();
-    m_next.reserve(static_cast<size_t>(lineCount));
     m_nextStartData = startData;
-    m_prefix = 0;
-    m_suffix = 0;
     m_changed.assign(static_cast<size_t>(keys.size()), 0);
     std::fill(std::begin(m_bitCounts), std::end(m_bitCounts), 0);
     m_changedBits = 0;
     m_lastLinedUp = false;
     m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;
+    m_runKeysWritten = false;
+    m_entered = false;
+    m_betweenWrites.clear();
 
     // Keys whose values the two runs started from differ.
     if (!startData.isSharedWith(m_startData)) {
@@ -155,82 +165,98 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     m_startTotalChanged = changed(m_grandTotalId);
     m_valuesSame = !changed(m_prevResultsId);
 
-    // The common first and last lines: a line is the same where both texts have it within
-    // their common first (or last) characters, at the same place.
+    // The common first and last lines, and where the lines end: the kept run's ends where both
+    // texts have the same characters from a line's start, a scan only in between. A kept line
+    // is common where both texts have it within their common first (or last) characters and
+    // the new text ends (or starts) a line there too.
     const qsizetype keptCount = static_cast<qsizetype>(m_ends.size());
-    const qsizetype common = std::min(lineCount, keptCount);
     const qsizetype length = text.size();
     const qsizetype keptLength = m_text.size();
     const qsizetype shorter = std::min(length, keptLength);
     const qsizetype prefixChars = commonPrefix(text.constData(), m_text.constData(), shorter);
-    while (m_prefix < common && m_ends[m_prefix] == m_nextEnds[m_prefix] &&
-           m_nextEnds[m_prefix] <= prefixChars)
-        ++m_prefix;
-    const qsizetype fromEnd = startOf(m_nextEnds, m_prefix);
+    m_prefix = std::upper_bound(m_ends.begin(), m_ends.end(), prefixChars) - m_ends.begin();
+    if (m_prefix > 0 && !endsLineAt(text, m_ends[m_prefix - 1]))
+        --m_prefix;
+    const qsizetype fromChar = startOf(m_ends, m_prefix);
     const qsizetype suffixChars =
-        commonSuffix(text.constData() + length, m_text.constData() + keptLength, shorter - fromEnd);
-    while (m_suffix < common - m_prefix) {
-        const qsizetype line = lineCount - 1 - m_suffix;
-        const qsizetype keptLine = keptCount - 1 - m_suffix;
-        const qsizetype distance = length - startOf(m_nextEnds, line);
-        if (distance > suffixChars || distance != keptLength - startOf(m_ends, keptLine) ||
-            length - m_nextEnds[line] != keptLength - m_ends[keptLine])
+        commonSuffix(text.constData() + length, m_text.constData() + keptLength, shorter - fromChar);
+    m_suffix = 0;
+    while (m_suffix < keptCount - m_prefix) {
+        const qsizetype distance = keptLength - startOf(m_ends, keptCount - 1 - m_suffix);
+        if (distance > suffixChars)
+            break;
+        const qsizetype start = length - distance;
+        if (start > 0 && !endsLineAt(text, start))
             break;
         ++m_suffix;
     }
+    const qsizetype toChar = length - (keptLength - startOf(m_ends, keptCount - m_suffix));
+    m_nextText = text;
+    m_nextEnds.clear();
+    m_nextEnds.reserve(m_ends.size() + 1);
+    m_nextEnds.assign(m_ends.begin(), m_ends.begin() + m_prefix);
+    appendLineEnds(text, fromChar, toChar, m_nextEnds);
+    const qsizetype moved = length - keptLength;
+    for (qsizetype k = keptCount - m_suffix; k < keptCount; ++k)
+        m_nextEnds.push_back(m_ends[k] + moved);
+    const qsizetype lineCount = this->lineCount();
+    m_shift = lineCount - keptCount;
 
-    // The results in their new places: the kept lines in between give way to as many empty ones
-    // as the run has lines there. A list still shared with the caller of the last run is
-    // copied now, once, so that references into it hold for the whole run.
+    // The kept lines in their new places: the lines in between are lined up one to one if
+    // both runs have as many; if not, they give way to as many empty ones as the run has
+    // there. A result list still shared with the caller of the last run is copied now, once,
+    // so that references into it hold for the whole run.
     m_out = std::move(m_results);
     m_results = QList<SharedCalculatorResult>();
     m_out.detach();
     const qsizetype keptBetween = keptCount - m_prefix - m_suffix;
     const qsizetype between = lineCount - m_prefix - m_suffix;
-    const qsizetype beforeSuffix = keptCount - m_suffix - 1;
-    m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix)->value : Value();
-    m_totalBeforeSuffix = beforeSuffix >= 0 ? m_lines[beforeSuffix].grandTotal : IsEquatable();
-    if (keptBetween > between)
-        m_out.remove(m_prefix + between, keptBetween - between);
-    else if (between > keptBetween)
-        m_out.insert(m_prefix + keptBetween, between - keptBetween, SharedCalculatorResult());
-}
-
-qsizetype KeptDocument::keptIndex(qsizetype index) const
-{
-    if (index < m_prefix)
-        return index;
-    if (index >= lineCount() - m_suffix)
-        return index - lineCount() + static_cast<qsizetype>(m_lines.size());
-    return -1;
-}
-
-bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
-{
-    // Past the common first lines: what the kept lines in between wrote may differ now.
-    if (index == m_prefix) {
-        for (qsizetype k = m_prefix; k < static_cast<qsizetype>(m_lines.size()) - m_suffix; ++k) {
+    m_middleLinedUp = between == keptBetween;
+    if (!m_middleLinedUp) {
+        const qsizetype beforeSuffix = keptCount - m_suffix - 1;
+        m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix)->value : Value();
+        m_totalBeforeSuffix = beforeSuffix >= 0 ? m_lines[beforeSuffix].grandTotal : IsEquatable();
+        for (qsizetype k = m_prefix; k < m_prefix + keptBetween; ++k) {
             const Line &line = m_lines[k];
-            for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
-                mark(line.ids[i], true);
+            m_betweenWrites.insert(m_betweenWrites.end(), line.ids.begin() + line.dependencyCount,
+                                   line.ids.end());
         }
+        const auto at = [this](auto &list) { return list.begin() + m_prefix; };
+        if (keptBetween > between) {
+            m_out.remove(m_prefix + between, keptBetween - between);
+            m_lines.erase(at(m_lines) + between, at(m_lines) + keptBetween);
+            m_marks.erase(at(m_marks) + between, at(m_marks) + keptBetween);
+        } else {
+            m_out.insert(m_prefix + keptBetween, between - keptBetween, SharedCalculatorResult());
+            m_lines.insert(at(m_lines) + keptBetween, static_cast<size_t>(between - keptBetween), Line());
+            m_marks.insert(at(m_marks) + keptBetween, static_cast<size_t>(between - keptBetween), 0);
+        }
+    } else {
+        m_valueBeforeSuffix = Value();
+        m_totalBeforeSuffix = IsEquatable();
     }
-    const qsizetype kept = keptIndex(index);
-    if (kept < 0) {
-        mark(m_prevResultId, true);
-        mark(m_prevResultsId, true);
-        mark(m_grandTotalId, true);
-        return false;
-    }
+}
 
-    // The run's own keys, as they stand before this line in either run.
+void KeptDocument::enter(qsizetype index)
+{
+    if (index != m_prefix || m_entered)
+        return;
+    m_entered = true;
+    for (const int id : m_betweenWrites)
+        mark(id, true);
+    m_betweenWrites.clear();
+}
+
+void KeptDocument::markRunKeys(qsizetype index, const IsEquatable &grandTotal)
+{
+    const qsizetype kept = keptPosition(index);
     if (index == 0 && kept == 0) {
         mark(m_prevResultId, m_startPrevResultChanged);
         mark(m_grandTotalId, m_startTotalChanged);
     } else if (index == 0 || kept == 0) {
         mark(m_prevResultId, true);
         mark(m_grandTotalId, true);
-    } else if (m_lastLinedUp && keptIndex(index - 1) == kept - 1) {
+    } else if (m_lastLinedUp && linedUp(index - 1) && keptPosition(index - 1) == kept - 1) {
         mark(m_prevResultId, !m_lastValueSame);
         mark(m_grandTotalId, !m_lastTotalSame);
     } else {
@@ -239,22 +265,128 @@ bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
         mark(m_grandTotalId, !sameEntry(grandTotal, m_totalBeforeSuffix));
     }
     mark(m_prevResultsId, !(m_valuesSame && index == kept));
+}
 
-    const Line &line = m_lines[kept];
-    if (line.dependencyBits & m_changedBits) {
-        for (quint32 i = 0; i < line.dependencyCount; ++i) {
-            if (changed(line.ids[i]))
-                return false;
-        }
+bool KeptDocument::readsChanged(qsizetype index) const
+{
+    const Line &line = m_lines[index];
+    for (quint32 i = 0; i < line.dependencyCount; ++i) {
+        if (changed(line.ids[i]))
+            return true;
     }
+    return false;
+}
+
+bool KeptDocument::writesChanged(qsizetype index) const
+{
+    const Line &line = m_lines[index];
+    for (size_t i = line.dependencyCount; i < line.ids.size(); ++i) {
+        if (changed(line.ids[i]))
+            return true;
+    }
+    return false;
+}
+
+bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
+{
+    enter(index);
+    if (!linedUp(index)) {
+        mark(m_prevResultId, true);
+        mark(m_prevResultsId, true);
+        mark(m_grandTotalId, true);
+        return false;
+    }
+    markRunKeys(index, grandTotal);
+    if (!common(index))
+        return false;
+    if ((m_marks[index] & m_changedBits) && readsChanged(index))
+        return false;
     // As the per-line cache gives it: without the script log.
-    SharedCalculatorResult &result = m_out[index];
-    if (!result->extensionsLog.isEmpty()) {
+    if (m_marks[index] & kLogged) {
+        SharedCalculatorResult &result = m_out[index];
         CalculatorResult withoutLog = *result;
         withoutLog.extensionsLog.clear();
         result = SharedCalculatorResult(std::move(withoutLog));
     }
     return true;
+}
+
+qsizetype KeptDocument::takeStretch(qsizetype index, const IsEquatable &grandTotal, bool totalDeferred)
+{
+    m_stretchUpdates.clear();
+    m_stretchAdds = false;
+    if (!common(index))
+        return index;
+    enter(index);
+    markRunKeys(index, grandTotal);
+    const bool totalKept = totalDeferred && !changed(m_grandTotalId);
+    const auto quiet = [&](qsizetype line) {
+        const quint64 marks = m_marks[line];
+        if ((marks & (kLogged | kWritesRunKeys | kTotalNotKept)) || ((marks & kAdds) && !totalKept))
+            return false;
+        if ((marks & m_changedBits) && readsChanged(line))
+            return false;
+        if (marks & kUpdates) {
+            if (m_changedBits && writesChanged(line))
+                return false;
+            m_stretchUpdates.push_back(line);
+        }
+        return true;
+    };
+    if (!quiet(index))
+        return index;
+    // Past its first line, the previous value is the kept one.
+    mark(m_prevResultId, false);
+    const qsizetype end = index < m_prefix ? m_prefix : lineCount();
+    const quint64 stop = (m_changedBits & kDependencyBits) | kLogged | kWritesRunKeys | kTotalNotKept |
+                         kUpdates | (totalKept ? 0 : kAdds);
+    quint64 seen = m_marks[index];
+    qsizetype to = index + 1;
+    for (; to < end; ++to) {
+        const quint64 marks = m_marks[to];
+        if ((marks & stop) && !quiet(to))
+            break;
+        seen |= marks;
+    }
+    m_stretchAdds = seen & kAdds;
+    if (!m_stretchAdds && changed(m_grandTotalId)) {
+        // The total as it stands now is the one after each of them.
+        for (qsizetype line = index; line < to; ++line)
+            m_lines[line].grandTotal = grandTotal;
+    }
+    m_valuesSame = m_valuesSame && keptPosition(index) == index;
+    m_lastLinedUp = true;
+    m_lastValueSame = true;
+    m_lastTotalSame = !changed(m_grandTotalId);
+    return to;
+}
+
+ValuesList KeptDocument::valuesAfter(qsizetype from, qsizetype to, const ValuesList *before) const
+{
+    const qsizetype position = m_valuesBase + keptPosition(from);
+    const qsizetype count = before ? before->count() : 0;
+    if (m_valuesKept && count == position && (count == 0 || before->sharesStoreWith(m_values)))
+        return m_values.first(position + to - from);
+    const ValuesList list = before ? *before : ValuesList();
+    if (m_valuesKept)
+        return list.appending(m_values, position, position + to - from);
+    ValuesList values = list;
+    for (qsizetype line = from; line < to; ++line)
+        values = values.appending(m_out.at(line)->value);
+    return values;
+}
+
+ValuesList KeptDocument::valuesAfter(qsizetype index, const ValuesList *before) const
+{
+    const Value &value = m_out.at(index)->value;
+    // The kept list goes on while every value in it is the one this run has.
+    if (linedUp(index) && (m_replacedIndex != index || m_replaced->value.data() == value.data())) {
+        const qsizetype position = m_valuesBase + keptPosition(index);
+        const qsizetype count = before ? before->count() : 0;
+        if (m_valuesKept && count == position && (count == 0 || before->sharesStoreWith(m_values)))
+            return m_values.first(position + 1);
+    }
+    return (before ? *before : ValuesList()).appending(value);
 }
 
 void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
@@ -265,11 +397,7 @@ void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
 
 const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
 {
-    const qsizetype kept = keptIndex(index);
-    if (kept < 0 || changed(m_grandTotalId))
-        return nullptr;
-    const Line &line = m_lines[kept];
-    if (!line.totalReadNothing)
+    if (!linedUp(index) || changed(m_grandTotalId) || (m_marks[index] & kReadsForTotal))
         return nullptr;
     // A calculated line has to give what the kept one gave; a taken line is the kept one.
     const CalculatorResult &result = *m_out.at(index);
@@ -278,80 +406,107 @@ const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
             !(m_replaced->value == result.value))
             return nullptr;
     }
-    return &line.grandTotal;
+    return &m_lines[index].grandTotal;
 }
 
 const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool addsToTotal,
                                             const IsEquatable &grandTotal, bool totalReadNothing)
 {
-    const qsizetype kept = keptIndex(index);
-    m_lastLinedUp = kept >= 0;
+    const bool linedUp = this->linedUp(index);
+    m_lastLinedUp = linedUp;
+    Line &line = m_lines[index];
+    quint64 &marks = m_marks[index];
+    const auto markTotal = [&] {
+        marks &= ~(kReadsForTotal | kTotalNotKept);
+        if (!totalReadNothing)
+            marks |= kReadsForTotal;
+        if (addsToTotal && (!totalReadNothing || line.grandTotal.isNone()))
+            marks |= kTotalNotKept;
+    };
     if (taken) {
-        // It wrote what it wrote in the kept run. The kept line moves on whole.
-        Line &keptLine = m_lines[kept];
-        for (size_t i = keptLine.dependencyCount; i < keptLine.ids.size(); ++i)
-            mark(keptLine.ids[i], false);
-        m_valuesSame = m_valuesSame && kept == index;
+        // It wrote what it wrote in the kept run.
+        for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
+            mark(line.ids[i], false);
+        m_valuesSame = m_valuesSame && keptPosition(index) == index;
         m_lastValueSame = true;
         // Its own kept total, taken up: nothing to compare or copy (the total's value is
         // commonly nowhere else in reach).
-        if (&grandTotal != &keptLine.grandTotal) {
-            m_lastTotalSame = sameEntry(grandTotal, keptLine.grandTotal);
-            keptLine.grandTotal = grandTotal;
+        if (&grandTotal != &line.grandTotal) {
+            m_lastTotalSame = sameEntry(grandTotal, line.grandTotal);
+            line.grandTotal = grandTotal;
         } else {
             m_lastTotalSame = true;
         }
-        keptLine.totalReadNothing = totalReadNothing;
-        m_next.push_back(std::move(keptLine));
-        return m_next.back().grandTotal;
+        marks &= ~kLogged;
+        markTotal();
+        m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
+        return line.grandTotal;
     }
 
     const CalculatorResult &result = *m_out.at(index);
-    Line line;
-    line.ids.reserve(static_cast<size_t>(result.dependencies.size() + result.updates.size()));
-    addIds(line.ids, result.dependencies);
-    line.dependencyCount = static_cast<quint32>(line.ids.size());
-    for (const int id : line.ids)
-        line.dependencyBits |= quint64(1) << bitOf(id);
-    addIds(line.ids, result.updates);
-    if (kept >= 0) {
+    Line made;
+    made.ids.reserve(static_cast<size_t>(result.dependencies.size() + result.updates.size()));
+    addIds(made.ids, result.dependencies);
+    made.dependencyCount = static_cast<quint32>(made.ids.size());
+    quint64 madeMarks = 0;
+    for (const int id : made.ids)
+        madeMarks |= quint64(1) << bitOf(id);
+    addIds(made.ids, result.updates);
+    for (size_t i = made.dependencyCount; i < made.ids.size(); ++i) {
+        if (isRunKey(made.ids[i]))
+            madeMarks |= kWritesRunKeys;
+    }
+    if (linedUp) {
+        for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
+            mark(line.ids[i], true);
         const Dictionary &keptUpdates = m_replaced->updates;
-        for (auto it = keptUpdates.cbegin(); it != keptUpdates.cend(); ++it)
-            mark(idOf(it.key()), true);
         for (auto it = result.updates.cbegin(); it != result.updates.cend(); ++it) {
             const IsEquatable *before = keptUpdates.find(it.key());
             mark(idOf(it.key()), !before || !sameEntry(*before, it.value()));
         }
         m_lastValueSame = m_replaced->value == result.value;
-        m_lastTotalSame = sameEntry(grandTotal, m_lines[kept].grandTotal);
+        m_lastTotalSame = sameEntry(grandTotal, line.grandTotal);
     } else {
-        for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
-            mark(line.ids[i], true);
+        for (size_t i = made.dependencyCount; i < made.ids.size(); ++i)
+            mark(made.ids[i], true);
         m_lastValueSame = false;
         m_lastTotalSame = false;
     }
-    m_valuesSame = m_valuesSame && kept == index && m_lastValueSame;
-    line.addsToTotal = addsToTotal;
-    line.grandTotal = grandTotal;
-    line.totalReadNothing = totalReadNothing;
-    m_next.push_back(std::move(line));
+    m_valuesSame = m_valuesSame && linedUp && keptPosition(index) == index && m_lastValueSame;
+    // The total may be this line's own kept one (see keptGrandTotal()).
+    made.grandTotal = &grandTotal == &line.grandTotal ? std::move(line.grandTotal) : grandTotal;
+    line = std::move(made);
+    if (!result.updates.isEmpty())
+        madeMarks |= kUpdates;
+    if (!result.extensionsLog.isEmpty())
+        madeMarks |= kLogged;
+    if (addsToTotal)
+        madeMarks |= kAdds;
+    marks = madeMarks;
+    markTotal();
+    m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
     m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;
-    return m_next.back().grandTotal;
+    return line.grandTotal;
 }
 
 void KeptDocument::forget()
 {
-    m_lines.clear();
+    // Nothing is lined up from here on; what the lines so far recorded is this run's.
     m_prefix = 0;
     m_suffix = 0;
+    m_middleLinedUp = false;
+    m_entered = true;
+    m_betweenWrites.clear();
     m_lastLinedUp = false;
 }
 
-QList<SharedCalculatorResult> KeptDocument::end(qsizetype done)
+QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList *values)
 {
     if (done < lineCount()) {
         m_out.resize(done);
+        m_lines.resize(static_cast<size_t>(done));
+        m_marks.resize(static_cast<size_t>(done));
         m_nextEnds.resize(static_cast<size_t>(done));
         m_nextText.truncate(done > 0 ? m_nextEnds.back() : 0);
     }
@@ -359,11 +514,13 @@ QList<SharedCalculatorResult> KeptDocument::end(qsizetype done)
     m_nextText = QString();
     m_ends = std::move(m_nextEnds);
     m_nextEnds = std::vector<qsizetype>();
-    m_lines = std::move(m_next);
-    m_next = std::vector<Line>();
     m_startData = m_nextStartData;
     m_nextStartData = Dictionary();
     m_replaced = SharedCalculatorResult();
+    // The run's list holds each line's value at its place only if nothing else wrote it.
+    m_valuesKept = !m_runKeysWritten && values && values->count() >= done;
+    m_values = m_valuesKept ? *values : ValuesList();
+    m_valuesBase = m_valuesKept ? values->count() - done : 0;
     m_results = m_out;
     return std::move(m_out);
 }

@@ -15,18 +15,22 @@ namespace zalt {
 // takes up every line the edit did not reach without asking the per-line cache.
 //
 // A new run is lined up with the kept one by their common first and last lines, found by
-// comparing the two texts whole. Along the way the run knows which context keys may hold
-// another value than the kept run had at the same line: the keys that differ in the data the
-// runs started from, those written by lines that are not lined up or whose writes came out
-// otherwise, and the run's own "prev_result", "prev_results" and "grand_total" from the first
-// line whose value differs. A lined-up line none of whose dependencies is among them reads what
-// it read before: its kept result holds as a cache hit would, and is taken without a look-up.
-// Keys are their ids in the result cache's key table here, which a calculated line's
-// dependencies come with, so that this check hashes nothing.
+// comparing the two texts whole; the lines in between are lined up one to one when both runs
+// have as many there. Along the way the run knows which context keys may hold another value
+// than the kept run had at the same line: the keys that differ in the data the runs started
+// from, those written by lines that are not lined up or whose writes came out otherwise, and
+// the run's own "prev_result", "prev_results" and "grand_total" from the first line whose value
+// differs. A common line none of whose dependencies is among them reads what it read before:
+// its kept result holds as a cache hit would, and is taken without a look-up. Keys are their
+// ids in the result cache's key table here, which a calculated line's dependencies come with,
+// so that this check hashes nothing.
 //
-// The run's results are the kept run's list, rearranged once at the start (the lines between
-// the common first and last ones replaced): a line taken costs nothing there, and while nobody
-// else holds the last run's results, no result is copied at all.
+// The run's results and what it records per line are the kept run's, rearranged once at the
+// start (the lines in between replaced) and changed in place: a line taken costs nothing there,
+// and while nobody else holds the last run's results, no result is copied at all. Lines taken
+// one after another that neither read a key that differs nor write anything but what they
+// wrote before are taken as a stretch (takeStretch()): what they leave behind is the kept
+// run's, so that unchanged lines around an edit cost next to nothing each.
 //
 // Used by the calculator under the engine-wide lock; forgotten whenever the per-line result
 // cache is emptied (new units or functions, a cache switched off).
@@ -50,6 +54,28 @@ public:
     // Whether the kept result in result(index) holds for line `index` of the run; `grandTotal`
     // is the run's before the line. Call once per line, in order, each followed by finishLine().
     bool take(qsizetype index, const IsEquatable &grandTotal);
+    // The lines from `index` on that are taken and finished at once, in place of take() and
+    // finishLine() for each: common lines whose kept results hold, that write nothing but
+    // what they wrote before (none of the run's own keys), carry no script log, and, when they
+    // add to the grand total, leave the kept total without reading anything, and only if
+    // `totalDeferred` (the run's total is present and may be replaced by value). `grandTotal`
+    // is the run's before line `index`. Returns the end of the stretch: `index` when it is
+    // empty. The run's keys after it are the kept run's after its last line: see
+    // stretchUpdates(), stretchAdds() and valuesAfter().
+    qsizetype takeStretch(qsizetype index, const IsEquatable &grandTotal, bool totalDeferred);
+    // The lines of the last stretch with updates, in order.
+    const std::vector<qsizetype> &stretchUpdates() const { return m_stretchUpdates; }
+    // Whether a line of the last stretch adds to the grand total: then the total after it is
+    // grandTotalAfter() of its last line.
+    bool stretchAdds() const { return m_stretchAdds; }
+    // The grand total recorded after line `index`, which stays where it is for the rest of the run.
+    const IsEquatable &grandTotalAfter(qsizetype index) const { return m_lines[index].grandTotal; }
+    // "prev_results" after lines `from` up to `to` (taken), given `before`, the list before
+    // `from`: the kept list's values where that list is read from the same store.
+    ValuesList valuesAfter(qsizetype from, qsizetype to, const ValuesList *before) const;
+    // The same after line `index` alone, whose result is set (taken or calculated).
+    ValuesList valuesAfter(qsizetype index, const ValuesList *before) const;
+
     // The result of line `index`: the kept one lined up with it (if any) until setResult().
     const CalculatorResult &result(qsizetype index) const { return *m_out.at(index); }
     // The run's results, in place until end().
@@ -58,10 +84,10 @@ public:
     void setResult(qsizetype index, SharedCalculatorResult result);
     // The grand total after line `index`, when the kept run's applies: the line gave what its
     // lined-up kept line gave, the totals before them were the same, and adding read nothing.
-    // It stays where it is until finishLine().
+    // It stays where it is for the rest of the run.
     const IsEquatable *keptGrandTotal(qsizetype index) const;
     // Whether the value of line `index`, taken from the kept run, goes into the grand total.
-    bool keptAddsToTotal(qsizetype index) const { return m_lines[keptIndex(index)].addsToTotal; }
+    bool keptAddsToTotal(qsizetype index) const { return m_marks[index] & kAdds; }
     // Records line `index`, taken or calculated: whether its value goes into the grand total,
     // the grand total after it, and whether adding its value to the total recorded no
     // dependency (so that the same addition gives the same total in any context).
@@ -71,22 +97,27 @@ public:
     // Takes up nothing more in this run (the per-line cache was emptied while it ran).
     void forget();
     // Ends the run after its first `done` lines, which become the kept run (also when it
-    // stopped early), and hands over their results.
-    QList<SharedCalculatorResult> end(qsizetype done);
+    // stopped early), and hands over their results. `values` is the run's "prev_results" then.
+    QList<SharedCalculatorResult> end(qsizetype done, const ValuesList *values);
 
 private:
     struct Line {
         // The line's dependency ids, then its update ids.
         std::vector<int> ids;
         quint32 dependencyCount = 0;
-        bool addsToTotal = false;
-        bool totalReadNothing = false;
-        // A bit per dependency (see bitOf()), so that most lines are found unaffected without
-        // reading their ids.
-        quint64 dependencyBits = 0;
         // "grand_total" after the line.
         IsEquatable grandTotal;
     };
+
+    // A line's marks: a bit per dependency (see bitOf()), so that most lines are found
+    // unaffected without reading their ids, and what it is.
+    static constexpr quint64 kDependencyBits = (quint64(1) << 58) - 1;
+    static constexpr quint64 kReadsForTotal = quint64(1) << 58; // adding it recorded a dependency
+    static constexpr quint64 kTotalNotKept = quint64(1) << 59;  // adds, read or left no total
+    static constexpr quint64 kAdds = quint64(1) << 60;
+    static constexpr quint64 kWritesRunKeys = quint64(1) << 61;
+    static constexpr quint64 kUpdates = quint64(1) << 62;
+    static constexpr quint64 kLogged = quint64(1) << 63;
 
     int idOf(const QString &key);
     void addIds(std::vector<int> &ids, const Dictionary &dictionary);
@@ -99,10 +130,28 @@ private:
             return 0;
         if (id == m_prevResultsId)
             return 1;
-        return id == m_grandTotalId ? 2 : 3 + id % 61;
+        return id == m_grandTotalId ? 2 : 3 + id % 55;
     }
-    // The kept line lined up with line `index` of the run, or -1.
-    qsizetype keptIndex(qsizetype index) const;
+    bool isRunKey(int id) const
+    {
+        return id == m_prevResultId || id == m_prevResultsId || id == m_grandTotalId;
+    }
+    // Whether line `index` has the same text as its kept line (one of the common first or last).
+    bool common(qsizetype index) const { return index < m_prefix || index >= lineCount() - m_suffix; }
+    // Whether line `index` has a kept line lined up with it (at the same place in the lists).
+    bool linedUp(qsizetype index) const { return m_middleLinedUp || common(index); }
+    // Where the line lined up with line `index` was in the kept run.
+    qsizetype keptPosition(qsizetype index) const
+    {
+        return index >= lineCount() - m_suffix ? index - m_shift : index;
+    }
+    // Before line `index` is looked at: past the common first lines, what the kept lines in
+    // between wrote may differ now.
+    void enter(qsizetype index);
+    // The run's own keys, as they stand before line `index` (lined up) in either run.
+    void markRunKeys(qsizetype index, const IsEquatable &grandTotal);
+    bool readsChanged(qsizetype index) const;
+    bool writesChanged(qsizetype index) const;
     qsizetype startOf(const std::vector<qsizetype> &ends, qsizetype index) const
     {
         return index == 0 ? 0 : ends[index - 1];
@@ -114,22 +163,39 @@ private:
     int m_prevResultsId = -1;
     int m_grandTotalId = -1;
 
-    // The kept run: its text, where its lines end, what it recorded per line and its results.
+    // The kept run: its text, where its lines end and its "prev_results" (when every line
+    // appended its value to the list the one before left, and nothing else wrote it; the
+    // values of line k are at m_valuesBase + k). During a run, the text and line ends are the
+    // new run's in m_nextText and m_nextEnds.
     QString m_text;
     std::vector<qsizetype> m_ends;
-    std::vector<Line> m_lines;
-    QList<SharedCalculatorResult> m_results;
+    ValuesList m_values;
+    bool m_valuesKept = false;
+    qsizetype m_valuesBase = 0;
     Dictionary m_startData;
     quint64 m_cacheClears = 0;
+    // Per line, of the kept run and then, in place, of the run under way: what it recorded,
+    // its marks and its result.
+    std::vector<Line> m_lines;
+    std::vector<quint64> m_marks;
+    QList<SharedCalculatorResult> m_results;
 
     // The run under way.
     QString m_nextText;
     std::vector<qsizetype> m_nextEnds;
-    std::vector<Line> m_next;
     QList<SharedCalculatorResult> m_out;
     Dictionary m_nextStartData;
     qsizetype m_prefix = 0;
     qsizetype m_suffix = 0;
+    // The run's lines less the kept run's: a common last line's kept line is that far before it.
+    qsizetype m_shift = 0;
+    // Whether the lines between the common ones are lined up one to one.
+    bool m_middleLinedUp = false;
+    // The ids the kept lines between the common ones wrote, when not lined up, until entered.
+    std::vector<int> m_betweenWrites;
+    bool m_entered = false;
+    // Whether a line of the run wrote one of the run's own keys.
+    bool m_runKeysWritten = false;
     // Whether the key may differ from the kept run's at the current line, by id.
     std::vector<char> m_changed;
     // How many changed ids have each bit, and the bits of all of them.
@@ -143,12 +209,16 @@ private:
     bool m_lastLinedUp = false;
     bool m_lastValueSame = false;
     bool m_lastTotalSame = false;
-    // The kept line just before the common last lines: its value and grand total.
+    // The kept line just before the common last lines, when the lines between are not lined
+    // up: its value and grand total.
     Value m_valueBeforeSuffix;
     IsEquatable m_totalBeforeSuffix;
     // The kept result a calculated line replaced, until its line is finished.
     SharedCalculatorResult m_replaced;
     qsizetype m_replacedIndex = -1;
+    // The last stretch.
+    std::vector<qsizetype> m_stretchUpdates;
+    bool m_stretchAdds = false;
 };
 
 } // namespace zalt

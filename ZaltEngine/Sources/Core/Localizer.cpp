@@ -56,10 +56,16 @@ private:
 
 QStringList splitVariants(const QString &text)
 {
-    QStringList parts = text.split(u',');
-    for (QString &part : parts)
-        part = trim(part);
-    return parts;
+    // Each part is copied once, trimmed.
+    QStringList parts;
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = text.indexOf(u',', start);
+        const qsizetype end = comma < 0 ? text.size() : comma;
+        parts.append(trim(QStringView(text).sliced(start, end - start)));
+        if (comma < 0)
+            return parts;
+        start = comma + 1;
+    }
 }
 
 namespace {

@@ -150,28 +150,30 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         m_edges.reserve(4096);
         m_nodes.reserve(4096);
     }
+    // A calculator registers some 2,700 phrases as it is built: each word and edge is hashed once.
+    const QStringView text(key);
     int node = 0;
-    for (qsizetype start = 0; start <= key.size();) {
-        qsizetype end = key.indexOf(u' ', start);
-        if (end < 0)
-            end = key.size();
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u' ')
+            ++end;
         if (end == start)
             return -1; // an empty word: no line has it
-        const QStringView word = QStringView(key).sliced(start, end - start);
+        const QStringView word = text.sliced(start, end - start);
         int id = wordId(word);
         if (id < 0) {
             id = static_cast<int>(m_vocabulary.size());
-            m_vocabulary.insert(word.toString(), id);
+            m_vocabulary.emplace(word.toString(), id);
             if (word[0].unicode() < 0x80)
                 m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
-        const quint64 edge = (quint64(node) << 32) | quint32(id);
-        auto next = m_edges.constFind(edge);
-        if (next == m_edges.cend()) {
-            next = m_edges.insert(edge, static_cast<int>(m_nodes.size()));
+        // No edge leads back to the root: a child numbered 0 is one just made.
+        int &next = m_edges[(quint64(node) << 32) | quint32(id)];
+        if (next == 0) {
+            next = static_cast<int>(m_nodes.size());
             m_nodes.emplace_back();
         }
-        node = next.value();
+        node = next;
         start = end + 1;
     }
     std::vector<Terminal> &terminals = m_nodes[node].terminals;

@@ -93,7 +93,12 @@ private:
     std::optional<QString> quoted()
     {
         const qsizetype start = m_position++;
-        QString result;
+        // Taken whole up to the first escape or the closing quote: most texts have no escape.
+        qsizetype plain = m_position;
+        while (plain < m_text.size() && m_text[plain] != u'"' && m_text[plain] != u'\\')
+            ++plain;
+        QString result = m_text.sliced(m_position, plain - m_position).toString();
+        m_position = plain;
         while (m_position < m_text.size()) {
             const QChar c = m_text[m_position++];
             if (c == u'"')

@@ -557,7 +557,8 @@ template <typename T> void addName(QHash<QString, T> &table, QString name, const
 } // namespace
 
 DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
-    : m_clock(std::move(clock))
+    : m_localeName(locale.name().toLatin1()), m_english(locale.language() == QLocale::English),
+      m_clock(std::move(clock))
 {
     for (int m = 0; m < 12; ++m) {
         const QString name = QString::fromLatin1(kEnglishMonths[m]);
@@ -576,10 +577,18 @@ DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const plat
     } moreAbbreviations[] = {{"tues", 2}, {"weds", 3}, {"thur", 4}, {"thurs", 4}};
     for (const auto &abbreviation : moreAbbreviations)
         addName(m_weekdays, QString::fromLatin1(abbreviation.name), Weekday{abbreviation.dayOfWeek, true});
+}
 
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+void DateRecognizer::readLocale() const
+{
+    std::call_once(m_localeRead, [this] { readLocaleOnce(); });
+}
+
+void DateRecognizer::readLocaleOnce() const
+{
+    const icu::Locale icuLocale(m_localeName.constData());
     UErrorCode status = U_ZERO_ERROR;
-    if (locale.language() != QLocale::English) {
+    if (!m_english) {
         icu::DateFormatSymbols symbols(icuLocale, status);
         if (U_SUCCESS(status)) {
             for (const auto context : {icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::STANDALONE}) {
@@ -660,6 +669,7 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
     }
     if (!worthReading)
         return found;
+    readLocale();
 
     const Tokens tokens = tokenize(text);
     bool candidate = false;

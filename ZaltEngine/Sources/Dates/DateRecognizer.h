@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace platform {
 class Clock;
@@ -55,7 +56,10 @@ public:
 // Dates are read in the clock's time zone; a missing day is the clock's current day, a missing
 // year the current year, and a date written without a time of day is 12:00 (noon) of that day.
 // A stretch must stand apart from the letters and digits around it ("10:30h", "x3pm" and
-// "1:10:30:5" give nothing). Immutable after construction; detect() may run on any thread.
+// "1:10:30:5" give nothing). The locale's own names and its numeric order are read from ICU once,
+// by the first text worth reading (or the first question about the order), not at construction:
+// ICU's date data takes about a millisecond to load in a fresh process, and most documents have
+// no date. Immutable otherwise; detect() may run on any thread.
 class DateRecognizer final : public DateDetector {
 public:
     DateRecognizer(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);
@@ -64,8 +68,16 @@ public:
 
     // The order of day, month and year in numeric dates, and the separator besides "/".
     enum class NumericOrder { MonthDayYear, DayMonthYear, YearMonthDay };
-    NumericOrder numericOrder() const { return m_order; }
-    QChar numericSeparator() const { return m_separator; }
+    NumericOrder numericOrder() const
+    {
+        readLocale();
+        return m_order;
+    }
+    QChar numericSeparator() const
+    {
+        readLocale();
+        return m_separator;
+    }
 
     struct Weekday {
         int dayOfWeek = 0; // 1 = Monday ... 7 = Sunday
@@ -73,11 +85,19 @@ public:
     };
 
 private:
+    // Adds the locale's names and reads its numeric order, once.
+    void readLocale() const;
+    void readLocaleOnce() const;
+
+    const QByteArray m_localeName; // ICU's name of the locale
+    const bool m_english;
     std::shared_ptr<const platform::Clock> m_clock;
-    QHash<QString, int> m_months; // lower-cased name or abbreviation -> 1..12
-    QHash<QString, Weekday> m_weekdays;
-    NumericOrder m_order = NumericOrder::MonthDayYear;
-    QChar m_separator = u'/';
+    mutable std::once_flag m_localeRead;
+    // The English names from construction; the locale's added and the order read by readLocale().
+    mutable QHash<QString, int> m_months; // lower-cased name or abbreviation -> 1..12
+    mutable QHash<QString, Weekday> m_weekdays;
+    mutable NumericOrder m_order = NumericOrder::MonthDayYear;
+    mutable QChar m_separator = u'/';
 };
 
 } // namespace zalt

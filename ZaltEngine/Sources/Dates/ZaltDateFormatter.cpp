@@ -39,26 +39,33 @@ constexpr double kLargestWall = 8.64e15;
 } // namespace
 
 struct ZaltDateFormatter::Formatters {
-    // An ICU date format keeps a calendar it works in: one call at a time.
-    std::mutex mutex;
     std::unique_ptr<icu::DateFormat> dateAndTime;
     std::unique_ptr<icu::DateFormat> time;
     std::unique_ptr<icu::DateFormat> date;
 };
 
 ZaltDateFormatter::ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
-    : m_clock(std::move(clock)), m_formatters(std::make_unique<Formatters>())
+    : m_localeName(locale.name().toLatin1()), m_clock(std::move(clock))
 {
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
-    m_formatters->dateAndTime = utcFormatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
-    m_formatters->time =
-        utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    m_formatters->date =
-        utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
 }
 
 ZaltDateFormatter::~ZaltDateFormatter() = default;
+
+const ZaltDateFormatter::Formatters &ZaltDateFormatter::formatters()
+{
+    // Made for the first date: ICU's calendar and date pattern data are loaded only by documents
+    // that show one.
+    if (!m_formatters) {
+        const icu::Locale icuLocale(m_localeName.constData());
+        auto made = std::make_unique<Formatters>();
+        made->dateAndTime = utcFormatter(icu::DateFormat::createDateTimeInstance(
+            icu::DateFormat::kShort, icu::DateFormat::kShort, icuLocale));
+        made->time = utcFormatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+        made->date = utcFormatter(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+        m_formatters = std::move(made);
+    }
+    return *m_formatters;
+}
 
 std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Context &)
 {
@@ -69,15 +76,16 @@ std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Cont
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
-    if (!DateCalendar::hasTime(*date, zone)) {
-        const std::lock_guard lock(m_formatters->mutex);
-        return FormattedValue(formatted(m_formatters->date, wall));
-    }
-    const bool today = DateCalendar::isSameDay(*date, m_clock->now(), zone);
-    const std::lock_guard lock(m_formatters->mutex);
+    const bool hasTime = DateCalendar::hasTime(*date, zone);
+    const bool today = hasTime && DateCalendar::isSameDay(*date, m_clock->now(), zone);
+    // An ICU date format keeps a calendar it works in: one call at a time.
+    const std::lock_guard lock(m_mutex);
+    const Formatters &formatters = this->formatters();
+    if (!hasTime)
+        return FormattedValue(formatted(formatters.date, wall));
     if (today)
-        return FormattedValue(formatted(m_formatters->time, wall));
-    return FormattedValue(formatted(m_formatters->dateAndTime, wall), formatted(m_formatters->date, wall));
+        return FormattedValue(formatted(formatters.time, wall));
+    return FormattedValue(formatted(formatters.dateAndTime, wall), formatted(formatters.date, wall));
 }
 
 } // namespace zalt

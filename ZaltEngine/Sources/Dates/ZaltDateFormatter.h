@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <memory>
+#include <mutex>
 
 namespace platform {
 class Clock;
@@ -18,8 +19,8 @@ namespace zalt {
 // - otherwise only the time when the date is today (by the clock's present moment);
 // - otherwise date and time, with the date alone as the short text.
 // Nothing for a value without a date, or with a date that is not a number. Records no
-// dependency. The locale's formatters are made once; used under the engine-wide lock, on one
-// or several threads (the formatters take turns).
+// dependency. The locale's formatters are made once, for the first date shown; used under the
+// engine-wide lock, on one or several threads (the formatters take turns).
 class ZaltDateFormatter final : public ValueFormatter {
 public:
     ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);
@@ -31,8 +32,13 @@ private:
     // The three ICU formatters: short date and time, short time, short date.
     struct Formatters;
 
+    // Makes the formatters unless that is done; under m_mutex.
+    const Formatters &formatters();
+
+    const QByteArray m_localeName; // ICU's name of the locale
     std::shared_ptr<const platform::Clock> m_clock;
-    std::unique_ptr<Formatters> m_formatters;
+    std::mutex m_mutex;
+    std::unique_ptr<Formatters> m_formatters; // null until the first date
 };
 
 } // namespace zalt

@@ -93,7 +93,10 @@ std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList
             return element.value().string(keys::fn) != nullptr;
         }))
         return std::nullopt;
-    std::optional<MutableElementList> signedList;
+    // The line rebuilt front to back with each signed argument joined to its sign: replacing
+    // in place would move the rest of a long line once per argument.
+    QList<Element> signedList;
+    qsizetype copied = 0; // the elements before this one are in `signedList` or joined
     // The arguments the function last met still needs; 0 outside a call.
     int needed = 0;
     for (qsizetype i = 0; i < elements.count(); ++i) {
@@ -112,13 +115,12 @@ std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList
             const Value *argument = operand < elements.count() ? &elements[operand].value() : nullptr;
             const Decimal *decimal = argument ? argument->decimal() : nullptr;
             if (decimal && !argument->string(keys::operation)) {
-                if (!signedList)
-                    signedList.emplace(elements);
-                const qsizetype shift = elements.count() - signedList->count();
-                const ElementRange range{i - shift, operand - i + 1};
-                const Element joined(argument->with(IsEquatable(decimal->negated()), keys::decimal),
-                                     signedList->attributedText(range));
-                signedList->replace(range, {joined});
+                if (copied == 0)
+                    signedList.reserve(elements.count());
+                signedList.append(elements.elements().sliced(copied, i - copied));
+                signedList.append(Element(argument->with(IsEquatable(decimal->negated()), keys::decimal),
+                                          elements.attributedText(ElementRange{i, operand - i + 1})));
+                copied = operand + 1;
                 --needed;
                 i = operand;
                 continue;
@@ -132,9 +134,10 @@ std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList
             needed = 0;
         }
     }
-    if (!signedList)
+    if (copied == 0)
         return std::nullopt;
-    return ElementList(*signedList);
+    signedList.append(elements.elements().sliced(copied));
+    return ElementList(std::move(signedList));
 }
 
 std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input, Context &context,

@@ -36,10 +36,12 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
     if (deepest > kMaxDepth)
         return errorList(elements);
 
-    MutableElementList result(elements);
+    // The line is rebuilt front to back, each outermost group replaced by its evaluation:
+    // replacing groups in place would move the rest of a long line once per group.
+    QList<Element> result;
+    qsizetype copied = 0; // the elements before this one are in `result` or replaced
     qsizetype depth = 0;
     qsizetype open = -1;
-    qsizetype shift = 0;
     for (qsizetype i = 0; i < elements.count(); ++i) {
         const QString *bracket = elements[i].value().string(keys::parenthesis);
         if (!bracket)
@@ -76,14 +78,19 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
             text.append(closeBracket.attributedText());
             replacement.back() = Element(last.value(), text);
         }
-        const qsizetype groupLength = i - open + 1;
-        result.replace(ElementRange{open + shift, groupLength}, replacement);
-        shift += replacement.size() - groupLength;
+        if (result.isEmpty())
+            result.reserve(elements.count());
+        result.append(elements.elements().sliced(copied, open - copied));
+        result.append(std::move(replacement));
+        copied = i + 1;
         depth = 0;
     }
     if (depth > 0)
         return errorList(elements);
-    return ElementList(result);
+    if (copied == 0)
+        return elements;
+    result.append(elements.elements().sliced(copied));
+    return ElementList(std::move(result));
 }
 
 } // namespace zalt

@@ -31,26 +31,37 @@ std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const Elem
     if (std::none_of(elements.begin(), elements.end(),
                      [](const Element &e) { return e.value().decimal() && holdsOpeningBracket(e); }))
         return elements;
-    MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())
-        return ElementList(result);
+        return elements;
     const Value times = Value().with(IsEquatable(QStringLiteral("*")), keys::operation);
-    // Last to first, so that earlier matches keep their indexes.
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const QList<ElementRange> *values = match->group(QStringLiteral("value"));
+    // The products, last match first as they have always been worked out.
+    QList<std::optional<Value>> products(matches.size());
+    for (qsizetype m = matches.size() - 1; m >= 0; --m) {
+        const QList<ElementRange> *values = matches[m].group(QStringLiteral("value"));
         if (!values || values->isEmpty())
             continue;
-        std::optional<Value> product = result.at(values->front().location).value();
+        std::optional<Value> product = elements.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && product; ++i)
-            product = m_operationCalculator.calculate({*product, result.at(values->at(i).location).value()},
+            product = m_operationCalculator.calculate({*product, elements.at(values->at(i).location).value()},
                                                       {times}, context);
-        if (!product)
-            continue;
-        Element multiplied(*product, result.attributedText(match->range()));
-        result.replace(match->range(), {std::move(multiplied)});
+        products[m] = std::move(product);
     }
-    return ElementList(result);
+    // The line rebuilt front to back, each match with a product replaced by it: replacing in
+    // place would move the rest of a long line once per match.
+    QList<Element> result;
+    result.reserve(elements.count());
+    qsizetype copied = 0; // the elements before this one are in `result` or replaced
+    for (qsizetype m = 0; m < matches.size(); ++m) {
+        if (!products[m])
+            continue;
+        const ElementRange range = matches[m].range();
+        result.append(elements.elements().sliced(copied, range.location - copied));
+        result.append(Element(*products[m], elements.attributedText(range)));
+        copied = range.end();
+    }
+    result.append(elements.elements().sliced(copied));
+    return ElementList(std::move(result));
 }
 
 } // namespace zalt

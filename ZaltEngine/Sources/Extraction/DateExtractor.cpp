@@ -5,6 +5,8 @@
 #include "Localizer.h"
 #include "StringExtractor.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace zalt {
@@ -99,15 +101,18 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
             }
         }
     }
-    QList<TextRange> read;
+    // Looked up by place rather than scanned once per date: a long line holds many of each.
+    QVarLengthArray<qint64, 8> numericStarts;
+    for (const TextRange &date : numericDates)
+        numericStarts.append(date.location);
+    std::sort(numericStarts.begin(), numericStarts.end());
+    QVarLengthArray<TextRange, 8> read;
     const QList<RecognizedDate> dates = m_detector->detect(detectionText);
     for (const RecognizedDate &found : dates) {
         const TextRange range = found.range;
         if (namesHours(QStringView(detectionText).sliced(range.location, range.length)))
             continue;
-        const bool numeric =
-            std::any_of(numericDates.begin(), numericDates.end(),
-                        [&](const TextRange &date) { return date.location == range.location; });
+        const bool numeric = std::binary_search(numericStarts.begin(), numericStarts.end(), range.location);
         const bool hasColon = QStringView(string).sliced(range.location, range.length).contains(u':');
         const qint64 priority = hasColon || numeric ? 30 : 0;
         proposals.emplaceBack(range, priority, 0, string, datePiece, found.date);
@@ -116,11 +121,18 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
     // A numeric date with a four-digit year that names no day ("2/30/2026", "2026-13-01", a day
     // and month in another order than the locale's) is a mistyped date: an error piece, so that
     // the line shows nothing rather than the division or subtraction its signs also write.
+    // A read date overlaps one that starts before the numeric date's end and ends after its
+    // start: by start, the furthest end among a read date and those before it answers that.
+    std::sort(read.begin(), read.end(),
+              [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    QVarLengthArray<qint64, 8> furthestEnd(read.size());
+    for (qsizetype i = 0; i < read.size(); ++i)
+        furthestEnd[i] = std::max(read[i].end(), i > 0 ? furthestEnd[i - 1] : read[i].end());
     for (const TextRange &date : numericDates) {
-        const bool overlapsARead = std::any_of(read.begin(), read.end(), [&](const TextRange &range) {
-            return range.location < date.end() && date.location < range.end();
-        });
-        if (overlapsARead)
+        const auto startingBefore = std::partition_point(
+            read.begin(), read.end(), [&](const TextRange &range) { return range.location < date.end(); });
+        const qsizetype before = startingBefore - read.begin();
+        if (before > 0 && furthestEnd[before - 1] > date.location)
             continue;
         proposals.emplaceBack(date, 30, 0, string, mistypedDatePiece);
     }

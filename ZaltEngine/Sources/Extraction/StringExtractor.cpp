@@ -109,22 +109,32 @@ MutableElementList StringExtractor::elementList(const QString &text,
                                                 const QList<Extraction> &extractions) const
 {
     const qint64 length = text.size();
-    // The candidates in the order they are tried. Pointers into one list keep its order, so
-    // comparing them last breaks ties as a stable sort would, without its buffer.
-    QVarLengthArray<const Extraction *, 64> sorted;
-    sorted.reserve(extractions.size());
-    for (const Extraction &extraction : extractions)
-        sorted.append(&extraction);
-    std::sort(sorted.begin(), sorted.end(), [](const Extraction *a, const Extraction *b) {
-        if (a->priority() != b->priority())
-            return a->priority() > b->priority();
-        if (a->range().length != b->range().length)
-            return a->range().length > b->range().length;
-        if (a->secondaryPriority() != b->secondaryPriority())
-            return a->secondaryPriority() > b->secondaryPriority();
-        if (a->range().location != b->range().location)
-            return a->range().location < b->range().location;
-        return a < b;
+    // The candidates in the order they are tried, ranked by copies of their keys: a long line's
+    // proposals are too many for the cache, and a sort that reads them at each comparison waits on
+    // memory. Their index in the list comes last and breaks ties as a stable sort would.
+    struct Candidate {
+        qint64 priority;
+        qint64 length;
+        qint64 secondaryPriority;
+        qint64 location;
+        qsizetype index;
+    };
+    QVarLengthArray<Candidate, 32> sorted(extractions.size());
+    for (qsizetype i = 0; i < extractions.size(); ++i) {
+        const Extraction &extraction = extractions[i];
+        sorted[i] = Candidate{extraction.priority(), extraction.range().length,
+                              extraction.secondaryPriority(), extraction.range().location, i};
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.priority != b.priority)
+            return a.priority > b.priority;
+        if (a.length != b.length)
+            return a.length > b.length;
+        if (a.secondaryPriority != b.secondaryPriority)
+            return a.secondaryPriority > b.secondaryPriority;
+        if (a.location != b.location)
+            return a.location < b.location;
+        return a.index < b.index;
     });
 
     // Which characters accepted extractions cover, and where accepted empty ones sit: a
@@ -132,17 +142,15 @@ MutableElementList StringExtractor::elementList(const QString &text,
     // spans a character that one covers or a place where an empty one sits.
     QVarLengthArray<bool, 256> covered(length, false);
     QVarLengthArray<bool, 256> emptyAt(length + 1, false);
-    // Accepted ones with the order of their acceptance, which decides between those that start
-    // at one place (an empty one and another).
     struct Accepted {
+        qsizetype index;
         qint64 location;
-        qsizetype order;
-        const Extraction *extraction;
+        qsizetype next;
     };
     QVarLengthArray<Accepted, 32> accepted;
-    for (const Extraction *candidate : sorted) {
-        const qint64 s = candidate->range().location;
-        const qint64 e = candidate->range().end();
+    for (const Candidate &candidate : sorted) {
+        const qint64 s = candidate.location;
+        const qint64 e = s + candidate.length;
         if (s < 0 || e > length)
             continue;
         bool conflicts = s < length && covered[s];
@@ -154,11 +162,16 @@ MutableElementList StringExtractor::elementList(const QString &text,
             emptyAt[s] = true;
         for (qint64 i = s; i < e; ++i)
             covered[i] = true;
-        accepted.append(Accepted{s, accepted.size(), candidate});
+        accepted.append(Accepted{candidate.index, s, 0});
     }
-    std::sort(accepted.begin(), accepted.end(), [](const Accepted &a, const Accepted &b) {
-        return a.location != b.location ? a.location < b.location : a.order < b.order;
-    });
+    // The accepted ones by where they start, in the order of their acceptance, which decides
+    // between those that start at one place (an empty one and another): a chain per place.
+    constexpr qsizetype none = -1;
+    QVarLengthArray<qsizetype, 256> firstAt(length + 1, none);
+    for (qsizetype at = accepted.size() - 1; at >= 0; --at) {
+        accepted[at].next = firstAt[accepted[at].location];
+        firstAt[accepted[at].location] = at;
+    }
 
     QList<Element> elements;
     elements.reserve(2 * accepted.size() + 1);
@@ -168,15 +181,16 @@ MutableElementList StringExtractor::elementList(const QString &text,
     const auto plain = [&](qint64 from, qint64 to) {
         elements.append(Element(Value(), AttributedText(text, TextRange{from, to - from}, std::nullopt)));
     };
-    for (const Accepted &entry : accepted) {
-        const Extraction *extraction = entry.extraction;
-        const qint64 s = extraction->range().location;
-        if (cursor < s)
-            plain(cursor, s);
-        Element element = extraction->takeElement();
-        element.shareCharacters(text, s);
-        elements.append(std::move(element));
-        cursor = s + extraction->range().length;
+    for (qint64 s = 0; s <= length; ++s) {
+        for (qsizetype at = firstAt[s]; at != none; at = accepted[at].next) {
+            const Extraction &extraction = extractions[accepted[at].index];
+            if (cursor < s)
+                plain(cursor, s);
+            Element element = extraction.takeElement();
+            element.shareCharacters(text, s);
+            elements.append(std::move(element));
+            cursor = s + extraction.range().length;
+        }
     }
     if (cursor < length)
         plain(cursor, length);

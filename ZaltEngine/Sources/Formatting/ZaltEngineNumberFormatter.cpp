@@ -290,10 +290,19 @@ struct FormatProbe {
 } // namespace
 
 ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
+    : m_localeName(locale.name().toLatin1())
 {
-    const QByteArray name = locale.name().toLatin1();
-    m_decimalFormatter = openFormat(UNUM_DECIMAL, name, 2);
-    m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, name, 3);
+}
+
+void ZaltEngineNumberFormatter::open()
+{
+    std::call_once(m_opened, [this] { openNow(); });
+}
+
+void ZaltEngineNumberFormatter::openNow()
+{
+    m_decimalFormatter = openFormat(UNUM_DECIMAL, m_localeName, 2);
+    m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, m_localeName, 3);
     // Any difference from ICU on a probe keeps ICU for this locale.
     const auto agreeWithIcu = [this](void *icu, std::initializer_list<FormatProbe> probes,
                                      const auto &plain) {
@@ -378,10 +387,12 @@ std::optional<QString> ZaltEngineNumberFormatter::stringFrom(const Decimal &deci
     case NumeralSystem::hexadecimal:
         return prefixed(u"0x", 16);
     case NumeralSystem::scientific:
+        open();
         if (m_scientificStyle && !decimal.isNegative())
             return plainScientific(decimal, maxFraction + 1, minFraction);
         return formatted(m_scientificFormatter, decimal, maxFraction + 1, minFraction);
     case NumeralSystem::decimal:
+        open();
         if (m_plainStyle)
             return plainDecimal(decimal, maxFraction, minFraction);
         return formatted(m_decimalFormatter, decimal, maxFraction, minFraction);

@@ -29,7 +29,9 @@ class ZaltEngineNumberFormatter {
 public:
     enum class NumeralSystem { binary, octal, decimal, hexadecimal, scientific };
 
-    // `locale.name()` is the ICU locale of both forms.
+    // `locale.name()` is the ICU locale of both forms, opened (and probed) by the first call that
+    // needs them: a calculator that shows no number in decimal or scientific form never loads
+    // ICU's number data.
     explicit ZaltEngineNumberFormatter(const QLocale &locale);
     ~ZaltEngineNumberFormatter();
     ZaltEngineNumberFormatter(const ZaltEngineNumberFormatter &) = delete;
@@ -42,12 +44,23 @@ public:
                                       int minFraction);
 
     // Whether the decimal form is written without ICU (see above); for tests and benchmarks.
-    bool writesPlainDecimals() const { return m_plainStyle != nullptr; }
+    bool writesPlainDecimals()
+    {
+        open();
+        return m_plainStyle != nullptr;
+    }
     // Whether the scientific form of a number that is not negative is written without ICU: where
     // the locale's pattern is the bare "#E0" and probes show ICU writing what its symbols say.
-    bool writesPlainScientific() const { return m_scientificStyle != nullptr; }
+    bool writesPlainScientific()
+    {
+        open();
+        return m_scientificStyle != nullptr;
+    }
 
 private:
+    // Opens the ICU forms and probes them, unless that is done (on any thread: once).
+    void open();
+    void openNow();
     struct PlainStyle;
 
     // The plain style of the ICU decimal format `handle`, when its attributes and symbols say
@@ -65,7 +78,11 @@ private:
     // ICU UNumberFormat handles (an opaque pointer type in ICU's C API).
     void *m_decimalFormatter = nullptr;
     void *m_scientificFormatter = nullptr;
+    // Calls that reach ICU take turns.
     std::mutex m_icuMutex;
+
+    const QByteArray m_localeName;
+    std::once_flag m_opened;
 };
 
 } // namespace zalt

@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -32,64 +33,78 @@ bool givesUnitToUnitless(const QString &id)
     return id == QLatin1String("in") || id == QLatin1String("+") || id == QLatin1String("-");
 }
 
-// The leftmost operator of the highest priority among those still waiting in a stretch of the
-// line, in logarithmic time: a long line ("1+1+…+1") stays linear.
-class PriorityTree {
+// The leftmost operator of the highest priority among those still waiting before a place of the
+// line, for a long line ("1+1+…+1"): the ranked operators are grouped by priority, each group in
+// text order with a cursor on its first one still waiting. A line has a handful of priorities,
+// and a cursor only moves right, so a step costs the number of priorities above the first
+// waiting operator's, however long the line.
+class PriorityLevels {
 public:
-    struct Entry {
-        qsizetype index = -1; // -1: nothing ranked
-        qint64 priority = 0;
-    };
-
-    explicit PriorityTree(qsizetype count)
+    // The waiting operators, each with its priority and whether it competes ("known").
+    template <typename Slots>
+    explicit PriorityLevels(const Slots &waiting) : m_retired(static_cast<size_t>(waiting.size()), false)
     {
-        while (m_leaves < count)
-            m_leaves *= 2;
-        m_nodes.resize(2 * static_cast<size_t>(m_leaves));
+        for (const auto &slot : waiting) {
+            if (!slot.known)
+                continue;
+            const auto at = levelAt(slot.priority);
+            if (at == m_levels.end() || at->priority != slot.priority)
+                m_levels.insert(at, Level{slot.priority, 0, 0});
+        }
+        for (const auto &slot : waiting) {
+            if (slot.known)
+                ++levelAt(slot.priority)->end;
+        }
+        size_t begin = 0;
+        for (Level &level : m_levels) {
+            const size_t size = level.end;
+            level.cursor = begin;
+            level.end = begin;
+            begin += size;
+        }
+        m_operators.resize(begin);
+        qsizetype index = 0;
+        for (const auto &slot : waiting) {
+            if (slot.known)
+                m_operators[levelAt(slot.priority)->end++] = index;
+            ++index;
+        }
     }
 
-    void set(qsizetype index, qint64 priority) { update(index, Entry{index, priority}); }
-    void clear(qsizetype index) { update(index, Entry{}); }
+    void retire(qsizetype index) { m_retired[static_cast<size_t>(index)] = true; }
 
-    // The leftmost highest entry with from <= index < to.
-    Entry best(qsizetype from, qsizetype to) const
+    // The leftmost waiting operator before `end` whose priority is the highest and above
+    // `floor`; -1 when there is none.
+    qsizetype best(qint64 floor, qsizetype end)
     {
-        Entry left;
-        Entry right;
-        size_t l = static_cast<size_t>(from + m_leaves);
-        size_t r = static_cast<size_t>(to + m_leaves);
-        while (l < r) {
-            if (l & 1)
-                left = higher(left, m_nodes[l++]);
-            if (r & 1)
-                right = higher(m_nodes[--r], right);
-            l /= 2;
-            r /= 2;
+        for (Level &level : m_levels) {
+            if (level.priority <= floor)
+                break;
+            while (level.cursor < level.end && m_retired[static_cast<size_t>(m_operators[level.cursor])])
+                ++level.cursor;
+            if (level.cursor < level.end && m_operators[level.cursor] < end)
+                return m_operators[level.cursor];
         }
-        return higher(left, right);
+        return -1;
     }
 
 private:
-    // Of two entries in text order, the higher; the left one on a tie.
-    static Entry higher(const Entry &a, const Entry &b)
+    struct Level {
+        qint64 priority;
+        size_t cursor; // the first of its operators that may still wait
+        size_t end;
+    };
+
+    // The level of `priority`, or where it belongs: levels run from the highest priority down.
+    std::vector<Level>::iterator levelAt(qint64 priority)
     {
-        if (a.index < 0)
-            return b;
-        if (b.index < 0)
-            return a;
-        return b.priority > a.priority ? b : a;
+        return std::lower_bound(m_levels.begin(), m_levels.end(), priority,
+                                [](const Level &level, qint64 p) { return level.priority > p; });
     }
 
-    void update(qsizetype index, Entry entry)
-    {
-        size_t node = static_cast<size_t>(index + m_leaves);
-        m_nodes[node] = entry;
-        for (node /= 2; node >= 1; node /= 2)
-            m_nodes[node] = higher(m_nodes[2 * node], m_nodes[2 * node + 1]);
-    }
-
-    qsizetype m_leaves = 1;
-    std::vector<Entry> m_nodes;
+    std::vector<Level> m_levels;
+    std::vector<qsizetype> m_operators; // by level, each level's in text order
+    std::vector<bool> m_retired;
 };
 
 } // namespace
@@ -152,11 +167,6 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         bool known; // whether the operator competes with the ones on its left
     };
     QVarLengthArray<Waiting, 16> waiting(count);
-    // A few operators are compared directly; a long line ranks them in a tree.
-    constexpr qsizetype directComparisons = 32;
-    std::optional<PriorityTree> ranked;
-    if (count > directComparisons)
-        ranked.emplace(count);
     // The operators "in" whose right value is a conversion target: the first of them waits
     // until everything on its left is one value; the operators after it wait for it.
     std::set<qsizetype> conversions;
@@ -165,12 +175,15 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         slot.previous = i - 1;
         slot.next = i + 1;
         slot.priority = priorityOf(operations[i], &slot.known);
-        if (ranked && slot.known)
-            ranked->set(i, slot.priority);
         slot.id = operations[i].string(keys::operation);
         if (slot.id && *slot.id == QLatin1String("in") && isConversionTarget(values[i + 1]))
             conversions.insert(i);
     }
+    // A few operators are compared directly; a long line ranks them by priority.
+    constexpr qsizetype directComparisons = 32;
+    std::optional<PriorityLevels> ranked;
+    if (count > directComparisons)
+        ranked.emplace(waiting);
 
     qsizetype first = 0;
     while (first < count) {
@@ -179,11 +192,9 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         const qsizetype end = conversions.empty() ? count : *conversions.begin();
         qsizetype best = first;
         if (ranked) {
-            if (first < end) {
-                const PriorityTree::Entry challenger = ranked->best(first + 1, end);
-                if (challenger.index >= 0 && challenger.priority > waiting[first].priority)
-                    best = challenger.index;
-            }
+            const qsizetype challenger = ranked->best(waiting[first].priority, end);
+            if (challenger >= 0)
+                best = challenger;
         } else {
             qint64 top = waiting[first].priority;
             for (qsizetype i = waiting[first].next; i < end; i = waiting[i].next) {
@@ -247,7 +258,7 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
 
         // Retire the operator; the one before it now has the result as its right value.
         if (ranked)
-            ranked->clear(best);
+            ranked->retire(best);
         conversions.erase(best);
         const qsizetype before = waiting[best].previous;
         const qsizetype after = waiting[best].next;

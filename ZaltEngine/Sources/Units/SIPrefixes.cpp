@@ -22,15 +22,17 @@ const struct {
 
 } // namespace
 
-QList<SIPrefix> SIPrefixes::prefixes() const
+const QList<SIPrefix> &SIPrefixes::prefixes() const
 {
-    QList<SIPrefix> list;
-    list.reserve(std::size(kPrefixes));
-    for (const auto &row : kPrefixes) {
-        const QString key = QString::fromUtf16(row.key);
-        list.append({localizedName(key), QString::fromUtf16(row.symbol), localizedSymbol(key), row.factor});
-    }
-    return list;
+    std::call_once(m_listed, [this] {
+        m_prefixes.reserve(std::size(kPrefixes));
+        for (const auto &row : kPrefixes) {
+            const QString key = QString::fromUtf16(row.key);
+            m_prefixes.append(
+                {localizedName(key), QString::fromUtf16(row.symbol), localizedSymbol(key), row.factor});
+        }
+    });
+    return m_prefixes;
 }
 
 QString SIPrefixes::localizedName(const QString &key) const

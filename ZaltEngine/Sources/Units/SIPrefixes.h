@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace zalt {
 
@@ -20,8 +21,8 @@ struct SIPrefix {
 };
 
 // The twenty SI prefixes from yocto (10^-24) to yotta (10^24), with names and localised
-// symbols from the string table "SIPrefixes" (keys "<prefix>.prefix" and "<prefix>.symbol").
-// The list is rebuilt, with its look-ups, on every call.
+// symbols from the string table "SIPrefixes" (keys "<prefix>.prefix" and "<prefix>.symbol"),
+// looked up once, by the first call for the list (the localizer's tables never change).
 class SIPrefixes {
 public:
     // `localizer` is not owned and must outlive the prefixes.
@@ -30,13 +31,15 @@ public:
     const Localizer &localizer() const { return m_localizer; }
 
     // In table order: negative factors first (yocto ... deci), then deca ... yotta.
-    QList<SIPrefix> prefixes() const;
+    const QList<SIPrefix> &prefixes() const;
     // The single localised texts of a prefix key.
     QString localizedName(const QString &key) const;
     QString localizedSymbol(const QString &key) const;
 
 private:
     const Localizer &m_localizer;
+    mutable std::once_flag m_listed;
+    mutable QList<SIPrefix> m_prefixes;
 };
 
 } // namespace zalt

@@ -232,20 +232,32 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
 
     QStringList phrases;
     for (const QString &phraseTemplate : templates) {
-        if (!phraseTemplate.contains(kPlaceholder)) {
+        const qsizetype at = phraseTemplate.indexOf(kPlaceholder);
+        if (at < 0) {
             for (qsizetype i = 0; i < (unit.phrases() ? unit.phrases()->size() : 0); ++i)
                 qCWarning(lcZaltEngine).noquote()
                     << "Invalid translation for powered variant:" << phraseTemplate;
             continue;
         }
+        // Every placeholder replaced; a template has one as a rule, written around in one go.
+        const bool once = phraseTemplate.indexOf(kPlaceholder, at + kPlaceholder.size()) < 0;
+        const auto filled = [&](const QString &text) {
+            if (!once)
+                return QString(phraseTemplate).replace(kPlaceholder, text);
+            QString result;
+            result.reserve(phraseTemplate.size() - kPlaceholder.size() + text.size());
+            return result.append(QStringView(phraseTemplate).first(at))
+                .append(text)
+                .append(QStringView(phraseTemplate).sliced(at + kPlaceholder.size()));
+        };
         if (unit.phrases()) {
             for (const QString &phrase : *unit.phrases())
-                phrases.append(QString(phraseTemplate).replace(kPlaceholder, phrase));
+                phrases.append(filled(phrase));
         }
         if (unit.internationalSymbol())
-            phrases.append(QString(phraseTemplate).replace(kPlaceholder, *unit.internationalSymbol()));
+            phrases.append(filled(*unit.internationalSymbol()));
         if (unit.localizedSymbol())
-            phrases.append(QString(phraseTemplate).replace(kPlaceholder, *unit.localizedSymbol()));
+            phrases.append(filled(*unit.localizedSymbol()));
     }
     powered.setPhrases(std::move(phrases));
     powered.setInternationalSymbol(std::nullopt);

@@ -27,6 +27,11 @@ public:
     QList<Value> values() const;
     // A new list with `value` appended; this list does not change.
     ValuesList appending(const Value &value) const;
+    // The same with `other`'s values from `first` up to `last` (0 <= first <= last <=
+    // other.count()) appended, in order.
+    ValuesList appending(const ValuesList &other, qsizetype first, qsizetype last) const;
+    // This list's first `count` values (0 <= count <= count()), read from its store: no copy.
+    ValuesList first(qsizetype count) const { return count > 0 ? ValuesList(m_store, count) : ValuesList(); }
 
     // Whether both read one store: then their first min(count(), other.count()) values are
     // the same values, and stay so.

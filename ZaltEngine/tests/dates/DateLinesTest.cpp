@@ -84,6 +84,11 @@ TEST(NumericDateLines, ReadInTheLocalesOrder)
         {"en_US", "15/01/2026", "nothing"},
         {"en_US", "2/30/2026", "nothing"},
         {"en_US", "2026-02-30", "nothing"},
+        // Each numeric date of a line is read or found mistyped on its own.
+        {"en_US", "1/15/2026 + 2/30/2026", "nothing"},
+        {"en_US", "2/30/2026 + 1/15/2026", "nothing"},
+        {"en_US", "3/4 + 1/15/2026 + 1 day", "2026-01-16"},
+        {"en_US", "1/15/2026 - 1/10/2026 + 1/1/2026", "2026-01-06"},
         {"en_GB", "15/01/2026", "2026-01-15"},
         {"en_GB", "2026-01-15", "2026-01-15"},
         {"en_GB", "1/15/2026", "nothing"},

@@ -63,6 +63,12 @@ TEST_F(ExtractionMerge, RanksDecideAmongOverlappingProposals)
         {"ties on every rank keep the input order",
          {proposal(line, 2, 2, 0, "one"), proposal(line, 2, 2, 0, "two")},
          {"[ab]", "[cd] one", "[efg]"}},
+        {"empty proposals at one place follow their ranks, then one that starts there",
+         {proposal(line, 2, 2, 0, "word"), proposal(line, 2, 0, 5, "low"), proposal(line, 2, 0, 10, "high")},
+         {"[ab]", "[] high", "[] low", "[cd] word", "[efg]"}},
+        {"an empty proposal where an accepted one starts is dropped",
+         {proposal(line, 2, 2, 10, "word"), proposal(line, 2, 0, 5, "empty")},
+         {"[ab]", "[cd] word", "[efg]"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -44,6 +44,37 @@ protected:
         return stored.value() ? decimalOf(*stored.value()) : QStringLiteral("absent");
     }
 
+    // A run's lines and what it leaves in its context, in order: the keys it wrote and what its
+    // lines read (but the time, which differs between two calculators).
+    static std::string describe(const Calculator::MultilineResult &result)
+    {
+        QStringList lines;
+        for (const CalculatorResult &line : result.lines)
+            lines << line.formattedString.compoundString() + QStringLiteral(" | ") +
+                         line.value.shortDescription() + QStringLiteral(" | ") +
+                         line.formattedValue.regular().value_or(QString());
+        const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
+        lines << QStringLiteral("total ") +
+                     (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        for (const Dictionary *dictionary : {&result.context->data(), &result.context->dependencies()}) {
+            for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it) {
+                if (!it.key().startsWith(Context::currentTimeKey))
+                    lines << it.key() + QStringLiteral(" = ") + it.value().description();
+            }
+        }
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    static std::string describeFresh(const QString &text)
+    {
+        auto fresh = std::make_shared<Calculator>();
+        fresh->initialize();
+        std::lock_guard lock(fresh->engineLock());
+        const std::string described = describe(fresh->calculate(text, std::make_shared<Context>()));
+        fresh->stop();
+        return described;
+    }
+
     std::shared_ptr<Calculator> calculator;
 };
 
@@ -253,25 +284,6 @@ TEST_F(CalculatorTest, CancellationStopsWithinALine)
 
 TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
 {
-    const auto describe = [](const Calculator::MultilineResult &result) {
-        QStringList lines;
-        for (const CalculatorResult &line : result.lines)
-            lines << line.formattedString.compoundString() + QStringLiteral(" | ") +
-                         line.value.shortDescription() + QStringLiteral(" | ") +
-                         line.formattedValue.regular().value_or(QString());
-        const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
-        lines << QStringLiteral("total ") +
-                     (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
-        // What the run leaves in its context, in order: the keys it wrote and what its lines read
-        // (but the time, which differs between two calculators).
-        for (const Dictionary *dictionary : {&result.context->data(), &result.context->dependencies()}) {
-            for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it) {
-                if (!it.key().startsWith(Context::currentTimeKey))
-                    lines << it.key() + QStringLiteral(" = ") + it.value().description();
-            }
-        }
-        return lines.join(QLatin1Char('\n')).toStdString();
-    };
     const struct {
         const char *before;
         const char *after;
@@ -298,6 +310,14 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"a = 1\nb = 2\na + b\nsum", "a = 1\nb = 2\nb = 3\na + b\nsum"},
         {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
         {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
+        // Where a terminator joins or parts at the edge of the common characters.
+        {"1\r2\n3", "1\r\n2\n3"},
+        {"1\r\n2\n3", "1\r2\n3"},
+        {"4\r", "4\r\n"},
+        {"4\n\n5\nsum", "4\r\n5\nsum"},
+        {"1\n2\n3\nsum", "0\n1\n2\n3\nsum"},
+        {"1\n2\n3\nsum", "\n1\n2\n3\nsum"},
+        {"1\n2\n3", "1\n2\n3\r\n4"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
@@ -313,13 +333,78 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         }
         clearKeys = !clearKeys;
         const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
+        EXPECT_EQ(edited, describeFresh(QString::fromUtf8(row.after)));
+    }
+}
 
-        auto fresh = std::make_shared<Calculator>();
-        fresh->initialize();
-        std::lock_guard lock(fresh->engineLock());
-        EXPECT_EQ(edited,
-                  describe(fresh->calculate(QString::fromUtf8(row.after), std::make_shared<Context>())));
-        fresh->stop();
+// Edits one after another in a document long enough that the unchanged lines around each edit
+// are taken up in stretches: before and after the edit, with variables written and read on
+// both sides, aggregates and totals below it, and the last run's lists taken up again.
+TEST_F(CalculatorTest, EditsInTurnReadAsInAFreshCalculator)
+{
+    const QStringList base = {
+        QStringLiteral("# Costs"),
+        QStringLiteral("rent = 1200"),
+        QStringLiteral("food = 300"),
+        QStringLiteral("rent + food"),
+        QStringLiteral("2 kg + 300 g"),
+        QStringLiteral("// a note"),
+        QStringLiteral("12%"),
+        QStringLiteral("sum"),
+        QStringLiteral(""),
+        QStringLiteral("4 * 5"),
+        QStringLiteral("prev + 1"),
+        QStringLiteral("rent / 2"),
+        QStringLiteral("food = food + 50"),
+        QStringLiteral("food"),
+        QStringLiteral("3 m in cm"),
+        QStringLiteral("avg"),
+        QStringLiteral("total"),
+        QStringLiteral("7"),
+        QStringLiteral("8"),
+        QStringLiteral("9"),
+    };
+    const auto replaced = [](QStringList lines, qsizetype at, const QString &line) {
+        lines[at] = line;
+        return lines;
+    };
+    const auto inserted = [](QStringList lines, qsizetype at, const QString &line) {
+        lines.insert(at, line);
+        return lines;
+    };
+    const auto removed = [](QStringList lines, qsizetype at) {
+        lines.removeAt(at);
+        return lines;
+    };
+    const auto moved = [](QStringList lines, qsizetype from, qsizetype to) {
+        lines.move(from, to);
+        return lines;
+    };
+    const QList<QStringList> edits = {
+        base,
+        replaced(base, 9, QStringLiteral("4 * 5 // same value")),
+        replaced(base, 9, QStringLiteral("4 * 6")),
+        replaced(base, 1, QStringLiteral("rent = 1300")),
+        replaced(base, 0, QStringLiteral("# Costs, again")),
+        replaced(base, base.size() - 1, QStringLiteral("10")),
+        inserted(base, 3, QStringLiteral("50")),
+        removed(base, 3),
+        removed(base, 0),
+        inserted(base, 0, QStringLiteral("food = 1")),
+        moved(base, 17, 10),
+        moved(base, 10, 17),
+        replaced(base, 6, QStringLiteral("13%")),
+        replaced(base, 4, QStringLiteral("2 kg + 300 m")),
+        replaced(base, 12, QStringLiteral("food = food + 51")),
+        replaced(base, 9, QStringLiteral("4.0 * 5")),
+        base + QStringList{QStringLiteral("sum")},
+        base,
+        base,
+    };
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE("edit " + std::to_string(i));
+        const QString text = edits.at(i).join(QLatin1Char('\n'));
+        EXPECT_EQ(describe(calculate(text)), describeFresh(text));
     }
 }
 
@@ -361,11 +446,30 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         const char *value;
     };
     const Row rows[] = {
-        {"2 + 3 * 4", "14"},   {"2 ^ 3 ^ 2", "64"},  {"10 - 4 - 3", "3"}, {"-5", "-5"},
-        {"2 * -3", "-6"},      {"2 - -3", "5"},      {"+5", "5"},         {"(2 + 3) * 4", "20"},
-        {"((1))", "1"},        {"2 (3)", "6"},       {"(2)(3)", "6"},     {"2 (3) (4)", "24"},
-        {"10 / 0 + 1", "NaN"}, {"1 << 100", "none"}, {"0x10 + 1", "17"},  {"1.5e3", "1500"},
-        {"7 mod 3", "1"},      {"6 & 3", "2"},       {"6 | 3", "7"},      {"6 xor 3", "5"},
+        {"2 + 3 * 4", "14"},
+        {"2 ^ 3 ^ 2", "64"},
+        {"10 - 4 - 3", "3"},
+        {"-5", "-5"},
+        {"2 * -3", "-6"},
+        {"2 - -3", "5"},
+        {"+5", "5"},
+        {"(2 + 3) * 4", "20"},
+        {"((1))", "1"},
+        {"2 (3)", "6"},
+        {"(2)(3)", "6"},
+        {"2 (3) (4)", "24"},
+        {"10 / 0 + 1", "NaN"},
+        {"1 << 100", "none"},
+        {"0x10 + 1", "17"},
+        {"1.5e3", "1500"},
+        {"7 mod 3", "1"},
+        {"6 & 3", "2"},
+        {"6 | 3", "7"},
+        {"6 xor 3", "5"},
+        // Several groups, products and signed arguments in one line.
+        {"(1 + 2) * (3 + 4) - (5)", "16"},
+        {"2 (3) + 4 (5) (6)", "126"},
+        {"abs -2 + abs -3 * 2 + root 3 -27", "5"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -374,6 +478,14 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         EXPECT_EQ(decimalOf(result.lines.at(0).value), row.value);
         EXPECT_EQ(result.lines.at(0).formattedString.compoundString(), QString::fromLatin1(row.line));
     }
+    // A long line follows the same rules as a short one, however many groups and operators.
+    QStringList terms;
+    for (int i = 0; i < 200; ++i)
+        terms << QStringLiteral("(2*3 - 4/5)^2 - abs -3 * 2 (3) + 10 mod 4");
+    const QString longLine = terms.join(QStringLiteral(" + "));
+    const auto longResult = calculate(longLine);
+    EXPECT_EQ(decimalOf(longResult.lines.at(0).value), "2208");
+    EXPECT_EQ(longResult.lines.at(0).formattedString.compoundString(), longLine);
     for (const char *line : {")(", "(1 + 2", "1 + 2)"}) {
         SCOPED_TRACE(line);
         const auto result = calculate(QString::fromLatin1(line));

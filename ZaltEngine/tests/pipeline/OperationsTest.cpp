@@ -199,7 +199,7 @@ TEST_F(OperationsTest, ReductionByPriority)
 }
 
 // However long the sequence, products go first and then sums and differences from the left:
-// the same order whether the operators are compared directly or ranked in a tree.
+// the same order whether the operators are compared directly or ranked by priority.
 TEST_F(OperationsTest, LongSequencesKeepTheOrderOfShortOnes)
 {
     const platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
@@ -232,5 +232,62 @@ TEST_F(OperationsTest, LongSequencesKeepTheOrderOfShortOnes)
         }
         total = subtract ? Decimal::subtract(total, term, engine) : Decimal::add(total, term, engine);
         EXPECT_EQ(show(reduce(values, ops)), total.toString());
+    }
+}
+
+// Operators of several priorities, signs that bind before everything else and powers: however
+// long the sequence, the result is the one of combining, step by step, the leftmost operator of
+// the highest priority (the first operator always competes, a sign with its own priority).
+TEST_F(OperationsTest, LongSequencesCombineTheLeftmostOfTheHighestPriorityFirst)
+{
+    quint32 seed = 11;
+    const auto draw = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % bound);
+    };
+    const Value sign = op("-").with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
+    const char *const symbols[] = {"+", "-", "*", "/", "^", "sign"};
+    const auto priority = [&](const Value &operation) -> qint64 {
+        if (std::optional<qint64> own = operation.integer(keys::opPriority))
+            return *own;
+        const QString id = *operation.string(keys::operation);
+        return id == QLatin1String("^")                               ? 300
+               : id == QLatin1String("*") || id == QLatin1String("/") ? 200
+                                                                      : 100;
+    };
+    for (const int operators : {5, 32, 33, 64, 400}) {
+        SCOPED_TRACE(operators);
+        QList<Value> values{number("3")};
+        QList<Value> ops;
+        for (int i = 0; i < operators; ++i) {
+            const char *symbol = symbols[draw(6)];
+            const bool isSign = *symbol == 's';
+            // A sign has no left operand ("2 * -3"): the value before it is empty.
+            if (isSign) {
+                ops.append(op("*"));
+                values.append(Value());
+            }
+            ops.append(isSign ? sign : op(symbol));
+            // Small exponents keep powers of powers within the digits.
+            values.append(number(QByteArray::number(*symbol == '^' ? 1 + draw(2) : 1 + draw(9)).constData()));
+        }
+        // Step by step: pair by pair through the calculator itself.
+        QList<Value> left = values;
+        QList<Value> pending = ops;
+        std::optional<Value> expected;
+        while (!pending.isEmpty()) {
+            qsizetype best = 0;
+            for (qsizetype i = 1; i < pending.size(); ++i) {
+                if (priority(pending[i]) > priority(pending[best]))
+                    best = i;
+            }
+            expected = reduce({left[best], left[best + 1]}, {pending[best]});
+            if (!expected)
+                break;
+            left[best] = *expected;
+            left.removeAt(best + 1);
+            pending.removeAt(best);
+        }
+        EXPECT_EQ(show(reduce(values, ops)), show(expected));
     }
 }

@@ -242,6 +242,10 @@ TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
     EXPECT_TRUE(km2.phrases()->contains(QStringLiteral("square kilometre")));
     EXPECT_TRUE(km2.phrases()->contains(QStringLiteral("km 2")));
     EXPECT_EQ(zalt::poweredUnit(all.at(0), 2, templates, QStringLiteral("%@²")).baseRatio(), dec("1e-38"));
+    // Every placeholder of a template is filled.
+    const Unit twice = zalt::poweredUnit(km, 2, {QStringLiteral("%@ by %@")}, QStringLiteral("%@²"));
+    ASSERT_TRUE(twice.phrases().has_value());
+    EXPECT_TRUE(twice.phrases()->contains(QStringLiteral("kilometre by kilometre")));
 
     // A template without "%@" gives no phrase (and is logged).
     const Unit broken = zalt::poweredUnit(km, 3, {QStringLiteral("cubic")}, QStringLiteral("%@³"));
