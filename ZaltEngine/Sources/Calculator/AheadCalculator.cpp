@@ -133,7 +133,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     QSet<QString> seen;
     const qsizetype count = kept.lineCount();
     for (qsizetype i = 0; i < count; ++i) {
-        if (kept.linedUp(i))
+        if (kept.hasKeptLine(i))
             continue;
         QString line = kept.lineText(i);
         if (seen.contains(line) || cacheManager.cache().hasEntry(line))
