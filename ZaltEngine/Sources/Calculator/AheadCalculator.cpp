@@ -220,6 +220,13 @@ bool AheadCalculator::takeUp(const CalculatorResult &result)
 
 void AheadCalculator::endRun()
 {
+    if (!m_waiting.isEmpty()) {
+        CacheManager &cacheManager = m_calculator.cacheManager();
+        for (const SharedCalculatorResult &made : m_made) {
+            if (m_waiting.contains(&*made))
+                cacheManager.remove(*made);
+        }
+    }
     m_waiting.clear();
     m_made.clear();
 }

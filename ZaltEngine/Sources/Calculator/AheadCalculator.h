@@ -64,7 +64,8 @@ public:
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
     // first time: the run treats it as calculated then. Each is taken up once.
     bool takeUp(const CalculatorResult &result);
-    // The run has ended: nothing made ahead counts as such any more.
+    // The run has ended: what it made ahead and did not take up leaves the cache (the run in
+    // order would not have made it), and nothing made ahead counts as such any more.
     void endRun();
 
 private:

@@ -75,6 +75,21 @@ void CacheManager::store(const SharedCalculatorResult &result, const QString &li
     m_cache.set(key, older.prepending(result));
 }
 
+void CacheManager::remove(const CalculatorResult &result)
+{
+    const QString text = result.formattedString.compoundString();
+    const std::optional<StoredResults> stored = m_cache.get(text);
+    if (!stored)
+        return;
+    const StoredResults kept = stored->without(result);
+    if (kept.size() == stored->size())
+        return;
+    if (kept.isEmpty())
+        m_cache.remove(text);
+    else
+        m_cache.set(text, kept);
+}
+
 std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, const Dictionary &data) const
 {
     const SharedCalculatorResult result = sharedResult(text, data);

@@ -36,6 +36,17 @@ public:
         std::copy(m_results.begin(), m_results.end() - 1, made.m_results.begin() + 1);
         return made;
     }
+    // These without `result`, in their order.
+    NewestResults without(const CalculatorResult &result) const
+    {
+        NewestResults made;
+        size_t kept = 0;
+        for (const SharedCalculatorResult &each : *this) {
+            if (&*each != &result)
+                made.m_results[kept++] = each;
+        }
+        return made;
+    }
 
 private:
     std::array<SharedCalculatorResult, Capacity> m_results;
@@ -69,6 +80,8 @@ public:
     // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
     void store(const SharedCalculatorResult &result, const QString &line = QString());
+    // Takes `result` out of those stored under its line text, where it is.
+    void remove(const CalculatorResult &result);
     // The table dependency keys are interned in (see KeyTable).
     KeyTable &keys() { return m_keys; }
     // Between document runs: a table grown too large starts again (the stored results keep

@@ -105,14 +105,15 @@ TEST(AheadCalculationTest, LinesThatReadTheLinesAboveShowWhatTheRunInOrderShows)
         expectSameLines(calculate(*ahead, edited), calculate(*inOrder, edited));
         ahead->stop();
     }
-    // Calculated ahead, found not to hold at its line and calculated again: the line's text has
-    // both results in the cache.
+    // Calculated ahead, found not to hold at its line and calculated again: only what the run
+    // showed stays in the cache, as after a run in order.
     const auto ahead = makeCalculator(2);
-    calculate(*ahead, QStringLiteral("apples = 3\napples + 2"));
+    const Calculator::MultilineResult shown = calculate(*ahead, QStringLiteral("apples = 3\napples + 2"));
     const std::optional<CacheManager::StoredResults> stored =
         ahead->cacheManager().cache().get(QStringLiteral("apples + 2"));
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->size(), 2);
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_TRUE(*stored->at(0) == shown.lines.at(1));
     ahead->stop();
     inOrder->stop();
     QLocale::setDefault(QLocale::c());
@@ -166,6 +167,8 @@ TEST(AheadCalculationTest, ASupersededRunStopsItsThreadsBeforeItReturns)
         EXPECT_LT(stopped.lines.size(), expected.lines.size());
         for (qsizetype i = 0; i < stopped.lines.size(); ++i)
             EXPECT_TRUE(stopped.lines.at(i) == expected.lines.at(i)) << i;
+        // Nothing made ahead for the lines the run did not reach stays in the cache.
+        EXPECT_LE(ahead->cacheManager().cache().count(), stopped.lines.size());
         if (allowed == 50) {
             expectSameLines(calculate(*ahead, text), expected);
         }
