@@ -50,13 +50,15 @@ void appendLineEnds(const QString &text, qsizetype from, qsizetype to, std::vect
         ends.push_back(length);
 }
 
-// How many characters two texts have in common at their start, compared in blocks first.
+// How many characters two texts have in common at their start, compared in large blocks
+// first, then in small ones.
 qsizetype commonPrefix(const QChar *a, const QChar *b, qsizetype length)
 {
-    constexpr qsizetype kBlock = 64;
     qsizetype i = 0;
-    while (i + kBlock <= length && std::memcmp(a + i, b + i, kBlock * sizeof(QChar)) == 0)
-        i += kBlock;
+    for (const qsizetype block : {qsizetype(4096), qsizetype(64)}) {
+        while (i + block <= length && std::memcmp(a + i, b + i, block * sizeof(QChar)) == 0)
+            i += block;
+    }
     while (i < length && a[i] == b[i])
         ++i;
     return i;
@@ -65,11 +67,12 @@ qsizetype commonPrefix(const QChar *a, const QChar *b, qsizetype length)
 // The same at their end.
 qsizetype commonSuffix(const QChar *aEnd, const QChar *bEnd, qsizetype length)
 {
-    constexpr qsizetype kBlock = 64;
     qsizetype i = 0;
-    while (i + kBlock <= length &&
-           std::memcmp(aEnd - i - kBlock, bEnd - i - kBlock, kBlock * sizeof(QChar)) == 0)
-        i += kBlock;
+    for (const qsizetype block : {qsizetype(4096), qsizetype(64)}) {
+        while (i + block <= length &&
+               std::memcmp(aEnd - i - block, bEnd - i - block, block * sizeof(QChar)) == 0)
+            i += block;
+    }
     while (i < length && aEnd[-i - 1] == bEnd[-i - 1])
         ++i;
     return i;
@@ -103,6 +106,8 @@ void KeptDocument::mark(int id, bool changed)
     if (m_changed[id] == char(changed))
         return;
     m_changed[id] = changed ? 1 : 0;
+    if (changed)
+        m_marked.push_back(id);
     const int bit = bitOf(id);
     if (changed ? m_bitCounts[bit]++ == 0 : --m_bitCounts[bit] == 0)
         m_changedBits ^= quint64(1) << bit;
@@ -139,7 +144,12 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_cacheClears = cacheClears;
     }
     m_nextStartData = startData;
-    m_changed.assign(static_cast<size_t>(keys.size()), 0);
+    // Only the ids marked in the last run are reset: the table may hold far more keys.
+    for (const int id : m_marked) {
+        if (id < static_cast<int>(m_changed.size()))
+            m_changed[id] = 0;
+    }
+    m_marked.clear();
     std::fill(std::begin(m_bitCounts), std::end(m_bitCounts), 0);
     m_changedBits = 0;
     m_lastLinedUp = false;
@@ -180,25 +190,41 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     const qsizetype fromChar = startOf(m_ends, m_prefix);
     const qsizetype suffixChars =
         commonSuffix(text.constData() + length, m_text.constData() + keptLength, shorter - fromChar);
-    m_suffix = 0;
-    while (m_suffix < keptCount - m_prefix) {
-        const qsizetype distance = keptLength - startOf(m_ends, keptCount - 1 - m_suffix);
-        if (distance > suffixChars)
-            break;
-        const qsizetype start = length - distance;
-        if (start > 0 && !endsLineAt(text, start))
-            break;
-        ++m_suffix;
+    // The first kept line starting within the common last characters; the text starts a line
+    // there too unless it is just at their edge (then the next one does).
+    qsizetype first = keptCount;
+    if (m_prefix == 0 && suffixChars >= keptLength) {
+        first = 0;
+    } else if (keptCount > 0) {
+        const auto from = m_ends.begin() + std::max<qsizetype>(m_prefix, 1) - 1;
+        first = std::lower_bound(from, m_ends.end(), keptLength - suffixChars) - m_ends.begin() + 1;
     }
-    const qsizetype toChar = length - (keptLength - startOf(m_ends, keptCount - m_suffix));
+    if (first < keptCount) {
+        const qsizetype start = length - (keptLength - startOf(m_ends, first));
+        if (start > 0 && !endsLineAt(text, start))
+            ++first;
+    }
+    m_suffix = keptCount - first;
+    const qsizetype toChar = length - (keptLength - startOf(m_ends, first));
     m_nextText = text;
-    m_nextEnds.clear();
-    m_nextEnds.reserve(m_ends.size() + 1);
-    m_nextEnds.assign(m_ends.begin(), m_ends.begin() + m_prefix);
-    appendLineEnds(text, fromChar, toChar, m_nextEnds);
-    const qsizetype moved = length - keptLength;
-    for (qsizetype k = keptCount - m_suffix; k < keptCount; ++k)
-        m_nextEnds.push_back(m_ends[k] + moved);
+    // The kept ends in place: those in between replaced, the last ones moved with the text.
+    std::vector<qsizetype> middle;
+    appendLineEnds(text, fromChar, toChar, middle);
+    m_nextEnds = std::move(m_ends);
+    m_ends = std::vector<qsizetype>();
+    const auto middleStart = m_nextEnds.begin() + m_prefix;
+    const qsizetype keptMiddle = keptCount - m_prefix - m_suffix;
+    const qsizetype common = std::min<qsizetype>(keptMiddle, static_cast<qsizetype>(middle.size()));
+    std::copy(middle.begin(), middle.begin() + common, middleStart);
+    if (keptMiddle > common)
+        m_nextEnds.erase(middleStart + common, middleStart + keptMiddle);
+    else
+        m_nextEnds.insert(middleStart + common, middle.begin() + common, middle.end());
+    if (const qsizetype moved = length - keptLength; moved != 0) {
+        qsizetype *ends = m_nextEnds.data() + m_nextEnds.size() - m_suffix;
+        for (qsizetype k = 0; k < m_suffix; ++k)
+            ends[k] += moved;
+    }
     const qsizetype lineCount = this->lineCount();
     m_shift = lineCount - keptCount;
 
@@ -342,11 +368,20 @@ qsizetype KeptDocument::takeStretch(qsizetype index, const IsEquatable &grandTot
                          kUpdates | (totalKept ? 0 : kAdds);
     quint64 seen = m_marks[index];
     qsizetype to = index + 1;
-    for (; to < end; ++to) {
-        const quint64 marks = m_marks[to];
-        if ((marks & stop) && !quiet(to))
+    const quint64 *marks = m_marks.data();
+    for (;;) {
+        // Four lines at a time while none of them needs a closer look.
+        while (to + 4 <= end) {
+            const quint64 four = marks[to] | marks[to + 1] | marks[to + 2] | marks[to + 3];
+            if (four & stop)
+                break;
+            seen |= four;
+            to += 4;
+        }
+        if (to == end || ((marks[to] & stop) && !quiet(to)))
             break;
-        seen |= marks;
+        seen |= marks[to];
+        ++to;
     }
     m_stretchAdds = seen & kAdds;
     if (!m_stretchAdds && changed(m_grandTotalId)) {

@@ -198,6 +198,8 @@ private:
     bool m_runKeysWritten = false;
     // Whether the key may differ from the kept run's at the current line, by id.
     std::vector<char> m_changed;
+    // The ids marked changed in this run (some perhaps since unmarked).
+    std::vector<int> m_marked;
     // How many changed ids have each bit, and the bits of all of them.
     int m_bitCounts[64] = {};
     quint64 m_changedBits = 0;

@@ -137,6 +137,9 @@ int PhraseTrie::wordId(QStringView word) const
 
 int PhraseTrie::child(int node, int word) const
 {
+    if (node == 0)
+        return static_cast<size_t>(word) < m_rootChildren.size() ? m_rootChildren[static_cast<size_t>(word)]
+                                                                 : -1;
     return m_edges.value((quint64(node) << 32) | quint32(word), -1);
 }
 
@@ -172,6 +175,11 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         if (next == 0) {
             next = static_cast<int>(m_nodes.size());
             m_nodes.emplace_back();
+            if (node == 0) {
+                if (static_cast<size_t>(id) >= m_rootChildren.size())
+                    m_rootChildren.resize(static_cast<size_t>(id) + 1, -1);
+                m_rootChildren[static_cast<size_t>(id)] = next;
+            }
         }
         node = next;
         start = end + 1;
@@ -237,6 +245,8 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
     }
     // Read through a const list: the words are shared with the word cache, and a writable access
     // would copy them.
+    if (static_cast<size_t>(slot) >= walked->slotsHit.size() || !walked->slotsHit[static_cast<size_t>(slot)])
+        return;
     const QList<TextRange> &walkedWords = walked->words;
     for (const Hit &hit : walked->hits) {
         if (hit.slot == slot)
@@ -252,6 +262,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
     into.valid = true;
     into.words = std::move(words);
     into.hits.clear();
+    into.slotsHit.assign(m_slots.size(), false);
     const qsizetype count = into.words.size();
     if (count == 0 || m_maxWords == 0)
         return;
@@ -322,6 +333,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
             Hit &best = bests[static_cast<size_t>(slot)];
             if (first >= nextFree[static_cast<size_t>(slot)]) {
                 into.hits.push_back(best);
+                into.slotsHit[static_cast<size_t>(slot)] = true;
                 nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
             }
             best.lastWord = -1;

@@ -95,6 +95,7 @@ private:
         bool valid = false;
         QList<TextRange> words;
         std::vector<Hit> hits;
+        std::vector<bool> slotsHit; // by slot: whether any hit is the slot's
     };
 
     // The walks kept on one thread and the scratch of a walk, by slot.
@@ -116,6 +117,8 @@ private:
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.
     std::array<quint64, 128> m_asciiStarts{};
     QHash<quint64, int> m_edges; // (node << 32 | word) -> node
+    // The root's children by word, -1 for none: every word of a line starts a walk there.
+    std::vector<int> m_rootChildren;
     std::vector<Node> m_nodes{Node()};
     std::vector<Slot> m_slots;
     qsizetype m_maxWords = 0;

@@ -13,6 +13,7 @@
 #include <unicode/uregex.h>
 
 #include <algorithm>
+#include <array>
 
 namespace zalt {
 
@@ -146,7 +147,7 @@ void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qs
 
 enum class AsciiClass : quint8 { Other, Letter, Numeric, MidNumLet, SingleQuote, MidNum, ExtendNumLet };
 
-constexpr AsciiClass asciiClass(char16_t c)
+constexpr AsciiClass classifyAscii(char16_t c)
 {
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'@')
         return AsciiClass::Letter;
@@ -165,6 +166,19 @@ constexpr AsciiClass asciiClass(char16_t c)
     default:
         return AsciiClass::Other;
     }
+}
+
+// Asked several times of every unit of a line: read from a table.
+constexpr std::array<AsciiClass, 0x80> kAsciiClasses = [] {
+    std::array<AsciiClass, 0x80> classes{};
+    for (char16_t c = 0; c < 0x80; ++c)
+        classes[c] = classifyAscii(c);
+    return classes;
+}();
+
+inline AsciiClass asciiClass(char16_t c)
+{
+    return kAsciiClasses[c];
 }
 
 // Whether a word segment goes on between `text[position - 1]` and `text[position]`.
@@ -297,6 +311,25 @@ inline bool separatesWords(char16_t unit)
 QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = false)
 {
     WordList words;
+    // Nearly every line is ASCII: every unit a character, every chunk cut without ICU.
+    if (!byIcuOnly && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        qsizetype chunkStart = -1;
+        for (qsizetype position = 0; position <= text.size(); ++position) {
+            if (position < text.size() && !separatesWords(text[position].unicode())) {
+                if (chunkStart < 0)
+                    chunkStart = position;
+                continue;
+            }
+            if (chunkStart < 0)
+                continue;
+            if (simplified)
+                words.append({chunkStart, position - chunkStart});
+            else
+                cutAsciiChunk(text, chunkStart, position, words);
+            chunkStart = -1;
+        }
+        return QList<TextRange>(words.cbegin(), words.cend());
+    }
     CharacterBoundaries characters(text);
     qsizetype chunkStart = -1;
     const auto endChunk = [&](qsizetype chunkEnd) {

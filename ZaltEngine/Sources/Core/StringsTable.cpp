@@ -74,10 +74,10 @@ private:
             const QChar c = m_text[m_position];
             if (c.isSpace() || c == QChar(0xFEFF)) {
                 ++m_position;
-            } else if (m_text.sliced(m_position).startsWith(u"//")) {
+            } else if (c == u'/' && m_position + 1 < m_text.size() && m_text[m_position + 1] == u'/') {
                 while (m_position < m_text.size() && m_text[m_position] != u'\n')
                     ++m_position;
-            } else if (m_text.sliced(m_position).startsWith(u"/*")) {
+            } else if (c == u'/' && m_position + 1 < m_text.size() && m_text[m_position + 1] == u'*') {
                 const qsizetype end = m_text.indexOf(u"*/", m_position + 2);
                 if (end < 0) {
                     fail(QStringLiteral("unterminated comment"));

@@ -581,7 +581,13 @@ DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const plat
 
 void DateRecognizer::readLocale() const
 {
-    std::call_once(m_localeRead, [this] { readLocaleOnce(); });
+    // Asked on every line: once read, one atomic load.
+    if (m_localeReady.load(std::memory_order_acquire))
+        return;
+    std::call_once(m_localeRead, [this] {
+        readLocaleOnce();
+        m_localeReady.store(true, std::memory_order_release);
+    });
 }
 
 void DateRecognizer::readLocaleOnce() const

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -93,6 +94,7 @@ private:
     const bool m_english;
     std::shared_ptr<const platform::Clock> m_clock;
     mutable std::once_flag m_localeRead;
+    mutable std::atomic<bool> m_localeReady = false;
     // The English names from construction; the locale's added and the order read by readLocale().
     mutable QHash<QString, int> m_months; // lower-cased name or abbreviation -> 1..12
     mutable QHash<QString, Weekday> m_weekdays;

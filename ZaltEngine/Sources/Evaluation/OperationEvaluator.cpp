@@ -148,9 +148,12 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     // Operand g lies between operator g - 1 and operator g; the one after the last operator
     // counts only when it holds something. An empty span marks a missing operand.
     QVarLengthArray<qsizetype, 8> operatorAt;
+    QVarLengthArray<const QString *, 8> operatorIds;
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        if (elements.at(i).value().string(keys::operation))
+        if (const QString *id = elements.at(i).value().string(keys::operation)) {
             operatorAt.append(i);
+            operatorIds.append(id);
+        }
     }
     if (operatorAt.isEmpty())
         return withSigns;
@@ -218,11 +221,8 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     // An operand missing between two operators ("2 ** 3", "2 * rate * 100" with no rate) is not
     // skipped over: the line has no result rather than one computed from what is left. Before
     // a sign ("2 * -3") the operand is the signed number's.
-    const auto operatorId = [&](qsizetype i) {
-        return elements.at(operatorAt[i]).value().string(keys::operation);
-    };
     for (qsizetype i = 1; i < operators; ++i) {
-        const QString *id = operatorId(i);
+        const QString *id = operatorIds[i];
         const bool sign = id && (*id == QLatin1String("-") || *id == QLatin1String("+"));
         if (operands[i].isEmpty() && !sign)
             return ElementList({Element(Value(), lineText())});
@@ -233,7 +233,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     QVarLengthArray<Value, 8> operations(count - 1);
     for (qsizetype i = 0; i < count - 1; ++i) {
         const Value &operation = elements.at(operatorAt[i]).value();
-        const QString *id = operatorId(i);
+        const QString *id = operatorIds[i];
         // A minus without a left operand is a sign, which binds before everything else.
         if (id && *id == QLatin1String("-") && operands[i].isEmpty())
             operations[i] = operation.with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);

@@ -17,9 +17,11 @@ namespace zalt {
 
 namespace {
 
-Element numberPiece(const QString &text, Value value)
+// The literal's stretch of its line as a number piece: it reads the line's characters, as the
+// merge would have it do anyway, so no copy of them is made.
+Element numberPiece(const QString &line, TextRange range, Value value)
 {
-    return Element(std::move(value), AttributedText(text, AttributedText::numberAttributeName));
+    return Element(std::move(value), AttributedText(line, range, AttributedText::numberAttributeName));
 }
 
 Value inNumeralSystem(const Value &value, const QString &nsystem)
@@ -137,9 +139,9 @@ public:
     }
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        const QString text = StringExtractor::pieceText(line, range);
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(text), m_prefixLetter, m_base);
-        return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), *m_nsystem));
+        const Decimal value = prefixedLiteral(withoutWhiteSpace(line.mid(range.location, range.length)),
+                                              m_prefixLetter, m_base);
+        return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), *m_nsystem));
     }
 
 private:
@@ -162,16 +164,15 @@ const KeyedPiece systemPiece{AttributedText::unitAttributeName, keys::nsystem};
 Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange range,
                                                const IsEquatable &) const
 {
-    const QString text = StringExtractor::pieceText(line, range);
     // The characters but white space, read from the stack: a signed literal has white space
     // after its sign as often as not ("3 + 425").
     QVarLengthArray<QChar, 64> kept;
-    for (const QChar c : text) {
+    for (const QChar c : QStringView(line).sliced(range.location, range.length)) {
         if (!c.isSpace())
             kept.append(c);
     }
     const Decimal value = m_parser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
-    return numberPiece(text, Value::fromDecimal(value));
+    return numberPiece(line, range, Value::fromDecimal(value));
 }
 
 void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
@@ -203,10 +204,10 @@ void BinaryNumberExtractor::propose(const QString &string, Context &, QList<Extr
 Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange range,
                                                   const IsEquatable &) const
 {
-    const QString text = StringExtractor::pieceText(line, range);
     const Decimal value =
-        m_parser.decimalNumberFromString(withoutWhiteSpace(text)).value_or(Decimal::notANumber());
-    return numberPiece(text, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+        m_parser.decimalNumberFromString(withoutWhiteSpace(line.mid(range.location, range.length)))
+            .value_or(Decimal::notANumber());
+    return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
 }
 
 void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

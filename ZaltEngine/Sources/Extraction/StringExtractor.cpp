@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace zalt {
 
@@ -105,37 +109,102 @@ QString StringExtractor::pieceText(const QString &text, TextRange range)
     return text.mid(range.location, range.length);
 }
 
+namespace {
+
+// A proposal as the merge ranks it: copies of its keys, since a long line's proposals are too many
+// for the cache and a sort that read them at each comparison would wait on memory. Its index in
+// the list breaks ties as a stable sort would.
+struct Candidate {
+    qint64 priority;
+    qint64 length;
+    qint64 secondaryPriority;
+    qint64 location;
+    qsizetype index;
+};
+
+// The order in which candidates are tried.
+bool triedBefore(const Candidate &a, const Candidate &b)
+{
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    if (a.length != b.length)
+        return a.length > b.length;
+    if (a.secondaryPriority != b.secondaryPriority)
+        return a.secondaryPriority > b.secondaryPriority;
+    if (a.location != b.location)
+        return a.location < b.location;
+    return a.index < b.index;
+}
+
+// Puts the candidates that lie within a line of `length` in the order triedBefore() gives, and
+// drops the others (the merge skips them). Two stable placements by counting: by place, then
+// by kind (priority, length, secondary priority). A line has a handful of kinds, and
+// consecutive candidates are mostly of one kind, so the kinds cost few look-ups.
+void rankByCounting(QVarLengthArray<Candidate, 32> &candidates, qint64 length)
+{
+    QVarLengthArray<qsizetype, 256> next(length + 2, 0);
+    qsizetype inside = 0;
+    for (const Candidate &c : candidates) {
+        if (c.location >= 0 && c.length >= 0 && c.location + c.length <= length) {
+            ++next[c.location + 1];
+            ++inside;
+        }
+    }
+    for (qint64 place = 1; place <= length + 1; ++place)
+        next[place] += next[place - 1];
+    QVarLengthArray<Candidate, 32> byPlace(inside);
+    for (const Candidate &c : candidates) {
+        if (c.location >= 0 && c.length >= 0 && c.location + c.length <= length)
+            byPlace[next[c.location]++] = c;
+    }
+
+    using Kind = std::tuple<qint64, qint64, qint64>;
+    const auto kindOf = [](const Candidate &c) { return Kind{c.priority, c.length, c.secondaryPriority}; };
+    // Kinds in the order they are tried: the higher ranks first.
+    std::map<Kind, qsizetype, std::greater<Kind>> kinds;
+    QVarLengthArray<qsizetype, 32> kindAt(inside);
+    std::optional<Kind> last;
+    qsizetype lastKind = 0;
+    for (qsizetype i = 0; i < inside; ++i) {
+        const Kind kind = kindOf(byPlace[i]);
+        if (kind != last) {
+            lastKind = kinds.emplace(kind, static_cast<qsizetype>(kinds.size())).first->second;
+            last = kind;
+        }
+        kindAt[i] = lastKind;
+    }
+    QVarLengthArray<qsizetype, 16> start(static_cast<qsizetype>(kinds.size()) + 1, 0);
+    QVarLengthArray<qsizetype, 16> rank(static_cast<qsizetype>(kinds.size()));
+    qsizetype r = 0;
+    for (const auto &[kind, id] : kinds)
+        rank[id] = r++;
+    for (qsizetype i = 0; i < inside; ++i)
+        ++start[rank[kindAt[i]] + 1];
+    for (qsizetype k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    candidates.resize(inside);
+    for (qsizetype i = 0; i < inside; ++i)
+        candidates[start[rank[kindAt[i]]]++] = byPlace[i];
+}
+
+} // namespace
+
 MutableElementList StringExtractor::elementList(const QString &text,
                                                 const QList<Extraction> &extractions) const
 {
     const qint64 length = text.size();
-    // The candidates in the order they are tried, ranked by copies of their keys: a long line's
-    // proposals are too many for the cache, and a sort that reads them at each comparison waits on
-    // memory. Their index in the list comes last and breaks ties as a stable sort would.
-    struct Candidate {
-        qint64 priority;
-        qint64 length;
-        qint64 secondaryPriority;
-        qint64 location;
-        qsizetype index;
-    };
     QVarLengthArray<Candidate, 32> sorted(extractions.size());
     for (qsizetype i = 0; i < extractions.size(); ++i) {
         const Extraction &extraction = extractions[i];
         sorted[i] = Candidate{extraction.priority(), extraction.range().length,
                               extraction.secondaryPriority(), extraction.range().location, i};
     }
-    std::sort(sorted.begin(), sorted.end(), [](const Candidate &a, const Candidate &b) {
-        if (a.priority != b.priority)
-            return a.priority > b.priority;
-        if (a.length != b.length)
-            return a.length > b.length;
-        if (a.secondaryPriority != b.secondaryPriority)
-            return a.secondaryPriority > b.secondaryPriority;
-        if (a.location != b.location)
-            return a.location < b.location;
-        return a.index < b.index;
-    });
+    // A few candidates are sorted; a long line's are placed by counting, in linear time.
+    constexpr qsizetype directSort = 64;
+    if (sorted.size() <= directSort)
+        std::sort(sorted.begin(), sorted.end(), triedBefore);
+    else
+        rankByCounting(sorted, length);
 
     // Which characters accepted extractions cover, and where accepted empty ones sit: a
     // candidate overlaps an accepted extraction when it starts on a covered character or
@@ -151,7 +220,7 @@ MutableElementList StringExtractor::elementList(const QString &text,
     for (const Candidate &candidate : sorted) {
         const qint64 s = candidate.location;
         const qint64 e = s + candidate.length;
-        if (s < 0 || e > length)
+        if (s < 0 || e < s || e > length)
             continue;
         bool conflicts = s < length && covered[s];
         for (qint64 i = s + 1; i < e && !conflicts; ++i)
@@ -181,7 +250,8 @@ MutableElementList StringExtractor::elementList(const QString &text,
     const auto plain = [&](qint64 from, qint64 to) {
         elements.append(Element(Value(), AttributedText(text, TextRange{from, to - from}, std::nullopt)));
     };
-    for (qint64 s = 0; s <= length; ++s) {
+    // Nothing starts inside an accepted extraction: the places after its start are skipped.
+    for (qint64 s = 0; s <= length; s = std::max(s + 1, cursor)) {
         for (qsizetype at = firstAt[s]; at != none; at = accepted[at].next) {
             const Extraction &extraction = extractions[accepted[at].index];
             if (cursor < s)

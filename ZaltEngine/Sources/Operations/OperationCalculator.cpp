@@ -115,9 +115,8 @@ OperationCalculator::OperationCalculator(OperatorCollection &operatorCollection,
 {
 }
 
-qint64 OperationCalculator::priorityOf(const Value &operation, bool *known) const
+qint64 OperationCalculator::priorityOf(const Value &operation, const QString *id, bool *known) const
 {
-    const QString *id = operation.string(keys::operation);
     const std::optional<qint64> own = id ? m_operatorCollection.priority(*id) : std::nullopt;
     if (known)
         *known = own.has_value();
@@ -174,8 +173,8 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         Waiting &slot = waiting[i];
         slot.previous = i - 1;
         slot.next = i + 1;
-        slot.priority = priorityOf(operations[i], &slot.known);
         slot.id = operations[i].string(keys::operation);
+        slot.priority = priorityOf(operations[i], slot.id, &slot.known);
         if (slot.id && *slot.id == QLatin1String("in") && isConversionTarget(values[i + 1]))
             conversions.insert(i);
     }

@@ -53,7 +53,8 @@ public:
                                 std::span<OperandForm> forms, Context &context) const;
 
 private:
-    qint64 priorityOf(const Value &operation, bool *known) const;
+    // `id` is the operation's "operation" string, or null.
+    qint64 priorityOf(const Value &operation, const QString *id, bool *known) const;
 
     OperatorCollection &m_operatorCollection;
     OperationCollection &m_operationCollection;

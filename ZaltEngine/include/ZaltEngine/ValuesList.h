@@ -13,7 +13,9 @@ namespace zalt {
 // A plain list of values: the values of the lines evaluated so far ("prev_results").
 // Immutable as seen by its holders. appending() grows the list one line at a time; lists
 // made by appending share one append-only store, so a document of n lines costs O(n), not
-// O(n²). Safe to read and append from any thread.
+// O(n²). A store holds its values in blocks of a fixed size, and a full block is shared by
+// every store made from it: a list that goes on from a shorter one of another store (an edit
+// in a long document) copies a block at most. Safe to read and append from any thread.
 class ValuesList {
 public:
     ValuesList() = default;
@@ -41,9 +43,22 @@ public:
     bool operator==(const ValuesList &other) const { return isEqual(other); }
 
 private:
+    static constexpr qsizetype kBlock = 256;
+    // Up to kBlock values; a full block never changes.
+    struct Block {
+        std::vector<Value> values;
+    };
     struct Store {
         mutable std::mutex mutex;
-        std::vector<Value> values;
+        std::vector<std::shared_ptr<Block>> blocks;
+        qsizetype size = 0;
+        const Value &at(qsizetype index) const
+        {
+            return blocks[static_cast<size_t>(index / kBlock)]->values[static_cast<size_t>(index % kBlock)];
+        }
+        void push(const Value &value);
+        // A store of its own with the first `count` values of `from`: full blocks shared.
+        static std::shared_ptr<Store> copyOf(const Store &from, qsizetype count, qsizetype room);
     };
     ValuesList(std::shared_ptr<Store> store, qsizetype count) : m_store(std::move(store)), m_count(count) {}
 

@@ -259,3 +259,45 @@ TEST(ValuesListTest, AppendingNeverChangesAnExistingList)
     EXPECT_NE(a, b);
     EXPECT_EQ(a, ValuesList({Value::fromInteger(1), Value::fromInteger(2)}));
 }
+
+// Lists that go on from the first values of another, or take a stretch of another's values,
+// across the store's blocks: each reads its own values, and the lists they came from do not
+// change.
+TEST(ValuesListTest, ListsGoingOnFromOthersReadTheirOwnValues)
+{
+    const auto numbers = [](qsizetype from, qsizetype to) {
+        QList<Value> values;
+        for (qsizetype i = from; i < to; ++i)
+            values.append(Value::fromInteger(i));
+        return values;
+    };
+    constexpr qsizetype kLength = 700;
+    ValuesList long_;
+    for (qsizetype i = 0; i < kLength; ++i)
+        long_ = long_.appending(Value::fromInteger(i));
+    const struct {
+        qsizetype cut;   // first values taken
+        qsizetype first; // then long_'s values from here
+        qsizetype last;  // up to here
+    } rows[] = {
+        {0, 0, 300},     {1, 1, 700},   {255, 256, 700}, {256, 256, 700}, {256, 257, 520},
+        {300, 300, 700}, {512, 0, 700}, {700, 0, 0},     {10, 600, 700},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::to_string(row.cut) + " " + std::to_string(row.first) + " " +
+                     std::to_string(row.last));
+        const ValuesList cut = long_.first(row.cut);
+        const ValuesList forked = cut.appending(Value::fromInteger(-1));
+        const ValuesList extended = forked.appending(long_, row.first, row.last);
+        EXPECT_EQ(forked.values(), numbers(0, row.cut) + QList<Value>{Value::fromInteger(-1)});
+        EXPECT_EQ(extended.values(),
+                  numbers(0, row.cut) + QList<Value>{Value::fromInteger(-1)} + numbers(row.first, row.last));
+        EXPECT_EQ(cut.appending(long_, row.first, row.last).values(),
+                  numbers(0, row.cut) + numbers(row.first, row.last));
+        // From its own store: at its end, and short of it.
+        const ValuesList own = extended.appending(extended, 0, extended.count());
+        EXPECT_EQ(own.values(), extended.values() + extended.values());
+        EXPECT_EQ(forked.appending(forked, 0, forked.count()).values(), forked.values() + forked.values());
+        EXPECT_EQ(long_.values(), numbers(0, kLength));
+    }
+}

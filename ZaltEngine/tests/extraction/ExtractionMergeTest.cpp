@@ -89,6 +89,47 @@ TEST_F(ExtractionMerge, GapsBecomePlainPieces)
     EXPECT_TRUE(m_extractor.elementList(QString(), {}).isEmpty());
 }
 
+// A long line draws many more proposals than a short one, and the merge ranks them alike: each
+// copy of a stretch gets the pieces the stretch alone gets, whatever the copies' order in the list.
+TEST_F(ExtractionMerge, ManyProposalsRankAsAFewDo)
+{
+    const QString stretch = QStringLiteral("abcdefg");
+    const auto proposals = [](const QString &line, qint64 at) {
+        return QList<Extraction>{
+            proposal(line, at + 0, 3, 0, "low"),      proposal(line, at + 0, 3, 10, "high"),
+            proposal(line, at + 3, 0, 5, "emptyLow"), proposal(line, at + 3, 0, 10, "emptyHigh"),
+            proposal(line, at + 3, 2, 0, "word"),     proposal(line, at + 3, 2, 0, "var", 10),
+            proposal(line, at + 5, 2, 0, "one"),      proposal(line, at + 5, 2, 0, "two"),
+            proposal(line, at + 2, 3, 0, "covering"),
+        };
+    };
+    // The typed pieces with where they start.
+    const auto typedPieces = [](const ElementList &elements) {
+        std::vector<std::pair<qsizetype, std::string>> pieces;
+        qsizetype at = 0;
+        for (const Element &element : elements) {
+            if (element.attributedText().elementAt(0).type())
+                pieces.emplace_back(at, describePiece(element));
+            at += element.attributedText().compoundString().size();
+        }
+        return pieces;
+    };
+    const auto alone = typedPieces(m_extractor.elementList(stretch, proposals(stretch, 0)));
+    ASSERT_FALSE(alone.empty());
+
+    constexpr int copies = 12;
+    const QString line = stretch.repeated(copies);
+    QList<Extraction> all;
+    for (int copy = copies - 1; copy >= 0; --copy)
+        all.append(proposals(line, copy * stretch.size()));
+    std::vector<std::pair<qsizetype, std::string>> expected;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const auto &[at, piece] : alone)
+            expected.emplace_back(copy * stretch.size() + at, piece);
+    }
+    EXPECT_EQ(typedPieces(m_extractor.elementList(line, all)), expected);
+}
+
 // One-character ASCII pieces share a string per character: each must still be the character
 // the line has there, whatever the character and its neighbours.
 TEST(PieceText, IsTheStretchOfTheLine)
