@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace zalt {
 
 namespace {
@@ -80,7 +82,9 @@ std::shared_ptr<DecimalParser> DecimalParser::enUSParser()
 
 platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
 {
-    const bool pointIsDecimal = !m_groupsWithPoint && text.contains(u'.');
+    // A plain scan: a view's search for one character goes through its search for a string.
+    const bool pointIsDecimal =
+        !m_groupsWithPoint && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
     // Below U+0300 every unit is a character of its own, so keeping the number's characters
     // is a filter over the units (what `parse` does then too), done here into a buffer.
     const char16_t point = pointIsDecimal ? u'.' : m_simpleDecimalPoint;

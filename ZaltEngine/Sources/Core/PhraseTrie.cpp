@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <optional>
 
 namespace zalt {
 
@@ -220,35 +219,46 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
     matches.clear();
     if (m_slots[slot].nodes.empty())
         return;
-    WalkState &state = walkState();
-    std::optional<Walk> simplified; // made only when asked for: most lines never need one
-    Walk *walked = nullptr;
     if (words.simplifiedWordRangesDetection()) {
-        walk(text, words.wordTextRanges(text), state, simplified.emplace());
-        walked = &*simplified;
-    } else {
-        // The detectors of a line ask in turn: the newest walk first, and the line itself (not a
-        // copy) is recognised without comparing its characters.
-        for (Walk *kept : {&state.walks[state.newest], &state.walks[1 - state.newest]}) {
-            if (kept->valid && kept->version == m_version &&
-                ((kept->text.constData() == text.constData() && kept->text.size() == text.size()) ||
-                 kept->text == text)) {
-                walked = kept;
-                break;
-            }
-        }
-        if (!walked) {
-            state.newest = 1 - state.newest;
-            walked = &state.walks[state.newest];
-            walk(text, words.wordTextRanges(text), state, *walked);
+        walkOnce(words, text, slot, matches);
+        return;
+    }
+    // The detectors of a line ask in turn: the newest walk first, and the line itself (not a
+    // copy) is recognised without comparing its characters.
+    WalkState &state = walkState();
+    Walk *walked = nullptr;
+    for (Walk *kept : {&state.walks[state.newest], &state.walks[1 - state.newest]}) {
+        if (kept->valid && kept->version == m_version &&
+            ((kept->text.constData() == text.constData() && kept->text.size() == text.size()) ||
+             kept->text == text)) {
+            walked = kept;
+            break;
         }
     }
+    if (!walked) {
+        state.newest = 1 - state.newest;
+        walked = &state.walks[state.newest];
+        walk(text, words.wordTextRanges(text), state, *walked);
+    }
+    matchesOf(*walked, slot, matches);
+}
+
+void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, QList<Match> &matches)
+{
+    // A walk of its own, made only here: the lines of the other mode are walked each time.
+    Walk walked;
+    walk(text, words.wordTextRanges(text), walkState(), walked);
+    matchesOf(walked, slot, matches);
+}
+
+void PhraseTrie::matchesOf(const Walk &walked, int slot, QList<Match> &matches)
+{
+    if (static_cast<size_t>(slot) >= walked.slotsHit.size() || !walked.slotsHit[static_cast<size_t>(slot)])
+        return;
     // Read through a const list: the words are shared with the word cache, and a writable access
     // would copy them.
-    if (static_cast<size_t>(slot) >= walked->slotsHit.size() || !walked->slotsHit[static_cast<size_t>(slot)])
-        return;
-    const QList<TextRange> &walkedWords = walked->words;
-    for (const Hit &hit : walked->hits) {
+    const QList<TextRange> &walkedWords = walked.words;
+    for (const Hit &hit : walked.hits) {
         if (hit.slot == slot)
             matches.append(Match{hit.object, CharacterRange{walkedWords.at(hit.firstWord).location,
                                                             walkedWords.at(hit.lastWord).end()}});

@@ -112,6 +112,10 @@ private:
     // This thread's walks for this trie.
     WalkState &walkState() const;
     void walk(const QString &text, QList<TextRange> words, WalkState &state, Walk &into) const;
+    // A line cut in simplified mode, walked and forgotten (kept out of line: a walk is large).
+    [[gnu::noinline]] void walkOnce(StringRangeDetector &words, const QString &text, int slot,
+                                    QList<Match> &matches);
+    static void matchesOf(const Walk &walked, int slot, QList<Match> &matches);
 
     QHash<QString, int> m_vocabulary;
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.

@@ -322,7 +322,8 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
             }
             if (chunkStart < 0)
                 continue;
-            if (simplified)
+            // A chunk of one character (a sign between spaced numbers) is a word whichever.
+            if (simplified || position - chunkStart == 1)
                 words.append({chunkStart, position - chunkStart});
             else
                 cutAsciiChunk(text, chunkStart, position, words);

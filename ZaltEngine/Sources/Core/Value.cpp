@@ -164,10 +164,6 @@ bool Value::hasAttribute(const QString &key) const
 {
     return find(d, key) != nullptr;
 }
-bool Value::isEmpty() const
-{
-    return countOf(d) == 0;
-}
 int Value::attributeCount() const
 {
     return static_cast<int>(countOf(d));

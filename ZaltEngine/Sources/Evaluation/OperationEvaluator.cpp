@@ -143,6 +143,11 @@ std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList
 std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input, Context &context,
                                                         EvaluationContext &evaluationContext)
 {
+    // Signs are joined only after an operator ("-"): a line or an operand without one is left as
+    // it is, before its arguments are looked for.
+    if (std::none_of(input.begin(), input.end(),
+                     [](const Element &element) { return element.value().string(keys::operation); }))
+        return std::nullopt;
     const std::optional<ElementList> withSigns = signedArguments(input);
     const QList<Element> &elements = (withSigns ? *withSigns : input).elements();
     // Operand g lies between operator g - 1 and operator g; the one after the last operator

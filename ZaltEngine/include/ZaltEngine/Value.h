@@ -93,7 +93,7 @@ public:
     // The attribute under `key`, or none.
     IsEquatable attribute(const QString &key) const;
     bool hasAttribute(const QString &key) const;
-    bool isEmpty() const;
+    bool isEmpty() const { return !d || d->count == 0; }
     int attributeCount() const;
     // Keys and attributes in the value's own (unspecified) order.
     std::span<const std::pair<QString, IsEquatable>> attributes() const;
