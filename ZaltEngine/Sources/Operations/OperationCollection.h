@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,12 +21,20 @@ public:
     {
         SortedList<std::unique_ptr<Operation>> &list = m_operations[id];
         list.add(std::move(operation), order);
-        m_sorted[id] = list.itemsSorted();
+        std::vector<Operation *> &sorted = m_sorted[id];
+        sorted = list.itemsSorted();
+        // A map's entries stay where they are as it grows: the table may point at them.
+        if (id.size() == 1 && static_cast<size_t>(id.front().unicode()) < m_asciiSorted.size())
+            m_asciiSorted[id.front().unicode()] = &sorted;
     }
     // The candidates by ascending order (ties in order of addition); empty when none.
     const std::vector<Operation *> &operations(const QString &id) const
     {
         static const std::vector<Operation *> none;
+        if (id.size() == 1 && static_cast<size_t>(id.front().unicode()) < m_asciiSorted.size()) {
+            const std::vector<Operation *> *sorted = m_asciiSorted[id.front().unicode()];
+            return sorted ? *sorted : none;
+        }
         const auto found = m_sorted.find(id);
         return found == m_sorted.cend() ? none : found->second;
     }
@@ -34,6 +43,9 @@ private:
     std::unordered_map<QString, SortedList<std::unique_ptr<Operation>>> m_operations;
     // The sorted candidates, kept because every operator application reads them.
     std::unordered_map<QString, std::vector<Operation *>> m_sorted;
+    // The candidates of the one-character ASCII identifiers (most operators), found without
+    // hashing the identifier.
+    std::array<const std::vector<Operation *> *, 128> m_asciiSorted{};
 };
 
 } // namespace zalt

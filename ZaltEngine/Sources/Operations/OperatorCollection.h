@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ private:
     PhraseDetector<QString> m_phraseDetector;
     QList<std::shared_ptr<const Operator>> m_operators;
     QHash<QString, std::shared_ptr<const Operator>> m_operatorById;
+    // The priorities of the one-character ASCII identifiers (most operators), read without
+    // hashing the identifier; kept in step with `m_operatorById` while operators are added.
+    std::array<std::optional<qint64>, 128> m_asciiPriority{};
 };
 
 } // namespace zalt
