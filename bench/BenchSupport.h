@@ -7,6 +7,8 @@
 #include "Calculator.h"
 #include "DecimalParser.h"
 
+#include "ZaltEngine/ZaltEngineOptions.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
@@ -50,10 +52,10 @@ inline QString distinctDocument(qsizetype count, int firstRepeat = 0)
 }
 
 // As zalt-eval builds one for en_US: no rate feeds (nothing to download).
-inline std::shared_ptr<zalt::Calculator> newCalculator()
+inline std::shared_ptr<zalt::Calculator> newCalculator(const zalt::ZaltEngineOptions &options = {})
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    auto calculator = std::make_shared<zalt::Calculator>();
+    auto calculator = std::make_shared<zalt::Calculator>(options);
     calculator->initialize();
     return calculator;
 }

@@ -1,6 +1,6 @@
-// Whole-document evaluation: the 1,000-line mixed document uncached, one edited line with the
-// rest from the per-line cache (at 1,000 and 10,000 distinct lines), the memory each kept line
-// costs, and memory over many edits.
+// Whole-document evaluation: the 1,000-line mixed document uncached (also by the number of
+// threads calculating lines ahead), one edited line with the rest from the per-line cache (at
+// 1,000 and 10,000 distinct lines), the memory each kept line costs, and memory over many edits.
 //   zalt-bench --benchmark_filter='Document|KeptLine' --benchmark_repetitions=5
 //              --benchmark_report_aggregates_only=true
 // Process start-up and the first pass of a fresh process are timed from outside by
@@ -30,6 +30,35 @@ void BM_MixedDocumentUncached(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MixedDocumentUncached)->Unit(benchmark::kMillisecond);
+
+// The same with a given number of threads calculating lines ahead of the run besides its own
+// (0: the run alone), for how the pass scales with them.
+void BM_MixedDocumentUncachedAheadThreads(benchmark::State &state)
+{
+    const QString text = mixedDocument();
+    zalt::ZaltEngineOptions options;
+    options.aheadThreads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto calculator = newCalculator(options);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(run(*calculator, text));
+        state.PauseTiming();
+        calculator->stop();
+        calculator.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MixedDocumentUncachedAheadThreads)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Between runs one line in the middle gets a text never seen before (a calculation no other
 // line depends on); every other line is unchanged and comes from the cache. The argument is

@@ -1,7 +1,8 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
 //   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //             [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
-//             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]
+//             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N]
+//             [--ahead-always] [--welcome | FILE]
 // Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when
 // the input or DIR cannot be read. With --extensions, the calculator is built with the ".js" scripts below
 // DIR, as the engine builds it, and the build log goes to standard error. --now and --tz stand the engine's
@@ -13,7 +14,9 @@
 // throw-away folder without it) is read, the feed fetched once, and the document evaluated once
 // that fetch has settled (at most 10 s). --geonames-base with --geonames-user looks place names
 // up there: the document is evaluated, the look-ups it started are awaited (at most 10 s), and
-// the report is of a second evaluation.
+// the report is of a second evaluation. --ahead-threads sets how many threads besides the run's
+// calculate a long document's lines ahead of it (0: none), and --ahead-always has them do so for
+// a document of any length.
 #include "DocumentRunner.h"
 
 #include "Platform/LargeHeapPages.h"
@@ -32,7 +35,8 @@ int usage()
     std::fputs(
         "usage: zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] "
         "[--extensions DIR] [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL] "
-        "[--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]\n",
+        "[--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N] [--ahead-always] "
+        "[--welcome | FILE]\n",
         stderr);
     return 2;
 }

@@ -1,7 +1,9 @@
 #include "Calculator.h"
 
+#include "AheadCalculator.h"
 #include "CalculatorParts.h"
 #include "GeoNamesManager.h"
+#include "GeoNamesParser.h"
 #include "GeoNamesService.h"
 #include "JSZalt.h"
 #include "MinuteTimer.h"
@@ -242,7 +244,10 @@ Calculator::Calculator(const ZaltEngineOptions &options)
       m_rates(std::make_shared<RatesService>(options.feeds, options.cacheFolder, options.httpClient)),
       m_geoNamesManager(std::make_shared<GeoNamesManager>(
           std::make_shared<GeoNamesService>(options.placeNames, options.httpClient))),
-      m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); }))
+      m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); })),
+      m_ahead(std::make_unique<AheadCalculator>(
+          *this, options.aheadThreads.value_or(AheadCalculator::defaultThreads()),
+          options.aheadMinimumLines.value_or(AheadCalculator::kDefaultMinimumLines)))
 {
 }
 
@@ -340,6 +345,13 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     const quint64 cacheClears = cache.clears();
     m_parts->cacheManager.trimKeys();
     kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
+    // The lines the run is sure to calculate, calculated ahead on a few threads when there are
+    // many; the run takes each result from the cache where it holds at its line.
+    struct AheadRun {
+        AheadCalculator &ahead;
+        ~AheadRun() { ahead.endRun(); }
+    } const aheadRun{*m_ahead};
+    m_ahead->calculate(kept, c, operation);
     RunKeys runKeys(c);
     // The dependencies of every line go to the context in line order, a stretch at a time:
     // before anything else records one, and at the end.
@@ -463,9 +475,17 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
 SharedCalculatorResult Calculator::lineResult(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.
-    if (SharedCalculatorResult hit = m_parts->cacheManager.sharedResult(line, context.data());
+    if (SharedCalculatorResult hit =
+            m_parts->cacheManager.sharedResult(line, context.data(), m_ahead->waiting());
         !hit.isNull()) {
         context.add(hit->updates, false);
+        // Made ahead for this line, whose turn it is: the run's calculation, which carries what
+        // scripts have logged so far.
+        if (m_ahead->takeUp(*hit) && !m_parts->jsRunner->log().isEmpty()) {
+            Result logged = *hit;
+            logged.extensionsLog = m_parts->jsRunner->log();
+            return SharedCalculatorResult(std::move(logged));
+        }
         return hit;
     }
 
@@ -478,27 +498,15 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     else
         lineContext.add(context.data(), false);
 
-    const MutableElementList extracted = extract(line, lineContext);
-    const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
-    AttributedText text = evaluated.attributedText();
-    // The pieces read the line itself, which is also the cache's key: no copy of its characters.
-    text.shareCharacters(line);
-    const FormattedValue formatted = format(value, lineContext);
-    lineContext.returnData();
+    std::optional<Result> made = calculated(line, lineContext);
     // What a superseded line made may be partial: not worth a cache entry, nor shown.
-    if (superseded())
+    if (!made)
         return SharedCalculatorResult();
 
     context.add(lineContext.updates(), false);
 
-    Result result{value,
-                  text,
-                  formatted,
-                  lineContext.updates(),
-                  lineContext.dependencies(),
-                  m_parts->jsRunner->log(),
-                  restatesLinesAbove(extracted)};
+    Result result = std::move(*made);
+    result.extensionsLog = m_parts->jsRunner->log();
     // The run keeps what the cache keeps, shared: one copy unless a script wrote a log.
     m_parts->cacheManager.compact(result);
     const bool logged = !result.extensionsLog.isEmpty();
@@ -511,6 +519,65 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(lineContext);
     return shared;
+}
+
+std::optional<Calculator::Result> Calculator::calculated(const QString &line, Context &lineContext)
+{
+    const MutableElementList extracted = extract(line, lineContext);
+    const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
+    const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
+    AttributedText text = evaluated.attributedText();
+    // The pieces read the line itself, which is also the cache's key: no copy of its characters.
+    text.shareCharacters(line);
+    const FormattedValue formatted = format(value, lineContext);
+    lineContext.returnData();
+    if (superseded())
+        return std::nullopt;
+    return Result{value,
+                  text,
+                  formatted,
+                  lineContext.updates(),
+                  lineContext.dependencies(),
+                  QString(),
+                  restatesLinesAbove(extracted)};
+}
+
+std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line, const Context &data,
+                                                             const CancellableOperation &operation)
+{
+    const OperationScope scope(&operation);
+    // Each line on the data as it was lent: a line's writes stay its own.
+    const ContextPtr lender = data.copyContext();
+    Context lineContext;
+    lineContext.borrowData(*lender);
+    std::optional<Result> made = calculated(line, lineContext);
+    if (!made)
+        return std::nullopt;
+    const Dictionary &dependencies = made->dependencies;
+    const Dictionary &before = data.data();
+    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
+        // A line that reads a place name looks it up when calculated in its turn.
+        if (it.key().startsWith(GeoNamesParser::keyPrefix))
+            return std::nullopt;
+        // A name holding the empty value is read otherwise than a name that is none: the result
+        // is taken where each name it recorded so is still none (see AheadCalculator::waiting()).
+        const Value *value = it.value().value();
+        if (value && value->isEmpty() && before.find(it.key()))
+            return std::nullopt;
+    }
+    return made;
+}
+
+void Calculator::prepareAhead(const QString &line, const Context &data)
+{
+    // Sorted registries, operator patterns and the variables' names are made when a line is
+    // extracted; the threads ahead read them.
+    refreshSortedRegistries();
+    const ContextPtr lender = data.copyContext();
+    Context lineContext;
+    lineContext.borrowData(*lender);
+    extract(line, lineContext);
+    lineContext.returnData();
 }
 
 MutableElementList Calculator::extract(const QString &text, Context &context)

@@ -24,6 +24,7 @@ class Clock;
 
 namespace zalt {
 
+class AheadCalculator;
 class CacheManager;
 struct CalculatorParts;
 class CryptoRatesLoader;
@@ -272,6 +273,8 @@ public:
     void contextUpdated(Context &context) override;
 
 private:
+    friend class AheadCalculator;
+
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
@@ -280,6 +283,17 @@ private:
     // calculateLine() but for the line's dependencies, which the caller hands to `context`;
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);
+    // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
+    // the line was stopped within (superseded, or given up ahead). Without a script log.
+    std::optional<Result> calculated(const QString &line, Context &lineContext);
+    // Lines calculated ahead of a run (see AheadCalculator), on any thread in ahead mode:
+    // `line` on the data of `data`, which is only read, stopping when `operation` is
+    // cancelled. Empty when it stopped, gave up or would ask for a place name.
+    std::optional<Result> calculateAhead(const QString &line, const Context &data,
+                                         const CancellableOperation &operation);
+    // On the run's thread before lines are calculated ahead on `data`: what parts make on first
+    // use for the data they see, they make now (ahead, they only read it).
+    void prepareAhead(const QString &line, const Context &data);
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);
@@ -297,6 +311,9 @@ private:
     const std::shared_ptr<RatesService> m_rates;
     const std::shared_ptr<GeoNamesManager> m_geoNamesManager;
     const std::shared_ptr<MinuteTimer> m_minuteTimer;
+    // Lines of long documents calculated ahead; its threads are done with the calculator
+    // between runs.
+    const std::unique_ptr<AheadCalculator> m_ahead;
 
     mutable std::mutex m_delegateMutex;
     std::weak_ptr<CalculatorDelegate> m_delegate;

@@ -48,6 +48,8 @@ public:
     qsizetype lineCount() const { return static_cast<qsizetype>(m_nextEnds.size()); }
     // Line `index` of the run's text, with its terminator.
     QString lineText(qsizetype index) const;
+    // Whether line `index` is lined up with a line of the kept run (which take() may give).
+    bool hasKeptLine(qsizetype index) const { return linedUp(index); }
 
     // Whether the kept result in result(index) holds for line `index` of the run; `grandTotal`
     // is the run's before the line. Call once per line, in order, each followed by finishLine().

@@ -4,7 +4,9 @@ namespace zalt {
 
 namespace {
 
-bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys)
+// With `absentOnly`, a key recorded with the empty value holds only where `data` has none.
+bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys,
+                      bool absentOnly = false)
 {
     // Keys interned in the table come with their hashes.
     const bool interned = recorded.internedIn() == keys.serial();
@@ -14,6 +16,11 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const 
         if (current) {
             if (!it.value().isEqual(*current))
                 return false;
+            if (absentOnly) {
+                const Value *value = it.value().value();
+                if (value && value->isEmpty())
+                    return false;
+            }
             continue;
         }
         const Value *value = it.value().value();
@@ -68,6 +75,21 @@ void CacheManager::store(const SharedCalculatorResult &result, const QString &li
     m_cache.set(key, older.prepending(result));
 }
 
+void CacheManager::remove(const CalculatorResult &result)
+{
+    const QString text = result.formattedString.compoundString();
+    const std::optional<StoredResults> stored = m_cache.get(text);
+    if (!stored)
+        return;
+    const StoredResults kept = stored->without(result);
+    if (kept.size() == stored->size())
+        return;
+    if (kept.isEmpty())
+        m_cache.remove(text);
+    else
+        m_cache.set(text, kept);
+}
+
 std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, const Dictionary &data) const
 {
     const SharedCalculatorResult result = sharedResult(text, data);
@@ -76,7 +98,8 @@ std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, 
     return *result;
 }
 
-SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dictionary &data) const
+SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dictionary &data,
+                                                  const QSet<const CalculatorResult *> *absentOnly) const
 {
     if (!m_cache.enabled())
         return SharedCalculatorResult();
@@ -84,7 +107,8 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     if (!results)
         return SharedCalculatorResult();
     for (const SharedCalculatorResult &result : *results) {
-        if (dependenciesHold(result->dependencies, data, m_keys))
+        if (dependenciesHold(result->dependencies, data, m_keys,
+                             absentOnly && absentOnly->contains(&*result)))
             return result;
     }
     return SharedCalculatorResult();

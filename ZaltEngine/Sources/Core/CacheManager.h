@@ -4,6 +4,8 @@
 
 #include "ZaltEngine/CalculatorResult.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -32,6 +34,17 @@ public:
         NewestResults made;
         made.m_results[0] = std::move(result);
         std::copy(m_results.begin(), m_results.end() - 1, made.m_results.begin() + 1);
+        return made;
+    }
+    // These without `result`, in their order.
+    NewestResults without(const CalculatorResult &result) const
+    {
+        NewestResults made;
+        size_t kept = 0;
+        for (const SharedCalculatorResult &each : *this) {
+            if (&*each != &result)
+                made.m_results[kept++] = each;
+        }
         return made;
     }
 
@@ -67,6 +80,8 @@ public:
     // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
     void store(const SharedCalculatorResult &result, const QString &line = QString());
+    // Takes `result` out of those stored under its line text, where it is.
+    void remove(const CalculatorResult &result);
     // The table dependency keys are interned in (see KeyTable).
     KeyTable &keys() { return m_keys; }
     // Between document runs: a table grown too large starts again (the stored results keep
@@ -79,8 +94,12 @@ public:
     // key present in `data` with an equal value, and every recorded key absent from `data`
     // recorded as the empty value (a word that was not a variable).
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
-    // The same, shared with the cache; null when there is none.
-    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
+    // The same, shared with the cache; null when there is none. The results in `absentOnly`
+    // were made where every key they recorded with the empty value was absent: for them such a
+    // key holds only where it is still absent (a key holding the empty value, a variable set to
+    // nothing, is read otherwise).
+    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data,
+                                        const QSet<const CalculatorResult *> *absentOnly = nullptr) const;
 
 private:
     // Every run of words a line records as a possible variable name is a key.

@@ -36,8 +36,9 @@ template <typename T> struct PhraseMatch {
 // The phrases live in the word cutter's PhraseTrie, beside those of the other detectors, so
 // that a line is walked once for all of them; adding a phrase costs a few look-ups.
 //
-// No lock: the owner fills it during set-up (or for one extraction) and uses it from one
-// thread at a time, with the other detectors of its word cutter.
+// No lock: the owner fills it during set-up (or for one extraction) from one thread at a time,
+// with the other detectors of its word cutter; while none of them changes, several threads may
+// detect at once.
 template <typename T> class PhraseDetector {
 public:
     static constexpr qsizetype kDefaultMaxWordsLookup = 7;
@@ -120,23 +121,24 @@ public:
         QList<PhraseMatch<T>> matches;
         if (m_objects.isEmpty() || !m_trie)
             return matches;
-        m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
-        if (m_found.isEmpty())
+        PhraseTrie::MatchesLease found;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, found.list());
+        if (found.list().isEmpty())
             return matches;
-        matches.reserve(m_found.size());
-        for (const PhraseTrie::Match &match : std::as_const(m_found))
+        matches.reserve(found.list().size());
+        for (const PhraseTrie::Match &match : std::as_const(found.list()))
             matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});
         return matches;
     }
     // Calls `found(object, range)` for each match in `text`, in text order: what detect() gives,
-    // without a list of its own (a detector is asked about every line). `found` must not ask this
-    // detector again.
+    // without a list of its own (a detector is asked about every line).
     template <typename Found> void forEachMatch(const QString &text, Found found) const
     {
         if (m_objects.isEmpty() || !m_trie)
             return;
-        m_trie->find(*m_stringRangeDetector, m_slot, text, m_found);
-        for (const PhraseTrie::Match &match : std::as_const(m_found))
+        PhraseTrie::MatchesLease matches;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, matches.list());
+        for (const PhraseTrie::Match &match : std::as_const(matches.list()))
             found(m_objects.at(match.object), match.range);
     }
 
@@ -163,7 +165,6 @@ private:
     // Phrases the trie does not hold, as no line can contain them (an empty word).
     QHash<QString, T> m_unfindable;
     qsizetype m_maxWordsLookup = kDefaultMaxWordsLookup;
-    mutable QList<PhraseTrie::Match> m_found;
 };
 
 } // namespace zalt

@@ -8,6 +8,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace zalt {
 
@@ -34,7 +36,54 @@ bool lowerCase(QStringView word, QString &lowered)
     return lowered != word;
 }
 
+std::atomic<quint64> nextSerial{1};
+
+// The match lists leased on this thread, the leased ones first.
+struct MatchLists {
+    std::vector<std::unique_ptr<QList<PhraseTrie::Match>>> lists;
+    size_t leased = 0;
+};
+thread_local MatchLists t_matchLists;
+
 } // namespace
+
+PhraseTrie::PhraseTrie() : m_serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+PhraseTrie::MatchesLease::MatchesLease()
+{
+    MatchLists &lists = t_matchLists;
+    if (lists.leased == lists.lists.size())
+        lists.lists.push_back(std::make_unique<QList<Match>>());
+    m_list = lists.lists[lists.leased++].get();
+}
+
+PhraseTrie::MatchesLease::~MatchesLease()
+{
+    --t_matchLists.leased;
+}
+
+PhraseTrie::WalkState &PhraseTrie::walkState() const
+{
+    // A thread serves one or two calculators at a time; the walks of a trie gone are dropped
+    // when room is needed.
+    struct Kept {
+        quint64 serial = 0;
+        std::unique_ptr<WalkState> state;
+    };
+    thread_local std::array<Kept, 4> t_kept;
+    thread_local size_t t_next = 0;
+    for (Kept &kept : t_kept) {
+        if (kept.serial == m_serial)
+            return *kept.state;
+    }
+    Kept &made = t_kept[t_next];
+    t_next = (t_next + 1) % t_kept.size();
+    made.serial = m_serial;
+    made.state = std::make_unique<WalkState>();
+    return *made.state;
+}
 
 int PhraseTrie::addSlot()
 {
@@ -176,8 +225,9 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
     }
     // The detectors of a line ask in turn: the newest walk first, and the line itself (not a
     // copy) is recognised without comparing its characters.
+    WalkState &state = walkState();
     Walk *walked = nullptr;
-    for (Walk *kept : {&m_walks[m_newest], &m_walks[1 - m_newest]}) {
+    for (Walk *kept : {&state.walks[state.newest], &state.walks[1 - state.newest]}) {
         if (kept->valid && kept->version == m_version &&
             ((kept->text.constData() == text.constData() && kept->text.size() == text.size()) ||
              kept->text == text)) {
@@ -186,9 +236,9 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
         }
     }
     if (!walked) {
-        m_newest = 1 - m_newest;
-        walked = &m_walks[m_newest];
-        walk(text, words.wordTextRanges(text), *walked);
+        state.newest = 1 - state.newest;
+        walked = &state.walks[state.newest];
+        walk(text, words.wordTextRanges(text), state, *walked);
     }
     matchesOf(*walked, slot, matches);
 }
@@ -197,7 +247,7 @@ void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int s
 {
     // A walk of its own, made only here: the lines of the other mode are walked each time.
     Walk walked;
-    walk(text, words.wordTextRanges(text), walked);
+    walk(text, words.wordTextRanges(text), walkState(), walked);
     matchesOf(walked, slot, matches);
 }
 
@@ -215,7 +265,7 @@ void PhraseTrie::matchesOf(const Walk &walked, int slot, QList<Match> &matches)
     }
 }
 
-void PhraseTrie::walk(const QString &text, QList<TextRange> words, Walk &into)
+void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &state, Walk &into) const
 {
     into.text = text;
     into.version = m_version;
@@ -248,18 +298,21 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, Walk &into)
     // From each word, the longest phrase of each slot (as written before lower-cased); a slot
     // takes it unless its previous match still covers the word.
     const size_t slotCount = m_slots.size();
-    m_nextFree.assign(slotCount, 0);
-    m_best.assign(slotCount, Hit{0, 0, 0, -1});
+    std::vector<qsizetype> &nextFree = state.nextFree;
+    std::vector<Hit> &bests = state.best;
+    std::vector<int> &touched = state.touched;
+    nextFree.assign(slotCount, 0);
+    bests.assign(slotCount, Hit{0, 0, 0, -1});
     for (qsizetype first = 0; first < count; ++first) {
         int exactNode = exact[first] >= 0 ? child(0, exact[first]) : -1;
         int lowerNode = lowered[first] == exact[first] ? exactNode
                         : lowered[first] >= 0          ? child(0, lowered[first])
                                                        : -1;
-        m_touched.clear();
+        touched.clear();
         const auto note = [&](const Terminal &terminal, qsizetype words) {
-            Hit &best = m_best[static_cast<size_t>(terminal.slot)];
+            Hit &best = bests[static_cast<size_t>(terminal.slot)];
             if (best.lastWord < 0)
-                m_touched.push_back(terminal.slot);
+                touched.push_back(terminal.slot);
             best = {terminal.slot, terminal.object, first, first + words - 1};
         };
         for (qsizetype words = 1; exactNode >= 0 || lowerNode >= 0; ++words) {
@@ -286,12 +339,12 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, Walk &into)
             exactNode = exactNode >= 0 && exact[next] >= 0 ? child(exactNode, exact[next]) : -1;
             lowerNode = lowerNode >= 0 && lowered[next] >= 0 ? child(lowerNode, lowered[next]) : -1;
         }
-        for (int slot : m_touched) {
-            Hit &best = m_best[static_cast<size_t>(slot)];
-            if (first >= m_nextFree[static_cast<size_t>(slot)]) {
+        for (int slot : touched) {
+            Hit &best = bests[static_cast<size_t>(slot)];
+            if (first >= nextFree[static_cast<size_t>(slot)]) {
                 into.hits.push_back(best);
                 into.slotsHit[static_cast<size_t>(slot)] = true;
-                m_nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
+                nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
             }
             best.lastWord = -1;
         }

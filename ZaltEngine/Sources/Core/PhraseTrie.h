@@ -22,16 +22,37 @@ class StringRangeDetector;
 // a detector of its own would find: from each word, the longest phrase of at most the slot's
 // word limit, tried as written before lower-cased, then on after its last word.
 //
-// The last two lines walked are kept until a phrase, slot or limit changes, so the detectors
-// asking about one line in turn share one walk (and a unit read again in a piece of its line does
-// not push the line out). Lines cut in simplified mode (the set-up's) are walked each time.
+// The last two lines walked on each thread are kept until a phrase, slot or limit changes, so
+// the detectors asking about one line in turn share one walk (and a unit read again in a piece
+// of its line does not push the line out). Lines cut in simplified mode (the set-up's) are
+// walked each time.
 //
-// No lock: used from one thread at a time, like the word cutter.
+// No lock: changed from one thread at a time, like the word cutter; while nothing changes it,
+// find() may run on several threads at once.
 class PhraseTrie {
 public:
+    PhraseTrie();
+    PhraseTrie(const PhraseTrie &) = delete;
+    PhraseTrie &operator=(const PhraseTrie &) = delete;
+
     struct Match {
         int object; // the slot's index for the phrase
         CharacterRange range;
+    };
+
+    // A list of matches for this thread while the lease lives: a detector asked about every
+    // line fills one without allocating, and a detector asked inside another's answer gets a
+    // list of its own.
+    class MatchesLease {
+    public:
+        MatchesLease();
+        ~MatchesLease();
+        MatchesLease(const MatchesLease &) = delete;
+        MatchesLease &operator=(const MatchesLease &) = delete;
+        QList<Match> &list() { return *m_list; }
+
+    private:
+        QList<Match> *m_list;
     };
 
     int addSlot();
@@ -77,9 +98,20 @@ private:
         std::vector<bool> slotsHit; // by slot: whether any hit is the slot's
     };
 
+    // The walks kept on one thread and the scratch of a walk, by slot.
+    struct WalkState {
+        Walk walks[2];
+        int newest = 0;
+        std::vector<qsizetype> nextFree;
+        std::vector<Hit> best;
+        std::vector<int> touched;
+    };
+
     int wordId(QStringView word) const;
     int child(int node, int word) const;
-    void walk(const QString &text, QList<TextRange> words, Walk &into);
+    // This thread's walks for this trie.
+    WalkState &walkState() const;
+    void walk(const QString &text, QList<TextRange> words, WalkState &state, Walk &into) const;
     // A line cut in simplified mode, walked and forgotten (kept out of line: a walk is large).
     [[gnu::noinline]] void walkOnce(StringRangeDetector &words, const QString &text, int slot,
                                     QList<Match> &matches);
@@ -95,12 +127,8 @@ private:
     std::vector<Slot> m_slots;
     qsizetype m_maxWords = 0;
     quint64 m_version = 1;
-    Walk m_walks[2];
-    int m_newest = 0;
-    // Per-walk scratch, by slot.
-    std::vector<qsizetype> m_nextFree;
-    std::vector<Hit> m_best;
-    std::vector<int> m_touched;
+    // Unique among the tries of the process: what a thread's walks are kept by.
+    const quint64 m_serial;
 };
 
 } // namespace zalt

@@ -86,6 +86,17 @@ struct CompiledPatterns {
 
 thread_local CompiledPatterns t_compiledPatterns;
 
+// The last full-mode answer on this thread: the detector, the text, its words and the word
+// cache's version then.
+struct LastWords {
+    const void *detector = nullptr;
+    QString text;
+    QList<TextRange> words;
+    quint64 version = 0;
+};
+
+thread_local LastWords t_lastWords;
+
 // ---- Words ---------------------------------------------------------------------------------
 
 // Words are gathered on the stack and copied once into a list of their exact size (lists are
@@ -362,8 +373,9 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     // The extractors ask for the same line's words one after the other: the last answer is
     // kept while the cache's contents stay as they were then, so that those asks cost a
     // comparison instead of a cache look-up.
-    if (m_lastWords && m_lastWords->version == m_wordRangesCache.version() && text == m_lastWords->text)
-        return m_lastWords->words;
+    LastWords &last = t_lastWords;
+    if (last.detector == this && last.version == m_wordRangesCache.version() && text == last.text)
+        return last.words;
     if (std::optional<QList<TextRange>> cached = m_wordRangesCache.get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
         CharacterBoundaries boundaries(text);
@@ -373,12 +385,12 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
         });
         if (!valid)
             return textRanges(characterRanges(text, *cached));
-        m_lastWords = LastWords{text, *cached, m_wordRangesCache.version()};
+        last = LastWords{this, text, *cached, m_wordRangesCache.version()};
         return *cached;
     }
     QList<TextRange> ranges = cutWords(text, false);
     m_wordRangesCache.set(text, ranges);
-    m_lastWords = LastWords{text, ranges, m_wordRangesCache.version()};
+    last = LastWords{this, text, ranges, m_wordRangesCache.version()};
     return ranges;
 }
 

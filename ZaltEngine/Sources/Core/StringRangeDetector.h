@@ -34,8 +34,9 @@ class PhraseTrie;
 // All ranges are CharacterRanges of the searched text (bounds on character boundaries, as
 // UTF-16 offsets); a match that starts or ends inside a character is left out.
 //
-// No lock of its own; the owner uses a detector from one thread at a time. The caches are
-// thread-safe themselves.
+// No lock of its own; the owner switches the mode from one thread at a time. Words and
+// patterns may be asked for on several threads at once: the caches are thread-safe themselves,
+// and what is kept besides them is kept per thread.
 class StringRangeDetector {
 public:
     using RangesCache = Cache<QString, QList<TextRange>>;
@@ -92,13 +93,6 @@ private:
     // text): the last few hundred lines are plenty, and a long document's lines are not kept.
     RangesCache m_wordRangesCache{1024};
     RegexCache m_regexCache{4096};
-    // The last full-mode answer: the text, its words and the word cache's version then.
-    struct LastWords {
-        QString text;
-        QList<TextRange> words;
-        quint64 version = 0;
-    };
-    std::optional<LastWords> m_lastWords;
     std::shared_ptr<PhraseTrie> m_phraseTrie;
 };
 

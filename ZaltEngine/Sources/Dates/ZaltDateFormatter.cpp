@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace zalt {
 
@@ -71,14 +72,18 @@ std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Cont
     const std::optional<Date> date = value.date(keys::date);
     if (!date || !date->isValid())
         return std::nullopt;
-    const Formatters &formatters = this->formatters();
     const QTimeZone zone = m_clock->timeZone();
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
-    if (!DateCalendar::hasTime(*date, zone))
+    const bool hasTime = DateCalendar::hasTime(*date, zone);
+    const bool today = hasTime && DateCalendar::isSameDay(*date, m_clock->now(), zone);
+    // An ICU date format keeps a calendar it works in: one call at a time.
+    const std::lock_guard lock(m_mutex);
+    const Formatters &formatters = this->formatters();
+    if (!hasTime)
         return FormattedValue(formatted(formatters.date, wall));
-    if (DateCalendar::isSameDay(*date, m_clock->now(), zone))
+    if (today)
         return FormattedValue(formatted(formatters.time, wall));
     return FormattedValue(formatted(formatters.dateAndTime, wall), formatted(formatters.date, wall));
 }

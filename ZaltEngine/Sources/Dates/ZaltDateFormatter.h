@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <memory>
+#include <mutex>
 
 namespace platform {
 class Clock;
@@ -19,7 +20,7 @@ namespace zalt {
 // - otherwise date and time, with the date alone as the short text.
 // Nothing for a value without a date, or with a date that is not a number. Records no
 // dependency. The locale's formatters are made once, for the first date shown; used under the
-// engine-wide lock.
+// engine-wide lock, on one or several threads (the formatters take turns).
 class ZaltDateFormatter final : public ValueFormatter {
 public:
     ZaltDateFormatter(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);
@@ -31,11 +32,12 @@ private:
     // The three ICU formatters: short date and time, short time, short date.
     struct Formatters;
 
-    // Makes the formatters unless that is done.
+    // Makes the formatters unless that is done; under m_mutex.
     const Formatters &formatters();
 
     const QByteArray m_localeName; // ICU's name of the locale
     std::shared_ptr<const platform::Clock> m_clock;
+    std::mutex m_mutex;
     std::unique_ptr<Formatters> m_formatters; // null until the first date
 };
 

@@ -1,5 +1,6 @@
 #include "NameExtractors.h"
 
+#include "AheadWork.h"
 #include "FunctionManager.h"
 #include "Localizer.h"
 #include "StringExtractor.h"
@@ -148,7 +149,18 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
     const bool simplified = words.simplifiedWordRangesDetection();
     const bool reusable = m_detector.has_value() && &m_detector->stringRangeDetector() == &words &&
                           !simplified && !m_simplifiedNames;
-    if (reusable && data.extendsKeys(m_stamp)) {
+    if (ahead::active()) {
+        // Ahead of a run the detector is only read: the run brought it up to date with its data
+        // before (see AheadCalculator), and a line that finds it otherwise is left to the run.
+        if (data.isEmpty())
+            return;
+        if (!reusable || !data.extendsKeys(m_stamp) || data.size() != m_stamp.size) {
+            ahead::giveUp();
+            return;
+        }
+        if (m_keys.isEmpty())
+            return;
+    } else if (reusable && data.extendsKeys(m_stamp)) {
         // The same store with keys only added since the last line (a run lends its data to
         // each line): only those are looked at.
         for (auto it = data.iteratorAt(m_stamp.size); it != data.cend(); ++it) {
@@ -190,7 +202,8 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
             return;
         }
     }
-    m_simplifiedNames = simplified;
+    if (!ahead::active())
+        m_simplifiedNames = simplified;
 
     m_detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
         const TextRange range = match.toTextRange();

@@ -1,5 +1,6 @@
 #include "TimeZoneAbbreviationsExtractor.h"
 
+#include "AheadWork.h"
 #include "StringExtractor.h"
 #include "TimeZoneAbbreviations.h"
 
@@ -38,12 +39,15 @@ void TimeZoneAbbreviationsExtractor::propose(const QString &string, Context &, Q
     const QList<PhraseMatch<int>> matches = m_detector.detect(string);
     for (const PhraseMatch<int> &match : matches) {
         std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
-        if (!zone)
-            zone = TimeZoneAbbreviations::timeZone(
+        // Ahead of a run the zones made are only read: one not made yet is made for the line.
+        std::optional<std::optional<QTimeZone>> made;
+        std::optional<std::optional<QTimeZone>> &found = zone || !ahead::active() ? zone : made;
+        if (!found)
+            found = TimeZoneAbbreviations::timeZone(
                 QString::fromLatin1(TimeZoneAbbreviations::entries()[match.object].abbreviation));
-        if (!*zone)
+        if (!*found)
             continue;
-        proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, **zone);
+        proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, **found);
     }
 }
 

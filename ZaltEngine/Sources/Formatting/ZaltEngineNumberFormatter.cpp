@@ -296,9 +296,11 @@ ZaltEngineNumberFormatter::ZaltEngineNumberFormatter(const QLocale &locale)
 
 void ZaltEngineNumberFormatter::open()
 {
-    if (m_opened)
-        return;
-    m_opened = true;
+    std::call_once(m_opened, [this] { openNow(); });
+}
+
+void ZaltEngineNumberFormatter::openNow()
+{
     m_decimalFormatter = openFormat(UNUM_DECIMAL, m_localeName, 2);
     m_scientificFormatter = openFormat(UNUM_SCIENTIFIC, m_localeName, 3);
     // Any difference from ICU on a probe keeps ICU for this locale.
@@ -465,6 +467,8 @@ std::optional<QString> ZaltEngineNumberFormatter::formatted(void *handle, const 
         return std::nullopt;
     const int minimum = std::clamp(minFraction, 0, kMaxFractionDigits);
     const int maximum = std::max(std::clamp(maxFraction, 0, kMaxFractionDigits), minimum);
+    // The format is set up for each call: one call at a time.
+    const std::lock_guard lock(m_icuMutex);
     unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, maximum);
     unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minimum);
 

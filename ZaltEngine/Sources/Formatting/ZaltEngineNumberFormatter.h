@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zalt {
@@ -22,7 +23,8 @@ namespace zalt {
 // are "0b", "0o" or "0x" and the integer part (fraction dropped) in that base, lower-case
 // digits, exact for every magnitude; a negative number gets its "-" before the prefix.
 //
-// Not thread-safe: each calculator has its own and uses it under the engine-wide lock.
+// Each calculator has its own and uses it under the engine-wide lock, on one or several threads:
+// calls that reach ICU take turns.
 class ZaltEngineNumberFormatter {
 public:
     enum class NumeralSystem { binary, octal, decimal, hexadecimal, scientific };
@@ -56,8 +58,9 @@ public:
     }
 
 private:
-    // Opens the ICU forms and probes them, unless that is done.
+    // Opens the ICU forms and probes them, unless that is done (on any thread: once).
     void open();
+    void openNow();
     struct PlainStyle;
 
     // The plain style of the ICU decimal format `handle`, when its attributes and symbols say
@@ -75,9 +78,11 @@ private:
     // ICU UNumberFormat handles (an opaque pointer type in ICU's C API).
     void *m_decimalFormatter = nullptr;
     void *m_scientificFormatter = nullptr;
+    // Calls that reach ICU take turns.
+    std::mutex m_icuMutex;
 
     const QByteArray m_localeName;
-    bool m_opened = false;
+    std::once_flag m_opened;
 };
 
 } // namespace zalt

@@ -49,7 +49,8 @@ const QStringList kWithValue = {QStringLiteral("--precision"),
                                 QStringLiteral("--crypto-base"),
                                 QStringLiteral("--geonames-base"),
                                 QStringLiteral("--geonames-user"),
-                                QStringLiteral("--cache-dir")};
+                                QStringLiteral("--cache-dir"),
+                                QStringLiteral("--ahead-threads")};
 
 QString resolved(const QDir &relativeTo, const QString &path)
 {
@@ -86,6 +87,11 @@ std::optional<DocumentRunOptions> DocumentRunOptions::parse(const QStringList &a
                 options.zone = value;
             } else if (arg == QLatin1String("--extensions")) {
                 options.extensionsFolder = resolved(relativeTo, value);
+            } else if (arg == QLatin1String("--ahead-threads")) {
+                bool ok = false;
+                options.aheadThreads = value.toInt(&ok);
+                if (!ok || *options.aheadThreads < 0)
+                    return std::nullopt;
             } else if (arg == QLatin1String("--precision")) {
                 bool ok = false;
                 options.precision = value.toInt(&ok);
@@ -96,6 +102,8 @@ std::optional<DocumentRunOptions> DocumentRunOptions::parse(const QStringList &a
             }
         } else if (arg == QLatin1String("--welcome")) {
             options.welcome = true;
+        } else if (arg == QLatin1String("--ahead-always")) {
+            options.aheadAlways = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return std::nullopt;
         } else if (options.document.isEmpty()) {
@@ -149,6 +157,9 @@ std::unique_ptr<DocumentRunner> DocumentRunner::make(const DocumentRunOptions &o
 
     std::unique_ptr<DocumentRunner> runner(new DocumentRunner(options));
     engineOptions.cacheFolder = options.cacheFolder;
+    engineOptions.aheadThreads = options.aheadThreads;
+    if (options.aheadAlways)
+        engineOptions.aheadMinimumLines = 1;
     const bool fetches = engineOptions.feeds.currencyRatesUrl || engineOptions.feeds.cryptoRatesUrl ||
                          !options.geoNamesBase.isEmpty();
     if (fetches) {

@@ -16,7 +16,8 @@ class Calculator;
 // How a document is run outside the application, read from zalt-eval's options:
 //   [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //   [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
-//   [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]
+//   [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N]
+//   [--ahead-always] [--welcome | FILE]
 struct DocumentRunOptions {
     // Digits after the point; negative: the context's own.
     int precision = -1;
@@ -36,6 +37,10 @@ struct DocumentRunOptions {
     QString geoNamesUser;
     // Where the feeds' local copies are kept; empty: a throw-away folder when anything is fetched.
     QString cacheFolder;
+    // Threads that calculate lines ahead of a run besides its own; empty: the engine's choice.
+    std::optional<int> aheadThreads;
+    // Lines are calculated ahead however few a run has (the engine waits for a long document).
+    bool aheadAlways = false;
     // The document: the welcome sample, a file, or (neither) standard input.
     bool welcome = false;
     QString document;
