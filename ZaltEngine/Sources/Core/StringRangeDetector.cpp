@@ -396,10 +396,12 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
 
 QList<TextRange> StringRangeDetector::wordTextRanges(QStringView text)
 {
-    if (!m_simplified && m_lastWords && m_lastWords->version == m_wordRangesCache.version()) {
-        const QString &last = m_lastWords->text;
-        if (last.size() == text.size() && (last.constData() == text.data() || QStringView(last) == text))
-            return m_lastWords->words;
+    const LastWords &last = t_lastWords;
+    if (!m_simplified && last.detector == this && last.version == m_wordRangesCache.version()) {
+        const QString &lastText = last.text;
+        if (lastText.size() == text.size() &&
+            (lastText.constData() == text.data() || QStringView(lastText) == text))
+            return last.words;
     }
     return wordTextRanges(text.toString());
 }
