@@ -24,6 +24,9 @@ namespace {
 // in order, storing them) stays.
 constexpr int kMaxThreads = 7;
 
+// Lines stored before the threads judge whether going on ahead pays (see calculate()).
+constexpr qsizetype kLinesBeforeJudging = 32;
+
 // Threads that stay: each keeps its compiled patterns and text iterators from one run (and one
 // calculator) to the next, as the process does with the patterns. A task runs on an idle thread,
 // or on a new one while there are fewer than kMaxThreads. Shared by the calculators of the
@@ -173,12 +176,32 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     // the run would have: the cache's order of use stays alike, and the keys are interned here.
     m_made.reserve(static_cast<size_t>(lines));
     qsizetype stored = 0;
+    // Names the lines stored so far write, and how many of those lines read one written above
+    // them or gave up: where most do, the document's lines hang on each other (a chain of
+    // variables, running sums) and what is made ahead is thrown away in the run, so the threads
+    // stop taking lines.
+    QSet<QString> written;
+    qsizetype wasted = 0;
     const auto store = [&] {
         for (; stored < lines && batch->done[static_cast<size_t>(stored)].load(std::memory_order_acquire);
              ++stored) {
+            if (stored + 1 == kLinesBeforeJudging && 2 * wasted > stored)
+                batch->next.store(lines, std::memory_order_relaxed);
             std::optional<CalculatorResult> &made = batch->results[static_cast<size_t>(stored)];
-            if (!made)
+            if (!made) {
+                ++wasted;
                 continue;
+            }
+            const Dictionary &dependencies = made->dependencies;
+            for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
+                if (written.contains(it.key())) {
+                    ++wasted;
+                    break;
+                }
+            }
+            const Dictionary &updates = made->updates;
+            for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+                written.insert(it.key());
             cacheManager.compact(*made);
             SharedCalculatorResult shared(std::move(*made));
             cacheManager.store(shared, batch->lines.at(stored));
