@@ -15,29 +15,9 @@ using namespace zaltbench;
 
 // A new calculator for every pass (made outside the timing): every cache starts empty, while
 // the process (libraries, ICU data, compiled patterns shared by calculators) is warm.
-void BM_MixedDocumentUncached(benchmark::State &state)
+void runMixedDocumentUncached(benchmark::State &state, const zalt::ZaltEngineOptions &options)
 {
     const QString text = mixedDocument();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto calculator = newCalculator();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(run(*calculator, text));
-        state.PauseTiming();
-        calculator->stop();
-        calculator.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_MixedDocumentUncached)->Unit(benchmark::kMillisecond);
-
-// The same with a given number of threads calculating lines ahead of the run besides its own
-// (0: the run alone), for how the pass scales with them.
-void BM_MixedDocumentUncachedAheadThreads(benchmark::State &state)
-{
-    const QString text = mixedDocument();
-    zalt::ZaltEngineOptions options;
-    options.aheadThreads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto calculator = newCalculator(options);
@@ -48,6 +28,21 @@ void BM_MixedDocumentUncachedAheadThreads(benchmark::State &state)
         calculator.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_MixedDocumentUncached(benchmark::State &state)
+{
+    runMixedDocumentUncached(state, {});
+}
+BENCHMARK(BM_MixedDocumentUncached)->Unit(benchmark::kMillisecond);
+
+// The same with a given number of threads calculating lines ahead of the run besides its own
+// (0: the run alone), for how the pass scales with them.
+void BM_MixedDocumentUncachedAheadThreads(benchmark::State &state)
+{
+    zalt::ZaltEngineOptions options;
+    options.aheadThreads = static_cast<int>(state.range(0));
+    runMixedDocumentUncached(state, options);
 }
 BENCHMARK(BM_MixedDocumentUncachedAheadThreads)
     ->ArgName("threads")
