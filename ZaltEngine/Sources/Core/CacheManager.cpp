@@ -23,8 +23,12 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const 
             }
             continue;
         }
+        if (it.value().isAbsent())
+            continue;
+        // A name recorded with the empty value held it: a variable set to nothing, read otherwise
+        // now that it is gone. Other keys read an absent one as the empty value.
         const Value *value = it.value().value();
-        if (!value || !value->isEmpty())
+        if (!value || !value->isEmpty() || it.key().startsWith(Context::varPrefix))
             return false;
     }
     return true;

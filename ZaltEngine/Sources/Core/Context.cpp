@@ -209,34 +209,34 @@ void Context::reserveDependencies(qsizetype count)
 void Context::addDependencyOnAbsence(QStringView key, uint32_t hash)
 {
     mergePendingDependencies();
-    static const IsEquatable empty{Value()};
+    static const IsEquatable absent = IsEquatable::absent();
     if (m_keyTable) {
         // The key's text is hashed once, by the caller; the rest compares ids.
         const int32_t id = m_keyTable->intern(key, hash);
         const IsEquatable *recorded = m_dependencies.find(*m_keyTable, id);
-        if (recorded && recorded->value())
+        if (recorded && (recorded->value() || recorded->isAbsent()))
             return;
         ++m_dependencyRecordings;
         if (m_dependencies.isEmpty())
             m_dependencies.reserve(kFirstDependencies);
         const IsEquatable *current = m_data.find(key, hash);
         if (recorded)
-            m_dependencies.insert(*m_keyTable, id, current ? *current : empty);
+            m_dependencies.insert(*m_keyTable, id, current ? *current : absent);
         else
-            m_dependencies.insertNew(*m_keyTable, id, current ? *current : empty);
+            m_dependencies.insertNew(*m_keyTable, id, current ? *current : absent);
         return;
     }
     const IsEquatable *recorded = m_dependencies.find(key);
-    if (recorded && recorded->value())
+    if (recorded && (recorded->value() || recorded->isAbsent()))
         return;
     ++m_dependencyRecordings;
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
     const IsEquatable *current = m_data.find(key, hash);
     if (recorded)
-        m_dependencies.insert(key, current ? *current : empty);
+        m_dependencies.insert(key, current ? *current : absent);
     else
-        m_dependencies.insertNew(key, current ? *current : empty);
+        m_dependencies.insertNew(key, current ? *current : absent);
 }
 
 bool Context::hasDependencyOn(const QString &name) const

@@ -78,6 +78,7 @@ bool IsEquatable::isEqual(const IsEquatable &other) const
                               return o && l.isEqual(*o);
                           },
                           [&](const Object &object) { return object && object->isEqual(other); },
+                          [&](Absent) { return other.isAbsent(); },
                       },
                       m_value);
 }
@@ -113,6 +114,7 @@ QString IsEquatable::description() const
             },
             [](const ElementList &l) { return l.description(); },
             [](const Object &object) { return object ? object->description() : QStringLiteral("nil"); },
+            [](Absent) { return QStringLiteral("absent"); },
         },
         m_value);
 }

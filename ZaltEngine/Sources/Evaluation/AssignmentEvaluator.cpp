@@ -53,9 +53,9 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
             const Value old = context.getVariable(name).value_or(Value());
             value = m_operationCalculator.calculate({old, *value}, {elements.at(operation->location).value()},
                                                     context);
-            // Also when the variable does not exist yet: then the line depends on its absence
-            // (an empty value), or a cached "total += 3" would be reused once total exists.
-            context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable(Value()));
+            // Also when the variable does not exist yet: then the line depends on its absence,
+            // or a cached "total += 3" would be reused once total exists.
+            context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable::absent());
         }
         if (value) {
             context.setVariable(*value, name);

@@ -115,8 +115,9 @@ public:
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
     // Records that a computation depends on `key` (in canonical form) not naming anything new,
-    // unless a Value is recorded under it already: with data[key] when present, else with the
-    // empty Value. What addDependencyOn(key, {}, Value()) records, without a string per look-up.
+    // unless a Value or absence is recorded under it already: with data[key] when present, else
+    // as absent (IsEquatable::absent()). What addDependencyOn(key, {}, IsEquatable::absent())
+    // records, without a string per look-up.
     void addDependencyOnAbsence(QStringView key) { addDependencyOnAbsence(key, Dictionary::hashOf(key)); }
     // The same with the key's hash (Dictionary::hashOf()) known.
     void addDependencyOnAbsence(QStringView key, uint32_t hash);

@@ -35,7 +35,8 @@ public:
 // - date: the same point in time; time zone: the same zone;
 // - decimal: the other is a number (decimal, integer or double) of the same numeric value;
 // - Value, AttributedText, FormattedValue, ValuesList, ElementList, objects: their own
-//   structural equality.
+//   structural equality;
+// - absent: the other is absent too.
 // None equals nothing. Cheap to copy.
 class IsEquatable {
 public:
@@ -61,7 +62,17 @@ public:
     IsEquatable(const ElementList &value) : m_value(value) {}
     IsEquatable(Object value) : m_value(std::move(value)) {}
 
+    // What a dependency records for a name that is not in the context at all, which a line reads
+    // otherwise than a name holding the empty value (a variable set to nothing).
+    static IsEquatable absent()
+    {
+        IsEquatable marker;
+        marker.m_value = Absent{};
+        return marker;
+    }
+
     bool isNone() const { return std::holds_alternative<std::monostate>(m_value); }
+    bool isAbsent() const { return std::holds_alternative<Absent>(m_value); }
     // Whether both hold the same kind (both none included), whatever their values.
     bool isSameKind(const IsEquatable &other) const { return m_value.index() == other.m_value.index(); }
     explicit operator bool() const { return !isNone(); }
@@ -117,9 +128,10 @@ private:
     struct FormattedBox {
         std::shared_ptr<const FormattedValue> value;
     };
+    struct Absent {};
 
     std::variant<std::monostate, QString, double, qint64, bool, Date, QTimeZone, Decimal, Value,
-                 AttributedText, FormattedBox, ValuesList, ElementList, Object>
+                 AttributedText, FormattedBox, ValuesList, ElementList, Object, Absent>
         m_value;
 };
 

@@ -50,9 +50,15 @@ TEST(CacheManagerTest, DependencyMatchRules)
     };
     const Row rows[] = {
         {"no dependencies match anything", {}, Dictionary{{"x", IsEquatable(qint64{5})}}, true},
-        {"undefined word stays undefined", Dictionary{{"var_price", Value()}}, {}, true},
-        {"undefined word became a variable", Dictionary{{"var_price", Value()}},
+        {"undefined word stays undefined", Dictionary{{"var_price", IsEquatable::absent()}}, {}, true},
+        {"undefined word became a variable", Dictionary{{"var_price", IsEquatable::absent()}},
          Dictionary{{"var_price", Value::fromInteger(10)}}, false},
+        {"undefined word became a variable set to nothing", Dictionary{{"var_price", IsEquatable::absent()}},
+         Dictionary{{"var_price", Value()}}, false},
+        {"variable set to nothing stays so", Dictionary{{"var_price", Value()}},
+         Dictionary{{"var_price", Value()}}, true},
+        {"variable set to nothing is gone", Dictionary{{"var_price", Value()}}, {}, false},
+        {"another key read as empty stays absent", Dictionary{{"prev_results", Value()}}, {}, true},
         {"a recorded key that was removed", Dictionary{{"current_time", IsEquatable(1.0)}}, {}, false},
         {"equal value", Dictionary{{"var_a", Value::fromInteger(1)}},
          Dictionary{{"var_a", Value::fromInteger(1)}}, true},
@@ -89,10 +95,10 @@ TEST(CacheManagerTest, StoredResultsShareWhatTheyHoldInCommon)
     const auto key = [](const char *name) { return QStringLiteral("var_") + QString::fromUtf8(name); };
     CalculatorResult first =
         resultFor(QStringLiteral("a + b\n"), 1,
-                  Dictionary{{key("a"), IsEquatable(Value())}, {key("b"), IsEquatable(qint64{2})}});
+                  Dictionary{{key("a"), IsEquatable::absent()}, {key("b"), IsEquatable(qint64{2})}});
     CalculatorResult second =
         resultFor(QStringLiteral("b + c\n"), 2,
-                  Dictionary{{key("b"), IsEquatable(qint64{3})}, {key("c"), IsEquatable(Value())}});
+                  Dictionary{{key("b"), IsEquatable(qint64{3})}, {key("c"), IsEquatable::absent()}});
     for (CalculatorResult *result : {&first, &second}) {
         manager.compact(*result);
         manager.store(*result, result->formattedString.compoundString());
@@ -119,7 +125,7 @@ TEST(CacheManagerTest, DependenciesRecordedWithItsKeysAreKeptAsRecorded)
     CacheManager manager;
     KeyTable &keys = manager.keys();
     Dictionary recorded;
-    recorded.insert(keys, keys.intern(QStringLiteral("var_a")), IsEquatable(Value()));
+    recorded.insert(keys, keys.intern(QStringLiteral("var_a")), IsEquatable::absent());
     recorded.insert(keys, keys.intern(QStringLiteral("var_b")), IsEquatable(qint64{2}));
     CalculatorResult withIds = resultFor(QStringLiteral("a b\n"), 1, recorded);
     manager.compact(withIds);
@@ -127,7 +133,7 @@ TEST(CacheManagerTest, DependenciesRecordedWithItsKeysAreKeptAsRecorded)
 
     CalculatorResult byText = resultFor(QStringLiteral("b c\n"), 2,
                                         Dictionary{{QStringLiteral("var_b"), IsEquatable(qint64{2})},
-                                                   {QStringLiteral("var_c"), IsEquatable(Value())}});
+                                                   {QStringLiteral("var_c"), IsEquatable::absent()}});
     manager.compact(byText);
     EXPECT_EQ(byText.dependencies.internedIn(), keys.serial());
     EXPECT_EQ(byText.dependencies.cbegin().keyId(), keys.intern(QStringLiteral("var_b")));

@@ -102,9 +102,8 @@ TEST_F(Assignment, ChainsAndCompoundOperators)
     EXPECT_TRUE(result.lines.at(2)
                     .dependencies.value(QStringLiteral("var_total"))
                     .isEqual(IsEquatable(Value::fromInteger(4))));
-    // ...and, for a variable that did not exist, on its absence (an empty value).
-    EXPECT_TRUE(
-        result.lines.at(5).dependencies.value(QStringLiteral("var_count")).isEqual(IsEquatable(Value())));
+    // ...and, for a variable that did not exist, on its absence.
+    EXPECT_TRUE(result.lines.at(5).dependencies.value(QStringLiteral("var_count")).isAbsent());
     EXPECT_EQ(variable(*result.context, "count"), "2");
 }
 

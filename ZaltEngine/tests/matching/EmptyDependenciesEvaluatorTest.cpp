@@ -33,8 +33,7 @@ protected:
 
     static bool recordedUndefined(const Context &context, const QString &name)
     {
-        const IsEquatable recorded = context.dependencyFor(Context::varPrefix + name);
-        return recorded.value() && recorded.value()->isEmpty();
+        return context.dependencyFor(Context::varPrefix + name).isAbsent();
     }
 
     StringRangeDetector words;

@@ -318,6 +318,14 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"1\n2\n3\nsum", "0\n1\n2\n3\nsum"},
         {"1\n2\n3\nsum", "\n1\n2\n3\nsum"},
         {"1\n2\n3", "1\n2\n3\r\n4"},
+        // A name set to nothing is read otherwise than a name that is none, either way round.
+        {"km\n5 km", "km =\nkm\n5 km"},
+        {"km =\nkm\n5 km", "km\n5 km"},
+        {"x kg\nx", "x =\nx kg\nx"},
+        {"x =\nx kg\nx", "x kg\nx"},
+        {"Hotel\nHotel =\nHotel", "Hotel =\nHotel\nHotel =\nHotel"},
+        {"3 + Hotel\n4", "Hotel =\n3 + Hotel\n4"},
+        {"total += 3", "total =\ntotal += 3"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
@@ -334,6 +342,37 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         clearKeys = !clearKeys;
         const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
         EXPECT_EQ(edited, describeFresh(QString::fromUtf8(row.after)));
+    }
+}
+
+// A line met again after a name it mentions was set to nothing reads that name as a variable,
+// as where the line is met first after it: the result kept from the first reading, when the
+// name was none, does not hold.
+TEST_F(CalculatorTest, ALineMetAgainReadsANameSetToNothingSinceAsAVariable)
+{
+    const auto lastLine = [](const Calculator::MultilineResult &result) {
+        const CalculatorResult &line = result.lines.constLast();
+        QStringList pieces;
+        for (const AttributedTextElement &piece : line.formattedString.elements())
+            pieces << piece.text().toString() + u'/' + piece.type().value_or(QString());
+        return (pieces.join(u'|') + QStringLiteral(" = ") + line.value.shortDescription()).toStdString();
+    };
+    const struct {
+        const char *line;
+        const char *unset;
+    } rows[] = {{"price", "price ="}, {"x kg", "x ="}, {"Hotel * 2", "Hotel ="}, {"5 km", "km ="}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        const QString line = QString::fromUtf8(row.line);
+        const QString unset = QString::fromUtf8(row.unset) + u'\n' + line;
+        const auto again = calculate(line + u'\n' + unset);
+        auto fresh = std::make_shared<Calculator>();
+        fresh->initialize();
+        {
+            std::lock_guard lock(fresh->engineLock());
+            EXPECT_EQ(lastLine(again), lastLine(fresh->calculate(unset, std::make_shared<Context>())));
+        }
+        fresh->stop();
     }
 }
 
