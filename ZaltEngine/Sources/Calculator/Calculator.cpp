@@ -593,10 +593,12 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
     // The operation is read once: a thread-local of a shared library costs a call at each read.
     const CancellableOperation *operation = t_operation;
+    const LineUnits units(text);
     for (const auto &entry : m_parts->extractors.entries()) {
         if (operation && operation->isCancelled())
             break;
-        entry.item->propose(text, context, extractions);
+        if (entry.item->mayPropose(units))
+            entry.item->propose(text, context, extractions);
     }
     return m_parts->stringExtractor.elementList(text, extractions);
 }
