@@ -630,6 +630,11 @@ bool DefaultEvaluationContext::leavesAlone(const Value &value) const
     return m_calculator.leavesAlone(value, m_startEvaluatorIndex);
 }
 
+std::optional<Value> DefaultEvaluationContext::joined(const Value &first, const Value &second) const
+{
+    return m_calculator.joined(first, second, m_startEvaluatorIndex);
+}
+
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
     refreshSortedRegistries();

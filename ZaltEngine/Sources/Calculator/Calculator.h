@@ -163,6 +163,10 @@ public:
     // Whether the evaluators from `startEvaluatorIndex` on are known to leave a sub-line whose
     // one value is `value`, among empty pieces, as that value: folded into one element.
     bool leavesAlone(const Value &value, int startEvaluatorIndex) const;
+    // The value the evaluators from `startEvaluatorIndex` on are known to give a sub-line whose
+    // two values are `first` and `second`, among empty pieces, folded into one element: a plain
+    // number and a bare unit beside it join. Empty when that is not known.
+    std::optional<Value> joined(const Value &first, const Value &second, int startEvaluatorIndex) const;
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
@@ -328,6 +332,9 @@ private:
     // position from which they leave a lone value alone.
     size_t m_tableEvaluatorCount = 0;
     int m_loneValuesLeftFrom = 0;
+    // Whether the evaluators from `startEvaluatorIndex` on are the table's, from the operator
+    // sequences on, and no other was registered.
+    bool tableEvaluatesFrom(int startEvaluatorIndex) const;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.
