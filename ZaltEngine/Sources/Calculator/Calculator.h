@@ -301,9 +301,10 @@ private:
     // use for the data they see, they make now (ahead, they only read it).
     void prepareAhead(const QString &line, const Context &data);
     // Opens on a thread of its own what the first run would otherwise open on its way and wait
-    // for on every thread it calculates on: the ICU number formats and the locale's date data.
-    // Each is opened once, by whichever thread asks first; the rest of the set-up goes on
-    // meanwhile. The destructor waits for the thread.
+    // for on every thread it calculates on: the ICU number formats and the locale's date data;
+    // before them, it reads the string tables the rest of the set-up reads. Each is opened or
+    // read once, by whichever thread asks first; the set-up goes on meanwhile. The destructor
+    // waits for the thread.
     void startWarmUp();
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.

@@ -16,10 +16,13 @@ void Calculator::startWarmUp()
         if (const auto *extractor = dynamic_cast<const DateExtractor *>(entry.item.get()))
             dates = std::dynamic_pointer_cast<const DateRecognizer>(extractor->detector());
     }
-    // The set-up steps touch neither; each opens once, under its own guard, and whoever asks
-    // meanwhile waits for it.
+    // The string tables first: the set-up steps after this one read most of them. The set-up
+    // touches neither the formats nor the date data; each opens once, under its own guard, and
+    // whoever asks meanwhile waits for it.
     try {
-        m_warmUp = std::thread([&formatter = m_parts->numberFormatter, dates = std::move(dates)] {
+        m_warmUp = std::thread([&localizer = m_parts->localizer, &formatter = m_parts->numberFormatter,
+                                dates = std::move(dates)] {
+            localizer.readAllTables();
             formatter.open();
             if (dates)
                 dates->numericOrder();
