@@ -253,6 +253,8 @@ Calculator::Calculator(const ZaltEngineOptions &options)
 
 Calculator::~Calculator()
 {
+    if (m_warmUp.joinable())
+        m_warmUp.join();
     // Nothing of this calculator may tick or download once it is gone.
     m_minuteTimer->stop();
     m_rates->stop();
@@ -268,6 +270,7 @@ void Calculator::initialize()
     operators();
     operations();
     initializeExtractors();
+    startWarmUp();
     initializeEvaluators();
     initializeFormatters();
     initializeUnits();
