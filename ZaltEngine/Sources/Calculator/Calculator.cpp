@@ -346,7 +346,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     m_parts->cacheManager.trimKeys();
     kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     // The lines the run is sure to calculate, calculated ahead on a few threads when there are
-    // many; the run takes each result from the cache where it holds at its line.
+    // many, while the run goes on; it takes each result from the cache where it holds at its line.
     struct AheadRun {
         AheadCalculator &ahead;
         ~AheadRun() { ahead.endRun(); }
@@ -404,6 +404,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
+            m_ahead->reach(i);
             SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
@@ -411,6 +412,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 return result;
             }
             runKeys.read();
+            m_ahead->calculated(*calculated);
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -570,8 +572,8 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
 
 void Calculator::prepareAhead(const QString &line, const Context &data)
 {
-    // Sorted registries, operator patterns and the variables' names are made when a line is
-    // extracted; the threads ahead read them.
+    // Sorted registries and operator patterns are made when a line is extracted; the threads
+    // ahead read them.
     refreshSortedRegistries();
     const ContextPtr lender = data.copyContext();
     Context lineContext;
