@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -128,7 +129,8 @@ public:
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
     // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
-    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish.
+    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish. Starts
+    // the warm-up (see startWarmUp()) on the way.
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
     // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
@@ -163,6 +165,10 @@ public:
     // Whether the evaluators from `startEvaluatorIndex` on are known to leave a sub-line whose
     // one value is `value`, among empty pieces, as that value: folded into one element.
     bool leavesAlone(const Value &value, int startEvaluatorIndex) const;
+    // The value the evaluators from `startEvaluatorIndex` on are known to give a sub-line whose
+    // two values are `first` and `second`, among empty pieces, folded into one element: a plain
+    // number and a bare unit beside it join. Empty when that is not known.
+    std::optional<Value> joined(const Value &first, const Value &second, int startEvaluatorIndex) const;
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
@@ -294,6 +300,11 @@ private:
     // On the run's thread before lines are calculated ahead on `data`: what parts make on first
     // use for the data they see, they make now (ahead, they only read it).
     void prepareAhead(const QString &line, const Context &data);
+    // Opens on a thread of its own what the first run would otherwise open on its way and wait
+    // for on every thread it calculates on: the ICU number formats and the locale's date data.
+    // Each is opened once, by whichever thread asks first; the rest of the set-up goes on
+    // meanwhile. The destructor waits for the thread.
+    void startWarmUp();
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);
@@ -328,6 +339,11 @@ private:
     // position from which they leave a lone value alone.
     size_t m_tableEvaluatorCount = 0;
     int m_loneValuesLeftFrom = 0;
+    // Whether the evaluators from `startEvaluatorIndex` on are the table's, from the operator
+    // sequences on, and no other was registered.
+    bool tableEvaluatesFrom(int startEvaluatorIndex) const;
+    // Reads only parts made by the constructor and the extractors' step (see startWarmUp()).
+    std::thread m_warmUp;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.

@@ -43,19 +43,9 @@ void CacheManager::trimKeys()
 void CacheManager::compact(CalculatorResult &result)
 {
     result.formattedString.squeeze();
-
-    // Recorded with the table's ids, the keys are the table's already.
-    const Dictionary &dependencies = result.dependencies;
-    if (dependencies.isEmpty() || dependencies.internedIn() == m_keys.serial()) {
-        result.dependencies.squeeze();
-        return;
-    }
-    Dictionary rebuilt;
-    rebuilt.reserve(dependencies.size());
-    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
-        rebuilt.insert(m_keys, m_keys.intern(it.key()), it.value());
-    rebuilt.squeeze();
-    result.dependencies = std::move(rebuilt);
+    // Recorded with the table's ids, the keys are the table's already; otherwise each key is
+    // interned where it lies.
+    result.dependencies.squeezeInterned(m_keys);
 }
 
 void CacheManager::store(const CalculatorResult &result, const QString &line)

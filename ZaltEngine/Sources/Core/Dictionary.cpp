@@ -228,6 +228,28 @@ void Dictionary::squeeze()
     std::vector<Slot>().swap(d->index);
 }
 
+void Dictionary::squeezeInterned(KeyTable &table)
+{
+    if (!d)
+        return;
+    if (d->keyTable == table.serial()) {
+        squeeze();
+        return;
+    }
+    detach();
+    for (Entry &entry : d->entries) {
+        const int32_t id = table.intern(entry.key);
+        const QString &text = table.text(id);
+        if (!text.isSharedWith(entry.key))
+            entry.key = text;
+        entry.id = id;
+    }
+    d->keyTable = table.serial();
+    d->entries.shrink_to_fit();
+    d->values.shrink_to_fit();
+    std::vector<Slot>().swap(d->index);
+}
+
 void Dictionary::addToIndex(uint32_t hash, int32_t entry)
 {
     std::vector<Slot> &index = d->index;

@@ -127,12 +127,12 @@ public:
         QList<PhraseMatch<T>> matches;
         if (m_objects.isEmpty() || !m_trie)
             return matches;
-        PhraseTrie::MatchesLease found;
-        m_trie->find(*m_stringRangeDetector, m_slot, text, found.list());
-        if (found.list().isEmpty())
+        PhraseTrie::Matches found;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, found);
+        if (found.isEmpty())
             return matches;
-        matches.reserve(found.list().size());
-        for (const PhraseTrie::Match &match : std::as_const(found.list()))
+        matches.reserve(found.size());
+        for (const PhraseTrie::Match &match : std::as_const(found))
             matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});
         return matches;
     }
@@ -142,9 +142,9 @@ public:
     {
         if (m_objects.isEmpty() || !m_trie)
             return;
-        PhraseTrie::MatchesLease matches;
-        m_trie->find(*m_stringRangeDetector, m_slot, text, matches.list());
-        for (const PhraseTrie::Match &match : std::as_const(matches.list()))
+        PhraseTrie::Matches matches;
+        m_trie->find(*m_stringRangeDetector, m_slot, text, matches);
+        for (const PhraseTrie::Match &match : std::as_const(matches))
             found(m_objects.at(match.object), match.range);
     }
 

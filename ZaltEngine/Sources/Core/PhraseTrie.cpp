@@ -38,48 +38,40 @@ bool lowerCase(QStringView word, QString &lowered)
 
 std::atomic<quint64> nextSerial{1};
 
-// The match lists leased on this thread, the leased ones first.
-struct MatchLists {
-    std::vector<std::unique_ptr<QList<PhraseTrie::Match>>> lists;
-    size_t leased = 0;
-};
-thread_local MatchLists t_matchLists;
-
 } // namespace
+
+// A thread serves one or two calculators at a time; the walks of a trie gone are dropped when
+// room is needed.
+struct PhraseTrie::ThreadWalks {
+    struct Kept {
+        quint64 serial = 0;
+        std::unique_ptr<WalkState> state;
+    };
+    std::array<Kept, 4> kept;
+    size_t next = 0;
+};
 
 PhraseTrie::PhraseTrie() : m_serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
-PhraseTrie::MatchesLease::MatchesLease()
-{
-    MatchLists &lists = t_matchLists;
-    if (lists.leased == lists.lists.size())
-        lists.lists.push_back(std::make_unique<QList<Match>>());
-    m_list = lists.lists[lists.leased++].get();
-}
-
-PhraseTrie::MatchesLease::~MatchesLease()
-{
-    --t_matchLists.leased;
-}
-
 PhraseTrie::WalkState &PhraseTrie::walkState() const
 {
-    // A thread serves one or two calculators at a time; the walks of a trie gone are dropped
-    // when room is needed.
-    struct Kept {
-        quint64 serial = 0;
-        std::unique_ptr<WalkState> state;
-    };
-    thread_local std::array<Kept, 4> t_kept;
-    thread_local size_t t_next = 0;
-    for (Kept &kept : t_kept) {
+    // Asked by every detector of every line: a plain pointer, which needs no guard and costs one
+    // look-up of a thread-local in a shared library; its owner is touched once per thread.
+    thread_local ThreadWalks *t_walks = nullptr;
+    ThreadWalks *walks = t_walks;
+    if (!walks) {
+        thread_local std::unique_ptr<ThreadWalks> t_owner;
+        t_owner = std::make_unique<ThreadWalks>();
+        walks = t_walks = t_owner.get();
+    }
+    for (ThreadWalks::Kept &kept : walks->kept) {
         if (kept.serial == m_serial)
             return *kept.state;
     }
-    Kept &made = t_kept[t_next];
-    t_next = (t_next + 1) % t_kept.size();
+    ThreadWalks::Kept &made = walks->kept[walks->next];
+    walks->next = (walks->next + 1) % walks->kept.size();
     made.serial = m_serial;
     made.state = std::make_unique<WalkState>();
     return *made.state;
@@ -214,7 +206,7 @@ int PhraseTrie::lookup(int slot, const QString &key) const
     return -1;
 }
 
-void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches)
+void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text, Matches &matches)
 {
     matches.clear();
     if (m_slots[slot].nodes.empty())
@@ -240,10 +232,12 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
         walked = &state.walks[state.newest];
         walk(text, words.wordTextRanges(text), state, *walked);
     }
-    matchesOf(*walked, slot, matches);
+    // Most detectors find nothing in a line: that is known here.
+    if (static_cast<size_t>(slot) < walked->slotsHit.size() && walked->slotsHit[static_cast<size_t>(slot)])
+        matchesOf(*walked, slot, matches);
 }
 
-void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, QList<Match> &matches)
+void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, Matches &matches)
 {
     // A walk of its own, made only here: the lines of the other mode are walked each time.
     Walk walked;
@@ -251,7 +245,7 @@ void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int s
     matchesOf(walked, slot, matches);
 }
 
-void PhraseTrie::matchesOf(const Walk &walked, int slot, QList<Match> &matches)
+void PhraseTrie::matchesOf(const Walk &walked, int slot, Matches &matches)
 {
     if (static_cast<size_t>(slot) >= walked.slotsHit.size() || !walked.slotsHit[static_cast<size_t>(slot)])
         return;
@@ -272,7 +266,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
     into.valid = true;
     into.words = std::move(words);
     into.hits.clear();
-    into.slotsHit.assign(m_slots.size(), false);
+    into.slotsHit.assign(m_slots.size(), 0);
     const qsizetype count = into.words.size();
     if (count == 0 || m_maxWords == 0)
         return;
@@ -343,7 +337,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
             Hit &best = bests[static_cast<size_t>(slot)];
             if (first >= nextFree[static_cast<size_t>(slot)]) {
                 into.hits.push_back(best);
-                into.slotsHit[static_cast<size_t>(slot)] = true;
+                into.slotsHit[static_cast<size_t>(slot)] = 1;
                 nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
             }
             best.lastWord = -1;

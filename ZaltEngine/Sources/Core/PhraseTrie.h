@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
 #include <vector>
@@ -40,20 +41,9 @@ public:
         CharacterRange range;
     };
 
-    // A list of matches for this thread while the lease lives: a detector asked about every
-    // line fills one without allocating, and a detector asked inside another's answer gets a
-    // list of its own.
-    class MatchesLease {
-    public:
-        MatchesLease();
-        ~MatchesLease();
-        MatchesLease(const MatchesLease &) = delete;
-        MatchesLease &operator=(const MatchesLease &) = delete;
-        QList<Match> &list() { return *m_list; }
-
-    private:
-        QList<Match> *m_list;
-    };
+    // A caller's matches, on its stack: a detector asked about every line fills them without
+    // allocating, and one asked inside another's answer has its own.
+    using Matches = QVarLengthArray<Match, 8>;
 
     int addSlot();
     void removeSlot(int slot);
@@ -68,7 +58,7 @@ public:
     int lookup(int slot, const QString &key) const;
 
     // The slot's matches in `text` (cut by `words` in its current mode), in text order.
-    void find(StringRangeDetector &words, int slot, const QString &text, QList<Match> &matches);
+    void find(StringRangeDetector &words, int slot, const QString &text, Matches &matches);
 
 private:
     struct Terminal {
@@ -95,7 +85,7 @@ private:
         bool valid = false;
         QList<TextRange> words;
         std::vector<Hit> hits;
-        std::vector<bool> slotsHit; // by slot: whether any hit is the slot's
+        std::vector<quint8> slotsHit; // by slot: whether any hit is the slot's (read by every ask)
     };
 
     // The walks kept on one thread and the scratch of a walk, by slot.
@@ -106,6 +96,8 @@ private:
         std::vector<Hit> best;
         std::vector<int> touched;
     };
+    // The walk states of the tries one thread reads.
+    struct ThreadWalks;
 
     int wordId(QStringView word) const;
     int child(int node, int word) const;
@@ -114,8 +106,8 @@ private:
     void walk(const QString &text, QList<TextRange> words, WalkState &state, Walk &into) const;
     // A line cut in simplified mode, walked and forgotten (kept out of line: a walk is large).
     [[gnu::noinline]] void walkOnce(StringRangeDetector &words, const QString &text, int slot,
-                                    QList<Match> &matches);
-    static void matchesOf(const Walk &walked, int slot, QList<Match> &matches);
+                                    Matches &matches);
+    static void matchesOf(const Walk &walked, int slot, Matches &matches);
 
     QHash<QString, int> m_vocabulary;
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.

@@ -66,10 +66,18 @@ quint32 countOf(const ValueData *data)
     return data ? data->count : 0;
 }
 
+// Keys nearly always are copies of the `keys` strings, so they share their characters: found
+// by address, and only a key of the same length elsewhere is compared character by character.
+bool sameKey(const QString &key, const QString &other)
+{
+    return key.size() == other.size() &&
+           (key.constData() == other.constData() || QtPrivate::equalStrings(key, other));
+}
+
 const IsEquatable *find(const ValueData *data, const QString &key)
 {
     for (const auto &[k, v] : attributesSpan(data)) {
-        if (k == key)
+        if (sameKey(k, key))
             return &v;
     }
     return nullptr;
@@ -246,7 +254,7 @@ Value Value::without(const QString &key) const
         return *this;
     ValueBuilder builder(countOf(d) - 1);
     for (const auto &[k, v] : attributesSpan(d)) {
-        if (k != key)
+        if (!sameKey(k, key))
             builder.append(k, v);
     }
     return builder.take();

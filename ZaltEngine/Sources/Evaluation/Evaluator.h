@@ -19,6 +19,10 @@ public:
     // pieces, back as one element of that value over the same pieces, so that the asking
     // evaluator may fold such a sub-line itself.
     virtual bool leavesAlone(const Value &) const { return false; }
+    // The value of the one element evaluate() is known to give, over the same pieces, for a
+    // sub-line whose two values are `first` and `second` (in that order) among empty pieces;
+    // empty when that is not known.
+    virtual std::optional<Value> joined(const Value &, const Value &) const { return std::nullopt; }
 };
 
 // One step of the evaluation pipeline: rewrites a line's element list, or returns empty to
@@ -40,6 +44,7 @@ public:
     }
     ElementList evaluate(const ElementList &elements) override;
     bool leavesAlone(const Value &value) const override;
+    std::optional<Value> joined(const Value &first, const Value &second) const override;
 
     Calculator &calculator() const { return m_calculator; }
     Context &context() const { return m_context; }

@@ -55,17 +55,39 @@ void Calculator::initializeEvaluators()
     m_tableEvaluatorCount = registryWasEmpty ? evaluators.entries().size() : 0;
 }
 
-bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+bool Calculator::tableEvaluatesFrom(int startEvaluatorIndex) const
 {
     // Registries only grow: the same size means nothing was registered after the table.
-    if (m_tableEvaluatorCount == 0 || m_parts->evaluators.entries().size() != m_tableEvaluatorCount ||
-        startEvaluatorIndex < m_loneValuesLeftFrom)
+    return m_tableEvaluatorCount != 0 && m_parts->evaluators.entries().size() == m_tableEvaluatorCount &&
+           startEvaluatorIndex >= m_loneValuesLeftFrom;
+}
+
+bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+{
+    if (!tableEvaluatesFrom(startEvaluatorIndex))
         return false;
     // From the operator sequences on, the evaluators that act on one value alone are those of
     // scale words and functions and the zone before a time; the others join two values or more.
     // The last folds the empty pieces.
     return !value.isEmpty() && !value.hasAttribute(keys::scale) && !value.hasAttribute(keys::fn) &&
            !(value.hasAttribute(keys::timeZone) && value.hasAttribute(keys::date));
+}
+
+std::optional<Value> Calculator::joined(const Value &first, const Value &second,
+                                        int startEvaluatorIndex) const
+{
+    if (!tableEvaluatesFrom(startEvaluatorIndex))
+        return std::nullopt;
+    // A number and a unit that carry nothing else: no scale, function, zone or operator for the
+    // other evaluators. The number joins the unit beside it, on either side, and the empty pieces
+    // fold into the one element left.
+    const auto isNumber = [](const Value &value) { return value.attributeCount() == 1 && value.decimal(); };
+    const auto isUnit = [](const Value &value) { return value.attributeCount() == 1 && value.unit(); };
+    if (isNumber(first) && isUnit(second))
+        return first.merging(second);
+    if (isUnit(first) && isNumber(second))
+        return second.merging(first);
+    return std::nullopt;
 }
 
 } // namespace zalt

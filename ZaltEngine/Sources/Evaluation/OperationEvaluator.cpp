@@ -31,8 +31,9 @@ bool hasUnreadMark(QStringView text)
     return false;
 }
 
-// What an operand's typed pieces say about how it was written.
-OperandForm formOf(const QList<Element> &elements, ElementRange range)
+// What an operand's typed pieces say about how it was written; `folded` when its values are
+// taken as the one value the evaluators join them into.
+OperandForm formOf(const QList<Element> &elements, ElementRange range, bool folded = false)
 {
     OperandForm form;
     bool seenNumber = false;
@@ -42,7 +43,7 @@ OperandForm formOf(const QList<Element> &elements, ElementRange range)
     for (qsizetype i = range.location; i < range.end(); ++i) {
         const Element &element = elements.at(i);
         // A second value beside the first ("2 1") is left out of the operand's value.
-        if (!element.value().isEmpty() && ++values > 1)
+        if (!element.value().isEmpty() && ++values > 1 && !folded)
             form.unreadText = true;
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             const std::optional<QString> &type = piece.type();
@@ -63,19 +64,20 @@ OperandForm formOf(const QList<Element> &elements, ElementRange range)
     return form;
 }
 
-// The one value among the empty pieces of an operand; null when there are more or none.
-const Value *loneValue(const QList<Element> &elements, ElementRange range)
+// The values among the empty pieces of an operand, up to `room`; their count, or room + 1 when
+// there are more.
+qsizetype valuesIn(const QList<Element> &elements, ElementRange range, const Value **found, qsizetype room)
 {
-    const Value *lone = nullptr;
+    qsizetype count = 0;
     for (qsizetype i = range.location; i < range.end(); ++i) {
         const Value &value = elements.at(i).value();
         if (value.isEmpty())
             continue;
-        if (lone)
-            return nullptr;
-        lone = &value;
+        if (count == room)
+            return room + 1;
+        found[count++] = &value;
     }
-    return lone;
+    return count;
 }
 
 bool isMinus(const Value &value)
@@ -183,11 +185,20 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         const ElementRange span = spanOf(g);
         if (span.length == 0)
             continue;
-        const Value *lone = loneValue(elements, span);
-        if (lone && evaluationContext.leavesAlone(*lone)) {
-            operands[g] = *lone;
+        const Value *values[2];
+        const qsizetype valueCount = valuesIn(elements, span, values, 2);
+        if (valueCount == 1 && evaluationContext.leavesAlone(*values[0])) {
+            operands[g] = *values[0];
             forms[g] = formOf(elements, span);
             continue;
+        }
+        // A number with its unit ("450 cup"), which the evaluators would join the same way.
+        if (valueCount == 2) {
+            if (std::optional<Value> joined = evaluationContext.joined(*values[0], *values[1])) {
+                operands[g] = std::move(*joined);
+                forms[g] = formOf(elements, span, true);
+                continue;
+            }
         }
         ElementList group(elements.mid(span.location, span.length));
         ElementList result = evaluationContext.evaluate(group);

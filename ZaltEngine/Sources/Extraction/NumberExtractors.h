@@ -28,6 +28,10 @@ class DecimalNumberExtractor final : public Extractor {
 public:
     explicit DecimalNumberExtractor(DecimalParser &decimalParser) : m_piece(decimalParser) {}
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override
+    {
+        return units.hasAsciiDigit() || units.hasOther();
+    }
 
 private:
     class Piece final : public ElementMaker {
@@ -47,6 +51,7 @@ private:
 class HexNumberExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'0') && units.has(u'x'); }
 };
 
 // "0o" or "0O" and octal digits, read exactly. Priority 0: it wins over the decimal readings
@@ -54,12 +59,20 @@ public:
 class OctalNumberExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override
+    {
+        return units.has(u'0') && (units.has(u'o') || units.has(u'O'));
+    }
 };
 
 // "0b" or "0B" and binary digits, read exactly. Priority 0, like octal literals.
 class BinaryNumberExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override
+    {
+        return units.has(u'0') && (units.has(u'b') || units.has(u'B'));
+    }
 };
 
 // An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
@@ -68,6 +81,10 @@ class ScientificNumberExtractor final : public Extractor {
 public:
     explicit ScientificNumberExtractor(ScientificParser &scientificParser) : m_piece(scientificParser) {}
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override
+    {
+        return (units.has(u'e') || units.has(u'E')) && (units.hasAsciiDigit() || units.hasOther());
+    }
 
 private:
     class Piece final : public ElementMaker {

@@ -28,12 +28,14 @@ class StringExtractor;
 class QuotedCommentExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'"'); }
 };
 
 // From the first "//" to the end of the line: "cmnt", priority 1000.
 class SlashCommentExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'/'); }
 };
 
 // From the first "#" to the end of the line, with the white space just before it: "hdr",
@@ -41,24 +43,28 @@ public:
 class HeaderExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'#'); }
 };
 
 // From the start of the line up to and including its last ":": "lbl", priority 20.
 class LabelExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u':'); }
 };
 
 // Each "(" and ")": "prnth" with "parenthesis" = the bracket, priority 0.
 class ParenthesesExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'(') || units.has(u')'); }
 };
 
 // Each "%": "unit" with "unit" = "percent", priority 0.
 class PercentageSymbolExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'%'); }
 };
 
 // The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,

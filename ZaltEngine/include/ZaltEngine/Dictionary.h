@@ -165,6 +165,9 @@ public:
     void reserve(qsizetype size);
     // Gives back the room reserved beyond the entries (for a dictionary kept long).
     void squeeze();
+    // squeeze(), with every key given its id in `table` and sharing the table's text, in place:
+    // the entries, their order and values stay as they are.
+    void squeezeInterned(KeyTable &table);
 
     QStringList keys() const;
 

@@ -268,3 +268,44 @@ TEST_F(ExtractorTable, PiecesAlwaysSpellOutTheLine)
         EXPECT_EQ(extract(line).attributedText().compoundString(), line);
     }
 }
+
+// The calculator asks an extractor about a line only when the line's units allow a proposal:
+// one passed over must have had nothing to propose. Each shape is written here with as few of
+// its units as it can be (other digits, either case of a prefix, a lone bracket).
+TEST_F(ExtractorTable, AnExtractorPassedOverForTheLinesUnitsHadNothingToPropose)
+{
+    const char *lines[] = {
+        "",
+        "plain words only",
+        "\u0663",
+        "\u0663e\u0665 \u0663E\u0665",
+        "1e5 2E-3 .5e1",
+        "0x1F",
+        "0o17",
+        "0O17",
+        "0b101",
+        "0B101",
+        "(",
+        ")",
+        "5%",
+        "# header",
+        "label: 3",
+        "\"quoted\"",
+        "3 // comment",
+        "Rent: 1,200 + 10% // monthly\n",
+        "caf\xc3\xa9 \xf0\x9f\x98\x80 3 x 4 \xe2\x80\xa8",
+        "\xef\xbc\x88\xef\xbc\x85\xef\xbc\x83\xef\xbc\x9a\xef\xbc\x8f\xef\xbc\x82",
+        "March 5, 2024 at 3pm 2/30/2026",
+    };
+    for (const char *raw : lines) {
+        const QString line = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        const LineUnits units(line);
+        for (const auto &entry : calculator().extractors().entries()) {
+            if (entry.item->mayPropose(units))
+                continue;
+            Context context;
+            EXPECT_TRUE(entry.item->extract(line, context).isEmpty()) << typeid(*entry.item).name();
+        }
+    }
+}

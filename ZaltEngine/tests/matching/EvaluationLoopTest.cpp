@@ -233,3 +233,68 @@ TEST(EvaluationLoop, LoneValuesLeftAloneComeBackFolded)
                                  100);
     EXPECT_FALSE(calculator->leavesAlone(Value::fromInteger(12), operators));
 }
+
+// An operator sequence joins an operand of a number and a unit among empty pieces itself when the
+// evaluators after it are known to give that join: for each pair vouched for, the pipeline must
+// give exactly that value over all the operand's pieces; pairs any other evaluator would read are
+// never vouched for.
+TEST(EvaluationLoop, NumberAndUnitPairsComeBackJoined)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
+    const auto found = std::find_if(sorted.begin(), sorted.end(),
+                                    [](Evaluator *e) { return dynamic_cast<OperationEvaluator *>(e); });
+    ASSERT_NE(found, sorted.end());
+    const int operators = static_cast<int>(found - sorted.begin());
+
+    const Element cup = unitWord(QStringLiteral("cup"), QStringLiteral("cup"));
+    const Element dollar = unitWord(QStringLiteral("USD"), QStringLiteral("$"));
+    const Element scaleWord(Value().with(IsEquatable(QStringLiteral("million")), keys::scale),
+                            AttributedText(QStringLiteral("million"), AttributedText::unitAttributeName));
+    const Element hexNumber(
+        Value::fromDecimal(Decimal(qint64{255})).with(IsEquatable(QStringLiteral("hex")), keys::nsystem),
+        AttributedText(QStringLiteral("0xff"), AttributedText::numberAttributeName));
+    struct Row {
+        const char *name;
+        Element first;
+        Element second;
+        bool joined;
+    };
+    const Row rows[] = {
+        {"a number and its unit", number(450), cup, true},
+        {"a unit and its number", dollar, number(5), true},
+        {"a bracket group and a unit", bracketedNumber(3), cup, true},
+        {"a number and a quantity", number(2), quantity(5, QStringLiteral("percent"), QStringLiteral("5%")),
+         false},
+        {"a number in another system", hexNumber, cup, false},
+        {"a number and a scale word", number(5), scaleWord, false},
+        {"two numbers", number(2), number(1), false},
+        {"two units", dollar, cup, false},
+        {"a function and a number", function(QStringLiteral("sqrt"), QStringLiteral("sqrt")), number(16),
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<Value> joined =
+            calculator->joined(row.first.value(), row.second.value(), operators);
+        EXPECT_EQ(joined.has_value(), row.joined);
+        if (!joined)
+            continue;
+        const Element space = plain(QStringLiteral(" "));
+        for (const ElementList &line :
+             {list({row.first, row.second}), list({space, row.first, space, row.second, space}),
+              list(
+                  {row.first, plain(QStringLiteral(" apples ")), row.second, plain(QStringLiteral("\n"))})}) {
+            Context context;
+            EXPECT_EQ(calculator->evaluate(line, context, operators),
+                      list({Element(*joined, line.attributedText())}));
+        }
+    }
+
+    // Neither the evaluators before the operator sequences nor any registered after the table.
+    EXPECT_FALSE(calculator->joined(number(450).value(), cup.value(), operators - 1));
+    calculator->evaluators().add(std::make_unique<Recording>(0, std::make_shared<QList<Call>>(), -1, false),
+                                 100);
+    EXPECT_FALSE(calculator->joined(number(450).value(), cup.value(), operators));
+}
