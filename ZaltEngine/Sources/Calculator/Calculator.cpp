@@ -253,6 +253,8 @@ Calculator::Calculator(const ZaltEngineOptions &options)
 
 Calculator::~Calculator()
 {
+    if (m_warmUp.joinable())
+        m_warmUp.join();
     // Nothing of this calculator may tick or download once it is gone.
     m_minuteTimer->stop();
     m_rates->stop();
@@ -268,6 +270,7 @@ void Calculator::initialize()
     operators();
     operations();
     initializeExtractors();
+    startWarmUp();
     initializeEvaluators();
     initializeFormatters();
     initializeUnits();
@@ -589,11 +592,15 @@ void Calculator::prepareAhead(const QString &line, const Context &data)
 
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
-    QList<Extraction> extractions;
-    // A line draws a handful of proposals: room for them at once rather than growing step by step
-    // (a block small enough for the allocator's per-thread cache). A long line draws one or two per
-    // character: room for those too, since each growth moves every proposal made so far.
+    // A line draws a handful of proposals: room for them at once rather than growing step by step,
+    // in a list the thread keeps from line to line (a dozen proposals take a block beyond the
+    // allocator's per-thread cache). A long line draws one or two per character: room for those
+    // too, since each growth moves every proposal made so far, in a list of its own. A call made
+    // while the thread's list is taken finds none and makes its own.
     constexpr qsizetype longLine = 64;
+    constexpr qsizetype kept = 2 * longLine;
+    thread_local QList<Extraction> t_proposals;
+    QList<Extraction> extractions = std::move(t_proposals);
     extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
     // The operation is read once: a thread-local of a shared library costs a call at each read.
     const CancellableOperation *operation = t_operation;
@@ -604,7 +611,11 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
         if (entry.item->mayPropose(units))
             entry.item->propose(text, context, extractions);
     }
-    return m_parts->stringExtractor.elementList(text, extractions);
+    MutableElementList elements = m_parts->stringExtractor.elementList(text, extractions);
+    extractions.clear();
+    if (extractions.capacity() <= kept)
+        t_proposals = std::move(extractions);
+    return elements;
 }
 
 MutableElementList Calculator::evaluate(const ElementList &elements, Context &context,

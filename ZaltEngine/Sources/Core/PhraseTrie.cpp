@@ -232,7 +232,9 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
         walked = &state.walks[state.newest];
         walk(text, words.wordTextRanges(text), state, *walked);
     }
-    matchesOf(*walked, slot, matches);
+    // Most detectors find nothing in a line: that is known here.
+    if (static_cast<size_t>(slot) < walked->slotsHit.size() && walked->slotsHit[static_cast<size_t>(slot)])
+        matchesOf(*walked, slot, matches);
 }
 
 void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, Matches &matches)
@@ -264,7 +266,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
     into.valid = true;
     into.words = std::move(words);
     into.hits.clear();
-    into.slotsHit.assign(m_slots.size(), false);
+    into.slotsHit.assign(m_slots.size(), 0);
     const qsizetype count = into.words.size();
     if (count == 0 || m_maxWords == 0)
         return;
@@ -335,7 +337,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
             Hit &best = bests[static_cast<size_t>(slot)];
             if (first >= nextFree[static_cast<size_t>(slot)]) {
                 into.hits.push_back(best);
-                into.slotsHit[static_cast<size_t>(slot)] = true;
+                into.slotsHit[static_cast<size_t>(slot)] = 1;
                 nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
             }
             best.lastWord = -1;

@@ -85,7 +85,7 @@ private:
         bool valid = false;
         QList<TextRange> words;
         std::vector<Hit> hits;
-        std::vector<bool> slotsHit; // by slot: whether any hit is the slot's
+        std::vector<quint8> slotsHit; // by slot: whether any hit is the slot's (read by every ask)
     };
 
     // The walks kept on one thread and the scratch of a walk, by slot.

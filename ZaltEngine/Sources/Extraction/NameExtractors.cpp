@@ -84,6 +84,10 @@ void UnitExtractor::propose(const QString &string, Context &context, QList<Extra
             proposals.insert(i + j, shorter.at(j));
     }
     for (qsizetype i = first; i < proposals.size(); ++i) {
+        // Only a unit followed by "^" can be powered: most are not asked.
+        const qsizetype end = proposals.at(i).range().end();
+        if (end >= string.size() || string[end] != u'^')
+            continue;
         if (std::optional<Extraction> powered = caretPowered(proposals.at(i), string, context))
             proposals[i] = std::move(*powered);
     }
