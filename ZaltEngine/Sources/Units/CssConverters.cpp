@@ -40,7 +40,7 @@ std::optional<Decimal> pixelsPerMeter(Context &context)
 
 Value withNumberIn(const Value &value, const Decimal &number, const QString &unit)
 {
-    return value.with(IsEquatable(number), keys::decimal).with(IsEquatable(unit), keys::unit);
+    return value.with(IsEquatable(number), keys::decimal, IsEquatable(unit), keys::unit);
 }
 
 } // namespace
