@@ -553,11 +553,18 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
     const OperationScope scope(&operation);
     // Each line on the data as it was lent: a line's writes stay its own.
     const ContextPtr lender = data.copyContext();
-    Context lineContext;
-    lineContext.borrowData(*lender);
-    std::optional<Result> made = calculated(line, lineContext);
+    std::optional<Result> made;
+    {
+        Context lineContext;
+        lineContext.borrowData(*lender);
+        made = calculated(line, lineContext);
+    }
     if (!made)
         return std::nullopt;
+    // Made compact here, where the line's allocations were made, so that the run's thread,
+    // which stores it, only interns its keys (see CacheManager::compact).
+    made->dependencies.squeeze();
+    made->formattedString.squeeze();
     const Dictionary &dependencies = made->dependencies;
     const Dictionary &before = data.data();
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
