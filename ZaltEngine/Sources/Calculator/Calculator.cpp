@@ -349,7 +349,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     m_parts->cacheManager.trimKeys();
     kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     // The lines the run is sure to calculate, calculated ahead on a few threads when there are
-    // many; the run takes each result from the cache where it holds at its line.
+    // many, while the run goes on; it takes each result from the cache where it holds at its line.
     struct AheadRun {
         AheadCalculator &ahead;
         ~AheadRun() { ahead.endRun(); }
@@ -407,6 +407,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
+            m_ahead->reach(i);
             SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
@@ -414,6 +415,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 return result;
             }
             runKeys.read();
+            m_ahead->calculated(*calculated);
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -551,11 +553,18 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
     const OperationScope scope(&operation);
     // Each line on the data as it was lent: a line's writes stay its own.
     const ContextPtr lender = data.copyContext();
-    Context lineContext;
-    lineContext.borrowData(*lender);
-    std::optional<Result> made = calculated(line, lineContext);
+    std::optional<Result> made;
+    {
+        Context lineContext;
+        lineContext.borrowData(*lender);
+        made = calculated(line, lineContext);
+    }
     if (!made)
         return std::nullopt;
+    // Made compact here, where the line's allocations were made, so that the run's thread,
+    // which stores it, only interns its keys (see CacheManager::compact).
+    made->dependencies.squeeze();
+    made->formattedString.squeeze();
     const Dictionary &dependencies = made->dependencies;
     const Dictionary &before = data.data();
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
@@ -573,8 +582,8 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
 
 void Calculator::prepareAhead(const QString &line, const Context &data)
 {
-    // Sorted registries, operator patterns and the variables' names are made when a line is
-    // extracted; the threads ahead read them.
+    // Sorted registries and operator patterns are made when a line is extracted; the threads
+    // ahead read them.
     refreshSortedRegistries();
     const ContextPtr lender = data.copyContext();
     Context lineContext;

@@ -318,6 +318,9 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"1\n2\n3\nsum", "0\n1\n2\n3\nsum"},
         {"1\n2\n3\nsum", "\n1\n2\n3\nsum"},
         {"1\n2\n3", "1\n2\n3\r\n4"},
+        // A conversion that found its variable holding no density read it all the same.
+        {"ppi = today\n1 cm in px", "ppi = 320\n1 cm in px"},
+        {"ppi =\n1 cm in px", "ppi = 320\n1 cm in px"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
