@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <random>
 #include <thread>
@@ -215,4 +216,38 @@ TEST(Cache, AgeingDropsEntriesIdleForTheLastGenerations)
     cache.newGeneration();
     EXPECT_FALSE(cache.hasEntry(QStringLiteral("written")));
     EXPECT_FALSE(cache.hasEntry(QStringLiteral("kept")));
+}
+
+// What a reader kept from a key stays good while writes() reads the same: every put or removal
+// by a caller changes it; fill() (which never replaces an entry) and drops for room or age do not.
+TEST(Cache, WritesCountWhatCallersPutOrTakeOut)
+{
+    TextCache cache(2);
+    cache.setMaxIdleGenerations(1);
+    const struct {
+        const char *step;
+        std::function<void()> run;
+        bool write;
+    } steps[] = {
+        {"fill a new key", [&] { cache.fill(QStringLiteral("a"), 1); }, false},
+        {"fill over an entry", [&] { cache.fill(QStringLiteral("a"), 9); }, false},
+        {"fill beyond the limit",
+         [&] { cache.fill(QStringLiteral("b"), 2), cache.fill(QStringLiteral("c"), 3); }, false},
+        {"age", [&] { cache.newGeneration(), cache.newGeneration(); }, false},
+        {"set", [&] { cache.set(QStringLiteral("a"), 4); }, true},
+        {"set over an entry", [&] { cache.set(QStringLiteral("a"), 5); }, true},
+        {"remove", [&] { cache.remove(QStringLiteral("a")); }, true},
+        {"clear", [&] { cache.clearCache(); }, true},
+        {"switch off", [&] { cache.setEnabled(false); }, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        const quint64 before = cache.writes();
+        step.run();
+        EXPECT_EQ(cache.writes() != before, step.write);
+    }
+    cache.setEnabled(true);
+    cache.set(QStringLiteral("a"), 1);
+    cache.fill(QStringLiteral("a"), 2);
+    EXPECT_EQ(cache.get(QStringLiteral("a")), 1);
 }

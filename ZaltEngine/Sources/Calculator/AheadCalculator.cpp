@@ -3,12 +3,14 @@
 #include "AheadWork.h"
 #include "Calculator.h"
 #include "CalculatorParts.h"
+#include "JSRunner.h"
 #include "KeptDocument.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +29,13 @@ constexpr int kMaxThreads = 7;
 // Lines stored before the threads judge whether going on ahead pays (see calculate()).
 constexpr qsizetype kLinesBeforeJudging = 32;
 
+// Names written by the lines above that a line made ahead is lent at most (see Batch::dataFor()).
+constexpr qsizetype kGuessedNames = 256;
+
+// How long the run waits for a line under way on another thread, once no line is left for it to
+// calculate ahead, before it calculates the line itself: somewhat more than most lines take.
+constexpr std::chrono::microseconds kLongestWait{50};
+
 // Threads that stay: each keeps its compiled patterns and text iterators from one run (and one
 // calculator) to the next, as the process does with the patterns. A task runs on an idle thread,
 // or on a new one while there are fewer than kMaxThreads. Shared by the calculators of the
@@ -39,15 +48,21 @@ public:
         return *threads;
     }
 
-    void start(std::function<void()> task)
+    // `task` on `count` threads. The threads are woken once the tasks are all in, so that the
+    // caller goes on at once.
+    void start(const std::function<void()> &task, int count)
     {
-        const std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-        if (m_idle < static_cast<int>(m_tasks.size()) && m_threads < kMaxThreads) {
-            ++m_threads;
-            std::thread([this] { serve(); }).detach();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (int i = 0; i < count; ++i) {
+                m_tasks.push_back(task);
+                if (m_idle < static_cast<int>(m_tasks.size()) && m_threads < kMaxThreads) {
+                    ++m_threads;
+                    std::thread([this] { serve(); }).detach();
+                }
+            }
         }
-        m_wake.notify_one();
+        m_wake.notify_all();
     }
 
 private:
@@ -76,18 +91,58 @@ private:
 
 } // namespace
 
+// A line of the batch: free, taken by a thread calculating ahead, made there (or given up), or
+// taken by the run, which calculates it in its turn, and calculated so.
+enum LineState : int { kFree, kTaken, kMade, kRun, kRunDone };
+
 // One run's lines and what the threads make of them. Shared with the tasks handed to the pool:
 // a task that starts after the run stopped waiting touches nothing else.
 struct AheadCalculator::Batch {
     Calculator *calculator = nullptr;
     const CancellableOperation *operation = nullptr;
-    // The run's data before its first line, lent to each line in turn.
-    std::shared_ptr<Context> data;
     QStringList lines;
+    // The run's line of each.
+    std::vector<qsizetype> positions;
     std::vector<std::optional<CalculatorResult>> results;
-    // Whether each line is done (its result made, or given up).
-    std::unique_ptr<std::atomic<bool>[]> done;
+    std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<qsizetype> next{0};
+
+    // The data a line is made on: the run's before its first line, with what the lines above it
+    // made ahead wrote, in order, as far as they are made. Where a line above writes otherwise
+    // in the run, or is not made yet, the guess is wrong and the line is calculated in its turn.
+    std::mutex dataMutex;
+    std::shared_ptr<Context> data;
+    // The data as lent so far (the first: the run's own), held until the run ends: a store
+    // another thread has read is never written again (a write finds it shared and copies it),
+    // also once that thread has let go of it.
+    std::vector<std::shared_ptr<Context>> lent;
+    // The lines whose writes `data` holds; what each line made wrote, once made.
+    qsizetype written = 0;
+    qsizetype guessLimit = 0;
+    std::vector<Dictionary> updates;
+
+    // A copy of the data for line `index`.
+    std::shared_ptr<Context> dataFor(qsizetype index)
+    {
+        const std::lock_guard lock(dataMutex);
+        // A line that writes copies the data it is lent: past a few hundred names written, the
+        // lines go on the data as it stands (a long chain of variables would cost each line
+        // more than the one before).
+        for (; written < index && data->data().size() < guessLimit; ++written) {
+            const int state = states[static_cast<size_t>(written)].load(std::memory_order_acquire);
+            if (state != kMade && state != kRunDone)
+                break;
+            const Dictionary &wrote = updates[static_cast<size_t>(written)];
+            if (wrote.isEmpty())
+                continue;
+            if (lent.back() == data)
+                data = data->copyContext();
+            data->add(wrote, false);
+        }
+        if (lent.back() != data)
+            lent.push_back(data);
+        return data->copyContext();
+    }
 
     std::mutex mutex;
     std::condition_variable idle;
@@ -143,6 +198,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             continue;
         seen.insert(line);
         batch->lines.append(std::move(line));
+        batch->positions.push_back(i);
     }
     const qsizetype lines = batch->lines.size();
     if (lines < m_minimumLines)
@@ -151,107 +207,226 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     batch->calculator = &m_calculator;
     batch->operation = operation;
     batch->data = context.copyContext();
+    batch->lent.push_back(batch->data);
+    batch->guessLimit = batch->data->data().size() + kGuessedNames;
     batch->results.resize(static_cast<size_t>(lines));
-    batch->done = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(lines));
+    batch->updates.resize(static_cast<size_t>(lines));
+    batch->states = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(lines));
     m_calculator.prepareAhead(batch->lines.front(), *batch->data);
 
     const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, lines - 1));
-    for (int t = 0; t < helpers; ++t) {
-        WorkerThreads::shared().start([batch] {
-            {
-                const std::lock_guard lock(batch->mutex);
-                if (batch->closed)
-                    return;
-                ++batch->running;
-            }
-            while (calculateNext(*batch)) {
-            }
-            const std::lock_guard lock(batch->mutex);
-            if (--batch->running == 0)
-                batch->idle.notify_all();
-        });
-    }
-
-    // This thread calculates lines too, and between them stores what is done, in line order as
-    // the run would have: the cache's order of use stays alike, and the keys are interned here.
-    m_made.reserve(static_cast<size_t>(lines));
-    qsizetype stored = 0;
-    // Names the lines stored so far write, and how many of those lines read one written above
-    // them or gave up: where most do, the document's lines hang on each other (a chain of
-    // variables, running sums) and what is made ahead is thrown away in the run, so the threads
-    // stop taking lines.
-    QSet<QString> written;
-    qsizetype wasted = 0;
-    const auto store = [&] {
-        for (; stored < lines && batch->done[static_cast<size_t>(stored)].load(std::memory_order_acquire);
-             ++stored) {
-            if (stored + 1 == kLinesBeforeJudging && 2 * wasted > stored)
-                batch->next.store(lines, std::memory_order_relaxed);
-            std::optional<CalculatorResult> &made = batch->results[static_cast<size_t>(stored)];
-            if (!made) {
-                ++wasted;
-                continue;
-            }
-            const Dictionary &dependencies = made->dependencies;
-            for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
-                if (written.contains(it.key())) {
-                    ++wasted;
-                    break;
+    if (helpers > 0) {
+        WorkerThreads::shared().start(
+            [batch] {
+                {
+                    const std::lock_guard lock(batch->mutex);
+                    if (batch->closed)
+                        return;
+                    ++batch->running;
                 }
-            }
-            const Dictionary &updates = made->updates;
-            for (auto it = updates.cbegin(); it != updates.cend(); ++it)
-                written.insert(it.key());
-            cacheManager.compact(*made);
-            SharedCalculatorResult shared(std::move(*made));
-            cacheManager.store(shared, batch->lines.at(stored));
-            m_waiting.insert(&*shared);
-            m_made.push_back(std::move(shared));
-        }
-    };
-    do {
-        store();
-    } while (calculateNext(*batch));
-    {
-        std::unique_lock lock(batch->mutex);
-        batch->closed = true;
-        batch->idle.wait(lock, [&] { return batch->running == 0; });
+                {
+                    ahead::Keeps keeps;
+                    const ahead::KeepsScope keepsScope(keeps);
+                    while (calculateNext(*batch)) {
+                    }
+                }
+                const std::lock_guard lock(batch->mutex);
+                if (--batch->running == 0)
+                    batch->idle.notify_all();
+            },
+            helpers);
     }
-    store();
-    // The run's data goes back to the run alone, which writes it next.
-    batch->data.reset();
+    m_batch = batch;
+    m_results.reserve(static_cast<size_t>(lines));
+
+    // A script's function may change what the threads read (units, functions, operators): the
+    // lines are all made before the run's first, this thread calculating some of them too.
+    if (m_calculator.jsRunner().hasJsvmContext()) {
+        // Where most of the first lines made read a name written by a line above them or gave
+        // up, the lines hang on each other (a chain of variables, running sums): what is made
+        // ahead is thrown away in the run, so the threads stop taking lines.
+        QSet<QString> written;
+        qsizetype judged = 0;
+        qsizetype wasted = 0;
+        const auto judge = [&] {
+            for (; judged < kLinesBeforeJudging &&
+                   batch->states[static_cast<size_t>(judged)].load(std::memory_order_acquire) == kMade;
+                 ++judged) {
+                const std::optional<CalculatorResult> &made = batch->results[static_cast<size_t>(judged)];
+                if (!made) {
+                    ++wasted;
+                    continue;
+                }
+                const Dictionary &dependencies = made->dependencies;
+                for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
+                    if (written.contains(it.key())) {
+                        ++wasted;
+                        break;
+                    }
+                }
+                const Dictionary &updates = made->updates;
+                for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+                    written.insert(it.key());
+                if (judged + 1 == kLinesBeforeJudging && 2 * wasted > judged + 1)
+                    batch->next.store(lines, std::memory_order_relaxed);
+            }
+        };
+        {
+            ahead::Keeps keeps;
+            const ahead::KeepsScope keepsScope(keeps);
+            do {
+                judge();
+            } while (calculateNext(*batch));
+        }
+        close();
+        return;
+    }
+    m_keeps = std::make_unique<ahead::Keeps>();
+    m_keepsScope.emplace(*m_keeps);
 }
 
 bool AheadCalculator::calculateNext(Batch &batch)
 {
-    const qsizetype i = batch.next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= batch.lines.size() || (batch.operation && batch.operation->isCancelled()))
-        return false;
-    const ahead::Scope scope;
-    const AheadOperation operation(batch.operation);
-    batch.results[static_cast<size_t>(i)] =
-        batch.calculator->calculateAhead(batch.lines.at(i), *batch.data, operation);
-    batch.done[static_cast<size_t>(i)].store(true, std::memory_order_release);
-    return true;
+    for (;;) {
+        const qsizetype i = batch.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= batch.lines.size() || (batch.operation && batch.operation->isCancelled()))
+            return false;
+        // The run may have taken it in its turn.
+        int free = kFree;
+        std::atomic<int> &state = batch.states[static_cast<size_t>(i)];
+        if (!state.compare_exchange_strong(free, kTaken, std::memory_order_relaxed))
+            continue;
+        const ahead::Scope scope;
+        const AheadOperation operation(batch.operation);
+        std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(i)];
+        made = batch.calculator->calculateAhead(batch.lines.at(i), *batch.dataFor(i), operation);
+        if (made)
+            batch.updates[static_cast<size_t>(i)] = made->updates;
+        state.store(kMade, std::memory_order_release);
+        return true;
+    }
+}
+
+void AheadCalculator::reach(qsizetype line)
+{
+    if (!m_batch)
+        return;
+    Batch &batch = *m_batch;
+    const qsizetype lines = batch.lines.size();
+    while (m_reached < lines && batch.positions[static_cast<size_t>(m_reached)] < line)
+        ++m_reached;
+    if (m_reached == lines || batch.positions[static_cast<size_t>(m_reached)] != line)
+        return;
+    const qsizetype index = m_reached++;
+    std::atomic<int> &state = batch.states[static_cast<size_t>(index)];
+    int seen = kFree;
+    // No thread has taken it: the run calculates it as ever.
+    if (state.compare_exchange_strong(seen, kRun, std::memory_order_acquire)) {
+        m_calculating = index;
+        return;
+    }
+    // Under way on another thread: meanwhile this thread calculates lines further down as the
+    // threads do; with none left, it waits for about as long as a line takes, then calculates
+    // the line itself (the thread may have lost its processor to another process for a while).
+    while (seen == kTaken && m_keepsScope && help())
+        seen = state.load(std::memory_order_acquire);
+    if (seen == kTaken) {
+        const auto until = std::chrono::steady_clock::now() + kLongestWait;
+        while ((seen = state.load(std::memory_order_acquire)) == kTaken) {
+            if (std::chrono::steady_clock::now() > until)
+                return;
+        }
+    }
+    // Where most of the first lines made ahead are thrown away, the lines hang on each other (a
+    // chain of variables, running sums): the threads stop taking lines.
+    if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
+        close();
+    ++m_made;
+    store(index);
+}
+
+bool AheadCalculator::help()
+{
+    if (!m_helperKeeps)
+        m_helperKeeps = std::make_unique<ahead::Keeps>();
+    const ahead::KeepsScope keepsScope(*m_helperKeeps);
+    return calculateNext(*m_batch);
+}
+
+void AheadCalculator::store(qsizetype index)
+{
+    std::optional<CalculatorResult> &made = m_batch->results[static_cast<size_t>(index)];
+    if (!made)
+        return;
+    CacheManager &cacheManager = m_calculator.cacheManager();
+    cacheManager.compact(*made);
+    SharedCalculatorResult shared(std::move(*made));
+    made.reset();
+    cacheManager.store(shared, m_batch->lines.at(index));
+    m_waiting.insert(&*shared);
+    m_results.push_back(std::move(shared));
+}
+
+void AheadCalculator::calculated(const CalculatorResult &result)
+{
+    if (m_calculating < 0)
+        return;
+    const size_t index = static_cast<size_t>(m_calculating);
+    m_calculating = -1;
+    // What the line wrote, for the lines below it that are made from now on.
+    const std::lock_guard lock(m_batch->dataMutex);
+    m_batch->updates[index] = result.updates;
+    m_batch->states[index].store(kRunDone, std::memory_order_release);
 }
 
 bool AheadCalculator::takeUp(const CalculatorResult &result)
 {
     const bool taken = !m_waiting.isEmpty() && m_waiting.remove(&result);
+    if (taken)
+        ++m_takenUp;
     return taken;
+}
+
+void AheadCalculator::close()
+{
+    if (!m_batch)
+        return;
+    Batch &batch = *m_batch;
+    batch.next.store(batch.lines.size(), std::memory_order_relaxed);
+    {
+        std::unique_lock lock(batch.mutex);
+        batch.closed = true;
+        batch.idle.wait(lock, [&] { return batch.running == 0; });
+    }
+    // The run's data goes back to the run alone, which writes it next.
+    {
+        const std::lock_guard lock(batch.dataMutex);
+        batch.data.reset();
+        batch.lent.clear();
+    }
+    // What the run changes from now on, no other thread reads.
+    m_keepsScope.reset();
+    m_keeps.reset();
+    m_helperKeeps.reset();
 }
 
 void AheadCalculator::endRun()
 {
+    close();
+    m_batch.reset();
+    m_calculating = -1;
+    m_reached = 0;
+    m_made = 0;
+    m_takenUp = 0;
     if (!m_waiting.isEmpty()) {
         CacheManager &cacheManager = m_calculator.cacheManager();
-        for (const SharedCalculatorResult &made : m_made) {
+        for (const SharedCalculatorResult &made : m_results) {
             if (m_waiting.contains(&*made))
                 cacheManager.remove(*made);
         }
     }
     m_waiting.clear();
-    m_made.clear();
+    m_results.clear();
 }
 
 } // namespace zalt

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AheadWork.h"
+
 #include "ZaltEngine/CalculatorResult.h"
 
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zalt {
@@ -22,17 +25,24 @@ class KeptDocument;
 // grand total).
 //
 // Only lines the run is sure to calculate are taken: not lined up with the kept run, and with no
-// result cached under their text. Each is calculated on the run's data as it stands before the
-// first line, read-only, by a thread in ahead mode (see AheadWork.h): a line that would run a
-// script, look up a place or read the lines above gives up and is left to the run. What a
-// line calculated ahead makes is stored as a calculated line's result is (compact, without a
-// script log), by the run's thread.
+// result cached under their text. Each is calculated by a thread in ahead mode (see AheadWork.h)
+// on a copy of the run's data before its first line, with what the lines above it wrote as far
+// as that is known by then (made ahead, or calculated by the run): a guess, which the cache's
+// test checks at the line. A line that would run a script, look up a place or read the lines
+// above gives up and is left to the run. What a line calculated ahead makes is stored as a
+// calculated line's result is (compact, without a script log), by the run's thread.
+//
+// The run goes on while the threads calculate: as it reaches a line of theirs (reach()), it
+// stores what was made for it, waits a little for a line under way, and calculates in its turn a
+// line no thread has taken yet (which the threads then pass by) or one still under way after the
+// wait. Meanwhile the run changes nothing the threads read (see ahead::Keeps). Where the
+// calculator has scripts, whose functions may change what the threads read, every line is made
+// ahead before the run's first.
 //
 // Threads: calculate() and the rest are called by the document run, under the engine-wide lock.
-// The run's thread calculates lines too; calculate() returns once no other thread works for it
-// any more, promptly when the run is superseded. The threads are a pool shared by the
-// calculators of the process, so that what each keeps per thread (compiled patterns, word
-// iterators) serves every calculator.
+// No other thread works for the run once endRun() has returned, which is prompt when the run is
+// superseded. The threads are a pool shared by the calculators of the process, so that what
+// each keeps per thread (compiled patterns, word iterators) serves every calculator.
 class AheadCalculator {
 public:
     // Threads besides the run's own that a calculator uses by default: from the machine.
@@ -49,10 +59,15 @@ public:
 
     int threads() const { return m_threads; }
 
-    // The lines of the run `kept` has begun, calculated ahead into the cache when there are
-    // enough of them, on the data of `context` (the run's, before its first line). Reads
-    // `operation`'s cancelled flag.
+    // Starts calculating ahead the lines of the run `kept` has begun, when there are enough of
+    // them, on the data of `context` (the run's, before its first line). Reads `operation`'s
+    // cancelled flag.
     void calculate(const KeptDocument &kept, const Context &context, const CancellableOperation *operation);
+    // The run is about to calculate its line `line` (not taken from the kept run): what was
+    // made for it ahead is in the cache from now on.
+    void reach(qsizetype line);
+    // The run calculated the line it reached last: `result`.
+    void calculated(const CalculatorResult &result);
     // The results made ahead in this run and not taken up yet, for the cache's test (none: null).
     // An empty value recorded for a name means either that the name is none or that it holds
     // the empty value, which a line reads otherwise (a variable set to nothing is still a
@@ -64,23 +79,45 @@ public:
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
     // first time: the run treats it as calculated then. Each is taken up once.
     bool takeUp(const CalculatorResult &result);
-    // The run has ended: what it made ahead and did not take up leaves the cache (the run in
-    // order would not have made it), and nothing made ahead counts as such any more.
+    // The run has ended: no thread works for it any more, what it made ahead and did not take
+    // up leaves the cache (the run in order would not have made it), and nothing made ahead
+    // counts as such any more.
     void endRun();
 
 private:
     struct Batch;
-    // Calculates the batch's next line on this thread; false when none is left or the run was
-    // superseded.
+    // Calculates the next line of the batch no one has taken on this thread; false when none is
+    // left or the run was superseded.
     static bool calculateNext(Batch &batch);
+    // The threads take no more lines; returns once none works for the run.
+    void close();
+    // While the run waits for a line under way: the next line no one has taken, calculated on
+    // this thread as the threads do; false when none is left.
+    bool help();
+    // Line `index` of the batch, made ahead, into the cache.
+    void store(qsizetype index);
 
     Calculator &m_calculator;
     const int m_threads;
     const int m_minimumLines;
+    // The run's lines while threads may calculate them, and the run's place among them.
+    std::shared_ptr<Batch> m_batch;
+    qsizetype m_reached = 0;
+    // The line of the batch the run calculates in its turn, or -1.
+    qsizetype m_calculating = -1;
+    // Lines made ahead that the run reached, and results it took up: where most made are
+    // thrown away, the lines hang on each other and the threads stop.
+    qsizetype m_made = 0;
+    qsizetype m_takenUp = 0;
+    // What the run's thread keeps while the threads calculate (see ahead::Keeps).
+    std::unique_ptr<ahead::Keeps> m_keeps;
+    std::optional<ahead::KeepsScope> m_keepsScope;
+    // What it keeps for the lines it calculates as the threads do (see help()).
+    std::unique_ptr<ahead::Keeps> m_helperKeeps;
     // What this run made ahead and has not taken up; the results are held until the run ends,
     // so that none of their addresses is reused meanwhile.
     QSet<const CalculatorResult *> m_waiting;
-    std::vector<SharedCalculatorResult> m_made;
+    std::vector<SharedCalculatorResult> m_results;
 };
 
 } // namespace zalt

@@ -253,6 +253,8 @@ Calculator::Calculator(const ZaltEngineOptions &options)
 
 Calculator::~Calculator()
 {
+    if (m_warmUp.joinable())
+        m_warmUp.join();
     // Nothing of this calculator may tick or download once it is gone.
     m_minuteTimer->stop();
     m_rates->stop();
@@ -268,6 +270,7 @@ void Calculator::initialize()
     operators();
     operations();
     initializeExtractors();
+    startWarmUp();
     initializeEvaluators();
     initializeFormatters();
     initializeUnits();
@@ -346,7 +349,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     m_parts->cacheManager.trimKeys();
     kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     // The lines the run is sure to calculate, calculated ahead on a few threads when there are
-    // many; the run takes each result from the cache where it holds at its line.
+    // many, while the run goes on; it takes each result from the cache where it holds at its line.
     struct AheadRun {
         AheadCalculator &ahead;
         ~AheadRun() { ahead.endRun(); }
@@ -404,6 +407,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
+            m_ahead->reach(i);
             SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
@@ -411,6 +415,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 return result;
             }
             runKeys.read();
+            m_ahead->calculated(*calculated);
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -548,11 +553,18 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
     const OperationScope scope(&operation);
     // Each line on the data as it was lent: a line's writes stay its own.
     const ContextPtr lender = data.copyContext();
-    Context lineContext;
-    lineContext.borrowData(*lender);
-    std::optional<Result> made = calculated(line, lineContext);
+    std::optional<Result> made;
+    {
+        Context lineContext;
+        lineContext.borrowData(*lender);
+        made = calculated(line, lineContext);
+    }
     if (!made)
         return std::nullopt;
+    // Made compact here, where the line's allocations were made, so that the run's thread,
+    // which stores it, only interns its keys (see CacheManager::compact).
+    made->dependencies.squeeze();
+    made->formattedString.squeeze();
     const Dictionary &dependencies = made->dependencies;
     const Dictionary &before = data.data();
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
@@ -570,8 +582,8 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
 
 void Calculator::prepareAhead(const QString &line, const Context &data)
 {
-    // Sorted registries, operator patterns and the variables' names are made when a line is
-    // extracted; the threads ahead read them.
+    // Sorted registries and operator patterns are made when a line is extracted; the threads
+    // ahead read them.
     refreshSortedRegistries();
     const ContextPtr lender = data.copyContext();
     Context lineContext;
@@ -582,11 +594,15 @@ void Calculator::prepareAhead(const QString &line, const Context &data)
 
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
-    QList<Extraction> extractions;
-    // A line draws a handful of proposals: room for them at once rather than growing step by step
-    // (a block small enough for the allocator's per-thread cache). A long line draws one or two per
-    // character: room for those too, since each growth moves every proposal made so far.
+    // A line draws a handful of proposals: room for them at once rather than growing step by step,
+    // in a list the thread keeps from line to line (a dozen proposals take a block beyond the
+    // allocator's per-thread cache). A long line draws one or two per character: room for those
+    // too, since each growth moves every proposal made so far, in a list of its own. A call made
+    // while the thread's list is taken finds none and makes its own.
     constexpr qsizetype longLine = 64;
+    constexpr qsizetype kept = 2 * longLine;
+    thread_local QList<Extraction> t_proposals;
+    QList<Extraction> extractions = std::move(t_proposals);
     extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
     // The operation is read once: a thread-local of a shared library costs a call at each read.
     const CancellableOperation *operation = t_operation;
@@ -597,7 +613,11 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
         if (entry.item->mayPropose(units))
             entry.item->propose(text, context, extractions);
     }
-    return m_parts->stringExtractor.elementList(text, extractions);
+    MutableElementList elements = m_parts->stringExtractor.elementList(text, extractions);
+    extractions.clear();
+    if (extractions.capacity() <= kept)
+        t_proposals = std::move(extractions);
+    return elements;
 }
 
 MutableElementList Calculator::evaluate(const ElementList &elements, Context &context,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -128,7 +129,8 @@ public:
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
     // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
-    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish.
+    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish. Starts
+    // the warm-up (see startWarmUp()) on the way.
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
     // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
@@ -298,6 +300,12 @@ private:
     // On the run's thread before lines are calculated ahead on `data`: what parts make on first
     // use for the data they see, they make now (ahead, they only read it).
     void prepareAhead(const QString &line, const Context &data);
+    // Opens on a thread of its own what the first run would otherwise open on its way and wait
+    // for on every thread it calculates on: the ICU number formats and the locale's date data;
+    // before them, it reads the string tables the rest of the set-up reads. Each is opened or
+    // read once, by whichever thread asks first; the set-up goes on meanwhile. The destructor
+    // waits for the thread.
+    void startWarmUp();
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);
@@ -335,6 +343,8 @@ private:
     // Whether the evaluators from `startEvaluatorIndex` on are the table's, from the operator
     // sequences on, and no other was registered.
     bool tableEvaluatesFrom(int startEvaluatorIndex) const;
+    // Reads only parts made by the constructor and the extractors' step (see startWarmUp()).
+    std::thread m_warmUp;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.

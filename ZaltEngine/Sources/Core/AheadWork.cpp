@@ -5,6 +5,7 @@ namespace zalt::ahead {
 namespace {
 thread_local bool t_active = false;
 thread_local bool t_givenUp = false;
+thread_local Keeps *t_keeps = nullptr;
 } // namespace
 
 bool active()
@@ -38,6 +39,21 @@ Scope::~Scope()
 void Scope::startLine()
 {
     t_givenUp = false;
+}
+
+Keeps *keeps()
+{
+    return t_keeps;
+}
+
+KeepsScope::KeepsScope(Keeps &keeps) : m_previous(t_keeps)
+{
+    t_keeps = &keeps;
+}
+
+KeepsScope::~KeepsScope()
+{
+    t_keeps = m_previous;
 }
 
 } // namespace zalt::ahead

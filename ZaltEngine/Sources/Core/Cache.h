@@ -55,7 +55,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_enabled.store(enabled, std::memory_order_relaxed);
-        bumpVersionLocked();
+        bumpWritesLocked();
         if (!enabled)
             clearStoreLocked();
     }
@@ -106,7 +106,6 @@ public:
         while (m_oldest != kNone &&
                m_generation - m_slots[m_oldest].generation > quint32(m_maxIdleGenerations)) {
             removeSlotLocked(m_oldest);
-            bumpVersionLocked();
         }
     }
 
@@ -131,7 +130,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
-        bumpVersionLocked();
+        bumpWritesLocked();
         const quint32 hash = hashOf(key);
         const qint32 found = findLocked(key, hash);
         qint32 slot;
@@ -157,12 +156,36 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
-        bumpVersionLocked();
+        bumpWritesLocked();
         const qint32 found = findLocked(key, hashOf(key));
         if (found != kNone)
             removeSlotLocked(m_buckets[static_cast<size_t>(found)]);
         if (m_persistentCacheEnabled)
             m_persistentCache.remove(key);
+    }
+
+    // Puts `value` under `key` unless an entry is there (which then counts as used): for a value
+    // that follows from the key alone, which any caller would put alike. Not a write (see
+    // writes()). Ignored while disabled.
+    void fill(const K &key, V value)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled.load(std::memory_order_relaxed))
+            return;
+        const quint32 hash = hashOf(key);
+        const qint32 found = findLocked(key, hash);
+        if (found != kNone) {
+            const qint32 slot = m_buckets[static_cast<size_t>(found)];
+            makeNewestLocked(slot);
+            m_slots[slot].generation = m_generation;
+            return;
+        }
+        const qint32 slot = addSlotLocked(key, std::move(value), hash);
+        m_slots[slot].generation = m_generation;
+        if (m_persistentCacheEnabled)
+            m_persistentCache.insert(key, m_slots[slot].value);
+        while (m_count > m_countLimit)
+            removeSlotLocked(m_oldest);
     }
 
     void set(const K &key, std::optional<V> value)
@@ -175,10 +198,11 @@ public:
 
     bool hasEntry(const K &key) const { return get(key).has_value(); }
 
-    // Changes whenever the store's contents may have changed (a value put, a removal, an
-    // eviction, a clearing, a switch on or off); equal readings mean the same contents, so a
-    // client may keep what it read in between. Reads and reordering leave it alone.
-    quint64 version() const { return m_version.load(std::memory_order_acquire); }
+    // Changes whenever a value is put with set() or taken out by a caller (a removal, a clearing,
+    // a switch on or off). Entries that fill() adds, and those dropped for room or age, leave it
+    // alone: what a client read or filled under a key while this reads the same is still what
+    // the key would give.
+    quint64 writes() const { return m_writes.load(std::memory_order_acquire); }
 
     // Changes whenever the store is emptied at once (a clearing, a switch off): a client that
     // keeps results alongside the cache drops them when it reads another count.
@@ -313,14 +337,14 @@ private:
         linkNewestLocked(slot);
     }
 
-    void bumpVersionLocked()
+    void bumpWritesLocked()
     {
-        m_version.store(m_version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        m_writes.store(m_writes.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
     void clearStoreLocked()
     {
-        bumpVersionLocked();
+        bumpWritesLocked();
         m_clears.store(m_clears.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         m_slots.clear();
         m_buckets.clear();
@@ -333,7 +357,7 @@ private:
     const qsizetype m_countLimit;
     mutable std::mutex m_mutex;
     std::atomic<bool> m_enabled{true};
-    std::atomic<quint64> m_version{0};
+    std::atomic<quint64> m_writes{0};
     std::atomic<quint64> m_clears{0};
     // Reads reorder the entries by use, hence mutable. A deque, so that growing moves no slot.
     mutable std::deque<Slot> m_slots;

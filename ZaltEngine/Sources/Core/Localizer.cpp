@@ -28,14 +28,48 @@ public:
     // The text under `key` in `table`; empty optional when the table or the key is missing.
     std::optional<QString> text(const QString &table, const QString &key) const
     {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_tables.constFind(table);
+            if (found != m_tables.cend())
+                return found.value() ? found.value()->value(key) : std::nullopt;
+        }
+        std::optional<StringsTable> parsed = read(table);
         std::lock_guard lock(m_mutex);
-        auto found = m_tables.find(table);
-        if (found == m_tables.end())
-            found = m_tables.insert(table, read(table));
-        return found.value() ? found.value()->value(key) : std::nullopt;
+        const auto stored = store(table, std::move(parsed));
+        return stored.value() ? stored.value()->value(key) : std::nullopt;
+    }
+
+    // Reads every table of the folder that is not read yet, the largest first.
+    void readAll() const
+    {
+        const QStringList files =
+            QDir(m_path).entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Size);
+        for (const QString &file : files) {
+            const QString table = file.chopped(QStringLiteral(".strings").size());
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_tables.contains(table))
+                    continue;
+            }
+            std::optional<StringsTable> parsed = read(table);
+            std::lock_guard lock(m_mutex);
+            store(table, std::move(parsed));
+        }
     }
 
 private:
+    // Tables are parsed outside the lock, so that readers of other tables never wait for one;
+    // when two threads read the same table at once, the first stored stays. Under the lock.
+    QHash<QString, std::optional<StringsTable>>::const_iterator
+    store(const QString &table, std::optional<StringsTable> parsed) const
+    {
+        auto found = m_tables.constFind(table);
+        if (found == m_tables.cend())
+            found = m_tables.insert(table, std::move(parsed));
+        return found;
+    }
+
     std::optional<StringsTable> read(const QString &table) const
     {
         const QString path = QDir(m_path).filePath(table + QStringLiteral(".strings"));
@@ -129,6 +163,13 @@ Localizer::Localizer(const QString &root, const std::optional<QString> &language
     }
     if (chosen)
         m_translation = std::make_shared<StringTableFolder>(rootDir.filePath(*chosen), *chosen);
+}
+
+void Localizer::readAllTables() const
+{
+    if (m_translation)
+        m_translation->readAll();
+    m_base->readAll();
 }
 
 std::optional<QString> Localizer::translationLanguage() const

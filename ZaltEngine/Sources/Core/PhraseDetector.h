@@ -50,6 +50,12 @@ public:
     {
         m_trie->setMaxWords(m_slot, m_maxWordsLookup);
     }
+    // The same with phrases in `trie` (of this word cutter) rather than the cutter's own.
+    PhraseDetector(StringRangeDetector &stringRangeDetector, std::shared_ptr<PhraseTrie> trie)
+        : m_stringRangeDetector(&stringRangeDetector), m_trie(std::move(trie)), m_slot(m_trie->addSlot())
+    {
+        m_trie->setMaxWords(m_slot, m_maxWordsLookup);
+    }
     PhraseDetector(const PhraseDetector &other)
         : m_stringRangeDetector(other.m_stringRangeDetector), m_trie(other.m_trie), m_slot(m_trie->addSlot()),
           m_unfindable(other.m_unfindable), m_maxWordsLookup(other.m_maxWordsLookup)

@@ -123,7 +123,51 @@ int PhraseTrie::wordId(QStringView word) const
     if (!word.isEmpty() && word[0].unicode() < 0x80 &&
         !(m_asciiStarts[word[0].unicode()] & (quint64(1) << qMin<qsizetype>(word.size(), 63))))
         return -1;
-    return m_vocabulary.value(QString::fromRawData(word.data(), word.size()), -1);
+    if (m_wordTable.empty())
+        return -1;
+    const quint32 hash = wordHash(word);
+    const size_t mask = m_wordTable.size() - 1;
+    for (size_t place = hash & mask;; place = (place + 1) & mask) {
+        const int id = m_wordTable[place];
+        if (id < 0)
+            return -1;
+        if (m_wordHashes[static_cast<size_t>(id)] == hash &&
+            QStringView(m_words[static_cast<size_t>(id)]) == word)
+            return id;
+    }
+}
+
+quint32 PhraseTrie::wordHash(QStringView word)
+{
+    // FNV-1a over the units: words are short.
+    quint32 hash = 2166136261u;
+    for (const QChar c : word)
+        hash = (hash ^ c.unicode()) * 16777619u;
+    return hash;
+}
+
+void PhraseTrie::addWord(const QString &word)
+{
+    const int id = static_cast<int>(m_words.size());
+    m_words.push_back(word);
+    m_wordHashes.push_back(wordHash(word));
+    if (2 * m_words.size() > m_wordTable.size()) {
+        // Grown by doubling, every word placed again.
+        m_wordTable.assign(std::max<size_t>(64, 2 * m_wordTable.size()), -1);
+        const size_t mask = m_wordTable.size() - 1;
+        for (size_t each = 0; each < m_words.size(); ++each) {
+            size_t place = m_wordHashes[each] & mask;
+            while (m_wordTable[place] >= 0)
+                place = (place + 1) & mask;
+            m_wordTable[place] = static_cast<int>(each);
+        }
+        return;
+    }
+    const size_t mask = m_wordTable.size() - 1;
+    size_t place = m_wordHashes.back() & mask;
+    while (m_wordTable[place] >= 0)
+        place = (place + 1) & mask;
+    m_wordTable[place] = id;
 }
 
 int PhraseTrie::child(int node, int word) const
@@ -138,9 +182,10 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
 {
     if (key.isEmpty())
         return -1;
-    if (m_vocabulary.isEmpty()) {
+    if (m_words.empty()) {
         // A calculator's phrases come to some 1,500 words and 3,000 nodes: grow in few steps.
-        m_vocabulary.reserve(2048);
+        m_words.reserve(2048);
+        m_wordHashes.reserve(2048);
         m_edges.reserve(4096);
         m_nodes.reserve(4096);
     }
@@ -156,8 +201,8 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         const QStringView word = text.sliced(start, end - start);
         int id = wordId(word);
         if (id < 0) {
-            id = static_cast<int>(m_vocabulary.size());
-            m_vocabulary.emplace(word.toString(), id);
+            id = static_cast<int>(m_words.size());
+            addWord(word.toString());
             if (word[0].unicode() < 0x80)
                 m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
@@ -232,7 +277,9 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
         walked = &state.walks[state.newest];
         walk(text, words.wordTextRanges(text), state, *walked);
     }
-    matchesOf(*walked, slot, matches);
+    // Most detectors find nothing in a line: that is known here.
+    if (static_cast<size_t>(slot) < walked->slotsHit.size() && walked->slotsHit[static_cast<size_t>(slot)])
+        matchesOf(*walked, slot, matches);
 }
 
 void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, Matches &matches)
@@ -264,7 +311,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
     into.valid = true;
     into.words = std::move(words);
     into.hits.clear();
-    into.slotsHit.assign(m_slots.size(), false);
+    into.slotsHit.assign(m_slots.size(), 0);
     const qsizetype count = into.words.size();
     if (count == 0 || m_maxWords == 0)
         return;
@@ -335,7 +382,7 @@ void PhraseTrie::walk(const QString &text, QList<TextRange> words, WalkState &st
             Hit &best = bests[static_cast<size_t>(slot)];
             if (first >= nextFree[static_cast<size_t>(slot)]) {
                 into.hits.push_back(best);
-                into.slotsHit[static_cast<size_t>(slot)] = true;
+                into.slotsHit[static_cast<size_t>(slot)] = 1;
                 nextFree[static_cast<size_t>(slot)] = best.lastWord + 1;
             }
             best.lastWord = -1;

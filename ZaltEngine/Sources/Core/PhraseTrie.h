@@ -85,7 +85,7 @@ private:
         bool valid = false;
         QList<TextRange> words;
         std::vector<Hit> hits;
-        std::vector<bool> slotsHit; // by slot: whether any hit is the slot's
+        std::vector<quint8> slotsHit; // by slot: whether any hit is the slot's (read by every ask)
     };
 
     // The walks kept on one thread and the scratch of a walk, by slot.
@@ -109,7 +109,13 @@ private:
                                     Matches &matches);
     static void matchesOf(const Walk &walked, int slot, Matches &matches);
 
-    QHash<QString, int> m_vocabulary;
+    // The phrases' words by number, and a table of their numbers by a hash of the word (open
+    // addressing, at most half full): every word of every line is looked up in it.
+    static quint32 wordHash(QStringView word);
+    void addWord(const QString &word);
+    std::vector<QString> m_words;
+    std::vector<quint32> m_wordHashes;
+    std::vector<int> m_wordTable; // a power of two long; -1 for an empty place
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.
     std::array<quint64, 128> m_asciiStarts{};
     QHash<quint64, int> m_edges; // (node << 32 | word) -> node

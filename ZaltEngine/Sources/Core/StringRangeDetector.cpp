@@ -87,12 +87,13 @@ struct CompiledPatterns {
 thread_local CompiledPatterns t_compiledPatterns;
 
 // The last full-mode answer on this thread: the detector, the text, its words and the word
-// cache's version then.
+// cache's count of writes before it was asked (entries added or dropped by other threads meanwhile
+// leave the answer standing).
 struct LastWords {
     const void *detector = nullptr;
     QString text;
     QList<TextRange> words;
-    quint64 version = 0;
+    quint64 writes = 0;
 };
 
 thread_local LastWords t_lastWords;
@@ -374,7 +375,8 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     // kept while the cache's contents stay as they were then, so that those asks cost a
     // comparison instead of a cache look-up.
     LastWords &last = t_lastWords;
-    if (last.detector == this && last.version == m_wordRangesCache.version() && text == last.text)
+    const quint64 writes = m_wordRangesCache.writes();
+    if (last.detector == this && last.writes == writes && text == last.text)
         return last.words;
     if (std::optional<QList<TextRange>> cached = m_wordRangesCache.get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
@@ -385,19 +387,19 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
         });
         if (!valid)
             return textRanges(characterRanges(text, *cached));
-        last = LastWords{this, text, *cached, m_wordRangesCache.version()};
+        last = LastWords{this, text, *cached, writes};
         return *cached;
     }
     QList<TextRange> ranges = cutWords(text, false);
-    m_wordRangesCache.set(text, ranges);
-    last = LastWords{this, text, ranges, m_wordRangesCache.version()};
+    m_wordRangesCache.fill(text, ranges);
+    last = LastWords{this, text, ranges, writes};
     return ranges;
 }
 
 QList<TextRange> StringRangeDetector::wordTextRanges(QStringView text)
 {
     const LastWords &last = t_lastWords;
-    if (!m_simplified && last.detector == this && last.version == m_wordRangesCache.version()) {
+    if (!m_simplified && last.detector == this && last.writes == m_wordRangesCache.writes()) {
         const QString &lastText = last.text;
         if (lastText.size() == text.size() &&
             (lastText.constData() == text.data() || QStringView(lastText) == text))

@@ -243,6 +243,23 @@ Value Value::with(const IsEquatable &value, const QString &key) const
     return Value(*this, value, key);
 }
 
+Value Value::with(const IsEquatable &first, const QString &firstKey, const IsEquatable &second,
+                  const QString &secondKey) const
+{
+    if (first.isNone() || second.isNone())
+        return with(first, firstKey).with(second, secondKey);
+    const IsEquatable *firstFound = find(d, firstKey);
+    const IsEquatable *secondFound = find(d, secondKey);
+    ValueBuilder builder(countOf(d) + (firstFound ? 0 : 1) + (secondFound ? 0 : 1));
+    for (const auto &[k, v] : attributesSpan(d))
+        builder.append(k, &v == firstFound ? first : (&v == secondFound ? second : v));
+    if (!firstFound)
+        builder.append(firstKey, first);
+    if (!secondFound)
+        builder.append(secondKey, second);
+    return builder.take();
+}
+
 Value Value::with(const QTimeZone &zone, const QString &key) const
 {
     return Value(*this, IsEquatable(zone), key);

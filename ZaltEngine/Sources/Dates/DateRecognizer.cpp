@@ -508,18 +508,32 @@ private:
     QDate m_today;
 };
 
+// The words besides month and weekday names that may begin a reading.
+const QStringList &beginningWords()
+{
+    static const QStringList words{QStringLiteral("noon"), QStringLiteral("midnight"), QStringLiteral("next"),
+                                   QStringLiteral("last"), QStringLiteral("this")};
+    return words;
+}
+
+// The words besides month names that may follow a number that begins a reading.
+const QStringList &followingWords()
+{
+    static const QStringList words{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a"),
+                                   QStringLiteral("p"),  QStringLiteral("st"), QStringLiteral("nd"),
+                                   QStringLiteral("rd"), QStringLiteral("th"), QStringLiteral("of")};
+    return words;
+}
+
 // Whether some reading could start at token i: a cheap look at the token and the one after it,
 // so that most lines are passed over without asking the clock anything.
 bool mayBegin(const Tokens &tokens, qsizetype i, const QHash<QString, int> &months,
               const QHash<QString, DateRecognizer::Weekday> &weekdays, QChar separator)
 {
     const Token &token = tokens[i];
-    if (token.kind == Kind::Word) {
-        static const QStringList keywords{QStringLiteral("noon"), QStringLiteral("midnight"),
-                                          QStringLiteral("next"), QStringLiteral("last"),
-                                          QStringLiteral("this")};
-        return months.contains(token.word) || weekdays.contains(token.word) || keywords.contains(token.word);
-    }
+    if (token.kind == Kind::Word)
+        return months.contains(token.word) || weekdays.contains(token.word) ||
+               beginningWords().contains(token.word);
     if (token.kind != Kind::Number || token.digits > 4 || i + 1 >= tokens.size())
         return false;
     const Token &next = tokens[i + 1];
@@ -533,11 +547,172 @@ bool mayBegin(const Tokens &tokens, qsizetype i, const QHash<QString, int> &mont
     }
     if (next.kind != Kind::Word)
         return false;
-    static const QStringList suffixes{QStringLiteral("am"), QStringLiteral("pm"), QStringLiteral("a"),
-                                      QStringLiteral("p"),  QStringLiteral("st"), QStringLiteral("nd"),
-                                      QStringLiteral("rd"), QStringLiteral("th"), QStringLiteral("of")};
-    return suffixes.contains(next.word) || months.contains(next.word);
+    return followingWords().contains(next.word) || months.contains(next.word);
 }
+
+// ---- The first look: whether any reading may begin in a text, read without making a string.
+//
+// Nearly every line holds no date. The same tokens as tokenize() gives, but each a few numbers
+// only, and mayBegin()'s question asked of them; a word is looked up only when a name of the
+// kind asked for has its first letter and length.
+
+// One token as tokenize() would make it, without its word.
+struct Glance {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    Kind kind = Kind::Symbol;
+    bool spaceBefore = false;
+    char16_t symbol = 0;
+    qsizetype digits = 0;
+};
+
+enum class Unit : quint8 { Other, Space, Digit, Letter };
+
+// ASCII units by what tokenize() takes them for; the others are asked of QChar.
+constexpr std::array<Unit, 0x80> kAsciiUnits = [] {
+    std::array<Unit, 0x80> units{};
+    for (char16_t u = 0; u < 0x80; ++u) {
+        if (u == u' ' || (u >= u'\t' && u <= u'\r'))
+            units[u] = Unit::Space;
+        else if (u >= u'0' && u <= u'9')
+            units[u] = Unit::Digit;
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+            units[u] = Unit::Letter;
+    }
+    return units;
+}();
+
+// Reads the tokens of a text in turn, ASCII by a table.
+class Glancer {
+public:
+    explicit Glancer(QStringView text) : m_units(text.utf16()), m_size(text.size()) {}
+
+    // The next token; false at the end.
+    bool next(Glance &token)
+    {
+        bool space = m_position == 0;
+        while (m_position < m_size && unitAt(m_position) == Unit::Space) {
+            space = true;
+            ++m_position;
+        }
+        if (m_position == m_size)
+            return false;
+        qsizetype i = m_position;
+        token.start = i;
+        token.spaceBefore = space;
+        token.symbol = 0;
+        token.digits = 0;
+        const Unit first = unitAt(i);
+        if (first == Unit::Digit) {
+            while (i < m_size && unitAt(i) == Unit::Digit)
+                ++i;
+            token.kind = Kind::Number;
+            token.digits = i - token.start;
+        } else if (first == Unit::Letter) {
+            ++i;
+            while (i < m_size && continuesWord(m_units[i]))
+                ++i;
+            token.kind = Kind::Word;
+        } else {
+            token.kind = Kind::Symbol;
+            token.symbol = m_units[i];
+            ++i;
+        }
+        token.end = i;
+        m_position = i;
+        return true;
+    }
+
+private:
+    Unit unitAt(qsizetype i) const
+    {
+        const char16_t u = m_units[i];
+        if (u < 0x80)
+            return kAsciiUnits[u];
+        const QChar c(u);
+        return c.isSpace() ? Unit::Space : c.isLetter() ? Unit::Letter : Unit::Other;
+    }
+    static bool continuesWord(char16_t u)
+    {
+        return u < 0x80 ? kAsciiUnits[u] == Unit::Letter : QChar(u).isLetter() || QChar(u).isMark();
+    }
+
+    const char16_t *m_units;
+    qsizetype m_size;
+    qsizetype m_position = 0;
+};
+
+// Looks `word` up lower-cased, as tokenize() holds it.
+template <typename Table> bool containsLowered(const Table &table, QStringView word)
+{
+    if (isAsciiLowerCase(word))
+        return table.contains(QString::fromRawData(word.data(), word.size()));
+    return table.contains(word.toString().toLower());
+}
+
+} // namespace
+
+void DateRecognizer::NameStarts::add(const QString &name)
+{
+    if (!name.isEmpty() && name.front().unicode() < 0x80)
+        starts[name.front().unicode()] |= quint64(1) << qMin<qsizetype>(name.size(), 63);
+}
+
+bool DateRecognizer::NameStarts::mayHold(QStringView word) const
+{
+    for (const QChar c : word) {
+        if (c.unicode() >= 0x80)
+            return true; // its lower case is looked up
+    }
+    // A word's units are letters: ASCII ones lower-cased by a bit.
+    const char16_t first = word.front().unicode() | 0x20;
+    return first < 0x80 && ((starts[first] >> qMin<qsizetype>(word.size(), 63)) & 1);
+}
+
+bool DateRecognizer::mayHoldReading(const QString &text) const
+{
+    // mayBegin() asked of every token in turn, with the two after it; as the tokens come, each
+    // is asked about as a word, as the one after a number, and as the one two after.
+    const QStringView view(text);
+    const auto wordOf = [&](const Glance &token) {
+        return view.sliced(token.start, token.end - token.start);
+    };
+    Glancer glancer(view);
+    Glance before;   // two back
+    Glance previous; // one back
+    Glance token;
+    qsizetype count = 0;
+    for (; glancer.next(token); ++count) {
+        if (token.kind == Kind::Word) {
+            const QStringView word = wordOf(token);
+            if (m_beginningNames.mayHold(word) &&
+                (containsLowered(m_months, word) || containsLowered(m_weekdays, word) ||
+                 containsLowered(beginningWords(), word)))
+                return true;
+            // After a number.
+            if (count >= 1 && previous.kind == Kind::Number && previous.digits <= 4 &&
+                m_followingNames.mayHold(word) &&
+                (containsLowered(followingWords(), word) || containsLowered(m_months, word)))
+                return true;
+            // After a number and a full stop glued to it.
+            if (count >= 2 && before.kind == Kind::Number && before.digits <= 4 &&
+                previous.kind == Kind::Symbol && !previous.spaceBefore && previous.symbol == u'.' &&
+                m_monthNames.mayHold(word) && containsLowered(m_months, word))
+                return true;
+        } else if (token.kind == Kind::Symbol && !token.spaceBefore && count >= 1 &&
+                   previous.kind == Kind::Number && previous.digits <= 4) {
+            if (token.symbol == u':' || token.symbol == u'/' || token.symbol == m_separator.unicode())
+                return true;
+            if (token.symbol == u'-' && previous.digits == 4)
+                return true;
+        }
+        before = previous;
+        previous = token;
+    }
+    return false;
+}
+
+namespace {
 
 const char *const kEnglishMonths[] = {"january", "february", "march",     "april",   "may",      "june",
                                       "july",    "august",   "september", "october", "november", "december"};
@@ -645,6 +820,19 @@ void DateRecognizer::readLocaleOnce() const
         if (m_separator == u'-' || m_separator.isLetterOrNumber())
             m_separator = u'/';
     }
+
+    // The names are complete now: their first letters and lengths, by what asks for them.
+    for (auto month = m_months.cbegin(); month != m_months.cend(); ++month) {
+        m_beginningNames.add(month.key());
+        m_followingNames.add(month.key());
+        m_monthNames.add(month.key());
+    }
+    for (auto weekday = m_weekdays.cbegin(); weekday != m_weekdays.cend(); ++weekday)
+        m_beginningNames.add(weekday.key());
+    for (const QString &word : beginningWords())
+        m_beginningNames.add(word);
+    for (const QString &word : followingWords())
+        m_followingNames.add(word);
 }
 
 namespace {
@@ -676,6 +864,8 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
     if (!worthReading)
         return found;
     readLocale();
+    if (!mayHoldReading(text))
+        return found;
 
     const Tokens tokens = tokenize(text);
     bool candidate = false;

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -86,9 +87,20 @@ public:
     };
 
 private:
+    // Names by lower-case ASCII first letter and length (63 for longer): a word of ASCII letters
+    // whose first letter and length no name has is none of them.
+    struct NameStarts {
+        std::array<quint64, 128> starts{};
+        void add(const QString &name);
+        // False only when `word` (as written) lower-cased is none of the names added.
+        bool mayHold(QStringView word) const;
+    };
+
     // Adds the locale's names and reads its numeric order, once.
     void readLocale() const;
     void readLocaleOnce() const;
+    // False only when no reading can begin in `text` (after readLocale()).
+    bool mayHoldReading(const QString &text) const;
 
     const QByteArray m_localeName; // ICU's name of the locale
     const bool m_english;
@@ -100,6 +112,10 @@ private:
     mutable QHash<QString, Weekday> m_weekdays;
     mutable NumericOrder m_order = NumericOrder::MonthDayYear;
     mutable QChar m_separator = u'/';
+    // What the first look at a text checks its words against, made by readLocale().
+    mutable NameStarts m_beginningNames; // months, weekdays and the other words that begin a reading
+    mutable NameStarts m_followingNames; // months and the words that follow a number beginning one
+    mutable NameStarts m_monthNames;
 };
 
 } // namespace zalt

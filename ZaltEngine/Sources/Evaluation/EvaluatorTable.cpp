@@ -69,8 +69,17 @@ bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
     // From the operator sequences on, the evaluators that act on one value alone are those of
     // scale words and functions and the zone before a time; the others join two values or more.
     // The last folds the empty pieces.
-    return !value.isEmpty() && !value.hasAttribute(keys::scale) && !value.hasAttribute(keys::fn) &&
-           !(value.hasAttribute(keys::timeZone) && value.hasAttribute(keys::date));
+    if (value.isEmpty())
+        return false;
+    bool zone = false;
+    bool date = false;
+    for (const auto &[key, attribute] : value.attributes()) {
+        if (key == keys::scale || key == keys::fn)
+            return false;
+        zone = zone || key == keys::timeZone;
+        date = date || key == keys::date;
+    }
+    return !(zone && date);
 }
 
 std::optional<Value> Calculator::joined(const Value &first, const Value &second,

@@ -90,14 +90,22 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
         return;
     const QList<TextRange> numericDates = scan::numericDates(string);
     QString detectionText = string;
-    if (string.contains(u'-') || string.contains(u'+')) {
-        detectionText.replace(u'-', u'*');
-        detectionText.replace(u'+', u'*');
+    // One pass over the line; the copy is made at the first sign, if any.
+    const char16_t *units = QStringView(string).utf16();
+    QChar *written = nullptr;
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        if (units[i] == u'-' || units[i] == u'+') {
+            if (!written)
+                written = detectionText.data();
+            written[i] = u'*';
+        }
+    }
+    if (written) {
         // The hyphens inside a numeric date ("2026-01-15") are the date's own.
         for (const TextRange &date : numericDates) {
             for (qsizetype i = date.location; i < date.end(); ++i) {
-                if (string.at(i) == u'-')
-                    detectionText[i] = u'-';
+                if (units[i] == u'-')
+                    written[i] = u'-';
             }
         }
     }

@@ -37,7 +37,11 @@ public:
             for (const QString &phrase : m_phrases)
                 m_detector->add(phrase, m_object, true);
         }
-        extractor.phraseExtractions(text, *m_detector, priority, secondaryPriority, maker, into);
+        // What the extractor's phraseExtractions() gives, asked here without a call between: the
+        // list is asked about every line.
+        m_detector->forEachMatch(text, [&](const QString &object, CharacterRange range) {
+            into.emplaceBack(range.toTextRange(), priority, secondaryPriority, text, maker, object);
+        });
     }
 
 private:

@@ -114,7 +114,9 @@ private:
 // on the stack and handed on in a list of their exact size: most lines give none or a few.
 class Answer {
 public:
-    explicit Answer(QStringView text) : m_boundaries(text) {}
+    explicit Answer(QStringView text) : m_boundaries(text), m_ranges(m_own) {}
+    // Into the caller's stretches instead.
+    Answer(QStringView text, Ranges &into) : m_boundaries(text), m_ranges(into) {}
     void add(qsizetype start, qsizetype end)
     {
         if (m_boundaries.isBoundary(start) && m_boundaries.isBoundary(end))
@@ -124,7 +126,8 @@ public:
 
 private:
     CharacterBoundaries m_boundaries;
-    QVarLengthArray<TextRange, 16> m_ranges;
+    Ranges m_own;
+    Ranges &m_ranges;
 };
 
 bool isSign(char16_t u)
@@ -172,9 +175,16 @@ bool isDigitOfBase(char16_t u, int base)
 
 QList<TextRange> decimalNumbers(QStringView text)
 {
+    Ranges ranges;
+    decimalNumbers(text, ranges);
+    return QList<TextRange>(ranges.cbegin(), ranges.cend());
+}
+
+void decimalNumbers(QStringView text, Ranges &into)
+{
     const Reader r(text);
     const qsizetype n = r.size();
-    Answer answer(text);
+    Answer answer(text, into);
     for (qsizetype pos = 0; pos < n;) {
         // Only a sign, a point or a digit starts a literal: other ASCII is stepped over at once.
         while (pos < n && startsNothing(r.unit(pos), true))
@@ -234,7 +244,6 @@ QList<TextRange> decimalNumbers(QStringView text)
         answer.add(unsignedStart, end);
         pos = end;
     }
-    return answer.take();
 }
 
 QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base)
@@ -387,17 +396,34 @@ QList<TextRange> characters(QStringView text, char16_t first, char16_t second)
 
 QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
 {
+    Ranges ranges;
+    literalPhrases(text, phrases, ranges);
+    return QList<TextRange>(ranges.cbegin(), ranges.cend());
+}
+
+void literalPhrases(QStringView text, const QStringList &phrases, Ranges &into)
+{
     const Reader r(text);
     const qsizetype n = r.size();
-    Answer answer(text);
+    Answer answer(text, into);
     // A literal phrase holds no surrogate, so a unit that starts one starts a code point: the scan
     // steps over the units no phrase starts with.
-    QVarLengthArray<char16_t, 8> firsts;
-    for (const QString &phrase : phrases)
-        firsts.append(phrase.front().unicode());
+    // The ASCII first units by bit, the others listed.
+    quint64 asciiFirsts[2] = {0, 0};
+    QVarLengthArray<char16_t, 8> otherFirsts;
+    for (const QString &phrase : phrases) {
+        const char16_t first = phrase.front().unicode();
+        if (first < 0x80)
+            asciiFirsts[first >> 6] |= quint64(1) << (first & 63);
+        else
+            otherFirsts.append(first);
+    }
+    const auto startsOne = [&](char16_t u) {
+        return u < 0x80 ? ((asciiFirsts[u >> 6] >> (u & 63)) & 1) != 0 : otherFirsts.contains(u);
+    };
     const char16_t *units = text.utf16();
     for (qsizetype pos = 0; pos < n;) {
-        while (pos < n && !firsts.contains(units[pos]))
+        while (pos < n && !startsOne(units[pos]))
             ++pos;
         if (pos == n)
             break;
@@ -416,7 +442,6 @@ QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases)
         answer.add(pos, end);
         pos = end;
     }
-    return answer.take();
 }
 
 namespace {

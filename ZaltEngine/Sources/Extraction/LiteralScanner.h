@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 namespace zalt {
 
@@ -22,11 +23,16 @@ namespace zalt {
 // search costs a compiled pattern, a cache entry and a copy of every match.
 namespace scan {
 
+// Stretches gathered on the caller's stack: what the scanners asked about every line fill, so
+// that a line's answer costs no allocation.
+using Ranges = QVarLengthArray<TextRange, 16>;
+
 // `(?:[+-]\s*)? (\.? \d+ (?: [\d._,] | \s+ (?= \d{3} (?!\d)) )*) (?<!\s|,|\.)`: an optional
 // sign, digit groups joined by ".", "_", "," and by white space before a group of exactly three
 // digits, giving back a trailing separator. Two ranges per literal: the whole one, then the one
 // without the sign.
 QList<TextRange> decimalNumbers(QStringView text);
+void decimalNumbers(QStringView text, Ranges &into);
 
 // `(?<![\w.]) 0 <letter> [digits of base]+`: a prefixed integer literal ("0x1F", "0o17",
 // "0b101") not starting inside a word or number. `anyCase` also takes the upper-case letter.
@@ -54,6 +60,7 @@ QList<TextRange> characters(QStringView text, char16_t first, char16_t second = 
 // `phrase1|phrase2|...` with every phrase taken literally: at each place the first phrase in
 // the list that is written there. Only for phrases `isLiteral` accepts.
 QList<TextRange> literalPhrases(QStringView text, const QStringList &phrases);
+void literalPhrases(QStringView text, const QStringList &phrases, Ranges &into);
 
 // A numeric date with a four-digit year: `(?<![\w.,/\-]) (?: \d{1,2}([/.\-])\d{1,2}\1\d{4} |
 // \d{4}([/.\-])\d{1,2}\2\d{1,2} ) (?![\w/\-]|[.,]\d)`, one separator throughout. Unlike the

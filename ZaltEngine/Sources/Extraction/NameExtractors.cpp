@@ -84,6 +84,10 @@ void UnitExtractor::propose(const QString &string, Context &context, QList<Extra
             proposals.insert(i + j, shorter.at(j));
     }
     for (qsizetype i = first; i < proposals.size(); ++i) {
+        // Only a unit followed by "^" can be powered: most are not asked.
+        const qsizetype end = proposals.at(i).range().end();
+        if (end >= string.size() || string[end] != u'^')
+            continue;
         if (std::optional<Extraction> powered = caretPowered(proposals.at(i), string, context))
             proposals[i] = std::move(*powered);
     }
@@ -138,6 +142,11 @@ void AssignmentExtractor::propose(const QString &string, Context &, QList<Extrac
 
 void VariablesExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
+    // While lines of a run are calculated on several threads at once, each thread brings a
+    // detector of its own up to date with the data it is lent, in a trie of its own: the trie
+    // shared with the other detectors is only read meanwhile.
+    ahead::Keeps *const keeps = ahead::keeps();
+    Names &names = keeps ? keeps->of<Names>(this) : m_names;
     // Whether the variables are those the detector was built for, or those and more after them:
     // the "var_" keys holding a value, in the data's order, begin with the keys it was built
     // from. Line contexts are filled from the same document context, so from one line to the
@@ -147,30 +156,19 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
     const Dictionary &data = context.data();
     // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
     const bool simplified = words.simplifiedWordRangesDetection();
-    const bool reusable = m_detector.has_value() && &m_detector->stringRangeDetector() == &words &&
-                          !simplified && !m_simplifiedNames;
-    if (ahead::active()) {
-        // Ahead of a run the detector is only read: the run brought it up to date with its data
-        // before (see AheadCalculator), and a line that finds it otherwise is left to the run.
-        if (data.isEmpty())
-            return;
-        if (!reusable || !data.extendsKeys(m_stamp) || data.size() != m_stamp.size) {
-            ahead::giveUp();
-            return;
-        }
-        if (m_keys.isEmpty())
-            return;
-    } else if (reusable && data.extendsKeys(m_stamp)) {
+    const bool reusable = names.detector.has_value() && &names.detector->stringRangeDetector() == &words &&
+                          !simplified && !names.simplifiedNames;
+    if (reusable && data.extendsKeys(names.stamp)) {
         // The same store with keys only added since the last line (a run lends its data to
         // each line): only those are looked at.
-        for (auto it = data.iteratorAt(m_stamp.size); it != data.cend(); ++it) {
+        for (auto it = data.iteratorAt(names.stamp.size); it != data.cend(); ++it) {
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
                 continue;
-            m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
-            m_keys.append(it.key());
+            names.detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
+            names.keys.append(it.key());
         }
-        m_stamp = data.keysStamp();
-        if (m_keys.isEmpty())
+        names.stamp = data.keysStamp();
+        if (names.keys.isEmpty())
             return;
     } else {
         qsizetype count = 0;
@@ -178,34 +176,36 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
         for (auto it = data.cbegin(); it != data.cend(); ++it) {
             if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
                 continue;
-            extends = extends && (count >= m_keys.size() || m_keys.at(count) == it.key());
+            extends = extends && (count >= names.keys.size() || names.keys.at(count) == it.key());
             ++count;
         }
-        if (!extends || count < m_keys.size()) {
-            m_keys.clear();
-            m_detector.emplace(words);
+        if (!extends || count < names.keys.size()) {
+            names.keys.clear();
+            if (keeps)
+                names.detector.emplace(words, std::make_shared<PhraseTrie>());
+            else
+                names.detector.emplace(words);
         }
-        if (count > m_keys.size()) {
+        if (count > names.keys.size()) {
             qsizetype index = 0;
             for (auto it = data.cbegin(); it != data.cend(); ++it) {
                 if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
                     continue;
-                if (index++ < m_keys.size())
+                if (index++ < names.keys.size())
                     continue;
-                m_detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
-                m_keys.append(it.key());
+                names.detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
+                names.keys.append(it.key());
             }
         }
-        m_stamp = data.keysStamp();
+        names.stamp = data.keysStamp();
         if (count == 0) {
-            m_simplifiedNames = simplified;
+            names.simplifiedNames = simplified;
             return;
         }
     }
-    if (!ahead::active())
-        m_simplifiedNames = simplified;
+    names.simplifiedNames = simplified;
 
-    m_detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
+    names.detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
         const TextRange range = match.toTextRange();
         const QString name = StringExtractor::pieceText(string, range).toLower();
         std::optional<Value> value = context.getVariable(name);

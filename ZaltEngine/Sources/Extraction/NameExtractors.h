@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AheadWork.h"
 #include "Extractor.h"
 #include "FixedPhraseList.h"
 #include "PhraseDetector.h"
@@ -84,16 +85,20 @@ public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
-    StringExtractor &m_stringExtractor;
     // The detector for the variables last seen (their "var_" keys in the data's order), kept
     // while they stay the same or only gain names after them (the usual cases from one line
     // to the next); rebuilt otherwise.
-    QStringList m_keys;
-    std::optional<PhraseDetector<QString>> m_detector;
-    // The detector was made in the set-up's simplified word mode.
-    bool m_simplifiedNames = false;
-    // The data's keys when the detector was last brought up to date.
-    Dictionary::KeysStamp m_stamp;
+    struct Names final : ahead::Keeps::Item {
+        QStringList keys;
+        std::optional<PhraseDetector<QString>> detector;
+        // The detector was made in the set-up's simplified word mode.
+        bool simplifiedNames = false;
+        // The data's keys when the detector was last brought up to date.
+        Dictionary::KeysStamp stamp;
+    };
+
+    StringExtractor &m_stringExtractor;
+    Names m_names;
 };
 
 } // namespace zalt

@@ -179,7 +179,10 @@ void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Ext
 {
     // White space joins only a following group of exactly three digits ("1 000 000"), so that
     // numbers written apart stay apart ("log 2 8" passes two arguments).
-    piecesOf(string, scan::decimalNumbers(string), 0, m_piece, proposals);
+    scan::Ranges ranges;
+    scan::decimalNumbers(string, ranges);
+    for (const TextRange &range : ranges)
+        proposals.emplaceBack(range, 0, 0, string, m_piece);
 }
 
 void HexNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

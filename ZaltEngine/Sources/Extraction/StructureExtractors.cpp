@@ -225,7 +225,8 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
             (!otherUnits || std::none_of(symbols.otherSymbols.cbegin(), symbols.otherSymbols.cend(),
                                          [&](const QString &symbol) { return string.contains(symbol); })))
             continue;
-        const QList<TextRange> ranges = scan::literalPhrases(string, op.symbols());
+        scan::Ranges ranges;
+        scan::literalPhrases(string, op.symbols(), ranges);
         for (const TextRange &range : ranges)
             proposals.emplaceBack(range, 10, 0, string, operatorSymbolPiece, id);
     }

@@ -1,6 +1,5 @@
 #include "TimeZoneAbbreviationsExtractor.h"
 
-#include "AheadWork.h"
 #include "StringExtractor.h"
 #include "TimeZoneAbbreviations.h"
 
@@ -38,16 +37,20 @@ void TimeZoneAbbreviationsExtractor::propose(const QString &string, Context &, Q
 {
     const QList<PhraseMatch<int>> matches = m_detector.detect(string);
     for (const PhraseMatch<int> &match : matches) {
-        std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
-        // Ahead of a run the zones made are only read: one not made yet is made for the line.
-        std::optional<std::optional<QTimeZone>> made;
-        std::optional<std::optional<QTimeZone>> &found = zone || !ahead::active() ? zone : made;
+        // Read once, by whichever thread finds the abbreviation first: a run's own lines and
+        // those calculated ahead of it are found at once.
+        std::optional<QTimeZone> found;
+        {
+            const std::lock_guard lock(m_zonesMutex);
+            std::optional<std::optional<QTimeZone>> &zone = m_zones[match.object];
+            if (!zone)
+                zone = TimeZoneAbbreviations::timeZone(
+                    QString::fromLatin1(TimeZoneAbbreviations::entries()[match.object].abbreviation));
+            found = *zone;
+        }
         if (!found)
-            found = TimeZoneAbbreviations::timeZone(
-                QString::fromLatin1(TimeZoneAbbreviations::entries()[match.object].abbreviation));
-        if (!*found)
             continue;
-        proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, **found);
+        proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, *found);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ class StringRangeDetector;
 // "time_zone". "GMT" is left to the function of that name. The phrases are registered once, in
 // the constructor; each zone is read from the system when first found (reading them all would
 // cost every start), and an abbreviation whose zone the system does not know is never found.
-// Runs on the evaluating thread.
+// Runs on any thread calculating a line, several at once.
 class TimeZoneAbbreviationsExtractor final : public Extractor {
 public:
     TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,
@@ -33,6 +34,7 @@ private:
     // Phrases by their index in the table, whose zones are read once each.
     PhraseDetector<int> m_detector;
     std::vector<std::optional<std::optional<QTimeZone>>> m_zones;
+    std::mutex m_zonesMutex;
 };
 
 } // namespace zalt

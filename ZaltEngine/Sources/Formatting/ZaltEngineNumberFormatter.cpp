@@ -261,21 +261,29 @@ QString ZaltEngineNumberFormatter::plainScientific(const Decimal &magnitude, int
             --count;
     }
 
-    QString text;
-    text.reserve(std::max(count, leastDigits) + 8);
-    text.append(style.digits[digits[1] - '0']);
+    // Written on the stack and copied once, as the decimal form is.
+    QVarLengthArray<QChar, 64> text;
+    const auto appendText = [&text](const QString &part) { text.append(part.constData(), part.size()); };
+    appendText(style.digits[digits[1] - '0']);
     if (std::max(count, leastDigits) > 1) {
-        text.append(style.decimalSeparator);
+        appendText(style.decimalSeparator);
         for (int i = 2; i <= std::max(count, leastDigits); ++i)
-            text.append(style.digits[i <= count ? digits[i] - '0' : 0]);
+            appendText(style.digits[i <= count ? digits[i] - '0' : 0]);
     }
-    text.append(style.exponentSymbol);
+    appendText(style.exponentSymbol);
     if (exponent < 0)
-        text.append(style.minusSign);
-    const QString exponentDigits = QString::number(exponent < 0 ? -qint64{exponent} : qint64{exponent});
-    for (QChar c : exponentDigits)
-        text.append(style.digits[c.unicode() - u'0']);
-    return text;
+        appendText(style.minusSign);
+    // The exponent's digits, most significant first (it has at most three).
+    int exponentLeft = exponent < 0 ? -exponent : exponent;
+    char exponentDigits[8];
+    int exponentCount = 0;
+    do {
+        exponentDigits[exponentCount++] = static_cast<char>(exponentLeft % 10);
+        exponentLeft /= 10;
+    } while (exponentLeft != 0);
+    while (exponentCount > 0)
+        appendText(style.digits[exponentDigits[--exponentCount]]);
+    return QString(text.constData(), text.size());
 }
 
 namespace {

@@ -29,9 +29,8 @@ class ZaltEngineNumberFormatter {
 public:
     enum class NumeralSystem { binary, octal, decimal, hexadecimal, scientific };
 
-    // `locale.name()` is the ICU locale of both forms, opened (and probed) by the first call that
-    // needs them: a calculator that shows no number in decimal or scientific form never loads
-    // ICU's number data.
+    // `locale.name()` is the ICU locale of both forms, opened (and probed) by open() or by the
+    // first call that needs them, not at construction.
     explicit ZaltEngineNumberFormatter(const QLocale &locale);
     ~ZaltEngineNumberFormatter();
     ZaltEngineNumberFormatter(const ZaltEngineNumberFormatter &) = delete;
@@ -57,9 +56,11 @@ public:
         return m_scientificStyle != nullptr;
     }
 
-private:
-    // Opens the ICU forms and probes them, unless that is done (on any thread: once).
+    // Opens the ICU forms and probes them, unless that is done (on any thread: once; a call
+    // meanwhile waits for it). Every call that needs them opens them first.
     void open();
+
+private:
     void openNow();
     struct PlainStyle;
 

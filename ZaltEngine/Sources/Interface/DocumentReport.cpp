@@ -9,6 +9,11 @@
 #include <charconv>
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zalt {
 
@@ -50,6 +55,14 @@ public:
     // The pieces' texts as one JSON string, without the terminators that end the last of them.
     template <typename Pieces> void joinedString(const Pieces &pieces)
     {
+        // Pieces that follow each other in one text (as a line's do) are written as one stretch.
+        if (const std::optional<QStringView> whole = contiguous(pieces)) {
+            QStringView text = *whole;
+            while (!text.isEmpty() && isLineTerminator(text.back().unicode()))
+                text.chop(1);
+            string(text);
+            return;
+        }
         qsizetype keep = 0;
         for (const auto &piece : pieces)
             keep += piece.text().size();
@@ -80,6 +93,59 @@ public:
     }
 
 private:
+    // The pieces' texts as one view when each starts where the one before ends, and no two split
+    // a surrogate pair (a piece's lone half is written as "?").
+    template <typename Pieces> static std::optional<QStringView> contiguous(const Pieces &pieces)
+    {
+        const QChar *start = nullptr;
+        const QChar *end = nullptr;
+        bool first = true;
+        for (const auto &piece : pieces) {
+            const QStringView text = piece.text();
+            if (first) {
+                start = end = text.data();
+                first = false;
+            } else if (text.data() != end || (end != start && !text.isEmpty() && end[-1].isHighSurrogate() &&
+                                              text.front().isLowSurrogate())) {
+                return std::nullopt;
+            }
+            end += text.size();
+        }
+        return QStringView(start, end - start);
+    }
+
+    // Copies the leading characters of [in, end) that JSON takes as they are (printable ASCII
+    // but '"' and '\\'), one byte each; returns where that stops.
+    static const char16_t *copyPlain(const char16_t *in, const char16_t *const end, char *&out)
+    {
+#if defined(__SSE2__)
+        // Eight at a time; a unit of 0x8000 or more compares as negative, so below the range.
+        const __m128i belowSpace = _mm_set1_epi16(0x1f);
+        const __m128i ascii = _mm_set1_epi16(0x80);
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        while (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+            const __m128i plain =
+                _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, ascii));
+            const __m128i escaped =
+                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
+            if (_mm_movemask_epi8(_mm_andnot_si128(escaped, plain)) != 0xffff)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            in += 8;
+            out += 8;
+        }
+#endif
+        for (; in < end; ++in) {
+            const char16_t u = *in;
+            if (u < 0x20 || u >= 0x80 || u == u'"' || u == u'\\')
+                break;
+            *out++ = static_cast<char>(u);
+        }
+        return in;
+    }
+
     // Where `most` more bytes can be written.
     char *room(qsizetype most)
     {
@@ -100,6 +166,9 @@ private:
         const char16_t *in = text.utf16();
         const char16_t *const end = in + text.size();
         while (in < end) {
+            in = copyPlain(in, end, out);
+            if (in == end)
+                break;
             const char16_t u = *in++;
             if (u >= 0x20 && u < 0x80) {
                 if (u == u'"' || u == u'\\')
@@ -169,10 +238,13 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         out.number(++number);
         out.raw(", \"text\": ");
         out.joinedString(line.formattedString.elements());
+        // Read in place: a copy would write the count of a string another thread made.
+        const std::optional<QString> &regular = line.formattedValue.regular();
+        const std::optional<QString> &shortForm = line.formattedValue.shortForm();
         out.raw(", \"result\": ");
-        out.string(line.formattedValue.regular() ? *line.formattedValue.regular() : QString());
+        out.string(regular ? QStringView(*regular) : QStringView());
         out.raw(", \"short\": ");
-        out.string(line.formattedValue.shortForm() ? *line.formattedValue.shortForm() : QString());
+        out.string(shortForm ? QStringView(*shortForm) : QStringView());
         out.raw(", \"pieces\": [");
         bool first = true;
         for (const AttributedTextElement &piece : line.formattedString.elements()) {

@@ -97,7 +97,7 @@ std::optional<Value> spatialCombination(const Value &lhs, const Value &rhs, int 
     if (!a || !b || (!product && b->isZero()))
         return std::nullopt;
     const Decimal amount = product ? Decimal::multiply(*a, *b, kEngine) : Decimal::divide(*a, *b, kEngine);
-    return lhs.merging(rhs).with(IsEquatable(amount), keys::decimal).with(IsEquatable(target), keys::unit);
+    return lhs.merging(rhs).with(IsEquatable(amount), keys::decimal, IsEquatable(target), keys::unit);
 }
 
 // The operands' attributes with `amount` as the number. A right operand that brings nothing but

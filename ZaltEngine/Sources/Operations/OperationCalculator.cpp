@@ -210,8 +210,11 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         const Value &rhs = values[right];
         const Decimal *leftDecimal = lhs.decimal();
         const Decimal *rightDecimal = rhs.decimal();
-        if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN()))
-            return Value::fromDecimal(Decimal::notANumber());
+        if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN())) {
+            // A total that once met NaN stays NaN for every line after it: one value per thread.
+            static thread_local const Value notANumber = Value::fromDecimal(Decimal::notANumber());
+            return notANumber;
+        }
 
         const QString *id = waiting[best].id;
         const OperandForm leftForm = forms[left];

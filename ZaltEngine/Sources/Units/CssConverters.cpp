@@ -31,16 +31,17 @@ const Decimal *numberIn(const Value &value, const QString &unit)
 std::optional<Decimal> pixelsPerMeter(Context &context)
 {
     const std::optional<Value> ppi = context.getVariable(kPpi);
+    // Read whatever it holds: a line that finds no density reads it too.
+    context.addDependencyOn(Context::varPrefix + kPpi, {}, IsEquatable(Value()));
     const Decimal *density = ppi ? ppi->decimal() : nullptr;
     if (!density)
         return std::nullopt;
-    context.addDependencyOn(Context::varPrefix + kPpi);
     return Decimal::divide(*density, metersPerInch(), kEngine);
 }
 
 Value withNumberIn(const Value &value, const Decimal &number, const QString &unit)
 {
-    return value.with(IsEquatable(number), keys::decimal).with(IsEquatable(unit), keys::unit);
+    return value.with(IsEquatable(number), keys::decimal, IsEquatable(unit), keys::unit);
 }
 
 } // namespace
@@ -73,6 +74,7 @@ std::optional<Value> EmToMeterConverter::convert(const Value &value, Context &co
     if (!ems)
         return std::nullopt;
     const std::optional<Value> em = context.getVariable(kEm);
+    context.addDependencyOn(Context::varPrefix + kEm, {}, IsEquatable(Value()));
     const Decimal *size = em ? em->decimal() : nullptr;
     if (!size)
         return std::nullopt;
@@ -81,7 +83,6 @@ std::optional<Value> EmToMeterConverter::convert(const Value &value, Context &co
     const QString *sizeUnit = em->unit();
     if (!sizeUnit || *sizeUnit == kEm)
         return std::nullopt;
-    context.addDependencyOn(Context::varPrefix + kEm);
     const Value length = withNumberIn(value, Decimal::multiply(*ems, *size, kEngine), *sizeUnit);
     return m_converter.convert(length, kMeter, context);
 }
@@ -92,6 +93,7 @@ std::optional<Value> MeterToEmConverter::convert(const Value &value, Context &co
     if (!meters)
         return std::nullopt;
     const std::optional<Value> em = context.getVariable(kEm);
+    context.addDependencyOn(Context::varPrefix + kEm, {}, IsEquatable(Value()));
     if (!em)
         return std::nullopt;
     const QString *sizeUnit = em->unit();
@@ -102,7 +104,6 @@ std::optional<Value> MeterToEmConverter::convert(const Value &value, Context &co
     const Decimal *sizeInMeters = size ? size->decimal() : nullptr;
     if (!sizeInMeters)
         return std::nullopt;
-    context.addDependencyOn(Context::varPrefix + kEm);
     return withNumberIn(value, Decimal::divide(*meters, *sizeInMeters, kEngine), kEm);
 }
 

@@ -43,7 +43,7 @@ std::optional<Value> convertTemperature(const Value &value, const QString &from,
     const QString *unit = value.unit();
     if (!number || !unit || *unit != from)
         return std::nullopt;
-    return value.with(IsEquatable(compute(*number)), keys::decimal).with(IsEquatable(to), keys::unit);
+    return value.with(IsEquatable(compute(*number)), keys::decimal, IsEquatable(to), keys::unit);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ std::optional<Value> RatioValueConverter::convert(const Value &value, Context &)
     if (!number || !unit || *unit != m_fromUnitId)
         return std::nullopt;
     const Decimal product = Decimal::multiply(*number, m_ratio, platform::RoundingBehavior::engine());
-    return value.with(IsEquatable(product), keys::decimal).with(IsEquatable(m_toUnitId), keys::unit);
+    return value.with(IsEquatable(product), keys::decimal, IsEquatable(m_toUnitId), keys::unit);
 }
 
 void UnitConverter::add(const Unit &unit)

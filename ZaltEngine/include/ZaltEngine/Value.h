@@ -112,6 +112,9 @@ public:
     Value merging(const Value &other) const;
     // A copy with `value` under `key`; a none `value` returns this value unchanged.
     Value with(const IsEquatable &value, const QString &key) const;
+    // with(first, firstKey).with(second, secondKey) in one step (the keys differ).
+    Value with(const IsEquatable &first, const QString &firstKey, const IsEquatable &second,
+               const QString &secondKey) const;
     Value with(const QTimeZone &zone, const QString &key) const;
     // A copy without `key`.
     Value without(const QString &key) const;

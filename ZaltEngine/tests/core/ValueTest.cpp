@@ -73,6 +73,46 @@ TEST(ValueTest, MergingAndSetting)
     EXPECT_FALSE(kg.without(keys::unit).hasAttribute(keys::unit));
 }
 
+// Setting two attributes at once must give what setting them one after the other gives, in the
+// same order of attributes (which the stored form keeps).
+TEST(ValueTest, SettingTwoAttributesAtOnceIsSettingThemInTurn)
+{
+    const IsEquatable kg(QStringLiteral("kg"));
+    const IsEquatable five(Decimal(qint64{5}));
+    const Value bases[] = {
+        Value(),
+        decimalValue("1"),
+        Value::fromUnit(QStringLiteral("g")),
+        decimalValue("1").with(IsEquatable(QStringLiteral("g")), keys::unit),
+        Value::fromUnit(QStringLiteral("g"))
+            .with(IsEquatable(QStringLiteral("hex")), keys::nsystem)
+            .with(IsEquatable(Decimal(qint64{2})), keys::decimal),
+    };
+    struct Pair {
+        IsEquatable first;
+        const QString &firstKey;
+        IsEquatable second;
+        const QString &secondKey;
+    };
+    const Pair pairs[] = {
+        {five, keys::decimal, kg, keys::unit},
+        {kg, keys::unit, five, keys::decimal},
+        {IsEquatable(), keys::decimal, kg, keys::unit},
+        {five, keys::decimal, IsEquatable(), keys::unit},
+    };
+    for (const Value &base : bases) {
+        for (const Pair &pair : pairs) {
+            SCOPED_TRACE(base.description().toStdString());
+            const Value inTurn = base.with(pair.first, pair.firstKey).with(pair.second, pair.secondKey);
+            const Value atOnce = base.with(pair.first, pair.firstKey, pair.second, pair.secondKey);
+            EXPECT_EQ(atOnce, inTurn);
+            ASSERT_EQ(atOnce.attributeCount(), inTurn.attributeCount());
+            for (int i = 0; i < inTurn.attributeCount(); ++i)
+                EXPECT_EQ(atOnce.attributes()[i].first, inTurn.attributes()[i].first);
+        }
+    }
+}
+
 TEST(ValueTest, IntegerReadsTruncateWhileDecimalIntegerFloors)
 {
     EXPECT_EQ(decimalValue("7").integer(keys::decimal), 7);

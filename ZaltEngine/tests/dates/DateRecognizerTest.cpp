@@ -87,6 +87,8 @@ TEST(DateRecognizer, ReadsTheAcceptedPhrasings)
                   {"March 5, 10:30", "March 5, 10:30", "2026-03-05 10:30:00"},
                   {"Oct 5", "Oct 5", "2026-10-05 12:00:00"},
                   {"12 dec", "12 dec", "2026-12-12 12:00:00"},
+                  {"12 DEC", "12 DEC", "2026-12-12 12:00:00"},
+                  {"MARCH 5", "MARCH 5", "2026-03-05 12:00:00"},
                   {"March 5 at noon", "March 5 at noon", "2026-03-05 12:00:00"},
                   {"March 5 at midnight", "March 5 at midnight", "2026-03-05 00:00:00"},
                   {"29 March 02:30", "29 March 02:30",
@@ -160,6 +162,7 @@ TEST(DateRecognizer, FollowsTheLocale)
                           {"5.3", nullptr, nullptr},
                           {"5. März 2024", "5. März 2024", "2024-03-05 12:00:00"},
                           {"März 5", "März 5", "2026-03-05 12:00:00"},
+                          {"5. MÄRZ", "5. MÄRZ", "2026-03-05 12:00:00"},
                           {"Freitag 10:30", "Freitag 10:30", "2026-04-03 10:30:00"},
                           {"March 5", "March 5", "2026-03-05 12:00:00"}, // English names are always read
                       });

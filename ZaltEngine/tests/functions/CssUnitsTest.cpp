@@ -118,7 +118,8 @@ TEST_F(CssUnitsTest, RecordsDependencies)
     EXPECT_FALSE(inchToPixel->hasDependencyOn(QStringLiteral("var_em")));
 }
 
-// Each converter takes its one source unit and needs its variable to hold a number.
+// Each converter takes its one source unit and needs its variable to hold a number; it reads the
+// variable whatever that holds.
 TEST_F(CssUnitsTest, ConvertersRefuseWhatTheyCannotRead)
 {
     std::unique_ptr<Context> context = lineContext();
@@ -130,7 +131,8 @@ TEST_F(CssUnitsTest, ConvertersRefuseWhatTheyCannotRead)
 
     std::unique_ptr<Context> noDensity = lineContext({{"ppi", Value::fromUnit(kMeter)}});
     EXPECT_FALSE(pixelToMeter.convert(quantity("1", kPixel), *noDensity));
-    EXPECT_FALSE(noDensity->hasDependencyOn(QStringLiteral("var_ppi")));
+    // Read all the same: the line gives a length once the variable holds a density.
+    EXPECT_TRUE(noDensity->hasDependencyOn(QStringLiteral("var_ppi")));
     Context empty;
     EXPECT_FALSE(meterToPixel.convert(quantity("1", kMeter), empty));
 
@@ -152,7 +154,7 @@ TEST_F(CssUnitsTest, EmWithoutALengthGivesNoResult)
     std::unique_ptr<Context> withoutUnit = lineContext({{"em", number("2")}});
     EXPECT_FALSE(convert(quantity("1", kEm), kMeter, *withoutUnit));
     EXPECT_FALSE(convert(quantity("1", kEm), kPixel, *withoutUnit));
-    EXPECT_FALSE(withoutUnit->hasDependencyOn(QStringLiteral("var_em")));
+    EXPECT_TRUE(withoutUnit->hasDependencyOn(QStringLiteral("var_em")));
 
     std::unique_ptr<Context> missing = lineContext();
     missing->setVariable(std::nullopt, kEm);

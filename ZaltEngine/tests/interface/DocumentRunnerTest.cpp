@@ -124,6 +124,30 @@ TEST_F(DocumentRunnerTest, ReportLinesAreJsonHoldingTheTextAsTyped)
     EXPECT_TRUE(objects[1].contains("bell\\u0007 and \\u001f")) << objects[1].toStdString();
 }
 
+// The report copies plain characters several at a time: a character to escape or encode is
+// found wherever it falls among them, as a line's first, last or any other character.
+TEST_F(DocumentRunnerTest, ReportTextsAreWrittenWhereverTheirEscapesFall)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    const QString plain = QStringLiteral("abcdefghijklmnopq");
+    const char16_t specials[] = {u'"', u'\\', 0x1f, 0x7f, 0x80, 0xe9, 0x7fff, 0x8000, 0xfffd};
+    QStringList lines;
+    for (const char16_t special : specials) {
+        for (qsizetype at = 0; at <= plain.size(); ++at)
+            lines.append(QString(plain).insert(at, QChar(special)));
+    }
+    const QList<QByteArray> objects = run->report(lines.join(u'\n')).split('\n');
+    ASSERT_EQ(objects.size(), lines.size() + 2); // the total, and after its terminator
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(objects[i], &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << objects[i].toStdString();
+        EXPECT_EQ(json.object().value(QStringLiteral("text")).toString(), lines[i])
+            << objects[i].toStdString();
+    }
+}
+
 // A line's "text" leaves out its terminator, whichever it is and however the pieces cut it; a
 // text is written as QString::toUtf8 writes it, so a lone surrogate (which no UTF-8 input gives,
 // but a text handed in may hold) reads "?".

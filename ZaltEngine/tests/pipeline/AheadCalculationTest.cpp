@@ -74,8 +74,18 @@ TEST(AheadCalculationTest, LinesThatReadTheLinesAboveShowWhatTheRunInOrderShows)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Row {
         const char *name;
-        const char16_t *text;
+        QStringView text;
     };
+    // Long enough that the run reaches lines still free, under way and made: lines that read
+    // names written well above them, and a chain of variables (the threads stop taking lines).
+    QString farAbove;
+    QString chain = QStringLiteral("c0 = 1\n");
+    for (int i = 0; i < 150; ++i) {
+        farAbove += i % 10 == 0   ? QStringLiteral("v%1 = %1.5\n").arg(i / 10)
+                    : i % 10 == 7 ? QStringLiteral("v%1 * 2 + %2\n").arg(i / 20).arg(i)
+                                  : QStringLiteral("%1 kg in lb\n").arg(i);
+        chain += QStringLiteral("c%1 = c%2 + 1\n").arg(i + 1).arg(i);
+    }
     const Row rows[] = {
         {"words that become variables further down",
          u"apples + 2\napples = 3\napples + 2\nred apples * 2\nred apples = 4\nred apples * 2\n"
@@ -91,11 +101,13 @@ TEST(AheadCalculationTest, LinesThatReadTheLinesAboveShowWhatTheRunInOrderShows)
         {"dates, units, percentages and errors",
          u"today + 3 days\n5 kg in lb\n20% of 300\n1 / 0\n12:30 + 2 hours\n3 inches in cm\nfoo bar\n"
          u"# header\nlabel: 4 * 4\n0x1F + 1\nsqrt 16\n2^10"},
+        {"names written well above, many lines", farAbove},
+        {"a chain of variables", chain},
     };
     const auto inOrder = makeCalculator(0);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString text = QString::fromUtf16(row.text);
+        const QString text = row.text.toString();
         const auto ahead = makeCalculator(3);
         const Calculator::MultilineResult expected = calculate(*inOrder, text);
         expectSameLines(calculate(*ahead, text), expected);
@@ -167,8 +179,10 @@ TEST(AheadCalculationTest, ASupersededRunStopsItsThreadsBeforeItReturns)
         EXPECT_LT(stopped.lines.size(), expected.lines.size());
         for (qsizetype i = 0; i < stopped.lines.size(); ++i)
             EXPECT_TRUE(stopped.lines.at(i) == expected.lines.at(i)) << i;
-        // Nothing made ahead for the lines the run did not reach stays in the cache.
-        EXPECT_LE(ahead->cacheManager().cache().count(), stopped.lines.size());
+        // Nothing made ahead for the lines the run did not reach stays in the cache. The line it
+        // stopped at may leave its result, as a line calculated in order does when the run
+        // stops right after it.
+        EXPECT_LE(ahead->cacheManager().cache().count(), stopped.lines.size() + 1);
         if (allowed == 50) {
             expectSameLines(calculate(*ahead, text), expected);
         }

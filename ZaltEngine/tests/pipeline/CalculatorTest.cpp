@@ -326,6 +326,9 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"Hotel\nHotel =\nHotel", "Hotel =\nHotel\nHotel =\nHotel"},
         {"3 + Hotel\n4", "Hotel =\n3 + Hotel\n4"},
         {"total += 3", "total =\ntotal += 3"},
+        // A conversion that found its variable holding no density read it all the same.
+        {"ppi = today\n1 cm in px", "ppi = 320\n1 cm in px"},
+        {"ppi =\n1 cm in px", "ppi = 320\n1 cm in px"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
