@@ -294,9 +294,13 @@ void Dictionary::replaceValue(Entry &entry, const IsEquatable &value)
 
 void Dictionary::setValue(Entry &entry, const IsEquatable &value)
 {
-    if (entry.value != kEmptyValue) {
+    if (entry.value >= 0) {
         d->values[static_cast<size_t>(entry.value)] = value;
-    } else if (!isEmptyValue(value)) {
+    } else if (isEmptyValue(value)) {
+        entry.value = kEmptyValue;
+    } else if (value.isAbsent()) {
+        entry.value = kAbsentValue;
+    } else {
         entry.value = static_cast<int32_t>(d->values.size());
         d->values.push_back(value);
     }
@@ -372,7 +376,7 @@ bool Dictionary::remove(const QString &key)
     const size_t i = static_cast<size_t>(indexOf(key, d->index.empty() ? 0 : hashOf(key)));
     std::vector<Entry> &entries = d->entries;
     // The last value moves into the gap its entry's value leaves.
-    if (const int32_t gap = entries[i].value; gap != kEmptyValue) {
+    if (const int32_t gap = entries[i].value; gap >= 0) {
         std::vector<IsEquatable> &values = d->values;
         const int32_t last = static_cast<int32_t>(values.size() - 1);
         if (gap != last) {

@@ -231,9 +231,10 @@ private:
     // Up to this many entries a search compares keys one by one.
     static constexpr size_t kLinearLimit = 16;
 
-    // Most entries hold the empty Value (a dependency on a word not being a variable): those keep
-    // no value of their own, the others hold the position of theirs in `values`.
+    // Most entries hold the empty Value or absence (a dependency on a word not being a variable):
+    // those keep no value of their own, the others hold the position of theirs in `values`.
     static constexpr int32_t kEmptyValue = -1;
+    static constexpr int32_t kAbsentValue = -2;
     struct Entry {
         QString key;
         int32_t value = kEmptyValue;
@@ -245,6 +246,12 @@ private:
         static const IsEquatable empty{Value()};
         return empty;
     }
+    // The absence every entry marked so reads.
+    static const IsEquatable &absentValue()
+    {
+        static const IsEquatable absent = IsEquatable::absent();
+        return absent;
+    }
     static bool isEmptyValue(const IsEquatable &value)
     {
         const Value *v = value.value();
@@ -252,7 +259,9 @@ private:
     }
     static const IsEquatable &valueOf(const Entry &entry, const IsEquatable *values)
     {
-        return entry.value == kEmptyValue ? emptyValue() : values[entry.value];
+        if (entry.value >= 0)
+            return values[entry.value];
+        return entry.value == kEmptyValue ? emptyValue() : absentValue();
     }
 
     struct Slot {
