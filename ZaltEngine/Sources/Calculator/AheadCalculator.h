@@ -68,14 +68,6 @@ public:
     void reach(qsizetype line);
     // The run calculated the line it reached last: `result`.
     void calculated(const CalculatorResult &result);
-    // The results made ahead in this run and not taken up yet, for the cache's test (none: null).
-    // An empty value recorded for a name means either that the name is none or that it holds
-    // the empty value, which a line reads otherwise (a variable set to nothing is still a
-    // variable); made ahead where each such name was none, the result holds where each still is.
-    const QSet<const CalculatorResult *> *waiting() const
-    {
-        return m_waiting.isEmpty() ? nullptr : &m_waiting;
-    }
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
     // first time: the run treats it as calculated then. Each is taken up once.
     bool takeUp(const CalculatorResult &result);

@@ -480,8 +480,7 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
 SharedCalculatorResult Calculator::lineResult(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.
-    if (SharedCalculatorResult hit =
-            m_parts->cacheManager.sharedResult(line, context.data(), m_ahead->waiting());
+    if (SharedCalculatorResult hit = m_parts->cacheManager.sharedResult(line, context.data());
         !hit.isNull()) {
         context.add(hit->updates, false);
         // Made ahead for this line, whose turn it is: the run's calculation, which carries what
@@ -566,15 +565,9 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
     made->dependencies.squeeze();
     made->formattedString.squeeze();
     const Dictionary &dependencies = made->dependencies;
-    const Dictionary &before = data.data();
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
         // A line that reads a place name looks it up when calculated in its turn.
         if (it.key().startsWith(GeoNamesParser::keyPrefix))
-            return std::nullopt;
-        // A name holding the empty value is read otherwise than a name that is none: the result
-        // is taken where each name it recorded so is still none (see AheadCalculator::waiting()).
-        const Value *value = it.value().value();
-        if (value && value->isEmpty() && before.find(it.key()))
             return std::nullopt;
     }
     return made;

@@ -4,9 +4,7 @@ namespace zalt {
 
 namespace {
 
-// With `absentOnly`, a key recorded with the empty value holds only where `data` has none.
-bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys,
-                      bool absentOnly = false)
+bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys)
 {
     // Keys interned in the table come with their hashes.
     const bool interned = recorded.internedIn() == keys.serial();
@@ -16,11 +14,6 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const 
         if (current) {
             if (!it.value().isEqual(*current))
                 return false;
-            if (absentOnly) {
-                const Value *value = it.value().value();
-                if (value && value->isEmpty())
-                    return false;
-            }
             continue;
         }
         if (it.value().isAbsent())
@@ -92,8 +85,7 @@ std::optional<CalculatorResult> CacheManager::cachedResult(const QString &text, 
     return *result;
 }
 
-SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dictionary &data,
-                                                  const QSet<const CalculatorResult *> *absentOnly) const
+SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dictionary &data) const
 {
     if (!m_cache.enabled())
         return SharedCalculatorResult();
@@ -101,8 +93,7 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     if (!results)
         return SharedCalculatorResult();
     for (const SharedCalculatorResult &result : *results) {
-        if (dependenciesHold(result->dependencies, data, m_keys,
-                             absentOnly && absentOnly->contains(&*result)))
+        if (dependenciesHold(result->dependencies, data, m_keys))
             return result;
     }
     return SharedCalculatorResult();

@@ -4,8 +4,6 @@
 
 #include "ZaltEngine/CalculatorResult.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -92,14 +90,11 @@ public:
     void compact(CalculatorResult &result);
     // The newest result stored under `text` whose dependencies match `data`: every recorded
     // key present in `data` with an equal value, and every recorded key absent from `data`
-    // recorded as the empty value (a word that was not a variable).
+    // recorded as absent (a word that was not a variable), or as the empty value for a key that
+    // is not a variable's.
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
-    // The same, shared with the cache; null when there is none. The results in `absentOnly`
-    // were made where every key they recorded with the empty value was absent: for them such a
-    // key holds only where it is still absent (a key holding the empty value, a variable set to
-    // nothing, is read otherwise).
-    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data,
-                                        const QSet<const CalculatorResult *> *absentOnly = nullptr) const;
+    // The same, shared with the cache; null when there is none.
+    SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
 
 private:
     // Every run of words a line records as a possible variable name is a key.
