@@ -163,6 +163,15 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
               &calculator->stringRangeDetector());
 }
 
+// The position of the operator sequences among a calculator's evaluators, or -1.
+static int operatorStep(Calculator &calculator)
+{
+    const std::vector<Evaluator *> sorted = calculator.evaluators().itemsSorted();
+    const auto found = std::find_if(sorted.begin(), sorted.end(),
+                                    [](Evaluator *e) { return dynamic_cast<OperationEvaluator *>(e); });
+    return found == sorted.end() ? -1 : static_cast<int>(found - sorted.begin());
+}
+
 // An operator sequence folds an operand of one value among empty pieces itself when the
 // evaluators after it are known to leave that value alone: for each such value the pipeline
 // must give exactly that fold, and the values it would change are never vouched for.
@@ -170,11 +179,8 @@ TEST(EvaluationLoop, LoneValuesLeftAloneComeBackFolded)
 {
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
-    const auto found = std::find_if(sorted.begin(), sorted.end(),
-                                    [](Evaluator *e) { return dynamic_cast<OperationEvaluator *>(e); });
-    ASSERT_NE(found, sorted.end());
-    const int operators = static_cast<int>(found - sorted.begin());
+    const int operators = operatorStep(*calculator);
+    ASSERT_GE(operators, 0);
 
     const auto piece = [](const Value &value, const char *text, const QString &type) {
         return Element(value, AttributedText(QString::fromUtf8(text), type));
@@ -242,11 +248,8 @@ TEST(EvaluationLoop, NumberAndUnitPairsComeBackJoined)
 {
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
-    const auto found = std::find_if(sorted.begin(), sorted.end(),
-                                    [](Evaluator *e) { return dynamic_cast<OperationEvaluator *>(e); });
-    ASSERT_NE(found, sorted.end());
-    const int operators = static_cast<int>(found - sorted.begin());
+    const int operators = operatorStep(*calculator);
+    ASSERT_GE(operators, 0);
 
     const Element cup = unitWord(QStringLiteral("cup"), QStringLiteral("cup"));
     const Element dollar = unitWord(QStringLiteral("USD"), QStringLiteral("$"));
