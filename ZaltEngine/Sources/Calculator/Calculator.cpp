@@ -555,14 +555,16 @@ std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line
     std::optional<Result> made;
     {
         Context lineContext;
+        // Recorded with the table's ids, the dependencies are stored as they are.
+        lineContext.setKeyTable(&m_parts->cacheManager.keys());
         lineContext.borrowData(*lender);
         made = calculated(line, lineContext);
     }
     if (!made)
         return std::nullopt;
     // Made compact here, where the line's allocations were made, so that the run's thread,
-    // which stores it, only interns its keys (see CacheManager::compact).
-    made->dependencies.squeeze();
+    // which stores it, finds it so (see CacheManager::compact).
+    made->dependencies.squeezeInterned(m_parts->cacheManager.keys());
     made->formattedString.squeeze();
     const Dictionary &dependencies = made->dependencies;
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {

@@ -35,6 +35,8 @@ void CacheManager::trimKeys()
 {
     if (m_keys.size() > kMaxKeys)
         m_keys.clear();
+    else
+        m_keys.settle();
 }
 
 void CacheManager::compact(CalculatorResult &result)

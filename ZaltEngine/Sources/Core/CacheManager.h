@@ -80,10 +80,11 @@ public:
     void store(const SharedCalculatorResult &result, const QString &line = QString());
     // Takes `result` out of those stored under its line text, where it is.
     void remove(const CalculatorResult &result);
-    // The table dependency keys are interned in (see KeyTable).
+    // The table dependency keys are interned in (see KeyTable), by the run's thread and by those
+    // calculating lines ahead of it alike.
     KeyTable &keys() { return m_keys; }
-    // Between document runs: a table grown too large starts again (the stored results keep
-    // their keys, read by their texts from then on).
+    // Between document runs, while no other thread reads the table: a table grown too large
+    // starts again (the stored results keep their keys, read by their texts from then on).
     void trimKeys();
     // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
     // too shares what the cache keeps.

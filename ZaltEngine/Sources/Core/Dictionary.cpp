@@ -25,11 +25,25 @@ KeyTable::KeyTable() : m_serial(Dictionary::nextSerial())
 {
 }
 
+KeyTable::~KeyTable()
+{
+    clear();
+}
+
 void KeyTable::clear()
 {
-    m_keys = std::vector<Key>();
-    m_index = std::vector<Slot>();
+    for (int block = 0; block < kBlocks; ++block)
+        delete[] m_blocks[block].exchange(nullptr, std::memory_order_relaxed);
+    m_index.store(nullptr, std::memory_order_relaxed);
+    m_indexes.clear();
+    m_size.store(0, std::memory_order_relaxed);
     m_serial = Dictionary::nextSerial();
+}
+
+void KeyTable::settle()
+{
+    if (m_indexes.size() > 1)
+        m_indexes.erase(m_indexes.begin(), m_indexes.end() - 1);
 }
 
 int32_t KeyTable::intern(QStringView key)
@@ -47,44 +61,72 @@ int32_t KeyTable::intern(QStringView key, uint32_t hash)
     return internText(key, hash);
 }
 
+int32_t KeyTable::find(const Index &index, QStringView key, uint32_t hash) const
+{
+    const qsizetype length = key.size();
+    for (size_t position = hash & index.mask;; position = (position + 1) & index.mask) {
+        const uint64_t slot = index.cells[position].load(std::memory_order_acquire);
+        if (slot == 0)
+            return -1;
+        if (static_cast<uint32_t>(slot >> 32) != hash)
+            continue;
+        const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(slot) - 1);
+        const QString &text = keyAt(id).text;
+        if (text.size() == length &&
+            (length == 0 ||
+             std::memcmp(text.constData(), key.data(), static_cast<size_t>(length) * sizeof(QChar)) == 0))
+            return id;
+    }
+}
+
+void KeyTable::place(Index &index, uint64_t slot)
+{
+    size_t position = static_cast<uint32_t>(slot >> 32) & index.mask;
+    while (index.cells[position].load(std::memory_order_relaxed) != 0)
+        position = (position + 1) & index.mask;
+    index.cells[position].store(slot, std::memory_order_release);
+}
+
 template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
 {
-    if (!m_index.empty()) {
-        const size_t mask = m_index.size() - 1;
-        const qsizetype length = key.size();
-        for (size_t position = hash & mask;; position = (position + 1) & mask) {
-            const Slot &slot = m_index[position];
-            if (slot.id < 0)
-                break;
-            if (slot.hash != hash)
-                continue;
-            const QString &text = m_keys[static_cast<size_t>(slot.id)].text;
-            if (text.size() == length &&
-                (length == 0 || std::memcmp(text.constData(), key.constData(),
-                                            static_cast<size_t>(length) * sizeof(QChar)) == 0))
-                return slot.id;
-        }
+    if (const Index *index = m_index.load(std::memory_order_acquire)) {
+        if (const int32_t id = find(*index, key, hash); id >= 0)
+            return id;
     }
-    const int32_t id = static_cast<int32_t>(m_keys.size());
+    const std::lock_guard lock(m_mutex);
+    // Another thread may have added it, or outgrown the index read above, meanwhile.
+    Index *index = m_index.load(std::memory_order_relaxed);
+    if (index) {
+        if (const int32_t id = find(*index, key, hash); id >= 0)
+            return id;
+    }
+    const qsizetype size = m_size.load(std::memory_order_relaxed);
+    const int32_t id = static_cast<int32_t>(size);
+    const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
+    const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
+    Key *keys = m_blocks[block].load(std::memory_order_relaxed);
+    if (!keys) {
+        keys = new Key[static_cast<size_t>(blockSize(block))];
+        m_blocks[block].store(keys, std::memory_order_release);
+    }
+    Key &added = keys[at - (uint32_t(1) << (block + kFirstBlockBits))];
     if constexpr (std::is_same_v<Text, QString>)
-        m_keys.push_back(Key{key, hash});
+        added.text = key;
     else
-        m_keys.push_back(Key{key.toString(), hash});
-    if (m_keys.size() * 2 > m_index.size()) {
-        m_index.assign(std::max<size_t>(64, std::bit_ceil(m_keys.size() * 4)), Slot{});
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            const size_t mask = m_index.size() - 1;
-            size_t position = m_keys[i].hash & mask;
-            while (m_index[position].id >= 0)
-                position = (position + 1) & mask;
-            m_index[position] = Slot{m_keys[i].hash, static_cast<int32_t>(i)};
-        }
+        added.text = key.toString();
+    added.hash = hash;
+    m_size.store(size + 1, std::memory_order_release);
+    if (!index || static_cast<size_t>(size + 1) * 2 > index->mask + 1) {
+        // A new index, filled before any other thread sees it; one reading the old meanwhile
+        // misses only keys added since, and comes here for them.
+        auto grown =
+            std::make_unique<Index>(std::max<size_t>(64, std::bit_ceil(static_cast<size_t>(size + 1) * 4)));
+        for (int32_t each = 0; each <= id; ++each)
+            place(*grown, slotOf(keyAt(each).hash, each));
+        m_index.store(grown.get(), std::memory_order_release);
+        m_indexes.push_back(std::move(grown));
     } else {
-        const size_t mask = m_index.size() - 1;
-        size_t position = hash & mask;
-        while (m_index[position].id >= 0)
-            position = (position + 1) & mask;
-        m_index[position] = Slot{hash, id};
+        place(*index, slotOf(hash, id));
     }
     return id;
 }

@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -19,44 +23,78 @@ namespace zalt {
 // its text once, and what reads the keys again (the result cache, the kept document) compares
 // ids. A key's text is kept once and shared by every dictionary entry under it.
 //
-// Not thread-safe: its owner uses it under one lock. Cleared, it starts a new series of ids,
-// and dictionaries holding ids of an earlier one are read by their keys' texts again.
+// Threads calculating lines at once intern into one table: intern(), text() and hash() may be
+// called from any thread at any time. Finding a key already there takes no lock and writes
+// nothing shared; adding one takes the table's lock. The keys stay where they were put, and an
+// index outgrown stays readable for a look-up under way until settle(). Cleared, the table
+// starts a new series of ids, and dictionaries holding ids of an earlier one are read by their
+// keys' texts again. clear() and settle() need the table to themselves.
 class KeyTable {
 public:
     KeyTable();
+    ~KeyTable();
     KeyTable(const KeyTable &) = delete;
     KeyTable &operator=(const KeyTable &) = delete;
 
     // Unique among tables and clearings: what a dictionary's ids are from.
     quint64 serial() const { return m_serial; }
-    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()); }
+    qsizetype size() const { return m_size.load(std::memory_order_acquire); }
 
     // The id of `key`, given on first sight (from 0 up). The QString's text is shared.
     int32_t intern(QStringView key);
     int32_t intern(const QString &key);
     // The same with the key's hash (Dictionary::hashOf()) known.
     int32_t intern(QStringView key, uint32_t hash);
-    const QString &text(int32_t id) const { return m_keys[static_cast<size_t>(id)].text; }
-    uint32_t hash(int32_t id) const { return m_keys[static_cast<size_t>(id)].hash; }
+    // Of an id interned (by any thread, before the caller learnt it).
+    const QString &text(int32_t id) const { return keyAt(id).text; }
+    uint32_t hash(int32_t id) const { return keyAt(id).hash; }
 
     // Forgets every key: the ids start again from 0, under a new serial.
     void clear();
+    // Frees the indexes outgrown since the last call.
+    void settle();
 
 private:
     struct Key {
         QString text;
-        uint32_t hash;
-    };
-    struct Slot {
         uint32_t hash = 0;
-        int32_t id = -1; // -1: empty
     };
+    // The keys lie in blocks that never move: block b holds the ids from (2^b - 1) * 64 on,
+    // twice as many as the block before.
+    static constexpr int kFirstBlockBits = 6;
+    static constexpr int kBlocks = 32 - kFirstBlockBits;
+    static qsizetype blockSize(int block) { return qsizetype(1) << (block + kFirstBlockBits); }
+    const Key &keyAt(int32_t id) const
+    {
+        const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
+        const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
+        return m_blocks[block].load(
+            std::memory_order_acquire)[at - (uint32_t(1) << (block + kFirstBlockBits))];
+    }
+    // Open addressing over the keys, a power of two at least twice their number: a cell holds a
+    // key's hash (high half) and its id + 1 (low half), or 0.
+    struct Index {
+        explicit Index(size_t size) : mask(size - 1), cells(new std::atomic<uint64_t>[size]()) {}
+        size_t mask;
+        std::unique_ptr<std::atomic<uint64_t>[]> cells;
+    };
+    static uint64_t slotOf(uint32_t hash, int32_t id)
+    {
+        return (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(id) + 1);
+    }
     template <typename Text> int32_t internText(const Text &key, uint32_t hash);
+    // The id of `key` as far as `index` shows it, or -1.
+    int32_t find(const Index &index, QStringView key, uint32_t hash) const;
+    static void place(Index &index, uint64_t slot);
 
     quint64 m_serial;
-    std::vector<Key> m_keys;
-    // Open addressing over m_keys, a power of two at least twice their number.
-    std::vector<Slot> m_index;
+    std::atomic<qsizetype> m_size{0};
+    std::atomic<Key *> m_blocks[kBlocks] = {};
+    std::atomic<Index *> m_index{nullptr};
+    // Taken to add a key; guards what follows.
+    std::mutex m_mutex;
+    // The indexes made, the current one last.
+    std::vector<std::unique_ptr<Index>> m_indexes;
 };
 
 // A keyed store of comparable values: context data, updates and dependencies. Keys compare
