@@ -390,42 +390,48 @@ bool AheadCalculator::calculateNext(Batch &batch)
     }
 }
 
-void AheadCalculator::reach(qsizetype line)
+const QString *AheadCalculator::reach(qsizetype line)
 {
     if (!m_batch)
-        return;
+        return nullptr;
     Batch &batch = *m_batch;
     const qsizetype lines = batch.size;
     while (m_reached < lines && batch.positions[static_cast<size_t>(m_reached)] < line)
         ++m_reached;
     if (m_reached == lines || batch.positions[static_cast<size_t>(m_reached)] != line)
-        return;
+        return nullptr;
     const qsizetype index = m_reached++;
+    const QString *text = &batch.lines[static_cast<size_t>(index)];
     std::atomic<int> &state = batch.states[static_cast<size_t>(index)];
     int seen = kFree;
     // No thread has taken it: the run calculates it as ever.
     if (state.compare_exchange_strong(seen, kRun, std::memory_order_acquire)) {
         m_calculating = index;
-        return;
+        return text;
     }
-    // Under way on another thread: meanwhile this thread calculates lines further down as the
-    // threads do; with none left, it waits for about as long as a line takes, then calculates
-    // the line itself (the thread may have lost its processor to another process for a while).
+    // Under way on another thread. Where most lines made ahead so far were thrown away, the
+    // lines hang on each other (a chain of variables, running sums), and so, likely, does this
+    // one: the run calculates it at once. Otherwise this thread meanwhile calculates lines
+    // further down as the threads do; with none left, it waits for about as long as a line
+    // takes, then calculates the line itself (the thread may have lost its processor to another
+    // process for a while).
+    if (seen == kTaken && 2 * m_takenUp < m_made)
+        return text;
     while (seen == kTaken && m_keepsScope && help())
         seen = state.load(std::memory_order_acquire);
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
         while ((seen = state.load(std::memory_order_acquire)) == kTaken) {
             if (std::chrono::steady_clock::now() > until)
-                return;
+                return text;
         }
     }
-    // Where most of the first lines made ahead are thrown away, the lines hang on each other (a
-    // chain of variables, running sums): the threads stop taking lines.
+    // Where most of the first lines made ahead are thrown away, the threads stop taking lines.
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
     store(index);
+    return text;
 }
 
 bool AheadCalculator::help()
