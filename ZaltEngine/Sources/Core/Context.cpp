@@ -200,6 +200,26 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
         m_dependencies.insert(k, recorded);
 }
 
+IsEquatable Context::recordedValue(const QString &key, uint32_t hash)
+{
+    mergePendingDependencies();
+    ++m_dependencyRecordings;
+    const IsEquatable *current = m_data.find(key, hash);
+    if (!current || current->isNone()) {
+        if (m_dependencies.find(key, hash))
+            m_dependencies.remove(key);
+        return IsEquatable();
+    }
+    const IsEquatable value = *current;
+    if (m_dependencies.isEmpty())
+        m_dependencies.reserve(kFirstDependencies);
+    if (m_keyTable)
+        m_dependencies.insert(*m_keyTable, m_keyTable->intern(key, hash), value);
+    else
+        m_dependencies.insert(key, value);
+    return value;
+}
+
 void Context::reserveDependencies(qsizetype count)
 {
     mergePendingDependencies();
