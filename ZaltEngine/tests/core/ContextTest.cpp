@@ -272,6 +272,13 @@ TEST(ContextTest, DependenciesRecordedWithKeyIdsAreTheSame)
             c.addDependencyOnAbsence(u"var_w3");
             c.addDependencyOnAbsence(u"var_w30");
         },
+        // A merged key that the table has never seen, recorded again by its text.
+        [](Context &c) {
+            c.addDependencyOnAbsence(u"var_a");
+            c.addDependencies(Dictionary{{"var_only_merged", str("merged")}});
+            c.addDependencyOnAbsence(u"var_only_merged");
+            c.addDependencyOnAbsence(u"var_first_seen");
+        },
     };
     KeyTable table;
     int row = 0;
