@@ -521,7 +521,7 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
         m_parts->cacheManager.store(shared, line);
 
     if (m_extraFunctionalityInitialized)
-        resolveGeoNames(lineContext);
+        resolveGeoNames(shared->dependencies);
     return shared;
 }
 
@@ -541,7 +541,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
                   text,
                   formatted,
                   lineContext.updates(),
-                  lineContext.dependencies(),
+                  lineContext.takeDependencies(),
                   QString(),
                   restatesLinesAbove(extracted)};
 }
