@@ -64,8 +64,9 @@ public:
     // cancelled flag.
     void calculate(const KeptDocument &kept, const Context &context, const CancellableOperation *operation);
     // The run is about to calculate its line `line` (not taken from the kept run): what was
-    // made for it ahead is in the cache from now on.
-    void reach(qsizetype line);
+    // made for it ahead is in the cache from now on. Returns the line's text where it was
+    // listed, or null.
+    const QString *reach(qsizetype line);
     // The run calculated the line it reached last: `result`.
     void calculated(const CalculatorResult &result);
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
@@ -86,6 +87,9 @@ private:
     // While the run waits for a line under way: the next line no one has taken, calculated on
     // this thread as the threads do; false when none is left.
     bool help();
+    // While the run waits for line `index` of the batch: readies one line below it that is made
+    // for storing (compact, as the cache keeps it); false when there is none.
+    bool readyBelow(qsizetype index);
     // Line `index` of the batch, made ahead, into the cache.
     void store(qsizetype index);
 
@@ -110,6 +114,8 @@ private:
     // so that none of their addresses is reused meanwhile.
     QSet<const CalculatorResult *> m_waiting;
     std::vector<SharedCalculatorResult> m_results;
+    // The lines of the batch readied for storing (see readyBelow()).
+    std::vector<bool> m_ready;
 };
 
 } // namespace zalt

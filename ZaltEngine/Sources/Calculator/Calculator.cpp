@@ -2,6 +2,7 @@
 
 #include "AheadCalculator.h"
 #include "CalculatorParts.h"
+#include "CatalogueMaker.h"
 #include "GeoNamesManager.h"
 #include "GeoNamesParser.h"
 #include "GeoNamesService.h"
@@ -265,6 +266,9 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
+    // Most of the set-up is the catalogue and the currency units: made meanwhile, registered in
+    // their turn.
+    m_catalogue = std::make_unique<CatalogueMaker>(*this);
     m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
     operators();
@@ -276,6 +280,7 @@ void Calculator::initialize()
     initializeUnits();
     initializeFunctions();
     initializeCurrency();
+    m_catalogue.reset();
     initializeDates();
     initializeScales();
     initializeConstants();
@@ -407,8 +412,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
-            m_ahead->reach(i);
-            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
+            const QString *listed = m_ahead->reach(i);
+            SharedCalculatorResult calculated = lineResult(listed ? *listed : kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
                 finish(i);
@@ -521,7 +526,7 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
         m_parts->cacheManager.store(shared, line);
 
     if (m_extraFunctionalityInitialized)
-        resolveGeoNames(lineContext);
+        resolveGeoNames(shared->dependencies);
     return shared;
 }
 
@@ -541,7 +546,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
                   text,
                   formatted,
                   lineContext.updates(),
-                  lineContext.dependencies(),
+                  lineContext.takeDependencies(),
                   QString(),
                   restatesLinesAbove(extracted)};
 }

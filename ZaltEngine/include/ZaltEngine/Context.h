@@ -62,6 +62,10 @@ public:
     const Dictionary &data() const { return m_data; }
     const Dictionary &updates() const { return m_updates; }
     const Dictionary &dependencies() const;
+    // The dependencies (merged), moved out: this context has none afterwards. For whoever keeps
+    // them beyond the context's life (a line's result), so that they are not copied when made
+    // compact while the context still holds them.
+    Dictionary takeDependencies();
     bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
 
     // A line's context works on its document's data in place instead of on a copy, which its
@@ -114,6 +118,10 @@ public:
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
+    // data[key] for a key in canonical form whose hash (Dictionary::hashOf()) is `hash`, recorded
+    // as addDependencyOn(key) records it; none when absent. One look-up for a key that every
+    // line reads (the precision).
+    IsEquatable recordedValue(const QString &key, uint32_t hash);
     // Records that a computation depends on `key` (in canonical form) not naming anything new,
     // unless a Value or absence is recorded under it already: with data[key] when present, else
     // as absent (IsEquatable::absent()). What addDependencyOn(key, {}, IsEquatable::absent())
