@@ -129,10 +129,17 @@ TEST(Cache, AgreesWithAListInOrderOfUse)
         case 0:
         case 1:
         case 2: {
-            const int value = step;
-            cache.set(key, value);
+            // A value put whole, or made from the one there in the same look-up.
+            const bool fromOlder = step % 2 == 0;
+            int value = step;
+            if (fromOlder)
+                cache.update(key, [&](const int *older) { return older ? *older + 1 : step; });
+            else
+                cache.set(key, value);
             const auto found = use(key);
             if (found != model.end()) {
+                if (fromOlder)
+                    value = found->value + 1;
                 found->value = value;
                 found->generation = generation;
             } else {
@@ -155,7 +162,10 @@ TEST(Cache, AgreesWithAListInOrderOfUse)
             }
             break;
         default: {
-            const std::optional<int> got = cache.get(key);
+            // Read as a copy, or in place.
+            const std::optional<int> got =
+                step % 2 == 0 ? cache.get(key)
+                              : cache.read(key, [](const int &value) { return std::optional<int>(value); });
             const auto found = use(key);
             if (found != model.end())
                 found->generation = generation;

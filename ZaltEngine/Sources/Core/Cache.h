@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zalt {
@@ -124,8 +125,33 @@ public:
         return m_slots[slot].value;
     }
 
+    // What `read` returns for the value under `key`, read in place (a use, as with get()); a
+    // default-made result when there is none. `read` runs under the cache's lock: it must not
+    // call the cache.
+    template <typename Read>
+    auto read(const K &key, Read &&read) const -> decltype(read(std::declval<const V &>()))
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_enabled.load(std::memory_order_relaxed))
+            return {};
+        const qint32 found = findLocked(key, hashOf(key));
+        if (found == kNone)
+            return {};
+        const qint32 slot = m_buckets[static_cast<size_t>(found)];
+        makeNewestLocked(slot);
+        m_slots[slot].generation = m_generation;
+        return read(std::as_const(m_slots[slot].value));
+    }
+
     // Puts `value` under `key`, replacing any entry (and mirrors it). Ignored while disabled.
     void set(const K &key, V value)
+    {
+        update(key, [&](const V *) { return std::move(value); });
+    }
+
+    // set() of `make(older)`, where `older` is the value under `key` or nullptr, with one look-up.
+    // `make` runs under the cache's lock: it must not call the cache.
+    template <typename Make> void update(const K &key, Make &&make)
     {
         std::lock_guard lock(m_mutex);
         if (!m_enabled.load(std::memory_order_relaxed))
@@ -136,10 +162,10 @@ public:
         qint32 slot;
         if (found != kNone) {
             slot = m_buckets[static_cast<size_t>(found)];
-            m_slots[slot].value = std::move(value);
+            m_slots[slot].value = make(static_cast<const V *>(&m_slots[slot].value));
             makeNewestLocked(slot);
         } else {
-            slot = addSlotLocked(key, std::move(value), hash);
+            slot = addSlotLocked(key, make(static_cast<const V *>(nullptr)), hash);
         }
         m_slots[slot].generation = m_generation;
         if (m_persistentCacheEnabled)
@@ -196,7 +222,10 @@ public:
             remove(key);
     }
 
-    bool hasEntry(const K &key) const { return get(key).has_value(); }
+    bool hasEntry(const K &key) const
+    {
+        return read(key, [](const V &) { return true; });
+    }
 
     // Changes whenever a value is put with set() or taken out by a caller (a removal, a clearing,
     // a switch on or off). Entries that fill() adds, and those dropped for room or age, leave it

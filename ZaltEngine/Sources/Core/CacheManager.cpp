@@ -60,8 +60,9 @@ void CacheManager::store(const SharedCalculatorResult &result, const QString &li
     QString key = result->formattedString.compoundString();
     if (key == line)
         key = line;
-    const StoredResults older = m_cache.get(key).value_or(StoredResults());
-    m_cache.set(key, older.prepending(result));
+    m_cache.update(key, [&](const StoredResults *older) {
+        return older ? older->prepending(result) : StoredResults().prepending(result);
+    });
 }
 
 void CacheManager::remove(const CalculatorResult &result)
@@ -91,14 +92,14 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
 {
     if (!m_cache.enabled())
         return SharedCalculatorResult();
-    const std::optional<StoredResults> results = m_cache.get(text);
-    if (!results)
+    // Only the result that holds is copied.
+    return m_cache.read(text, [&](const StoredResults &results) {
+        for (const SharedCalculatorResult &result : results) {
+            if (dependenciesHold(result->dependencies, data, m_keys))
+                return result;
+        }
         return SharedCalculatorResult();
-    for (const SharedCalculatorResult &result : *results) {
-        if (dependenciesHold(result->dependencies, data, m_keys))
-            return result;
-    }
-    return SharedCalculatorResult();
+    });
 }
 
 } // namespace zalt
