@@ -1,5 +1,7 @@
 #include "Platform/LargeHeapPages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,9 +18,13 @@ namespace {
 // Held for the life of the process (see useLargeHeapPages).
 void *volatile g_belowFirstLargePage = nullptr;
 
+// The heap's large pages: [g_firstLargePage, g_largePagesEnd), set once by useLargeHeapPages().
+std::atomic<std::uintptr_t> g_firstLargePage{0};
+std::atomic<std::uintptr_t> g_largePagesEnd{0};
+
 } // namespace
 
-void useLargeHeapPages(std::size_t reserve)
+void useLargeHeapPages(std::size_t reserve, std::size_t ordinaryStretch)
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -49,10 +55,33 @@ void useLargeHeapPages(std::size_t reserve)
         madvise(reinterpret_cast<void *>(first), alignDown(end) - first, MADV_HUGEPAGE) != 0)
         return;
     // One block held for good, never touched, fills what lies below the first large page, so
-    // that the blocks to come start on its boundary instead of in small pages.
-    g_belowFirstLargePage = std::malloc(first - next - kHeader);
+    // that the blocks to come start on its boundary instead of in small pages; but for the
+    // stretch asked for, as far as the gap (at least the probe's size) has room.
+    const std::uintptr_t gap = first - next - kHeader;
+    g_belowFirstLargePage =
+        std::malloc(gap - std::min<std::uintptr_t>(ordinaryStretch & ~(kHeader - 1), gap / 2));
+    g_largePagesEnd.store(alignDown(end), std::memory_order_relaxed);
+    g_firstLargePage.store(first, std::memory_order_release);
 #else
     static_cast<void>(reserve);
+    static_cast<void>(ordinaryStretch);
+#endif
+}
+
+bool prepareLargeHeapPages(std::size_t bytes)
+{
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    const std::uintptr_t first = g_firstLargePage.load(std::memory_order_acquire);
+    const std::uintptr_t end = g_largePagesEnd.load(std::memory_order_relaxed);
+    if (first == 0)
+        return false;
+    const std::size_t length = std::min<std::uintptr_t>(bytes, end - first);
+    // Faults each page in as a write would, without writing: a system without the request
+    // refuses it, and the heap's pages fault in as they are filled.
+    return madvise(reinterpret_cast<void *>(first), length, MADV_POPULATE_WRITE) == 0;
+#else
+    static_cast<void>(bytes);
+    return false;
 #endif
 }
 

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,28 @@ std::string mappingFlags(const void *address)
             return line;
     }
     return {};
+}
+
+// Whether every page of the large pages lying wholly inside [block, block + size) is in memory:
+// the heap writes a header at each end of a block, which faults in the pages there. Asking
+// touches none of them.
+bool innerLargePagesPresent(const void *block, std::size_t size)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kLargePage) & ~(kLargePage - 1);
+    const std::uintptr_t to = (start + size) & ~(kLargePage - 1);
+    if (to <= from)
+        return false;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> present((to - from) / page);
+    if (mincore(reinterpret_cast<void *>(from), to - from, present.data()) != 0)
+        return false;
+    for (const unsigned char each : present) {
+        if (!(each & 1))
+            return false;
+    }
+    return true;
 }
 
 bool largePagesOffered()
@@ -56,6 +81,38 @@ TEST(LargeHeapPagesTest, BlocksAllocatedAfterwardsLieInLargePageMemory)
             std::exit(all ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Blocks past the ordinary stretch find their pages present before anything writes to them, also
+// where they reach past the first large page; those the preparation did not reach are faulted in
+// as ever.
+TEST(LargeHeapPagesTest, PreparedPagesArePresentBeforeTheBlocksOnThemAreWritten)
+{
+    if (!largePagesOffered())
+        GTEST_SKIP() << "transparent huge pages are off";
+    EXPECT_EXIT(
+        {
+            platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
+            if (!platform::prepareLargeHeapPages(std::size_t{8} << 20))
+                std::exit(2);
+            // Over the ordinary stretch the first blocks come from, then well inside the
+            // prepared pages, then past them.
+            constexpr std::size_t kBlock = std::size_t{6} << 20;
+            void *first = std::malloc(std::size_t{1} << 20);
+            void *prepared = std::malloc(kBlock);
+            void *beyond = std::malloc(kBlock);
+            const bool ok = first && prepared && beyond && innerLargePagesPresent(prepared, kBlock) &&
+                            !innerLargePagesPresent(beyond, kBlock);
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Without the large-page heap there is nothing to prepare, and nothing is touched.
+TEST(LargeHeapPagesTest, NothingIsPreparedWithoutTheLargePageHeap)
+{
+    EXPECT_EXIT(std::exit(platform::prepareLargeHeapPages(std::size_t{4} << 20) ? 1 : 0),
+                testing::ExitedWithCode(0), "");
 }
 
 } // namespace

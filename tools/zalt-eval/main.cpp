@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -46,8 +47,11 @@ int usage()
 int main(int argc, char **argv)
 {
     // The run's tables and results fill the heap in large pages: most of a first pass's cost is
-    // otherwise page faults.
-    platform::useLargeHeapPages();
+    // otherwise page faults. The pages the set-up and a first pass of some thousand lines fill
+    // are cleared on a thread of their own while the program starts; what it allocates first
+    // comes from ordinary pages meanwhile.
+    platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
+    std::thread([] { platform::prepareLargeHeapPages(std::size_t{4} << 20); }).detach();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =
         zalt::DocumentRunOptions::parse(app.arguments().mid(1), QDir());

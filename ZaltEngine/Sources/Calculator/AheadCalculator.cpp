@@ -6,6 +6,7 @@
 #include "JSRunner.h"
 #include "KeptDocument.h"
 
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -100,48 +101,96 @@ enum LineState : int { kFree, kTaken, kMade, kRun, kRunDone };
 struct AheadCalculator::Batch {
     Calculator *calculator = nullptr;
     const CancellableOperation *operation = nullptr;
-    QStringList lines;
+    // Room for every line the run may calculate, of which the first `listed` are the batch's,
+    // listed by the run while the threads begin on them; `size` once all are.
+    std::vector<QString> lines;
     // The run's line of each.
     std::vector<qsizetype> positions;
+    std::atomic<qsizetype> listed{0};
+    std::atomic<bool> complete{false};
+    qsizetype size = 0;
     std::vector<std::optional<CalculatorResult>> results;
     std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<qsizetype> next{0};
 
     // The data a line is made on: the run's before its first line, with what the lines above it
-    // made ahead wrote, in order, as far as they are made. Where a line above writes otherwise
-    // in the run, or is not made yet, the guess is wrong and the line is calculated in its turn.
+    // wrote, as far as they are made. Where a line above writes otherwise in the run, or is not
+    // made yet, the guess is wrong and the line is calculated in its turn.
     std::mutex dataMutex;
     std::shared_ptr<Context> data;
     // The data as lent so far (the first: the run's own), held until the run ends: a store
     // another thread has read is never written again (a write finds it shared and copies it),
     // also once that thread has let go of it.
     std::vector<std::shared_ptr<Context>> lent;
-    // The lines whose writes `data` holds; what each line made wrote, once made.
+    // The lines whose writes `data` holds, but for those still under way when passed: a line
+    // whose thread lost its processor for a while must not hold back the guesses of all lines
+    // below it. Their writes join once they are done, but for names a line below them wrote
+    // since (`writers`: the last line whose write of each name `data` holds). What each line
+    // made wrote, once made.
     qsizetype written = 0;
+    std::vector<qsizetype> underWay;
+    QHash<QString, qsizetype> writers;
     qsizetype guessLimit = 0;
     std::vector<Dictionary> updates;
 
-    // A copy of the data for line `index`.
-    std::shared_ptr<Context> dataFor(qsizetype index)
+    bool done(qsizetype line) const
+    {
+        const int state = states[static_cast<size_t>(line)].load(std::memory_order_acquire);
+        return state == kMade || state == kRunDone;
+    }
+
+    // What line `line` wrote into the data, but for names a later line there wrote.
+    void write(qsizetype line)
+    {
+        const Dictionary &wrote = updates[static_cast<size_t>(line)];
+        if (wrote.isEmpty())
+            return;
+        bool overwritten = false;
+        for (auto it = wrote.cbegin(); it != wrote.cend(); ++it) {
+            const auto writer = writers.find(it.key());
+            if (writer == writers.end())
+                writers.insert(it.key(), line);
+            else if (*writer > line)
+                overwritten = true;
+            else
+                *writer = line;
+        }
+        Dictionary newer;
+        if (overwritten) {
+            for (auto it = wrote.cbegin(); it != wrote.cend(); ++it) {
+                if (writers.value(it.key()) == line)
+                    newer.insert(it.key(), it.value());
+            }
+            if (newer.isEmpty())
+                return;
+        }
+        if (lent.back() == data)
+            data = data->copyContext();
+        data->add(overwritten ? newer : wrote, false);
+    }
+
+    // The data for line `index`, which no one writes from now on.
+    std::shared_ptr<const Context> dataFor(qsizetype index)
     {
         const std::lock_guard lock(dataMutex);
+        std::erase_if(underWay, [&](qsizetype line) {
+            if (!done(line))
+                return false;
+            write(line);
+            return true;
+        });
         // A line that writes copies the data it is lent: past a few hundred names written, the
         // lines go on the data as it stands (a long chain of variables would cost each line
         // more than the one before).
         for (; written < index && data->data().size() < guessLimit; ++written) {
-            const int state = states[static_cast<size_t>(written)].load(std::memory_order_acquire);
-            if (state != kMade && state != kRunDone)
-                break;
-            const Dictionary &wrote = updates[static_cast<size_t>(written)];
-            if (wrote.isEmpty())
-                continue;
-            if (lent.back() == data)
-                data = data->copyContext();
-            data->add(wrote, false);
+            if (done(written))
+                write(written);
+            else
+                underWay.push_back(written);
         }
         if (lent.back() != data)
             lent.push_back(data);
-        return data->copyContext();
+        return data;
     }
 
     std::mutex mutex;
@@ -186,36 +235,39 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         return;
 
     // The lines the run will calculate: neither kept nor cached. A text written twice is
-    // calculated once.
-    auto batch = std::make_shared<Batch>();
-    QSet<QString> seen;
+    // calculated once. The threads begin once there are enough, while the rest are listed.
+    qsizetype room = 0;
     const qsizetype count = kept.lineCount();
     for (qsizetype i = 0; i < count; ++i) {
-        if (kept.hasKeptLine(i))
-            continue;
-        QString line = kept.lineText(i);
-        if (seen.contains(line) || cacheManager.cache().hasEntry(line))
-            continue;
-        seen.insert(line);
-        batch->lines.append(std::move(line));
-        batch->positions.push_back(i);
+        if (!kept.hasKeptLine(i))
+            ++room;
     }
-    const qsizetype lines = batch->lines.size();
-    if (lines < m_minimumLines)
+    if (room < m_minimumLines)
         return;
-
-    batch->calculator = &m_calculator;
-    batch->operation = operation;
-    batch->data = context.copyContext();
-    batch->lent.push_back(batch->data);
-    batch->guessLimit = batch->data->data().size() + kGuessedNames;
-    batch->results.resize(static_cast<size_t>(lines));
-    batch->updates.resize(static_cast<size_t>(lines));
-    batch->states = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(lines));
-    m_calculator.prepareAhead(batch->lines.front(), *batch->data);
-
-    const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, lines - 1));
-    if (helpers > 0) {
+    auto batch = std::make_shared<Batch>();
+    batch->lines.resize(static_cast<size_t>(room));
+    batch->positions.resize(static_cast<size_t>(room));
+    QSet<QString> seen;
+    seen.reserve(room);
+    qsizetype lines = 0;
+    bool started = false;
+    // `most`: the lines there may be.
+    const auto start = [&](qsizetype most) {
+        started = true;
+        batch->calculator = &m_calculator;
+        batch->operation = operation;
+        batch->data = context.copyContext();
+        batch->lent.push_back(batch->data);
+        batch->guessLimit = batch->data->data().size() + kGuessedNames;
+        batch->results.resize(static_cast<size_t>(room));
+        batch->updates.resize(static_cast<size_t>(room));
+        batch->states = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(room));
+        m_calculator.prepareAhead(batch->lines.front(), *batch->data);
+        m_batch = batch;
+        m_results.reserve(static_cast<size_t>(room));
+        const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
+        if (helpers == 0)
+            return;
         WorkerThreads::shared().start(
             [batch] {
                 {
@@ -235,9 +287,30 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
                     batch->idle.notify_all();
             },
             helpers);
+    };
+    const CacheManager::ResultsCache &cache = cacheManager.cache();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (kept.hasKeptLine(i))
+            continue;
+        QString line = kept.lineText(i);
+        if (cache.hasEntry(line))
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(line);
+        if (seen.size() == before)
+            continue;
+        batch->lines[static_cast<size_t>(lines)] = std::move(line);
+        batch->positions[static_cast<size_t>(lines)] = i;
+        batch->listed.store(++lines, std::memory_order_release);
+        if (!started && lines == std::max<qsizetype>(m_minimumLines, 2))
+            start(room);
     }
-    m_batch = batch;
-    m_results.reserve(static_cast<size_t>(lines));
+    if (!started && lines >= m_minimumLines)
+        start(lines);
+    batch->size = lines;
+    batch->complete.store(true, std::memory_order_release);
+    if (!started)
+        return;
 
     // A script's function may change what the threads read (units, functions, operators): the
     // lines are all made before the run's first, this thread calculating some of them too.
@@ -289,7 +362,17 @@ bool AheadCalculator::calculateNext(Batch &batch)
 {
     for (;;) {
         const qsizetype i = batch.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= batch.lines.size() || (batch.operation && batch.operation->isCancelled()))
+        // Ahead of the run's listing (which goes much faster than lines are made): until it
+        // lists the line or ends.
+        while (i >= batch.listed.load(std::memory_order_acquire)) {
+            if (batch.complete.load(std::memory_order_acquire)) {
+                if (i >= batch.listed.load(std::memory_order_acquire))
+                    return false;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        if (batch.operation && batch.operation->isCancelled())
             return false;
         // The run may have taken it in its turn.
         int free = kFree;
@@ -307,42 +390,48 @@ bool AheadCalculator::calculateNext(Batch &batch)
     }
 }
 
-void AheadCalculator::reach(qsizetype line)
+const QString *AheadCalculator::reach(qsizetype line)
 {
     if (!m_batch)
-        return;
+        return nullptr;
     Batch &batch = *m_batch;
-    const qsizetype lines = batch.lines.size();
+    const qsizetype lines = batch.size;
     while (m_reached < lines && batch.positions[static_cast<size_t>(m_reached)] < line)
         ++m_reached;
     if (m_reached == lines || batch.positions[static_cast<size_t>(m_reached)] != line)
-        return;
+        return nullptr;
     const qsizetype index = m_reached++;
+    const QString *text = &batch.lines[static_cast<size_t>(index)];
     std::atomic<int> &state = batch.states[static_cast<size_t>(index)];
     int seen = kFree;
     // No thread has taken it: the run calculates it as ever.
     if (state.compare_exchange_strong(seen, kRun, std::memory_order_acquire)) {
         m_calculating = index;
-        return;
+        return text;
     }
-    // Under way on another thread: meanwhile this thread calculates lines further down as the
-    // threads do; with none left, it waits for about as long as a line takes, then calculates
-    // the line itself (the thread may have lost its processor to another process for a while).
+    // Under way on another thread. Where most lines made ahead so far were thrown away, the
+    // lines hang on each other (a chain of variables, running sums), and so, likely, does this
+    // one: the run calculates it at once. Otherwise this thread meanwhile calculates lines
+    // further down as the threads do; with none left, it waits for about as long as a line
+    // takes, then calculates the line itself (the thread may have lost its processor to another
+    // process for a while).
+    if (seen == kTaken && 2 * m_takenUp < m_made)
+        return text;
     while (seen == kTaken && m_keepsScope && help())
         seen = state.load(std::memory_order_acquire);
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
         while ((seen = state.load(std::memory_order_acquire)) == kTaken) {
             if (std::chrono::steady_clock::now() > until)
-                return;
+                return text;
         }
     }
-    // Where most of the first lines made ahead are thrown away, the lines hang on each other (a
-    // chain of variables, running sums): the threads stop taking lines.
+    // Where most of the first lines made ahead are thrown away, the threads stop taking lines.
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
     store(index);
+    return text;
 }
 
 bool AheadCalculator::help()

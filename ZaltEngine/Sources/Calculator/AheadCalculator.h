@@ -64,8 +64,9 @@ public:
     // cancelled flag.
     void calculate(const KeptDocument &kept, const Context &context, const CancellableOperation *operation);
     // The run is about to calculate its line `line` (not taken from the kept run): what was
-    // made for it ahead is in the cache from now on.
-    void reach(qsizetype line);
+    // made for it ahead is in the cache from now on. Returns the line's text where it was
+    // listed, or null.
+    const QString *reach(qsizetype line);
     // The run calculated the line it reached last: `result`.
     void calculated(const CalculatorResult &result);
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the

@@ -407,8 +407,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             }
         } else {
             runKeys.write();
-            m_ahead->reach(i);
-            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
+            const QString *listed = m_ahead->reach(i);
+            SharedCalculatorResult calculated = lineResult(listed ? *listed : kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
                 finish(i);

@@ -200,6 +200,26 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
         m_dependencies.insert(k, recorded);
 }
 
+IsEquatable Context::recordedValue(const QString &key, uint32_t hash)
+{
+    mergePendingDependencies();
+    ++m_dependencyRecordings;
+    const IsEquatable *current = m_data.find(key, hash);
+    if (!current || current->isNone()) {
+        if (m_dependencies.find(key, hash))
+            m_dependencies.remove(key);
+        return IsEquatable();
+    }
+    const IsEquatable value = *current;
+    if (m_dependencies.isEmpty())
+        m_dependencies.reserve(kFirstDependencies);
+    if (m_keyTable)
+        m_dependencies.insert(*m_keyTable, m_keyTable->intern(key, hash), value);
+    else
+        m_dependencies.insert(key, value);
+    return value;
+}
+
 void Context::reserveDependencies(qsizetype count)
 {
     mergePendingDependencies();
@@ -211,9 +231,13 @@ void Context::addDependencyOnAbsence(QStringView key, uint32_t hash)
     mergePendingDependencies();
     static const IsEquatable absent = IsEquatable::absent();
     if (m_keyTable) {
-        // The key's text is hashed once, by the caller; the rest compares ids.
+        // The key's text is hashed once, by the caller; the rest compares ids. A key the table
+        // sees for the first time is not among dependencies that all have ids from it (merged
+        // ones may have none): no search for it then.
+        const qsizetype known = m_keyTable->size();
         const int32_t id = m_keyTable->intern(key, hash);
-        const IsEquatable *recorded = m_dependencies.find(*m_keyTable, id);
+        const bool unseen = id >= known && m_dependencies.internedIn() == m_keyTable->serial();
+        const IsEquatable *recorded = unseen ? nullptr : m_dependencies.find(*m_keyTable, id);
         if (recorded && (recorded->value() || recorded->isAbsent()))
             return;
         ++m_dependencyRecordings;

@@ -31,6 +31,13 @@ bool hasUnreadMark(QStringView text)
     return false;
 }
 
+// Piece types are held once per process (see AttributedText): nearly always the very string.
+bool isType(const QString &type, const QString &name)
+{
+    return type.size() == name.size() &&
+           (type.constData() == name.constData() || QtPrivate::equalStrings(type, name));
+}
+
 // What an operand's typed pieces say about how it was written; `folded` when its values are
 // taken as the one value the evaluators join them into.
 OperandForm formOf(const QList<Element> &elements, ElementRange range, bool folded = false)
@@ -52,10 +59,10 @@ OperandForm formOf(const QList<Element> &elements, ElementRange range, bool fold
                     form.unreadText = true;
                 continue;
             }
-            if (*type == AttributedText::numberAttributeName) {
+            if (isType(*type, AttributedText::numberAttributeName)) {
                 numberFirst = numberFirst || !seenTyped;
                 seenNumber = true;
-            } else if (*type == AttributedText::unitAttributeName && numberFirst) {
+            } else if (numberFirst && isType(*type, AttributedText::unitAttributeName)) {
                 form.unitAfterNumber = true;
             }
             seenTyped = true;
@@ -145,23 +152,36 @@ std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList
 std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input, Context &context,
                                                         EvaluationContext &evaluationContext)
 {
-    // Signs are joined only after an operator ("-"): a line or an operand without one is left as
-    // it is, before its arguments are looked for.
-    if (std::none_of(input.begin(), input.end(),
-                     [](const Element &element) { return element.value().string(keys::operation); }))
-        return std::nullopt;
-    const std::optional<ElementList> withSigns = signedArguments(input);
-    const QList<Element> &elements = (withSigns ? *withSigns : input).elements();
     // Operand g lies between operator g - 1 and operator g; the one after the last operator
     // counts only when it holds something. An empty span marks a missing operand.
     QVarLengthArray<qsizetype, 8> operatorAt;
     QVarLengthArray<const QString *, 8> operatorIds;
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        if (const QString *id = elements.at(i).value().string(keys::operation)) {
-            operatorAt.append(i);
-            operatorIds.append(id);
+    bool callsFunction = false;
+    const auto findOperators = [&](const QList<Element> &list) {
+        operatorAt.clear();
+        operatorIds.clear();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Value &value = list.at(i).value();
+            // Plain pieces are neither operators nor functions.
+            if (value.isEmpty())
+                continue;
+            if (const QString *id = value.string(keys::operation)) {
+                operatorAt.append(i);
+                operatorIds.append(id);
+            }
+            callsFunction = callsFunction || value.string(keys::fn) != nullptr;
         }
-    }
+    };
+    // Signs are joined only after an operator ("-"), and only to a function's arguments: a line
+    // or an operand without an operator is left as it is, and one without a function is read in
+    // one pass.
+    findOperators(input.elements());
+    if (operatorAt.isEmpty())
+        return std::nullopt;
+    const std::optional<ElementList> withSigns = callsFunction ? signedArguments(input) : std::nullopt;
+    if (withSigns)
+        findOperators(withSigns->elements());
+    const QList<Element> &elements = (withSigns ? *withSigns : input).elements();
     if (operatorAt.isEmpty())
         return withSigns;
     const qsizetype operators = operatorAt.size();

@@ -104,13 +104,14 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     if (!number || number->isNaN())
         return std::nullopt;
 
-    const IsEquatable precision = context.value(Context::precisionKey);
+    // Read and recorded in one look-up: every line that shows a number reads it.
+    static const uint32_t precisionHash = Dictionary::hashOf(Context::precisionKey);
+    const IsEquatable precision = context.recordedValue(Context::precisionKey, precisionHash);
     const int maxFraction = precision.integer()
                                 ? static_cast<int>(std::clamp<qint64>(*precision.integer(), 0, 999))
                                 : kDefaultPrecision;
     const QString *unit = value.unit();
     const int minFraction = needsCents(*number, maxFraction, unit, m_unitConverter) ? 2 : 0;
-    context.addDependencyOn(Context::precisionKey);
 
     const bool negative = number->isNegative();
     const Decimal magnitude = decimals::abs(*number);

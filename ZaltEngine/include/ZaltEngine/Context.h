@@ -114,6 +114,10 @@ public:
     // else `defaultValue`; when that is none too, the dependency is removed.
     void addDependencyOn(const QString &name, const IsEquatable &value = {},
                          const IsEquatable &defaultValue = {});
+    // data[key] for a key in canonical form whose hash (Dictionary::hashOf()) is `hash`, recorded
+    // as addDependencyOn(key) records it; none when absent. One look-up for a key that every
+    // line reads (the precision).
+    IsEquatable recordedValue(const QString &key, uint32_t hash);
     // Records that a computation depends on `key` (in canonical form) not naming anything new,
     // unless a Value or absence is recorded under it already: with data[key] when present, else
     // as absent (IsEquatable::absent()). What addDependencyOn(key, {}, IsEquatable::absent())

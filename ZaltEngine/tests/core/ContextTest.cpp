@@ -272,6 +272,13 @@ TEST(ContextTest, DependenciesRecordedWithKeyIdsAreTheSame)
             c.addDependencyOnAbsence(u"var_w3");
             c.addDependencyOnAbsence(u"var_w30");
         },
+        // A merged key that the table has never seen, recorded again by its text.
+        [](Context &c) {
+            c.addDependencyOnAbsence(u"var_a");
+            c.addDependencies(Dictionary{{"var_only_merged", str("merged")}});
+            c.addDependencyOnAbsence(u"var_only_merged");
+            c.addDependencyOnAbsence(u"var_first_seen");
+        },
     };
     KeyTable table;
     int row = 0;
@@ -291,5 +298,59 @@ TEST(ContextTest, DependenciesRecordedWithKeyIdsAreTheSame)
             EXPECT_TRUE(a.value().isEqual(e.value())) << e.key().toStdString();
         }
         EXPECT_EQ(interned.dependencyRecordings(), plain.dependencyRecordings());
+    }
+}
+
+// Reading a key and recording it in one step gives what reading it and then recording it gives,
+// with or without a key table: the value seen, or none and no dependency (also none of one
+// recorded before).
+TEST(ContextTest, RecordedValueIsWhatIsReadAndThenRecorded)
+{
+    struct Row {
+        const char *name;
+        Dictionary data;
+        std::function<void(Context &)> before;
+    };
+    const Dictionary withPrecision{{"var_x", str("data")}, {"precision", IsEquatable(qint64{3})}};
+    const Dictionary withoutPrecision{{"var_x", str("data")}};
+    const Row rows[] = {
+        {"present", withPrecision, [](Context &) {}},
+        {"absent", withoutPrecision, [](Context &) {}},
+        {"absent, recorded before", withoutPrecision,
+         [](Context &c) { c.addDependencyOn("precision", str("given")); }},
+        {"present, recorded as absent before", withPrecision,
+         [](Context &c) { c.addDependencyOnAbsence(u"precision"); }},
+        {"present among many", withPrecision,
+         [](Context &c) {
+             for (int i = 0; i < 20; ++i)
+                 c.addDependencyOnAbsence(QStringLiteral("var_w%1").arg(i));
+         }},
+    };
+    const QString key = Context::precisionKey;
+    for (const Row &row : rows) {
+        for (const bool interned : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (interned ? ", interned" : ""));
+            KeyTable table;
+            Context oneStep(row.data);
+            Context twoSteps(row.data);
+            if (interned) {
+                oneStep.setKeyTable(&table);
+                twoSteps.setKeyTable(&table);
+            }
+            row.before(oneStep);
+            row.before(twoSteps);
+            const IsEquatable read = oneStep.recordedValue(key, Dictionary::hashOf(key));
+            const IsEquatable expected = twoSteps.value(key);
+            twoSteps.addDependencyOn(key);
+            EXPECT_TRUE(read.isSameKind(expected));
+            EXPECT_TRUE(expected.isNone() || read.isEqual(expected));
+            ASSERT_EQ(oneStep.dependencies().keys(), twoSteps.dependencies().keys());
+            for (auto a = oneStep.dependencies().cbegin(), e = twoSteps.dependencies().cbegin();
+                 e != twoSteps.dependencies().cend(); ++a, ++e) {
+                EXPECT_TRUE(a.value().isSameKind(e.value())) << e.key().toStdString();
+                EXPECT_TRUE(a.value().isEqual(e.value())) << e.key().toStdString();
+            }
+            EXPECT_EQ(oneStep.dependencyRecordings(), twoSteps.dependencyRecordings());
+        }
     }
 }

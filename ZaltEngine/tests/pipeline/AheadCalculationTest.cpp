@@ -79,11 +79,18 @@ TEST(AheadCalculationTest, LinesThatReadTheLinesAboveShowWhatTheRunInOrderShows)
     // Long enough that the run reaches lines still free, under way and made: lines that read
     // names written well above them, and a chain of variables (the threads stop taking lines).
     QString farAbove;
+    QString rewritten;
     QString chain = QStringLiteral("c0 = 1\n");
     for (int i = 0; i < 150; ++i) {
         farAbove += i % 10 == 0   ? QStringLiteral("v%1 = %1.5\n").arg(i / 10)
                     : i % 10 == 7 ? QStringLiteral("v%1 * 2 + %2\n").arg(i / 20).arg(i)
                                   : QStringLiteral("%1 kg in lb\n").arg(i);
+        // One name written again every few lines, and read between the writes: the lines that
+        // read it hold only with the latest write above them, whatever order the writes are made in.
+        rewritten += i % 6 == 0   ? QStringLiteral("w = %1\n").arg(i)
+                     : i % 6 == 3 ? QStringLiteral("w * 2 + %1\n").arg(i)
+                     : i % 6 == 4 ? QStringLiteral("u%1 = w + 1\n").arg(i % 4)
+                                  : QStringLiteral("%1 cm in inch\n").arg(i);
         chain += QStringLiteral("c%1 = c%2 + 1\n").arg(i + 1).arg(i);
     }
     const Row rows[] = {
@@ -102,6 +109,7 @@ TEST(AheadCalculationTest, LinesThatReadTheLinesAboveShowWhatTheRunInOrderShows)
          u"today + 3 days\n5 kg in lb\n20% of 300\n1 / 0\n12:30 + 2 hours\n3 inches in cm\nfoo bar\n"
          u"# header\nlabel: 4 * 4\n0x1F + 1\nsqrt 16\n2^10"},
         {"names written well above, many lines", farAbove},
+        {"a name written again and again, many lines", rewritten},
         {"a chain of variables", chain},
     };
     const auto inOrder = makeCalculator(0);
