@@ -2,6 +2,7 @@
 
 #include "AheadCalculator.h"
 #include "CalculatorParts.h"
+#include "CatalogueMaker.h"
 #include "GeoNamesManager.h"
 #include "GeoNamesParser.h"
 #include "GeoNamesService.h"
@@ -265,6 +266,9 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
+    // Most of the set-up is the catalogue and the currency units: made meanwhile, registered in
+    // their turn.
+    m_catalogue = std::make_unique<CatalogueMaker>(*this);
     m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
     operators();
@@ -276,6 +280,7 @@ void Calculator::initialize()
     initializeUnits();
     initializeFunctions();
     initializeCurrency();
+    m_catalogue.reset();
     initializeDates();
     initializeScales();
     initializeConstants();

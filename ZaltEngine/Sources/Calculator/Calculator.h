@@ -37,6 +37,7 @@ class Extractor;
 class FunctionManager;
 class GeoNamesManager;
 class IECPrefixes;
+class CatalogueMaker;
 class JSRunner;
 class JSZalt;
 class Localizer;
@@ -129,8 +130,9 @@ public:
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
     // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
-    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish. Starts
-    // the warm-up (see startWarmUp()) on the way.
+    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish. The unit
+    // catalogue and the currency units are made on a thread of their own meanwhile (see
+    // CatalogueMaker), and the warm-up starts on the way (see startWarmUp()).
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
     // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
@@ -213,6 +215,9 @@ public:
     // Makes the built-in catalogue group by group and hands each group to `take`, in
     // registration order; registers nothing. initializeUnits() registers what it makes.
     void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
+    // One unit per currency code, in registration order; registers nothing.
+    // initializeCurrency() registers them. Reads only the string tables, like the catalogue.
+    std::vector<Unit> makeCurrencyUnits();
 
     // The parts, for reading (see CalculatorParts). Each lives as long as the calculator.
     ScaleManager &scaleManager() const;
@@ -345,6 +350,9 @@ private:
     bool tableEvaluatesFrom(int startEvaluatorIndex) const;
     // Reads only parts made by the constructor and the extractors' step (see startWarmUp()).
     std::thread m_warmUp;
+    // The catalogue and currency units being made while initialize() runs; empty otherwise, and
+    // then initializeUnits() and initializeCurrency() make them on their way.
+    std::unique_ptr<CatalogueMaker> m_catalogue;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.

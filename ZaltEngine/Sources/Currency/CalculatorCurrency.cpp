@@ -2,6 +2,7 @@
 // installs in the global context.
 #include "Calculator.h"
 #include "CalculatorParts.h"
+#include "CatalogueMaker.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
 #include "RatesService.h"
@@ -21,9 +22,11 @@ const QString kCurrencyTable = QStringLiteral("Currency");
 const QString kFormatSuffix = QStringLiteral(".format");
 } // namespace
 
-void Calculator::initializeCurrency()
+std::vector<Unit> Calculator::makeCurrencyUnits()
 {
     const Localizer &strings = m_parts->localizer;
+    std::vector<Unit> units;
+    units.reserve(static_cast<size_t>(currencyCodes().size()));
     for (const QString &code : currencyCodes()) {
         QStringList phrases;
         if (isUpperCaseOnlyCurrency(code)) {
@@ -35,14 +38,20 @@ void Calculator::initializeCurrency()
         QString format = strings.string(code + kFormatSuffix, kCurrencyTable);
         if (format.contains(kFormatSuffix))
             format = code;
-        addUnit(Unit(code, std::move(phrases), std::nullopt, kUsd, std::move(format), false, std::nullopt,
-                     std::nullopt,
-                     std::make_shared<CurrencyToUsdConverter>(code, rateKeys::currencyRatesUpdateTime,
-                                                              rateKeys::currencyRates),
-                     std::make_shared<UsdToCurrencyConverter>(code, rateKeys::currencyRatesUpdateTime,
-                                                              rateKeys::currencyRates)),
-                true);
+        units.emplace_back(code, std::move(phrases), std::nullopt, kUsd, std::move(format), false,
+                           std::nullopt, std::nullopt,
+                           std::make_shared<CurrencyToUsdConverter>(code, rateKeys::currencyRatesUpdateTime,
+                                                                    rateKeys::currencyRates),
+                           std::make_shared<UsdToCurrencyConverter>(code, rateKeys::currencyRatesUpdateTime,
+                                                                    rateKeys::currencyRates));
     }
+    return units;
+}
+
+void Calculator::initializeCurrency()
+{
+    for (const Unit &unit : m_catalogue ? m_catalogue->takeCurrencyUnits() : makeCurrencyUnits())
+        addUnit(unit, true);
     m_rates->startCurrencyRates([weak = weak_from_this()](const CurrencyRates &rates) {
         if (const std::shared_ptr<Calculator> calculator = weak.lock())
             calculator->installCurrencyRates(rates);

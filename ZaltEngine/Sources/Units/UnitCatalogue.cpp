@@ -3,6 +3,7 @@
 #include "UnitCatalogue.h"
 
 #include "Calculator.h"
+#include "CatalogueMaker.h"
 #include "Localizer.h"
 #include "TemperatureConverters.h"
 #include "TimeCounts.h"
@@ -274,11 +275,17 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
 
 void Calculator::initializeUnits()
 {
-    makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
+    const auto take = [&](UnitCatalogueGroup &&group) {
         addUnits(group.units);
         for (const auto &[phrase, unitId] : group.extraPhrases)
             unitManager().phraseDetector().add(phrase, unitId, false);
-    });
+    };
+    if (!m_catalogue) {
+        makeUnitCatalogue(take);
+        return;
+    }
+    while (std::optional<UnitCatalogueGroup> group = m_catalogue->nextUnitGroup())
+        take(std::move(*group));
 }
 
 void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)

@@ -283,4 +283,37 @@ TEST_F(UnitConversionTest, OwnConvertersWinOverTheRatioAndLaterRegistrationsRepl
     EXPECT_EQ(converter.converters().size(), 10);
 }
 
+// The set-up makes the catalogue and the currency units on another thread while it goes on, and
+// registers them in their turn: it ends with the phrases, formats, bases and converters of its
+// steps run one by one, each making what it registers.
+TEST(CalculatorUnitsTest, SetUpRegistersWhatItsStepsRegisterOneByOne)
+{
+    const auto setUp = std::make_shared<Calculator>();
+    setUp->initialize();
+    const auto stepByStep = std::make_shared<Calculator>();
+    stepByStep->stringRangeDetector().setSimplifiedWordRangesDetection(true);
+    for (void (Calculator::*step)() :
+         {&Calculator::operators, &Calculator::operations, &Calculator::initializeExtractors,
+          &Calculator::initializeEvaluators, &Calculator::initializeFormatters, &Calculator::initializeUnits,
+          &Calculator::initializeFunctions, &Calculator::initializeCurrency, &Calculator::initializeDates,
+          &Calculator::initializeScales, &Calculator::initializeConstants, &Calculator::initializeCss})
+        (stepByStep.get()->*step)();
+    stepByStep->stringRangeDetector().setSimplifiedWordRangesDetection(false);
+
+    EXPECT_EQ(setUp->unitManager().phraseDetector().phrases(),
+              stepByStep->unitManager().phraseDetector().phrases());
+    EXPECT_EQ(setUp->unitManager().formats(), stepByStep->unitManager().formats());
+    EXPECT_EQ(setUp->unitConverter().baseUnits(), stepByStep->unitConverter().baseUnits());
+    const auto &converters = setUp->unitConverter().converters();
+    const auto &alone = stepByStep->unitConverter().converters();
+    EXPECT_EQ(converters.size(), alone.size());
+    for (auto it = converters.cbegin(); it != converters.cend(); ++it) {
+        const std::shared_ptr<ValueConverter> other = alone.value(it.key());
+        ASSERT_TRUE(other) << it.key().first.toStdString() << " to " << it.key().second.toStdString();
+        EXPECT_EQ(typeid(*it.value()), typeid(*other));
+    }
+    setUp->stop();
+    stepByStep->stop();
+}
+
 } // namespace
