@@ -201,14 +201,16 @@ struct AheadCalculator::Batch {
 
 namespace {
 
-// A line calculated ahead stops when the run is superseded or the line gave up.
+// A line calculated ahead stops when the run is superseded or the line gave up. Made and asked
+// on the thread that calculates the line, which asks many times a line.
 class AheadOperation final : public CancellableOperation {
 public:
-    explicit AheadOperation(const CancellableOperation *run) : m_run(run) {}
-    bool isCancelled() const override { return ahead::givenUp() || (m_run && m_run->isCancelled()); }
+    explicit AheadOperation(const CancellableOperation *run) : m_run(run), m_givenUp(ahead::givenUpFlag()) {}
+    bool isCancelled() const override { return m_givenUp || (m_run && m_run->isCancelled()); }
 
 private:
     const CancellableOperation *m_run;
+    const bool &m_givenUp;
 };
 
 } // namespace
@@ -419,8 +421,11 @@ const QString *AheadCalculator::reach(qsizetype line)
     // further down as the threads do; with none left, it waits for about as long as a line
     // takes, then calculates the line itself (the thread may have lost its processor to another
     // process for a while).
-    if (seen == kTaken && 2 * m_takenUp < m_made)
+    // A line the run calculates itself although a thread took it counts as one thrown away.
+    if (seen == kTaken && 2 * m_takenUp < m_made) {
+        judge();
         return text;
+    }
     // First it readies lines below that are made for storing, which it does in their turn
     // otherwise.
     while (seen == kTaken && (readyBelow(index) || (m_keepsScope && help())))
@@ -428,16 +433,23 @@ const QString *AheadCalculator::reach(qsizetype line)
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
         while ((seen = state.load(std::memory_order_acquire)) == kTaken) {
-            if (std::chrono::steady_clock::now() > until)
+            if (std::chrono::steady_clock::now() > until) {
+                judge();
                 return text;
+            }
         }
     }
+    judge();
+    store(index);
+    return text;
+}
+
+void AheadCalculator::judge()
+{
     // Where most of the first lines made ahead are thrown away, the threads stop taking lines.
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
-    store(index);
-    return text;
 }
 
 bool AheadCalculator::readyBelow(qsizetype index)
