@@ -56,7 +56,7 @@ PhraseTrie::PhraseTrie() : m_serial(nextSerial.fetch_add(1, std::memory_order_re
 {
 }
 
-thread_local PhraseTrie::ThreadWalks *PhraseTrie::t_walks = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local PhraseTrie::ThreadWalks *PhraseTrie::t_walks = nullptr;
 
 PhraseTrie::WalkState &PhraseTrie::walkState() const
 {

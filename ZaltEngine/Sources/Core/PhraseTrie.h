@@ -98,7 +98,9 @@ private:
     };
     // The walk states of the tries one thread reads.
     struct ThreadWalks;
-    static thread_local ThreadWalks *t_walks;
+    // Read at every ask: in the initial set of thread-locals, found without a call (the engine's
+    // library is linked by its users, never opened later).
+    [[gnu::tls_model("initial-exec")]] static thread_local ThreadWalks *t_walks;
 
     int wordId(QStringView word) const;
     int child(int node, int word) const;

@@ -96,7 +96,8 @@ struct LastWords {
     quint64 writes = 0;
 };
 
-thread_local LastWords t_lastWords;
+// Read by every ask for a line's words: found without a call (see PhraseTrie::t_walks).
+[[gnu::tls_model("initial-exec")]] thread_local LastWords t_lastWords;
 
 // ---- Words ---------------------------------------------------------------------------------
 
