@@ -215,7 +215,10 @@ private:
 
 int AheadCalculator::defaultThreads()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 0, 3);
+    // Every processor but the run's own, up to four: past that the run's own part bounds the
+    // pass, and each thread more only adds to what the threads contend for (on eight processors
+    // four ahead take the benchmark document faster than three or seven).
+    return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
 }
 
 AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimumLines)
