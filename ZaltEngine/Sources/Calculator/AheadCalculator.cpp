@@ -268,6 +268,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         m_calculator.prepareAhead(batch->lines.front(), *batch->data);
         m_batch = batch;
         m_results.reserve(static_cast<size_t>(room));
+        m_ready.assign(static_cast<size_t>(room), false);
         const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
         if (helpers == 0)
             return;
@@ -420,7 +421,9 @@ const QString *AheadCalculator::reach(qsizetype line)
     // process for a while).
     if (seen == kTaken && 2 * m_takenUp < m_made)
         return text;
-    while (seen == kTaken && m_keepsScope && help())
+    // First it readies lines below that are made for storing, which it does in their turn
+    // otherwise.
+    while (seen == kTaken && (readyBelow(index) || (m_keepsScope && help())))
         seen = state.load(std::memory_order_acquire);
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
@@ -437,6 +440,24 @@ const QString *AheadCalculator::reach(qsizetype line)
     return text;
 }
 
+bool AheadCalculator::readyBelow(qsizetype index)
+{
+    Batch &batch = *m_batch;
+    // The lines made below it: a few per thread at most.
+    const qsizetype end =
+        std::min({batch.next.load(std::memory_order_relaxed), batch.size, index + 1 + 2 * (m_threads + 1)});
+    for (qsizetype below = index + 1; below < end; ++below) {
+        if (m_ready[static_cast<size_t>(below)] || !batch.done(below))
+            continue;
+        m_ready[static_cast<size_t>(below)] = true;
+        if (std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(below)]) {
+            m_calculator.cacheManager().compact(*made);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AheadCalculator::help()
 {
     if (!m_helperKeeps)
@@ -451,7 +472,8 @@ void AheadCalculator::store(qsizetype index)
     if (!made)
         return;
     CacheManager &cacheManager = m_calculator.cacheManager();
-    cacheManager.compact(*made);
+    if (!m_ready[static_cast<size_t>(index)])
+        cacheManager.compact(*made);
     SharedCalculatorResult shared(std::move(*made));
     made.reset();
     cacheManager.store(shared, m_batch->lines.at(index));
@@ -519,6 +541,7 @@ void AheadCalculator::endRun()
     }
     m_waiting.clear();
     m_results.clear();
+    m_ready.clear();
 }
 
 } // namespace zalt

@@ -87,6 +87,9 @@ private:
     // While the run waits for a line under way: the next line no one has taken, calculated on
     // this thread as the threads do; false when none is left.
     bool help();
+    // While the run waits for line `index` of the batch: readies one line below it that is made
+    // for storing (compact, as the cache keeps it); false when there is none.
+    bool readyBelow(qsizetype index);
     // Line `index` of the batch, made ahead, into the cache.
     void store(qsizetype index);
 
@@ -111,6 +114,8 @@ private:
     // so that none of their addresses is reused meanwhile.
     QSet<const CalculatorResult *> m_waiting;
     std::vector<SharedCalculatorResult> m_results;
+    // The lines of the batch readied for storing (see readyBelow()).
+    std::vector<bool> m_ready;
 };
 
 } // namespace zalt

@@ -526,7 +526,7 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
         m_parts->cacheManager.store(shared, line);
 
     if (m_extraFunctionalityInitialized)
-        resolveGeoNames(lineContext);
+        resolveGeoNames(shared->dependencies);
     return shared;
 }
 
@@ -546,7 +546,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
                   text,
                   formatted,
                   lineContext.updates(),
-                  lineContext.dependencies(),
+                  lineContext.takeDependencies(),
                   QString(),
                   restatesLinesAbove(extracted)};
 }

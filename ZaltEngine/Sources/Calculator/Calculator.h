@@ -278,7 +278,7 @@ public:
     // context from the thread pool, under the engine-wide lock, which tells the delegate once;
     // look-ups under way hold the calculator.
     void startGeoNameBatch();
-    void resolveGeoNames(Context &lineContext);
+    void resolveGeoNames(const Dictionary &lineDependencies);
     GeoNamesManager &geoNamesManager() const { return *m_geoNamesManager; }
 
     void contextUpdated(Context &context) override;

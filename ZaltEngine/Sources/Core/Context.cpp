@@ -1,5 +1,8 @@
 #include "ZaltEngine/Context.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zalt {
 
 namespace {
@@ -136,6 +139,12 @@ const Dictionary &Context::dependencies() const
     return m_dependencies;
 }
 
+Dictionary Context::takeDependencies()
+{
+    mergePendingDependencies();
+    return std::exchange(m_dependencies, Dictionary());
+}
+
 void Context::mergePendingDependencies() const
 {
     if (!m_hasPendingDependencies.load(std::memory_order_acquire))
@@ -223,7 +232,9 @@ IsEquatable Context::recordedValue(const QString &key, uint32_t hash)
 void Context::reserveDependencies(qsizetype count)
 {
     mergePendingDependencies();
-    m_dependencies.reserve(m_dependencies.size() + count);
+    // Never less than the first recording reserves, which would allocate once more.
+    const qsizetype wanted = m_dependencies.size() + count;
+    m_dependencies.reserve(m_dependencies.isEmpty() ? std::max(wanted, kFirstDependencies) : wanted);
 }
 
 void Context::addDependencyOnAbsence(QStringView key, uint32_t hash)

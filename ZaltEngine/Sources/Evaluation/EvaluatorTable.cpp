@@ -62,6 +62,18 @@ bool Calculator::tableEvaluatesFrom(int startEvaluatorIndex) const
            startEvaluatorIndex >= m_loneValuesLeftFrom;
 }
 
+namespace {
+
+// Attribute keys are nearly always copies of the `keys` strings: found by their shared text
+// before their characters are compared.
+bool isKey(const QString &key, const QString &name)
+{
+    return key.size() == name.size() &&
+           (key.constData() == name.constData() || QtPrivate::equalStrings(key, name));
+}
+
+} // namespace
+
 bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
 {
     if (!tableEvaluatesFrom(startEvaluatorIndex))
@@ -74,10 +86,10 @@ bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
     bool zone = false;
     bool date = false;
     for (const auto &[key, attribute] : value.attributes()) {
-        if (key == keys::scale || key == keys::fn)
+        if (isKey(key, keys::scale) || isKey(key, keys::fn))
             return false;
-        zone = zone || key == keys::timeZone;
-        date = date || key == keys::date;
+        zone = zone || isKey(key, keys::timeZone);
+        date = date || isKey(key, keys::date);
     }
     return !(zone && date);
 }

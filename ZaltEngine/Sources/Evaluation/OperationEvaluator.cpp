@@ -87,10 +87,15 @@ qsizetype valuesIn(const QList<Element> &elements, ElementRange range, const Val
     return count;
 }
 
+// Whether an operator's id is `symbol`: most ids are one character, compared without a call.
+bool isOperator(const QString *id, QStringView symbol)
+{
+    return id && id->size() == symbol.size() && QStringView(*id) == symbol;
+}
+
 bool isMinus(const Value &value)
 {
-    const QString *id = value.string(keys::operation);
-    return id && *id == QLatin1String("-");
+    return isOperator(value.string(keys::operation), u"-");
 }
 
 } // namespace
@@ -259,7 +264,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     // a sign ("2 * -3") the operand is the signed number's.
     for (qsizetype i = 1; i < operators; ++i) {
         const QString *id = operatorIds[i];
-        const bool sign = id && (*id == QLatin1String("-") || *id == QLatin1String("+"));
+        const bool sign = isOperator(id, u"-") || isOperator(id, u"+");
         if (operands[i].isEmpty() && !sign)
             return ElementList({Element(Value(), lineText())});
     }
@@ -271,7 +276,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         const Value &operation = elements.at(operatorAt[i]).value();
         const QString *id = operatorIds[i];
         // A minus without a left operand is a sign, which binds before everything else.
-        if (id && *id == QLatin1String("-") && operands[i].isEmpty())
+        if (isOperator(id, u"-") && operands[i].isEmpty())
             operations[i] = operation.with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
         else
             operations[i] = operation;

@@ -10,6 +10,12 @@ namespace {
 // evaluation (stack and time grow with it), and no one writes such a line by hand.
 constexpr qsizetype kMaxDepth = 128;
 
+// Whether a bracket's text is `symbol`, compared without a call.
+bool isBracket(const QString &bracket, char16_t symbol)
+{
+    return bracket.size() == 1 && bracket.front() == symbol;
+}
+
 ElementList errorList(const ElementList &elements)
 {
     return ElementList({Element(Value::fromError(QString()), elements.attributedText())});
@@ -26,7 +32,7 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
     for (const Element &element : elements) {
         if (const QString *bracket = element.value().string(keys::parenthesis)) {
             brackets = true;
-            level += *bracket == QLatin1String("(") ? 1 : (*bracket == QLatin1String(")") ? -1 : 0);
+            level += isBracket(*bracket, u'(') ? 1 : (isBracket(*bracket, u')') ? -1 : 0);
         }
         deepest = std::max(deepest, level);
     }
@@ -46,13 +52,13 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
         const QString *bracket = elements[i].value().string(keys::parenthesis);
         if (!bracket)
             continue;
-        if (*bracket == QLatin1String("(")) {
+        if (isBracket(*bracket, u'(')) {
             if (depth == 0)
                 open = i;
             ++depth;
             continue;
         }
-        if (*bracket != QLatin1String(")"))
+        if (!isBracket(*bracket, u')'))
             continue;
         --depth;
         if (depth < 0)

@@ -15,6 +15,12 @@ namespace zalt {
 
 namespace {
 
+// Whether an operator's id is `symbol`: most ids are one character, compared without a call.
+bool isOperator(const QString &id, QStringView symbol)
+{
+    return id.size() == symbol.size() && QStringView(id) == symbol;
+}
+
 // What may follow "in" for it to be a conversion: a unit, a time zone or a numeral system.
 bool isConversionTarget(const Value &value)
 {
@@ -30,7 +36,7 @@ bool isPlainNumber(const Value &value)
 // The operators whose plain meaning gives a unit-less operand the other operand's unit.
 bool givesUnitToUnitless(const QString &id)
 {
-    return id == QLatin1String("in") || id == QLatin1String("+") || id == QLatin1String("-");
+    return isOperator(id, u"in") || isOperator(id, u"+") || isOperator(id, u"-");
 }
 
 // The leftmost operator of the highest priority among those still waiting before a place of the
@@ -175,7 +181,7 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         slot.next = i + 1;
         slot.id = operations[i].string(keys::operation);
         slot.priority = priorityOf(operations[i], slot.id, &slot.known);
-        if (slot.id && *slot.id == QLatin1String("in") && isConversionTarget(values[i + 1]))
+        if (slot.id && isOperator(*slot.id, u"in") && isConversionTarget(values[i + 1]))
             conversions.insert(i);
     }
     // A few operators are compared directly; a long line ranks them by priority.
@@ -223,8 +229,8 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
         // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).
         std::optional<QString> fractionUnit;
-        if (id && *id == QLatin1String("/") && rightForm.unitAfterNumber && isPlainNumber(lhs) &&
-            rightDecimal && rhs.unit() && *rhs.unit() != QLatin1String("percent")) {
+        if (id && isOperator(*id, u"/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rightDecimal &&
+            rhs.unit() && *rhs.unit() != QLatin1String("percent")) {
             // A numerator not read whole ("2 1/2 cups") would give the unit a wrong amount.
             if (leftForm.unreadText)
                 return std::nullopt;
@@ -269,7 +275,7 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         if (before >= 0) {
             waiting[before].next = after;
             const QString *beforeId = waiting[before].id;
-            if (beforeId && *beforeId == QLatin1String("in")) {
+            if (beforeId && isOperator(*beforeId, u"in")) {
                 if (isConversionTarget(values[left]))
                     conversions.insert(before);
                 else

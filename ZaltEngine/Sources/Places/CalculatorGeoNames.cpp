@@ -12,10 +12,10 @@ void Calculator::startGeoNameBatch()
     m_geoNamesManager->beginBatch();
 }
 
-void Calculator::resolveGeoNames(Context &lineContext)
+void Calculator::resolveGeoNames(const Dictionary &lineDependencies)
 {
     GeoNamesManager &manager = *m_geoNamesManager;
-    const Dictionary &dependencies = lineContext.dependencies();
+    const Dictionary &dependencies = lineDependencies;
     for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
         const QString &key = it.key();
         if (!key.startsWith(GeoNamesParser::keyPrefix))

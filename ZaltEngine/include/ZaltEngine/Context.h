@@ -62,6 +62,10 @@ public:
     const Dictionary &data() const { return m_data; }
     const Dictionary &updates() const { return m_updates; }
     const Dictionary &dependencies() const;
+    // The dependencies (merged), moved out: this context has none afterwards. For whoever keeps
+    // them beyond the context's life (a line's result), so that they are not copied when made
+    // compact while the context still holds them.
+    Dictionary takeDependencies();
     bool pauseDelegateUpdates() const { return m_pauseDelegateUpdates; }
 
     // A line's context works on its document's data in place instead of on a copy, which its

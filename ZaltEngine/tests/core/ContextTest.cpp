@@ -354,3 +354,22 @@ TEST(ContextTest, RecordedValueIsWhatIsReadAndThenRecorded)
         }
     }
 }
+
+// Taking the dependencies gives those recorded and those added to be merged, in their order,
+// and leaves the context with none.
+TEST(ContextTest, TakenDependenciesIncludeMergedOnesAndLeaveNone)
+{
+    KeyTable table;
+    Context context(Dictionary{{"var_x", str("data")}});
+    context.setKeyTable(&table);
+    context.addDependencyOnAbsence(u"var_x");
+    context.addDependencies(Dictionary{{"var_y", str("merged")}});
+    const Dictionary taken = context.takeDependencies();
+    ASSERT_EQ(taken.keys(), QStringList({"var_x", "var_y"}));
+    EXPECT_TRUE(taken.value("var_x").isEqual(str("data")));
+    EXPECT_TRUE(taken.value("var_y").isEqual(str("merged")));
+    EXPECT_TRUE(context.dependencies().isEmpty());
+    context.addDependencyOnAbsence(u"var_z");
+    EXPECT_EQ(context.dependencies().keys(), QStringList({"var_z"}));
+    EXPECT_EQ(taken.size(), 2);
+}
