@@ -201,14 +201,16 @@ struct AheadCalculator::Batch {
 
 namespace {
 
-// A line calculated ahead stops when the run is superseded or the line gave up.
+// A line calculated ahead stops when the run is superseded or the line gave up. Made and asked
+// on the thread that calculates the line, which asks many times a line.
 class AheadOperation final : public CancellableOperation {
 public:
-    explicit AheadOperation(const CancellableOperation *run) : m_run(run) {}
-    bool isCancelled() const override { return ahead::givenUp() || (m_run && m_run->isCancelled()); }
+    explicit AheadOperation(const CancellableOperation *run) : m_run(run), m_givenUp(ahead::givenUpFlag()) {}
+    bool isCancelled() const override { return m_givenUp || (m_run && m_run->isCancelled()); }
 
 private:
     const CancellableOperation *m_run;
+    const bool &m_givenUp;
 };
 
 } // namespace

@@ -24,6 +24,11 @@ bool givenUp()
     return t_givenUp;
 }
 
+const bool &givenUpFlag()
+{
+    return t_givenUp;
+}
+
 Scope::Scope()
 {
     t_active = true;

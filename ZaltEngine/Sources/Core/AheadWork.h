@@ -15,6 +15,8 @@ bool active();
 void giveUp();
 // Whether the line under way gave up.
 bool givenUp();
+// What givenUp() reads on this thread, for a check made many times a line.
+const bool &givenUpFlag();
 
 // This thread calculates ahead while the scope lives.
 class Scope {
