@@ -54,6 +54,40 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// The variables extractor finds a name of several words whatever white space parts its words in
+// the line, then looks the stretch up as written: "my  total" is found as the name "my total",
+// and is then no variable, which also hides the name "total" within it. A run of words parted by
+// other white space than one space is therefore recorded under its single-spaced name too.
+void recordSingleSpacedRuns(QStringView text, const QList<TextRange> &words, const qsizetype *stretchOf,
+                            Context &context)
+{
+    QVarLengthArray<bool, 32> spacedApart(words.size());
+    bool any = false;
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        const qsizetype from = words.at(w - 1).end();
+        const QStringView gap = text.sliced(from, words.at(w).location - from);
+        spacedApart[w] = !gap.isEmpty() && gap != u" " &&
+                         std::all_of(gap.begin(), gap.end(), [](QChar c) { return c.isSpace(); });
+        any = any || spacedApart[w];
+    }
+    if (!any)
+        return;
+    for (qsizetype first = 0; first < words.size(); ++first) {
+        if (stretchOf[first] < 0)
+            continue;
+        QString name = text.sliced(words.at(first).location, words.at(first).length).toString();
+        bool spaced = false;
+        const qsizetype lastRun = std::min(words.size(), first + kMaxNameWords);
+        for (qsizetype last = first + 1; last < lastRun && stretchOf[last] == stretchOf[first]; ++last) {
+            name += u' ';
+            name += text.sliced(words.at(last).location, words.at(last).length);
+            spaced = spaced || spacedApart[last];
+            if (spaced)
+                context.addDependencyOnAbsence(canonicalForm(Context::varPrefix + name.toLower()));
+        }
+    }
+}
+
 } // namespace
 
 std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementList &elements, Context &context,
@@ -157,6 +191,7 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
                                                    hasher.hashTo(prefix.size() + length));
             }
         }
+        recordSingleSpacedRuns(text, words, stretchOf.data(), context);
         return std::nullopt;
     }
 
@@ -177,6 +212,7 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
         for (qsizetype last = first + 1; last < lastRun && stretchOf[last] == stretchOf[first]; ++last)
             record(start.location, words.at(last).end());
     }
+    recordSingleSpacedRuns(text, words, stretchOf.data(), context);
     return std::nullopt;
 }
 

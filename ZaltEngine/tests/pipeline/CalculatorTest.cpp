@@ -329,6 +329,11 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         // A conversion that found its variable holding no density read it all the same.
         {"ppi = today\n1 cm in px", "ppi = 320\n1 cm in px"},
         {"ppi =\n1 cm in px", "ppi = 320\n1 cm in px"},
+        // A name of two words is found across other white space than the one space it is
+        // stored with, and then hides the shorter name within it.
+        {"total = 5\nmy  total", "total = 5\nmy total = 3\nmy  total"},
+        {"total = 5\nmy total = 3\nmy  total", "total = 5\nmy  total"},
+        {"total = 5\nMy\ttotal * 2", "total = 5\nmy total = 3\nMy\ttotal * 2"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
