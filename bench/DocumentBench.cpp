@@ -4,7 +4,7 @@
 //   zalt-bench --benchmark_filter='Document|KeptLine' --benchmark_repetitions=5
 //              --benchmark_report_aggregates_only=true
 // Process start-up and the first pass of a fresh process are timed from outside by
-// bench/process-figures.sh.
+// bench/process-figures.sh; the calculator's set-up, its largest part, is timed here too.
 #include "BenchSupport.h"
 
 #include <QStringList>
@@ -54,6 +54,19 @@ BENCHMARK(BM_MixedDocumentUncachedAheadThreads)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A calculator built and set up, as a process does before its first pass, and taken down (which
+// waits for what its set-up left running). In a warm process: the set-up's own work, without the
+// first use of memory and code a fresh process adds.
+void BM_CalculatorSetUp(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto calculator = newCalculator();
+        calculator->stop();
+        calculator.reset();
+    }
+}
+BENCHMARK(BM_CalculatorSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Between runs one line in the middle gets a text never seen before (a calculation no other
 // line depends on); every other line is unchanged and comes from the cache. The argument is

@@ -68,19 +68,22 @@ void useLargeHeapPages(std::size_t reserve, std::size_t ordinaryStretch)
 #endif
 }
 
-bool prepareLargeHeapPages(std::size_t bytes)
+bool prepareLargeHeapPages(std::size_t bytes, std::size_t from)
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
     const std::uintptr_t first = g_firstLargePage.load(std::memory_order_acquire);
     const std::uintptr_t end = g_largePagesEnd.load(std::memory_order_relaxed);
-    if (first == 0)
+    if (first == 0 || from >= end - first)
         return false;
-    const std::size_t length = std::min<std::uintptr_t>(bytes, end - first);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (first + from) & ~(page - 1);
+    const std::size_t length = std::min<std::uintptr_t>(first + from + bytes, end) - start;
     // Faults each page in as a write would, without writing: a system without the request
     // refuses it, and the heap's pages fault in as they are filled.
-    return madvise(reinterpret_cast<void *>(first), length, MADV_POPULATE_WRITE) == 0;
+    return madvise(reinterpret_cast<void *>(start), length, MADV_POPULATE_WRITE) == 0;
 #else
     static_cast<void>(bytes);
+    static_cast<void>(from);
     return false;
 #endif
 }

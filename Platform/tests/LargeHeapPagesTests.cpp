@@ -85,7 +85,7 @@ TEST(LargeHeapPagesTest, BlocksAllocatedAfterwardsLieInLargePageMemory)
 
 // Blocks past the ordinary stretch find their pages present before anything writes to them, also
 // where they reach past the first large page; those the preparation did not reach are faulted in
-// as ever.
+// as ever, until pages further on are prepared in turn.
 TEST(LargeHeapPagesTest, PreparedPagesArePresentBeforeTheBlocksOnThemAreWritten)
 {
     if (!largePagesOffered())
@@ -101,8 +101,11 @@ TEST(LargeHeapPagesTest, PreparedPagesArePresentBeforeTheBlocksOnThemAreWritten)
             void *first = std::malloc(std::size_t{1} << 20);
             void *prepared = std::malloc(kBlock);
             void *beyond = std::malloc(kBlock);
-            const bool ok = first && prepared && beyond && innerLargePagesPresent(prepared, kBlock) &&
-                            !innerLargePagesPresent(beyond, kBlock);
+            bool ok = first && prepared && beyond && innerLargePagesPresent(prepared, kBlock) &&
+                      !innerLargePagesPresent(beyond, kBlock);
+            // The pages after those, prepared later.
+            ok = ok && platform::prepareLargeHeapPages(kBlock, std::size_t{8} << 20) &&
+                 innerLargePagesPresent(beyond, kBlock);
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -54,12 +54,13 @@ TEST(StringRangeDetector, FullModeWords)
 
 // ASCII stretches are cut without ICU; the cut must be ICU's on every short text: each pair of
 // ASCII characters, each character between any two of a set standing for every word-break
-// class, and every text of up to five characters from that set.
+// class, and every text of up to five characters from that set (white space among them, which
+// parts the chunks that are cut).
 TEST(StringRangeDetector, AsciiWordsAreCutAsIcuCutsThem)
 {
     StringRangeDetector detector;
     detector.wordRangesCache().setEnabled(false);
-    const QString classes = QStringLiteral("aZ7@:.',;_\"$-(");
+    const QString classes = QStringLiteral("aZ7@:.',;_\"$-( ");
     qsizetype mismatches = 0;
     const auto check = [&](const QString &text) {
         const QList<TextRange> expected = StringRangeDetector::fullModeWordsByIcu(text);

@@ -31,6 +31,13 @@
 
 namespace {
 
+// What the calculator's set-up fills of the heap, and the large pages that holds; what a first
+// pass fills after it for each byte of the document (as measured on the benchmark document of a
+// thousand lines).
+constexpr std::size_t kSetUpFills = std::size_t{1280} << 10;
+constexpr std::size_t kSetUpHeap = std::size_t{2} << 20;
+constexpr std::size_t kPassFillsPerByte = 150;
+
 int usage()
 {
     std::fputs(
@@ -47,11 +54,10 @@ int usage()
 int main(int argc, char **argv)
 {
     // The run's tables and results fill the heap in large pages: most of a first pass's cost is
-    // otherwise page faults. The pages the set-up and a first pass of some thousand lines fill
-    // are cleared on a thread of their own while the program starts; what it allocates first
-    // comes from ordinary pages meanwhile.
+    // otherwise page faults. The pages the set-up fills are cleared on a thread of their own
+    // while the program starts, and what it allocates first comes from ordinary pages meanwhile.
     platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
-    std::thread([] { platform::prepareLargeHeapPages(std::size_t{4} << 20); }).detach();
+    std::thread([] { platform::prepareLargeHeapPages(kSetUpHeap); }).detach();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =
         zalt::DocumentRunOptions::parse(app.arguments().mid(1), QDir());
@@ -77,6 +83,13 @@ int main(int argc, char **argv)
         }
         input = in.readAll();
     }
+
+    // So are those the document's first pass fills beyond, while the set-up goes on.
+    if (const std::size_t fills = kSetUpFills + kPassFillsPerByte * static_cast<std::size_t>(input.size());
+        fills > kSetUpHeap)
+        std::thread([beyond = fills - kSetUpHeap] {
+            platform::prepareLargeHeapPages(beyond, kSetUpHeap);
+        }).detach();
 
     QString error;
     const std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);

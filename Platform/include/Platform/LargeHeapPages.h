@@ -16,13 +16,13 @@ namespace platform {
 // prepareLargeHeapPages() clears them on another thread.
 void useLargeHeapPages(std::size_t reserve = std::size_t{64} << 20, std::size_t ordinaryStretch = 0);
 
-// Makes the first `bytes` of the large-page heap present now, where the system can: blocks
-// allocated there afterwards take no page fault. Meant for a thread of its own, started right
-// after useLargeHeapPages(), while the main thread goes on: clearing a large page takes the
-// better part of a millisecond, and the main thread would otherwise wait for each as it first
-// fills it. Making a page present changes nothing the heap keeps there, so the heap may hand
-// out those pages meanwhile. Returns once done: whether the pages are present (false without
+// Makes `bytes` of the large-page heap present now, from `from` bytes past its start, where the
+// system can: blocks allocated there afterwards take no page fault. Meant for a thread of its
+// own, while the main thread goes on: clearing a large page takes the better part of a
+// millisecond, and the main thread would otherwise wait for each as it first fills it. Making a
+// page present changes nothing the heap keeps there, so the heap may hand out those pages
+// meanwhile. Returns once done: whether the pages are present (false without
 // useLargeHeapPages(), or where the system cannot make them present ahead).
-bool prepareLargeHeapPages(std::size_t bytes);
+bool prepareLargeHeapPages(std::size_t bytes, std::size_t from = 0);
 
 } // namespace platform

@@ -421,8 +421,11 @@ const QString *AheadCalculator::reach(qsizetype line)
     // further down as the threads do; with none left, it waits for about as long as a line
     // takes, then calculates the line itself (the thread may have lost its processor to another
     // process for a while).
-    if (seen == kTaken && 2 * m_takenUp < m_made)
+    // A line the run calculates itself although a thread took it counts as one thrown away.
+    if (seen == kTaken && 2 * m_takenUp < m_made) {
+        judge();
         return text;
+    }
     // First it readies lines below that are made for storing, which it does in their turn
     // otherwise.
     while (seen == kTaken && (readyBelow(index) || (m_keepsScope && help())))
@@ -430,16 +433,23 @@ const QString *AheadCalculator::reach(qsizetype line)
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
         while ((seen = state.load(std::memory_order_acquire)) == kTaken) {
-            if (std::chrono::steady_clock::now() > until)
+            if (std::chrono::steady_clock::now() > until) {
+                judge();
                 return text;
+            }
         }
     }
+    judge();
+    store(index);
+    return text;
+}
+
+void AheadCalculator::judge()
+{
     // Where most of the first lines made ahead are thrown away, the threads stop taking lines.
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
-    store(index);
-    return text;
 }
 
 bool AheadCalculator::readyBelow(qsizetype index)

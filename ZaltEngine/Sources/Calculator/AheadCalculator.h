@@ -92,6 +92,9 @@ private:
     bool readyBelow(qsizetype index);
     // Line `index` of the batch, made ahead, into the cache.
     void store(qsizetype index);
+    // The run reached one more line a thread took: past the first few, where most of them were
+    // thrown away, the threads stop.
+    void judge();
 
     Calculator &m_calculator;
     const int m_threads;
@@ -101,7 +104,7 @@ private:
     qsizetype m_reached = 0;
     // The line of the batch the run calculates in its turn, or -1.
     qsizetype m_calculating = -1;
-    // Lines made ahead that the run reached, and results it took up: where most made are
+    // Lines a thread took that the run reached, and results it took up: where most made are
     // thrown away, the lines hang on each other and the threads stop.
     qsizetype m_made = 0;
     qsizetype m_takenUp = 0;

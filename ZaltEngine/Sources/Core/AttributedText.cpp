@@ -22,35 +22,46 @@ const QString kTextClass = QStringLiteral("AttributedText");
 
 namespace {
 
-// The one copy of `type` every piece of that type points at.
-const std::optional<QString> *heldType(const std::optional<QString> &type)
+// The piece types of the engine's own pieces, each held once for the process's life.
+const std::array<std::optional<QString>, 10> &knownTypes()
 {
-    static const std::optional<QString> none;
-    if (!type)
-        return &none;
-    // The ten names of the engine's own pieces, found without a lock.
     static const std::array<std::optional<QString>, 10> known = {
         AttributedText::variableAttributeName, AttributedText::parenthesisAttributeName,
         AttributedText::numberAttributeName,   AttributedText::commentAttributeName,
         AttributedText::unitAttributeName,     AttributedText::headerAttributeName,
         AttributedText::labelAttributeName,    AttributedText::functionAttributeName,
         AttributedText::operatorAttributeName, AttributedText::operatorSymbolAttributeName};
+    return known;
+}
+
+const std::optional<QString> noType;
+
+// The one copy of `type` every piece of that type points at.
+const std::optional<QString> *heldType(const QString &type)
+{
+    // The engine's own names, found without a lock, nearly always by their characters' address.
+    const std::array<std::optional<QString>, 10> &known = knownTypes();
     for (const std::optional<QString> &name : known) {
-        if (name->constData() == type->constData() && name->size() == type->size())
+        if (name->constData() == type.constData() && name->size() == type.size())
             return &name;
     }
     for (const std::optional<QString> &name : known) {
-        if (*name == *type)
+        if (*name == type)
             return &name;
     }
     // Others (read from a stored document, made by an extension) are few; never given back.
     static std::mutex mutex;
     static std::unordered_map<QString, std::unique_ptr<const std::optional<QString>>> others;
     const std::lock_guard lock(mutex);
-    std::unique_ptr<const std::optional<QString>> &held = others[*type];
+    std::unique_ptr<const std::optional<QString>> &held = others[type];
     if (!held)
-        held = std::make_unique<const std::optional<QString>>(*type);
+        held = std::make_unique<const std::optional<QString>>(type);
     return held.get();
+}
+
+const std::optional<QString> *heldType(const std::optional<QString> &type)
+{
+    return type ? heldType(*type) : &noType;
 }
 
 } // namespace
@@ -143,13 +154,27 @@ AttributedText::AttributedText(const QString &text, std::optional<QString> type)
 }
 
 AttributedText::AttributedText(const QString &text, TextRange range, const std::optional<QString> &type)
+    : m_d(single(text, range, heldType(type)))
+{
+}
+
+AttributedText::AttributedText(const QString &text, TextRange range, const QString &type)
+    : m_d(single(text, range, heldType(type)))
+{
+}
+
+AttributedText::AttributedText(const QString &text, TextRange range) : m_d(single(text, range, &noType))
+{
+}
+
+AttributedText::Data *AttributedText::single(const QString &text, TextRange range,
+                                             const std::optional<QString> *type)
 {
     Q_ASSERT(range.location >= 0 && range.end() <= text.size());
-    makeRoom(1);
-    m_d->text = text;
-    *m_d->pieces() =
-        Piece{static_cast<qint32>(range.location), static_cast<qint32>(range.length), heldType(type)};
-    m_d->count = 1;
+    // A line's every piece is one of these: the block is made with its text and piece at once.
+    Data *d = new (::operator new(sizeof(Data) + sizeof(Piece))) Data{QAtomicInt(1), 1, 1, text};
+    *d->pieces() = Piece{static_cast<qint32>(range.location), static_cast<qint32>(range.length), type};
+    return d;
 }
 
 bool AttributedText::hasAttributeOf(const QString &type) const

@@ -49,28 +49,44 @@ struct PhraseTrie::ThreadWalks {
     };
     std::array<Kept, 4> kept;
     size_t next = 0;
+    size_t last = 0; // the one asked for last
 };
 
 PhraseTrie::PhraseTrie() : m_serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
+[[gnu::tls_model("initial-exec")]] thread_local PhraseTrie::ThreadWalks *PhraseTrie::t_walks = nullptr;
+
 PhraseTrie::WalkState &PhraseTrie::walkState() const
 {
-    // Asked by every detector of every line: a plain pointer, which needs no guard and costs one
-    // look-up of a thread-local in a shared library; its owner is touched once per thread.
-    thread_local ThreadWalks *t_walks = nullptr;
+    // Asked by every detector of every line: the state asked for last is tried first (a thread
+    // mostly reads one trie), through a plain pointer, which needs no guard.
+    if (ThreadWalks *walks = t_walks) [[likely]] {
+        const ThreadWalks::Kept &last = walks->kept[walks->last];
+        if (last.serial == m_serial) [[likely]]
+            return *last.state;
+    }
+    return otherWalkState();
+}
+
+PhraseTrie::WalkState &PhraseTrie::otherWalkState() const
+{
     ThreadWalks *walks = t_walks;
     if (!walks) {
+        // The owner is touched once per thread.
         thread_local std::unique_ptr<ThreadWalks> t_owner;
         t_owner = std::make_unique<ThreadWalks>();
         walks = t_walks = t_owner.get();
     }
-    for (ThreadWalks::Kept &kept : walks->kept) {
-        if (kept.serial == m_serial)
-            return *kept.state;
+    for (size_t at = 0; at < walks->kept.size(); ++at) {
+        if (walks->kept[at].serial == m_serial) {
+            walks->last = at;
+            return *walks->kept[at].state;
+        }
     }
     ThreadWalks::Kept &made = walks->kept[walks->next];
+    walks->last = walks->next;
     walks->next = (walks->next + 1) % walks->kept.size();
     made.serial = m_serial;
     made.state = std::make_unique<WalkState>();
@@ -254,14 +270,29 @@ int PhraseTrie::lookup(int slot, const QString &key) const
 void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text, Matches &matches)
 {
     matches.clear();
+    // The detectors of a line ask in turn: the newest walk is of the line itself (not a copy),
+    // recognised without comparing its characters. Most detectors find nothing in a line: that
+    // is known from the walk.
+    if (!words.simplifiedWordRangesDetection()) [[likely]] {
+        const WalkState &state = walkState();
+        const Walk &newest = state.walks[state.newest];
+        if (newest.valid && newest.version == m_version && newest.text.constData() == text.constData() &&
+            newest.text.size() == text.size()) [[likely]] {
+            matchesOf(newest, slot, matches);
+            return;
+        }
+    }
+    findWalking(words, slot, text, matches);
+}
+
+void PhraseTrie::findWalking(StringRangeDetector &words, int slot, const QString &text, Matches &matches)
+{
     if (m_slots[slot].nodes.empty())
         return;
     if (words.simplifiedWordRangesDetection()) {
         walkOnce(words, text, slot, matches);
         return;
     }
-    // The detectors of a line ask in turn: the newest walk first, and the line itself (not a
-    // copy) is recognised without comparing its characters.
     WalkState &state = walkState();
     Walk *walked = nullptr;
     for (Walk *kept : {&state.walks[state.newest], &state.walks[1 - state.newest]}) {
@@ -277,9 +308,7 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
         walked = &state.walks[state.newest];
         walk(text, words.wordTextRanges(text), state, *walked);
     }
-    // Most detectors find nothing in a line: that is known here.
-    if (static_cast<size_t>(slot) < walked->slotsHit.size() && walked->slotsHit[static_cast<size_t>(slot)])
-        matchesOf(*walked, slot, matches);
+    matchesOf(*walked, slot, matches);
 }
 
 void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int slot, Matches &matches)
@@ -290,10 +319,8 @@ void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int s
     matchesOf(walked, slot, matches);
 }
 
-void PhraseTrie::matchesOf(const Walk &walked, int slot, Matches &matches)
+void PhraseTrie::hitsOf(const Walk &walked, int slot, Matches &matches)
 {
-    if (static_cast<size_t>(slot) >= walked.slotsHit.size() || !walked.slotsHit[static_cast<size_t>(slot)])
-        return;
     // Read through a const list: the words are shared with the word cache, and a writable access
     // would copy them.
     const QList<TextRange> &walkedWords = walked.words;

@@ -98,16 +98,30 @@ private:
     };
     // The walk states of the tries one thread reads.
     struct ThreadWalks;
+    // Read at every ask: in the initial set of thread-locals, found without a call (the engine's
+    // library is linked by its users, never opened later).
+    [[gnu::tls_model("initial-exec")]] static thread_local ThreadWalks *t_walks;
 
     int wordId(QStringView word) const;
     int child(int node, int word) const;
     // This thread's walks for this trie.
     WalkState &walkState() const;
+    [[gnu::noinline]] WalkState &otherWalkState() const;
+    // find() when the line is not the newest walked on this thread (kept out of line: most
+    // asks are answered by that walk).
+    [[gnu::noinline]] void findWalking(StringRangeDetector &words, int slot, const QString &text,
+                                       Matches &matches);
     void walk(const QString &text, QList<TextRange> words, WalkState &state, Walk &into) const;
     // A line cut in simplified mode, walked and forgotten (kept out of line: a walk is large).
     [[gnu::noinline]] void walkOnce(StringRangeDetector &words, const QString &text, int slot,
                                     Matches &matches);
-    static void matchesOf(const Walk &walked, int slot, Matches &matches);
+    static void matchesOf(const Walk &walked, int slot, Matches &matches)
+    {
+        if (static_cast<size_t>(slot) < walked.slotsHit.size() && walked.slotsHit[static_cast<size_t>(slot)])
+            hitsOf(walked, slot, matches);
+    }
+    // The slot's hits in the walk, which has some.
+    static void hitsOf(const Walk &walked, int slot, Matches &matches);
 
     // The phrases' words by number, and a table of their numbers by a hash of the word (open
     // addressing, at most half full): every word of every line is looked up in it.

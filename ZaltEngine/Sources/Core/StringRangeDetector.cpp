@@ -96,7 +96,8 @@ struct LastWords {
     quint64 writes = 0;
 };
 
-thread_local LastWords t_lastWords;
+// Read by every ask for a line's words: found without a call (see PhraseTrie::t_walks).
+[[gnu::tls_model("initial-exec")]] thread_local LastWords t_lastWords;
 
 // ---- Words ---------------------------------------------------------------------------------
 
@@ -169,7 +170,7 @@ constexpr AsciiClass classifyAscii(char16_t c)
     }
 }
 
-// Asked several times of every unit of a line: read from a table.
+// Read from a table: every unit of a line is classed.
 constexpr std::array<AsciiClass, 0x80> kAsciiClasses = [] {
     std::array<AsciiClass, 0x80> classes{};
     for (char16_t c = 0; c < 0x80; ++c)
@@ -177,91 +178,103 @@ constexpr std::array<AsciiClass, 0x80> kAsciiClasses = [] {
     return classes;
 }();
 
-inline AsciiClass asciiClass(char16_t c)
+inline bool isAlphanumeric(AsciiClass c)
 {
-    return kAsciiClasses[c];
+    return c == AsciiClass::Letter || c == AsciiClass::Numeric;
 }
 
-// Whether a word segment goes on between `text[position - 1]` and `text[position]`.
-bool asciiJoins(QStringView text, qsizetype start, qsizetype end, qsizetype position)
+// Whether a word segment goes on between `before` and `after`, given the units either side of
+// them (`twoBefore`, `twoAfter`; Other beyond the chunk).
+inline bool asciiJoins(AsciiClass twoBefore, AsciiClass before, AsciiClass after, AsciiClass twoAfter)
 {
-    const auto at = [&](qsizetype i) {
-        return i >= start && i < end ? asciiClass(text[i].unicode()) : AsciiClass::Other;
-    };
-    const AsciiClass before = at(position - 1);
-    const AsciiClass after = at(position);
+    const bool alnumBefore = isAlphanumeric(before);
+    const bool alnumAfter = isAlphanumeric(after);
+    if (alnumBefore && alnumAfter)
+        return true;
     const auto midLetter = [](AsciiClass c) {
         return c == AsciiClass::MidNumLet || c == AsciiClass::SingleQuote;
     };
     const auto midNum = [](AsciiClass c) {
         return c == AsciiClass::MidNum || c == AsciiClass::MidNumLet || c == AsciiClass::SingleQuote;
     };
-    const bool alnumBefore = before == AsciiClass::Letter || before == AsciiClass::Numeric;
-    const bool alnumAfter = after == AsciiClass::Letter || after == AsciiClass::Numeric;
-    if (alnumBefore && alnumAfter)
+    if (before == AsciiClass::Letter && midLetter(after) && twoAfter == AsciiClass::Letter)
         return true;
-    if (before == AsciiClass::Letter && midLetter(after) && at(position + 1) == AsciiClass::Letter)
+    if (midLetter(before) && after == AsciiClass::Letter && twoBefore == AsciiClass::Letter)
         return true;
-    if (midLetter(before) && after == AsciiClass::Letter && at(position - 2) == AsciiClass::Letter)
+    if (before == AsciiClass::Numeric && midNum(after) && twoAfter == AsciiClass::Numeric)
         return true;
-    if (before == AsciiClass::Numeric && midNum(after) && at(position + 1) == AsciiClass::Numeric)
-        return true;
-    if (midNum(before) && after == AsciiClass::Numeric && at(position - 2) == AsciiClass::Numeric)
+    if (midNum(before) && after == AsciiClass::Numeric && twoBefore == AsciiClass::Numeric)
         return true;
     if (after == AsciiClass::ExtendNumLet && (alnumBefore || before == AsciiClass::ExtendNumLet))
         return true;
     return before == AsciiClass::ExtendNumLet && alnumAfter;
 }
 
-// A word segment counts (is cut out on its own) when it holds a letter or digit, or is a run of
-// several "_".
-bool asciiWordLike(QStringView text, qsizetype start, qsizetype end)
-{
-    for (qsizetype i = start; i < end; ++i) {
-        const AsciiClass c = asciiClass(text[i].unicode());
-        if (c == AsciiClass::Letter || c == AsciiClass::Numeric)
-            return true;
-    }
-    return end - start > 1;
-}
+// A unit's run for the cuts around digits and "$": 0 other, 1 digit, 2 "$".
+constexpr std::array<quint8, 0x80> kAsciiRuns = [] {
+    std::array<quint8, 0x80> runs{};
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        runs[c] = 1;
+    runs[u'$'] = 2;
+    return runs;
+}();
 
-enum class AsciiRun { Other, Digit, Dollar };
-
-AsciiRun asciiRun(char16_t c)
-{
-    return c >= u'0' && c <= u'9' ? AsciiRun::Digit : c == u'$' ? AsciiRun::Dollar : AsciiRun::Other;
-}
-
-void cutAsciiDigitAndDollarRuns(QStringView text, qsizetype start, qsizetype end, WordList &words)
+// Cuts [start, end) of ASCII units around maximal runs of digits and of "$".
+inline void cutAsciiDigitAndDollarRuns(const char16_t *units, qsizetype start, qsizetype end, WordList &words)
 {
     qsizetype pieceStart = start;
+    quint8 run = kAsciiRuns[units[start]];
     for (qsizetype position = start + 1; position < end; ++position) {
-        if (asciiRun(text[position].unicode()) != asciiRun(text[position - 1].unicode())) {
+        const quint8 next = kAsciiRuns[units[position]];
+        if (next != run) {
             words.append({pieceStart, position - pieceStart});
             pieceStart = position;
+            run = next;
         }
     }
-    if (pieceStart < end)
-        words.append({pieceStart, end - pieceStart});
+    words.append({pieceStart, end - pieceStart});
 }
 
-void cutAsciiChunk(QStringView text, qsizetype start, qsizetype end, WordList &words)
+// Cuts the chunk [start, end) of ASCII units without white space at the start and end of every
+// word segment that counts (one that holds a letter or digit, or a run of several "_"); the
+// stretches between those stay whole. Each piece is then cut around digit and "$" runs.
+void cutAsciiChunk(const char16_t *units, qsizetype start, qsizetype end, WordList &words)
 {
+    // Most chunks are a word or a number alone: one segment.
+    if (std::all_of(units + start, units + end,
+                    [](char16_t u) { return isAlphanumeric(kAsciiClasses[u]); })) {
+        cutAsciiDigitAndDollarRuns(units, start, end, words);
+        return;
+    }
+    // The units' classes, with two Others either side: the join rules look two units away.
+    constexpr qsizetype pad = 2;
+    QVarLengthArray<AsciiClass, 64> classes(end - start + 2 * pad);
+    classes[0] = classes[1] = AsciiClass::Other;
+    classes[end - start + pad] = classes[end - start + pad + 1] = AsciiClass::Other;
+    for (qsizetype i = start; i < end; ++i)
+        classes[i - start + pad] = kAsciiClasses[units[i]];
+    const AsciiClass *c = classes.constData() + pad; // c[i - start] for units[i]
+
     qsizetype pieceStart = start;
     qsizetype segmentStart = start;
+    bool counts = isAlphanumeric(c[0]);
     for (qsizetype position = start + 1; position <= end; ++position) {
-        if (position < end && asciiJoins(text, start, end, position))
+        const qsizetype at = position - start;
+        if (position < end && asciiJoins(c[at - 2], c[at - 1], c[at], c[at + 1])) {
+            counts = counts || isAlphanumeric(c[at]);
             continue;
-        if (asciiWordLike(text, segmentStart, position)) {
+        }
+        if (counts || position - segmentStart > 1) {
             if (segmentStart > pieceStart)
-                cutAsciiDigitAndDollarRuns(text, pieceStart, segmentStart, words);
-            cutAsciiDigitAndDollarRuns(text, segmentStart, position, words);
+                cutAsciiDigitAndDollarRuns(units, pieceStart, segmentStart, words);
+            cutAsciiDigitAndDollarRuns(units, segmentStart, position, words);
             pieceStart = position;
         }
         segmentStart = position;
+        counts = position < end && isAlphanumeric(c[at]);
     }
     if (pieceStart < end)
-        cutAsciiDigitAndDollarRuns(text, pieceStart, end, words);
+        cutAsciiDigitAndDollarRuns(units, pieceStart, end, words);
 }
 
 // Cuts the chunk [start, end) at the start and end of every ICU word segment; the stretches
@@ -298,10 +311,19 @@ void cutChunk(QStringView text, CharacterBoundaries &characters, qsizetype start
 {
     if (!byIcuOnly &&
         std::all_of(text.begin() + start, text.begin() + end, [](QChar c) { return c.unicode() < 0x80; }))
-        cutAsciiChunk(text, start, end, words);
+        cutAsciiChunk(text.utf16(), start, end, words);
     else
         cutChunkByIcu(text, characters, start, end, words);
 }
+
+// The ASCII units that separate words.
+constexpr std::array<bool, 0x80> kAsciiSeparators = [] {
+    std::array<bool, 0x80> separators{};
+    separators[u' '] = true;
+    for (char16_t c = u'\t'; c <= u'\r'; ++c)
+        separators[c] = true;
+    return separators;
+}();
 
 // White space, asked of every unit of every line: ASCII answered in place.
 inline bool separatesWords(char16_t unit)
@@ -313,22 +335,22 @@ QList<TextRange> cutWords(QStringView text, bool simplified, bool byIcuOnly = fa
 {
     WordList words;
     // Nearly every line is ASCII: every unit a character, every chunk cut without ICU.
-    if (!byIcuOnly && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        qsizetype chunkStart = -1;
-        for (qsizetype position = 0; position <= text.size(); ++position) {
-            if (position < text.size() && !separatesWords(text[position].unicode())) {
-                if (chunkStart < 0)
-                    chunkStart = position;
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    if (!byIcuOnly && std::all_of(units, units + size, [](char16_t u) { return u < 0x80; })) {
+        for (qsizetype position = 0; position < size;) {
+            if (kAsciiSeparators[units[position]]) {
+                ++position;
                 continue;
             }
-            if (chunkStart < 0)
-                continue;
+            const qsizetype chunkStart = position;
+            while (position < size && !kAsciiSeparators[units[position]])
+                ++position;
             // A chunk of one character (a sign between spaced numbers) is a word whichever.
             if (simplified || position - chunkStart == 1)
                 words.append({chunkStart, position - chunkStart});
             else
-                cutAsciiChunk(text, chunkStart, position, words);
-            chunkStart = -1;
+                cutAsciiChunk(units, chunkStart, position, words);
         }
         return QList<TextRange>(words.cbegin(), words.cend());
     }

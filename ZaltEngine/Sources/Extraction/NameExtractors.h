@@ -6,6 +6,7 @@
 #include "PhraseDetector.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -77,7 +78,8 @@ private:
 // white space separates them in the line): "var" holding the variable's stored value, priority
 // 0 and secondary priority 10, so that a variable beats a unit or function word of the same
 // length. The stretch is looked up lower-cased, so only variables stored under lower-case names
-// are read, in any capitalisation; hidden variables are not read. Every occurrence records a
+// are read, in any capitalisation; hidden variables are not read. A stretch found that names no
+// variable as written gives nothing and hides no name within it. Every occurrence records a
 // dependency of the line on "var_" + name with the variable's current value.
 class VariablesExtractor final : public Extractor {
 public:
@@ -96,6 +98,11 @@ private:
         // The data's keys when the detector was last brought up to date.
         Dictionary::KeysStamp stamp;
     };
+
+    // The stretches of `string` that name a variable as written, found as the detector finds
+    // names (up to `maxWords` words each).
+    QVarLengthArray<TextRange, 8> namesAsWritten(const QString &string, const Context &context,
+                                                 qsizetype maxWords) const;
 
     StringExtractor &m_stringExtractor;
     Names m_names;

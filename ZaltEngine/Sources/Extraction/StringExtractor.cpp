@@ -248,7 +248,7 @@ MutableElementList StringExtractor::elementList(const QString &text,
     // Every piece reads its characters from the line: the stretches between extractions are
     // made so, and an extraction's piece that spells its stretch is moved onto the line.
     const auto plain = [&](qint64 from, qint64 to) {
-        elements.emplaceBack(Value(), AttributedText(text, TextRange{from, to - from}, std::nullopt));
+        elements.emplaceBack(Value(), AttributedText(text, TextRange{from, to - from}));
     };
     // Nothing starts inside an accepted extraction: the places after its start are skipped.
     for (qint64 s = 0; s <= length; s = std::max(s + 1, cursor)) {

@@ -132,6 +132,10 @@ public:
     AttributedText(const QString &text, std::optional<QString> type);
     // Exactly one piece: the stretch `range` of `text`, whose characters the piece shares.
     AttributedText(const QString &text, TextRange range, const std::optional<QString> &type);
+    // The same with a type (what the extractors make, without an optional to build).
+    AttributedText(const QString &text, TextRange range, const QString &type);
+    // The same without a type: plain text.
+    AttributedText(const QString &text, TextRange range);
     AttributedText(const AttributedText &other) : m_d(other.m_d)
     {
         if (m_d)
@@ -213,6 +217,8 @@ private:
     const QChar *chars() const { return m_d ? m_d->text.constData() : nullptr; }
     // A block with room for `capacity` pieces, holding none.
     static Data *allocate(qsizetype capacity);
+    // A block of its own holding the one piece `range` of `text`, typed `type` (held).
+    static Data *single(const QString &text, TextRange range, const std::optional<QString> *type);
     static void release(Data *d);
     // A block of its own with room for `capacity` pieces at least.
     void makeRoom(qsizetype capacity);

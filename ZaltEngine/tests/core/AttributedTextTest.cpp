@@ -176,6 +176,36 @@ TEST(AttributedTextTest, TypesBeyondTheEnginesOwnAreKeptAsGiven)
               AttributedTextElement(QStringLiteral("x"), AttributedText::numberAttributeName));
 }
 
+TEST(AttributedTextTest, AStretchOfALineIsTypedAlikeWhateverFormItsTypeIsGivenIn)
+{
+    // The extractors pass their type names as plain strings and plain stretches without one;
+    // a stored document's names come as optional strings. Each form must make the same piece.
+    const QString line = QStringLiteral("12 kg\n");
+    const TextRange range{3, 2};
+    struct Row {
+        const char *name;
+        std::optional<QString> type;
+    };
+    const Row rows[] = {
+        {"the engine's own name", AttributedText::unitAttributeName},
+        {"an equal name made at run time", QString(QStringLiteral("un")) + u'i' + u't'},
+        {"a name the engine does not make", QStringLiteral("custom")},
+        {"no name", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const AttributedText fromOptional(line, range, row.type);
+        const AttributedText fromString =
+            row.type ? AttributedText(line, range, *row.type) : AttributedText(line, range);
+        EXPECT_EQ(fromString, fromOptional);
+        ASSERT_EQ(fromString.elementsCount(), 1);
+        EXPECT_EQ(fromString.elementAt(0).type(), row.type);
+        EXPECT_EQ(fromString.elementAt(0).text(), u"kg");
+        EXPECT_EQ(fromString.elementAt(0).text().constData(), line.constData() + 3);
+        EXPECT_EQ(fromString.hasAttributeOf(QStringLiteral("unit")), row.type == QStringLiteral("unit"));
+    }
+}
+
 TEST(AttributedTextTest, Description)
 {
     const AttributedText text = joined({AttributedText(QStringLiteral("12"), QStringLiteral("num")),

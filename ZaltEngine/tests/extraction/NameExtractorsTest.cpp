@@ -114,6 +114,15 @@ TEST_F(NameExtraction, VariablesAreReadLowerCasedAndRecordedAsDependencies)
               (std::vector<std::string>{"[my  ]", "[total] fn fn=sum"}));
     // A name stored with capitals is never read.
     EXPECT_EQ(piecesIn(QStringLiteral("Capital"), context), (std::vector<std::string>{"[Capital]"}));
+    // A stretch found that is no name as written hides none within it, either spelling stored.
+    context.setVariable(Value::fromInteger(5), QStringLiteral("total"));
+    context.setVariable(Value::fromInteger(6), QStringLiteral("net  price"));
+    context.setVariable(Value::fromInteger(7), QStringLiteral("price"));
+    EXPECT_EQ(piecesIn(QStringLiteral("my  total"), context),
+              (std::vector<std::string>{"[my  ]", "[total] var decimal=5"}));
+    EXPECT_EQ(piecesIn(QStringLiteral("net price - net  price"), context),
+              (std::vector<std::string>{"[net ]", "[price] var decimal=7", "[ ]", "[-] oprtrsmb operation=-",
+                                        "[ ]", "[net  price] var decimal=6"}));
 }
 
 TEST_F(NameExtraction, VariablesBeatUnitsAndHiddenOnesAreNotRead)

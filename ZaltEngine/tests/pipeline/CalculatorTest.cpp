@@ -329,6 +329,13 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         // A conversion that found its variable holding no density read it all the same.
         {"ppi = today\n1 cm in px", "ppi = 320\n1 cm in px"},
         {"ppi =\n1 cm in px", "ppi = 320\n1 cm in px"},
+        // A name of two words is found whatever white space parts its words, but read only as
+        // written: the other spelling stored hides no shorter name within it.
+        {"total = 5\nmy  total", "total = 5\nmy total = 3\nmy  total"},
+        {"total = 5\nmy total = 3\nmy  total", "total = 5\nmy  total"},
+        {"total = 5\nMy\ttotal * 2", "total = 5\nmy total = 3\nMy\ttotal * 2"},
+        {"a = 10\nprice = 2\na - net price", "a = 10\nprice = 2\nnet  price = 3\na - net price"},
+        {"a = 10\nprice = 2\nnet  price = 3\na - net price", "a = 10\nprice = 2\na - net price"},
     };
     // Every other row with the key table cleared between the runs: nothing of the first run is
     // taken up by ids the table has given to other keys since.
