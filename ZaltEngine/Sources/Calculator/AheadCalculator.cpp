@@ -217,10 +217,10 @@ private:
 
 int AheadCalculator::defaultThreads()
 {
-    // Every processor but the run's own, up to four: past that the run's own part bounds the
-    // pass, and each thread more only adds to what the threads contend for (on eight processors
-    // four ahead take the benchmark document faster than three or seven).
-    return std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+    // Every processor but the run's own, up to the pool's size: now that the threads intern
+    // keys into one table and the run stores what they made without re-interning it, seven
+    // ahead take the benchmark document faster than four on eight processors.
+    return std::clamp(QThread::idealThreadCount() - 1, 0, kMaxThreads);
 }
 
 AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimumLines)
