@@ -210,45 +210,46 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
     // "net price" is one. Such a match gives nothing and does not hide the names within it (the
     // line reads as if the other spelling were not there): what a line reads then hangs only on
     // the names spelled as in the line, which is what its dependencies record.
-    QVarLengthArray<TextRange, 8> ranges;
+    QVarLengthArray<NameFound, 8> found;
     bool missed = false;
     names.detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
         const TextRange range = match.toTextRange();
-        ranges.append(range);
-        missed = missed || !context.getVariable(StringExtractor::pieceText(string, range).toLower());
+        QString name = StringExtractor::pieceText(string, range).toLower();
+        std::optional<Value> value = context.getVariable(name);
+        missed = missed || !value;
+        found.append(NameFound{range, std::move(name), std::move(value)});
     });
     if (missed)
-        ranges = namesAsWritten(string, context, names.detector->maxWordsLookup());
-    for (const TextRange &range : std::as_const(ranges)) {
-        const QString name = StringExtractor::pieceText(string, range).toLower();
-        std::optional<Value> value = context.getVariable(name);
-        if (!value || context.isHiddenVariable(name))
+        found = namesAsWritten(string, context, names.detector->maxWordsLookup());
+    for (NameFound &name : found) {
+        if (!name.value || context.isHiddenVariable(name.name))
             continue;
-        context.addDependencyOn(Context::varPrefix + name);
-        proposals.emplaceBack(range, 0, 10, string, variablePiece, std::move(*value));
+        context.addDependencyOn(Context::varPrefix + name.name);
+        proposals.emplaceBack(name.range, 0, 10, string, variablePiece, std::move(*name.value));
     }
 }
 
-QVarLengthArray<TextRange, 8>
+QVarLengthArray<VariablesExtractor::NameFound, 8>
 VariablesExtractor::namesAsWritten(const QString &string, const Context &context, qsizetype maxWords) const
 {
     // The detector's rule, from each word the longest name not covered by the one before, with
     // only the names the stretch spells as written.
-    QVarLengthArray<TextRange, 8> ranges;
+    QVarLengthArray<NameFound, 8> found;
     const QList<TextRange> words = m_stringExtractor.stringRangeDetector().wordTextRanges(string);
     for (qsizetype first = 0; first < words.size();) {
         const qsizetype start = words.at(first).location;
         qsizetype last = std::min(words.size(), first + maxWords) - 1;
         for (; last >= first; --last) {
             const TextRange range{start, words.at(last).end() - start};
-            if (context.getVariable(StringExtractor::pieceText(string, range).toLower())) {
-                ranges.append(range);
+            QString name = StringExtractor::pieceText(string, range).toLower();
+            if (std::optional<Value> value = context.getVariable(name)) {
+                found.append(NameFound{range, std::move(name), std::move(value)});
                 break;
             }
         }
         first = last >= first ? last + 1 : first + 1;
     }
-    return ranges;
+    return found;
 }
 
 } // namespace zalt

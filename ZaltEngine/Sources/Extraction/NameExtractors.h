@@ -99,9 +99,15 @@ private:
         Dictionary::KeysStamp stamp;
     };
 
+    // A stretch the detector found, lower-cased, and the variable it names as written.
+    struct NameFound {
+        TextRange range;
+        QString name;
+        std::optional<Value> value;
+    };
     // The stretches of `string` that name a variable as written, found as the detector finds
     // names (up to `maxWords` words each).
-    QVarLengthArray<TextRange, 8> namesAsWritten(const QString &string, const Context &context,
+    QVarLengthArray<NameFound, 8> namesAsWritten(const QString &string, const Context &context,
                                                  qsizetype maxWords) const;
 
     StringExtractor &m_stringExtractor;
