@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zalt {
 
@@ -109,7 +110,10 @@ struct AheadCalculator::Batch {
     std::atomic<qsizetype> listed{0};
     std::atomic<bool> complete{false};
     qsizetype size = 0;
-    std::vector<std::optional<CalculatorResult>> results;
+    // What each line made, compact as the cache keeps it, and whether it would be stored
+    // under the line's text (its compound string is the line).
+    std::vector<SharedCalculatorResult> results;
+    std::unique_ptr<bool[]> keyedByLine;
     std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<qsizetype> next{0};
 
@@ -265,12 +269,14 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         batch->lent.push_back(batch->data);
         batch->guessLimit = batch->data->data().size() + kGuessedNames;
         batch->results.resize(static_cast<size_t>(room));
+        batch->keyedByLine = std::make_unique<bool[]>(static_cast<size_t>(room));
         batch->updates.resize(static_cast<size_t>(room));
         batch->states = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(room));
         m_calculator.prepareAhead(batch->lines.front(), *batch->data);
         m_batch = batch;
-        m_results.reserve(static_cast<size_t>(room));
-        m_ready.assign(static_cast<size_t>(room), false);
+        KeyTable &keys = cacheManager.keys();
+        m_runKeys = {keys.intern(Context::prevResultKey), keys.intern(Context::prevResultsKey),
+                     keys.intern(Context::grandTotalKey)};
         const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
         if (helpers == 0)
             return;
@@ -331,8 +337,8 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             for (; judged < kLinesBeforeJudging &&
                    batch->states[static_cast<size_t>(judged)].load(std::memory_order_acquire) == kMade;
                  ++judged) {
-                const std::optional<CalculatorResult> &made = batch->results[static_cast<size_t>(judged)];
-                if (!made) {
+                const SharedCalculatorResult &made = batch->results[static_cast<size_t>(judged)];
+                if (made.isNull()) {
                     ++wasted;
                     continue;
                 }
@@ -387,10 +393,15 @@ bool AheadCalculator::calculateNext(Batch &batch)
             continue;
         const ahead::Scope scope;
         const AheadOperation operation(batch.operation);
-        std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(i)];
-        made = batch.calculator->calculateAhead(batch.lines.at(i), *batch.dataFor(i), operation);
-        if (made)
+        const QString &line = batch.lines.at(i);
+        std::optional<CalculatorResult> made =
+            batch.calculator->calculateAhead(line, *batch.dataFor(i), operation);
+        if (made) {
             batch.updates[static_cast<size_t>(i)] = made->updates;
+            batch.keyedByLine[static_cast<size_t>(i)] = made->formattedString.compoundString() == line;
+            // Made shared here, so that the run's thread only takes it up.
+            batch.results[static_cast<size_t>(i)] = SharedCalculatorResult(std::move(*made));
+        }
         state.store(kMade, std::memory_order_release);
         return true;
     }
@@ -426,9 +437,7 @@ const QString *AheadCalculator::reach(qsizetype line)
         judge();
         return text;
     }
-    // First it readies lines below that are made for storing, which it does in their turn
-    // otherwise.
-    while (seen == kTaken && (readyBelow(index) || (m_keepsScope && help())))
+    while (seen == kTaken && m_keepsScope && help())
         seen = state.load(std::memory_order_acquire);
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
@@ -440,7 +449,7 @@ const QString *AheadCalculator::reach(qsizetype line)
         }
     }
     judge();
-    store(index);
+    m_reachedMade = index;
     return text;
 }
 
@@ -450,24 +459,6 @@ void AheadCalculator::judge()
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
-}
-
-bool AheadCalculator::readyBelow(qsizetype index)
-{
-    Batch &batch = *m_batch;
-    // The lines made below it: a few per thread at most.
-    const qsizetype end =
-        std::min({batch.next.load(std::memory_order_relaxed), batch.size, index + 1 + 2 * (m_threads + 1)});
-    for (qsizetype below = index + 1; below < end; ++below) {
-        if (m_ready[static_cast<size_t>(below)] || !batch.done(below))
-            continue;
-        m_ready[static_cast<size_t>(below)] = true;
-        if (std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(below)]) {
-            m_calculator.cacheManager().compact(*made);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool AheadCalculator::help()
@@ -480,17 +471,38 @@ bool AheadCalculator::help()
 
 void AheadCalculator::store(qsizetype index)
 {
-    std::optional<CalculatorResult> &made = m_batch->results[static_cast<size_t>(index)];
-    if (!made)
+    SharedCalculatorResult &made = m_batch->results[static_cast<size_t>(index)];
+    if (made.isNull())
         return;
+    m_calculator.cacheManager().store(made, m_batch->lines.at(index));
+    m_waiting.insert(&*made);
+    m_results.push_back(std::move(made));
+}
+
+SharedCalculatorResult AheadCalculator::takeUpReached(const Dictionary &data)
+{
+    if (m_reachedMade < 0)
+        return SharedCalculatorResult();
+    const size_t index = static_cast<size_t>(m_reachedMade);
+    SharedCalculatorResult &made = m_batch->results[index];
     CacheManager &cacheManager = m_calculator.cacheManager();
-    if (!m_ready[static_cast<size_t>(index)])
-        cacheManager.compact(*made);
-    SharedCalculatorResult shared(std::move(*made));
-    made.reset();
-    cacheManager.store(shared, m_batch->lines.at(index));
-    m_waiting.insert(&*shared);
-    m_results.push_back(std::move(shared));
+    // As the cache would give it for the line: stored under the line's text, newest, and
+    // holding in the run's data.
+    if (made.isNull() || !m_batch->keyedByLine[index] || !cacheManager.cache().enabled() ||
+        !cacheManager.holds(*made, data, m_runKeys))
+        return SharedCalculatorResult();
+    m_reachedMade = -1;
+    SharedCalculatorResult taken = std::move(made);
+    cacheManager.storeUnder(taken, m_batch->lines[index]);
+    ++m_takenUp;
+    return taken;
+}
+
+void AheadCalculator::storeReached()
+{
+    if (m_reachedMade < 0)
+        return;
+    store(std::exchange(m_reachedMade, -1));
 }
 
 void AheadCalculator::calculated(const CalculatorResult &result)
@@ -541,6 +553,7 @@ void AheadCalculator::endRun()
     close();
     m_batch.reset();
     m_calculating = -1;
+    m_reachedMade = -1;
     m_reached = 0;
     m_made = 0;
     m_takenUp = 0;
@@ -553,7 +566,6 @@ void AheadCalculator::endRun()
     }
     m_waiting.clear();
     m_results.clear();
-    m_ready.clear();
 }
 
 } // namespace zalt

@@ -92,6 +92,9 @@ public:
         m_totalKept = &total;
         m_pending[GrandTotal] = true;
     }
+    // Whether writes that only replace the value of an entry may wait at all: the context has
+    // no delegate to tell.
+    bool deferrable() const { return m_deferrable; }
     // Whether a write of `key` would wait: it only replaces the value of an entry.
     bool defers(Key key) const { return m_deferrable && m_present[key] && !value(key).isNone(); }
     // The grand total recorded for the line finished, when that is the one just taken up.
@@ -411,16 +414,39 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 runKeys.read();
             }
         } else {
-            runKeys.write();
             const QString *listed = m_ahead->reach(i);
-            SharedCalculatorResult calculated = lineResult(listed ? *listed : kept.lineText(i), c);
+            // Made ahead and holding: the run's data is only touched by the line's writes. The
+            // run's own keys may wait meanwhile, as the result read none of them.
+            SharedCalculatorResult calculated =
+                listed ? m_ahead->takeUpReached(c.data()) : SharedCalculatorResult();
+            const bool madeAhead = !calculated.isNull();
+            if (madeAhead) {
+                if (!calculated->updates.isEmpty()) {
+                    runKeys.write();
+                    c.add(calculated->updates, false);
+                    runKeys.read();
+                }
+                // The run's calculation, which carries what scripts have logged so far.
+                if (!m_parts->jsRunner->log().isEmpty()) {
+                    Result logged = *calculated;
+                    logged.extensionsLog = m_parts->jsRunner->log();
+                    calculated = SharedCalculatorResult(std::move(logged));
+                }
+            } else {
+                runKeys.write();
+                m_ahead->storeReached();
+                calculated = lineResult(listed ? *listed : kept.lineText(i), c);
+            }
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
+                runKeys.write();
                 finish(i);
                 return result;
             }
-            runKeys.read();
-            m_ahead->calculated(*calculated);
+            if (!madeAhead) {
+                runKeys.read();
+                m_ahead->calculated(*calculated);
+            }
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -443,12 +469,18 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             } else if (const IsEquatable *keptTotal = kept.keptGrandTotal(i)) {
                 runKeys.setGrandTotalKept(*keptTotal);
             } else {
-                runKeys.write();
+                // The addition reads none of the run's own keys and writes nothing into the
+                // run's data (operations only read it), so their writes may wait on. Where they
+                // cannot, the context has a delegate, scripts may write it meanwhile.
+                const bool settle = !runKeys.deferrable();
+                if (settle)
+                    runKeys.write();
                 recordDependencies(i + 1);
                 const Value total = *totalValue;
                 const std::optional<Value> sum =
                     m_parts->operationCalculator.calculate({total, value}, {plus}, c);
-                runKeys.read();
+                if (settle)
+                    runKeys.read();
                 runKeys.set(RunKeys::GrandTotal, sum ? IsEquatable(*sum) : IsEquatable());
             }
         }

@@ -2,15 +2,37 @@
 
 namespace zalt {
 
-namespace {
-
-bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys)
+void CacheManager::KeyFilter::follow(const Dictionary &data)
 {
-    // Keys interned in the table come with their hashes.
-    const bool interned = recorded.internedIn() == keys.serial();
+    qsizetype from = 0;
+    if (data.extendsKeys(m_stamp)) {
+        from = m_stamp.size;
+        if (from == data.size())
+            return;
+    } else {
+        m_bits.fill(0);
+    }
+    for (auto it = data.iteratorAt(from); it != data.cend(); ++it) {
+        const uint32_t bit = Dictionary::hashOf(it.key()) >> (32 - kBits);
+        m_bits[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
+    m_stamp = data.keysStamp();
+}
+
+bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data,
+                                    std::span<const int32_t> unsettled) const
+{
+    // Keys interned in the table come with their hashes and ids.
+    const bool interned = recorded.internedIn() == m_keys.serial();
+    if (!interned && !unsettled.empty())
+        return false;
+    m_dataKeys.follow(data);
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        const IsEquatable *current =
-            interned ? data.find(it.key(), keys.hash(it.keyId())) : data.find(it.key());
+        if (!unsettled.empty() &&
+            std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
+            return false;
+        const uint32_t hash = interned ? m_keys.hash(it.keyId()) : Dictionary::hashOf(it.key());
+        const IsEquatable *current = m_dataKeys.mayHold(hash) ? data.find(it.key(), hash) : nullptr;
         if (current) {
             if (!it.value().isEqual(*current))
                 return false;
@@ -26,8 +48,6 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const 
     }
     return true;
 }
-
-} // namespace
 
 CacheManager::CacheManager() = default;
 
@@ -57,10 +77,13 @@ void CacheManager::store(const CalculatorResult &result, const QString &line)
 
 void CacheManager::store(const SharedCalculatorResult &result, const QString &line)
 {
-    QString key = result->formattedString.compoundString();
-    if (key == line)
-        key = line;
-    m_cache.update(key, [&](const StoredResults *older) {
+    const QString key = result->formattedString.compoundString();
+    storeUnder(result, key == line ? line : key);
+}
+
+void CacheManager::storeUnder(const SharedCalculatorResult &result, const QString &text)
+{
+    m_cache.update(text, [&](const StoredResults *older) {
         return older ? older->prepending(result) : StoredResults().prepending(result);
     });
 }
@@ -95,11 +118,17 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     // Only the result that holds is copied.
     return m_cache.read(text, [&](const StoredResults &results) {
         for (const SharedCalculatorResult &result : results) {
-            if (dependenciesHold(result->dependencies, data, m_keys))
+            if (dependenciesHold(result->dependencies, data, {}))
                 return result;
         }
         return SharedCalculatorResult();
     });
+}
+
+bool CacheManager::holds(const CalculatorResult &result, const Dictionary &data,
+                         std::span<const int32_t> unsettled) const
+{
+    return dependenciesHold(result.dependencies, data, unsettled);
 }
 
 } // namespace zalt
