@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -256,9 +257,20 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     auto batch = std::make_shared<Batch>();
     batch->lines.resize(static_cast<size_t>(room));
     batch->positions.resize(static_cast<size_t>(room));
-    QSet<QString> seen;
-    seen.reserve(room);
+    // The texts listed so far, by their places in the batch: open addressing over their hashes.
+    std::vector<qsizetype> seen(std::bit_ceil(static_cast<size_t>(2 * room)), -1);
     qsizetype lines = 0;
+    const auto firstListing = [&](const QString &line) {
+        const size_t mask = seen.size() - 1;
+        for (size_t at = Dictionary::hashOf(line) & mask;; at = (at + 1) & mask) {
+            if (seen[at] < 0) {
+                seen[at] = lines;
+                return true;
+            }
+            if (batch->lines[static_cast<size_t>(seen[at])] == line)
+                return false;
+        }
+    };
     bool started = false;
     // `most`: the lines there may be.
     const auto start = [&](qsizetype most) {
@@ -301,15 +313,13 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             helpers);
     };
     const CacheManager::ResultsCache &cache = cacheManager.cache();
+    // An empty cache stays so while the lines are listed: only the run stores.
+    const bool cached = cache.count() > 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (kept.hasKeptLine(i))
             continue;
         QString line = kept.lineText(i);
-        if (cache.hasEntry(line))
-            continue;
-        const qsizetype before = seen.size();
-        seen.insert(line);
-        if (seen.size() == before)
+        if ((cached && cache.hasEntry(line)) || !firstListing(line))
             continue;
         batch->lines[static_cast<size_t>(lines)] = std::move(line);
         batch->positions[static_cast<size_t>(lines)] = i;

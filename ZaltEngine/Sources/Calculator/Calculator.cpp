@@ -13,6 +13,8 @@
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 
+#include <atomic>
+
 namespace zalt {
 
 namespace {
@@ -180,15 +182,26 @@ public:
     }
     void forEach(const std::function<void(const Dictionary &)> &visit) const override
     {
+        // Visited, the stretch is closed: what the run records from then on comes after it.
+        const qsizetype to = m_to.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
         const QList<SharedCalculatorResult> &lines = m_lines->lines();
-        for (qsizetype i = m_from; i < m_to; ++i)
+        for (qsizetype i = m_from; i < to; ++i)
             visit(lines.at(i)->dependencies);
+    }
+    // The lines from `from` up to `to` join the stretch where it ends at `from` and the context
+    // has not visited it yet (nothing was recorded since it was handed over).
+    bool extend(qsizetype from, qsizetype to)
+    {
+        qsizetype expected = from;
+        return m_to.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
     }
 
 private:
+    static constexpr qsizetype kClosed = qsizetype(1) << 62;
+
     const std::shared_ptr<const RunLines> m_lines;
     const qsizetype m_from;
-    const qsizetype m_to;
+    mutable std::atomic<qsizetype> m_to;
 };
 
 // The calculation the document run on this thread belongs to: once it is superseded the line
@@ -368,9 +381,12 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     // before anything else records one, and at the end.
     const auto runLines = std::make_shared<RunLines>(kept.results());
     qsizetype unrecorded = 0;
+    std::shared_ptr<LineDependencies> lastStretch;
     const auto recordDependencies = [&](qsizetype to) {
-        if (to > unrecorded)
-            c.addDependencies(std::make_shared<LineDependencies>(runLines, unrecorded, to));
+        if (to > unrecorded && !(lastStretch && lastStretch->extend(unrecorded, to))) {
+            lastStretch = std::make_shared<LineDependencies>(runLines, unrecorded, to);
+            c.addDependencies(lastStretch);
+        }
         unrecorded = to;
     };
     const auto finish = [&](qsizetype done) {

@@ -2,19 +2,23 @@
 
 namespace zalt {
 
-void CacheManager::KeyFilter::follow(const Dictionary &data)
+void CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys)
 {
     qsizetype from = 0;
-    if (data.extendsKeys(m_stamp)) {
+    if (m_keys == keys.serial() && data.extendsKeys(m_stamp)) {
         from = m_stamp.size;
         if (from == data.size())
             return;
     } else {
-        m_bits.fill(0);
+        std::fill(m_bits.begin(), m_bits.end(), 0);
+        m_keys = keys.serial();
     }
+    const bool interned = data.internedIn() == keys.serial();
     for (auto it = data.iteratorAt(from); it != data.cend(); ++it) {
-        const uint32_t bit = Dictionary::hashOf(it.key()) >> (32 - kBits);
-        m_bits[bit / 64] |= uint64_t(1) << (bit % 64);
+        const size_t id = static_cast<size_t>(interned ? it.keyId() : keys.intern(it.key()));
+        if (id / 64 >= m_bits.size())
+            m_bits.resize(std::max(id / 64 + 1, 2 * m_bits.size()), 0);
+        m_bits[id / 64] |= uint64_t(1) << (id % 64);
     }
     m_stamp = data.keysStamp();
 }
@@ -22,17 +26,22 @@ void CacheManager::KeyFilter::follow(const Dictionary &data)
 bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data,
                                     std::span<const int32_t> unsettled) const
 {
-    // Keys interned in the table come with their hashes and ids.
+    // Keys interned in the table come with their ids: one that the data does not hold needs no
+    // search. Others are searched for by their texts.
     const bool interned = recorded.internedIn() == m_keys.serial();
-    if (!interned && !unsettled.empty())
+    if (interned)
+        m_dataKeys.follow(data, m_keys);
+    else if (!unsettled.empty())
         return false;
-    m_dataKeys.follow(data);
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        if (!unsettled.empty() &&
-            std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
-            return false;
-        const uint32_t hash = interned ? m_keys.hash(it.keyId()) : Dictionary::hashOf(it.key());
-        const IsEquatable *current = m_dataKeys.mayHold(hash) ? data.find(it.key(), hash) : nullptr;
+        const IsEquatable *current = nullptr;
+        if (!interned) {
+            current = data.find(it.key());
+        } else if (m_dataKeys.holds(it.keyId())) {
+            if (std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
+                return false;
+            current = data.find(it.key(), m_keys.hash(it.keyId()));
+        }
         if (current) {
             if (!it.value().isEqual(*current))
                 return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zalt {
 
@@ -101,29 +102,29 @@ public:
     // The same, shared with the cache; null when there is none.
     SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
     // Whether the dependencies of `result`, which is not stored yet, match `data` as those of a
-    // stored one must, and it read none of the keys `unsettled` (ids in keys()), whose values
-    // `data` may not show yet.
+    // stored one must, and it read none of the keys `unsettled` (ids in keys()) that `data`
+    // holds, whose values there may be out of date.
     bool holds(const CalculatorResult &result, const Dictionary &data,
                std::span<const int32_t> unsettled) const;
 
 private:
-    // Which keys a dictionary may hold, by a bit of their hashes: a key whose bit is clear is
-    // not there, which spares the search for it. Most recorded keys are words a line was
-    // checked against as names, which no line defined. Follows the dictionary it was last
-    // given while that only gains keys, and starts again from its keys otherwise.
+    // Which keys a dictionary holds, by their ids in keys(): a recorded key that is not there
+    // needs no search. Most recorded keys are words a line was checked against as names, which
+    // no line defined. Follows the dictionary it was last given while that only gains keys,
+    // and starts again from its keys otherwise.
     class KeyFilter {
     public:
-        void follow(const Dictionary &data);
-        bool mayHold(uint32_t hash) const
+        void follow(const Dictionary &data, KeyTable &keys);
+        bool holds(int32_t id) const
         {
-            const uint32_t bit = hash >> (32 - kBits);
-            return m_bits[bit / 64] & (uint64_t(1) << (bit % 64));
+            const size_t word = static_cast<size_t>(id) / 64;
+            return word < m_bits.size() && (m_bits[word] >> (static_cast<size_t>(id) % 64) & 1);
         }
 
     private:
-        static constexpr int kBits = 12;
         Dictionary::KeysStamp m_stamp;
-        std::array<uint64_t, (1 << kBits) / 64> m_bits = {};
+        quint64 m_keys = 0;
+        std::vector<uint64_t> m_bits;
     };
 
     bool dependenciesHold(const Dictionary &recorded, const Dictionary &data,
@@ -134,7 +135,8 @@ private:
 
     mutable ResultsCache m_cache;
     bool m_enabled = true;
-    KeyTable m_keys;
+    // Interned into by the look-ups too (the keys of the data they test against).
+    mutable KeyTable m_keys;
     // For the data results are tested against (on the thread that holds the engine-wide lock).
     mutable KeyFilter m_dataKeys;
 };

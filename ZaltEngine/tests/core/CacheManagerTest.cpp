@@ -207,6 +207,17 @@ TEST(CacheManagerTest, DataChangedBetweenLookUpsIsReadAsItStandsNow)
         step.change(data);
         EXPECT_EQ(manager.cachedResult(QStringLiteral("a b\n"), data).has_value(), step.hit);
     }
+    // The key table cleared between look-ups of the same data: the names get other ids.
+    data = Dictionary{{b, IsEquatable(qint64{2})}};
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("a b\n"), data));
+    keys.clear();
+    keys.intern(QStringLiteral("var_unrelated"));
+    keys.intern(QStringLiteral("var_other"));
+    Dictionary again;
+    again.insert(keys, keys.intern(a), IsEquatable::absent());
+    again.insert(keys, keys.intern(b), IsEquatable(qint64{2}));
+    manager.store(resultFor(QStringLiteral("b a\n"), 2, again));
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("b a\n"), data));
 }
 
 // A result held apart from the cache is tested as a stored one is, but one that read a key

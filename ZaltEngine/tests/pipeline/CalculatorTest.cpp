@@ -355,6 +355,27 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
     }
 }
 
+// The run's context holds what every line read, also where adding a line's value to the grand
+// total read something in between (lengths in pixels and centimetres meet through the screen's
+// density).
+TEST_F(CalculatorTest, TheRunsContextHoldsWhatEveryLineRead)
+{
+    const char *const documents[] = {
+        "1 px\n2 cm\napples + 1\npears * 2",
+        "1 px\n2 cm\n3 cm\nppi = 100\n4 cm\nplums + 1\n5 px\nfigs - 1",
+        "apples + 1\n1 px\npears * 2\n2 cm\nplums / 2",
+    };
+    for (const char *document : documents) {
+        SCOPED_TRACE(document);
+        const Calculator::MultilineResult result = calculate(QString::fromUtf8(document));
+        const Dictionary &read = result.context->dependencies();
+        for (const CalculatorResult &line : result.lines) {
+            for (auto it = line.dependencies.cbegin(); it != line.dependencies.cend(); ++it)
+                EXPECT_TRUE(read.contains(it.key())) << it.key().toStdString();
+        }
+    }
+}
+
 // A line met again after a name it mentions was set to nothing reads that name as a variable,
 // as where the line is met first after it: the result kept from the first reading, when the
 // name was none, does not hold.
