@@ -308,6 +308,9 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"7\n7\n7\n7", "7\n7\n7"},
         {"7\n7\n7", "7\n7\n7\n7"},
         {"a = 1\nb = 2\na + b\nsum", "a = 1\nb = 2\nb = 3\na + b\nsum"},
+        // A line in between that no longer writes the name it wrote, which a line below reads.
+        {"x = 4\ny = 1\nx + y", "x = 4\nz = 1\nx + y"},
+        {"x = 4\ny = 1\n2\nx + y\nsum", "x = 4\ny\n2\nx + y\nsum"},
         {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
         {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
         // Where a terminator joins or parts at the edge of the common characters.
