@@ -109,7 +109,7 @@ void PhraseTrie::removeSlot(int slot)
 {
     Slot &removed = m_slots[slot];
     for (int node : removed.nodes) {
-        std::vector<Terminal> &terminals = m_nodes[node].terminals;
+        auto &terminals = m_nodes[node].terminals;
         terminals.erase(std::remove_if(terminals.begin(), terminals.end(),
                                        [slot](const Terminal &terminal) { return terminal.slot == slot; }),
                         terminals.end());
@@ -147,8 +147,7 @@ int PhraseTrie::wordId(QStringView word) const
         const int id = m_wordTable[place];
         if (id < 0)
             return -1;
-        if (m_wordHashes[static_cast<size_t>(id)] == hash &&
-            QStringView(m_words[static_cast<size_t>(id)]) == word)
+        if (m_wordHashes[static_cast<size_t>(id)] == hash && m_words[static_cast<size_t>(id)] == word)
             return id;
     }
 }
@@ -162,10 +161,20 @@ quint32 PhraseTrie::wordHash(QStringView word)
     return hash;
 }
 
-void PhraseTrie::addWord(const QString &word)
+void PhraseTrie::addWord(QStringView word)
 {
+    constexpr qsizetype kTextBlock = 4096;
+    if (word.size() > m_wordTextLeft) {
+        m_wordTextLeft = std::max(kTextBlock, word.size());
+        m_wordText.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(m_wordTextLeft)));
+        m_wordTextUsed = 0;
+    }
+    char16_t *const text = m_wordText.back().get() + m_wordTextUsed;
+    std::copy(word.utf16(), word.utf16() + word.size(), text);
+    m_wordTextUsed += word.size();
+    m_wordTextLeft -= word.size();
     const int id = static_cast<int>(m_words.size());
-    m_words.push_back(word);
+    m_words.emplace_back(text, word.size());
     m_wordHashes.push_back(wordHash(word));
     if (2 * m_words.size() > m_wordTable.size()) {
         // Grown by doubling, every word placed again.
@@ -218,7 +227,7 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         int id = wordId(word);
         if (id < 0) {
             id = static_cast<int>(m_words.size());
-            addWord(word.toString());
+            addWord(word);
             if (word[0].unicode() < 0x80)
                 m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
@@ -236,7 +245,7 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         node = next;
         start = end + 1;
     }
-    std::vector<Terminal> &terminals = m_nodes[node].terminals;
+    auto &terminals = m_nodes[node].terminals;
     for (const Terminal &terminal : terminals) {
         if (terminal.slot == slot)
             return terminal.object;

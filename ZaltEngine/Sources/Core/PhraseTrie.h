@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zalt {
@@ -66,7 +67,8 @@ private:
         int object;
     };
     struct Node {
-        std::vector<Terminal> terminals;
+        // Nearly every node ends the phrase of one slot at most: held in place, no block of its own.
+        QVarLengthArray<Terminal, 1> terminals;
     };
     struct Slot {
         bool used = false;
@@ -126,8 +128,13 @@ private:
     // The phrases' words by number, and a table of their numbers by a hash of the word (open
     // addressing, at most half full): every word of every line is looked up in it.
     static quint32 wordHash(QStringView word);
-    void addWord(const QString &word);
-    std::vector<QString> m_words;
+    void addWord(QStringView word);
+    std::vector<QStringView> m_words;
+    // The words' text, copied one after another into blocks that never move (a calculator's
+    // 1,500 words would otherwise be as many blocks of their own).
+    std::vector<std::unique_ptr<char16_t[]>> m_wordText;
+    qsizetype m_wordTextUsed = 0;
+    qsizetype m_wordTextLeft = 0;
     std::vector<quint32> m_wordHashes;
     std::vector<int> m_wordTable; // a power of two long; -1 for an empty place
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.

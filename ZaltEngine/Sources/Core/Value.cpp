@@ -1,5 +1,7 @@
 #include "ZaltEngine/Value.h"
 
+#include "SpareBlocks.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>
@@ -19,11 +21,20 @@ const Attribute *attributesOf(const ValueData *data)
     return reinterpret_cast<const Attribute *>(reinterpret_cast<const char *>(data) + kAttributesOffset);
 }
 
+namespace {
+// Blocks of one attribute: a number's, an operator's, a unit's.
+struct OneAttributeBlock;
+using OneAttributeBlocks = SpareBlocks<OneAttributeBlock>;
+constexpr size_t kOneAttributeSize = kAttributesOffset + sizeof(Attribute);
+} // namespace
+
 // Fills a new block of room for a known number of attributes, then hands it to a value.
 class ValueBuilder {
 public:
     explicit ValueBuilder(quint32 capacity)
-        : m_data(new (::operator new(kAttributesOffset + capacity * sizeof(Attribute))) ValueData{1, 0})
+        : m_data(new (capacity == 1 ? OneAttributeBlocks::take(kOneAttributeSize)
+                                    : ::operator new(kAttributesOffset + capacity * sizeof(Attribute)))
+                     ValueData{1, 0})
     {
     }
     ValueBuilder(const ValueBuilder &) = delete;
@@ -107,8 +118,13 @@ void Value::destroy(const ValueData *data) noexcept
 {
     for (const Attribute &attribute : attributesSpan(data))
         attribute.~Attribute();
+    // A block is never smaller than the attributes it holds: one holding one is kept for the next.
+    const bool oneAttribute = data->count == 1;
     data->~ValueData();
-    ::operator delete(const_cast<ValueData *>(data));
+    if (oneAttribute)
+        OneAttributeBlocks::give(const_cast<ValueData *>(data));
+    else
+        ::operator delete(const_cast<ValueData *>(data));
 }
 
 Value::Value(const Value &other, const IsEquatable &value, const QString &key) : Value(other)
