@@ -200,7 +200,59 @@ int PhraseTrie::child(int node, int word) const
     if (node == 0)
         return static_cast<size_t>(word) < m_rootChildren.size() ? m_rootChildren[static_cast<size_t>(word)]
                                                                  : -1;
-    return m_edges.value((quint64(node) << 32) | quint32(word), -1);
+    if (m_edges.empty())
+        return -1;
+    const quint64 key = (quint64(node) << 32) | quint32(word);
+    const size_t mask = m_edges.size() - 1;
+    for (size_t place = edgePlace(key, mask);; place = (place + 1) & mask) {
+        const Edge &edge = m_edges[place];
+        if (edge.key == key)
+            return edge.node;
+        if (edge.key == kNoEdge)
+            return -1;
+    }
+}
+
+int PhraseTrie::childOrNew(int node, int word)
+{
+    const auto made = [this] {
+        m_nodes.emplace_back();
+        return static_cast<int>(m_nodes.size()) - 1;
+    };
+    if (node == 0) {
+        if (static_cast<size_t>(word) >= m_rootChildren.size())
+            m_rootChildren.resize(static_cast<size_t>(word) + 1, -1);
+        int &child = m_rootChildren[static_cast<size_t>(word)];
+        if (child < 0)
+            child = made();
+        return child;
+    }
+    if (2 * (m_edgeCount + 1) > m_edges.size()) {
+        // Grown by doubling, every edge placed again.
+        std::vector<Edge> edges(std::max<size_t>(64, 2 * m_edges.size()), Edge{kNoEdge, -1});
+        const size_t mask = edges.size() - 1;
+        for (const Edge &edge : m_edges) {
+            if (edge.key == kNoEdge)
+                continue;
+            size_t place = edgePlace(edge.key, mask);
+            while (edges[place].key != kNoEdge)
+                place = (place + 1) & mask;
+            edges[place] = edge;
+        }
+        m_edges = std::move(edges);
+    }
+    const quint64 key = (quint64(node) << 32) | quint32(word);
+    const size_t mask = m_edges.size() - 1;
+    for (size_t place = edgePlace(key, mask);; place = (place + 1) & mask) {
+        Edge &edge = m_edges[place];
+        if (edge.key == key)
+            return edge.node;
+        if (edge.key == kNoEdge) {
+            edge = Edge{key, made()};
+            ++m_edgeCount;
+            return edge.node;
+        }
+    }
 }
 
 int PhraseTrie::insert(int slot, const QString &key, int object)
@@ -211,10 +263,11 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         // A calculator's phrases come to some 1,500 words and 3,000 nodes: grow in few steps.
         m_words.reserve(2048);
         m_wordHashes.reserve(2048);
-        m_edges.reserve(4096);
+        m_wordTable.assign(4096, -1);
+        m_edges.assign(4096, Edge{kNoEdge, -1});
         m_nodes.reserve(4096);
     }
-    // A calculator registers some 2,700 phrases as it is built: each word and edge is hashed once.
+    // A calculator registers some 2,700 phrases as it is built: each word and edge is looked up once.
     const QStringView text(key);
     int node = 0;
     for (qsizetype start = 0; start <= text.size();) {
@@ -231,18 +284,7 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
             if (word[0].unicode() < 0x80)
                 m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
-        // No edge leads back to the root: a child numbered 0 is one just made.
-        int &next = m_edges[(quint64(node) << 32) | quint32(id)];
-        if (next == 0) {
-            next = static_cast<int>(m_nodes.size());
-            m_nodes.emplace_back();
-            if (node == 0) {
-                if (static_cast<size_t>(id) >= m_rootChildren.size())
-                    m_rootChildren.resize(static_cast<size_t>(id) + 1, -1);
-                m_rootChildren[static_cast<size_t>(id)] = next;
-            }
-        }
-        node = next;
+        node = childOrNew(node, id);
         start = end + 1;
     }
     auto &terminals = m_nodes[node].terminals;

@@ -139,7 +139,21 @@ private:
     std::vector<int> m_wordTable; // a power of two long; -1 for an empty place
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.
     std::array<quint64, 128> m_asciiStarts{};
-    QHash<quint64, int> m_edges; // (node << 32 | word) -> node
+    // The edges below the root, by (node << 32 | word), in open addressing (a power of two
+    // long, at most half full): a child is looked up for every phrase word of a line.
+    struct Edge {
+        quint64 key;
+        int node;
+    };
+    static constexpr quint64 kNoEdge = ~quint64(0);
+    static size_t edgePlace(quint64 key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    // The child of `node` by `word`, made (with no terminal) if there is none.
+    int childOrNew(int node, int word);
+    std::vector<Edge> m_edges;
+    size_t m_edgeCount = 0;
     // The root's children by word, -1 for none: every word of a line starts a walk there.
     std::vector<int> m_rootChildren;
     std::vector<Node> m_nodes{Node()};
