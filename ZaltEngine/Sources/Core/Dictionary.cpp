@@ -198,6 +198,20 @@ const IsEquatable *Dictionary::find(QStringView key, uint32_t hash) const
 {
     if (!d)
         return nullptr;
+    // A line's context looks up every word it records in its document's data, nearly always
+    // indexed and nearly always in vain: the index is probed here, without a call.
+    const std::vector<Slot> &index = d->index;
+    if (!index.empty()) {
+        const size_t mask = index.size() - 1;
+        for (size_t position = hash & mask;; position = (position + 1) & mask) {
+            const Slot &slot = index[position];
+            if (slot.entry < 0)
+                return nullptr;
+            const Entry &entry = d->entries[static_cast<size_t>(slot.entry)];
+            if (slot.hash == hash && QStringView(entry.key) == key)
+                return &valueOf(entry, d->values.data());
+        }
+    }
     const qsizetype i = indexOf(key, hash);
     return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
