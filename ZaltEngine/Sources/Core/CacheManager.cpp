@@ -2,14 +2,18 @@
 
 namespace zalt {
 
-void CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys)
+bool CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys, qsizetype lookUps)
 {
     qsizetype from = 0;
     if (m_keys == keys.serial() && data.extendsKeys(m_stamp)) {
         from = m_stamp.size;
         if (from == data.size())
-            return;
+            return true;
     } else {
+        m_searched += lookUps;
+        if (m_searched < data.size())
+            return false;
+        m_searched = 0;
         std::fill(m_bits.begin(), m_bits.end(), 0);
         m_keys = keys.serial();
     }
@@ -21,26 +25,26 @@ void CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys)
         m_bits[id / 64] |= uint64_t(1) << (id % 64);
     }
     m_stamp = data.keysStamp();
+    return true;
 }
 
 bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data,
                                     std::span<const int32_t> unsettled) const
 {
-    // Keys interned in the table come with their ids: one that the data does not hold needs no
-    // search. Others are searched for by their texts.
+    // Keys interned in the table come with their ids (and hashes): one that the data does not
+    // hold needs no search. Others are searched for by their texts.
     const bool interned = recorded.internedIn() == m_keys.serial();
-    if (interned)
-        m_dataKeys.follow(data, m_keys);
-    else if (!unsettled.empty())
+    if (!interned && !unsettled.empty())
         return false;
+    const bool filtered = interned && m_dataKeys.follow(data, m_keys, recorded.size());
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         const IsEquatable *current = nullptr;
         if (!interned) {
             current = data.find(it.key());
-        } else if (m_dataKeys.holds(it.keyId())) {
-            if (std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
-                return false;
+        } else if (!filtered || m_dataKeys.holds(it.keyId())) {
             current = data.find(it.key(), m_keys.hash(it.keyId()));
+            if (current && std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
+                return false;
         }
         if (current) {
             if (!it.value().isEqual(*current))

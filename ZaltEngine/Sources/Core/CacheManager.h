@@ -110,11 +110,15 @@ public:
 private:
     // Which keys a dictionary holds, by their ids in keys(): a recorded key that is not there
     // needs no search. Most recorded keys are words a line was checked against as names, which
-    // no line defined. Follows the dictionary it was last given while that only gains keys,
-    // and starts again from its keys otherwise.
+    // no line defined. Follows the dictionary it was last given while that only gains keys.
     class KeyFilter {
     public:
-        void follow(const Dictionary &data, KeyTable &keys);
+        // Brings the filter up to `data`, for a test of `lookUps` recorded keys; false when it
+        // does not follow `data` (then each key is searched for). Starting again from the keys of
+        // another dictionary, or of one that lost a key, costs a look-up per key: it waits until
+        // tests have searched for as many keys, so that data that keeps changing so costs at most
+        // twice the searches.
+        bool follow(const Dictionary &data, KeyTable &keys, qsizetype lookUps);
         bool holds(int32_t id) const
         {
             const size_t word = static_cast<size_t>(id) / 64;
@@ -125,6 +129,7 @@ private:
         Dictionary::KeysStamp m_stamp;
         quint64 m_keys = 0;
         std::vector<uint64_t> m_bits;
+        qsizetype m_searched = 0;
     };
 
     bool dependenciesHold(const Dictionary &recorded, const Dictionary &data,

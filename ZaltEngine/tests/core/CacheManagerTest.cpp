@@ -182,6 +182,7 @@ TEST(CacheManagerTest, DataChangedBetweenLookUpsIsReadAsItStandsNow)
         {"the absent name added", [&](Dictionary &d) { d.insert(a, Value::fromInteger(1)); }, false},
         {"and removed again", [&](Dictionary &d) { d.remove(a); }, true},
         {"many other names added", many, true},
+        {"one of them removed", [](Dictionary &d) { d.remove(QStringLiteral("var_n7")); }, true},
         {"the absent name added past them", [&](Dictionary &d) { d.insert(a, Value()); }, false},
         {"a copy without it",
          [&](Dictionary &d) {
