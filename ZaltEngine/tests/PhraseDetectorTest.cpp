@@ -225,3 +225,46 @@ TEST(PhraseDetectorSharing, EachDetectorFindsWhatItsOwnPhrasesGive)
     }
     expectPlain("after a detector went");
 }
+
+// The trie keeps the text of its words one after another in blocks: words that fill several
+// blocks, one longer than any block, and phrases ending at a node of several detectors (one of
+// them gone) must all still be found as registered.
+TEST(PhraseDetectorSharing, ManyLongAndSharedWordsAreFoundAsRegistered)
+{
+    StringRangeDetector words;
+    PhraseDetector<QString> many(words);
+    PhraseDetector<QString> same(words);
+    // Words of letters alone (a digit run would be a word of its own), distinct by the letters
+    // that spell their number.
+    const auto spelled = [](int number) {
+        QString letters;
+        for (; number > 0; number /= 26)
+            letters.append(QChar(u'a' + number % 26));
+        return letters;
+    };
+    QStringList phrases;
+    for (int i = 1; i <= 700; ++i)
+        phrases.append(QStringLiteral("w") + spelled(i) + QString(i % 7 + 1, u'q'));
+    phrases.append(QString(5000, u'w'));
+    phrases.append(QStringLiteral("wb") + QString(6000, u'v') + QStringLiteral(" tail"));
+    for (const QString &phrase : std::as_const(phrases))
+        many.add(phrase, phrase);
+    {
+        PhraseDetector<QString> gone(words);
+        for (const QString &phrase : std::as_const(phrases))
+            gone.add(phrase, QStringLiteral("gone"));
+    }
+    for (qsizetype i = 0; i < phrases.size(); i += 3)
+        same.add(phrases.at(i), QStringLiteral("same"));
+
+    for (qsizetype i = 0; i < phrases.size(); ++i) {
+        const QString line = QStringLiteral("1 ") + phrases.at(i) + QStringLiteral(" 2");
+        SCOPED_TRACE(i);
+        ASSERT_EQ(many.detect(line), plainDetect(many, line));
+        EXPECT_EQ(many.detect(line).size(), 1);
+        EXPECT_EQ(same.detect(line), plainDetect(same, line));
+        EXPECT_EQ(same.detect(line).size(), i % 3 == 0 ? 1 : 0);
+    }
+    EXPECT_TRUE(many.detect(QString(4999, u'w')).isEmpty());
+    EXPECT_TRUE(many.detect(QStringLiteral("wbq")).isEmpty());
+}

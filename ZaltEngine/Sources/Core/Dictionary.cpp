@@ -205,6 +205,15 @@ const IsEquatable *Dictionary::find(const KeyTable &table, int32_t id) const
 {
     if (!d)
         return nullptr;
+    // A line's dependencies are searched for each word it records: the few of a dictionary
+    // whose keys all have ids are compared here, without a call.
+    if (d->index.empty() && d->keyTable == table.serial()) {
+        for (const Entry &entry : d->entries) {
+            if (entry.id == id)
+                return &valueOf(entry, d->values.data());
+        }
+        return nullptr;
+    }
     const qsizetype i = indexOf(table, id);
     return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
@@ -213,6 +222,20 @@ const IsEquatable *Dictionary::find(QStringView key, uint32_t hash) const
 {
     if (!d)
         return nullptr;
+    // A line's context looks up every word it records in its document's data, nearly always
+    // indexed and nearly always in vain: the index is probed here, without a call.
+    const std::vector<Slot> &index = d->index;
+    if (!index.empty()) {
+        const size_t mask = index.size() - 1;
+        for (size_t position = hash & mask;; position = (position + 1) & mask) {
+            const Slot &slot = index[position];
+            if (slot.entry < 0)
+                return nullptr;
+            const Entry &entry = d->entries[static_cast<size_t>(slot.entry)];
+            if (slot.hash == hash && QStringView(entry.key) == key)
+                return &valueOf(entry, d->values.data());
+        }
+    }
     const qsizetype i = indexOf(key, hash);
     return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
@@ -235,11 +258,22 @@ void Dictionary::insert(const KeyTable &table, int32_t id, const IsEquatable &va
 
 void Dictionary::insertNew(const KeyTable &table, int32_t id, const IsEquatable &value)
 {
+    // What append() does for a key with an id, the text shared with the table's and hashed only
+    // for an index: every word a line records comes here.
     detach();
-    const quint64 keyTable = d->entries.empty() || d->keyTable == table.serial() ? table.serial() : 0;
-    append(table.text(id), value, table.hash(id), !d->index.empty());
-    d->entries.back().id = id;
-    d->keyTable = keyTable;
+    Data &data = *d;
+    const quint64 serial = table.serial();
+    const quint64 keyTable = data.entries.empty() || data.keyTable == serial ? serial : 0;
+    data.entries.push_back(Entry{table.text(id), kEmptyValue, id});
+    setValue(data.entries.back(), value);
+    data.keyTable = keyTable;
+    const size_t count = data.entries.size();
+    if (count <= kLinearLimit)
+        return;
+    if (data.index.empty() || count * 2 > data.index.size())
+        rebuildIndex(std::bit_ceil(count * 2));
+    else
+        addToIndex(table.hash(id), static_cast<int32_t>(count - 1));
 }
 
 const IsEquatable *Dictionary::find(QStringView key) const

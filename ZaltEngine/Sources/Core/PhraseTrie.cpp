@@ -109,7 +109,7 @@ void PhraseTrie::removeSlot(int slot)
 {
     Slot &removed = m_slots[slot];
     for (int node : removed.nodes) {
-        std::vector<Terminal> &terminals = m_nodes[node].terminals;
+        auto &terminals = m_nodes[node].terminals;
         terminals.erase(std::remove_if(terminals.begin(), terminals.end(),
                                        [slot](const Terminal &terminal) { return terminal.slot == slot; }),
                         terminals.end());
@@ -147,8 +147,7 @@ int PhraseTrie::wordId(QStringView word) const
         const int id = m_wordTable[place];
         if (id < 0)
             return -1;
-        if (m_wordHashes[static_cast<size_t>(id)] == hash &&
-            QStringView(m_words[static_cast<size_t>(id)]) == word)
+        if (m_wordHashes[static_cast<size_t>(id)] == hash && m_words[static_cast<size_t>(id)] == word)
             return id;
     }
 }
@@ -162,10 +161,20 @@ quint32 PhraseTrie::wordHash(QStringView word)
     return hash;
 }
 
-void PhraseTrie::addWord(const QString &word)
+void PhraseTrie::addWord(QStringView word)
 {
+    constexpr qsizetype kTextBlock = 4096;
+    if (word.size() > m_wordTextLeft) {
+        m_wordTextLeft = std::max(kTextBlock, word.size());
+        m_wordText.push_back(std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(m_wordTextLeft)));
+        m_wordTextUsed = 0;
+    }
+    char16_t *const text = m_wordText.back().get() + m_wordTextUsed;
+    std::copy(word.utf16(), word.utf16() + word.size(), text);
+    m_wordTextUsed += word.size();
+    m_wordTextLeft -= word.size();
     const int id = static_cast<int>(m_words.size());
-    m_words.push_back(word);
+    m_words.emplace_back(text, word.size());
     m_wordHashes.push_back(wordHash(word));
     if (2 * m_words.size() > m_wordTable.size()) {
         // Grown by doubling, every word placed again.
@@ -191,7 +200,59 @@ int PhraseTrie::child(int node, int word) const
     if (node == 0)
         return static_cast<size_t>(word) < m_rootChildren.size() ? m_rootChildren[static_cast<size_t>(word)]
                                                                  : -1;
-    return m_edges.value((quint64(node) << 32) | quint32(word), -1);
+    if (m_edges.empty())
+        return -1;
+    const quint64 key = (quint64(node) << 32) | quint32(word);
+    const size_t mask = m_edges.size() - 1;
+    for (size_t place = edgePlace(key, mask);; place = (place + 1) & mask) {
+        const Edge &edge = m_edges[place];
+        if (edge.key == key)
+            return edge.node;
+        if (edge.key == kNoEdge)
+            return -1;
+    }
+}
+
+int PhraseTrie::childOrNew(int node, int word)
+{
+    const auto made = [this] {
+        m_nodes.emplace_back();
+        return static_cast<int>(m_nodes.size()) - 1;
+    };
+    if (node == 0) {
+        if (static_cast<size_t>(word) >= m_rootChildren.size())
+            m_rootChildren.resize(static_cast<size_t>(word) + 1, -1);
+        int &child = m_rootChildren[static_cast<size_t>(word)];
+        if (child < 0)
+            child = made();
+        return child;
+    }
+    if (2 * (m_edgeCount + 1) > m_edges.size()) {
+        // Grown by doubling, every edge placed again.
+        std::vector<Edge> edges(std::max<size_t>(64, 2 * m_edges.size()), Edge{kNoEdge, -1});
+        const size_t mask = edges.size() - 1;
+        for (const Edge &edge : m_edges) {
+            if (edge.key == kNoEdge)
+                continue;
+            size_t place = edgePlace(edge.key, mask);
+            while (edges[place].key != kNoEdge)
+                place = (place + 1) & mask;
+            edges[place] = edge;
+        }
+        m_edges = std::move(edges);
+    }
+    const quint64 key = (quint64(node) << 32) | quint32(word);
+    const size_t mask = m_edges.size() - 1;
+    for (size_t place = edgePlace(key, mask);; place = (place + 1) & mask) {
+        Edge &edge = m_edges[place];
+        if (edge.key == key)
+            return edge.node;
+        if (edge.key == kNoEdge) {
+            edge = Edge{key, made()};
+            ++m_edgeCount;
+            return edge.node;
+        }
+    }
 }
 
 int PhraseTrie::insert(int slot, const QString &key, int object)
@@ -202,10 +263,11 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         // A calculator's phrases come to some 1,500 words and 3,000 nodes: grow in few steps.
         m_words.reserve(2048);
         m_wordHashes.reserve(2048);
-        m_edges.reserve(4096);
+        m_wordTable.assign(4096, -1);
+        m_edges.assign(4096, Edge{kNoEdge, -1});
         m_nodes.reserve(4096);
     }
-    // A calculator registers some 2,700 phrases as it is built: each word and edge is hashed once.
+    // A calculator registers some 2,700 phrases as it is built: each word and edge is looked up once.
     const QStringView text(key);
     int node = 0;
     for (qsizetype start = 0; start <= text.size();) {
@@ -218,25 +280,14 @@ int PhraseTrie::insert(int slot, const QString &key, int object)
         int id = wordId(word);
         if (id < 0) {
             id = static_cast<int>(m_words.size());
-            addWord(word.toString());
+            addWord(word);
             if (word[0].unicode() < 0x80)
                 m_asciiStarts[word[0].unicode()] |= quint64(1) << qMin<qsizetype>(word.size(), 63);
         }
-        // No edge leads back to the root: a child numbered 0 is one just made.
-        int &next = m_edges[(quint64(node) << 32) | quint32(id)];
-        if (next == 0) {
-            next = static_cast<int>(m_nodes.size());
-            m_nodes.emplace_back();
-            if (node == 0) {
-                if (static_cast<size_t>(id) >= m_rootChildren.size())
-                    m_rootChildren.resize(static_cast<size_t>(id) + 1, -1);
-                m_rootChildren[static_cast<size_t>(id)] = next;
-            }
-        }
-        node = next;
+        node = childOrNew(node, id);
         start = end + 1;
     }
-    std::vector<Terminal> &terminals = m_nodes[node].terminals;
+    auto &terminals = m_nodes[node].terminals;
     for (const Terminal &terminal : terminals) {
         if (terminal.slot == slot)
             return terminal.object;

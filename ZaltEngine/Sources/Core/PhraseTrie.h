@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zalt {
@@ -66,7 +67,8 @@ private:
         int object;
     };
     struct Node {
-        std::vector<Terminal> terminals;
+        // Nearly every node ends the phrase of one slot at most: held in place, no block of its own.
+        QVarLengthArray<Terminal, 1> terminals;
     };
     struct Slot {
         bool used = false;
@@ -126,13 +128,32 @@ private:
     // The phrases' words by number, and a table of their numbers by a hash of the word (open
     // addressing, at most half full): every word of every line is looked up in it.
     static quint32 wordHash(QStringView word);
-    void addWord(const QString &word);
-    std::vector<QString> m_words;
+    void addWord(QStringView word);
+    std::vector<QStringView> m_words;
+    // The words' text, copied one after another into blocks that never move (a calculator's
+    // 1,500 words would otherwise be as many blocks of their own).
+    std::vector<std::unique_ptr<char16_t[]>> m_wordText;
+    qsizetype m_wordTextUsed = 0;
+    qsizetype m_wordTextLeft = 0;
     std::vector<quint32> m_wordHashes;
     std::vector<int> m_wordTable; // a power of two long; -1 for an empty place
     // For each ASCII first character, the lengths (63 for longer) of the words that start with it.
     std::array<quint64, 128> m_asciiStarts{};
-    QHash<quint64, int> m_edges; // (node << 32 | word) -> node
+    // The edges below the root, by (node << 32 | word), in open addressing (a power of two
+    // long, at most half full): a child is looked up for every phrase word of a line.
+    struct Edge {
+        quint64 key;
+        int node;
+    };
+    static constexpr quint64 kNoEdge = ~quint64(0);
+    static size_t edgePlace(quint64 key, size_t mask)
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    // The child of `node` by `word`, made (with no terminal) if there is none.
+    int childOrNew(int node, int word);
+    std::vector<Edge> m_edges;
+    size_t m_edgeCount = 0;
     // The root's children by word, -1 for none: every word of a line starts a walk there.
     std::vector<int> m_rootChildren;
     std::vector<Node> m_nodes{Node()};

@@ -1,5 +1,7 @@
 #include "ZaltEngine/Value.h"
 
+#include "SpareBlocks.h"
+
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>
@@ -19,13 +21,36 @@ const Attribute *attributesOf(const ValueData *data)
     return reinterpret_cast<const Attribute *>(reinterpret_cast<const char *>(data) + kAttributesOffset);
 }
 
+namespace {
+// Blocks of one attribute (a number's, an operator's, a unit's) and of two (a number with its
+// unit).
+struct OneAttributeBlock;
+using OneAttributeBlocks = SpareBlocks<OneAttributeBlock>;
+struct TwoAttributeBlock;
+using TwoAttributeBlocks = SpareBlocks<TwoAttributeBlock>;
+
+size_t blockSize(quint32 capacity)
+{
+    return kAttributesOffset + capacity * sizeof(Attribute);
+}
+
+void *allocateBlock(quint32 capacity)
+{
+    switch (capacity) {
+    case 1:
+        return OneAttributeBlocks::take(blockSize(1));
+    case 2:
+        return TwoAttributeBlocks::take(blockSize(2));
+    default:
+        return ::operator new(blockSize(capacity));
+    }
+}
+} // namespace
+
 // Fills a new block of room for a known number of attributes, then hands it to a value.
 class ValueBuilder {
 public:
-    explicit ValueBuilder(quint32 capacity)
-        : m_data(new (::operator new(kAttributesOffset + capacity * sizeof(Attribute))) ValueData{1, 0})
-    {
-    }
+    explicit ValueBuilder(quint32 capacity) : m_data(new (allocateBlock(capacity)) ValueData{1, 0}) {}
     ValueBuilder(const ValueBuilder &) = delete;
     ValueBuilder &operator=(const ValueBuilder &) = delete;
     ~ValueBuilder()
@@ -107,8 +132,17 @@ void Value::destroy(const ValueData *data) noexcept
 {
     for (const Attribute &attribute : attributesSpan(data))
         attribute.~Attribute();
+    // A block is never smaller than the attributes it holds: one holding one or two is kept for
+    // the next that needs as many.
+    const quint32 count = data->count;
     data->~ValueData();
-    ::operator delete(const_cast<ValueData *>(data));
+    void *block = const_cast<ValueData *>(data);
+    if (count == 1)
+        OneAttributeBlocks::give(block);
+    else if (count == 2)
+        TwoAttributeBlocks::give(block);
+    else
+        ::operator delete(block);
 }
 
 Value::Value(const Value &other, const IsEquatable &value, const QString &key) : Value(other)

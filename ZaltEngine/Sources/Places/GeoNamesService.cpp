@@ -104,8 +104,12 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
 }
 
 GeoNamesService::GeoNamesService(GeoNamesSettings settings, std::shared_ptr<platform::HttpClient> httpClient,
-                                 const QString &serialNumber)
-    : m_baseUrl(std::move(settings.baseUrl)), m_username(chooseUsername(settings.usernames, serialNumber)),
+                                 const std::optional<QString> &serialNumber)
+    : m_baseUrl(std::move(settings.baseUrl)),
+      m_username(
+          settings.usernames.isEmpty()
+              ? std::nullopt
+              : chooseUsername(settings.usernames, serialNumber ? *serialNumber : hardwareSerialNumber())),
       m_httpClient(std::move(httpClient))
 {
 }

@@ -52,8 +52,10 @@ public:
     // The service answers in a few hundred bytes; anything far larger is no answer of its.
     static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
+    // The account is chosen for `serialNumber`, by default this computer's
+    // (hardwareSerialNumber()), which is read only when there are accounts to choose from.
     GeoNamesService(GeoNamesSettings settings, std::shared_ptr<platform::HttpClient> httpClient,
-                    const QString &serialNumber = hardwareSerialNumber());
+                    const std::optional<QString> &serialNumber = std::nullopt);
     ~GeoNamesService();
     GeoNamesService(const GeoNamesService &) = delete;
     GeoNamesService &operator=(const GeoNamesService &) = delete;

@@ -30,6 +30,12 @@ void UnitConverter::add(const Unit &unit)
     const std::optional<QString> &base = unit.baseUnitId();
     if (!base)
         return;
+    if (m_baseUnits.isEmpty()) {
+        // A calculator's set-up registers some 400 units and 800 converters: room for them at
+        // once rather than growing through every size on the way.
+        m_baseUnits.reserve(512);
+        m_converters.reserve(1024);
+    }
     if (unit.baseRatio())
         addRatioConverters(*unit.baseRatio(), unit.id(), *base);
     // A unit's own converters come last, so they win over its ratio converters.

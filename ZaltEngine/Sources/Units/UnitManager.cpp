@@ -25,7 +25,13 @@ constexpr QChar microSign(0x00B5);
 void UnitManager::addPhrase(const QString &phrase, const QString &unitId, bool normalize)
 {
     m_phraseDetector.add(phrase, unitId, normalize);
-    // Keyboards type the micro sign where the prefix is the Greek mu: both name the unit.
+    // Keyboards type the micro sign where the prefix is the Greek mu: both name the unit. Most
+    // phrases are ASCII, which one pass over their characters tells.
+    char16_t units = 0;
+    for (const QChar c : phrase)
+        units |= c.unicode();
+    if (units < 0x80)
+        return;
     if (phrase.contains(greekMu))
         m_phraseDetector.add(QString(phrase).replace(greekMu, microSign), unitId, normalize);
     else if (phrase.contains(microSign))

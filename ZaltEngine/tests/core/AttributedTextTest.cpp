@@ -206,6 +206,56 @@ TEST(AttributedTextTest, AStretchOfALineIsTypedAlikeWhateverFormItsTypeIsGivenIn
     }
 }
 
+// The small blocks of pieces and values are kept by the thread that gives them back and made
+// into new ones there. Pieces and values made from them, while all of them live, on the thread
+// that made the first ones and on another that gave those back, read what they were made with.
+TEST(AttributedTextTest, PiecesAndValuesMadeFromBlocksGivenBackReadAsMade)
+{
+    const QString line = QStringLiteral("12 kg + 3.5 lb in g");
+    // More than a thread keeps, so that some blocks are freed and others kept.
+    constexpr int kCount = 600;
+    const auto make = [&](int first) {
+        std::vector<Element> made;
+        for (int i = first; i < first + kCount; ++i) {
+            // One piece and one attribute, or a joined text and two attributes (blocks not kept).
+            const TextRange range{i % line.size(), 1};
+            made.emplace_back(i % 3 ? Value::fromInteger(i)
+                                    : Value::fromInteger(i).withUnitIfMissing(QStringLiteral("kg")),
+                              i % 5 ? AttributedText(line, range, AttributedText::numberAttributeName)
+                                    : joined({AttributedText(line, range), AttributedText(line, range)}));
+        }
+        return made;
+    };
+    const auto misread = [&](const std::vector<Element> &made, int first) {
+        int wrong = 0;
+        for (int i = first; i < first + kCount; ++i) {
+            const Element &element = made[static_cast<size_t>(i - first)];
+            const QString piece = line.mid(i % line.size(), 1);
+            wrong += element.value().integer(keys::decimal) != i ||
+                     (element.value().unit() != nullptr) != (i % 3 == 0) ||
+                     element.attributedText().compoundString() != (i % 5 ? piece : piece + piece);
+        }
+        return wrong;
+    };
+    std::vector<Element> first = make(0);
+    int wrongThere = -1;
+    std::vector<Element> madeThere;
+    std::thread([&] {
+        wrongThere = misread(first, 0);
+        first.clear();
+        madeThere = make(kCount);
+    }).join();
+    std::vector<Element> madeHere = make(2 * kCount);
+    EXPECT_EQ(wrongThere, 0);
+    EXPECT_EQ(misread(madeThere, kCount), 0);
+    EXPECT_EQ(misread(madeHere, 2 * kCount), 0);
+    // Given back here, the other thread having ended: kept here, then made again.
+    madeThere.clear();
+    const std::vector<Element> again = make(3 * kCount);
+    EXPECT_EQ(misread(again, 3 * kCount), 0);
+    EXPECT_EQ(misread(madeHere, 2 * kCount), 0);
+}
+
 TEST(AttributedTextTest, Description)
 {
     const AttributedText text = joined({AttributedText(QStringLiteral("12"), QStringLiteral("num")),

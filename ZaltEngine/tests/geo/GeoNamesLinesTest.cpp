@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "../dates/DatesFixture.h"
 
 using namespace zalt;
@@ -15,21 +17,36 @@ using enginetest::MainLoop;
 
 namespace {
 
-// Records the global-context reports (main thread or the calculating thread).
+// Records the global-context reports. A place's zone is written on a thread of the pool, which
+// reports there while the test reads the reports on the main thread.
 class RecordingCalculatorDelegate final : public CalculatorDelegate {
 public:
     explicit RecordingCalculatorDelegate(MainLoop &loop) : m_loop(loop) {}
     void calculatorGlobalContextUpdated(Context &context) override
     {
-        snapshots.append(context.data());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_snapshots.append(context.data());
+        }
         m_loop.notify();
     }
     void calculatorUpdated() override {}
 
-    QList<Dictionary> snapshots;
+    QList<Dictionary> snapshots() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_snapshots;
+    }
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_snapshots.clear();
+    }
 
 private:
     MainLoop &m_loop;
+    mutable std::mutex m_mutex;
+    QList<Dictionary> m_snapshots;
 };
 
 class PlaceNameLines : public DatesTest {
@@ -69,7 +86,7 @@ protected:
     {
         Context &global = calculator().context();
         global.syncUpdate([&] { global.setValue(GeoNamesParser::keyPrefix + place, identifier); });
-        delegate->snapshots.clear();
+        delegate->clear();
     }
 
     // The text under `key`, or "<none>".
@@ -182,12 +199,12 @@ TEST_F(PlaceNameLines, LondonTimeShowsOnceTheLookUpHasAnswered)
     EXPECT_EQ(shown(first.lines.at(0)), QString());
     EXPECT_TRUE(first.lines.at(0).value.hasAttribute(keys::error));
 
-    // The look-up answers on the main thread and writes under the engine-wide lock, telling the
-    // delegate once.
-    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots.isEmpty(); }));
+    // The look-up answers on the main thread; the write takes the engine-wide lock on a thread
+    // of the pool and tells the delegate once.
+    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots().isEmpty(); }));
     waitMilliseconds(loop, 100);
-    ASSERT_EQ(delegate->snapshots.size(), 1);
-    EXPECT_EQ(textUnder(delegate->snapshots.at(0), QStringLiteral("geo_nameLondon")),
+    ASSERT_EQ(delegate->snapshots().size(), 1);
+    EXPECT_EQ(textUnder(delegate->snapshots().at(0), QStringLiteral("geo_nameLondon")),
               QStringLiteral("Europe/London"));
     EXPECT_TRUE(calculator().context().updates().contains(QStringLiteral("geo_nameLondon")));
     // The owner of the first result sees that it depends on the change ...
@@ -204,7 +221,7 @@ TEST_F(PlaceNameLines, LondonTimeShowsOnceTheLookUpHasAnswered)
     run(QStringLiteral("London time\ntime in London\n"));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_EQ(server->totalRequests(), 2);
-    EXPECT_EQ(delegate->snapshots.size(), 1);
+    EXPECT_EQ(delegate->snapshots().size(), 1);
 }
 
 TEST_F(PlaceNameLines, PlacesOfADocumentAreSentAsWritten)
@@ -229,7 +246,7 @@ TEST_F(PlaceNameLines, TypingAPlaceLooksUpOnlyWhatStandsWhenTypingPauses)
     calculator().setExtraFunctionalityInitialized(true);
     for (const char *text : {"P time", "Pa time", "Par time", "Pari time", "Paris time"})
         run(QString::fromLatin1(text));
-    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots.isEmpty(); }));
+    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots().isEmpty(); }));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     ASSERT_EQ(server->totalRequests(), 2);
     EXPECT_EQ(requestsOf(*server).at(0).parameter(QStringLiteral("q")), QStringLiteral("Paris"));
@@ -253,7 +270,7 @@ TEST_F(PlaceNameLines, AFailedLookUpIsTriedAgainAndTheLineShowsTheAnswer)
     EXPECT_TRUE(first.lines.at(0).value.hasAttribute(keys::error));
 
     // The owner is told when the answer comes, and the line shows London's time.
-    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots.isEmpty(); }));
+    ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots().isEmpty(); }));
     EXPECT_EQ(log.messages().filter(QStringLiteral("Request failed with error:")).size(), 1);
     EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/searchJSON", "/timezoneJSON"}));
     EXPECT_TRUE(calculator().context().hasUpdatesFor(first.context->dependencies()));
@@ -265,7 +282,7 @@ TEST_F(PlaceNameLines, NothingIsLookedUpWhileExtraFunctionalityIsOff)
     EXPECT_TRUE(run(QStringLiteral("London time")).lines.at(0).value.hasAttribute(keys::error));
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_TRUE((server->totalRequests() == 0));
-    EXPECT_TRUE(delegate->snapshots.isEmpty());
+    EXPECT_TRUE(delegate->snapshots().isEmpty());
 }
 
 TEST_F(PlaceNameLines, RetiredCalculatorSendsNothingMore)

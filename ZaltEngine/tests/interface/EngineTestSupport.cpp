@@ -51,15 +51,23 @@ bool MainLoop::runUntil(const std::function<bool()> &done, int timeoutMs)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
-    m_loop = &loop;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_loop = &loop;
+    }
     while (!done() && deadline.isActive())
         loop.exec();
-    m_loop = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_loop = nullptr;
+    }
     return done();
 }
 
 void MainLoop::notify()
 {
+    // Quitting a loop is safe from any thread.
+    const std::lock_guard lock(m_mutex);
     if (m_loop)
         m_loop->quit();
 }

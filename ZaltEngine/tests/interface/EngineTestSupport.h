@@ -36,8 +36,8 @@ QCoreApplication *coreApplication();
 
 bool onMainThread();
 
-// Runs the main thread's event loop until a condition holds. Work that runs in the loop calls
-// notify() when it may have made the condition true.
+// Runs the main thread's event loop until a condition holds. Work that runs in the loop, or on
+// another thread, calls notify() when it may have made the condition true.
 class MainLoop {
 public:
     // True when `done` holds; false once `timeoutMs` passed without it.
@@ -47,6 +47,8 @@ public:
     static void drain();
 
 private:
+    // The loop running, which a notify() from another thread must not reach once it is gone.
+    std::mutex m_mutex;
     QEventLoop *m_loop = nullptr;
 };
 
