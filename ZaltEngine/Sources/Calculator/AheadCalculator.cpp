@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace zalt {
 
@@ -109,7 +111,10 @@ struct AheadCalculator::Batch {
     std::atomic<qsizetype> listed{0};
     std::atomic<bool> complete{false};
     qsizetype size = 0;
-    std::vector<std::optional<CalculatorResult>> results;
+    // What each line made, compact as the cache keeps it, and whether it would be stored
+    // under the line's text (its compound string is the line).
+    std::vector<SharedCalculatorResult> results;
+    std::unique_ptr<bool[]> keyedByLine;
     std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<qsizetype> next{0};
 
@@ -281,9 +286,20 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     auto batch = std::make_shared<Batch>();
     batch->lines.resize(static_cast<size_t>(room));
     batch->positions.resize(static_cast<size_t>(room));
-    QSet<QString> seen;
-    seen.reserve(room);
+    // The texts listed so far, by their places in the batch: open addressing over their hashes.
+    std::vector<qsizetype> seen(std::bit_ceil(static_cast<size_t>(2 * room)), -1);
     qsizetype lines = 0;
+    const auto firstListing = [&](const QString &line) {
+        const size_t mask = seen.size() - 1;
+        for (size_t at = Dictionary::hashOf(line) & mask;; at = (at + 1) & mask) {
+            if (seen[at] < 0) {
+                seen[at] = lines;
+                return true;
+            }
+            if (batch->lines[static_cast<size_t>(seen[at])] == line)
+                return false;
+        }
+    };
     bool started = false;
     // `most`: the lines there may be.
     const auto start = [&](qsizetype most) {
@@ -294,12 +310,14 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         batch->lent.push_back(batch->data);
         batch->guessLimit = batch->data->data().size() + kGuessedNames;
         batch->results.resize(static_cast<size_t>(room));
+        batch->keyedByLine = std::make_unique<bool[]>(static_cast<size_t>(room));
         batch->updates.resize(static_cast<size_t>(room));
         batch->states = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(room));
         m_calculator.prepareAhead(batch->lines.front(), *batch->data);
         m_batch = batch;
-        m_results.reserve(static_cast<size_t>(room));
-        m_ready.assign(static_cast<size_t>(room), false);
+        KeyTable &keys = cacheManager.keys();
+        m_runKeys = {keys.intern(Context::prevResultKey), keys.intern(Context::prevResultsKey),
+                     keys.intern(Context::grandTotalKey)};
         const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
         if (helpers == 0)
             return;
@@ -324,15 +342,13 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             helpers);
     };
     const CacheManager::ResultsCache &cache = cacheManager.cache();
+    // An empty cache stays so while the lines are listed: only the run stores.
+    const bool cached = cache.count() > 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (kept.hasKeptLine(i))
             continue;
         QString line = kept.lineText(i);
-        if (cache.hasEntry(line))
-            continue;
-        const qsizetype before = seen.size();
-        seen.insert(line);
-        if (seen.size() == before)
+        if ((cached && cache.hasEntry(line)) || !firstListing(line))
             continue;
         batch->lines[static_cast<size_t>(lines)] = std::move(line);
         batch->positions[static_cast<size_t>(lines)] = i;
@@ -360,8 +376,8 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             for (; judged < kLinesBeforeJudging &&
                    batch->states[static_cast<size_t>(judged)].load(std::memory_order_acquire) == kMade;
                  ++judged) {
-                const std::optional<CalculatorResult> &made = batch->results[static_cast<size_t>(judged)];
-                if (!made) {
+                const SharedCalculatorResult &made = batch->results[static_cast<size_t>(judged)];
+                if (made.isNull()) {
                     ++wasted;
                     continue;
                 }
@@ -416,11 +432,16 @@ bool AheadCalculator::calculateNext(Batch &batch)
             continue;
         const ahead::Scope scope;
         const AheadOperation operation(batch.operation);
-        std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(i)];
-        made = batch.calculator->calculateAhead(batch.lines.at(i), batch.dataFor(i), operation);
-        if (made)
-            batch.updates[static_cast<size_t>(i)] = made->updates;
+        const QString &line = batch.lines.at(i);
+        std::optional<CalculatorResult> made =
+            batch.calculator->calculateAhead(line, batch.dataFor(i), operation);
         const bool wrote = made && !made->updates.isEmpty();
+        if (made) {
+            batch.updates[static_cast<size_t>(i)] = made->updates;
+            batch.keyedByLine[static_cast<size_t>(i)] = made->formattedString.compoundString() == line;
+            // Made shared here, so that the run's thread only takes it up.
+            batch.results[static_cast<size_t>(i)] = SharedCalculatorResult(std::move(*made));
+        }
         state.store(kMade, std::memory_order_release);
         if (wrote)
             batch.madeWrites();
@@ -458,9 +479,7 @@ const QString *AheadCalculator::reach(qsizetype line)
         judge();
         return text;
     }
-    // First it readies lines below that are made for storing, which it does in their turn
-    // otherwise.
-    while (seen == kTaken && (readyBelow(index) || (m_keepsScope && help())))
+    while (seen == kTaken && m_keepsScope && help())
         seen = state.load(std::memory_order_acquire);
     if (seen == kTaken) {
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
@@ -472,7 +491,7 @@ const QString *AheadCalculator::reach(qsizetype line)
         }
     }
     judge();
-    store(index);
+    m_reachedMade = index;
     return text;
 }
 
@@ -482,24 +501,6 @@ void AheadCalculator::judge()
     if (m_made == kLinesBeforeJudging && m_keepsScope && 2 * m_takenUp < m_made)
         close();
     ++m_made;
-}
-
-bool AheadCalculator::readyBelow(qsizetype index)
-{
-    Batch &batch = *m_batch;
-    // The lines made below it: a few per thread at most.
-    const qsizetype end =
-        std::min({batch.next.load(std::memory_order_relaxed), batch.size, index + 1 + 2 * (m_threads + 1)});
-    for (qsizetype below = index + 1; below < end; ++below) {
-        if (m_ready[static_cast<size_t>(below)] || !batch.done(below))
-            continue;
-        m_ready[static_cast<size_t>(below)] = true;
-        if (std::optional<CalculatorResult> &made = batch.results[static_cast<size_t>(below)]) {
-            m_calculator.cacheManager().compact(*made);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool AheadCalculator::help()
@@ -512,17 +513,38 @@ bool AheadCalculator::help()
 
 void AheadCalculator::store(qsizetype index)
 {
-    std::optional<CalculatorResult> &made = m_batch->results[static_cast<size_t>(index)];
-    if (!made)
+    SharedCalculatorResult &made = m_batch->results[static_cast<size_t>(index)];
+    if (made.isNull())
         return;
+    m_calculator.cacheManager().store(made, m_batch->lines.at(index));
+    m_waiting.insert(&*made);
+    m_results.push_back(std::move(made));
+}
+
+SharedCalculatorResult AheadCalculator::takeUpReached(const Dictionary &data)
+{
+    if (m_reachedMade < 0)
+        return SharedCalculatorResult();
+    const size_t index = static_cast<size_t>(m_reachedMade);
+    SharedCalculatorResult &made = m_batch->results[index];
     CacheManager &cacheManager = m_calculator.cacheManager();
-    if (!m_ready[static_cast<size_t>(index)])
-        cacheManager.compact(*made);
-    SharedCalculatorResult shared(std::move(*made));
-    made.reset();
-    cacheManager.store(shared, m_batch->lines.at(index));
-    m_waiting.insert(&*shared);
-    m_results.push_back(std::move(shared));
+    // As the cache would give it for the line: stored under the line's text, newest, and
+    // holding in the run's data.
+    if (made.isNull() || !m_batch->keyedByLine[index] || !cacheManager.cache().enabled() ||
+        !cacheManager.holds(*made, data, m_runKeys))
+        return SharedCalculatorResult();
+    m_reachedMade = -1;
+    SharedCalculatorResult taken = std::move(made);
+    cacheManager.storeUnder(taken, m_batch->lines[index]);
+    ++m_takenUp;
+    return taken;
+}
+
+void AheadCalculator::storeReached()
+{
+    if (m_reachedMade < 0)
+        return;
+    store(std::exchange(m_reachedMade, -1));
 }
 
 void AheadCalculator::calculated(const CalculatorResult &result)
@@ -575,6 +597,7 @@ void AheadCalculator::endRun()
     close();
     m_batch.reset();
     m_calculating = -1;
+    m_reachedMade = -1;
     m_reached = 0;
     m_made = 0;
     m_takenUp = 0;
@@ -587,7 +610,6 @@ void AheadCalculator::endRun()
     }
     m_waiting.clear();
     m_results.clear();
-    m_ready.clear();
 }
 
 } // namespace zalt

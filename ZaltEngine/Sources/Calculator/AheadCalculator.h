@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,24 +19,26 @@ class CancellableOperation;
 class Context;
 class KeptDocument;
 
-// Calculates the lines of a long document ahead of its run, on a few threads at once, into the
-// per-line result cache. The run then asks the cache as ever: a line's result made ahead is
-// taken when every dependency it recorded holds as the run reaches the line, and the line is
-// calculated in its turn otherwise (it reads a variable defined above, the lines above or the
-// grand total).
+// Calculates the lines of a long document ahead of its run, on a few threads at once, for the
+// per-line result cache. A line's result made ahead is taken when every dependency it recorded
+// holds as the run reaches the line, as a cached one would be, and stored in the cache then; the
+// line is calculated in its turn otherwise (it reads a variable defined above, the lines above
+// or the grand total).
 //
 // Only lines the run is sure to calculate are taken: not lined up with the kept run, and with no
 // result cached under their text. Each is calculated by a thread in ahead mode (see AheadWork.h)
 // on a copy of the run's data before its first line, with what the lines above it wrote as far
 // as that is known by then (made ahead, or calculated by the run): a guess, which the cache's
 // test checks at the line. A line that would run a script, look up a place or read the lines
-// above gives up and is left to the run. What a line calculated ahead makes is stored as a
-// calculated line's result is (compact, without a script log), by the run's thread.
+// above gives up and is left to the run. What a line calculated ahead makes is made as a
+// calculated line's result is stored (compact, without a script log), on its thread, so that
+// the run's thread only tests and stores it.
 //
 // The run goes on while the threads calculate: as it reaches a line of theirs (reach()), it
-// stores what was made for it, waits a little for a line under way, and calculates in its turn a
-// line no thread has taken yet (which the threads then pass by) or one still under way after the
-// wait. Meanwhile the run changes nothing the threads read (see ahead::Keeps). Where the
+// takes up what was made for it where that holds (takeUpReached()), or else stores it and asks
+// the cache as ever (storeReached()); it waits a little for a line under way, and calculates in
+// its turn a line no thread has taken yet (which the threads then pass by) or one still under
+// way after the wait. Meanwhile the run changes nothing the threads read (see ahead::Keeps). Where the
 // calculator has scripts, whose functions may change what the threads read, every line is made
 // ahead before the run's first.
 //
@@ -63,10 +66,18 @@ public:
     // them, on the data of `context` (the run's, before its first line). Reads `operation`'s
     // cancelled flag.
     void calculate(const KeptDocument &kept, const Context &context, const CancellableOperation *operation);
-    // The run is about to calculate its line `line` (not taken from the kept run): what was
-    // made for it ahead is in the cache from now on. Returns the line's text where it was
-    // listed, or null.
+    // The run is about to calculate its line `line` (not taken from the kept run). Returns the
+    // line's text where it was listed, or null. What was made for it ahead, if anything, waits
+    // for takeUpReached() or storeReached().
     const QString *reach(qsizetype line);
+    // What was made ahead for the line reached, where its dependencies hold in `data`, the
+    // run's data as it stands but for the run's own keys ("prev_result", "prev_results",
+    // "grand_total"), whose writes may wait: a result that read one of them is not taken here.
+    // The result goes into the cache under its line and counts as taken up; null otherwise.
+    SharedCalculatorResult takeUpReached(const Dictionary &data);
+    // What was made ahead for the line reached and not taken up goes into the cache, where the
+    // run asks for the line as ever (see takeUp()).
+    void storeReached();
     // The run calculated the line it reached last: `result`.
     void calculated(const CalculatorResult &result);
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
@@ -87,9 +98,6 @@ private:
     // While the run waits for a line under way: the next line no one has taken, calculated on
     // this thread as the threads do; false when none is left.
     bool help();
-    // While the run waits for line `index` of the batch: readies one line below it that is made
-    // for storing (compact, as the cache keeps it); false when there is none.
-    bool readyBelow(qsizetype index);
     // Line `index` of the batch, made ahead, into the cache.
     void store(qsizetype index);
     // The run reached one more line a thread took: past the first few, where most of them were
@@ -104,6 +112,10 @@ private:
     qsizetype m_reached = 0;
     // The line of the batch the run calculates in its turn, or -1.
     qsizetype m_calculating = -1;
+    // The line of the batch reached whose result made ahead waits, or -1.
+    qsizetype m_reachedMade = -1;
+    // The ids of the run's own keys in the cache's key table, for this run.
+    std::array<int32_t, 3> m_runKeys = {};
     // Lines a thread took that the run reached, and results it took up: where most made are
     // thrown away, the lines hang on each other and the threads stop.
     qsizetype m_made = 0;
@@ -113,12 +125,10 @@ private:
     std::optional<ahead::KeepsScope> m_keepsScope;
     // What it keeps for the lines it calculates as the threads do (see help()).
     std::unique_ptr<ahead::Keeps> m_helperKeeps;
-    // What this run made ahead and has not taken up; the results are held until the run ends,
-    // so that none of their addresses is reused meanwhile.
+    // What this run made ahead, stored and has not taken up; the results are held until the
+    // run ends, so that none of their addresses is reused meanwhile.
     QSet<const CalculatorResult *> m_waiting;
     std::vector<SharedCalculatorResult> m_results;
-    // The lines of the batch readied for storing (see readyBelow()).
-    std::vector<bool> m_ready;
 };
 
 } // namespace zalt

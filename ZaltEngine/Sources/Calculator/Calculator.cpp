@@ -13,6 +13,8 @@
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 
+#include <atomic>
+
 namespace zalt {
 
 namespace {
@@ -92,6 +94,9 @@ public:
         m_totalKept = &total;
         m_pending[GrandTotal] = true;
     }
+    // Whether writes that only replace the value of an entry may wait at all: the context has
+    // no delegate to tell.
+    bool deferrable() const { return m_deferrable; }
     // Whether a write of `key` would wait: it only replaces the value of an entry.
     bool defers(Key key) const { return m_deferrable && m_present[key] && !value(key).isNone(); }
     // The grand total recorded for the line finished, when that is the one just taken up.
@@ -177,15 +182,26 @@ public:
     }
     void forEach(const std::function<void(const Dictionary &)> &visit) const override
     {
+        // Visited, the stretch is closed: what the run records from then on comes after it.
+        const qsizetype to = m_to.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
         const QList<SharedCalculatorResult> &lines = m_lines->lines();
-        for (qsizetype i = m_from; i < m_to; ++i)
+        for (qsizetype i = m_from; i < to; ++i)
             visit(lines.at(i)->dependencies);
+    }
+    // The lines from `from` up to `to` join the stretch where it ends at `from` and the context
+    // has not visited it yet (nothing was recorded since it was handed over).
+    bool extend(qsizetype from, qsizetype to)
+    {
+        qsizetype expected = from;
+        return m_to.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
     }
 
 private:
+    static constexpr qsizetype kClosed = qsizetype(1) << 62;
+
     const std::shared_ptr<const RunLines> m_lines;
     const qsizetype m_from;
-    const qsizetype m_to;
+    mutable std::atomic<qsizetype> m_to;
 };
 
 // The calculation the document run on this thread belongs to: once it is superseded the line
@@ -365,9 +381,12 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     // before anything else records one, and at the end.
     const auto runLines = std::make_shared<RunLines>(kept.results());
     qsizetype unrecorded = 0;
+    std::shared_ptr<LineDependencies> lastStretch;
     const auto recordDependencies = [&](qsizetype to) {
-        if (to > unrecorded)
-            c.addDependencies(std::make_shared<LineDependencies>(runLines, unrecorded, to));
+        if (to > unrecorded && !(lastStretch && lastStretch->extend(unrecorded, to))) {
+            lastStretch = std::make_shared<LineDependencies>(runLines, unrecorded, to);
+            c.addDependencies(lastStretch);
+        }
         unrecorded = to;
     };
     const auto finish = [&](qsizetype done) {
@@ -411,16 +430,39 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 runKeys.read();
             }
         } else {
-            runKeys.write();
             const QString *listed = m_ahead->reach(i);
-            SharedCalculatorResult calculated = lineResult(listed ? *listed : kept.lineText(i), c);
+            // Made ahead and holding: the run's data is only touched by the line's writes. The
+            // run's own keys may wait meanwhile, as the result read none of them.
+            SharedCalculatorResult calculated =
+                listed ? m_ahead->takeUpReached(c.data()) : SharedCalculatorResult();
+            const bool madeAhead = !calculated.isNull();
+            if (madeAhead) {
+                if (!calculated->updates.isEmpty()) {
+                    runKeys.write();
+                    c.add(calculated->updates, false);
+                    runKeys.read();
+                }
+                // The run's calculation, which carries what scripts have logged so far.
+                if (!m_parts->jsRunner->log().isEmpty()) {
+                    Result logged = *calculated;
+                    logged.extensionsLog = m_parts->jsRunner->log();
+                    calculated = SharedCalculatorResult(std::move(logged));
+                }
+            } else {
+                runKeys.write();
+                m_ahead->storeReached();
+                calculated = lineResult(listed ? *listed : kept.lineText(i), c);
+            }
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
+                runKeys.write();
                 finish(i);
                 return result;
             }
-            runKeys.read();
-            m_ahead->calculated(*calculated);
+            if (!madeAhead) {
+                runKeys.read();
+                m_ahead->calculated(*calculated);
+            }
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -443,12 +485,18 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             } else if (const IsEquatable *keptTotal = kept.keptGrandTotal(i)) {
                 runKeys.setGrandTotalKept(*keptTotal);
             } else {
-                runKeys.write();
+                // The addition reads none of the run's own keys and writes nothing into the
+                // run's data (operations only read it), so their writes may wait on. Where they
+                // cannot, the context has a delegate, scripts may write it meanwhile.
+                const bool settle = !runKeys.deferrable();
+                if (settle)
+                    runKeys.write();
                 recordDependencies(i + 1);
                 const Value total = *totalValue;
                 const std::optional<Value> sum =
                     m_parts->operationCalculator.calculate({total, value}, {plus}, c);
-                runKeys.read();
+                if (settle)
+                    runKeys.read();
                 runKeys.set(RunKeys::GrandTotal, sum ? IsEquatable(*sum) : IsEquatable());
             }
         }

@@ -479,18 +479,6 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
     }
 
     const CalculatorResult &result = *m_out.at(index);
-    Line made;
-    made.ids.reserve(static_cast<size_t>(result.dependencies.size() + result.updates.size()));
-    addIds(made.ids, result.dependencies);
-    made.dependencyCount = static_cast<quint32>(made.ids.size());
-    quint64 madeMarks = 0;
-    for (const int id : made.ids)
-        madeMarks |= quint64(1) << bitOf(id);
-    addIds(made.ids, result.updates);
-    for (size_t i = made.dependencyCount; i < made.ids.size(); ++i) {
-        if (isRunKey(made.ids[i]))
-            madeMarks |= kWritesRunKeys;
-    }
     if (linedUp) {
         for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
             mark(line.ids[i], true);
@@ -502,15 +490,33 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         m_lastValueSame = m_replaced->value == result.value;
         m_lastTotalSame = sameEntry(grandTotal, line.grandTotal);
     } else {
-        for (size_t i = made.dependencyCount; i < made.ids.size(); ++i)
-            mark(made.ids[i], true);
         m_lastValueSame = false;
         m_lastTotalSame = false;
     }
+    // The line's record, rewritten in place now that what it recorded before is read: its
+    // dependency ids, then its update ids.
+    std::vector<int> &ids = line.ids;
+    const size_t recorded = static_cast<size_t>(result.dependencies.size() + result.updates.size());
+    ids.clear();
+    if (ids.capacity() > 2 * recorded)
+        ids.shrink_to_fit();
+    ids.reserve(recorded);
+    addIds(ids, result.dependencies);
+    line.dependencyCount = static_cast<quint32>(ids.size());
+    quint64 madeMarks = 0;
+    for (const int id : ids)
+        madeMarks |= quint64(1) << bitOf(id);
+    addIds(ids, result.updates);
+    for (size_t i = line.dependencyCount; i < ids.size(); ++i) {
+        if (isRunKey(ids[i]))
+            madeMarks |= kWritesRunKeys;
+        if (!linedUp)
+            mark(ids[i], true);
+    }
     m_valuesSame = m_valuesSame && linedUp && keptPosition(index) == index && m_lastValueSame;
     // The total may be this line's own kept one (see keptGrandTotal()).
-    made.grandTotal = &grandTotal == &line.grandTotal ? std::move(line.grandTotal) : grandTotal;
-    line = std::move(made);
+    if (&grandTotal != &line.grandTotal)
+        line.grandTotal = grandTotal;
     if (!result.updates.isEmpty())
         madeMarks |= kUpdates;
     if (!result.extensionsLog.isEmpty())

@@ -2,15 +2,46 @@
 
 namespace zalt {
 
-namespace {
-
-bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const KeyTable &keys)
+void CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys)
 {
-    // Keys interned in the table come with their hashes.
-    const bool interned = recorded.internedIn() == keys.serial();
+    qsizetype from = 0;
+    if (m_keys == keys.serial() && data.extendsKeys(m_stamp)) {
+        from = m_stamp.size;
+        if (from == data.size())
+            return;
+    } else {
+        std::fill(m_bits.begin(), m_bits.end(), 0);
+        m_keys = keys.serial();
+    }
+    const bool interned = data.internedIn() == keys.serial();
+    for (auto it = data.iteratorAt(from); it != data.cend(); ++it) {
+        const size_t id = static_cast<size_t>(interned ? it.keyId() : keys.intern(it.key()));
+        if (id / 64 >= m_bits.size())
+            m_bits.resize(std::max(id / 64 + 1, 2 * m_bits.size()), 0);
+        m_bits[id / 64] |= uint64_t(1) << (id % 64);
+    }
+    m_stamp = data.keysStamp();
+}
+
+bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data,
+                                    std::span<const int32_t> unsettled) const
+{
+    // Keys interned in the table come with their ids: one that the data does not hold needs no
+    // search. Others are searched for by their texts.
+    const bool interned = recorded.internedIn() == m_keys.serial();
+    if (interned)
+        m_dataKeys.follow(data, m_keys);
+    else if (!unsettled.empty())
+        return false;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        const IsEquatable *current =
-            interned ? data.find(it.key(), keys.hash(it.keyId())) : data.find(it.key());
+        const IsEquatable *current = nullptr;
+        if (!interned) {
+            current = data.find(it.key());
+        } else if (m_dataKeys.holds(it.keyId())) {
+            if (std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
+                return false;
+            current = data.find(it.key(), m_keys.hash(it.keyId()));
+        }
         if (current) {
             if (!it.value().isEqual(*current))
                 return false;
@@ -26,8 +57,6 @@ bool dependenciesHold(const Dictionary &recorded, const Dictionary &data, const 
     }
     return true;
 }
-
-} // namespace
 
 CacheManager::CacheManager() = default;
 
@@ -57,10 +86,13 @@ void CacheManager::store(const CalculatorResult &result, const QString &line)
 
 void CacheManager::store(const SharedCalculatorResult &result, const QString &line)
 {
-    QString key = result->formattedString.compoundString();
-    if (key == line)
-        key = line;
-    m_cache.update(key, [&](const StoredResults *older) {
+    const QString key = result->formattedString.compoundString();
+    storeUnder(result, key == line ? line : key);
+}
+
+void CacheManager::storeUnder(const SharedCalculatorResult &result, const QString &text)
+{
+    m_cache.update(text, [&](const StoredResults *older) {
         return older ? older->prepending(result) : StoredResults().prepending(result);
     });
 }
@@ -95,11 +127,17 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     // Only the result that holds is copied.
     return m_cache.read(text, [&](const StoredResults &results) {
         for (const SharedCalculatorResult &result : results) {
-            if (dependenciesHold(result->dependencies, data, m_keys))
+            if (dependenciesHold(result->dependencies, data, {}))
                 return result;
         }
         return SharedCalculatorResult();
     });
+}
+
+bool CacheManager::holds(const CalculatorResult &result, const Dictionary &data,
+                         std::span<const int32_t> unsettled) const
+{
+    return dependenciesHold(result.dependencies, data, unsettled);
 }
 
 } // namespace zalt

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace zalt {
 
@@ -78,6 +81,8 @@ public:
     // script log.
     void store(const CalculatorResult &result, const QString &line = QString());
     void store(const SharedCalculatorResult &result, const QString &line = QString());
+    // The same where `text` is known to be the result's compound string.
+    void storeUnder(const SharedCalculatorResult &result, const QString &text);
     // Takes `result` out of those stored under its line text, where it is.
     void remove(const CalculatorResult &result);
     // The table dependency keys are interned in (see KeyTable), by the run's thread and by those
@@ -96,14 +101,44 @@ public:
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
     // The same, shared with the cache; null when there is none.
     SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
+    // Whether the dependencies of `result`, which is not stored yet, match `data` as those of a
+    // stored one must, and it read none of the keys `unsettled` (ids in keys()) that `data`
+    // holds, whose values there may be out of date.
+    bool holds(const CalculatorResult &result, const Dictionary &data,
+               std::span<const int32_t> unsettled) const;
 
 private:
+    // Which keys a dictionary holds, by their ids in keys(): a recorded key that is not there
+    // needs no search. Most recorded keys are words a line was checked against as names, which
+    // no line defined. Follows the dictionary it was last given while that only gains keys,
+    // and starts again from its keys otherwise.
+    class KeyFilter {
+    public:
+        void follow(const Dictionary &data, KeyTable &keys);
+        bool holds(int32_t id) const
+        {
+            const size_t word = static_cast<size_t>(id) / 64;
+            return word < m_bits.size() && (m_bits[word] >> (static_cast<size_t>(id) % 64) & 1);
+        }
+
+    private:
+        Dictionary::KeysStamp m_stamp;
+        quint64 m_keys = 0;
+        std::vector<uint64_t> m_bits;
+    };
+
+    bool dependenciesHold(const Dictionary &recorded, const Dictionary &data,
+                          std::span<const int32_t> unsettled) const;
+
     // Every run of words a line records as a possible variable name is a key.
     static constexpr qsizetype kMaxKeys = 1 << 18;
 
     mutable ResultsCache m_cache;
     bool m_enabled = true;
-    KeyTable m_keys;
+    // Interned into by the look-ups too (the keys of the data they test against).
+    mutable KeyTable m_keys;
+    // For the data results are tested against (on the thread that holds the engine-wide lock).
+    mutable KeyFilter m_dataKeys;
 };
 
 } // namespace zalt

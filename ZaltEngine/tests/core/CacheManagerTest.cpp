@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace zalt;
 
 namespace {
@@ -150,4 +153,102 @@ TEST(CacheManagerTest, DependenciesRecordedWithItsKeysAreKeptAsRecorded)
     manager.compact(again);
     EXPECT_EQ(again.dependencies.internedIn(), keys.serial());
     EXPECT_EQ(again.dependencies.keys(), withIds.dependencies.keys());
+}
+
+// The data a run tests results against changes in place between its lines (names added, set to
+// nothing, removed), or is another dictionary altogether: each test sees the keys it holds now.
+TEST(CacheManagerTest, DataChangedBetweenLookUpsIsReadAsItStandsNow)
+{
+    CacheManager manager;
+    KeyTable &keys = manager.keys();
+    const QString a = QStringLiteral("var_a");
+    const QString b = QStringLiteral("var_b");
+    Dictionary recorded;
+    recorded.insert(keys, keys.intern(a), IsEquatable::absent());
+    recorded.insert(keys, keys.intern(b), IsEquatable(qint64{2}));
+    manager.store(resultFor(QStringLiteral("a b\n"), 1, recorded));
+
+    Dictionary data{{b, IsEquatable(qint64{2})}};
+    const auto many = [](Dictionary &d) {
+        for (int i = 0; i < 40; ++i)
+            d.insert(QStringLiteral("var_n%1").arg(i), IsEquatable(qint64{i}));
+    };
+    const struct {
+        const char *name;
+        std::function<void(Dictionary &)> change;
+        bool hit;
+    } steps[] = {
+        {"as recorded", [](Dictionary &) {}, true},
+        {"the absent name added", [&](Dictionary &d) { d.insert(a, Value::fromInteger(1)); }, false},
+        {"and removed again", [&](Dictionary &d) { d.remove(a); }, true},
+        {"many other names added", many, true},
+        {"the absent name added past them", [&](Dictionary &d) { d.insert(a, Value()); }, false},
+        {"a copy without it",
+         [&](Dictionary &d) {
+             Dictionary copy = d;
+             copy.remove(a);
+             d = copy;
+         },
+         true},
+        {"a new dictionary with it",
+         [&](Dictionary &d) {
+             d = Dictionary{{b, IsEquatable(qint64{2})}, {a, Value()}};
+         },
+         false},
+        {"a read name changed",
+         [&](Dictionary &d) {
+             d = Dictionary{{b, IsEquatable(qint64{3})}};
+         },
+         false},
+        {"empty", [](Dictionary &d) { d = Dictionary(); }, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(data);
+        EXPECT_EQ(manager.cachedResult(QStringLiteral("a b\n"), data).has_value(), step.hit);
+    }
+    // The key table cleared between look-ups of the same data: the names get other ids.
+    data = Dictionary{{b, IsEquatable(qint64{2})}};
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("a b\n"), data));
+    keys.clear();
+    keys.intern(QStringLiteral("var_unrelated"));
+    keys.intern(QStringLiteral("var_other"));
+    Dictionary again;
+    again.insert(keys, keys.intern(a), IsEquatable::absent());
+    again.insert(keys, keys.intern(b), IsEquatable(qint64{2}));
+    manager.store(resultFor(QStringLiteral("b a\n"), 2, again));
+    EXPECT_TRUE(manager.cachedResult(QStringLiteral("b a\n"), data));
+}
+
+// A result held apart from the cache is tested as a stored one is, but one that read a key
+// whose value the data may not show yet does not hold, whatever the data says.
+TEST(CacheManagerTest, AResultThatReadAKeyNotSettledYetDoesNotHold)
+{
+    CacheManager manager;
+    KeyTable &keys = manager.keys();
+    const int32_t prev = keys.intern(QStringLiteral("prev_result"));
+    const int32_t total = keys.intern(QStringLiteral("grand_total"));
+    Dictionary recorded;
+    recorded.insert(keys, prev, Value::fromInteger(1));
+    recorded.insert(keys, keys.intern(QStringLiteral("var_a")), IsEquatable::absent());
+    const CalculatorResult result = resultFor(QStringLiteral("prev\n"), 1, recorded);
+    const Dictionary data{{QStringLiteral("prev_result"), Value::fromInteger(1)}};
+    const struct {
+        const char *name;
+        std::vector<int32_t> unsettled;
+        Dictionary data;
+        bool holds;
+    } rows[] = {
+        {"all settled", {}, data, true},
+        {"another key unsettled", {total}, data, true},
+        {"the key read unsettled", {total, prev}, data, false},
+        {"all settled, the value changed",
+         {},
+         Dictionary{{QStringLiteral("prev_result"), Value::fromInteger(2)}},
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(manager.holds(result, row.data, row.unsettled), row.holds);
+    }
 }

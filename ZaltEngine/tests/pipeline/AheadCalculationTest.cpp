@@ -54,6 +54,15 @@ void expectSameLines(const Calculator::MultilineResult &ahead, const Calculator:
         EXPECT_EQ(a.restatesLinesAbove, b.restatesLinesAbove);
     }
     EXPECT_EQ(ahead.context->grandTotalFormatted(), inOrder.context->grandTotalFormatted());
+    // What the run leaves in its context: the names written, the last value, the values of the
+    // lines and the grand total, whichever lines were made ahead.
+    const Dictionary &left = ahead.context->data();
+    const Dictionary &expected = inOrder.context->data();
+    EXPECT_EQ(left.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const IsEquatable *found = left.find(it.key());
+        EXPECT_TRUE(found && found->isEqual(it.value())) << it.key().toStdString();
+    }
 }
 
 // Cancels once it has been asked `allowed` times, from whichever thread asks.

@@ -308,6 +308,9 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"7\n7\n7\n7", "7\n7\n7"},
         {"7\n7\n7", "7\n7\n7\n7"},
         {"a = 1\nb = 2\na + b\nsum", "a = 1\nb = 2\nb = 3\na + b\nsum"},
+        // A line in between that no longer writes the name it wrote, which a line below reads.
+        {"x = 4\ny = 1\nx + y", "x = 4\nz = 1\nx + y"},
+        {"x = 4\ny = 1\n2\nx + y\nsum", "x = 4\ny\n2\nx + y\nsum"},
         {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
         {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
         // Where a terminator joins or parts at the edge of the common characters.
@@ -352,6 +355,27 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         clearKeys = !clearKeys;
         const std::string edited = describe(calculate(QString::fromUtf8(row.after)));
         EXPECT_EQ(edited, describeFresh(QString::fromUtf8(row.after)));
+    }
+}
+
+// The run's context holds what every line read, also where adding a line's value to the grand
+// total read something in between (lengths in pixels and centimetres meet through the screen's
+// density).
+TEST_F(CalculatorTest, TheRunsContextHoldsWhatEveryLineRead)
+{
+    const char *const documents[] = {
+        "1 px\n2 cm\napples + 1\npears * 2",
+        "1 px\n2 cm\n3 cm\nppi = 100\n4 cm\nplums + 1\n5 px\nfigs - 1",
+        "apples + 1\n1 px\npears * 2\n2 cm\nplums / 2",
+    };
+    for (const char *document : documents) {
+        SCOPED_TRACE(document);
+        const Calculator::MultilineResult result = calculate(QString::fromUtf8(document));
+        const Dictionary &read = result.context->dependencies();
+        for (const CalculatorResult &line : result.lines) {
+            for (auto it = line.dependencies.cbegin(); it != line.dependencies.cend(); ++it)
+                EXPECT_TRUE(read.contains(it.key())) << it.key().toStdString();
+        }
     }
 }
 
