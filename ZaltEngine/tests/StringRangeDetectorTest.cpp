@@ -1,5 +1,6 @@
 #include "StringRangeDetector.h"
 
+#include "AheadWork.h"
 #include "TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,19 @@ TEST(StringRangeDetector, WordsAreCachedPerText)
     // What the cache holds is what the detector answers (it is the calculator's to share).
     cache->set(QStringLiteral("5 km"), QList<TextRange>{{0, 4}});
     EXPECT_EQ(detector.words(QStringLiteral("5 km")), QStringList{"5 km"});
+}
+
+// A thread calculating ahead cuts a line's words itself while the cache holds only words cut
+// alike, but answers what a caller put there, as every other thread does.
+TEST(StringRangeDetector, WordsOnAThreadAheadAreWhatTheCacheWouldAnswer)
+{
+    StringRangeDetector detector;
+    const ahead::Scope scope;
+    EXPECT_EQ(detector.words(QStringLiteral("5 km")), (QStringList{"5", "km"}));
+    detector.wordRangesCache().set(QStringLiteral("5 km"), QList<TextRange>{{0, 4}});
+    EXPECT_EQ(detector.words(QStringLiteral("5 km")), QStringList{"5 km"});
+    detector.wordRangesCache().clearCache();
+    EXPECT_EQ(detector.words(QStringLiteral("5 km")), (QStringList{"5", "km"}));
 }
 
 TEST(StringRangeDetector, RegexRanges)

@@ -174,10 +174,27 @@ struct AheadCalculator::Batch {
         data->add(overwritten ? newer : wrote, false);
     }
 
-    // The data for line `index`, which no one writes from now on.
-    std::shared_ptr<const Context> dataFor(qsizetype index)
+    // What the last call under the lock lent, for the calls that need not take it; and whether
+    // a line that wrote something was made since that call began, or is left to join.
+    std::atomic<const Context *> lentData{nullptr};
+    std::atomic<bool> unjoinedWrites{false};
+
+    // A line made that wrote something, for dataFor(); after its state.
+    void madeWrites() { unjoinedWrites.store(true, std::memory_order_release); }
+
+    // The data for line `index`, which no one writes from now on; held until the run ends.
+    const Context &dataFor(qsizetype index)
     {
+        // Nearly every line writes nothing: while no line that wrote something waits to join,
+        // the lock would lend the data lent last, so it is not taken (lines passed over join in
+        // the next call that takes it).
+        if (!unjoinedWrites.load(std::memory_order_acquire)) {
+            if (const Context *lentLast = lentData.load(std::memory_order_acquire))
+                return *lentLast;
+        }
         const std::lock_guard lock(dataMutex);
+        // Cleared before the states are read: a line made meanwhile sets it again.
+        static_cast<void>(unjoinedWrites.exchange(false, std::memory_order_acq_rel));
         std::erase_if(underWay, [&](qsizetype line) {
             if (!done(line))
                 return false;
@@ -193,9 +210,21 @@ struct AheadCalculator::Batch {
             else
                 underWay.push_back(written);
         }
+        // Lines below this one made already, left for a later call.
+        if (data->data().size() < guessLimit) {
+            const qsizetype taken =
+                std::min(next.load(std::memory_order_relaxed), listed.load(std::memory_order_acquire));
+            for (qsizetype line = written; line < taken; ++line) {
+                if (done(line) && !updates[static_cast<size_t>(line)].isEmpty()) {
+                    madeWrites();
+                    break;
+                }
+            }
+        }
         if (lent.back() != data)
             lent.push_back(data);
-        return data;
+        lentData.store(data.get(), std::memory_order_release);
+        return *data;
     }
 
     std::mutex mutex;
@@ -405,7 +434,8 @@ bool AheadCalculator::calculateNext(Batch &batch)
         const AheadOperation operation(batch.operation);
         const QString &line = batch.lines.at(i);
         std::optional<CalculatorResult> made =
-            batch.calculator->calculateAhead(line, *batch.dataFor(i), operation);
+            batch.calculator->calculateAhead(line, batch.dataFor(i), operation);
+        const bool wrote = made && !made->updates.isEmpty();
         if (made) {
             batch.updates[static_cast<size_t>(i)] = made->updates;
             batch.keyedByLine[static_cast<size_t>(i)] = made->formattedString.compoundString() == line;
@@ -413,6 +443,8 @@ bool AheadCalculator::calculateNext(Batch &batch)
             batch.results[static_cast<size_t>(i)] = SharedCalculatorResult(std::move(*made));
         }
         state.store(kMade, std::memory_order_release);
+        if (wrote)
+            batch.madeWrites();
         return true;
     }
 }
@@ -525,6 +557,8 @@ void AheadCalculator::calculated(const CalculatorResult &result)
     const std::lock_guard lock(m_batch->dataMutex);
     m_batch->updates[index] = result.updates;
     m_batch->states[index].store(kRunDone, std::memory_order_release);
+    if (!result.updates.isEmpty())
+        m_batch->madeWrites();
 }
 
 bool AheadCalculator::takeUp(const CalculatorResult &result)

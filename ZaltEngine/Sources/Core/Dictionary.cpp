@@ -21,7 +21,7 @@ Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> en
         insert(key, value);
 }
 
-KeyTable::KeyTable() : m_serial(Dictionary::nextSerial())
+KeyTable::KeyTable() : m_serial(Dictionary::nextSerial()), m_shards(new Shard[kShards])
 {
 }
 
@@ -34,16 +34,23 @@ void KeyTable::clear()
 {
     for (int block = 0; block < kBlocks; ++block)
         delete[] m_blocks[block].exchange(nullptr, std::memory_order_relaxed);
-    m_index.store(nullptr, std::memory_order_relaxed);
-    m_indexes.clear();
+    for (size_t shard = 0; shard < kShards; ++shard) {
+        Shard &each = m_shards[shard];
+        m_indexes[shard].store(nullptr, std::memory_order_relaxed);
+        each.indexes.clear();
+        each.count = 0;
+    }
     m_size.store(0, std::memory_order_relaxed);
     m_serial = Dictionary::nextSerial();
 }
 
 void KeyTable::settle()
 {
-    if (m_indexes.size() > 1)
-        m_indexes.erase(m_indexes.begin(), m_indexes.end() - 1);
+    for (size_t shard = 0; shard < kShards; ++shard) {
+        std::vector<std::unique_ptr<Index>> &indexes = m_shards[shard].indexes;
+        if (indexes.size() > 1)
+            indexes.erase(indexes.begin(), indexes.end() - 1);
+    }
 }
 
 int32_t KeyTable::intern(QStringView key)
@@ -87,44 +94,61 @@ void KeyTable::place(Index &index, uint64_t slot)
     index.cells[position].store(slot, std::memory_order_release);
 }
 
+KeyTable::Key &KeyTable::slotFor(int32_t id)
+{
+    const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
+    const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
+    Key *keys = m_blocks[block].load(std::memory_order_acquire);
+    if (!keys) {
+        // Threads adding to two shards may both come to a new block: one makes it.
+        auto made = std::make_unique<Key[]>(static_cast<size_t>(blockSize(block)));
+        if (m_blocks[block].compare_exchange_strong(keys, made.get(), std::memory_order_acq_rel,
+                                                    std::memory_order_acquire))
+            keys = made.release();
+    }
+    return keys[at - (uint32_t(1) << (block + kFirstBlockBits))];
+}
+
 template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
 {
-    if (const Index *index = m_index.load(std::memory_order_acquire)) {
+    const size_t number = shardOf(hash);
+    std::atomic<Index *> &current = m_indexes[number];
+    if (const Index *index = current.load(std::memory_order_acquire)) {
         if (const int32_t id = find(*index, key, hash); id >= 0)
             return id;
     }
-    const std::lock_guard lock(m_mutex);
+    Shard &shard = m_shards[number];
+    const std::lock_guard lock(shard.mutex);
     // Another thread may have added it, or outgrown the index read above, meanwhile.
-    Index *index = m_index.load(std::memory_order_relaxed);
+    Index *index = current.load(std::memory_order_relaxed);
     if (index) {
         if (const int32_t id = find(*index, key, hash); id >= 0)
             return id;
     }
-    const qsizetype size = m_size.load(std::memory_order_relaxed);
-    const int32_t id = static_cast<int32_t>(size);
-    const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
-    const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
-    Key *keys = m_blocks[block].load(std::memory_order_relaxed);
-    if (!keys) {
-        keys = new Key[static_cast<size_t>(blockSize(block))];
-        m_blocks[block].store(keys, std::memory_order_release);
-    }
-    Key &added = keys[at - (uint32_t(1) << (block + kFirstBlockBits))];
+    // Given under the shard's lock, after the search: one id per key. The key and its cell are
+    // published with release, so a thread that finds the cell reads the key whole.
+    const int32_t id = static_cast<int32_t>(m_size.fetch_add(1, std::memory_order_acq_rel));
+    Key &added = slotFor(id);
     if constexpr (std::is_same_v<Text, QString>)
         added.text = key;
     else
         added.text = key.toString();
     added.hash = hash;
-    m_size.store(size + 1, std::memory_order_release);
-    if (!index || static_cast<size_t>(size + 1) * 2 > index->mask + 1) {
+    const qsizetype count = ++shard.count;
+    if (!index || static_cast<size_t>(count) * 2 > index->mask + 1) {
         // A new index, filled before any other thread sees it; one reading the old meanwhile
         // misses only keys added since, and comes here for them.
         auto grown =
-            std::make_unique<Index>(std::max<size_t>(64, std::bit_ceil(static_cast<size_t>(size + 1) * 4)));
-        for (int32_t each = 0; each <= id; ++each)
-            place(*grown, slotOf(keyAt(each).hash, each));
-        m_index.store(grown.get(), std::memory_order_release);
-        m_indexes.push_back(std::move(grown));
+            std::make_unique<Index>(std::max<size_t>(16, std::bit_ceil(static_cast<size_t>(count) * 4)));
+        if (index) {
+            for (size_t cell = 0; cell <= index->mask; ++cell) {
+                if (const uint64_t slot = index->cells[cell].load(std::memory_order_relaxed))
+                    place(*grown, slot);
+            }
+        }
+        place(*grown, slotOf(hash, id));
+        current.store(grown.get(), std::memory_order_release);
+        shard.indexes.push_back(std::move(grown));
     } else {
         place(*index, slotOf(hash, id));
     }

@@ -25,10 +25,13 @@ namespace zalt {
 //
 // Threads calculating lines at once intern into one table: intern(), text() and hash() may be
 // called from any thread at any time. Finding a key already there takes no lock and writes
-// nothing shared; adding one takes the table's lock. The keys stay where they were put, and an
-// index outgrown stays readable for a look-up under way until settle(). Cleared, the table
-// starts a new series of ids, and dictionaries holding ids of an earlier one are read by their
-// keys' texts again. clear() and settle() need the table to themselves.
+// nothing shared. Adding one takes the lock of its shard only (the keys are spread over shards
+// by their hashes, each with an index of its own), so that threads meeting new keys at once
+// seldom wait for each other; the ids still come from one count, in the order they are given.
+// The keys stay where they were put, and an index outgrown stays readable for a look-up under
+// way until settle(). Cleared, the table starts a new series of ids, and dictionaries holding
+// ids of an earlier one are read by their keys' texts again. clear() and settle() need the
+// table to themselves.
 class KeyTable {
 public:
     KeyTable();
@@ -38,6 +41,7 @@ public:
 
     // Unique among tables and clearings: what a dictionary's ids are from.
     quint64 serial() const { return m_serial; }
+    // The ids given so far (a key given the last of them may still be on its way in).
     qsizetype size() const { return m_size.load(std::memory_order_acquire); }
 
     // The id of `key`, given on first sight (from 0 up). The QString's text is shared.
@@ -71,8 +75,8 @@ private:
         return m_blocks[block].load(
             std::memory_order_acquire)[at - (uint32_t(1) << (block + kFirstBlockBits))];
     }
-    // Open addressing over the keys, a power of two at least twice their number: a cell holds a
-    // key's hash (high half) and its id + 1 (low half), or 0.
+    // Open addressing over a shard's keys, a power of two at least twice their number: a cell
+    // holds a key's hash (high half) and its id + 1 (low half), or 0.
     struct Index {
         explicit Index(size_t size) : mask(size - 1), cells(new std::atomic<uint64_t>[size]()) {}
         size_t mask;
@@ -82,19 +86,33 @@ private:
     {
         return (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(id) + 1);
     }
+    // A shard holds the keys whose hashes start with its number (the index places them by the
+    // low bits). What adding writes lies on cache lines of its own, apart from what finding
+    // reads (the current indexes, the blocks): threads adding keys to two shards share no
+    // line, and adding a key leaves the lines a look-up reads alone.
+    static constexpr int kShardBits = 6;
+    static constexpr size_t kShards = size_t(1) << kShardBits;
+    struct alignas(64) Shard {
+        // Taken to add a key; guards what follows.
+        std::mutex mutex;
+        qsizetype count = 0;
+        // The indexes made, the current one last.
+        std::vector<std::unique_ptr<Index>> indexes;
+    };
+    static size_t shardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
     template <typename Text> int32_t internText(const Text &key, uint32_t hash);
     // The id of `key` as far as `index` shows it, or -1.
     int32_t find(const Index &index, QStringView key, uint32_t hash) const;
     static void place(Index &index, uint64_t slot);
+    // Where id `id` goes, its block made if need be.
+    Key &slotFor(int32_t id);
 
     quint64 m_serial;
-    std::atomic<qsizetype> m_size{0};
-    std::atomic<Key *> m_blocks[kBlocks] = {};
-    std::atomic<Index *> m_index{nullptr};
-    // Taken to add a key; guards what follows.
-    std::mutex m_mutex;
-    // The indexes made, the current one last.
-    std::vector<std::unique_ptr<Index>> m_indexes;
+    alignas(64) std::atomic<Key *> m_blocks[kBlocks] = {};
+    // Each shard's current index.
+    alignas(64) std::atomic<Index *> m_indexes[kShards] = {};
+    alignas(64) std::atomic<qsizetype> m_size{0};
+    std::unique_ptr<Shard[]> m_shards;
 };
 
 // A keyed store of comparable values: context data, updates and dependencies. Keys compare
