@@ -155,7 +155,9 @@ template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t 
     return id;
 }
 
-qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
+// Both searches are inlined where a line's dependencies and data are searched, for each word it
+// records: nearly always in vain, among a few keys with ids or in an index.
+inline qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
 {
     const std::vector<Entry> &entries = d->entries;
     if (d->index.empty()) {
@@ -177,7 +179,7 @@ qsizetype Dictionary::indexOf(QStringView key, uint32_t hash) const
     }
 }
 
-qsizetype Dictionary::indexOf(const KeyTable &table, int32_t id) const
+inline qsizetype Dictionary::indexOf(const KeyTable &table, int32_t id) const
 {
     if (d->keyTable != table.serial())
         return indexOf(table.text(id), d->index.empty() ? 0 : table.hash(id));
@@ -205,15 +207,6 @@ const IsEquatable *Dictionary::find(const KeyTable &table, int32_t id) const
 {
     if (!d)
         return nullptr;
-    // A line's dependencies are searched for each word it records: the few of a dictionary
-    // whose keys all have ids are compared here, without a call.
-    if (d->index.empty() && d->keyTable == table.serial()) {
-        for (const Entry &entry : d->entries) {
-            if (entry.id == id)
-                return &valueOf(entry, d->values.data());
-        }
-        return nullptr;
-    }
     const qsizetype i = indexOf(table, id);
     return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
@@ -222,20 +215,6 @@ const IsEquatable *Dictionary::find(QStringView key, uint32_t hash) const
 {
     if (!d)
         return nullptr;
-    // A line's context looks up every word it records in its document's data, nearly always
-    // indexed and nearly always in vain: the index is probed here, without a call.
-    const std::vector<Slot> &index = d->index;
-    if (!index.empty()) {
-        const size_t mask = index.size() - 1;
-        for (size_t position = hash & mask;; position = (position + 1) & mask) {
-            const Slot &slot = index[position];
-            if (slot.entry < 0)
-                return nullptr;
-            const Entry &entry = d->entries[static_cast<size_t>(slot.entry)];
-            if (slot.hash == hash && QStringView(entry.key) == key)
-                return &valueOf(entry, d->values.data());
-        }
-    }
     const qsizetype i = indexOf(key, hash);
     return i < 0 ? nullptr : &valueOf(d->entries[static_cast<size_t>(i)], d->values.data());
 }
