@@ -1,8 +1,7 @@
 #include "Platform/Decimal.h"
 
+#include "BoostMultiprecision.h"
 #include "DecimalCore.h"
-
-#include <boost/multiprecision/cpp_int.hpp>
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,7 @@
 #include "Platform/DecimalMath.h"
 
+#include "BoostMultiprecision.h"
 #include "DecimalCore.h"
-
-#include <boost/math/constants/constants.hpp>
-#include <boost/multiprecision/cpp_dec_float.hpp>
-#include <boost/multiprecision/cpp_int.hpp>
 
 #include <charconv>
 #include <cmath>
