@@ -282,8 +282,9 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
-    // Most of the set-up is the catalogue and the currency units: made meanwhile, registered in
-    // their turn.
+    // Most of the set-up is the catalogue and the currency units: made meanwhile, and given to
+    // the unit converter, on threads of their own; their phrases are registered here in their
+    // turn. The steps that need none of them come first, while the first groups are made.
     m_catalogue = std::make_unique<CatalogueMaker>(*this);
     m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
@@ -293,13 +294,15 @@ void Calculator::initialize()
     startWarmUp();
     initializeEvaluators();
     initializeFormatters();
-    initializeUnits();
     initializeFunctions();
-    initializeCurrency();
-    m_catalogue.reset();
-    initializeDates();
     initializeScales();
+    initializeUnits();
+    initializeCurrency();
+    initializeDates();
     initializeConstants();
+    // The CSS units are the first the converter gets from this thread.
+    m_catalogue->waitForConverter();
+    m_catalogue.reset();
     initializeCss();
     stringRangeDetector().setSimplifiedWordRangesDetection(false);
     m_context->setDelegate(weak_from_this());

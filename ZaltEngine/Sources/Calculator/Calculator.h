@@ -129,10 +129,11 @@ public:
     // Where "now" and the local time zone come from.
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
-    // Set-up: the twelve steps in order; once, before any calculation. Holds the engine-wide
-    // lock throughout, so that rates arriving meanwhile wait for the set-up to finish. The unit
-    // catalogue and the currency units are made on a thread of their own meanwhile (see
-    // CatalogueMaker), and the warm-up starts on the way (see startWarmUp()).
+    // Set-up: the twelve steps, once, before any calculation; the functions and scales, which
+    // share no registry with the units, come before them. Holds the engine-wide lock throughout,
+    // so that rates arriving meanwhile wait for the set-up to finish. The unit catalogue and the
+    // currency units are made, and given to the unit converter, on two threads of their own
+    // meanwhile (see CatalogueMaker), and the warm-up starts on the way (see startWarmUp()).
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
     // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
@@ -215,6 +216,13 @@ public:
     // Makes the built-in catalogue group by group and hands each group to `take`, in
     // registration order; registers nothing. initializeUnits() registers what it makes.
     void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
+    // The catalogue's group `index` (from 0, in registration order, below
+    // kUnitCatalogueGroups); registers nothing. `lengthUnits` holds the metres, inch, foot, yard
+    // and mile: the length group collects them there (and registers them at its end), the area
+    // and volume groups square and cube them (see unitCatalogueGroupPrerequisite()); other
+    // groups leave it alone. Groups may be made in any order on any threads, each once, the
+    // area and volume groups after the length group.
+    UnitCatalogueGroup makeUnitCatalogueGroup(int index, std::vector<Unit> &lengthUnits);
     // One unit per currency code, in registration order; registers nothing.
     // initializeCurrency() registers them. Reads only the string tables, like the catalogue.
     std::vector<Unit> makeCurrencyUnits();

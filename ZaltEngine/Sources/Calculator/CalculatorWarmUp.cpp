@@ -2,6 +2,7 @@
 #include "CalculatorParts.h"
 #include "DateExtractor.h"
 #include "DateRecognizer.h"
+#include "SetUpThread.h"
 
 #include <system_error>
 
@@ -20,8 +21,8 @@ void Calculator::startWarmUp()
     // touches neither the formats nor the date data; each opens once, under its own guard, and
     // whoever asks meanwhile waits for it.
     try {
-        m_warmUp = std::thread([&localizer = m_parts->localizer, &formatter = m_parts->numberFormatter,
-                                dates = std::move(dates)] {
+        m_warmUp = startThreadElsewhere([&localizer = m_parts->localizer,
+                                         &formatter = m_parts->numberFormatter, dates = std::move(dates)] {
             localizer.readAllTables();
             formatter.open();
             if (dates)

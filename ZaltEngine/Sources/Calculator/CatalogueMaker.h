@@ -2,47 +2,57 @@
 
 #include "UnitCatalogue.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace zalt {
 
 class Calculator;
 
-// The built-in unit catalogue and the currency units, made (not registered) on a thread of their
-// own while the rest of a calculator's set-up goes on: making them (string tables, variants,
-// prefixed and powered forms) costs about as much as registering them, which the set-up then
-// does alone. The set-up takes them in registration order, each as soon as it is made.
+// The built-in unit catalogue and the currency units, made and given to the unit converter by
+// two threads of their own while the rest of a calculator's set-up goes on: making them (string
+// tables, variants, prefixed and powered forms) costs about as much as registering them. The
+// set-up registers their phrases and formats itself, in registration order, each group as soon
+// as it is made.
 //
-// Made from the calculator's localizer and prefix lists only, which no set-up step changes.
-// Created and read by the set-up's thread; the destructor waits for the maker's thread.
+// The work is a list of steps, each done once, by whichever thread takes it first:
+// - making each group of the catalogue (the area and volume groups once the length group is
+//   made: they square and cube its units) and making the currency units, in any order;
+// - giving the unit converter each group's units and then the currency units, in that order
+//   (the order in which the set-up registers them), each once it is made.
+// The two threads take the steps they may in turn. A step the set-up needs that no thread has
+// taken (a thread may start late on a busy machine) it does itself; one under way on another
+// thread it waits for, spinning a while before it sleeps. Until waitForConverter() has returned,
+// nothing else touches the unit converter.
+//
+// Made from the calculator's localizer and prefix lists only, which no set-up step changes; what
+// a step makes is only read once it is done. Created and read by the set-up's thread. The
+// threads are not waited for: once every step is done they touch nothing of the calculator, and
+// they co-own what they share with the maker (so that one of them, not the set-up, most often
+// frees the units made). The destructor waits for a step under way (when the set-up did not
+// finish) and lets no step start after it.
 class CatalogueMaker {
 public:
-    // Starts making at once; where no thread can be started, everything is made here and now.
+    // Starts the two threads at once; where none can be started the set-up does every step.
     explicit CatalogueMaker(Calculator &calculator);
     ~CatalogueMaker();
     CatalogueMaker(const CatalogueMaker &) = delete;
     CatalogueMaker &operator=(const CatalogueMaker &) = delete;
 
-    // The catalogue's next group in registration order; empty once the last one was taken.
-    std::optional<UnitCatalogueGroup> nextUnitGroup();
-    // The currency units in registration order (made after the catalogue); once.
-    std::vector<Unit> takeCurrencyUnits();
+    // The catalogue's next group in registration order; null once the last one was taken. It
+    // lives as long as the maker.
+    const UnitCatalogueGroup *nextUnitGroup();
+    // The currency units in registration order (registered after the catalogue); they live as
+    // long as the maker.
+    const std::vector<Unit> &currencyUnits();
+    // Once this returns, the unit converter holds every unit of the catalogue and then of the
+    // currencies, and the set-up may use it again.
+    void waitForConverter();
 
 private:
-    void make();
-
-    Calculator &m_calculator;
-    std::mutex m_mutex;
-    std::condition_variable m_made;
-    std::deque<UnitCatalogueGroup> m_groups;
-    bool m_groupsMade = false;
-    std::optional<std::vector<Unit>> m_currencyUnits;
-    std::thread m_thread;
+    struct Work;
+    std::shared_ptr<Work> m_work;
+    int m_groupsTaken = 0;
 };
 
 } // namespace zalt

@@ -50,8 +50,14 @@ std::vector<Unit> Calculator::makeCurrencyUnits()
 
 void Calculator::initializeCurrency()
 {
-    for (const Unit &unit : m_catalogue ? m_catalogue->takeCurrencyUnits() : makeCurrencyUnits())
-        addUnit(unit, true);
+    if (m_catalogue) {
+        // The maker's thread gives them to the unit converter meanwhile.
+        for (const Unit &unit : m_catalogue->currencyUnits())
+            m_parts->unitManager.add(unit, true);
+    } else {
+        for (const Unit &unit : makeCurrencyUnits())
+            addUnit(unit, true);
+    }
     m_rates->startCurrencyRates([weak = weak_from_this()](const CurrencyRates &rates) {
         if (const std::shared_ptr<Calculator> calculator = weak.lock())
             calculator->installCurrencyRates(rates);

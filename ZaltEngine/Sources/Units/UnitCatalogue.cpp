@@ -178,6 +178,9 @@ const UnitGroup kGroups[] = {
     {u"Percent", kPercent},
     {nullptr, kDate},
 };
+static_assert(std::size(kGroups) == kUnitCatalogueGroups);
+// The group that collects the length units (its rows flagged LengthList).
+constexpr int kLengthUnitsGroup = 0;
 
 // The femto-, pico- and centitonne would take these texts from the foot, the point and the
 // carat.
@@ -275,80 +278,94 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
 
 void Calculator::initializeUnits()
 {
-    const auto take = [&](UnitCatalogueGroup &&group) {
-        addUnits(group.units);
+    UnitManager &units = unitManager();
+    const auto addPhrases = [&units](const UnitCatalogueGroup &group) {
         for (const auto &[phrase, unitId] : group.extraPhrases)
-            unitManager().phraseDetector().add(phrase, unitId, false);
+            units.phraseDetector().add(phrase, unitId, false);
     };
     if (!m_catalogue) {
-        makeUnitCatalogue(take);
+        makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
+            addUnits(group.units);
+            addPhrases(group);
+        });
         return;
     }
-    while (std::optional<UnitCatalogueGroup> group = m_catalogue->nextUnitGroup())
-        take(std::move(*group));
+    // The maker's thread gives them to the unit converter meanwhile.
+    while (const UnitCatalogueGroup *group = m_catalogue->nextUnitGroup()) {
+        for (const Unit &unit : group->units)
+            units.add(unit, true);
+        addPhrases(*group);
+    }
+}
+
+int unitCatalogueGroupPrerequisite(int index)
+{
+    return kGroups[index].power != 0 ? kLengthUnitsGroup : -1;
 }
 
 void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)
 {
-    const Localizer &strings = localizer();
-    // The metres, inch, foot, yard and mile: registered at the end of the length group, then
-    // squared and cubed by the area and volume groups.
     std::vector<Unit> lengthUnits;
+    for (int group = 0; group < kUnitCatalogueGroups; ++group)
+        take(makeUnitCatalogueGroup(group, lengthUnits));
+}
 
-    for (const UnitGroup &group : kGroups) {
-        const std::optional<QString> table = optionalText(group.table);
-        UnitCatalogueGroup made{table.value_or(QStringLiteral("Date")), {}, {}};
+UnitCatalogueGroup Calculator::makeUnitCatalogueGroup(int index, std::vector<Unit> &lengthUnits)
+{
+    const Localizer &strings = localizer();
+    const UnitGroup &group = kGroups[index];
+    const std::optional<QString> table = optionalText(group.table);
+    UnitCatalogueGroup made{table.value_or(QStringLiteral("Date")), {}, {}};
 
-        if (group.power != 0) {
-            const QStringList templates = strings.variants(text(group.templatesKey), *table, true, false);
-            const QString format = strings.string(text(group.formatKey), *table);
-            for (const Unit &unit : lengthUnits)
-                made.units.push_back(poweredUnit(unit, group.power, templates, format));
+    if (group.power != 0) {
+        const QStringList templates = strings.variants(text(group.templatesKey), *table, true, false);
+        const QString format = strings.string(text(group.formatKey), *table);
+        for (const Unit &unit : lengthUnits)
+            made.units.push_back(poweredUnit(unit, group.power, templates, format));
+    }
+
+    bool collectsLengthUnits = false;
+    for (const UnitRow &row : group.rows) {
+        const auto [toBase, fromBase] = convertersOf(row.converters);
+        const QString id = text(row.id);
+        const Unit unit = table ? makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio),
+                                           row.flags & Si, optionalText(row.internationalSymbol), table,
+                                           toBase, fromBase, !(row.flags & KeepCase))
+                                : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
+                                       std::nullopt, std::nullopt, nullptr, nullptr);
+
+        std::vector<Unit> prefixed;
+        if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
+            prefixed = siPrefixedUnits(unit, row.flags & AllSiPrefixes);
+        if (row.flags & IecPrefixes) {
+            std::vector<Unit> iec = iecPrefixedUnits(unit);
+            prefixed.insert(prefixed.end(), iec.begin(), iec.end());
         }
-
-        bool collectsLengthUnits = false;
-        for (const UnitRow &row : group.rows) {
-            const auto [toBase, fromBase] = convertersOf(row.converters);
-            const QString id = text(row.id);
-            const Unit unit = table ? makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio),
-                                               row.flags & Si, optionalText(row.internationalSymbol), table,
-                                               toBase, fromBase, !(row.flags & KeepCase))
-                                    : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt,
-                                           false, std::nullopt, std::nullopt, nullptr, nullptr);
-
-            std::vector<Unit> prefixed;
-            if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
-                prefixed = siPrefixedUnits(unit, row.flags & AllSiPrefixes);
-            if (row.flags & IecPrefixes) {
-                std::vector<Unit> iec = iecPrefixedUnits(unit);
-                prefixed.insert(prefixed.end(), iec.begin(), iec.end());
-            }
-            if (row.flags & FreeOtherUnitsSymbols) {
-                // The format keeps the text it was built from.
-                for (Unit &derived : prefixed) {
-                    if (derived.internationalSymbol() &&
-                        kSymbolsOfOtherUnits.contains(*derived.internationalSymbol())) {
-                        derived.setInternationalSymbol(std::nullopt);
-                        derived.setLocalizedSymbol(std::nullopt);
-                    }
+        if (row.flags & FreeOtherUnitsSymbols) {
+            // The format keeps the text it was built from.
+            for (Unit &derived : prefixed) {
+                if (derived.internationalSymbol() &&
+                    kSymbolsOfOtherUnits.contains(*derived.internationalSymbol())) {
+                    derived.setInternationalSymbol(std::nullopt);
+                    derived.setLocalizedSymbol(std::nullopt);
                 }
             }
-
-            std::vector<Unit> &target = (row.flags & LengthList) ? lengthUnits : made.units;
-            collectsLengthUnits = collectsLengthUnits || (row.flags & LengthList);
-            target.push_back(unit);
-            target.insert(target.end(), prefixed.begin(), prefixed.end());
         }
-        if (collectsLengthUnits)
-            made.units.insert(made.units.end(), lengthUnits.begin(), lengthUnits.end());
 
-        for (const ExtraPhrases &extra : group.extraPhrases) {
-            const QString key = text(extra.key) + QStringLiteral(".variants");
-            for (const QString &phrase : strings.variants(key, *table, true, false))
-                made.extraPhrases.append({phrase, text(extra.unitId)});
-        }
-        take(std::move(made));
+        std::vector<Unit> &target = (row.flags & LengthList) ? lengthUnits : made.units;
+        collectsLengthUnits = collectsLengthUnits || (row.flags & LengthList);
+        target.push_back(unit);
+        target.insert(target.end(), prefixed.begin(), prefixed.end());
     }
+    if (collectsLengthUnits)
+        made.units.insert(made.units.end(), lengthUnits.begin(), lengthUnits.end());
+
+    for (const ExtraPhrases &extra : group.extraPhrases) {
+        const QString key = text(extra.key) + QStringLiteral(".variants");
+        for (const QString &phrase : strings.variants(key, *table, true, false))
+            made.extraPhrases.append({phrase, text(extra.unitId)});
+    }
+    return made;
 }
 
 } // namespace zalt
