@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -66,6 +67,39 @@ public:
             }
         }
         m_wake.notify_all();
+    }
+
+    // At least `count` threads, those still to be made made by the first of them while the
+    // caller goes on: they wait for tasks once they have started.
+    void reserve(int count)
+    {
+        int added = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            added = std::max(0, std::min(count, kMaxThreads) - m_threads);
+            m_threads += added;
+        }
+        if (added == 0)
+            return;
+        const auto unmade = [this](int count) {
+            const std::lock_guard lock(m_mutex);
+            m_threads -= count;
+        };
+        try {
+            std::thread([this, added, unmade] {
+                for (int made = 1; made < added; ++made) {
+                    try {
+                        std::thread([this] { serve(); }).detach();
+                    } catch (const std::system_error &) {
+                        unmade(added - made);
+                        break;
+                    }
+                }
+                serve();
+            }).detach();
+        } catch (const std::system_error &) {
+            unmade(added);
+        }
     }
 
 private:
@@ -255,6 +289,11 @@ int AheadCalculator::defaultThreads()
     // keys into one table and the run stores what they made without re-interning it, seven
     // ahead take the benchmark document faster than four on eight processors.
     return std::clamp(QThread::idealThreadCount() - 1, 0, kMaxThreads);
+}
+
+void AheadCalculator::startThreads(int threads)
+{
+    WorkerThreads::shared().reserve(threads);
 }
 
 AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimumLines)
