@@ -91,6 +91,10 @@ int main(int argc, char **argv)
             platform::prepareLargeHeapPages(beyond, kSetUpHeap);
         }).detach();
 
+    // The threads that will calculate its lines ahead are made while the set-up goes on: made as
+    // the pass begins, they would wait for processors of their own then.
+    zalt::DocumentRunner::startThreadsFor(*options, input);
+
     QString error;
     const std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);
     if (!runner) {
