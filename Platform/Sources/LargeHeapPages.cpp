@@ -68,19 +68,57 @@ void useLargeHeapPages(std::size_t reserve, std::size_t ordinaryStretch)
 #endif
 }
 
+namespace {
+
+#if defined(__GLIBC__) && defined(__x86_64__)
+// Faults in the page holding `address` as a write would, writing nothing: an atomic OR of zero
+// into a byte of it leaves whatever the heap or its blocks keep there, also while another thread
+// writes it. In a large page, the fault clears and maps the whole of it.
+void faultInForWriting(std::uintptr_t address)
+{
+    asm volatile("lock orb $0, %0" : "+m"(*reinterpret_cast<char *>(address)) : : "memory");
+}
+#endif
+
+} // namespace
+
 bool prepareLargeHeapPages(std::size_t bytes, std::size_t from)
 {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+#if defined(__GLIBC__) && (defined(__x86_64__) || defined(MADV_POPULATE_WRITE))
     const std::uintptr_t first = g_firstLargePage.load(std::memory_order_acquire);
     const std::uintptr_t end = g_largePagesEnd.load(std::memory_order_relaxed);
     if (first == 0 || from >= end - first)
         return false;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = (first + from) & ~(page - 1);
-    const std::size_t length = std::min<std::uintptr_t>(first + from + bytes, end) - start;
+    const std::uintptr_t stop = std::min<std::uintptr_t>(first + from + bytes, end);
+#if defined(__x86_64__)
+    // One write fault for each large page. Asking the system to make the range present
+    // (MADV_POPULATE_WRITE) would hold the process's address-space lock while it clears the
+    // pages, the better part of a millisecond for each: every thread mapping, unmapping or
+    // protecting memory meanwhile (starting a thread, a heap arena, a file) would wait for it.
+    // A fault holds the heap's mapping only.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kSmallPage = 4096;
+    for (std::uintptr_t at = start; at < stop; at = (at & ~(kLargePage - 1)) + kLargePage) {
+        faultInForWriting(at);
+        // Where the system gave small pages instead (no large one to spare), each of the rest is
+        // faulted in on its own.
+        const std::uintptr_t to = std::min((at & ~(kLargePage - 1)) + kLargePage, stop);
+        unsigned char present[kLargePage / kSmallPage];
+        if (mincore(reinterpret_cast<void *>(at), to - at, present) != 0)
+            return false;
+        for (std::uintptr_t each = at; each < to; each += kSmallPage) {
+            if (!(present[(each - at) / kSmallPage] & 1))
+                faultInForWriting(each);
+        }
+    }
+    return true;
+#else
     // Faults each page in as a write would, without writing: a system without the request
     // refuses it, and the heap's pages fault in as they are filled.
-    return madvise(reinterpret_cast<void *>(start), length, MADV_POPULATE_WRITE) == 0;
+    return madvise(reinterpret_cast<void *>(start), stop - start, MADV_POPULATE_WRITE) == 0;
+#endif
 #else
     static_cast<void>(bytes);
     static_cast<void>(from);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,30 +86,36 @@ TEST(LargeHeapPagesTest, BlocksAllocatedAfterwardsLieInLargePageMemory)
 
 // Blocks past the ordinary stretch find their pages present before anything writes to them, also
 // where they reach past the first large page; those the preparation did not reach are faulted in
-// as ever, until pages further on are prepared in turn.
+// as ever, until pages further on are prepared in turn. So also where the system gives the heap
+// small pages instead of large ones.
 TEST(LargeHeapPagesTest, PreparedPagesArePresentBeforeTheBlocksOnThemAreWritten)
 {
     if (!largePagesOffered())
         GTEST_SKIP() << "transparent huge pages are off";
-    EXPECT_EXIT(
-        {
-            platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
-            if (!platform::prepareLargeHeapPages(std::size_t{8} << 20))
-                std::exit(2);
-            // Over the ordinary stretch the first blocks come from, then well inside the
-            // prepared pages, then past them.
-            constexpr std::size_t kBlock = std::size_t{6} << 20;
-            void *first = std::malloc(std::size_t{1} << 20);
-            void *prepared = std::malloc(kBlock);
-            void *beyond = std::malloc(kBlock);
-            bool ok = first && prepared && beyond && innerLargePagesPresent(prepared, kBlock) &&
-                      !innerLargePagesPresent(beyond, kBlock);
-            // The pages after those, prepared later.
-            ok = ok && platform::prepareLargeHeapPages(kBlock, std::size_t{8} << 20) &&
-                 innerLargePagesPresent(beyond, kBlock);
-            std::exit(ok ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    for (const bool largePagesRefused : {false, true}) {
+        SCOPED_TRACE(largePagesRefused ? "small pages only" : "large pages");
+        EXPECT_EXIT(
+            {
+                if (largePagesRefused && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+                    std::exit(3);
+                platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
+                if (!platform::prepareLargeHeapPages(std::size_t{8} << 20))
+                    std::exit(2);
+                // Over the ordinary stretch the first blocks come from, then well inside the
+                // prepared pages, then past them.
+                constexpr std::size_t kBlock = std::size_t{6} << 20;
+                void *first = std::malloc(std::size_t{1} << 20);
+                void *prepared = std::malloc(kBlock);
+                void *beyond = std::malloc(kBlock);
+                bool ok = first && prepared && beyond && innerLargePagesPresent(prepared, kBlock) &&
+                          !innerLargePagesPresent(beyond, kBlock);
+                // The pages after those, prepared later.
+                ok = ok && platform::prepareLargeHeapPages(kBlock, std::size_t{8} << 20) &&
+                     innerLargePagesPresent(beyond, kBlock);
+                std::exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // Without the large-page heap there is nothing to prepare, and nothing is touched.

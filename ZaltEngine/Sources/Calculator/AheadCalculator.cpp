@@ -5,6 +5,7 @@
 #include "CalculatorParts.h"
 #include "JSRunner.h"
 #include "KeptDocument.h"
+#include "WorkerThreads.h"
 
 #include <QHash>
 #include <QThread>
@@ -14,7 +15,6 @@
 #include <bit>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -25,10 +25,6 @@ namespace zalt {
 
 namespace {
 
-// More threads than this gain nothing on a document: the run's own part (taking up the results
-// in order, storing them) stays.
-constexpr int kMaxThreads = 7;
-
 // Lines stored before the threads judge whether going on ahead pays (see calculate()).
 constexpr qsizetype kLinesBeforeJudging = 32;
 
@@ -38,59 +34,6 @@ constexpr qsizetype kGuessedNames = 256;
 // How long the run waits for a line under way on another thread, once no line is left for it to
 // calculate ahead, before it calculates the line itself: somewhat more than most lines take.
 constexpr std::chrono::microseconds kLongestWait{50};
-
-// Threads that stay: each keeps its compiled patterns and text iterators from one run (and one
-// calculator) to the next, as the process does with the patterns. A task runs on an idle thread,
-// or on a new one while there are fewer than kMaxThreads. Shared by the calculators of the
-// process and never taken down: an idle thread holds nothing of any calculator.
-class WorkerThreads {
-public:
-    static WorkerThreads &shared()
-    {
-        static WorkerThreads *const threads = new WorkerThreads;
-        return *threads;
-    }
-
-    // `task` on `count` threads. The threads are woken once the tasks are all in, so that the
-    // caller goes on at once.
-    void start(const std::function<void()> &task, int count)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            for (int i = 0; i < count; ++i) {
-                m_tasks.push_back(task);
-                if (m_idle < static_cast<int>(m_tasks.size()) && m_threads < kMaxThreads) {
-                    ++m_threads;
-                    std::thread([this] { serve(); }).detach();
-                }
-            }
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            ++m_idle;
-            m_wake.wait(lock, [this] { return !m_tasks.empty(); });
-            --m_idle;
-            std::function<void()> task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            task = nullptr;
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    int m_threads = 0;
-    int m_idle = 0;
-};
 
 } // namespace
 
@@ -254,11 +197,16 @@ int AheadCalculator::defaultThreads()
     // Every processor but the run's own, up to the pool's size: now that the threads intern
     // keys into one table and the run stores what they made without re-interning it, seven
     // ahead take the benchmark document faster than four on eight processors.
-    return std::clamp(QThread::idealThreadCount() - 1, 0, kMaxThreads);
+    return std::clamp(QThread::idealThreadCount() - 1, 0, WorkerThreads::kMaxThreads);
+}
+
+void AheadCalculator::startThreads(int threads)
+{
+    WorkerThreads::shared().reserve(threads);
 }
 
 AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimumLines)
-    : m_calculator(calculator), m_threads(std::clamp(threads, 0, kMaxThreads)),
+    : m_calculator(calculator), m_threads(std::clamp(threads, 0, WorkerThreads::kMaxThreads)),
       m_minimumLines(std::max(minimumLines, 1))
 {
 }
@@ -362,6 +310,8 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     batch->complete.store(true, std::memory_order_release);
     if (!started)
         return;
+    // The run stores a result for nearly every line listed.
+    cacheManager.cache().reserve(lines);
 
     // A script's function may change what the threads read (units, functions, operators): the
     // lines are all made before the run's first, this thread calculating some of them too.

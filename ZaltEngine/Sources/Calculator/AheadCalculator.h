@@ -52,6 +52,11 @@ public:
     static int defaultThreads();
     // Lines a run must have to calculate by default before it is worth the threads' start.
     static constexpr int kDefaultMinimumLines = 48;
+    // Starts `threads` threads of the pool, if there are not that many yet, for a run to come,
+    // while the caller goes on. A thread made as a run begins waits for a processor of its own on
+    // a busy machine, often for milliseconds, while one that waits for work already starts on it
+    // at once.
+    static void startThreads(int threads);
 
     // `threads` besides the run's (0: never ahead); a run calculates ahead from `minimumLines`
     // lines to calculate (1: any).

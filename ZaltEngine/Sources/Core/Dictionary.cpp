@@ -39,6 +39,8 @@ void KeyTable::clear()
         m_indexes[shard].store(nullptr, std::memory_order_relaxed);
         each.indexes.clear();
         each.count = 0;
+        each.texts = QString();
+        each.textsUsed = 0;
     }
     m_size.store(0, std::memory_order_relaxed);
     m_serial = Dictionary::nextSerial();
@@ -109,6 +111,30 @@ KeyTable::Key &KeyTable::slotFor(int32_t id)
     return keys[at - (uint32_t(1) << (block + kFirstBlockBits))];
 }
 
+QString KeyTable::Shard::keep(QStringView key)
+{
+    // Blocks grow from 256 characters to 4,096; a key longer than a small block has its own.
+    constexpr qsizetype kFirstBlock = 256;
+    constexpr qsizetype kLargestBlock = 4096;
+    const qsizetype length = key.size();
+    if (length == 0 || length >= kFirstBlock)
+        return key.toString();
+    if (texts.size() - textsUsed < length + 1) {
+        texts = QString(std::min(std::max(2 * texts.size(), kFirstBlock), kLargestBlock), Qt::Uninitialized);
+        textsUsed = 0;
+    }
+    // Written through the block's own pointer: the block is shared (with the keys in it), and
+    // these characters are no one else's yet.
+    QStringPrivate piece = texts.data_ptr();
+    char16_t *const at = piece.data() + textsUsed;
+    std::memcpy(at, key.utf16(), static_cast<size_t>(length) * sizeof(char16_t));
+    at[length] = u'\0';
+    textsUsed += length + 1;
+    piece.ptr = at;
+    piece.size = length;
+    return QString(std::move(piece));
+}
+
 template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
 {
     const size_t number = shardOf(hash);
@@ -132,7 +158,7 @@ template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t 
     if constexpr (std::is_same_v<Text, QString>)
         added.text = key;
     else
-        added.text = key.toString();
+        added.text = shard.keep(key);
     added.hash = hash;
     const qsizetype count = ++shard.count;
     if (!index || static_cast<size_t>(count) * 2 > index->mask + 1) {

@@ -8,10 +8,14 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zalt {
 
 namespace {
+
+// Lines up to this long are copied for the detector into a string kept per thread.
+constexpr qsizetype kKeptCopyLength = 1024;
 
 // The date or time (the detail) for the stretch as written.
 class DatePiece final : public ElementMaker {
@@ -89,17 +93,27 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
     if (!m_detector)
         return;
     const QList<TextRange> numericDates = scan::numericDates(string);
-    QString detectionText = string;
-    // One pass over the line; the copy is made at the first sign, if any.
+    // The line as the detector reads it, its signs written over: at the first sign, a copy in a
+    // string each thread keeps for the next line, so that most lines allocate nothing for it
+    // (kept short: a long line gets a copy of its own).
+    thread_local QString t_copy;
+    QString longCopy;
+    const QString *detection = &string;
     const char16_t *units = QStringView(string).utf16();
-    QChar *written = nullptr;
+    char16_t *written = nullptr;
     for (qsizetype i = 0; i < string.size(); ++i) {
         if (units[i] == u'-' || units[i] == u'+') {
-            if (!written)
-                written = detectionText.data();
+            if (!written) {
+                QString &copy = string.size() <= kKeptCopyLength ? t_copy : longCopy;
+                copy.resize(string.size());
+                written = reinterpret_cast<char16_t *>(copy.data());
+                std::memcpy(written, units, static_cast<size_t>(string.size()) * sizeof(char16_t));
+                detection = &copy;
+            }
             written[i] = u'*';
         }
     }
+    const QString &detectionText = *detection;
     if (written) {
         // The hyphens inside a numeric date ("2026-01-15") are the date's own.
         for (const TextRange &date : numericDates) {

@@ -3,13 +3,19 @@
 #include "Calculator.h"
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
+#include "WorkerThreads.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,6 +90,13 @@ public:
             keep -= text.size();
         }
         raw("\"");
+    }
+
+    // `bytes` as they are.
+    void bytes(const QByteArray &bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
+        m_size += bytes.size();
     }
 
     QByteArray take()
@@ -217,6 +230,92 @@ private:
     qsizetype m_size = 0;
 };
 
+// Line `number` of the report, of `line`.
+void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
+{
+    out.raw("{\"line\": ");
+    out.number(number);
+    out.raw(", \"text\": ");
+    out.joinedString(line.formattedString.elements());
+    // Read in place: a copy would write the count of a string another thread made.
+    const std::optional<QString> &regular = line.formattedValue.regular();
+    const std::optional<QString> &shortForm = line.formattedValue.shortForm();
+    out.raw(", \"result\": ");
+    out.string(regular ? QStringView(*regular) : QStringView());
+    out.raw(", \"short\": ");
+    out.string(shortForm ? QStringView(*shortForm) : QStringView());
+    out.raw(", \"pieces\": [");
+    bool first = true;
+    for (const AttributedTextElement &piece : line.formattedString.elements()) {
+        if (first)
+            out.raw("[");
+        else
+            out.raw(", [");
+        first = false;
+        out.string(piece.text());
+        if (piece.type()) {
+            out.raw(", ");
+            out.string(*piece.type());
+            out.raw("]");
+        } else {
+            out.raw(", null]");
+        }
+    }
+    out.raw("]}\n");
+}
+
+// Lines written in one stretch, and stretches a long report is written in at most.
+constexpr qsizetype kStretchLines = 128;
+constexpr int kMostStretchWriters = 4;
+
+// The report's lines, each stretch of them written by whichever writer takes it next: this
+// thread and, for a long report, a few of the pool's threads that wait for work (those that
+// calculated the lines ahead are idle once the run is done). A writer that has not started
+// when the others have taken every stretch writes none.
+class LineStretches {
+public:
+    LineStretches(const CalculatorResultList &lines, const QString &text) : m_lines(lines), m_text(text)
+    {
+        const qsizetype count = (lines.size() + kStretchLines - 1) / kStretchLines;
+        m_written.resize(static_cast<size_t>(count));
+        m_done = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(count));
+    }
+
+    qsizetype count() const { return static_cast<qsizetype>(m_written.size()); }
+
+    // Takes stretches until none is left.
+    void write()
+    {
+        for (qsizetype stretch; (stretch = m_next.fetch_add(1, std::memory_order_relaxed)) < count();) {
+            const qsizetype from = stretch * kStretchLines;
+            const qsizetype to = std::min(from + kStretchLines, m_lines.size());
+            // A stretch's share of the whole report's room (see documentReport()).
+            ReportWriter out(2 * m_text.size() * (to - from) / qMax<qsizetype>(m_lines.size(), 1) +
+                             96 * (to - from));
+            for (qsizetype i = from; i < to; ++i)
+                writeLine(out, m_lines.at(i), static_cast<int>(i + 1));
+            m_written[static_cast<size_t>(stretch)] = out.take();
+            m_done[static_cast<size_t>(stretch)].store(true, std::memory_order_release);
+        }
+    }
+
+    // Stretch `stretch` once written (by this thread or another).
+    const QByteArray &written(qsizetype stretch) const
+    {
+        const std::atomic<bool> &done = m_done[static_cast<size_t>(stretch)];
+        while (!done.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        return m_written[static_cast<size_t>(stretch)];
+    }
+
+private:
+    const CalculatorResultList &m_lines;
+    const QString &m_text;
+    std::atomic<qsizetype> m_next{0};
+    std::vector<QByteArray> m_written;
+    std::unique_ptr<std::atomic<bool>[]> m_done;
+};
+
 } // namespace
 
 QByteArray documentReport(Calculator &calculator, const QString &text, int precision)
@@ -232,37 +331,19 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
 
     // Each line's text is written twice (whole and in pieces), with its result and the keys.
     ReportWriter out(2 * text.size() + 96 * (result.lines.size() + 1));
-    int number = 0;
-    for (const CalculatorResult &line : result.lines) {
-        out.raw("{\"line\": ");
-        out.number(++number);
-        out.raw(", \"text\": ");
-        out.joinedString(line.formattedString.elements());
-        // Read in place: a copy would write the count of a string another thread made.
-        const std::optional<QString> &regular = line.formattedValue.regular();
-        const std::optional<QString> &shortForm = line.formattedValue.shortForm();
-        out.raw(", \"result\": ");
-        out.string(regular ? QStringView(*regular) : QStringView());
-        out.raw(", \"short\": ");
-        out.string(shortForm ? QStringView(*shortForm) : QStringView());
-        out.raw(", \"pieces\": [");
-        bool first = true;
-        for (const AttributedTextElement &piece : line.formattedString.elements()) {
-            if (first)
-                out.raw("[");
-            else
-                out.raw(", [");
-            first = false;
-            out.string(piece.text());
-            if (piece.type()) {
-                out.raw(", ");
-                out.string(*piece.type());
-                out.raw("]");
-            } else {
-                out.raw(", null]");
-            }
-        }
-        out.raw("]}\n");
+    if (result.lines.size() <= kStretchLines) {
+        for (qsizetype i = 0; i < result.lines.size(); ++i)
+            writeLine(out, result.lines.at(i), static_cast<int>(i + 1));
+    } else {
+        // The lines are the calculator's, and stay unchanged until this returns: the stretches
+        // only read them, and are all written before it does.
+        const auto stretches = std::make_shared<LineStretches>(result.lines, text);
+        const int helpers =
+            static_cast<int>(std::min<qsizetype>(kMostStretchWriters, stretches->count()) - 1);
+        WorkerThreads::shared().lend([stretches] { stretches->write(); }, helpers);
+        stretches->write();
+        for (qsizetype stretch = 0; stretch < stretches->count(); ++stretch)
+            out.bytes(stretches->written(stretch));
     }
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out.raw("{\"total\": ");

@@ -1,5 +1,6 @@
 #include "DocumentRunner.h"
 
+#include "AheadCalculator.h"
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "CryptoRatesLoader.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -201,6 +203,17 @@ std::unique_ptr<DocumentRunner> DocumentRunner::make(const DocumentRunOptions &o
     if (!options.geoNamesBase.isEmpty())
         calculator.setExtraFunctionalityInitialized(true);
     return runner;
+}
+
+void DocumentRunner::startThreadsFor(const DocumentRunOptions &options, const QByteArray &document)
+{
+    // As the run will decide once it has listed the lines (see AheadCalculator::calculate()),
+    // counting every line as one to calculate.
+    const int threads = options.aheadThreads.value_or(AheadCalculator::defaultThreads());
+    const qsizetype minimum = options.aheadAlways ? 1 : AheadCalculator::kDefaultMinimumLines;
+    const qsizetype lines = document.count('\n') + 1;
+    if (threads > 0 && lines >= minimum)
+        AheadCalculator::startThreads(static_cast<int>(std::min<qsizetype>(threads, lines - 1)));
 }
 
 DocumentRunner::DocumentRunner(const DocumentRunOptions &options) : m_options(options)

@@ -64,6 +64,9 @@ public:
     // The calculator built and prepared; empty, with the reason in `error`, when an option cannot
     // be used (no extensions folder, an unreadable clock, base address or feed file).
     static std::unique_ptr<DocumentRunner> make(const DocumentRunOptions &options, QString *error);
+    // Starts the threads that will calculate the lines of `document` (UTF-8) ahead of its run,
+    // where it is long enough for them, while make() builds the calculator.
+    static void startThreadsFor(const DocumentRunOptions &options, const QByteArray &document);
     ~DocumentRunner();
     DocumentRunner(const DocumentRunner &) = delete;
     DocumentRunner &operator=(const DocumentRunner &) = delete;

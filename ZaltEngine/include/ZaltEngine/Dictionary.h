@@ -98,6 +98,13 @@ private:
         qsizetype count = 0;
         // The indexes made, the current one last.
         std::vector<std::unique_ptr<Index>> indexes;
+        // Where the shard's key texts are written, one after another, each followed by a null:
+        // a key's QString shares this string's block (the block outlives the table while any
+        // key copied out of it lives), so that a new key costs no allocation of its own.
+        QString texts;
+        qsizetype textsUsed = 0;
+        // The text of a key added to the shard, under its lock.
+        QString keep(QStringView key);
     };
     static size_t shardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
     template <typename Text> int32_t internText(const Text &key, uint32_t hash);

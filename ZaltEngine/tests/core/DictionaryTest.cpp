@@ -292,6 +292,49 @@ TEST(DictionaryTest, KeysByIdAreFoundAsKeysByText)
     EXPECT_TRUE(before.find(table, x)->isEqual(IsEquatable(qint64{7})));
 }
 
+// Keys added by view share their text with the table, several to a block: each reads back whole
+// and null-terminated, a copy changed is changed alone, and copies outlive a clearing and the
+// table itself. Keys of every length, enough of them to fill several blocks in each shard.
+TEST(DictionaryTest, KeyTextsReadBackWholeAndOutliveTheirTable)
+{
+    std::vector<QString> keys = {QString(),          QStringLiteral("a"), QString(255, u'k'),
+                                 QString(256, u'l'), QString(1000, u'm'), QStringLiteral("n\u00e4me \u20ac")};
+    for (int i = 0; i < 3000; ++i)
+        keys.push_back(QStringLiteral("w%1 ").arg(i).repeated(1 + i % 9));
+    const auto readsBack = [](const QString &text, const QString &key) {
+        return text == key && text.utf16()[text.size()] == u'\0';
+    };
+    std::vector<QString> copies;
+    {
+        KeyTable table;
+        std::vector<int32_t> ids;
+        for (const QString &key : keys) {
+            ids.push_back(table.intern(QStringView(key)));
+            copies.push_back(table.text(ids.back()));
+        }
+        for (size_t k = 0; k < keys.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_TRUE(readsBack(table.text(ids[k]), keys[k]));
+            ASSERT_EQ(table.intern(keys[k]), ids[k]);
+        }
+        for (const size_t k : {size_t(1), size_t(7), size_t(2000)}) {
+            QString changed = table.text(ids[k]);
+            changed.append(QStringLiteral("zz"));
+            changed[0] = u'#';
+            QString chopped = table.text(ids[k + 1]);
+            chopped.chop(1);
+            chopped.append(u'!');
+        }
+        for (size_t k = 0; k < keys.size(); ++k)
+            ASSERT_TRUE(readsBack(table.text(ids[k]), keys[k])) << k;
+        table.clear();
+        EXPECT_EQ(table.intern(QStringView(keys[10])), 0);
+        EXPECT_TRUE(readsBack(table.text(0), keys[10]));
+    }
+    for (size_t k = 0; k < keys.size(); ++k)
+        ASSERT_TRUE(readsBack(copies[k], keys[k])) << k;
+}
+
 // Threads calculating lines at once intern their keys into one table: each key gets one id
 // whoever adds it first, also while the table grows past several blocks and indexes, and every
 // id reads back its key from any thread at once.

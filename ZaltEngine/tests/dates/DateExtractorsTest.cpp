@@ -73,6 +73,39 @@ TEST(DateExtractor, PieceTextIsTheLineItself)
     EXPECT_FALSE(value.hasAttribute(keys::decimal));
 }
 
+// Line after line through one extractor, longer and shorter, with and without signs: the
+// detector reads each as written but for its signs (those inside a numeric date stay), and a
+// text it kept from an earlier line reads as it did.
+TEST(DateExtractor, DetectorReadsEachLineInTurnWithItsSignsWrittenOver)
+{
+    const QString longLine = QStringLiteral("1 - 2 ").repeated(300);
+    const struct {
+        QString line;
+        QString seen;
+    } rows[] = {
+        {QStringLiteral("5 - 2 + 1 at 10:30\n"), QStringLiteral("5 * 2 * 1 at 10:30\n")},
+        {QStringLiteral("1-2"), QStringLiteral("1*2")},
+        {QStringLiteral("2026-01-15 - 3 days"), QStringLiteral("2026-01-15 * 3 days")},
+        {QStringLiteral("no signs here at all"), QStringLiteral("no signs here at all")},
+        {QStringLiteral("+"), QStringLiteral("*")},
+        {longLine, QString(longLine).replace(u'-', u'*')},
+        {QStringLiteral("4+4"), QStringLiteral("4*4")},
+    };
+    auto detector = std::make_shared<StretchDetector>(QList<TextRange>{});
+    DateExtraction extractor(detector);
+    Context context;
+    QString kept;
+    QString keptExpected;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line.left(40).toStdString());
+        extractor.extract(row.line, context);
+        EXPECT_EQ(detector->m_seen, row.seen);
+        EXPECT_EQ(kept, keptExpected);
+        kept = detector->m_seen;
+        keptExpected = row.seen;
+    }
+}
+
 // A stretch whose words include an hour phrase is a duration; "h" being one of them must not
 // refuse words that merely contain the letter.
 TEST(DateExtractor, RefusesStretchesThatNameHoursAsWholeWords)

@@ -169,6 +169,33 @@ TEST_F(DocumentRunnerTest, ReportTextsLeaveOutTheirTerminators)
     EXPECT_TRUE(objects[3].endsWith("[\"\\u0085\", null]]}"));
 }
 
+// A long report is written in stretches of lines, on several threads at once: every line is
+// written once, in its place and with its number, whichever stretch it falls in (the first, the
+// last, either side of a boundary between two).
+TEST_F(DocumentRunnerTest, ReportLinesOfALongDocumentComeInOrderAndEachOnce)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    for (const int count : {127, 128, 129, 256, 257, 700}) {
+        SCOPED_TRACE(count);
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines.append(i % 9 == 4 && i + 1 < count
+                             ? QString()
+                             : QStringLiteral("%1 kg in g # line %2").arg(i % 13).arg(i));
+        const QList<QByteArray> objects = run->report(lines.join(u'\n')).split('\n');
+        ASSERT_EQ(objects.size(), lines.size() + 2); // the total, and after its terminator
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QJsonParseError error;
+            const QJsonObject json = QJsonDocument::fromJson(objects[i], &error).object();
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << objects[i].toStdString();
+            EXPECT_EQ(json.value(QStringLiteral("line")).toInt(), i + 1);
+            EXPECT_EQ(json.value(QStringLiteral("text")).toString(), lines[i]);
+        }
+        EXPECT_TRUE(objects[lines.size()].startsWith("{\"total\": "));
+    }
+}
+
 // From outside: a good feed, then a bad reply, then no server at all, and every start still
 // converts from the copy of the good feed; a place name is looked up before the report.
 TEST_F(DocumentRunnerTest, ReachesTheEnginesOwnLoaders)

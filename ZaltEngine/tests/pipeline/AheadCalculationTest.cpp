@@ -1,5 +1,6 @@
 // Lines calculated ahead of a document run on other threads: the run must show exactly what it
 // shows when it calculates every line itself, in order.
+#include "AheadCalculator.h"
 #include "CacheManager.h"
 #include "Calculator.h"
 #include "JSRunner.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace zalt;
 
@@ -206,6 +208,32 @@ TEST(AheadCalculationTest, ASupersededRunStopsItsThreadsBeforeItReturns)
         ahead->stop();
         ahead.reset();
     }
+    inOrder->stop();
+    QLocale::setDefault(QLocale::c());
+}
+
+// Threads started before the calculator exists, and more asked for while its run goes on (past
+// what the pool holds), serve the runs that follow as the threads a run makes itself do.
+TEST(AheadCalculationTest, ThreadsStartedAheadOfTheRunsServeThem)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AheadCalculator::startThreads(2);
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += i % 10 == 0 ? QStringLiteral("v%1 = %1 kg\n").arg(i / 10)
+                            : QStringLiteral("v%1 * %2 in lb + %2\n").arg(i / 10).arg(i);
+    const auto inOrder = makeCalculator(0);
+    const Calculator::MultilineResult expected = calculate(*inOrder, text);
+    const auto ahead = makeCalculator(3);
+    std::thread asking([] {
+        for (int i = 0; i < 40; ++i)
+            AheadCalculator::startThreads(i % 10);
+    });
+    expectSameLines(calculate(*ahead, text), expected);
+    asking.join();
+    const QString edited = QStringLiteral("v3 = 1 g\n") + text;
+    expectSameLines(calculate(*ahead, edited), calculate(*inOrder, edited));
+    ahead->stop();
     inOrder->stop();
     QLocale::setDefault(QLocale::c());
 }
