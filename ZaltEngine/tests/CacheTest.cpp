@@ -97,8 +97,8 @@ TEST(Cache, EvictsLeastRecentlyUsedBeyondItsLimit)
     EXPECT_TRUE(cache.hasEntry(QStringLiteral("d")));
 }
 
-// Many writes, reads, removals and rounds over keys that crowd the same buckets, against a
-// plain list in order of use: every read, every count and what ageing drops agree.
+// Many writes, reads, removals, rooms made and rounds over keys that crowd the same buckets,
+// against a plain list in order of use: every read, every count and what ageing drops agree.
 TEST(Cache, AgreesWithAListInOrderOfUse)
 {
     constexpr qsizetype kLimit = 40;
@@ -154,6 +154,9 @@ TEST(Cache, AgreesWithAListInOrderOfUse)
             model.remove_if([&](const Entry &e) { return e.key == key; });
             break;
         case 4:
+            // Room made ahead changes nothing a caller sees.
+            if (step % 3 == 0)
+                cache.reserve(static_cast<qsizetype>(random() % 90));
             if (step % 5 == 0) {
                 cache.newGeneration();
                 ++generation;

@@ -55,8 +55,9 @@ int main(int argc, char **argv)
 {
     // The run's tables and results fill the heap in large pages: most of a first pass's cost is
     // otherwise page faults. The pages the set-up fills are cleared on a thread of their own
-    // while the program starts, and what it allocates first comes from ordinary pages meanwhile.
-    platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{256} << 10);
+    // while the program starts, and what it allocates first comes from ordinary pages meanwhile:
+    // about 30 KiB before the set-up begins, each ordinary page a fault of a few microseconds.
+    platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{64} << 10);
     std::thread([] { platform::prepareLargeHeapPages(kSetUpHeap); }).detach();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =

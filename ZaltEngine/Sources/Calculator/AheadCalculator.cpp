@@ -310,6 +310,8 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     batch->complete.store(true, std::memory_order_release);
     if (!started)
         return;
+    // The run stores a result for nearly every line listed.
+    cacheManager.cache().reserve(lines);
 
     // A script's function may change what the threads read (units, functions, operators): the
     // lines are all made before the run's first, this thread calculating some of them too.

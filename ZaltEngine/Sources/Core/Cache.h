@@ -178,6 +178,20 @@ public:
         }
     }
 
+    // Room for `more` entries besides those held (up to the limit), so that a caller about to
+    // add many rebuilds the table of slot numbers once, now, rather than at every doubling.
+    void reserve(qsizetype more)
+    {
+        std::lock_guard lock(m_mutex);
+        const qsizetype wanted = std::min(m_count + std::max<qsizetype>(more, 0), m_countLimit);
+        size_t size = std::max<size_t>(16, m_buckets.size());
+        while (static_cast<qsizetype>(size) * 3 < wanted * 4)
+            size *= 2;
+        if (size == m_buckets.size())
+            return;
+        rebuildLocked(size);
+    }
+
     // Setting "none": removes the entry (and from the mirror). Ignored while disabled.
     void remove(const K &key)
     {
@@ -301,11 +315,8 @@ private:
     qint32 addSlotLocked(const K &key, V &&value, quint32 hash)
     {
         // At most three quarters of the buckets in use, so that probes stay short.
-        if ((m_count + 1) * 4 > static_cast<qsizetype>(m_buckets.size()) * 3) {
-            m_buckets.assign(std::max<size_t>(16, m_buckets.size() * 2), kNone);
-            for (qint32 live = m_newest; live != kNone; live = m_slots[live].older)
-                placeLocked(live);
-        }
+        if ((m_count + 1) * 4 > static_cast<qsizetype>(m_buckets.size()) * 3)
+            rebuildLocked(std::max<size_t>(16, m_buckets.size() * 2));
         qint32 slot = m_free;
         if (slot != kNone) {
             m_free = m_slots[slot].older;
@@ -322,6 +333,13 @@ private:
         placeLocked(slot);
         ++m_count;
         return slot;
+    }
+
+    void rebuildLocked(size_t size)
+    {
+        m_buckets.assign(size, kNone);
+        for (qint32 live = m_newest; live != kNone; live = m_slots[live].older)
+            placeLocked(live);
     }
 
     void removeSlotLocked(qint32 slot)
