@@ -85,15 +85,36 @@ int KeptDocument::idOf(const QString &key)
     return m_keys->intern(key);
 }
 
-void KeptDocument::addIds(std::vector<int> &ids, const Dictionary &dictionary)
+void KeptDocument::addIds(const Dictionary &dictionary)
 {
     if (dictionary.internedIn() == m_keys->serial()) {
         for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
-            ids.push_back(it.keyId());
+            m_ids.push_back(it.keyId());
         return;
     }
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
-        ids.push_back(idOf(it.key()));
+        m_ids.push_back(idOf(it.key()));
+}
+
+void KeptDocument::dropIds(const Line *from, const Line *to)
+{
+    for (const Line *line = from; line != to; ++line)
+        m_idsLeft += line->idsCount;
+}
+
+void KeptDocument::packIds()
+{
+    if (2 * m_idsLeft <= m_ids.size())
+        return;
+    std::vector<int> packed;
+    packed.reserve(m_ids.size() - m_idsLeft);
+    for (Line &line : m_lines) {
+        const int *ids = idsOf(line);
+        line.idsStart = static_cast<quint32>(packed.size());
+        packed.insert(packed.end(), ids, ids + line.idsCount);
+    }
+    m_ids = std::move(packed);
+    m_idsLeft = 0;
 }
 
 void KeptDocument::mark(int id, bool changed)
@@ -126,6 +147,8 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_text.clear();
         m_ends.clear();
         m_lines.clear();
+        m_ids.clear();
+        m_idsLeft = 0;
         m_marks.clear();
         m_results.clear();
         m_values = ValuesList();
@@ -244,12 +267,13 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_totalBeforeSuffix = beforeSuffix >= 0 ? m_lines[beforeSuffix].grandTotal : IsEquatable();
         for (qsizetype k = m_prefix; k < m_prefix + keptBetween; ++k) {
             const Line &line = m_lines[k];
-            m_betweenWrites.insert(m_betweenWrites.end(), line.ids.begin() + line.dependencyCount,
-                                   line.ids.end());
+            const int *ids = idsOf(line);
+            m_betweenWrites.insert(m_betweenWrites.end(), ids + line.dependencyCount, ids + line.idsCount);
         }
         const auto at = [this](auto &list) { return list.begin() + m_prefix; };
         if (keptBetween > between) {
             m_out.remove(m_prefix + between, keptBetween - between);
+            dropIds(&*(at(m_lines) + between), &*(at(m_lines) + between) + (keptBetween - between));
             m_lines.erase(at(m_lines) + between, at(m_lines) + keptBetween);
             m_marks.erase(at(m_marks) + between, at(m_marks) + keptBetween);
         } else {
@@ -261,6 +285,7 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_valueBeforeSuffix = Value();
         m_totalBeforeSuffix = IsEquatable();
     }
+    packIds();
 }
 
 void KeptDocument::enter(qsizetype index)
@@ -296,8 +321,9 @@ void KeptDocument::markRunKeys(qsizetype index, const IsEquatable &grandTotal)
 bool KeptDocument::readsChanged(qsizetype index) const
 {
     const Line &line = m_lines[index];
+    const int *ids = idsOf(line);
     for (quint32 i = 0; i < line.dependencyCount; ++i) {
-        if (changed(line.ids[i]))
+        if (changed(ids[i]))
             return true;
     }
     return false;
@@ -306,8 +332,9 @@ bool KeptDocument::readsChanged(qsizetype index) const
 bool KeptDocument::writesChanged(qsizetype index) const
 {
     const Line &line = m_lines[index];
-    for (size_t i = line.dependencyCount; i < line.ids.size(); ++i) {
-        if (changed(line.ids[i]))
+    const int *ids = idsOf(line);
+    for (quint32 i = line.dependencyCount; i < line.idsCount; ++i) {
+        if (changed(ids[i]))
             return true;
     }
     return false;
@@ -460,8 +487,9 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
     };
     if (taken) {
         // It wrote what it wrote in the kept run.
-        for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
-            mark(line.ids[i], false);
+        const int *ids = idsOf(line);
+        for (quint32 i = line.dependencyCount; i < line.idsCount; ++i)
+            mark(ids[i], false);
         m_valuesSame = m_valuesSame && keptPosition(index) == index;
         m_lastValueSame = true;
         // Its own kept total, taken up: nothing to compare or copy (the total's value is
@@ -480,8 +508,9 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
 
     const CalculatorResult &result = *m_out.at(index);
     if (linedUp) {
-        for (size_t i = line.dependencyCount; i < line.ids.size(); ++i)
-            mark(line.ids[i], true);
+        const int *ids = idsOf(line);
+        for (quint32 i = line.dependencyCount; i < line.idsCount; ++i)
+            mark(ids[i], true);
         const Dictionary &keptUpdates = m_replaced->updates;
         for (auto it = result.updates.cbegin(); it != result.updates.cend(); ++it) {
             const IsEquatable *before = keptUpdates.find(it.key());
@@ -493,21 +522,28 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         m_lastValueSame = false;
         m_lastTotalSame = false;
     }
-    // The line's record, rewritten in place now that what it recorded before is read: its
-    // dependency ids, then its update ids.
-    std::vector<int> &ids = line.ids;
-    const size_t recorded = static_cast<size_t>(result.dependencies.size() + result.updates.size());
-    ids.clear();
-    if (ids.capacity() > 2 * recorded)
-        ids.shrink_to_fit();
-    ids.reserve(recorded);
-    addIds(ids, result.dependencies);
-    line.dependencyCount = static_cast<quint32>(ids.size());
+    // The line's record, rewritten now that what it recorded before is read: its dependency
+    // ids, then its update ids, in its stretch where they fit, else in a new one.
+    const size_t added = m_ids.size();
+    addIds(result.dependencies);
+    const quint32 dependencyCount = static_cast<quint32>(m_ids.size() - added);
+    addIds(result.updates);
+    const quint32 count = static_cast<quint32>(m_ids.size() - added);
+    if (count <= line.idsCount) {
+        std::copy(m_ids.begin() + static_cast<qsizetype>(added), m_ids.end(), m_ids.begin() + line.idsStart);
+        m_ids.resize(added);
+        m_idsLeft += line.idsCount - count;
+    } else {
+        m_idsLeft += line.idsCount;
+        line.idsStart = static_cast<quint32>(added);
+    }
+    line.idsCount = count;
+    line.dependencyCount = dependencyCount;
+    const int *ids = idsOf(line);
     quint64 madeMarks = 0;
-    for (const int id : ids)
-        madeMarks |= quint64(1) << bitOf(id);
-    addIds(ids, result.updates);
-    for (size_t i = line.dependencyCount; i < ids.size(); ++i) {
+    for (quint32 i = 0; i < dependencyCount; ++i)
+        madeMarks |= quint64(1) << bitOf(ids[i]);
+    for (quint32 i = dependencyCount; i < count; ++i) {
         if (isRunKey(ids[i]))
             madeMarks |= kWritesRunKeys;
         if (!linedUp)
@@ -546,6 +582,7 @@ QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList
 {
     if (done < lineCount()) {
         m_out.resize(done);
+        dropIds(m_lines.data() + done, m_lines.data() + m_lines.size());
         m_lines.resize(static_cast<size_t>(done));
         m_marks.resize(static_cast<size_t>(done));
         m_nextEnds.resize(static_cast<size_t>(done));

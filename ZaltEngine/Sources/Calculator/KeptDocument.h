@@ -102,8 +102,9 @@ public:
 
 private:
     struct Line {
-        // The line's dependency ids, then its update ids.
-        std::vector<int> ids;
+        // The line's dependency ids, then its update ids: m_ids[idsStart, idsStart + idsCount).
+        quint32 idsStart = 0;
+        quint32 idsCount = 0;
         quint32 dependencyCount = 0;
         // "grand_total" after the line.
         IsEquatable grandTotal;
@@ -120,7 +121,12 @@ private:
     static constexpr quint64 kLogged = quint64(1) << 63;
 
     int idOf(const QString &key);
-    void addIds(std::vector<int> &ids, const Dictionary &dictionary);
+    void addIds(const Dictionary &dictionary);
+    const int *idsOf(const Line &line) const { return m_ids.data() + line.idsStart; }
+    // Lines no longer recorded: their ids are left where they are, to be given back later.
+    void dropIds(const Line *from, const Line *to);
+    // The ids of the lines, packed in their order, once as many are left behind as in use.
+    void packIds();
     void mark(int id, bool changed);
     bool changed(int id) const { return id < static_cast<int>(m_changed.size()) && m_changed[id]; }
     // The run's own keys have bits of their own; the rest share the others.
@@ -177,6 +183,10 @@ private:
     // Per line, of the kept run and then, in place, of the run under way: what it recorded,
     // its marks and its result.
     std::vector<Line> m_lines;
+    // The lines' ids, one stretch each: a line rewritten with more ids than it had gets a new
+    // stretch at the end, so that recording a line allocates nothing of its own.
+    std::vector<int> m_ids;
+    size_t m_idsLeft = 0;
     std::vector<quint64> m_marks;
     QList<SharedCalculatorResult> m_results;
 

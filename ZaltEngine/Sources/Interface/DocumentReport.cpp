@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -268,13 +269,21 @@ void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
 constexpr qsizetype kStretchLines = 128;
 constexpr int kMostStretchWriters = 4;
 
+// How long the stretches are waited for when another writer has one under way: somewhat more
+// than a stretch takes, after which it is written again here (the writer may have lost its
+// processor for a while).
+constexpr std::chrono::microseconds kLongestWait{150};
+
 // The report's lines, each stretch of them written by whichever writer takes it next: this
 // thread and, for a long report, a few of the pool's threads that wait for work (those that
 // calculated the lines ahead are idle once the run is done). A writer that has not started
-// when the others have taken every stretch writes none.
+// when the others have taken every stretch writes none. The stretches hold the lines (a copy
+// of the list shares them), so that a writer still at one after the report was returned reads
+// only what it holds.
 class LineStretches {
 public:
-    LineStretches(const CalculatorResultList &lines, const QString &text) : m_lines(lines), m_text(text)
+    LineStretches(const CalculatorResultList &lines, qsizetype textSize)
+        : m_lines(lines), m_textSize(textSize)
     {
         const qsizetype count = (lines.size() + kStretchLines - 1) / kStretchLines;
         m_written.resize(static_cast<size_t>(count));
@@ -287,30 +296,40 @@ public:
     void write()
     {
         for (qsizetype stretch; (stretch = m_next.fetch_add(1, std::memory_order_relaxed)) < count();) {
-            const qsizetype from = stretch * kStretchLines;
-            const qsizetype to = std::min(from + kStretchLines, m_lines.size());
             // A stretch's share of the whole report's room (see documentReport()).
-            ReportWriter out(2 * m_text.size() * (to - from) / qMax<qsizetype>(m_lines.size(), 1) +
-                             96 * (to - from));
-            for (qsizetype i = from; i < to; ++i)
-                writeLine(out, m_lines.at(i), static_cast<int>(i + 1));
+            ReportWriter out(2 * m_textSize / count() + 96 * kStretchLines);
+            writeLines(out, stretch);
             m_written[static_cast<size_t>(stretch)] = out.take();
             m_done[static_cast<size_t>(stretch)].store(true, std::memory_order_release);
         }
     }
 
-    // Stretch `stretch` once written (by this thread or another).
-    const QByteArray &written(qsizetype stretch) const
+    // Stretch `stretch` after what `out` holds, once written (by this thread or another).
+    void append(ReportWriter &out, qsizetype stretch) const
     {
         const std::atomic<bool> &done = m_done[static_cast<size_t>(stretch)];
-        while (!done.load(std::memory_order_acquire))
+        const auto until = std::chrono::steady_clock::now() + kLongestWait;
+        while (!done.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() > until) {
+                writeLines(out, stretch);
+                return;
+            }
             std::this_thread::yield();
-        return m_written[static_cast<size_t>(stretch)];
+        }
+        out.bytes(m_written[static_cast<size_t>(stretch)]);
     }
 
 private:
-    const CalculatorResultList &m_lines;
-    const QString &m_text;
+    void writeLines(ReportWriter &out, qsizetype stretch) const
+    {
+        const qsizetype from = stretch * kStretchLines;
+        const qsizetype to = std::min(from + kStretchLines, m_lines.size());
+        for (qsizetype i = from; i < to; ++i)
+            writeLine(out, m_lines.at(i), static_cast<int>(i + 1));
+    }
+
+    const CalculatorResultList m_lines;
+    const qsizetype m_textSize;
     std::atomic<qsizetype> m_next{0};
     std::vector<QByteArray> m_written;
     std::unique_ptr<std::atomic<bool>[]> m_done;
@@ -335,15 +354,13 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         for (qsizetype i = 0; i < result.lines.size(); ++i)
             writeLine(out, result.lines.at(i), static_cast<int>(i + 1));
     } else {
-        // The lines are the calculator's, and stay unchanged until this returns: the stretches
-        // only read them, and are all written before it does.
-        const auto stretches = std::make_shared<LineStretches>(result.lines, text);
+        const auto stretches = std::make_shared<LineStretches>(result.lines, text.size());
         const int helpers =
             static_cast<int>(std::min<qsizetype>(kMostStretchWriters, stretches->count()) - 1);
         WorkerThreads::shared().lend([stretches] { stretches->write(); }, helpers);
         stretches->write();
         for (qsizetype stretch = 0; stretch < stretches->count(); ++stretch)
-            out.bytes(stretches->written(stretch));
+            stretches->append(out, stretch);
     }
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out.raw("{\"total\": ");

@@ -358,6 +358,32 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
     }
 }
 
+// One calculator through a series of edits, each compared with a fresh calculator: lines that
+// come to read more names and fewer, lines removed between others and the same edits over again,
+// so that what is kept of each line (the names it read and wrote) is rewritten, moved and packed
+// many times, and a later change of a name still reaches every line that reads it.
+TEST_F(CalculatorTest, LinesEditedOverAndOverReadWhatTheyReadNow)
+{
+    const char *const cycle[] = {
+        "x = 1\ny = 2\nz = 3\nx\ny\nz\nsum",
+        "x = 1\ny = 2\nz = 3\nx + y + z\ny\nz\nsum",
+        "x = 1\ny = 5\nz = 3\nx + y + z\ny\nz\nsum",
+        "x = 1\ny = 5\nz = 3\nx\ny\nz\nsum",
+        "x = 7\ny = 5\nz = 3\nx\ny\nz\nsum",
+        "x = 7\nz = 3\nx\nz\nsum",
+        "x = 7\nz = 4\nx\nz\nsum",
+        "x = 7\nw = 1\nz = 4\nx * w\nz + w\nsum",
+        "x = 7\nw = 2\nz = 4\nx * w\nz + w\nsum",
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (const char *document : cycle) {
+            SCOPED_TRACE(std::to_string(round) + ": " + document);
+            const QString text = QString::fromUtf8(document);
+            EXPECT_EQ(describe(calculate(text)), describeFresh(text));
+        }
+    }
+}
+
 // The run's context holds what every line read, also where adding a line's value to the grand
 // total read something in between (lengths in pixels and centimetres meet through the screen's
 // density).
