@@ -3,6 +3,7 @@
 #include "Calculator.h"
 #include "SetUpThread.h"
 #include "UnitConverter.h"
+#include "UnitManager.h"
 
 #include "Platform/Clock.h"
 
@@ -24,8 +25,8 @@ namespace {
 constexpr std::chrono::microseconds kSpin{2000};
 
 // The steps, by number: making each group (0 to kUnitCatalogueGroups - 1), making the currency
-// units, then giving the converter what step k made, for each making step k in turn; last,
-// reading the clock's time zone.
+// units, then giving the converter and the format table what step k made, for each making step
+// k in turn; last, reading the clock's time zone.
 constexpr int kCurrencyStep = kUnitCatalogueGroups;
 constexpr int kMakingSteps = kCurrencyStep + 1;
 constexpr int kZoneStep = 2 * kMakingSteps;
@@ -145,9 +146,12 @@ struct CatalogueMaker::Work {
         } else {
             const int made = step - kMakingSteps;
             UnitConverter &converter = calculator.unitConverter();
+            UnitManager &formats = calculator.unitManager();
             for (const Unit &unit :
-                 made < kCurrencyStep ? groups[static_cast<size_t>(made)].units : currencyUnits)
+                 made < kCurrencyStep ? groups[static_cast<size_t>(made)].units : currencyUnits) {
                 converter.add(unit);
+                formats.addFormat(unit);
+            }
         }
         states[static_cast<size_t>(step)].store(Done, std::memory_order_release);
         published();

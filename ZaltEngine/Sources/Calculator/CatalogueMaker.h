@@ -9,21 +9,22 @@ namespace zalt {
 
 class Calculator;
 
-// The built-in unit catalogue and the currency units, made and given to the unit converter by
-// two threads of their own while the rest of a calculator's set-up goes on: making them (string
-// tables, variants, prefixed and powered forms) costs about as much as registering them. The
-// set-up registers their phrases and formats itself, in registration order, each group as soon
-// as it is made.
+// The built-in unit catalogue and the currency units, made, and given to the unit converter and
+// the unit manager's format table, by two threads of their own while the rest of a calculator's
+// set-up goes on: making them (string tables, variants, prefixed and powered forms) costs about
+// as much as registering them. The set-up registers their phrases itself, in registration order,
+// each group as soon as it is made.
 //
 // The work is a list of steps, each done once, by whichever thread takes it first:
 // - making each group of the catalogue (the area and volume groups once the length group is
 //   made: they square and cube its units) and making the currency units, in any order;
-// - giving the unit converter each group's units and then the currency units, in that order
-//   (the order in which the set-up registers them), each once it is made.
+// - giving the converter and the format table each group's units and then the currency units,
+//   in that order (the set-up's registration order), each once it is made;
+// - reading the clock's time zone, which the dates step then finds at hand.
 // The two threads take the steps they may in turn. A step the set-up needs that no thread has
 // taken (a thread may start late on a busy machine) it does itself; one under way on another
 // thread it waits for, spinning a while before it sleeps. Until waitForConverter() has returned,
-// nothing else touches the unit converter.
+// nothing else touches the unit converter or the format table.
 //
 // Made from the calculator's localizer and prefix lists only, which no set-up step changes; what
 // a step makes is only read once it is done. Created and read by the set-up's thread. The
@@ -45,8 +46,8 @@ public:
     // The currency units in registration order (registered after the catalogue); they live as
     // long as the maker.
     const std::vector<Unit> &currencyUnits();
-    // Once this returns, the unit converter holds every unit of the catalogue and then of the
-    // currencies, and the set-up may use it again.
+    // Once this returns, the unit converter and the format table hold every unit of the catalogue
+    // and then of the currencies, and the set-up may use them again.
     void waitForConverter();
 
 private:

@@ -51,9 +51,9 @@ std::vector<Unit> Calculator::makeCurrencyUnits()
 void Calculator::initializeCurrency()
 {
     if (m_catalogue) {
-        // The maker's thread gives them to the unit converter meanwhile.
+        // The maker's threads give them to the unit converter and their formats meanwhile.
         for (const Unit &unit : m_catalogue->currencyUnits())
-            m_parts->unitManager.add(unit, true);
+            m_parts->unitManager.addPhrases(unit, true);
     } else {
         for (const Unit &unit : makeCurrencyUnits())
             addUnit(unit, true);

@@ -290,10 +290,10 @@ void Calculator::initializeUnits()
         });
         return;
     }
-    // The maker's thread gives them to the unit converter meanwhile.
+    // The maker's threads give them to the unit converter and their formats meanwhile.
     while (const UnitCatalogueGroup *group = m_catalogue->nextUnitGroup()) {
         for (const Unit &unit : group->units)
-            units.add(unit, true);
+            units.addPhrases(unit, true);
         addPhrases(*group);
     }
 }

@@ -40,6 +40,12 @@ void UnitManager::addPhrase(const QString &phrase, const QString &unitId, bool n
 
 void UnitManager::add(const Unit &unit, bool wordPhrases)
 {
+    addPhrases(unit, wordPhrases);
+    addFormat(unit);
+}
+
+void UnitManager::addPhrases(const Unit &unit, bool wordPhrases)
+{
     if (unit.phrases()) {
         for (const QString &phrase : *unit.phrases())
             addPhrase(phrase, unit.id(), !wordPhrases);
@@ -48,8 +54,17 @@ void UnitManager::add(const Unit &unit, bool wordPhrases)
         addPhrase(*unit.internationalSymbol(), unit.id(), false);
     if (unit.localizedSymbol())
         addPhrase(*unit.localizedSymbol(), unit.id(), false);
-    if (unit.format())
-        m_formats.insert(unit.id(), *unit.format());
+}
+
+void UnitManager::addFormat(const Unit &unit)
+{
+    if (!unit.format())
+        return;
+    if (m_formats.isEmpty()) {
+        // A calculator's set-up registers some 410 formats: room for them at once.
+        m_formats.reserve(512);
+    }
+    m_formats.insert(unit.id(), *unit.format());
 }
 
 } // namespace zalt

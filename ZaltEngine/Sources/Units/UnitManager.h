@@ -38,6 +38,10 @@ public:
     // a format leaves an earlier format of its identifier in place. A phrase written with the
     // Greek mu is also registered with the micro sign, and the other way round.
     void add(const Unit &unit, bool wordPhrases);
+    // add() in two halves, for a set-up that registers phrases and formats on two threads: each
+    // half touches only its own table.
+    void addPhrases(const Unit &unit, bool wordPhrases);
+    void addFormat(const Unit &unit);
 
 private:
     void addPhrase(const QString &phrase, const QString &unitId, bool normalize);
