@@ -45,7 +45,9 @@ enum LineState : int { kFree, kTaken, kMade, kRun, kRunDone };
 // a task that starts after the run stopped waiting touches nothing else.
 struct AheadCalculator::Batch {
     Calculator *calculator = nullptr;
-    const CancellableOperation *operation = nullptr;
+    // Set as the run ends: a line under way stops at its next check. The threads read this, never
+    // the run's operation, which may be gone by then.
+    std::atomic<bool> stopped{false};
     // Room for every line the run may calculate, of which the first `listed` are the batch's,
     // listed by the run while the threads begin on them; `size` once all are.
     std::vector<QString> lines;
@@ -178,14 +180,22 @@ struct AheadCalculator::Batch {
 
 namespace {
 
-// A line calculated ahead stops when the run is superseded or the line gave up. Made and asked
-// on the thread that calculates the line, which asks many times a line.
+// A line calculated ahead stops when the line gave up, the run ended, or (on the run's own
+// thread) the run is superseded. Made and asked on the thread that calculates the line, which
+// asks many times a line.
 class AheadOperation final : public CancellableOperation {
 public:
-    explicit AheadOperation(const CancellableOperation *run) : m_run(run), m_givenUp(ahead::givenUpFlag()) {}
-    bool isCancelled() const override { return m_givenUp || (m_run && m_run->isCancelled()); }
+    AheadOperation(const std::atomic<bool> &stopped, const CancellableOperation *run)
+        : m_stopped(stopped), m_run(run), m_givenUp(ahead::givenUpFlag())
+    {
+    }
+    bool isCancelled() const override
+    {
+        return m_givenUp || m_stopped.load(std::memory_order_relaxed) || (m_run && m_run->isCancelled());
+    }
 
 private:
+    const std::atomic<bool> &m_stopped;
     const CancellableOperation *m_run;
     const bool &m_givenUp;
 };
@@ -211,13 +221,16 @@ AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimu
 {
 }
 
-AheadCalculator::~AheadCalculator() = default;
+AheadCalculator::~AheadCalculator()
+{
+    settle();
+}
 
 void AheadCalculator::calculate(const KeptDocument &kept, const Context &context,
                                 const CancellableOperation *operation)
 {
     endRun();
-    CacheManager &cacheManager = m_calculator.cacheManager();
+    CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
     if (m_threads == 0 || !cacheManager.enabled() || !cacheManager.cache().enabled())
         return;
 
@@ -253,7 +266,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     const auto start = [&](qsizetype most) {
         started = true;
         batch->calculator = &m_calculator;
-        batch->operation = operation;
+        m_operation = operation;
         batch->data = context.copyContext();
         batch->lent.push_back(batch->data);
         batch->guessLimit = batch->data->data().size() + kGuessedNames;
@@ -280,7 +293,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
                 {
                     ahead::Keeps keeps;
                     const ahead::KeepsScope keepsScope(keeps);
-                    while (calculateNext(*batch)) {
+                    while (calculateNext(*batch, nullptr)) {
                     }
                 }
                 const std::lock_guard lock(batch->mutex);
@@ -315,7 +328,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
 
     // A script's function may change what the threads read (units, functions, operators): the
     // lines are all made before the run's first, this thread calculating some of them too.
-    if (m_calculator.jsRunner().hasJsvmContext()) {
+    if ((*m_calculator.m_parts->jsRunner).hasJsvmContext()) {
         // Where most of the first lines made read a name written by a line above them or gave
         // up, the lines hang on each other (a chain of variables, running sums): what is made
         // ahead is thrown away in the run, so the threads stop taking lines.
@@ -350,7 +363,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             const ahead::KeepsScope keepsScope(keeps);
             do {
                 judge();
-            } while (calculateNext(*batch));
+            } while (calculateNext(*batch, operation));
         }
         close();
         return;
@@ -359,7 +372,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     m_keepsScope.emplace(*m_keeps);
 }
 
-bool AheadCalculator::calculateNext(Batch &batch)
+bool AheadCalculator::calculateNext(Batch &batch, const CancellableOperation *run)
 {
     for (;;) {
         const qsizetype i = batch.next.fetch_add(1, std::memory_order_relaxed);
@@ -373,7 +386,7 @@ bool AheadCalculator::calculateNext(Batch &batch)
             }
             std::this_thread::yield();
         }
-        if (batch.operation && batch.operation->isCancelled())
+        if (batch.stopped.load(std::memory_order_relaxed) || (run && run->isCancelled()))
             return false;
         // The run may have taken it in its turn.
         int free = kFree;
@@ -381,7 +394,7 @@ bool AheadCalculator::calculateNext(Batch &batch)
         if (!state.compare_exchange_strong(free, kTaken, std::memory_order_relaxed))
             continue;
         const ahead::Scope scope;
-        const AheadOperation operation(batch.operation);
+        const AheadOperation operation(batch.stopped, run);
         const QString &line = batch.lines.at(i);
         std::optional<CalculatorResult> made =
             batch.calculator->calculateAhead(line, batch.dataFor(i), operation);
@@ -458,7 +471,7 @@ bool AheadCalculator::help()
     if (!m_helperKeeps)
         m_helperKeeps = std::make_unique<ahead::Keeps>();
     const ahead::KeepsScope keepsScope(*m_helperKeeps);
-    return calculateNext(*m_batch);
+    return calculateNext(*m_batch, m_operation);
 }
 
 void AheadCalculator::store(qsizetype index)
@@ -466,7 +479,7 @@ void AheadCalculator::store(qsizetype index)
     SharedCalculatorResult &made = m_batch->results[static_cast<size_t>(index)];
     if (made.isNull())
         return;
-    m_calculator.cacheManager().store(made, m_batch->lines.at(index));
+    m_calculator.m_parts->cacheManager.store(made, m_batch->lines.at(index));
     m_waiting.insert(&*made);
     m_results.push_back(std::move(made));
 }
@@ -477,7 +490,7 @@ SharedCalculatorResult AheadCalculator::takeUpReached(const Dictionary &data)
         return SharedCalculatorResult();
     const size_t index = static_cast<size_t>(m_reachedMade);
     SharedCalculatorResult &made = m_batch->results[index];
-    CacheManager &cacheManager = m_calculator.cacheManager();
+    CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
     // As the cache would give it for the line: stored under the line's text, newest, and
     // holding in the run's data.
     if (made.isNull() || !m_batch->keyedByLine[index] || !cacheManager.cache().enabled() ||
@@ -519,40 +532,74 @@ bool AheadCalculator::takeUp(const CalculatorResult &result)
     return taken;
 }
 
+void AheadCalculator::stop()
+{
+    Batch &batch = *m_batch;
+    batch.next.store(batch.lines.size(), std::memory_order_relaxed);
+    batch.stopped.store(true, std::memory_order_relaxed);
+    const std::lock_guard lock(batch.mutex);
+    batch.closed = true;
+}
+
+void AheadCalculator::finish(Batch &batch)
+{
+    {
+        std::unique_lock lock(batch.mutex);
+        batch.idle.wait(lock, [&] { return batch.running == 0; });
+    }
+    // The run's data goes back to the run alone, which writes it next.
+    const std::lock_guard lock(batch.dataMutex);
+    batch.data.reset();
+    batch.lent.clear();
+}
+
 void AheadCalculator::close()
 {
     if (!m_batch)
         return;
-    Batch &batch = *m_batch;
-    batch.next.store(batch.lines.size(), std::memory_order_relaxed);
-    {
-        std::unique_lock lock(batch.mutex);
-        batch.closed = true;
-        batch.idle.wait(lock, [&] { return batch.running == 0; });
-    }
-    // The run's data goes back to the run alone, which writes it next.
-    {
-        const std::lock_guard lock(batch.dataMutex);
-        batch.data.reset();
-        batch.lent.clear();
-    }
+    stop();
+    finish(*m_batch);
     // What the run changes from now on, no other thread reads.
     m_keepsScope.reset();
     m_keeps.reset();
     m_helperKeeps.reset();
 }
 
+void AheadCalculator::settle()
+{
+    const std::lock_guard lock(m_settleMutex);
+    if (m_unsettled) {
+        finish(*m_unsettled);
+        m_unsettled.reset();
+    }
+    m_calculator.m_aheadUnsettled.store(false, std::memory_order_release);
+}
+
 void AheadCalculator::endRun()
 {
-    close();
+    settle();
+    if (m_batch) {
+        // A thread still at a line (one that lost its processor, mostly) is not waited for here:
+        // the run made that line itself. It stops at its next check; what it reads stays as it
+        // is until the calculator's next use that may change it (see settle()). The batch, with
+        // the data lent, lives on in its task meanwhile.
+        stop();
+        m_keepsScope.reset();
+        m_keeps.reset();
+        m_helperKeeps.reset();
+        const std::lock_guard lock(m_settleMutex);
+        m_unsettled = std::move(m_batch);
+        m_calculator.m_aheadUnsettled.store(true, std::memory_order_release);
+    }
     m_batch.reset();
+    m_operation = nullptr;
     m_calculating = -1;
     m_reachedMade = -1;
     m_reached = 0;
     m_made = 0;
     m_takenUp = 0;
     if (!m_waiting.isEmpty()) {
-        CacheManager &cacheManager = m_calculator.cacheManager();
+        CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
         for (const SharedCalculatorResult &made : m_results) {
             if (m_waiting.contains(&*made))
                 cacheManager.remove(*made);
