@@ -23,6 +23,9 @@ namespace {
 // sleeps: longer than any one step takes. A thread put to sleep may take longer than a step to
 // run again on a busy machine.
 constexpr std::chrono::microseconds kSpin{2000};
+// With fewer processors than the set-up's threads, a spinning thread takes one from the thread
+// it waits for: it sleeps at once.
+constexpr unsigned kProcessorsToSpin = 4;
 
 // The steps, by number: making each group (0 to kUnitCatalogueGroups - 1), making the currency
 // units, then giving the converter and the format table what step k made, for each making step
@@ -75,9 +78,15 @@ struct CatalogueMaker::Work {
         Dropped, // by the maker's destructor: never done
     };
 
-    explicit Work(Calculator &calculator) : calculator(calculator) {}
+    explicit Work(Calculator &calculator)
+        : calculator(calculator),
+          spin(std::thread::hardware_concurrency() >= kProcessorsToSpin ? kSpin
+                                                                        : std::chrono::microseconds(0))
+    {
+    }
 
     Calculator &calculator;
+    const std::chrono::microseconds spin;
     std::array<std::atomic<int>, kSteps> states{};
     // Written by the length group's step; read by the steps that need it done.
     std::vector<Unit> lengthUnits;
@@ -208,7 +217,7 @@ struct CatalogueMaker::Work {
             return;
         }
         // Under way on another thread.
-        const Clock::time_point until = Clock::now() + kSpin;
+        const Clock::time_point until = Clock::now() + spin;
         while (!isDone(step)) {
             for (int spins = 0; spins < 64 && !isDone(step); ++spins)
                 spinPause();
