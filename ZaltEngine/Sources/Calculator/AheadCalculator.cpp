@@ -280,7 +280,9 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         m_runKeys = {keys.intern(Context::prevResultKey), keys.intern(Context::prevResultsKey),
                      keys.intern(Context::grandTotalKey)};
         const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
-        if (helpers == 0)
+        // Superseded meanwhile, the line may have stopped before all it makes for the threads was
+        // made; the run stops at its first line.
+        if (helpers == 0 || (operation && operation->isCancelled()))
             return;
         WorkerThreads::shared().start(
             [batch] {
