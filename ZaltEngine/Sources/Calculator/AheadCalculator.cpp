@@ -45,9 +45,7 @@ enum LineState : int { kFree, kTaken, kMade, kRun, kRunDone };
 // a task that starts after the run stopped waiting touches nothing else.
 struct AheadCalculator::Batch {
     Calculator *calculator = nullptr;
-    // Set as the run ends: a line under way stops at its next check. The threads read this, never
-    // the run's operation, which may be gone by then.
-    std::atomic<bool> stopped{false};
+    const CancellableOperation *operation = nullptr;
     // Room for every line the run may calculate, of which the first `listed` are the batch's,
     // listed by the run while the threads begin on them; `size` once all are.
     std::vector<QString> lines;
@@ -180,22 +178,14 @@ struct AheadCalculator::Batch {
 
 namespace {
 
-// A line calculated ahead stops when the line gave up, the run ended, or (on the run's own
-// thread) the run is superseded. Made and asked on the thread that calculates the line, which
-// asks many times a line.
+// A line calculated ahead stops when the run is superseded or the line gave up. Made and asked
+// on the thread that calculates the line, which asks many times a line.
 class AheadOperation final : public CancellableOperation {
 public:
-    AheadOperation(const std::atomic<bool> &stopped, const CancellableOperation *run)
-        : m_stopped(stopped), m_run(run), m_givenUp(ahead::givenUpFlag())
-    {
-    }
-    bool isCancelled() const override
-    {
-        return m_givenUp || m_stopped.load(std::memory_order_relaxed) || (m_run && m_run->isCancelled());
-    }
+    explicit AheadOperation(const CancellableOperation *run) : m_run(run), m_givenUp(ahead::givenUpFlag()) {}
+    bool isCancelled() const override { return m_givenUp || (m_run && m_run->isCancelled()); }
 
 private:
-    const std::atomic<bool> &m_stopped;
     const CancellableOperation *m_run;
     const bool &m_givenUp;
 };
@@ -221,16 +211,13 @@ AheadCalculator::AheadCalculator(Calculator &calculator, int threads, int minimu
 {
 }
 
-AheadCalculator::~AheadCalculator()
-{
-    settle();
-}
+AheadCalculator::~AheadCalculator() = default;
 
 void AheadCalculator::calculate(const KeptDocument &kept, const Context &context,
                                 const CancellableOperation *operation)
 {
     endRun();
-    CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
+    CacheManager &cacheManager = m_calculator.cacheManager();
     if (m_threads == 0 || !cacheManager.enabled() || !cacheManager.cache().enabled())
         return;
 
@@ -266,7 +253,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     const auto start = [&](qsizetype most) {
         started = true;
         batch->calculator = &m_calculator;
-        m_operation = operation;
+        batch->operation = operation;
         batch->data = context.copyContext();
         batch->lent.push_back(batch->data);
         batch->guessLimit = batch->data->data().size() + kGuessedNames;
@@ -280,9 +267,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
         m_runKeys = {keys.intern(Context::prevResultKey), keys.intern(Context::prevResultsKey),
                      keys.intern(Context::grandTotalKey)};
         const int helpers = static_cast<int>(std::min<qsizetype>(m_threads, most - 1));
-        // Superseded meanwhile, the line may have stopped before all it makes for the threads was
-        // made; the run stops at its first line.
-        if (helpers == 0 || (operation && operation->isCancelled()))
+        if (helpers == 0)
             return;
         WorkerThreads::shared().start(
             [batch] {
@@ -295,7 +280,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
                 {
                     ahead::Keeps keeps;
                     const ahead::KeepsScope keepsScope(keeps);
-                    while (calculateNext(*batch, nullptr)) {
+                    while (calculateNext(*batch)) {
                     }
                 }
                 const std::lock_guard lock(batch->mutex);
@@ -330,7 +315,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
 
     // A script's function may change what the threads read (units, functions, operators): the
     // lines are all made before the run's first, this thread calculating some of them too.
-    if ((*m_calculator.m_parts->jsRunner).hasJsvmContext()) {
+    if (m_calculator.jsRunner().hasJsvmContext()) {
         // Where most of the first lines made read a name written by a line above them or gave
         // up, the lines hang on each other (a chain of variables, running sums): what is made
         // ahead is thrown away in the run, so the threads stop taking lines.
@@ -365,7 +350,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
             const ahead::KeepsScope keepsScope(keeps);
             do {
                 judge();
-            } while (calculateNext(*batch, operation));
+            } while (calculateNext(*batch));
         }
         close();
         return;
@@ -374,7 +359,7 @@ void AheadCalculator::calculate(const KeptDocument &kept, const Context &context
     m_keepsScope.emplace(*m_keeps);
 }
 
-bool AheadCalculator::calculateNext(Batch &batch, const CancellableOperation *run)
+bool AheadCalculator::calculateNext(Batch &batch)
 {
     for (;;) {
         const qsizetype i = batch.next.fetch_add(1, std::memory_order_relaxed);
@@ -388,7 +373,7 @@ bool AheadCalculator::calculateNext(Batch &batch, const CancellableOperation *ru
             }
             std::this_thread::yield();
         }
-        if (batch.stopped.load(std::memory_order_relaxed) || (run && run->isCancelled()))
+        if (batch.operation && batch.operation->isCancelled())
             return false;
         // The run may have taken it in its turn.
         int free = kFree;
@@ -396,7 +381,7 @@ bool AheadCalculator::calculateNext(Batch &batch, const CancellableOperation *ru
         if (!state.compare_exchange_strong(free, kTaken, std::memory_order_relaxed))
             continue;
         const ahead::Scope scope;
-        const AheadOperation operation(batch.stopped, run);
+        const AheadOperation operation(batch.operation);
         const QString &line = batch.lines.at(i);
         std::optional<CalculatorResult> made =
             batch.calculator->calculateAhead(line, batch.dataFor(i), operation);
@@ -473,7 +458,7 @@ bool AheadCalculator::help()
     if (!m_helperKeeps)
         m_helperKeeps = std::make_unique<ahead::Keeps>();
     const ahead::KeepsScope keepsScope(*m_helperKeeps);
-    return calculateNext(*m_batch, m_operation);
+    return calculateNext(*m_batch);
 }
 
 void AheadCalculator::store(qsizetype index)
@@ -481,7 +466,7 @@ void AheadCalculator::store(qsizetype index)
     SharedCalculatorResult &made = m_batch->results[static_cast<size_t>(index)];
     if (made.isNull())
         return;
-    m_calculator.m_parts->cacheManager.store(made, m_batch->lines.at(index));
+    m_calculator.cacheManager().store(made, m_batch->lines.at(index));
     m_waiting.insert(&*made);
     m_results.push_back(std::move(made));
 }
@@ -492,7 +477,7 @@ SharedCalculatorResult AheadCalculator::takeUpReached(const Dictionary &data)
         return SharedCalculatorResult();
     const size_t index = static_cast<size_t>(m_reachedMade);
     SharedCalculatorResult &made = m_batch->results[index];
-    CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
+    CacheManager &cacheManager = m_calculator.cacheManager();
     // As the cache would give it for the line: stored under the line's text, newest, and
     // holding in the run's data.
     if (made.isNull() || !m_batch->keyedByLine[index] || !cacheManager.cache().enabled() ||
@@ -534,74 +519,40 @@ bool AheadCalculator::takeUp(const CalculatorResult &result)
     return taken;
 }
 
-void AheadCalculator::stop()
-{
-    Batch &batch = *m_batch;
-    batch.next.store(batch.lines.size(), std::memory_order_relaxed);
-    batch.stopped.store(true, std::memory_order_relaxed);
-    const std::lock_guard lock(batch.mutex);
-    batch.closed = true;
-}
-
-void AheadCalculator::finish(Batch &batch)
-{
-    {
-        std::unique_lock lock(batch.mutex);
-        batch.idle.wait(lock, [&] { return batch.running == 0; });
-    }
-    // The run's data goes back to the run alone, which writes it next.
-    const std::lock_guard lock(batch.dataMutex);
-    batch.data.reset();
-    batch.lent.clear();
-}
-
 void AheadCalculator::close()
 {
     if (!m_batch)
         return;
-    stop();
-    finish(*m_batch);
+    Batch &batch = *m_batch;
+    batch.next.store(batch.lines.size(), std::memory_order_relaxed);
+    {
+        std::unique_lock lock(batch.mutex);
+        batch.closed = true;
+        batch.idle.wait(lock, [&] { return batch.running == 0; });
+    }
+    // The run's data goes back to the run alone, which writes it next.
+    {
+        const std::lock_guard lock(batch.dataMutex);
+        batch.data.reset();
+        batch.lent.clear();
+    }
     // What the run changes from now on, no other thread reads.
     m_keepsScope.reset();
     m_keeps.reset();
     m_helperKeeps.reset();
 }
 
-void AheadCalculator::settle()
-{
-    const std::lock_guard lock(m_settleMutex);
-    if (m_unsettled) {
-        finish(*m_unsettled);
-        m_unsettled.reset();
-    }
-    m_calculator.m_aheadUnsettled.store(false, std::memory_order_release);
-}
-
 void AheadCalculator::endRun()
 {
-    settle();
-    if (m_batch) {
-        // A thread still at a line (one that lost its processor, mostly) is not waited for here:
-        // the run made that line itself. It stops at its next check; what it reads stays as it
-        // is until the calculator's next use that may change it (see settle()). The batch, with
-        // the data lent, lives on in its task meanwhile.
-        stop();
-        m_keepsScope.reset();
-        m_keeps.reset();
-        m_helperKeeps.reset();
-        const std::lock_guard lock(m_settleMutex);
-        m_unsettled = std::move(m_batch);
-        m_calculator.m_aheadUnsettled.store(true, std::memory_order_release);
-    }
+    close();
     m_batch.reset();
-    m_operation = nullptr;
     m_calculating = -1;
     m_reachedMade = -1;
     m_reached = 0;
     m_made = 0;
     m_takenUp = 0;
     if (!m_waiting.isEmpty()) {
-        CacheManager &cacheManager = m_calculator.m_parts->cacheManager;
+        CacheManager &cacheManager = m_calculator.cacheManager();
         for (const SharedCalculatorResult &made : m_results) {
             if (m_waiting.contains(&*made))
                 cacheManager.remove(*made);

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -44,10 +43,9 @@ class KeptDocument;
 // ahead before the run's first.
 //
 // Threads: calculate() and the rest are called by the document run, under the engine-wide lock.
-// endRun() does not wait for a thread still at a line the run made itself: the thread stops at
-// its next check, and the calculator calls settle() before anything that may change what it
-// reads (see Calculator::settleAhead()). The threads are a pool shared by the calculators of the process, so
-// that what each keeps per thread (compiled patterns, word iterators) serves every calculator.
+// No other thread works for the run once endRun() has returned, which is prompt when the run is
+// superseded. The threads are a pool shared by the calculators of the process, so that what
+// each keeps per thread (compiled patterns, word iterators) serves every calculator.
 class AheadCalculator {
 public:
     // Threads besides the run's own that a calculator uses by default: from the machine.
@@ -90,23 +88,16 @@ public:
     // Whether `result`, found in the cache, was made ahead in this run and is taken up for the
     // first time: the run treats it as calculated then. Each is taken up once.
     bool takeUp(const CalculatorResult &result);
-    // The run has ended: the threads take no more of its lines and stop the ones under way,
-    // what it made ahead and did not take up leaves the cache (the run in order would not have
-    // made it), and nothing made ahead counts as such any more.
+    // The run has ended: no thread works for it any more, what it made ahead and did not take
+    // up leaves the cache (the run in order would not have made it), and nothing made ahead
+    // counts as such any more.
     void endRun();
-    // Returns once no thread works for the last run any more (any thread but those ahead).
-    void settle();
 
 private:
     struct Batch;
     // Calculates the next line of the batch no one has taken on this thread; false when none is
     // left or the run was superseded.
-    // `run`: the run's operation, on the run's own thread; null on the others.
-    static bool calculateNext(Batch &batch, const CancellableOperation *run);
-    // The threads take no more lines of the batch and stop the one under way.
-    void stop();
-    // Returns once no thread works for `batch`; the data lent goes.
-    static void finish(Batch &batch);
+    static bool calculateNext(Batch &batch);
     // The threads take no more lines; returns once none works for the run.
     void close();
     // While the run waits for a line under way: the next line no one has taken, calculated on
@@ -123,10 +114,6 @@ private:
     const int m_minimumLines;
     // The run's lines while threads may calculate them, and the run's place among them.
     std::shared_ptr<Batch> m_batch;
-    const CancellableOperation *m_operation = nullptr;
-    // The batch of the last run while a thread may still be at one of its lines.
-    std::mutex m_settleMutex;
-    std::shared_ptr<Batch> m_unsettled;
     qsizetype m_reached = 0;
     // The line of the batch the run calculates in its turn, or -1.
     qsizetype m_calculating = -1;

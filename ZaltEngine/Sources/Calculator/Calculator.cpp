@@ -270,7 +270,6 @@ Calculator::Calculator(const ZaltEngineOptions &options)
 
 Calculator::~Calculator()
 {
-    settleAhead();
     if (m_warmUp.joinable())
         m_warmUp.join();
     // Nothing of this calculator may tick or download once it is gone.
@@ -356,7 +355,6 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
 {
     Context &c = *context;
     const OperationScope scope(operation);
-    settleAhead();
     ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
@@ -530,7 +528,6 @@ void Calculator::ageCaches()
 
 Calculator::Result Calculator::calculateLine(const QString &line, Context &context)
 {
-    settleAhead();
     const SharedCalculatorResult result = lineResult(line, context);
     context.addDependencies(result->dependencies);
     return *result;
@@ -648,7 +645,6 @@ void Calculator::prepareAhead(const QString &line, const Context &data)
 
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
-    settleAhead();
     // A line draws a handful of proposals: room for them at once rather than growing step by step,
     // in a list the thread keeps from line to line (a dozen proposals take a block beyond the
     // allocator's per-thread cache). A long line draws one or two per character: room for those
@@ -678,7 +674,6 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
 MutableElementList Calculator::evaluate(const ElementList &elements, Context &context,
                                         int startEvaluatorIndex)
 {
-    settleAhead();
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
@@ -713,7 +708,6 @@ std::optional<Value> DefaultEvaluationContext::joined(const Value &first, const 
 
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
-    settleAhead();
     refreshSortedRegistries();
     for (ValueFormatter *formatter : m_sortedFormatters) {
         if (std::optional<FormattedValue> formatted = formatter->format(value, context))
@@ -731,153 +725,118 @@ void Calculator::contextUpdated(Context &context)
         delegate->calculatorGlobalContextUpdated(context);
 }
 
-void Calculator::settleAheadNow() const
-{
-    // A thread ahead reads the parts while at a line: it has nothing to wait for.
-    if (!ahead::active())
-        m_ahead->settle();
-}
-
 // The parts, for reading.
 
 ScaleManager &Calculator::scaleManager() const
 {
-    settleAhead();
     return m_parts->scaleManager;
 }
 CacheManager &Calculator::cacheManager() const
 {
-    settleAhead();
     return m_parts->cacheManager;
 }
 JSRunner &Calculator::jsRunner() const
 {
-    settleAhead();
     return *m_parts->jsRunner;
 }
 JSZalt &Calculator::jsZalt() const
 {
-    settleAhead();
     return *m_parts->jsRunner->jsZalt();
 }
 OperationCalculator &Calculator::operationCalculator() const
 {
-    settleAhead();
     return m_parts->operationCalculator;
 }
 FunctionManager &Calculator::functionManager() const
 {
-    settleAhead();
     return m_parts->functionManager;
 }
 UnitManager &Calculator::unitManager() const
 {
-    settleAhead();
     return m_parts->unitManager;
 }
 UnitConverter &Calculator::unitConverter() const
 {
-    settleAhead();
     return m_parts->unitConverter;
 }
 OperationCollection &Calculator::operationCollection() const
 {
-    settleAhead();
     return m_parts->operationCollection;
 }
 OperatorCollection &Calculator::operatorCollection() const
 {
-    settleAhead();
     return m_parts->operatorCollection;
 }
 SortedList<std::unique_ptr<Extractor>> &Calculator::extractors() const
 {
-    settleAhead();
     return m_parts->extractors;
 }
 SortedList<std::unique_ptr<Evaluator>> &Calculator::evaluators() const
 {
-    settleAhead();
     return m_parts->evaluators;
 }
 SortedList<ValueFormatter *> &Calculator::formatters() const
 {
-    settleAhead();
     return m_parts->formatters;
 }
 DecimalUnitValueFormatter &Calculator::decimalUnitValueFormatter() const
 {
-    settleAhead();
     return m_parts->decimalUnitValueFormatter;
 }
 TimeFormatter &Calculator::timeFormatter() const
 {
-    settleAhead();
     return m_parts->timeFormatter;
 }
 ZaltEngineNumberFormatter &Calculator::numberFormatter() const
 {
-    settleAhead();
     return m_parts->numberFormatter;
 }
 ScientificParser &Calculator::scientificParser() const
 {
-    settleAhead();
     return m_parts->scientificParser;
 }
 DecimalParser &Calculator::decimalParser() const
 {
-    settleAhead();
     return m_parts->decimalParser;
 }
 SIPrefixes &Calculator::siPrefixes() const
 {
-    settleAhead();
     return m_parts->siPrefixes;
 }
 IECPrefixes &Calculator::iecPrefixes() const
 {
-    settleAhead();
     return m_parts->iecPrefixes;
 }
 Localizer &Calculator::localizer() const
 {
-    settleAhead();
     return m_parts->localizer;
 }
 const QLocale &Calculator::locale() const
 {
-    settleAhead();
     return m_parts->locale;
 }
 StringExtractor &Calculator::stringExtractor() const
 {
-    settleAhead();
     return m_parts->stringExtractor;
 }
 StringRangeDetector &Calculator::stringRangeDetector() const
 {
-    settleAhead();
     return m_parts->stringRangeDetector;
 }
 Calculator::RangesCache &Calculator::wordRangesCache() const
 {
-    settleAhead();
     return m_parts->stringRangeDetector.wordRangesCache();
 }
 Calculator::RegexCache &Calculator::regexRangesCache() const
 {
-    settleAhead();
     return m_parts->stringRangeDetector.regexCache();
 }
 CurrencyRatesLoader &Calculator::currencyRatesLoader() const
 {
-    settleAhead();
     return m_rates->currencyRatesLoader();
 }
 CryptoRatesLoader &Calculator::cryptoRatesLoader() const
 {
-    settleAhead();
     return m_rates->cryptoRatesLoader();
 }
 

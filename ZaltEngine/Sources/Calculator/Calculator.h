@@ -114,11 +114,7 @@ public:
     // The engine-wide lock (see the class comment).
     std::recursive_mutex &engineLock() const { return m_engineLock; }
     // The global context; never replaced. Written under the engine-wide lock.
-    Context &context() const
-    {
-        settleAhead();
-        return *m_context;
-    }
+    Context &context() const { return *m_context; }
 
     // Told of changes of the global context, on the thread that made them. Set and cleared from
     // any thread: once a clearing call returns, the old delegate is not called again.
@@ -291,25 +287,12 @@ public:
     // look-ups under way hold the calculator.
     void startGeoNameBatch();
     void resolveGeoNames(const Dictionary &lineDependencies);
-    GeoNamesManager &geoNamesManager() const
-    {
-        settleAhead();
-        return *m_geoNamesManager;
-    }
+    GeoNamesManager &geoNamesManager() const { return *m_geoNamesManager; }
 
     void contextUpdated(Context &context) override;
 
 private:
     friend class AheadCalculator;
-
-    // Before anything that may change what the threads of the last run's lines ahead read, on
-    // any thread but theirs: waits for those still at a line (see AheadCalculator::endRun()).
-    void settleAhead() const
-    {
-        if (m_aheadUnsettled.load(std::memory_order_acquire))
-            settleAheadNow();
-    }
-    void settleAheadNow() const;
 
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
@@ -353,9 +336,8 @@ private:
     const std::shared_ptr<RatesService> m_rates;
     const std::shared_ptr<GeoNamesManager> m_geoNamesManager;
     const std::shared_ptr<MinuteTimer> m_minuteTimer;
-    // Lines of long documents calculated ahead. Its threads may still be at a line of the last
-    // run (stopping) while this is set; settleAhead() waits for them.
-    mutable std::atomic<bool> m_aheadUnsettled{false};
+    // Lines of long documents calculated ahead; its threads are done with the calculator
+    // between runs.
     const std::unique_ptr<AheadCalculator> m_ahead;
 
     mutable std::mutex m_delegateMutex;

@@ -33,7 +33,6 @@ void Calculator::installCryptoRates(const CurrencyRates &rates)
     bool recalculate = false;
     {
         std::lock_guard lock(m_engineLock);
-        settleAhead();
         if (m_stopped.load())
             return;
         // Each installation makes units for the codes that have none yet; lines read before a

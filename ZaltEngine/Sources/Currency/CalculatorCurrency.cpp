@@ -80,7 +80,6 @@ void Calculator::installCurrencyRates(const CurrencyRates &rates)
         return;
     Context &global = context();
     std::lock_guard lock(m_engineLock);
-    settleAhead();
     if (m_stopped.load())
         return;
     qsizetype kept = 0;

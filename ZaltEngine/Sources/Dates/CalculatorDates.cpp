@@ -50,7 +50,6 @@ void Calculator::updateCurrentTime()
         return;
     Context &global = context();
     std::lock_guard lock(m_engineLock);
-    settleAhead();
     // Read under the lock: of two updates, the later one writes the later time.
     const platform::Date now = m_clock->now();
     const QTimeZone zone = m_clock->timeZone();

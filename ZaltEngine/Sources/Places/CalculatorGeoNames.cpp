@@ -43,7 +43,6 @@ void Calculator::installGeoName(const QString &key, const QString &identifier)
     // the engine-wide lock on a thread of the pool.
     QThreadPool::globalInstance()->start([calculator = shared_from_this(), key, identifier] {
         std::lock_guard lock(calculator->m_engineLock);
-        calculator->settleAhead();
         Context &global = calculator->context();
         global.syncUpdate([&global, &key, &identifier] { global.setValue(key, identifier); });
     });

@@ -72,14 +72,12 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
 
 void Calculator::addUnit(const Unit &unit, bool wordPhrases)
 {
-    settleAhead();
     m_parts->unitManager.add(unit, wordPhrases);
     m_parts->unitConverter.add(unit);
 }
 
 void Calculator::addUnits(const std::vector<Unit> &units)
 {
-    settleAhead();
     for (const Unit &unit : units) {
         m_parts->unitManager.add(unit, true);
         m_parts->unitConverter.add(unit);

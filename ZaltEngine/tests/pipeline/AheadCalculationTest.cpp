@@ -4,7 +4,6 @@
 #include "CacheManager.h"
 #include "Calculator.h"
 #include "JSRunner.h"
-#include "ValueFormatter.h"
 
 #include "Platform/Clock.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
@@ -14,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -76,49 +73,6 @@ struct CancelAfter final : CancellableOperation {
     const int allowed;
     explicit CancelAfter(int allowedChecks) : allowed(allowedChecks) {}
     bool isCancelled() const override { return checks.fetch_add(1) >= allowed; }
-};
-
-// Formats nothing; holds up the first line a thread ahead formats until released, and the run's
-// thread until such a line is held (so that one is, whichever thread reaches the lines first).
-class HoldingFormatter final : public ValueFormatter {
-public:
-    std::optional<FormattedValue> format(const Value &, Context &) override
-    {
-        std::unique_lock lock(m_mutex);
-        if (std::this_thread::get_id() == m_run) {
-            m_changed.wait_for(lock, kLongest, [&] { return m_entered; });
-        } else if (!m_entered) {
-            m_entered = true;
-            m_holding = true;
-            m_changed.notify_all();
-            m_changed.wait_for(lock, kLongest, [&] { return m_released; });
-            m_holding = false;
-        }
-        return std::nullopt;
-    }
-
-    bool holding()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_holding;
-    }
-
-    void release()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    // Only reached where a run waits for the held line.
-    static constexpr std::chrono::seconds kLongest{5};
-    const std::thread::id m_run = std::this_thread::get_id();
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_entered = false;
-    bool m_holding = false;
-    bool m_released = false;
 };
 
 } // namespace
@@ -226,9 +180,9 @@ TEST(AheadCalculationTest, ScriptFunctionsRunInTheirTurnAndTheirLogGoesOn)
 }
 
 // A run superseded while its lines are calculated ahead returns at once with the lines it had
-// finished, and its threads stop: the calculator may go right away, or run again and show what
-// a run in order shows.
-TEST(AheadCalculationTest, ASupersededRunStopsItsThreads)
+// finished, and leaves no thread at work: the calculator may go right away, or run again and
+// show what a run in order shows.
+TEST(AheadCalculationTest, ASupersededRunStopsItsThreadsBeforeItReturns)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QString text;
@@ -281,72 +235,5 @@ TEST(AheadCalculationTest, ThreadsStartedAheadOfTheRunsServeThem)
     expectSameLines(calculate(*ahead, edited), calculate(*inOrder, edited));
     ahead->stop();
     inOrder->stop();
-    QLocale::setDefault(QLocale::c());
-}
-
-// A thread ahead held up at a line (as by losing its processor) does not hold up the run, which
-// made that line itself. What follows waits for it where it changes what the thread reads, and
-// shows what it shows after a run in order.
-TEST(AheadCalculationTest, ALineHeldUpAheadHoldsUpOnlyWhatFollows)
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QString text;
-    for (int i = 0; i < 200; ++i)
-        text += QStringLiteral("%1 kg in lb + %2\n").arg(i).arg(i % 7);
-    const QString edited = QStringLiteral("x = 2 kg\n") + text + QStringLiteral("x in g\ntwice x\n");
-    const QString script = QStringLiteral("zalt.addFunction({ id: 'twice', phrases: 'twice' }, function "
-                                          "(values) { return values[0].double * 2; });");
-    struct Row {
-        const char *follows;
-        std::function<Calculator::MultilineResult(Calculator &)> next;
-    };
-    const Row rows[] = {
-        {"an edit", [&](Calculator &calculator) { return calculate(calculator, edited); }},
-        {"a script's function, then an edit",
-         [&](Calculator &calculator) {
-             {
-                 std::lock_guard lock(calculator.engineLock());
-                 calculator.jsRunner().evaluateScript(script);
-             }
-             return calculate(calculator, edited);
-         }},
-        {"a line on its own, then an edit",
-         [&](Calculator &calculator) {
-             auto context = std::make_shared<Context>();
-             QList<SharedCalculatorResult> lines;
-             {
-                 std::lock_guard lock(calculator.engineLock());
-                 lines.push_back(SharedCalculatorResult(
-                     calculator.calculateLine(QStringLiteral("7 kg in lb + 3\n"), *context)));
-             }
-             Calculator::MultilineResult run = calculate(calculator, edited);
-             lines.append(run.lines.shared());
-             run.lines = CalculatorResultList(lines);
-             return run;
-         }},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.follows);
-        HoldingFormatter holding;
-        const auto ahead = makeCalculator(3);
-        {
-            std::lock_guard lock(ahead->engineLock());
-            ahead->formatters().add(&holding, -1);
-        }
-        const auto inOrder = makeCalculator(0);
-        const Calculator::MultilineResult first = calculate(*ahead, text);
-        EXPECT_TRUE(holding.holding());
-        expectSameLines(first, calculate(*inOrder, text));
-
-        std::thread releasing([&holding] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            holding.release();
-        });
-        const Calculator::MultilineResult next = row.next(*ahead);
-        releasing.join();
-        expectSameLines(next, row.next(*inOrder));
-        ahead->stop();
-        inOrder->stop();
-    }
     QLocale::setDefault(QLocale::c());
 }
