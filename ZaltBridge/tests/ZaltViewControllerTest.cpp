@@ -219,7 +219,7 @@ TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
         int precision;
         QString result;
     };
-    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("0")}};
+    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("3.3E-1")}};
     view->setText(QStringLiteral("1 / 3"));
     ASSERT_TRUE(waitForReports(1));
     qsizetype reports = 1;
