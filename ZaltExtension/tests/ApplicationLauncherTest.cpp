@@ -1,4 +1,4 @@
-// Finding the calculator program by its fixed name: beside the widget first, then in the search path.
+// Finding the calculator program by its fixed name: the installed one first, else the one beside the widget.
 #include "ApplicationLauncher.h"
 
 #include "WidgetTestSupport.h"
@@ -27,22 +27,26 @@ QString makeProgram(const zalttest::TempFolder &folder, const QString &name, boo
 
 } // namespace
 
-TEST(ApplicationLauncherTest, FindsTheProgramBesideTheWidgetFirstThenInTheSearchPath)
+TEST(ApplicationLauncherTest, OpensTheInstalledProgramWhenThereIsOneElseTheOneBesideTheWidget)
 {
     widgettest::application();
     zalttest::TempFolder own;
-    zalttest::TempFolder searched;
+    zalttest::TempFolder installedFolder;
     zalttest::TempFolder empty;
-    const QString inPath = makeProgram(searched, QStringLiteral("Zalt"), true);
 
-    // Nothing beside the widget: the search path.
-    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {searched.path()}), inPath);
-    // A file that cannot run is passed over.
+    // Not installed: the program of the widget's own build, beside it; a file that cannot run is
+    // passed over.
     makeProgram(own, QStringLiteral("Zalt"), false);
-    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {searched.path()}), inPath);
-    // An executable beside the widget wins.
+    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {empty.path()}), std::nullopt);
     const QString beside = makeProgram(own, QStringLiteral("Zalt"), true);
-    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {searched.path()}), beside);
+    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {empty.path()}), beside);
+
+    // Installed (found in the search path): that one, even with another beside the widget.
+    const QString installed = makeProgram(installedFolder, QStringLiteral("Zalt"), true);
+    EXPECT_EQ(ApplicationLauncher::findProgram(own.path(), {empty.path(), installedFolder.path()}),
+              installed);
+    EXPECT_EQ(ApplicationLauncher::findProgram(QString(), {installedFolder.path()}), installed);
+
     // Only the fixed name counts.
     makeProgram(empty, QStringLiteral("zalt"), true);
     makeProgram(empty, QStringLiteral("Zalt.sh"), true);

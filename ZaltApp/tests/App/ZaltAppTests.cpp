@@ -187,6 +187,41 @@ TEST_F(ZaltAppTest, FoldersAreTheHandedInOnes)
     EXPECT_EQ(root.settings().windowFrame(), QRect(775, 360, 370, 360));
 }
 
+TEST_F(ZaltAppTest, TheLoginItemStartsTheInstalledProgramWhenThereIsOneElseTheRunningOne)
+{
+    const zalttest::TempFolder installed;
+    const zalttest::TempFolder elsewhere;
+    ASSERT_TRUE(installed.write("Zalt", "#!/bin/sh\n"));
+    QFile::setPermissions(installed.filePath("Zalt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(elsewhere.write("Zalt.AppImage", "an AppImage"));
+    const QString appImage = elsewhere.filePath("Zalt.AppImage");
+    struct Row {
+        const char *why;
+        QStringList searchPaths;
+        QString appImage;
+        QString program;
+    };
+    const Row rows[] = {
+        {"installed", {elsewhere.path(), installed.path()}, {}, installed.filePath("Zalt")},
+        {"installed, run from an AppImage", {installed.path()}, appImage, installed.filePath("Zalt")},
+        {"not installed", {elsewhere.path()}, {}, QCoreApplication::applicationFilePath()},
+        // Not the executable inside the AppImage's mount, which is gone once it quits.
+        {"not installed, run from an AppImage", {elsewhere.path()}, appImage, appImage},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        if (row.appImage.isEmpty())
+            qunsetenv("APPIMAGE");
+        else
+            qputenv("APPIMAGE", QFile::encodeName(row.appImage));
+        ZaltApp::Options made = options();
+        made.programSearchPaths = row.searchPaths;
+        ZaltApp root(made);
+        EXPECT_EQ(root.autostartHelper().program(), row.program);
+    }
+    qunsetenv("APPIMAGE");
+}
+
 TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
 {
     ZaltApp root(options());

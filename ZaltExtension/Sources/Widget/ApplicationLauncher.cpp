@@ -2,26 +2,27 @@
 
 #include "WidgetLog.h"
 
+#include "Platform/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace zaltextension {
 
 std::optional<QString> ApplicationLauncher::findProgram(const QString &ownFolder,
                                                         const QStringList &searchPaths)
 {
+    const QString installed = platform::paths::installedProgram(programName, searchPaths);
+    if (!installed.isEmpty())
+        return installed;
     if (!ownFolder.isEmpty()) {
         const QFileInfo beside(QDir(ownFolder).filePath(programName));
         if (beside.isFile() && beside.isExecutable())
             return beside.absoluteFilePath();
     }
-    const QString found = QStandardPaths::findExecutable(programName, searchPaths);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found;
+    return std::nullopt;
 }
 
 bool ApplicationLauncher::launch()
