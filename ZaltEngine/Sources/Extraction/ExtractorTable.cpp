@@ -30,6 +30,7 @@ void Calculator::initializeExtractors()
     add(std::make_unique<OctalNumberExtractor>());
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
+    add(std::make_unique<MixedNumberExtractor>());
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
     add(std::make_unique<NumeralRepresentationExtractor>(parts.localizer, strings));
 

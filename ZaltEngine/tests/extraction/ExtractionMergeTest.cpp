@@ -225,6 +225,7 @@ TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
         typeid(OctalNumberExtractor),
         typeid(BinaryNumberExtractor),
         typeid(ScientificNumberExtractor),
+        typeid(MixedNumberExtractor),
         typeid(ScalesExtractor),
         typeid(NumeralRepresentationExtractor),
         typeid(ParenthesesExtractor),
