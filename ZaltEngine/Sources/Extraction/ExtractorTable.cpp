@@ -37,6 +37,7 @@ void Calculator::initializeExtractors()
     // Structure of the line.
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
+    add(std::make_unique<FactorialSignExtractor>());
     add(std::make_unique<MultiplyXSymbolExtractor>(strings));
     add(std::make_unique<HeaderExtractor>());
     add(std::make_unique<LabelExtractor>());

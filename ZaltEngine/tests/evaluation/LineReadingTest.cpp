@@ -107,3 +107,23 @@ TEST_F(LineReading, MixedNumbers)
         {"3/4 cup", "0.75 cup"},
     });
 }
+
+// A "!" right after a number or a closing bracket is the factorial of the function table, and
+// binds before every operator. Apart from its number, or doubled, it is no factorial.
+TEST_F(LineReading, Factorial)
+{
+    expectRows({
+        {"5!", "120"},
+        {"5! + 1", "121"},
+        {"0!", "1"},
+        {"(2 + 1)!", "6"},
+        {"2 ^ 3!", "64"},
+        {"-3!", "-6"},
+        {"10 - 3! * 2", "-2"},
+        {"5! / 3!", "20"},
+        {"x = 4!\nx + 1", "25"},
+        {"0.5!", "0.89"},
+        {"3!!", ""},
+        {"5 !", "5"},
+    });
+}
