@@ -7,7 +7,7 @@
 # 2. desktop-file-validate on the launcher entry, appstreamcli on the metadata: no finding at all.
 # 3. As root only (CI runs as root): installs the package with apt-get, runs the installed
 #    zalt-eval on a line from outside the build folder, starts the program the launcher entry
-#    names (offscreen, in a home folder of its own) and ends it, then removes the package again.
+#    names (offscreen, in a home folder of its own) and ends it, then removes (purges) the package.
 #    A zalt package installed before is left alone: the check stops instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ work=$(mktemp -d)
 installed=0
 cleanup() {
   if ((installed)); then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zalt >/dev/null || true
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq zalt >/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -124,8 +124,9 @@ wait "$pid" || status=$?
 compgen -G "$home/.local/share/Velmor/Zalt/*.txt" >/dev/null ||
   fail "the installed program saved no document: $(cat "$work/program.log")"
 
-echo "== apt-get remove zalt"
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zalt
+echo "== apt-get purge zalt"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq zalt
 installed=0
 [[ ! -e /usr/bin/zalt-eval && ! -e /usr/share/applications/$app_id.desktop ]] || fail "files are left after removal"
+! dpkg-query -W zalt >/dev/null 2>&1 || fail "dpkg still knows the package after the purge"
 echo "check-package: the package installs, runs and is removed ($((SECONDS - started)) s)"

@@ -6,11 +6,14 @@
 #include "WidgetEngineDelegate.h"
 #include "WidgetTestSupport.h"
 
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 #include "support/TempFolder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRect>
 #include <QSettings>
 #include <QTest>
@@ -155,6 +158,26 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     TodayViewController &today = makeWidget();
     today.calculatorView()->insertText(QStringLiteral("2 * 21\n1 / 3"));
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
+}
+
+TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedText)
+{
+    TodayViewController &today = makeWidget();
+    today.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&today));
+    zaltview::CalculatorView *view = today.calculatorView();
+    QWidget *keyboard = view->calcTextView();
+    keyboard->setFocus();
+    view->insertText(QStringLiteral("7 * 6"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("42")}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("42"));
+
+    QTest::keyClicks(keyboard, QStringLiteral("+1"));
+    QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(widgettest::waitUntil([&] { return !today.zaltViewController().resultsPending(); }));
+    widgettest::processEvents();
+    EXPECT_EQ(view->results(), QStringList{QStringLiteral("43")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("43"));
 }
 
 TEST_F(TodayViewControllerTest, TheFirstUpdateRestoresTheSavedTextAndLaterOnesSaveIt)

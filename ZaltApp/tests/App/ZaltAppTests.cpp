@@ -679,6 +679,71 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
 }
 
+TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTypedText)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    MainWindow &window = root.mainWindow();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CalculatorView *view = window.calculatorView();
+    QWidget *keyboard = view->calcTextView();
+    keyboard->setFocus();
+    const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
+
+    struct Row {
+        const char *command;
+        std::function<void()> give;
+        std::function<QString()> received;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"Copy Result from the keyboard",
+         [&] { QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); },
+         [] { return QGuiApplication::clipboard()->text(); }, QStringLiteral("5")},
+        {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
+         [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+        {"Export",
+         [&] {
+             root.applicationActions().exportToFile();
+             root.savePanel().selectFile(exported);
+             static_cast<QDialog &>(root.savePanel()).accept();
+         },
+         [&] {
+             QFile file(exported);
+             if (!file.open(QIODevice::ReadOnly))
+                 return QString();
+             return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).constLast();
+         },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+    };
+    // A document of some length, whose last line is edited.
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(QStringLiteral("%1 * 3").arg(i));
+    lines.append(QStringLiteral("2 + 2"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        view->setText(lines.join(u'\n'));
+        ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
+        ASSERT_EQ(view->results().constLast(), QStringLiteral("4"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("4"));
+        QFile::remove(exported);
+
+        view->setCursorLocation(view->text().size());
+        QTest::keyClicks(keyboard, QStringLiteral("+1"));
+        row.give();
+        ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
+        apptest::processEvents();
+        EXPECT_EQ(row.received(), row.expected);
+    }
+}
+
 TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
 {
     ZaltApp root(options());

@@ -25,6 +25,13 @@ public:
     // of its own, without arguments, and returns at once. False (and a log line) when it is not
     // found or could not be started. Main thread.
     static bool launch();
+
+    // Starts `program` without arguments in `workingFolder`, in a session of its own (so that a
+    // hang-up or Ctrl+C that ends the widget leaves it running), and returns at once. The widget
+    // stays its parent and collects its exit status on a thread of its own, so a program quit
+    // before the widget leaves no zombie behind. Its process id, or empty (and a log line) when it
+    // could not be started.
+    static std::optional<qint64> start(const QString &program, const QString &workingFolder);
 };
 
 } // namespace zaltextension
