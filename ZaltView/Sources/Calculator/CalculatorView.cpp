@@ -578,6 +578,16 @@ void CalculatorView::setExtensionMode(bool on)
     m_calcTextView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
+bool CalculatorView::showsWholeRows() const
+{
+    return m_calcTextView->showsWholeRows();
+}
+
+void CalculatorView::setShowsWholeRows(bool on)
+{
+    m_calcTextView->setShowsWholeRows(on);
+}
+
 std::optional<qreal> CalculatorView::overrideCaretHeight() const
 {
     return m_calcTextView->overrideCaretHeight();

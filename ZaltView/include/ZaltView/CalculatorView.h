@@ -142,6 +142,10 @@ public:
     void setLineDrawingInfo(const LinesDrawingInfo &info);
     bool extensionMode() const;
     void setExtensionMode(bool on);
+    // Only whole rows in view, scrolled row by row, with the scroller beside the results column
+    // rather than over it (see CalcTextView::setShowsWholeRows()).
+    bool showsWholeRows() const;
+    void setShowsWholeRows(bool on);
     std::optional<qreal> overrideCaretHeight() const;
     void setOverrideCaretHeight(std::optional<qreal> height);
     bool resultsSeparatorHidden() const;
