@@ -5,6 +5,7 @@
 #   ./build.sh check   list the packages below that are not installed; fail if there are any
 #   ./build.sh format  format the C++ sources in place (.clang-format)
 #   ./build.sh format-check   list the C++ sources that are not formatted; fail if there are any
+#   ./build.sh package install what is missing, build everything, make the Debian package in build/package
 # Once everything is installed, no command calls apt: a rebuild needs neither root nor network.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,6 +32,11 @@ PACKAGES=(
   fonts-dejavu-core          # the view and widget tests lay text out in DejaVu Sans
   poppler-utils              # the printing tests read printed PDFs back with pdftotext
   clang-format               # ./build.sh format and the CI's format check
+  librsvg2-bin               # renders the icon's bitmaps at build time
+  desktop-file-utils         # the tests and the package check validate desktop entries
+  appstream                  # the package check validates the AppStream metadata
+  dpkg-dev                   # the package's library dependencies (dpkg-shlibdeps)
+  file                       # CPack finds the package's programs and libraries with it
 )
 
 # The listed packages that are not installed, one a line; a single dpkg-query, no apt.
@@ -122,8 +128,14 @@ case "${1:-}" in
     install_missing
     format_check
     ;;
+  package)
+    install_missing
+    build
+    rm -rf build/package
+    cpack --config build/CPackConfig.cmake -B build/package
+    ;;
   *)
-    echo "usage: $0 run|test|check|format|format-check" >&2
+    echo "usage: $0 run|test|check|format|format-check|package" >&2
     exit 2
     ;;
 esac

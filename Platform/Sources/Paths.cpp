@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform::paths {
@@ -37,6 +38,21 @@ QString stateLocation()
     if (!QCoreApplication::applicationName().isEmpty())
         folder += u'/' + QCoreApplication::applicationName();
     return folder;
+}
+
+QString installedProgram(const QString &name, const QStringList &searchPaths)
+{
+    QStringList folders = searchPaths;
+    if (folders.isEmpty())
+        folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString &folder : std::as_const(folders)) {
+        if (QDir::isRelativePath(folder))
+            continue;
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            return QDir::cleanPath(candidate.absoluteFilePath());
+    }
+    return {};
 }
 
 void setTestMode(bool enabled)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <chrono>
 
@@ -43,7 +44,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Zalt"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
+    // The application id: the launcher entry's name (which Wayland matches the window to) and the
+    // icon's, installed in the desktop's icon theme.
+    const QString applicationId = QStringLiteral("com.velmor.Zalt");
+    QGuiApplication::setDesktopFileName(applicationId);
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(applicationId));
     QApplication::setQuitOnLastWindowClosed(
         zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 

@@ -4,6 +4,7 @@
 #include "ZaltView/CalculatorTheme.h"
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 namespace zaltbridge {
@@ -18,6 +19,8 @@ constexpr qreal printResultPanelWidth = 200;
 
 ZaltViewController::ZaltViewController() : m_self(std::make_shared<ZaltViewController *>(this))
 {
+    m_waitTimer.setSingleShot(true);
+    QObject::connect(&m_waitTimer, &QTimer::timeout, [this] { dropExpiredActions(); });
 }
 
 ZaltViewController::~ZaltViewController()
@@ -59,13 +62,67 @@ void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, 
     }
     zalt::Context context;
     context.setPrecision(m_precision);
+    const quint64 request = ++m_startedRequest;
     // The engine keeps only the newest request: the callbacks of earlier ones never run.
     m_zaltEngine->calculate(text, context,
-                            [weakSelf = std::weak_ptr<ZaltViewController *>(m_self),
-                             editedRange](const zalt::ZaltEngine::Result &result) {
+                            [weakSelf = std::weak_ptr<ZaltViewController *>(m_self), editedRange,
+                             request](const zalt::ZaltEngine::Result &result) {
                                 if (const std::shared_ptr<ZaltViewController *> self = weakSelf.lock())
-                                    (*self)->applyResult(result, editedRange);
+                                    (*self)->applyResult(result, editedRange, request);
                             });
+}
+
+bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const
+{
+    return m_zaltEngine && resultsPending();
+}
+
+void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *, std::function<void()> action,
+                                                          std::function<void()> timedOut)
+{
+    whenResultsCurrent(std::move(action), std::move(timedOut));
+}
+
+void ZaltViewController::whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut)
+{
+    if (!m_zaltEngine || !resultsPending()) {
+        action();
+        return;
+    }
+    m_waitingActions.push_back(
+        {m_startedRequest, QDeadlineTimer(m_resultsWaitLimit), std::move(action), std::move(timedOut)});
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start(m_resultsWaitLimit);
+}
+
+void ZaltViewController::runWaitingActions()
+{
+    // An action may start another calculation or ask to wait again: take out the ones to run first.
+    std::vector<std::function<void()>> ready;
+    while (!m_waitingActions.empty() && m_waitingActions.front().request <= m_appliedRequest) {
+        ready.push_back(std::move(m_waitingActions.front().action));
+        m_waitingActions.pop_front();
+    }
+    if (m_waitingActions.empty())
+        m_waitTimer.stop();
+    for (const std::function<void()> &action : ready)
+        action();
+}
+
+void ZaltViewController::dropExpiredActions()
+{
+    std::vector<std::function<void()>> expired;
+    // All wait equally long, so the oldest expire first.
+    while (!m_waitingActions.empty() && m_waitingActions.front().deadline.hasExpired()) {
+        expired.push_back(std::move(m_waitingActions.front().timedOut));
+        m_waitingActions.pop_front();
+    }
+    if (!m_waitingActions.empty())
+        m_waitTimer.start(std::max<qint64>(0, m_waitingActions.front().deadline.remainingTime()));
+    for (const std::function<void()> &timedOut : expired) {
+        if (timedOut)
+            timedOut();
+    }
 }
 
 QString ZaltViewController::latestText() const
@@ -74,8 +131,10 @@ QString ZaltViewController::latestText() const
     return m_latestText;
 }
 
-void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange)
+void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange,
+                                     quint64 request)
 {
+    m_appliedRequest = std::max(m_appliedRequest, request);
     const zalt::ContextPtr context = result.context ? result.context : std::make_shared<zalt::Context>();
     m_resultContext = context;
 
@@ -96,6 +155,8 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zal
     }
     if (m_delegate)
         m_delegate->zaltViewControllerDidCalculate(this, context);
+    // Last, so that what waited sees the results and what the delegate made of them (the total).
+    runWaitingActions();
 }
 
 std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() const

@@ -1,13 +1,18 @@
 // The calculator view controller with a real engine and a real calculator view: edits are
 // calculated, the newest request wins, results colour the text and fill the results column,
-// dependencies are recorded, printing copies the view.
+// dependencies are recorded, copies wait for the results of the text they are asked on, printing
+// copies the view.
 #include "ZaltBridge/ZaltViewController.h"
 
 #include "BridgeTestSupport.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/CalculatorViewActions.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -214,7 +219,7 @@ TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
         int precision;
         QString result;
     };
-    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("0")}};
+    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("3.3E-1")}};
     view->setText(QStringLiteral("1 / 3"));
     ASSERT_TRUE(waitForReports(1));
     qsizetype reports = 1;
@@ -294,6 +299,77 @@ TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
     delete owned;
     EXPECT_EQ(controller->calculatorView(), nullptr);
     controller->recalculate(false);
+}
+
+TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEditedText)
+{
+    struct Row {
+        const char *command;
+        QString typed;
+        std::function<void()> copy;
+        std::function<QString()> expected;
+    };
+    const Row rows[] = {
+        {"Copy Result at the end of an edited line", QStringLiteral(" + 1"), [&] { view->copyResult(); },
+         [] { return QStringLiteral("5"); }},
+        {"Copy Result on a line typed just now", QStringLiteral("\n6 * 7"),
+         [&] {
+             // The new line has no result yet; the command is offered all the same.
+             QAction *action = view->editActions()->copyResultAction();
+             EXPECT_TRUE(action->isEnabled());
+             action->trigger();
+         },
+         [] { return QStringLiteral("42"); }},
+        {"Copy All", QStringLiteral(" * 10"), [&] { view->copyAll(); },
+         [&] {
+             EXPECT_TRUE(view->textWithResults().startsWith(QString::fromUtf8("2 + 2 * 10\u00A0=\u00A022")));
+             return view->textWithResults();
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        view->setText(QStringLiteral("2 + 2"));
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        ASSERT_EQ(view->results(), QStringList{QStringLiteral("4")});
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        view->setCursorLocation(view->text().size());
+        view->insertText(row.typed);
+        EXPECT_TRUE(controller->resultsPending());
+        row.copy();
+        // Nothing stale went out meanwhile.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.expected());
+    }
+
+    // With nothing pending, an action runs at once.
+    bool ran = false;
+    controller->whenResultsCurrent([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ZaltViewControllerTest, AnActionWhoseResultsDoNotComeInTimeIsDroppedAndReported)
+{
+    // An engine without a calculator never answers.
+    auto silent = std::make_shared<ZaltEngine>();
+    controller->setZaltEngine(silent);
+    controller->setResultsWaitLimit(std::chrono::milliseconds(50));
+    view->setText(QStringLiteral("1 + 1"));
+    ASSERT_TRUE(controller->resultsPending());
+
+    QStringList happened;
+    controller->whenResultsCurrent([&] { happened << "first"; }, [&] { happened << "first timed out"; });
+    controller->whenResultsCurrent([&] { happened << "second"; }); // dropped without a word
+    ASSERT_TRUE(waitUntil([&] { return !happened.isEmpty(); }));
+    bridgetest::processEvents();
+    EXPECT_EQ(happened, QStringList{QStringLiteral("first timed out")});
+
+    // Actions still waiting when the controller goes are dropped with it.
+    controller->whenResultsCurrent([&] { happened << "third"; }, [&] { happened << "third timed out"; });
+    controller.reset();
+    EXPECT_FALSE(waitUntil([&] { return happened.size() > 1; }, 200));
+    silent.reset();
 }
 
 TEST_F(ZaltViewControllerTest, ACalculationAskedForBeforeTheWorkerExistsRunsWhenItIsBuilt)

@@ -6,16 +6,26 @@
 #include "WidgetEngineDelegate.h"
 #include "WidgetTestSupport.h"
 
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
+#include "ZaltView/ResultView.h"
+#include "ZaltView/ResultViewController.h"
 #include "support/TempFolder.h"
 
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using zaltextension::Button;
 using zaltextension::TodayViewController;
@@ -90,12 +100,15 @@ TEST_F(TodayViewControllerTest, SetsUpTheCalculatorViewForTheWidget)
     EXPECT_TRUE(view.resultsSeparatorHidden());
     EXPECT_FALSE(view.fontMetricsAdjusted());
     EXPECT_EQ(view.overrideCaretHeight(), 16);
+    // Ruled lines under the rows' text, one row apart (18.5 and 26 for lines of 15 pixels).
+    const qreal row = view.calcTextView()->rowHeight();
     zaltview::LinesDrawingInfo lines;
     lines.showLines = true;
     lines.color = CalculatorTheme::extensionTheme().separatorColor;
-    lines.yStart = 18.5;
-    lines.yOffset = 26;
+    lines.yStart = 4 + row - 11 - 0.5;
+    lines.yOffset = row;
     EXPECT_EQ(view.lineDrawingInfo(), lines);
+    EXPECT_TRUE(view.showsWholeRows());
     EXPECT_TRUE(view.extensionMode());
     EXPECT_EQ(view.textFont().pixelSize(), 13);
     EXPECT_EQ(view.theme(), CalculatorTheme::extensionTheme());
@@ -112,6 +125,89 @@ TEST_F(TodayViewControllerTest, SetsUpTheCalculatorViewForTheWidget)
     EXPECT_EQ(controller.zaltEngine()->delegate().lock(), today.engineDelegate());
     EXPECT_EQ(controller.precision(), 2);
     EXPECT_EQ(controller.delegate(), nullptr);
+}
+
+TEST_F(TodayViewControllerTest, ShowsWholeRowsWhereverItScrollsWithTheResultsClearOfTheScroller)
+{
+    TodayViewController &today = makeWidget();
+    zaltview::CalculatorView *view = today.calculatorView();
+    zaltview::CalcTextView *text = view->calcTextView();
+    QScrollBar *bar = text->verticalScrollBar();
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.append(QStringLiteral("%1 * 1234.5678").arg(i * 1111));
+    view->setText(lines.join(u'\n'));
+    ASSERT_TRUE(widgettest::waitUntil([&] { return !view->results().value(39).isEmpty(); }));
+    const qreal row = text->rowHeight();
+    const qreal inset = view->textContainerInset().height();
+    ASSERT_GT(row, 20);
+    QScrollBar *scroller = nullptr;
+    for (QScrollBar *candidate : text->findChildren<QScrollBar *>()) {
+        if (candidate->parentWidget() == text)
+            scroller = candidate;
+    }
+    ASSERT_NE(scroller, nullptr);
+
+    struct Row {
+        const char *scroll;
+        std::function<void()> act;
+    };
+    const auto wheel = [&](int notches) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, text->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(text->viewport(), &event);
+    };
+    const Row rows[] = {
+        {"none", [] {}},
+        {"dragged to the middle of a row", [&] { bar->setValue(int(7.5 * row)); }},
+        {"the wheel down", [&] { wheel(2); }},
+        {"the wheel up", [&] { wheel(-1); }},
+        {"a page down", [&] { QTest::keyClick(text, Qt::Key_PageDown); }},
+        {"to the caret at the end", [&] { QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier); }},
+        {"a little up", [&] { bar->setValue(bar->value() - 5); }},
+        {"to the caret at the top", [&] { QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier); }},
+        {"in a taller widget", [&] { today.resize(360, 251); }},
+        {"to the end in a shorter one",
+         [&] {
+             today.resize(360, 203);
+             bar->setValue(bar->maximum());
+         }},
+    };
+    for (const Row &step : rows) {
+        SCOPED_TRACE(step.scroll);
+        step.act();
+        widgettest::processEvents();
+        const int shown = text->viewport()->height();
+        // The visible area holds the top inset and whole rows, and the scroll rests at a row's edge.
+        EXPECT_GE(shown, inset + 3 * row);
+        EXPECT_NEAR(std::remainder(shown - inset, row), 0, 1) << shown;
+        EXPECT_NEAR(std::remainder(bar->value(), row), 0, 1) << bar->value();
+        EXPECT_LE(bar->value(), bar->maximum());
+        // So every result in view is whole (from the top of its capitals to the bottom of its
+        // descenders), and none is under the scroller.
+        const QFontMetricsF metrics(view->textFont());
+        const QRect scrollerArea(text->viewport()->mapFrom(text, scroller->geometry().topLeft()),
+                                 scroller->size());
+        int inView = 0;
+        for (zaltview::ResultView *result : view->resultViewController()->visibleResultViews()) {
+            const qreal baseline = result->geometry().top() + result->baselineY();
+            if (baseline + metrics.descent() <= 0 || baseline - metrics.capHeight() >= shown)
+                continue;
+            ++inView;
+            EXPECT_GE(baseline - metrics.capHeight(), 0) << result->text().value_or(QString()).toStdString();
+            EXPECT_LE(baseline + metrics.descent(), shown)
+                << result->text().value_or(QString()).toStdString();
+            // The label's padding may reach a pixel beyond the text; its text stays clear.
+            EXPECT_LT(result->geometry().right() - view->resultViewPadding().width(), scrollerArea.left());
+        }
+        EXPECT_EQ(inView, int((shown - inset) / row + 0.5));
+        // The caret's row is in view whole after the keys that move it.
+        const QRect caret = text->cursorRect();
+        if (QByteArray(step.scroll).startsWith("to the caret")) {
+            EXPECT_TRUE(text->viewport()->rect().contains(caret));
+        }
+    }
 }
 
 TEST_F(TodayViewControllerTest, SetsUpTheButtons)
@@ -155,6 +251,26 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     TodayViewController &today = makeWidget();
     today.calculatorView()->insertText(QStringLiteral("2 * 21\n1 / 3"));
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
+}
+
+TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedText)
+{
+    TodayViewController &today = makeWidget();
+    today.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&today));
+    zaltview::CalculatorView *view = today.calculatorView();
+    QWidget *keyboard = view->calcTextView();
+    keyboard->setFocus();
+    view->insertText(QStringLiteral("7 * 6"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("42")}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("42"));
+
+    QTest::keyClicks(keyboard, QStringLiteral("+1"));
+    QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(widgettest::waitUntil([&] { return !today.zaltViewController().resultsPending(); }));
+    widgettest::processEvents();
+    EXPECT_EQ(view->results(), QStringList{QStringLiteral("43")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("43"));
 }
 
 TEST_F(TodayViewControllerTest, TheFirstUpdateRestoresTheSavedTextAndLaterOnesSaveIt)

@@ -504,10 +504,20 @@ AutostartHelper &ZaltApp::autostartHelper()
             folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                          .filePath(QStringLiteral("autostart"));
         }
-        m_autostartHelper = std::make_unique<AutostartHelper>(loginItemBundleID, folder,
-                                                              QCoreApplication::applicationFilePath());
+        m_autostartHelper = std::make_unique<AutostartHelper>(loginItemBundleID, folder, loginItemProgram());
     }
     return *m_autostartHelper;
+}
+
+QString ZaltApp::loginItemProgram() const
+{
+    // The installed program outlives whatever copy runs now (a build folder, a moved download).
+    const QString installed = platform::paths::installedProgram(programName, m_options.programSearchPaths);
+    if (!installed.isEmpty())
+        return installed;
+    // An AppImage's executable lies in a mount that is gone once it quits: its own file starts it.
+    const QString appImage = installTarget();
+    return appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
 }
 
 PreferencesWindowController &ZaltApp::preferencesWindowController()

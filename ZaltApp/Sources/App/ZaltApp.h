@@ -62,6 +62,8 @@ class ZaltApp final {
 public:
     // The login item's bundle identifier: the name of the autostart entry.
     static inline const QString loginItemBundleID = QStringLiteral("com.kestovan.zalt3helper");
+    // The file name of the program, installed or built.
+    static inline const QString programName = QStringLiteral("Zalt");
 
     struct Options {
         // The settings store; none: the user's own (QSettings with the application's names).
@@ -73,6 +75,9 @@ public:
         // Where the login item's autostart entry goes; empty: the desktop's autostart folder
         // (~/.config/autostart).
         QString autostartFolder;
+        // Where the installed program is looked for (the one the login item starts when Zalt is
+        // installed); empty: the folders of PATH.
+        QStringList programSearchPaths;
         // Where feeds and update packages are downloaded to; empty: the caches folder.
         QString cacheFolder;
         // Where text that cannot be saved at quitting is kept; empty: the application's state folder
@@ -145,6 +150,7 @@ public:
     WindowModeController &windowModeController();
     QFileDialog &savePanel();
     QFileDialog &openPanel();
+    // The login item. It starts the installed program when Zalt is installed, else the running one.
     AutostartHelper &autostartHelper();
     // The preferences window with the General and the Extensions panes, in this order.
     PreferencesWindowController &preferencesWindowController();
@@ -161,6 +167,8 @@ private:
     QSettings &settingsStore();
     // The program file an update replaces: the AppImage the program runs from; empty otherwise.
     static QString installTarget();
+    // The program the login item starts: the installed one when there is one, else the running one.
+    QString loginItemProgram() const;
     QString cacheFolder() const;
     QString stateFolder() const;
 

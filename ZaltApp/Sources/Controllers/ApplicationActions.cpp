@@ -60,13 +60,29 @@ void ApplicationActions::setServices(const Services &services)
 
 void ApplicationActions::printContents()
 {
-    if (m_services.calculatorViewController)
-        m_services.calculatorViewController->print();
+    zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
+    if (!controller)
+        return;
+    controller->whenResultsCurrent([controller] { controller->print(); },
+                                   [this] { showError(tr("Print Failed"), resultsLateMessage()); });
 }
 
 void ApplicationActions::exportToFile()
 {
-    askForFile(m_services.savePanel, [this](const QString &path) { exportTo(path); });
+    askForFile(m_services.savePanel, [this](const QString &path) {
+        zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
+        if (!controller) {
+            exportTo(path);
+            return;
+        }
+        controller->whenResultsCurrent([this, path] { exportTo(path); },
+                                       [this] { showError(tr("Export Failed"), resultsLateMessage()); });
+    });
+}
+
+QString ApplicationActions::resultsLateMessage()
+{
+    return tr("The results of the text did not arrive in time. Please try again in a moment.");
 }
 
 bool ApplicationActions::exportTo(QString path) const

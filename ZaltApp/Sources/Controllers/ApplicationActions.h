@@ -47,7 +47,9 @@ public:
     const Services &services() const { return m_services; }
     void setServices(const Services &services);
 
-    // Prints the text with its results in the print theme.
+    // Prints the text with its results in the print theme. Printing and exporting wait for the
+    // results of the text as it is when they are asked for; when those do not come in time, nothing
+    // is printed or written and the person is told.
     void printContents();
     // Opens the save panel; once the person chose a file, writes the text with its results there.
     void exportToFile();
@@ -64,7 +66,7 @@ public:
     // Closes the application's active window, when there is one.
     void closeWindow();
 
-    // Exports to `path`: the calculator's text with its results (the empty text without a
+    // Exports to `path` at once: the calculator's text with the results it shows (the empty text without a
     // calculator), ".zalt" added when the path lacks it. When writing fails the person is told which
     // file and why (`showError`), and the result is false.
     bool exportTo(QString path) const;
@@ -82,6 +84,8 @@ public:
     std::function<void(const QString &title, const QString &message)> showError;
 
 private:
+    static QString resultsLateMessage();
+
     Services m_services;
     WebAddresses m_addresses;
     AppVersion m_version;

@@ -15,6 +15,8 @@ public:
     AutostartHelper(QString bundleID, QString autostartFolder, QString program);
 
     const QString &bundleID() const { return m_bundleID; }
+    // The program the entry starts.
+    const QString &program() const { return m_program; }
     // The entry's path.
     QString entryPath() const;
 

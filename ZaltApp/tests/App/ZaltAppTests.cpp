@@ -187,6 +187,41 @@ TEST_F(ZaltAppTest, FoldersAreTheHandedInOnes)
     EXPECT_EQ(root.settings().windowFrame(), QRect(775, 360, 370, 360));
 }
 
+TEST_F(ZaltAppTest, TheLoginItemStartsTheInstalledProgramWhenThereIsOneElseTheRunningOne)
+{
+    const zalttest::TempFolder installed;
+    const zalttest::TempFolder elsewhere;
+    ASSERT_TRUE(installed.write("Zalt", "#!/bin/sh\n"));
+    QFile::setPermissions(installed.filePath("Zalt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(elsewhere.write("Zalt.AppImage", "an AppImage"));
+    const QString appImage = elsewhere.filePath("Zalt.AppImage");
+    struct Row {
+        const char *why;
+        QStringList searchPaths;
+        QString appImage;
+        QString program;
+    };
+    const Row rows[] = {
+        {"installed", {elsewhere.path(), installed.path()}, {}, installed.filePath("Zalt")},
+        {"installed, run from an AppImage", {installed.path()}, appImage, installed.filePath("Zalt")},
+        {"not installed", {elsewhere.path()}, {}, QCoreApplication::applicationFilePath()},
+        // Not the executable inside the AppImage's mount, which is gone once it quits.
+        {"not installed, run from an AppImage", {elsewhere.path()}, appImage, appImage},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        if (row.appImage.isEmpty())
+            qunsetenv("APPIMAGE");
+        else
+            qputenv("APPIMAGE", QFile::encodeName(row.appImage));
+        ZaltApp::Options made = options();
+        made.programSearchPaths = row.searchPaths;
+        ZaltApp root(made);
+        EXPECT_EQ(root.autostartHelper().program(), row.program);
+    }
+    qunsetenv("APPIMAGE");
+}
+
 TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
 {
     ZaltApp root(options());
@@ -642,6 +677,71 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
     EXPECT_EQ(view->text(), QString());
     view->calcTextView()->undo();
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
+}
+
+TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTypedText)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    MainWindow &window = root.mainWindow();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CalculatorView *view = window.calculatorView();
+    QWidget *keyboard = view->calcTextView();
+    keyboard->setFocus();
+    const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
+
+    struct Row {
+        const char *command;
+        std::function<void()> give;
+        std::function<QString()> received;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"Copy Result from the keyboard",
+         [&] { QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); },
+         [] { return QGuiApplication::clipboard()->text(); }, QStringLiteral("5")},
+        {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
+         [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+        {"Export",
+         [&] {
+             root.applicationActions().exportToFile();
+             root.savePanel().selectFile(exported);
+             static_cast<QDialog &>(root.savePanel()).accept();
+         },
+         [&] {
+             QFile file(exported);
+             if (!file.open(QIODevice::ReadOnly))
+                 return QString();
+             return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts).constLast();
+         },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+    };
+    // A document of some length, whose last line is edited.
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(QStringLiteral("%1 * 3").arg(i));
+    lines.append(QStringLiteral("2 + 2"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.command);
+        view->setText(lines.join(u'\n'));
+        ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
+        ASSERT_EQ(view->results().constLast(), QStringLiteral("4"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("4"));
+        QFile::remove(exported);
+
+        view->setCursorLocation(view->text().size());
+        QTest::keyClicks(keyboard, QStringLiteral("+1"));
+        row.give();
+        ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
+        apptest::processEvents();
+        EXPECT_EQ(row.received(), row.expected);
+    }
 }
 
 TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)

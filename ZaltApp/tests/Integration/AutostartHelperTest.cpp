@@ -4,6 +4,8 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,28 @@ TEST(AutostartHelperTest, EntriesSwitchedOffOrForAnotherProgramDoNotCount)
         SCOPED_TRACE(row.why);
         ASSERT_TRUE(folder.write(name, row.entry));
         EXPECT_EQ(helper.isStartedAtLogin(), row.started);
+    }
+}
+
+// The desktop's own validator reads the entry as the session will.
+TEST(AutostartHelperTest, TheEntryValidatesAsADesktopEntry)
+{
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    ASSERT_FALSE(validator.isEmpty())
+        << "desktop-file-validate (package desktop-file-utils) is not installed";
+    const zalttest::TempFolder folder;
+    for (const char *program : {"/usr/bin/Zalt", "/home/a b/\"q\" $HOME `id` back\\slash 100%/Zalt"}) {
+        SCOPED_TRACE(program);
+        AutostartHelper helper(bundleID, folder.path(), QString::fromUtf8(program));
+        helper.setStartAtLogin(true);
+        ASSERT_TRUE(helper.isStartedAtLogin());
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(validator, {helper.entryPath()});
+        ASSERT_TRUE(validate.waitForFinished(30000));
+        EXPECT_EQ(validate.exitCode(), 0);
+        // Not even a warning or a hint.
+        EXPECT_EQ(QString::fromUtf8(validate.readAll()), QString());
     }
 }
 

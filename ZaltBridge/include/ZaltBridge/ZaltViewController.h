@@ -8,7 +8,13 @@
 #include "ZaltView/CalculatorView.h"
 #include "ZaltBridge/ZaltViewControllerDelegate.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +83,19 @@ public:
     // changed; both behave alike.
     void recalculate(bool forceFormat);
 
+    // Whether a calculation of the view's text has been started and its result not yet applied: the
+    // results shown may belong to an earlier text.
+    bool resultsPending() const { return m_appliedRequest != m_startedRequest; }
+    // Runs `action` once the view shows the results of its text as it is now: at once when no
+    // calculation is pending (or there is no engine to wait for), else right after the pending
+    // result is applied (and the delegate told). When that result has not come within
+    // resultsWaitLimit(), `action` is dropped, since handing out a stale result is worse than
+    // handing out none, and `timedOut` runs instead (when given). The window is not held meanwhile.
+    // Waiting actions of a controller that goes away are dropped.
+    void whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut = {});
+    std::chrono::milliseconds resultsWaitLimit() const { return m_resultsWaitLimit; }
+    void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
+
     // The job print() runs, for the current text and results (nothing is calculated). Empty
     // without a view or an engine.
     std::optional<PrintJob> preparePrint() const;
@@ -86,14 +105,28 @@ public:
 
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
+    // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's copies.
+    bool calculatorViewResultsPending(const zaltview::CalculatorView *view) const override;
+    void calculatorViewWhenResultsCurrent(zaltview::CalculatorView *view, std::function<void()> action,
+                                          std::function<void()> timedOut) override;
 
     // The text of the latest calculation started: the calculator's text as of its latest edit. Any
     // thread (a last-moment save when the main thread cannot get to it).
     QString latestText() const;
 
 private:
+    // An action waiting for the result of calculation `request` (or a later one).
+    struct WaitingAction {
+        quint64 request = 0;
+        QDeadlineTimer deadline;
+        std::function<void()> action;
+        std::function<void()> timedOut;
+    };
+
     void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
-    void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange);
+    void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange, quint64 request);
+    void runWaitingActions();
+    void dropExpiredActions();
 
     platform::DelegatePointer<ZaltViewControllerDelegate> m_delegate;
     QPointer<zaltview::CalculatorView> m_calculatorView;
@@ -101,6 +134,15 @@ private:
     zalt::Dictionary m_dependencies;
     zalt::ContextPtr m_resultContext;
     int m_precision = 2;
+    // Calculations are numbered as they are started; the number of the last one whose result was
+    // applied tells whether the results shown are those of the current text.
+    quint64 m_startedRequest = 0;
+    quint64 m_appliedRequest = 0;
+    // Far beyond what an edit takes (under a millisecond) or a long document's first pass (well
+    // under a second for 50,000 lines), yet short enough that a command is not done long after.
+    std::chrono::milliseconds m_resultsWaitLimit{5000};
+    std::deque<WaitingAction> m_waitingActions;
+    QTimer m_waitTimer;
     // Engine callbacks hold this weakly: a result arriving after the controller is gone is dropped.
     std::shared_ptr<ZaltViewController *> m_self;
     mutable std::mutex m_latestTextMutex;

@@ -18,6 +18,14 @@ std::optional<FormattedValue> TimeFormatter::format(const Value &value, Context 
         return std::nullopt;
 
     const DecomposedTime parts = TimeDecomposer::decompose(*amount, *unit);
+    // Less than the second the parts count in ("0.001 s in min") is no zero: the amount shows
+    // whole, as any value too small for its precision does.
+    bool allZero = true;
+    for (std::optional<TimeDecomposerUnit> current = unit; current && allZero; current = smaller(*current))
+        allZero = parts[*current].isZero();
+    if (allZero && !amount->isZero())
+        return m_decimalFormatter.format(value, context);
+
     QStringList texts;
     for (std::optional<TimeDecomposerUnit> current = unit; current; current = smaller(*current)) {
         const Decimal &count = parts[*current];

@@ -243,7 +243,18 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
 
 void ScalesExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
+    const qsizetype first = proposals.size();
     m_stringExtractor.phraseExtractions(string, m_scaleManager.phraseDetector(), 0, 0, scalePiece, proposals);
+    // A compact scale letter apart from its number may be a unit's symbol ("300 K" is kelvin):
+    // there it yields to the unit. Glued to the number ("120K", "$5K") it is the scale.
+    for (qsizetype i = first; i < proposals.size(); ++i) {
+        const Extraction &proposal = proposals.at(i);
+        const qsizetype start = proposal.range().location;
+        if (start > 0 && string.at(start - 1).isDigit())
+            continue;
+        proposals[i] = Extraction(proposal.range(), proposal.priority(), kApartScaleSecondaryPriority, string,
+                                  scalePiece, proposal.detail());
+    }
 }
 
 } // namespace zalt

@@ -112,10 +112,16 @@ private:
     QList<SymbolPattern> m_symbolPatterns; // by position in the collection's operators
 };
 
-// Scale words: "unit" with "scale" = the scale's identifier, priority 0. Reads the manager on
-// every call, so scales registered after the extractor was built are found.
+// Scale words: "unit" with "scale" = the scale's identifier, priority 0. A scale word glued to
+// the digit before it ("120K") has secondary priority 0 and wins over a unit of the same letters
+// (the unit extractor runs later); one apart from its number has secondary priority -1, so that
+// such a unit wins ("300 K" is kelvin) while a word that names no unit ("5 k", "1.5 bn") stays
+// the scale. Reads the manager on every call, so scales registered after the extractor was
+// built are found.
 class ScalesExtractor final : public Extractor {
 public:
+    static constexpr qint64 kApartScaleSecondaryPriority = -1;
+
     ScalesExtractor(ScaleManager &scaleManager, StringExtractor &stringExtractor)
         : m_scaleManager(scaleManager), m_stringExtractor(stringExtractor)
     {

@@ -116,8 +116,14 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     const bool negative = number->isNegative();
     const Decimal magnitude = decimals::abs(*number);
     std::optional<QString> numberText;
-    if (const std::optional<NumeralSystem> system = numeralSystem(value))
+    const std::optional<NumeralSystem> system = numeralSystem(value);
+    if (system)
         numberText = m_numberFormatter.stringFrom(magnitude, *system, maxFraction, minFraction);
+    // A value too small for the fraction digits is no zero: shown as 0 it would read as nothing
+    // at all ("1 mm in km"), so it keeps its digits in scientific form instead.
+    else if (!magnitude.isZero() && magnitude.rounded(maxFraction, platform::RoundingMode::Plain).isZero())
+        numberText =
+            m_numberFormatter.stringFrom(magnitude, NumeralSystem::scientific, maxFraction, minFraction);
     if (!numberText)
         numberText =
             m_numberFormatter.stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);

@@ -14,7 +14,8 @@ class ZaltEngineNumberFormatter;
 // "bin" or "sci"; decimal otherwise), with the unit's display format, the sign in front of
 // everything, at most "precision" fraction digits (2 when the context holds no integer
 // there), two fraction digits for a currency amount with exactly one (12.5 shows 12.50), and
-// a short text of at most eight characters where one can be made.
+// a short text of at most eight characters where one can be made. A decimal value that is not
+// zero but would round to zero at that precision is shown in scientific form (1E-6), never as 0.
 //
 // Gives nothing for a value without a decimal number or with the not-a-number decimal. Records
 // the context's dependency on "precision" and changes nothing else. Used under the engine-wide

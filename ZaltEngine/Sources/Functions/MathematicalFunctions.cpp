@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace zalt {
 
@@ -94,6 +95,8 @@ double logOf(double b, double x)
 
 using Kind = MathematicalKind;
 
+constexpr double undefined = std::numeric_limits<double>::quiet_NaN();
+
 constexpr MathematicalFunctionRow kRows[] = {
     {"sqrt", "sqrt.variants", Kind::Double, sqrtOf},
     {"root", nullptr, Kind::TwoDoubles, nthRootOf},
@@ -102,9 +105,9 @@ constexpr MathematicalFunctionRow kRows[] = {
     {"log", nullptr, Kind::TwoDoubles, logOf},
     {"ln", nullptr, Kind::Double, lnOf},
     {"fact", nullptr, Kind::Decimal, dm::factorial},
-    {"sin", nullptr, Kind::Angle, sinOf},
-    {"cos", nullptr, Kind::Angle, cosOf},
-    {"tan", nullptr, Kind::Angle, tanOf},
+    {"sin", nullptr, Kind::Angle, AngleFormula{sinOf, {0, 1, 0, -1}}},
+    {"cos", nullptr, Kind::Angle, AngleFormula{cosOf, {1, 0, -1, 0}}},
+    {"tan", nullptr, Kind::Angle, AngleFormula{tanOf, {0, undefined, 0, undefined}}},
     {"arcsin", nullptr, Kind::InverseAngle, dm::arcsin},
     {"arccos", nullptr, Kind::InverseAngle, dm::arccos},
     {"arctan", nullptr, Kind::InverseAngle, arctanOf},
@@ -120,8 +123,9 @@ constexpr bool formulaFitsKind(const MathematicalFunctionRow &row)
 {
     switch (row.kind) {
     case Kind::Double:
-    case Kind::Angle:
         return std::holds_alternative<DoubleFormula>(row.formula);
+    case Kind::Angle:
+        return std::holds_alternative<AngleFormula>(row.formula);
     case Kind::Decimal:
     case Kind::InverseAngle:
         return std::holds_alternative<DecimalFormula>(row.formula);
@@ -159,8 +163,23 @@ std::optional<Value> ofTwoDoubles(const QList<Value> &arguments, TwoDoublesFormu
     return withNumber(arguments.front(), fromDouble(formula(first->toDouble(), second->toDouble())));
 }
 
+// The whole number of quarter turns (0 to 3) that `radians` is, within the rounding of a double:
+// an angle typed as 90 degrees or as pi / 2 radians reaches here a few units in the last place
+// away from π/2, where the functions of doubles give 6E-17 for 0 and 1.6E16 for undefined.
+std::optional<int> quarterTurns(double radians)
+{
+    const double quarters = radians / (std::numbers::pi / 2);
+    if (!std::isfinite(quarters))
+        return std::nullopt;
+    const double whole = std::nearbyint(quarters);
+    if (std::fabs(quarters - whole) >
+        4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(whole)))
+        return std::nullopt;
+    return static_cast<int>(std::fmod(std::fmod(whole, 4.0) + 4.0, 4.0));
+}
+
 std::optional<Value> ofAngle(const QList<Value> &arguments, Context &context, UnitConverter &angles,
-                             DoubleFormula formula)
+                             const AngleFormula &formula)
 {
     if (!number(arguments, 0))
         return std::nullopt;
@@ -172,7 +191,10 @@ std::optional<Value> ofAngle(const QList<Value> &arguments, Context &context, Un
     const Decimal *x = radians->decimal();
     if (!x)
         return std::nullopt;
-    return withNumber(argument.without(keys::unit), fromDouble(formula(x->toDouble())));
+    const double radiansValue = x->toDouble();
+    const std::optional<int> quarters = quarterTurns(radiansValue);
+    const double result = quarters ? formula.atQuarterTurns[*quarters] : formula.formula(radiansValue);
+    return withNumber(argument.without(keys::unit), fromDouble(result));
 }
 
 std::optional<Value> toAngle(const QList<Value> &arguments, Context &context, UnitConverter &angles,
@@ -211,7 +233,7 @@ std::optional<Value> MathematicalFunction::evaluate(const QList<Value> &argument
     case Kind::TwoDoubles:
         return ofTwoDoubles(arguments, std::get<TwoDoublesFormula>(m_row.formula));
     case Kind::Angle:
-        return ofAngle(arguments, context, m_unitConverter, std::get<DoubleFormula>(m_row.formula));
+        return ofAngle(arguments, context, m_unitConverter, std::get<AngleFormula>(m_row.formula));
     case Kind::InverseAngle:
         return toAngle(arguments, context, m_unitConverter, std::get<DecimalFormula>(m_row.formula));
     }

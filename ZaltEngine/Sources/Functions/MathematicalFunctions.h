@@ -34,7 +34,9 @@ enum class MathematicalKind {
     TwoDoubles,
     // Sine, cosine and tangent: the angle is taken in degrees when it has no unit and converted
     // to radians with the unit converter; a unit of another category makes the result NaN, a
-    // unit the converter cannot place at all makes it empty. The result has no unit.
+    // unit the converter cannot place at all makes it empty. The result has no unit. At a whole
+    // number of quarter turns (90°, π/2 within a double's rounding) the exact value is given:
+    // sin 180 is 0, not 1.2E-16, and tan 90 is undefined (NaN), not 1.6E16.
     Angle,
     // Arcsine, arccosine, arctangent: x is read as a plain number whatever its unit, the function
     // gives radians, and the angle comes back in degrees through the unit converter (in radians
@@ -45,16 +47,21 @@ enum class MathematicalKind {
 using DoubleFormula = double (*)(double);
 using DecimalFormula = Decimal (*)(const Decimal &);
 using TwoDoublesFormula = double (*)(double, double);
+// A function of an angle in radians, with its exact values at 0, 1, 2 and 3 quarter turns.
+struct AngleFormula {
+    DoubleFormula formula;
+    double atQuarterTurns[4];
+};
 
 // One built-in function of numbers. `formula` holds the alternative `kind` reads: a DoubleFormula
-// for Double and Angle, a DecimalFormula for Decimal and InverseAngle, a TwoDoublesFormula for
-// TwoDoubles (the source checks this at compile time).
+// for Double, an AngleFormula for Angle, a DecimalFormula for Decimal and InverseAngle, a
+// TwoDoublesFormula for TwoDoubles (the source checks this at compile time).
 struct MathematicalFunctionRow {
     const char *id;
     // The key of its phrases in the "Operations" table; null when the id is its only phrase.
     const char *phraseKey;
     MathematicalKind kind;
-    std::variant<DoubleFormula, DecimalFormula, TwoDoublesFormula> formula;
+    std::variant<DoubleFormula, DecimalFormula, TwoDoublesFormula, AngleFormula> formula;
 };
 
 // The rows in the order the calculator registers them (a later function takes over a phrase an

@@ -104,11 +104,13 @@ const UnitRow kArea[] = {
 };
 
 const UnitRow kVolume[] = {
-    {u"litre", nullptr, u"m3", exact(u"0.001"), Si | AllSiPrefixes},
+    {u"litre", nullptr, u"m3", exact(u"0.001"), Si | AllSiPrefixes | FreeOtherUnitsSymbols},
     {u"cup", nullptr, u"m3", exact(u"0.000236588237")},
     {u"quart", nullptr, u"m3", exact(u"0.000946352946")},
     {u"pint", nullptr, u"m3", exact(u"0.000473176473")},
     {u"gallon", nullptr, u"m3", exact(u"0.00378541178")},
+    // The US fluid ounce.
+    {u"fluid_ounce", nullptr, u"m3", exact(u"0.0000295735295625")},
     {u"tablespoon", nullptr, u"m3", exact(u"0.0000147867648"), KeepCase},
     {u"teaspoon", nullptr, u"m3", exact(u"0.00000492892159"), KeepCase},
 };
@@ -127,7 +129,8 @@ const UnitRow kData[] = {
 };
 
 const UnitRow kTemperature[] = {
-    {u"kelvin", nullptr, u"kelvin", noRatio},
+    // Its symbol "K" names it as typed, capital only ("5 k" is five thousand).
+    {u"kelvin", nullptr, u"kelvin", noRatio, 0, Converters::None, u"K"},
     {u"celsius", nullptr, u"kelvin", noRatio, 0, Converters::Celsius},
     {u"fahrenheit", nullptr, u"kelvin", noRatio, 0, Converters::Fahrenheit},
 };
@@ -183,8 +186,9 @@ static_assert(std::size(kGroups) == kUnitCatalogueGroups);
 constexpr int kLengthUnitsGroup = 0;
 
 // The femto-, pico- and centitonne would take these texts from the foot, the point and the
-// carat.
-const QStringList kSymbolsOfOtherUnits = {QStringLiteral("ft"), QStringLiteral("pt"), QStringLiteral("ct")};
+// carat, and the femtolitre "fl" from the fluid ounce ("fl oz"; "16 fl" is no volume).
+const QStringList kSymbolsOfOtherUnits = {QStringLiteral("ft"), QStringLiteral("pt"), QStringLiteral("ct"),
+                                          QStringLiteral("fl")};
 
 QString text(const char16_t *chars)
 {

@@ -151,11 +151,47 @@ TEST_F(MathematicalFunctionsTest, TrigonometricAngles)
         EXPECT_NEAR(result->decimal()->toDouble(), row.expected, 1e-14);
         EXPECT_FALSE(result->hasAttribute(keys::unit));
     }
+}
 
-    // Near zero, but the double path leaves a trace.
-    const Decimal cos90 = *call("cos", {number("90")})->decimal();
-    EXPECT_FALSE(cos90.isZero());
-    EXPECT_LT(std::fabs(cos90.toDouble()), 1e-16);
+// At a whole number of quarter turns, in degrees or in radians as a double rounds π/2, the values
+// are exact: no 6E-17 for a zero, and the tangent is undefined where the cosine is zero. Just off
+// a quarter turn the functions of doubles answer.
+TEST_F(MathematicalFunctionsTest, TrigonometricQuarterTurns)
+{
+    const Decimal undefined = Decimal::notANumber();
+    const struct {
+        const char *id;
+        Value angle;
+        Decimal expected;
+    } rows[] = {
+        {"cos", number("90"), dec("0")},
+        {"cos", number("-270"), dec("0")},
+        {"cos", number("180"), dec("-1")},
+        {"sin", number("180"), dec("0")},
+        {"sin", number("450"), dec("1")},
+        {"sin", quantity("-90", kDegree), dec("-1")},
+        {"sin", quantity("3.141592653589793", kRadian), dec("0")},
+        {"tan", number("0"), dec("0")},
+        {"tan", number("-180"), dec("0")},
+        {"tan", number("90"), undefined},
+        {"tan", number("270"), undefined},
+        {"tan", number("-90"), undefined},
+        {"tan", number("810"), undefined},
+        {"tan", quantity("1.5707963267948966", kRadian), undefined},
+        {"tan", quantity("4.71238898038469", kRadian), undefined},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.id) + " " + describe(row.angle));
+        EXPECT_TRUE(hasNumber(call(row.id, {row.angle}), row.expected));
+    }
+
+    for (const char *angle : {"89.9", "90.0000001", "269.99"}) {
+        SCOPED_TRACE(angle);
+        const std::optional<Value> tangent = call("tan", {number(angle)});
+        ASSERT_TRUE(tangent && tangent->decimal());
+        EXPECT_FALSE(tangent->decimal()->isNaN());
+        EXPECT_NEAR(tangent->decimal()->toDouble() / std::tan(std::stod(angle) * M_PI / 180), 1.0, 1e-6);
+    }
 }
 
 // A unit of another category makes the result NaN (without unit); a unit that no converter

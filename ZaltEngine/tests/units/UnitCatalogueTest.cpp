@@ -86,6 +86,8 @@ TEST_F(UnitCatalogueTest, Volume)
         {"1", "mile3", "m3", "4168181825.440579584"},
         {"1", "tablespoon", "teaspoon", "3.0000000060865240909624614255630712926"},
         {"1", "klitre", "m3", "1"},
+        {"8", "fluid_ounce", "mlitre", "236.5882365"},
+        {"1", "cup", "fluid_ounce", "8.0000000169070113509214985843135949831"},
     });
 }
 
@@ -165,7 +167,7 @@ TEST_F(UnitCatalogueTest, UnitsOfDifferentGroupsDoNotConvert)
     }
 }
 
-TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
+TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyThreeUnits)
 {
     // The CSS units and the currencies come from set-up steps of their own.
     QHash<QString, QString> bases = calc().unitConverter().baseUnits();
@@ -173,7 +175,7 @@ TEST_F(UnitCatalogueTest, RegistersTwoHundredThirtyTwoUnits)
     EXPECT_EQ(bases.take(QStringLiteral("em")), QStringLiteral("m"));
     for (const QString &code : currencyCodes())
         EXPECT_EQ(bases.take(code), QStringLiteral("USD")) << code.toStdString();
-    EXPECT_EQ(bases.size(), 232);
+    EXPECT_EQ(bases.size(), 233);
     const QSet<QString> expectedBases{"m",      "m2",     "m3",   "bit",     "kelvin",
                                       "radian", "second", "gram", "percent", "date"};
     EXPECT_EQ(QSet<QString>(bases.cbegin(), bases.cend()), expectedBases);
@@ -203,6 +205,15 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
     EXPECT_EQ(calc().unitManager().format(QStringLiteral("ftonne")), QStringLiteral("%@ ft"));
     EXPECT_EQ(unitNamed(QStringLiteral("femtotonne")), QStringLiteral("ftonne"));
     EXPECT_EQ(unitNamed(QStringLiteral("kt")), QStringLiteral("ktonne"));
+    // So has the femtolitre: "fl" is the start of the fluid ounce's "fl oz", never a volume alone.
+    EXPECT_EQ(unitNamed(QStringLiteral("fl")), std::nullopt);
+    EXPECT_EQ(unitNamed(QStringLiteral("fl oz")), QStringLiteral("fluid_ounce"));
+    EXPECT_EQ(unitNamed(QStringLiteral("femtolitre")), QStringLiteral("flitre"));
+    EXPECT_EQ(calc().unitManager().format(QStringLiteral("fluid_ounce")), QStringLiteral("%@ fl oz"));
+
+    // The kelvin's symbol names it as typed: "K", not "k".
+    EXPECT_EQ(unitNamed(QStringLiteral("K")), QStringLiteral("kelvin"));
+    EXPECT_EQ(unitNamed(QStringLiteral("k")), std::nullopt);
 
     // Squared and cubed formats wrap the length's format.
     EXPECT_EQ(calc().unitManager().format(QStringLiteral("km2")), QStringLiteral("%@ km²"));

@@ -63,7 +63,7 @@ TEST_F(UnitTablesTest, EveryKeyTheCatalogueReadsResolves)
     }
     EXPECT_EQ(names, (QStringList{"Length", "Area", "Volume", "Data", "Temperature", "Angle", "Time",
                                   "Weight", "Percent", "Date"}));
-    EXPECT_EQ(count, 232);
+    EXPECT_EQ(count, 233);
 
     // Each key lives in the base table itself, not only as a fall-back.
     const Localizer base(QStringLiteral("Base"));

@@ -78,6 +78,39 @@ TEST_F(DecimalFormattingTest, PrecisionGroupingAndHalfUp)
     EXPECT_EQ(formatter.format(number("1.23456"), context)->regular(), "1.23");
 }
 
+// A value that is not zero never shows as 0: where the precision would round it away, it keeps
+// its digits in scientific form. What rounds to something else stays decimal.
+TEST_F(DecimalFormattingTest, TooSmallForThePrecisionIsScientificNotZero)
+{
+    const struct {
+        Value value;
+        std::optional<qint64> precision;
+        const char *regular;
+        const char *shortText;
+    } rows[] = {
+        {number("0.000001"), std::nullopt, "1E-6", "1E-6"},
+        {number("0.004"), std::nullopt, "4E-3", "4E-3"},
+        {number("0.005"), std::nullopt, "0.01", "0.01"},
+        {number("0.0000123456"), std::nullopt, "1.235E-5", "1.235E-5"},
+        {number("0.0000123456"), 6, "0.000012", "0.000012"},
+        {number("0.0000001"), 6, "1E-7", "1E-7"},
+        {number("0.4"), 0, "4E-1", "4E-1"},
+        {number("0.5"), 0, "1", "1"},
+        {number("0"), std::nullopt, "0", "0"},
+        {number("-0.000002"), std::nullopt, "-2E-6", "-2E-6"},
+        {quantity("0.00001", QStringLiteral("m")), std::nullopt, "1E-5 m", "1E-5 m"},
+        {quantity("-0.001", QStringLiteral("dollar")), std::nullopt, "-$1E-3", "-$1E-3"},
+        {quantity("0.0000123", QStringLiteral("longunit")), std::nullopt, "1.23E-5 units", "1.23E-5"},
+        // A numeral system shows its own digits.
+        {inSystem("0.5", "hex"), std::nullopt, "0x0", "0x0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value.shortDescription().toStdString());
+        EXPECT_EQ(format(row.value, row.precision),
+                  FormattedValue(QString::fromUtf8(row.regular), QString::fromUtf8(row.shortText)));
+    }
+}
+
 TEST_F(DecimalFormattingTest, RecordsTheDependencyOnPrecision)
 {
     Context context;

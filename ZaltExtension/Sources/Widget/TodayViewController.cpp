@@ -9,6 +9,7 @@
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
@@ -90,15 +91,6 @@ void TodayViewController::setUpCalculatorView()
     // The metric tiers by width never run in the widget: the metrics set here stand.
     view->setFontMetricsAdjusted(false);
     view->setOverrideCaretHeight(16);
-    // Ruled lines under the text lines, one every 26 pixels.
-    zaltview::LinesDrawingInfo lines;
-    lines.showLines = true;
-    lines.color = zaltview::CalculatorTheme::extensionTheme().separatorColor;
-    lines.yStart = 18.5;
-    lines.yOffset = 26;
-    lines.leftOffset = 0;
-    lines.rightOffset = 0;
-    view->setLineDrawingInfo(lines);
     view->setExtensionMode(true);
     view->setTextFont(widgetFont());
     view->applyTheme(zaltview::CalculatorTheme::extensionTheme());
@@ -106,7 +98,22 @@ void TodayViewController::setUpCalculatorView()
     view->setResultViewOverBackgroundPadding({4, 1});
     view->setResultViewOverBackgroundRadius(4);
     view->setResultRightMargin(0);
+    // A small panel of ruled rows: no row cut in half at its edges, and no result under the scroller.
+    view->setShowsWholeRows(true);
     view->enableViewUpdates();
+    // Ruled lines under the text lines, half a pixel above the bottom of each row's text, one row
+    // apart: 18.5 and 26 pixels for a font whose lines are 15 pixels high, and as far as the rows
+    // of the font at hand are apart otherwise.
+    const qreal row = view->calcTextView()->rowHeight();
+    zaltview::LinesDrawingInfo lines;
+    lines.showLines = true;
+    lines.color = zaltview::CalculatorTheme::extensionTheme().separatorColor;
+    lines.yStart =
+        view->textContainerInset().height() + row - view->lineSpacing() - view->paragraphSpacing() - 0.5;
+    lines.yOffset = row;
+    lines.leftOffset = 0;
+    lines.rightOffset = 0;
+    view->setLineDrawingInfo(lines);
 
     m_zaltViewController->setCalculatorView(view);
     // The engine reads no settings and makes no network access of its own: the widget's settings,

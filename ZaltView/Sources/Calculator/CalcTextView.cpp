@@ -17,6 +17,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace zaltview {
 
@@ -155,6 +157,8 @@ void CalcTextView::setTextContainerInset(QSizeF inset)
 {
     m_layoutManager->setTextContainerInset(inset);
     m_layoutManager->ensureLayout();
+    // The calculator view sets the inset after every change of font or spacing.
+    fitRows();
 }
 
 QFont CalcTextView::textFont() const
@@ -289,6 +293,66 @@ void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
     m_overlayScrollBar->setKnobStyle(style);
 }
 
+void CalcTextView::setShowsWholeRows(bool on)
+{
+    if (on == m_showsWholeRows)
+        return;
+    m_showsWholeRows = on;
+    if (on) {
+        m_alignedScroll = verticalScrollBar()->value();
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            // After the scroll bar has told everyone of the value: moving it from inside that
+            // notice would be undone by the rest of it (the floating scroller copies the value).
+            if (std::exchange(m_rowAlignPending, true))
+                return;
+            QMetaObject::invokeMethod(this, &CalcTextView::alignScrollToRow, Qt::QueuedConnection);
+        });
+    } else {
+        disconnect(verticalScrollBar(), &QScrollBar::valueChanged, this, nullptr);
+    }
+    fitRows();
+}
+
+qreal CalcTextView::rowHeight() const
+{
+    return m_layoutManager->oneLineParagraphHeight();
+}
+
+void CalcTextView::fitRows()
+{
+    QMargins margins;
+    const qreal row = m_showsWholeRows ? rowHeight() : 0;
+    if (row > 0) {
+        const qreal inset = textContainerInset().height();
+        const int available = contentsRect().height();
+        const int rows = std::max(1, int(std::floor((available - inset) / row)));
+        const int shown = int(std::ceil(inset + rows * row));
+        margins = QMargins(0, 0, OverlayScrollBar::thickness, std::max(0, available - shown));
+        verticalScrollBar()->setSingleStep(int(std::round(row)));
+    }
+    if (margins != viewportMargins())
+        setViewportMargins(margins);
+    m_overlayScrollBar->place(viewport()->geometry().adjusted(0, 0, margins.right(), 0));
+}
+
+void CalcTextView::alignScrollToRow()
+{
+    m_rowAlignPending = false;
+    QScrollBar *bar = verticalScrollBar();
+    const qreal row = rowHeight();
+    const int value = bar->value();
+    if (!m_showsWholeRows || row <= 0)
+        return;
+    // Onward to the next edge, so that what the scroll was to bring into view is in it whole.
+    const qreal rows = value / row;
+    qreal aligned = (value > m_alignedScroll ? std::ceil(rows - 0.001) : std::floor(rows + 0.001)) * row;
+    if (aligned > bar->maximum())
+        aligned = std::floor(bar->maximum() / row + 0.001) * row;
+    m_alignedScroll = int(std::round(aligned));
+    if (m_alignedScroll != value)
+        bar->setValue(m_alignedScroll);
+}
+
 void CalcTextView::paintEvent(QPaintEvent *event)
 {
     const qreal offset = verticalScrollBar()->value();
@@ -317,7 +381,7 @@ void CalcTextView::resizeEvent(QResizeEvent *event)
     QTextEdit::resizeEvent(event);
     m_layoutManager->setDocumentWidth(viewport()->width());
     updateVisibleRect();
-    m_overlayScrollBar->place(viewport()->geometry());
+    fitRows();
     emit frameChanged();
 }
 

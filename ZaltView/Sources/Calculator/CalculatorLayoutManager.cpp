@@ -133,6 +133,17 @@ void CalculatorLayoutManager::updateMetrics()
     m_layoutStyle = m_storage->paragraphStyle();
 }
 
+qreal CalculatorLayoutManager::oneLineParagraphHeight() const
+{
+    QTextLayout probe(QStringLiteral("0"), m_storage->font());
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const qreal lineHeight = line.isValid() ? line.height() : QFontMetricsF(m_storage->font()).height();
+    const ParagraphStyle &style = m_storage->paragraphStyle();
+    return lineHeight + style.lineSpacing + style.paragraphSpacing;
+}
+
 qreal CalculatorLayoutManager::estimatedHeight(int lines) const
 {
     const ParagraphStyle &style = m_storage->paragraphStyle();

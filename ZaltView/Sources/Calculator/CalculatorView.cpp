@@ -2,6 +2,7 @@
 
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
+#include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -576,6 +578,16 @@ void CalculatorView::setExtensionMode(bool on)
     m_calcTextView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
+bool CalculatorView::showsWholeRows() const
+{
+    return m_calcTextView->showsWholeRows();
+}
+
+void CalculatorView::setShowsWholeRows(bool on)
+{
+    m_calcTextView->setShowsWholeRows(on);
+}
+
 std::optional<qreal> CalculatorView::overrideCaretHeight() const
 {
     return m_calcTextView->overrideCaretHeight();
@@ -966,17 +978,43 @@ QString CalculatorView::textWithResults() const
     return stringForPasteboardWithSelectedRange(all, {0, all.size()}, results());
 }
 
+void CalculatorView::whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action)
+{
+    const QPointer<CalculatorView> self(this);
+    auto run = [self, action = std::move(action)] {
+        if (self)
+            action(self);
+    };
+    if (!m_delegate) {
+        run();
+        return;
+    }
+    m_delegate->calculatorViewWhenResultsCurrent(this, std::move(run), [command] {
+        qCWarning(lcZaltView, "%s was not carried out: the results of the text did not arrive in time",
+                  command);
+    });
+}
+
 void CalculatorView::copyAll()
 {
-    QGuiApplication::clipboard()->setText(textWithResults());
+    whenResultsCurrent("Copy All", [](CalculatorView *view) {
+        QGuiApplication::clipboard()->setText(view->textWithResults());
+    });
 }
 
 void CalculatorView::copyResult()
 {
-    const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
-    const std::optional<QString> result = m_resultViewController->result(paragraph);
-    if (result && !result->isEmpty())
-        QGuiApplication::clipboard()->setText(*result);
+    whenResultsCurrent("Copy Result", [](CalculatorView *view) {
+        const int paragraph = view->paragraphIndexAt(view->m_calcTextView->selectedRange().end());
+        const std::optional<QString> result = view->m_resultViewController->result(paragraph);
+        if (result && !result->isEmpty())
+            QGuiApplication::clipboard()->setText(*result);
+    });
+}
+
+bool CalculatorView::resultsPending() const
+{
+    return m_delegate && m_delegate->calculatorViewResultsPending(this);
 }
 
 void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)

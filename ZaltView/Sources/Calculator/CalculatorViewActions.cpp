@@ -89,7 +89,9 @@ void CalculatorViewActions::updateActions()
     m_copy->setEnabled(hasSelection);
     m_paste->setEnabled(editable && textView->canPaste());
     m_selectAll->setEnabled(hasText);
-    m_copyResult->setEnabled(!m_view->resultAt(m_view->cursorLocation()).isEmpty());
+    // A line just typed has no result yet, but will have one by the time the copy is made.
+    m_copyResult->setEnabled(!m_view->resultAt(m_view->cursorLocation()).isEmpty() ||
+                             (hasText && m_view->resultsPending()));
     m_copyAll->setEnabled(hasText);
     m_parentheses->setEnabled(editable);
     m_deleteAll->setEnabled(editable && hasText);

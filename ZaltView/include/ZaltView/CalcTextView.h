@@ -128,6 +128,16 @@ public:
 
     void setScrollerKnobStyle(ScrollerKnobStyle style);
 
+    // Whole rows (for a text of one-line paragraphs without paragraph spacing, as the widget's): the
+    // visible height is cut to the top inset and a whole number of rows (what is left stays blank
+    // below), every scroll comes to rest at the edge of a row, and the scroller stands in a strip of
+    // its own right of the text and the results instead of floating over them. Off by default: the
+    // text scrolls smoothly and the scroller floats over the right margin.
+    bool showsWholeRows() const { return m_showsWholeRows; }
+    void setShowsWholeRows(bool on);
+    // The height of one row: a paragraph of one line in the current font and spacing.
+    qreal rowHeight() const;
+
 public slots:
     // Wraps the selection, or the current line without its line end, in "(" and ")" as one undoable
     // edit. An empty line becomes "()".
@@ -160,6 +170,11 @@ private:
     // Tells the layout which part of the content is on screen, and keeps the text the reader sees
     // in place when paragraphs above it were laid out for the first time.
     void updateVisibleRect();
+    // With whole rows: cuts the visible area to whole rows and makes room for the scroller.
+    void fitRows();
+    // With whole rows: moves a scroll that came to rest within a row on to the row's edge, in the
+    // direction it was going.
+    void alignScrollToRow();
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -179,6 +194,10 @@ private:
     int m_placeRounds = 0;
     // How far to scroll to keep the reader's place, waiting for the current scroll to be done.
     qreal m_placeShift = 0;
+    bool m_showsWholeRows = false;
+    bool m_rowAlignPending = false;
+    // The scroll position last aligned to a row, to tell which way a scroll went.
+    int m_alignedScroll = 0;
 };
 
 } // namespace zaltview

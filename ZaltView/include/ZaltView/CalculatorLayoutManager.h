@@ -91,6 +91,8 @@ public:
     static QString attributedStringWithMathSymbols(const QString &text);
     // Distance from a line's top to its baseline in the storage's font.
     qreal defaultBaselineOffset() const;
+    // The height of a paragraph of one line in the storage's font and paragraph style.
+    qreal oneLineParagraphHeight() const;
 
     // Marks paragraphs for a new layout (the visible ones are laid out by ensureLayout(), the others
     // when they are next needed).

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +35,24 @@ public:
     // program sets the text and when a theme or font recolours the whole text. Called synchronously,
     // while the change is processed: read the text, do not change it here.
     virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange) = 0;
+
+    // Whether the results shown lag behind the text: a calculation of the text as it is now is under
+    // way. While it is, Copy Result stays enabled on a line without a result yet. By default false.
+    virtual bool calculatorViewResultsPending(const CalculatorView *view) const
+    {
+        Q_UNUSED(view);
+        return false;
+    }
+    // The view is about to hand out its results (Copy Result, Copy All): run `action` once the results
+    // shown belong to the text as it is now, or `timedOut` instead when they do not come in time (a
+    // stale result on the clipboard is worse than none). By default `action` runs at once.
+    virtual void calculatorViewWhenResultsCurrent(CalculatorView *view, std::function<void()> action,
+                                                  std::function<void()> timedOut)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(timedOut);
+        action();
+    }
 };
 
 // Told of the pointer over and clicks on the result labels. Not owned (as above). Main thread.
@@ -123,6 +142,10 @@ public:
     void setLineDrawingInfo(const LinesDrawingInfo &info);
     bool extensionMode() const;
     void setExtensionMode(bool on);
+    // Only whole rows in view, scrolled row by row, with the scroller beside the results column
+    // rather than over it (see CalcTextView::setShowsWholeRows()).
+    bool showsWholeRows() const;
+    void setShowsWholeRows(bool on);
     std::optional<qreal> overrideCaretHeight() const;
     void setOverrideCaretHeight(std::optional<qreal> height);
     bool resultsSeparatorHidden() const;
@@ -179,6 +202,8 @@ public:
     int paragraphIndexAt(qsizetype position) const;
     // The result beside the paragraph that holds `position`; empty when there is none.
     QString resultAt(qsizetype position) const;
+    // Whether the delegate is calculating the text as it is now (its results are not shown yet).
+    bool resultsPending() const;
 
     // ---- Formatting --------------------------------------------------------------------------------
     // Keeps `attributedText` (the typed text of the whole document) and colours the paragraphs around
@@ -210,7 +235,8 @@ public:
 public slots:
     // Empties the text as one undoable edit.
     void deleteAll();
-    // Copies the result beside the paragraph that holds the end of the selection (plain text).
+    // Copies the result beside the paragraph that holds the end of the selection (plain text). Both
+    // copies wait, through the delegate, for the results of the text as it is when they are asked.
     void copyResult();
     // Copies textWithResults().
     void copyAll();
@@ -225,6 +251,9 @@ protected:
 
 private:
     void setUp();
+    // Runs `action` on this view once the delegate has the results of the text as it is now; logs
+    // that `command` was not carried out when they do not come in time.
+    void whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action);
     void replaceText(const QString &text);
     // Where the part of `text` that starts at `from` ends: after the last line break within `size`
     // units, or after `size` units where there is none.
