@@ -11,6 +11,7 @@
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "PostfixFunctionEvaluator.h"
 #include "ScaleEvaluator.h"
 #include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
@@ -31,6 +32,8 @@ void Calculator::initializeEvaluators()
     evaluators.add(std::make_unique<GeoNamesParser>(), order);
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
+    // 3b: a sign after a value that stands for a function of it ("5!"), before any operator.
+    evaluators.add(std::make_unique<PostfixFunctionEvaluator>(parts.functionManager), order);
     // 4: operator sequences.
     m_loneValuesLeftFrom = static_cast<int>(evaluators.entries().size());
     evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager),

@@ -30,12 +30,14 @@ void Calculator::initializeExtractors()
     add(std::make_unique<OctalNumberExtractor>());
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
+    add(std::make_unique<MixedNumberExtractor>());
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
     add(std::make_unique<NumeralRepresentationExtractor>(parts.localizer, strings));
 
     // Structure of the line.
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
+    add(std::make_unique<FactorialSignExtractor>());
     add(std::make_unique<MultiplyXSymbolExtractor>(strings));
     add(std::make_unique<HeaderExtractor>());
     add(std::make_unique<LabelExtractor>());

@@ -325,6 +325,65 @@ QList<TextRange> scientificNumbers(QStringView text)
     return answer.take();
 }
 
+QList<TextRange> wholesBesideFractions(QStringView text)
+{
+    const auto digit = [&text](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text[i] == u' ' || text[i] == u'\t');
+    };
+    const auto skip = [](qsizetype i, const auto &test) {
+        while (test(i))
+            ++i;
+        return i;
+    };
+    QList<TextRange> found;
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        if (!digit(pos))
+            continue;
+        // The whole number starts no word, number or digit group.
+        bool starts = true;
+        if (pos > 0) {
+            const QChar before = text[pos - 1];
+            if (before.isLetterOrNumber() || before == u'_' || before == u'.' || before == u',' ||
+                before == u'/')
+                starts = false;
+            qsizetype gap = pos;
+            while (gap > 0 && blank(gap - 1))
+                --gap;
+            if (gap < pos && gap > 0 && digit(gap - 1))
+                starts = false;
+        }
+        const qsizetype wholeEnd = skip(pos, digit);
+        if (!starts) {
+            pos = wholeEnd - 1;
+            continue;
+        }
+        const qsizetype numerator = skip(wholeEnd, blank);
+        const qsizetype slash = skip(numerator, digit);
+        if (numerator == wholeEnd || !digit(numerator) || text[numerator] == u'0' || slash >= text.size() ||
+            text[slash] != u'/' || !digit(slash + 1)) {
+            pos = wholeEnd - 1;
+            continue;
+        }
+        const qsizetype end = skip(slash + 1, digit);
+        bool ends = true;
+        if (end < text.size()) {
+            const QChar after = text[end];
+            const bool digitNext =
+                digit(end + 1) ||
+                (end + 2 < text.size() && (text[end + 1] == u'+' || text[end + 1] == u'-') && digit(end + 2));
+            if (after.isNumber() || after == u'_' || after == u'/' ||
+                ((after == u'.' || after == u',' || after == u':') && digit(end + 1)) ||
+                ((after == u'e' || after == u'E') && digitNext))
+                ends = false;
+        }
+        if (ends)
+            found.append(TextRange{pos, end - pos});
+        pos = end - 1;
+    }
+    return found;
+}
+
 QList<TextRange> quotedComments(QStringView text)
 {
     Answer answer(text);

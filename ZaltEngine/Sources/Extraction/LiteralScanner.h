@@ -42,6 +42,12 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
 // an exponent.
 QList<TextRange> scientificNumbers(QStringView text);
 
+// A whole number, white space and a fraction of whole numbers ("1 1/2"), in ASCII digits:
+// `(?<![\w.,/]|\d[ \t]+) \d+ [ \t]+ [1-9]\d* / \d+ (?![\w/]|[.,:]\d)`, where a letter may follow
+// the denominator ("1 1/2cup") but not an exponent ("1/2e3"). The whole is no digit group of a
+// number before it, the numerator no zero-led digit group ("10 000/4").
+QList<TextRange> wholesBesideFractions(QStringView text);
+
 // `"[^"]*"`: from a double quotation mark to the next one.
 QList<TextRange> quotedComments(QStringView text);
 

@@ -185,6 +185,59 @@ void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Ext
         proposals.emplaceBack(range, 0, 0, string, m_piece);
 }
 
+namespace {
+
+// What a whole number beside a fraction is worth (see MixedNumberExtractor).
+class MixedNumberPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        const QStringView text = QStringView(line).sliced(range.location, range.length);
+        qsizetype gap = 0;
+        while (!text[gap].isSpace())
+            ++gap;
+        qsizetype numerator = gap;
+        while (text[numerator].isSpace())
+            ++numerator;
+        const qsizetype slash = text.indexOf(u'/', numerator);
+        const QStringView numeratorDigits = text.sliced(numerator, slash - numerator);
+        const Decimal whole = exactInteger(text.first(gap), 10);
+        const Decimal top = exactInteger(numeratorDigits, 10);
+        const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
+        return numberPiece(line, range,
+                           Value::fromDecimal(worth(whole, top, bottom, numeratorDigits.size())));
+    }
+
+private:
+    static Decimal worth(const Decimal &whole, const Decimal &top, const Decimal &bottom, qsizetype topDigits)
+    {
+        constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
+        if (bottom.isZero() || !(top < bottom))
+            return Decimal::notANumber();
+        // (whole × bottom + top) / bottom: one rounding.
+        const Decimal mixed = Decimal::divide(
+            Decimal::add(Decimal::multiply(whole, bottom, engine), top, engine), bottom, engine);
+        if (topDigits == 3) {
+            // White space before three digits also groups them with the whole ("1 250").
+            const Decimal grouped = Decimal::divide(
+                Decimal::add(Decimal::multiply(whole, Decimal(std::int64_t{1000}), engine), top, engine),
+                bottom, engine);
+            if (!(grouped == mixed))
+                return Decimal::notANumber();
+        }
+        return mixed;
+    }
+};
+
+const MixedNumberPiece mixedNumberPiece;
+
+} // namespace
+
+void MixedNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    piecesOf(string, scan::wholesBesideFractions(string), 10, mixedNumberPiece, proposals);
+}
+
 void HexNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // Case-sensitive: "0X1F" is no literal. A literal never starts inside a number or a word,

@@ -45,6 +45,21 @@ private:
     Piece m_piece;
 };
 
+// A whole number beside a fraction of whole numbers (see scan::wholesBesideFractions): a mixed
+// number when the denominator is greater than the numerator ("1 1/2" is 1.5, "2 3/4 cup" 2.75
+// cups). Any other whole number beside a fraction ("1 3/2"), and one whose three-digit numerator
+// also reads as a digit group of the whole with another worth ("1 250/500": 2.5 or 1.5), cannot
+// be read with confidence: its piece holds NaN, so the line shows nothing rather than a guess.
+// Priority 10, so that the literal wins over the "/" inside it.
+class MixedNumberExtractor final : public Extractor {
+public:
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override
+    {
+        return units.has(u'/') && units.hasAsciiDigit();
+    }
+};
+
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":
 // a literal never starts in the middle of a number or word ("10x2" is 10 × 2). Read exactly;
 // priority 10, so it wins over the digits inside it.

@@ -157,6 +157,21 @@ void PercentageSymbolExtractor::propose(const QString &string, Context &, QList<
     piecesOf(string, scan::characters(string, u'%'), 0, percentPiece, proposals);
 }
 
+void FactorialSignExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    static const KeyedPiece factorialPiece{AttributedText::operatorSymbolAttributeName, keys::postfix};
+    static const IsEquatable factorial(QStringLiteral("fact"));
+    for (qsizetype i = string.indexOf(u'!', 1); i > 0; i = string.indexOf(u'!', i)) {
+        const QChar before = string.at(i - 1);
+        qsizetype end = i;
+        while (end < string.size() && string.at(end) == u'!')
+            ++end;
+        if ((before.isDigit() || before == u')') && !(end < string.size() && string.at(end) == u'='))
+            proposals.emplaceBack(TextRange{i, end - i}, 0, 0, string, factorialPiece, factorial);
+        i = end;
+    }
+}
+
 void MultiplyXSymbolExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // The list's phrases carry "*" as their detail.

@@ -67,6 +67,15 @@ public:
     bool mayPropose(const LineUnits &units) const override { return units.has(u'%'); }
 };
 
+// A run of "!" right after a digit or a closing bracket, not before "=" ("5!", "(2 + 1)!"; not
+// "5 !" nor "5!= 3"): "oprtrsmb" with "postfix" = "fact", priority 0. The run is one piece, so
+// that "5!!" is not read as a factorial.
+class FactorialSignExtractor final : public Extractor {
+public:
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.has(u'!'); }
+};
+
 // The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
 // so that every other reading of the letter wins.
 class MultiplyXSymbolExtractor final : public Extractor {

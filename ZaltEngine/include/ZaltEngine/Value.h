@@ -41,6 +41,8 @@ inline const QString fn = QStringLiteral("fn");
 inline const QString assignment = QStringLiteral("assignment");
 inline const QString parenthesis = QStringLiteral("parenthesis");
 inline const QString error = QStringLiteral("error");
+// The function a sign written after a value stands for ("!" is "fact").
+inline const QString postfix = QStringLiteral("postfix");
 inline const QString type = QStringLiteral("type");
 // On a plain number that is the quotient of two kinds of quantity (500 km / 8 l): the units
 // it lost, "km/litre". Such a number meets no quantity with a unit.

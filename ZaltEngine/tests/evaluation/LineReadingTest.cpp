@@ -86,3 +86,44 @@ TEST_F(LineReading, FluidOunce)
         {"5 fl in ml", ""},
     });
 }
+
+// A whole number, a space and a proper fraction is a mixed number; a whole number beside any
+// other fraction gives nothing rather than one of its numbers.
+TEST_F(LineReading, MixedNumbers)
+{
+    expectRows({
+        {"1 1/2", "1.5"},
+        {"1 1/2 cup", "1.5 cup"},
+        {"2 3/4 cup in ml", "650.62 ml"},
+        {"3 1/2 hours in min", "210 min"},
+        {"10 1/2 kg + 500 g", "11,000 g"},
+        {"-1 1/2", "-1.5"},
+        {"2 * 1 1/2", "3"},
+        {"1 1/2 - 1/2", "1"},
+        {"flour = 2 1/4 cups\nflour * 2", "4.5 cup"},
+        {"1 3/2", ""},
+        {"1 250/500", ""},
+        {"10 000/4", "2,500"},
+        {"3/4 cup", "0.75 cup"},
+    });
+}
+
+// A "!" right after a number or a closing bracket is the factorial of the function table, and
+// binds before every operator. Apart from its number, or doubled, it is no factorial.
+TEST_F(LineReading, Factorial)
+{
+    expectRows({
+        {"5!", "120"},
+        {"5! + 1", "121"},
+        {"0!", "1"},
+        {"(2 + 1)!", "6"},
+        {"2 ^ 3!", "64"},
+        {"-3!", "-6"},
+        {"10 - 3! * 2", "-2"},
+        {"5! / 3!", "20"},
+        {"x = 4!\nx + 1", "25"},
+        {"0.5!", "0.89"},
+        {"3!!", ""},
+        {"5 !", "5"},
+    });
+}

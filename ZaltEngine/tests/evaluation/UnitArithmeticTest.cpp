@@ -88,8 +88,11 @@ TEST_F(UnitArithmetic, UnitAfterAFractionBelongsToTheFraction)
         {"1 + 1/2 kg", "1.5 kg"},
         {"-1/2 kg", "-0.5 kg"},
         {"1/-2 kg", "-0.5 kg"},
-        // A numerator that is not read whole gives no amount at all.
-        {"2 1/2 cups", ""},
+        // A whole number beside a proper fraction is one number with it; a numerator that is
+        // not read whole gives no amount at all.
+        {"2 1/2 cups", "2.5 cup"},
+        {"2 3/2 cups", ""},
+        {"2 1 / 2 cups", ""},
         // Not a fraction of plain numbers, or the unit is not after it.
         {"10 kg / 4 kg", "2.5"},
         {"10 kg / 4", "2.5 kg"},

@@ -220,20 +220,14 @@ class ExtractorTable : public LineExtraction {};
 TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
 {
     const std::vector<std::type_index> expected = {
-        typeid(DecimalNumberExtractor),
-        typeid(HexNumberExtractor),
-        typeid(OctalNumberExtractor),
-        typeid(BinaryNumberExtractor),
-        typeid(ScientificNumberExtractor),
-        typeid(ScalesExtractor),
-        typeid(NumeralRepresentationExtractor),
-        typeid(ParenthesesExtractor),
-        typeid(PercentageSymbolExtractor),
-        typeid(MultiplyXSymbolExtractor),
-        typeid(HeaderExtractor),
-        typeid(LabelExtractor),
-        typeid(QuotedCommentExtractor),
-        typeid(SlashCommentExtractor),
+        typeid(DecimalNumberExtractor),    typeid(HexNumberExtractor),
+        typeid(OctalNumberExtractor),      typeid(BinaryNumberExtractor),
+        typeid(ScientificNumberExtractor), typeid(MixedNumberExtractor),
+        typeid(ScalesExtractor),           typeid(NumeralRepresentationExtractor),
+        typeid(ParenthesesExtractor),      typeid(PercentageSymbolExtractor),
+        typeid(FactorialSignExtractor),    typeid(MultiplyXSymbolExtractor),
+        typeid(HeaderExtractor),           typeid(LabelExtractor),
+        typeid(QuotedCommentExtractor),    typeid(SlashCommentExtractor),
         typeid(OperatorExtractor),
     };
     std::vector<std::type_index> registered;

@@ -48,6 +48,38 @@ TEST_F(NumberExtraction, DecimalLiteralsJoinDigitGroups)
     expectPieces(rows);
 }
 
+// A whole number beside a proper fraction is one mixed number; beside any other fraction, or where
+// a three-digit numerator also groups with the whole to another worth, its piece holds NaN. Where
+// the shape is not met the numbers stay apart.
+TEST_F(NumberExtraction, WholeNumbersBesideFractions)
+{
+    const std::vector<PieceRow> rows = {
+        {"1 1/2", {"[1 1/2] num decimal=1.5"}},
+        {"2  3/4 cup", {"[2  3/4] num decimal=2.75", "[ ]", "[cup] unit unit=cup"}},
+        {"10 1/8kg", {"[10 1/8] num decimal=10.125", "[kg] unit unit=kgram"}},
+        {"1 1/3", {"[1 1/3] num decimal=1.3333333333333333333333333333333333334"}},
+        {"1 3/2", {"[1 3/2] num decimal=NaN"}},
+        {"1 2/2", {"[1 2/2] num decimal=NaN"}},
+        {"1 1/0", {"[1 1/0] num decimal=NaN"}},
+        {"1 250/500", {"[1 250/500] num decimal=NaN"}},
+        {"12 500/1000", {"[12 500/1000] num decimal=12.5"}},
+        // A zero-led numerator is a digit group, as is a whole after another group.
+        {"10 000/4", {"[10 000] num decimal=10000", "[/] oprtrsmb operation=/", "[4] num decimal=4"}},
+        {"1 000 1/2",
+         {"[1 000] num decimal=1000", "[ ]", "[1] num decimal=1", "[/] oprtrsmb operation=/",
+          "[2] num decimal=2"}},
+        // No fraction, or one that is part of something longer.
+        {"1 / 2", {"[1] num decimal=1", "[ ]", "[/] oprtrsmb operation=/", "[ ]", "[2] num decimal=2"}},
+        {"1.5 1/2",
+         {"[1.5] num decimal=1.5", "[ ]", "[1] num decimal=1", "[/] oprtrsmb operation=/",
+          "[2] num decimal=2"}},
+        {"1 1/2.5",
+         {"[1] num decimal=1", "[ ]", "[1] num decimal=1", "[/] oprtrsmb operation=/",
+          "[2.5] num decimal=2.5"}},
+    };
+    expectPieces(rows);
+}
+
 TEST_F(NumberExtraction, HexadecimalLiterals)
 {
     const std::vector<PieceRow> rows = {

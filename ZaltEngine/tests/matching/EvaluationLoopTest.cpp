@@ -9,6 +9,7 @@
 #include "OperationEvaluator.h"
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
+#include "PostfixFunctionEvaluator.h"
 #include "ScaleEvaluator.h"
 #include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
@@ -131,7 +132,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 13u);
+    ASSERT_EQ(entries.size(), 14u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -141,22 +142,23 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     EXPECT_TRUE(dynamic_cast<ParenthesesEvaluator *>(sorted[1]));
     EXPECT_TRUE(dynamic_cast<GeoNamesParser *>(sorted[2]));
     EXPECT_TRUE(dynamic_cast<AssignmentEvaluator *>(sorted[3]));
-    EXPECT_TRUE(dynamic_cast<OperationEvaluator *>(sorted[4]));
-    EXPECT_TRUE(dynamic_cast<ScaleEvaluator *>(sorted[5]));
-    EXPECT_TRUE(dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[6]));
-    EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[7]));
-    EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[8]));
-    EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[9]));
-    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[10]));
-    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[11]));
-    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[12]));
+    EXPECT_TRUE(dynamic_cast<PostfixFunctionEvaluator *>(sorted[4]));
+    EXPECT_TRUE(dynamic_cast<OperationEvaluator *>(sorted[5]));
+    EXPECT_TRUE(dynamic_cast<ScaleEvaluator *>(sorted[6]));
+    EXPECT_TRUE(dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[7]));
+    EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[8]));
+    EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[9]));
+    EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[10]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[11]));
+    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[12]));
+    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[13]));
     // Evaluators built with the calculator's components share them.
     EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[3])->operationCalculator(),
               &calculator->operationCalculator());
-    EXPECT_EQ(&dynamic_cast<ScaleEvaluator *>(sorted[5])->scaleManager(), &calculator->scaleManager());
-    EXPECT_EQ(&dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[6])->unitConverter(),
+    EXPECT_EQ(&dynamic_cast<ScaleEvaluator *>(sorted[6])->scaleManager(), &calculator->scaleManager());
+    EXPECT_EQ(&dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[7])->unitConverter(),
               &calculator->unitConverter());
-    EXPECT_EQ(&dynamic_cast<FunctionExpressionEvaluator *>(sorted[9])->functionManager(),
+    EXPECT_EQ(&dynamic_cast<FunctionExpressionEvaluator *>(sorted[10])->functionManager(),
               &calculator->functionManager());
     // The first step shares the calculator's word detector.
     EXPECT_EQ(&dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0])->stringRangeDetector(),
