@@ -31,6 +31,7 @@ void Calculator::initializeExtractors()
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
     add(std::make_unique<MixedNumberExtractor>());
+    add(std::make_unique<FractionOfExtractor>(parts.localizer, parts.operatorCollection, strings));
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
     add(std::make_unique<NumeralRepresentationExtractor>(parts.localizer, strings));
 

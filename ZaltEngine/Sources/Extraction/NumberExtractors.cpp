@@ -3,6 +3,7 @@
 #include "DecimalParser.h"
 #include "LiteralScanner.h"
 #include "Localizer.h"
+#include "OperatorCollection.h"
 #include "ScientificParser.h"
 #include "StringExtractor.h"
 
@@ -236,6 +237,111 @@ const MixedNumberPiece mixedNumberPiece;
 void MixedNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     piecesOf(string, scan::wholesBesideFractions(string), 10, mixedNumberPiece, proposals);
+}
+
+namespace {
+
+// The fraction words of the "Numbers" table and the part each stands for.
+struct FractionWord {
+    const char *key;
+    int numerator;
+    int denominator;
+};
+constexpr FractionWord kFractionWords[] = {
+    {"half", 1, 2},           {"third", 1, 3}, {"two_thirds", 2, 3}, {"quarter", 1, 4},
+    {"three_quarters", 3, 4}, {"fifth", 1, 5}, {"tenth", 1, 10},
+};
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// The fraction as the percentage "of" takes: its detail is the fraction written "p/q".
+class FractionOfPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
+        const QString *fraction = detail.string();
+        const qsizetype slash = fraction ? fraction->indexOf(u'/') : -1;
+        Decimal percent = Decimal::notANumber();
+        if (slash > 0) {
+            const Decimal top = exactInteger(QStringView(*fraction).first(slash), 10);
+            const Decimal bottom = exactInteger(QStringView(*fraction).sliced(slash + 1), 10);
+            percent =
+                Decimal::divide(Decimal::multiply(top, Decimal(std::int64_t{100}), engine), bottom, engine);
+        }
+        static const QString percentUnit = QStringLiteral("percent");
+        return numberPiece(line, range,
+                           Value::fromDecimal(percent).with(IsEquatable(percentUnit), keys::unit));
+    }
+};
+const FractionOfPiece fractionOfPiece;
+
+} // namespace
+
+FractionOfExtractor::FractionOfExtractor(const Localizer &localizer, OperatorCollection &operators,
+                                         StringExtractor &stringExtractor)
+    : m_operators(operators), m_stringExtractor(stringExtractor)
+{
+    for (const FractionWord &word : kFractionWords) {
+        m_words.emplace_back(localizer.variants(QString::fromLatin1(word.key) + QStringLiteral(".variants"),
+                                                QStringLiteral("Numbers"), true, false),
+                             QStringLiteral("%1/%2").arg(word.numerator).arg(word.denominator));
+    }
+}
+
+void FractionOfExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    // Where an "of" starts that has something after it.
+    QList<qsizetype> ofStarts;
+    m_operators.phraseDetector().forEachMatch(string, [&](const QString &id, CharacterRange match) {
+        if (id != QLatin1String("percent_of") && id != QLatin1String("percent_of_what_is"))
+            return;
+        const TextRange range = match.toTextRange();
+        if (!QStringView(string).sliced(range.end()).trimmed().isEmpty())
+            ofStarts.append(range.location);
+    });
+    if (ofStarts.isEmpty())
+        return;
+    // The fraction ending at `end` stands before an "of" when only white space lies between.
+    const auto beforeOf = [&](qsizetype end) {
+        while (end < string.size() && string.at(end).isSpace())
+            ++end;
+        return ofStarts.contains(end);
+    };
+
+    // Written fractions of whole numbers, not inside a longer number.
+    for (qsizetype slash = string.indexOf(u'/'); slash > 0; slash = string.indexOf(u'/', slash + 1)) {
+        qsizetype start = slash;
+        while (start > 0 && isAsciiDigit(string.at(start - 1)))
+            --start;
+        qsizetype end = slash + 1;
+        while (end < string.size() && isAsciiDigit(string.at(end)))
+            ++end;
+        if (start == slash || end == slash + 1 || !beforeOf(end))
+            continue;
+        if (start > 0) {
+            const QChar before = string.at(start - 1);
+            if (before.isLetterOrNumber() || before == u'.' || before == u',' || before == u'_' ||
+                before == u'/')
+                continue;
+        }
+        const QString fraction = string.mid(start, end - start);
+        if (exactInteger(QStringView(fraction).sliced(slash - start + 1), 10).isZero())
+            continue;
+        proposals.emplaceBack(TextRange{start, end - start}, 10, 0, string, fractionOfPiece, fraction);
+    }
+
+    // Fraction words.
+    QList<Extraction> words;
+    for (FixedPhraseList &word : m_words)
+        word.extractions(m_stringExtractor, string, 10, 0, fractionOfPiece, words);
+    for (const Extraction &word : words) {
+        if (beforeOf(word.range().end()))
+            proposals.append(word);
+    }
 }
 
 void HexNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

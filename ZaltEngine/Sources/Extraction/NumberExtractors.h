@@ -6,11 +6,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace zalt {
 
 class DecimalParser;
 class Localizer;
+class OperatorCollection;
 class ScientificParser;
 class StringExtractor;
 
@@ -58,6 +60,26 @@ public:
     {
         return units.has(u'/') && units.hasAsciiDigit();
     }
+};
+
+// A fraction standing before "of" (the percentage operator's word, also in "of what is"): a
+// fraction of whole numbers ("1/3 of 90") or a fraction word of the "Numbers" table ("half",
+// "a third", "a quarter", ...). It takes that part of the amount as a percentage does, so its
+// piece is "num" holding the fraction as a percentage (100 × p / q, unit "percent"). Only where
+// "of" follows, with something after it: "half" elsewhere is a word, "1/3" a division. Priority
+// 10, so that the written fraction wins over the "/" inside it. The word phrases are read once,
+// when the extractor is built; the "of" phrases are the operator collection's own.
+class FractionOfExtractor final : public Extractor {
+public:
+    FractionOfExtractor(const Localizer &localizer, OperatorCollection &operators,
+                        StringExtractor &stringExtractor);
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+
+private:
+    OperatorCollection &m_operators;
+    StringExtractor &m_stringExtractor;
+    // One list per fraction word, its object the fraction ("1/2").
+    std::vector<FixedPhraseList> m_words;
 };
 
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":

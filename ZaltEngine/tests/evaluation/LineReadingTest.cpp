@@ -127,3 +127,25 @@ TEST_F(LineReading, Factorial)
         {"5 !", "5"},
     });
 }
+
+// A fraction before "of" takes that part of the amount, as a percentage does: a written fraction
+// of whole numbers or a fraction word. Elsewhere the words stay words and the fraction a division.
+TEST_F(LineReading, FractionsBeforeOf)
+{
+    expectRows({
+        {"half of 90", "45"},
+        {"1/3 of 90", "30"},
+        {"a third of 90", "30"},
+        {"a quarter of 90", "22.5"},
+        {"two thirds of $30", "$20"},
+        {"three quarters of 2 kg", "1.5 kg"},
+        {"10 + 1/4 of 80", "30"},
+        {"rent = 1200\nhalf of rent", "600"},
+        {"Half of (10 + 20)", "15"},
+        {"half of what is 10", "20"},
+        {"half of", ""},
+        {"1/0 of 90", ""},
+        {"1.5/3 of 90", ""},
+        {"half price $10", "$10"},
+    });
+}

@@ -220,14 +220,23 @@ class ExtractorTable : public LineExtraction {};
 TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
 {
     const std::vector<std::type_index> expected = {
-        typeid(DecimalNumberExtractor),    typeid(HexNumberExtractor),
-        typeid(OctalNumberExtractor),      typeid(BinaryNumberExtractor),
-        typeid(ScientificNumberExtractor), typeid(MixedNumberExtractor),
-        typeid(ScalesExtractor),           typeid(NumeralRepresentationExtractor),
-        typeid(ParenthesesExtractor),      typeid(PercentageSymbolExtractor),
-        typeid(FactorialSignExtractor),    typeid(MultiplyXSymbolExtractor),
-        typeid(HeaderExtractor),           typeid(LabelExtractor),
-        typeid(QuotedCommentExtractor),    typeid(SlashCommentExtractor),
+        typeid(DecimalNumberExtractor),
+        typeid(HexNumberExtractor),
+        typeid(OctalNumberExtractor),
+        typeid(BinaryNumberExtractor),
+        typeid(ScientificNumberExtractor),
+        typeid(MixedNumberExtractor),
+        typeid(FractionOfExtractor),
+        typeid(ScalesExtractor),
+        typeid(NumeralRepresentationExtractor),
+        typeid(ParenthesesExtractor),
+        typeid(PercentageSymbolExtractor),
+        typeid(FactorialSignExtractor),
+        typeid(MultiplyXSymbolExtractor),
+        typeid(HeaderExtractor),
+        typeid(LabelExtractor),
+        typeid(QuotedCommentExtractor),
+        typeid(SlashCommentExtractor),
         typeid(OperatorExtractor),
     };
     std::vector<std::type_index> registered;
