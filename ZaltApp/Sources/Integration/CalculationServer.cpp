@@ -5,6 +5,7 @@
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -13,10 +14,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <deque>
 #include <optional>
 #include <sys/socket.h>
 
 namespace zaltapp {
+
+namespace http = boost::beast::http;
 
 namespace {
 
@@ -32,11 +40,15 @@ constexpr Status lengthRequired{411, "Length Required"};
 constexpr Status tooLarge{413, "Content Too Large"};
 constexpr Status unavailable{503, "Service Unavailable"};
 
-QByteArray response(Status status, const QByteArray &body)
+// No more connections than this wait for a place.
+constexpr int maxWaiting = 32;
+
+QByteArray response(Status status, const QByteArray &body, bool keepAlive = false)
 {
     return "HTTP/1.1 " + QByteArray::number(status.code) + ' ' + status.reason +
            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+           QByteArray::number(body.size()) +
+           (keepAlive ? "\r\nConnection: keep-alive" : "\r\nConnection: close") + "\r\n\r\n" + body;
 }
 
 // The names a page of this machine is reached by; any other name is a page of somewhere else that
@@ -55,6 +67,11 @@ bool isLocalHost(const QByteArray &value, quint16 port)
     return hostPort.isEmpty() || hostPort == QByteArray::number(port);
 }
 
+QByteArray bytes(boost::beast::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 // The value of the last "q" pair; empty when there is none.
 QString lastQ(const QUrlQuery &query)
 {
@@ -66,56 +83,60 @@ QString lastQ(const QUrlQuery &query)
     return text;
 }
 
-// Where a head ends (the blank line after the headers), and how long its terminator is.
-std::optional<std::pair<qsizetype, qsizetype>> headEnd(const QByteArray &buffer)
-{
-    const qsizetype crlf = buffer.indexOf("\r\n\r\n");
-    const qsizetype lf = buffer.indexOf("\n\n");
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return std::pair{crlf, qsizetype(4)};
-    if (lf >= 0)
-        return std::pair{lf, qsizetype(2)};
-    return std::nullopt;
-}
-
 } // namespace
 
-// One accepted connection, on the server thread: it reads one request within its deadline, within
-// the limits, hands the calculation to the pool and writes the reply.
+// One accepted connection, on the server thread. It reads requests one after the other (HTTP/1.1
+// keeps a connection open unless asked not to): each request's line and headers within the head
+// timeout, its body within the idle timeout, the wait for the next request no longer than the idle
+// timeout. Each request is parsed by Beast's HTTP/1.1 parser within the limits, checked, handed to
+// the pool to calculate, and answered.
 class CalculationServer::Connection final : public QObject {
 public:
-    Connection(QTcpSocket *socket, Endpoint &endpoint, std::chrono::milliseconds timeout);
+    Connection(QTcpSocket *socket, Endpoint &endpoint, Timeouts timeouts);
 
 private:
-    enum class State { head, body, calculating, draining };
+    // Waiting for a request (between two on one connection), reading its head and its body, busy
+    // with it (calculating, writing the reply), or dropping all until the connection closes.
+    enum class State { waiting, head, body, busy, draining };
 
+    void newParser();
+    void startRequest();
     void readMore();
-    void takeHead(qsizetype end, qsizetype terminator);
-    void bodyArrived();
+    // Hands what has arrived to the parser; false once the request is answered or failed.
+    bool parse();
+    // Checks a complete head; false when it was answered.
+    bool headAccepted();
     void calculate();
-    // Writes the reply and closes the connection once it is sent. With `drain`, what the client is
-    // still sending is read and dropped until it closes or the deadline passes, so that it sees the
-    // reply instead of a reset connection.
-    void reply(Status status, const QByteArray &body, bool drain = false);
-    void finishWriting();
+    // Writes the reply. Without `keepAlive` (as after every refusal, whose body may still be on
+    // its way) the connection closes once it is sent; with `drain`,
+    // what the client is still sending is read and dropped until it closes or the deadline
+    // passes, so that it sees the reply instead of a reset connection.
+    void reply(Status status, const QByteArray &body, bool keepAlive = false, bool drain = false);
+    void replyWritten();
 
     QTcpSocket *m_socket;
     Endpoint &m_endpoint;
+    const Timeouts m_timeouts;
     QTimer m_deadline;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    // Bytes read but not taken by the parser yet (a head it waits to see whole).
     QByteArray m_buffer;
-    State m_state = State::head;
-    qsizetype m_bodyLeft = 0;
-    QString m_text;
+    State m_state = State::waiting;
+    bool m_keepAlive = false;
     bool m_drain = false;
+    QString m_text;
 };
 
 class CalculationServer::Endpoint final : public QObject {
 public:
-    Endpoint(zalt::ZaltEngine &engine) : m_engine(engine)
+    // Made on the main thread and moved to the server's: the timer, as a child, moves with it.
+    Endpoint(zalt::ZaltEngine &engine) : m_engine(engine), m_waitTimer(this)
     {
         // Calculations wait for the engine-wide lock; two threads keep one request from queueing
         // behind another's wait for it.
         m_pool.setMaxThreadCount(2);
+        m_waitTimer.setSingleShot(true);
+        connect(&m_waitTimer, &QTimer::timeout, this, [this] { serveWaiting(); });
     }
 
     ~Endpoint() override
@@ -128,11 +149,11 @@ public:
     // The port listened on, or 0 when the port cannot be had. The IPv6 loopback address is taken
     // too when the machine has one, on the same port, so that "localhost" reaches the endpoint
     // whichever address it resolves to first.
-    quint16 listen(quint16 port, std::chrono::milliseconds timeout)
+    quint16 listen(quint16 port, Timeouts timeouts)
     {
         if (m_tcp)
             return m_tcp->serverPort();
-        m_timeout = timeout;
+        m_timeouts = timeouts;
         auto tcp = new QTcpServer(this);
         if (!tcp->listen(QHostAddress::LocalHost, port)) {
             qCWarning(lcApp) << "Local HTTP integration cannot listen on port" << port << ":"
@@ -164,8 +185,15 @@ public:
         // Open connections go too, with the calculations they wait for; one under way finds its
         // connection gone.
         m_pool.clear();
-        for (Connection *connection : findChildren<Connection *>(Qt::FindDirectChildrenOnly))
-            delete connection;
+        // Connection has no meta-object of its own: findChildren() would take every child for one.
+        const QObjectList children = this->children();
+        for (QObject *child : children) {
+            if (auto *connection = dynamic_cast<Connection *>(child))
+                delete connection;
+        }
+        for (const Waiting &waiting : m_waiting)
+            delete waiting.socket.data();
+        m_waiting.clear();
         m_connections = 0;
         m_port = 0;
     }
@@ -186,35 +214,74 @@ public:
         });
     }
 
-    void connectionClosed() { --m_connections; }
+    void connectionClosed()
+    {
+        --m_connections;
+        // Not from inside the closing connection's own notice.
+        QMetaObject::invokeMethod(this, &Endpoint::serveWaiting, Qt::QueuedConnection);
+    }
 
 private:
+    struct Waiting {
+        QPointer<QTcpSocket> socket;
+        QDeadlineTimer deadline;
+    };
+
+    // A connection that finds every place taken waits for one in turn, so that a client holding
+    // them all with requests it never finishes keeps no one else out for longer than the head
+    // timeout; what it sends meanwhile stays with the system, unread.
     void accept(QTcpServer *server)
     {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
-            if (m_connections >= maxConnections) {
-                socket->write(response(unavailable, "Too many connections\n"));
-                socket->disconnectFromHost();
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            if (int(m_waiting.size()) >= maxWaiting) {
+                refuse(socket);
                 continue;
             }
-            ++m_connections;
-            new Connection(socket, *this, m_timeout);
+            socket->setReadBufferSize(maxHeadBytes + maxBodyBytes);
+            m_waiting.push_back({socket, QDeadlineTimer(m_timeouts.place)});
         }
+        serveWaiting();
+    }
+
+    void serveWaiting()
+    {
+        while (!m_waiting.empty()) {
+            Waiting &first = m_waiting.front();
+            if (!first.socket || first.socket->state() != QAbstractSocket::ConnectedState) {
+                delete first.socket.data();
+            } else if (m_connections < maxConnections) {
+                ++m_connections;
+                new Connection(first.socket, *this, m_timeouts);
+            } else if (first.deadline.hasExpired()) {
+                refuse(first.socket);
+            } else {
+                m_waitTimer.start(std::max<qint64>(1, first.deadline.remainingTime()));
+                return;
+            }
+            m_waiting.pop_front();
+        }
+    }
+
+    static void refuse(QTcpSocket *socket)
+    {
+        socket->write(response(unavailable, "Too many connections\n"));
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
     zalt::ZaltEngine &m_engine;
     QThreadPool m_pool;
     QPointer<QTcpServer> m_tcp;
     QPointer<QTcpServer> m_tcp6;
-    std::chrono::milliseconds m_timeout = defaultRequestTimeout;
+    Timeouts m_timeouts;
     quint16 m_port = 0;
     int m_connections = 0;
+    std::deque<Waiting> m_waiting;
+    QTimer m_waitTimer;
 };
 
-CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint,
-                                          std::chrono::milliseconds timeout)
-    : QObject(&endpoint), m_socket(socket), m_endpoint(endpoint)
+CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint, Timeouts timeouts)
+    : QObject(&endpoint), m_socket(socket), m_endpoint(endpoint), m_timeouts(timeouts)
 {
     socket->setParent(this);
     m_deadline.setSingleShot(true);
@@ -225,12 +292,29 @@ CalculationServer::Connection::Connection(QTcpSocket *socket, Endpoint &endpoint
         m_socket->abort();
         deleteLater();
     });
-    m_deadline.start(timeout);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::readMore);
     // Also a client that gave up waiting for its reply: it cannot be written any more.
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(this, &QObject::destroyed, &endpoint, [&endpoint] { endpoint.connectionClosed(); });
+    // A new connection has the head timeout to send its first request.
+    newParser();
+    m_state = State::head;
+    m_deadline.start(m_timeouts.head);
     readMore();
+}
+
+void CalculationServer::Connection::newParser()
+{
+    m_parser.emplace();
+    m_parser->header_limit(std::uint32_t(maxHeadBytes));
+    m_parser->body_limit(std::uint64_t(maxBodyBytes));
+}
+
+void CalculationServer::Connection::startRequest()
+{
+    newParser();
+    m_state = State::waiting;
+    m_deadline.start(m_timeouts.idle);
 }
 
 void CalculationServer::Connection::readMore()
@@ -238,119 +322,143 @@ void CalculationServer::Connection::readMore()
     // Everything the socket holds is dealt with now: no further report comes for bytes that have
     // already arrived.
     while (m_socket->bytesAvailable() > 0) {
-        if (m_state == State::calculating || m_state == State::draining) {
-            // Nothing more belongs to the request: dropped as it comes.
+        if (m_state == State::draining) {
             m_socket->skip(m_socket->bytesAvailable());
             return;
         }
-        // Never more than the limit (and a little) is held.
-        const qsizetype room = (m_state == State::head ? maxHeadBytes : m_bodyLeft) + 4 - m_buffer.size();
-        m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
-        if (m_state == State::body) {
-            bodyArrived();
-            continue;
+        // The next request waits in the socket until this one is answered.
+        if (m_state == State::busy)
+            return;
+        if (m_state == State::waiting) {
+            m_state = State::head;
+            m_deadline.start(m_timeouts.head);
         }
-        if (const auto end = headEnd(m_buffer))
-            takeHead(end->first, end->second);
-        else if (m_buffer.size() > maxHeadBytes)
-            reply(tooLarge, "Request line and headers are too long\n", true);
+        // Never more than the limits (and a little) is held.
+        const qsizetype room = maxHeadBytes + maxBodyBytes + 4 - m_buffer.size();
+        m_buffer += m_socket->read(std::max<qsizetype>(room, 1));
+        if (!parse())
+            return;
     }
 }
 
-void CalculationServer::Connection::takeHead(qsizetype end, qsizetype terminator)
+bool CalculationServer::Connection::parse()
 {
-    if (end > maxHeadBytes) {
-        reply(tooLarge, "Request line and headers are too long\n", true);
-        return;
-    }
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    const QList<QByteArray> requestLine = lines.constFirst().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.") || !requestLine[1].startsWith('/')) {
-        reply(badRequest, "Bad request\n");
-        return;
-    }
-    std::optional<QByteArray> host;
-    qint64 contentLength = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "host") {
-            host = value;
-        } else if (name == "content-length") {
-            bool valid = false;
-            contentLength = value.toLongLong(&valid);
-            if (!valid || contentLength < 0) {
-                reply(badRequest, "Bad Content-Length\n");
-                return;
-            }
-        } else if (name == "transfer-encoding") {
-            reply(lengthRequired, "A body needs a Content-Length\n", true);
-            return;
+    while (!m_buffer.isEmpty()) {
+        boost::beast::error_code error;
+        const std::size_t used = m_parser->put(
+            boost::asio::const_buffer(m_buffer.constData(), std::size_t(m_buffer.size())), error);
+        m_buffer.remove(0, qsizetype(used));
+        if (error == http::error::need_more || (!error && used == 0 && !m_parser->is_done()))
+            return true;
+        if (error == http::error::header_limit) {
+            reply(tooLarge, "Request line and headers are too long\n", false, true);
+            return false;
+        }
+        if (error == http::error::body_limit) {
+            reply(tooLarge, "The body is too large\n", false, true);
+            return false;
+        }
+        if (error) {
+            reply(badRequest, "Bad request: " + QByteArray::fromStdString(error.message()) + '\n');
+            return false;
+        }
+        if (m_state == State::head && m_parser->is_header_done()) {
+            if (!headAccepted())
+                return false;
+            m_state = State::body;
+            m_deadline.start(m_timeouts.idle);
+        }
+        if (m_parser->is_done()) {
+            calculate();
+            return false;
         }
     }
-    if (host && !isLocalHost(*host, m_endpoint.port())) {
+    return true;
+}
+
+bool CalculationServer::Connection::headAccepted()
+{
+    const http::request<http::string_body> &request = m_parser->get();
+    // As HTTP/1.1 asks: one Host (none only from an HTTP/1.0 client), one Content-Length.
+    const std::size_t hosts = request.count(http::field::host);
+    if (hosts > 1 || (hosts == 0 && request.version() >= 11)) {
+        reply(badRequest, hosts > 1 ? "More than one Host\n" : "No Host\n");
+        return false;
+    }
+    if (request.count(http::field::content_length) > 1 ||
+        bytes(request[http::field::content_length]).contains(',')) {
+        reply(badRequest, "More than one Content-Length\n");
+        return false;
+    }
+    if (request.count(http::field::transfer_encoding) > 0) {
+        reply(lengthRequired, "A body needs a Content-Length\n", false, true);
+        return false;
+    }
+    if (hosts == 1 && !isLocalHost(bytes(request[http::field::host]), m_endpoint.port())) {
         reply(forbidden, "Only local pages may ask\n");
-        return;
+        return false;
     }
-    if (contentLength > maxBodyBytes) {
-        reply(tooLarge, "The body is too large\n", true);
-        return;
-    }
-    const QByteArray target = requestLine[1];
+    const QByteArray target = bytes(request.target());
     const qsizetype question = target.indexOf('?');
+    if (!target.startsWith('/')) {
+        reply(badRequest, "Bad request target\n");
+        return false;
+    }
     if ((question < 0 ? target : target.left(question)) != "/") {
         reply(notFound, "Not found\n");
-        return;
+        return false;
     }
     const QUrlQuery query(question < 0 ? QString() : QString::fromUtf8(target.mid(question + 1)));
     if (lastQ(query).toUtf8().size() > maxTextBytes) {
         reply(tooLarge, "The text is too long\n");
-        return;
+        return false;
     }
     m_text = requestText(query);
-    // The body is not used; it is read past, never kept.
-    m_buffer.remove(0, end + terminator);
-    m_bodyLeft = contentLength;
-    m_state = State::body;
-    bodyArrived();
-}
-
-void CalculationServer::Connection::bodyArrived()
-{
-    const qsizetype taken = std::min<qsizetype>(m_buffer.size(), m_bodyLeft);
-    m_bodyLeft -= taken;
-    m_buffer.clear();
-    if (m_bodyLeft == 0)
-        calculate();
+    return true;
 }
 
 void CalculationServer::Connection::calculate()
 {
-    m_state = State::calculating;
+    m_state = State::busy;
+    m_keepAlive = m_parser->keep_alive();
+    // The body is not used.
+    m_parser.reset();
     m_deadline.stop();
-    m_endpoint.calculate(this, m_text, [this](const QString &result) { reply(ok, result.toUtf8()); });
+    m_endpoint.calculate(this, m_text,
+                         [this](const QString &result) { reply(ok, result.toUtf8(), m_keepAlive); });
 }
 
-void CalculationServer::Connection::reply(Status status, const QByteArray &body, bool drain)
+void CalculationServer::Connection::reply(Status status, const QByteArray &body, bool keepAlive, bool drain)
 {
-    m_state = State::draining;
+    // A connection that stays open keeps what the client sends next for after the reply.
+    m_state = keepAlive ? State::busy : State::draining;
+    m_keepAlive = keepAlive;
     m_drain = drain;
-    m_buffer.clear();
-    m_socket->write(response(status, body));
-    if (m_socket->bytesToWrite() == 0)
-        finishWriting();
-    else
-        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-            if (m_socket->bytesToWrite() == 0)
-                finishWriting();
-        });
+    if (!keepAlive)
+        m_buffer.clear();
+    m_socket->write(response(status, body, keepAlive));
+    replyWritten();
 }
 
-void CalculationServer::Connection::finishWriting()
+void CalculationServer::Connection::replyWritten()
 {
+    if (m_socket->bytesToWrite() > 0) {
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::replyWritten,
+                Qt::SingleShotConnection);
+        return;
+    }
+    if (m_keepAlive && m_socket->state() == QAbstractSocket::ConnectedState) {
+        // The next request may already be here, read or still in the socket.
+        startRequest();
+        if (!m_buffer.isEmpty()) {
+            m_state = State::head;
+            m_deadline.start(m_timeouts.head);
+            if (!parse())
+                return;
+        }
+        readMore();
+        return;
+    }
     if (!m_drain || m_socket->state() != QAbstractSocket::ConnectedState) {
         // Its disconnection deletes this connection.
         m_socket->disconnectFromHost();
@@ -359,8 +467,7 @@ void CalculationServer::Connection::finishWriting()
     // Our side is done; the client's bytes are dropped until it closes (or the deadline passes).
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
     m_socket->skip(m_socket->bytesAvailable());
-    if (!m_deadline.isActive())
-        m_deadline.start(defaultRequestTimeout);
+    m_deadline.start(m_timeouts.idle);
 }
 
 CalculationServer::CalculationServer(zalt::ZaltEngine &engine, quint16 port, QObject *parent)
@@ -385,9 +492,9 @@ bool CalculationServer::start()
     if (isListening())
         return true;
     quint16 listening = 0;
-    const std::chrono::milliseconds timeout = m_requestTimeout;
+    const Timeouts timeouts = m_timeouts;
     QMetaObject::invokeMethod(
-        m_endpoint, [this, &listening, timeout] { listening = m_endpoint->listen(m_port, timeout); },
+        m_endpoint, [this, &listening, timeouts] { listening = m_endpoint->listen(m_port, timeouts); },
         Qt::BlockingQueuedConnection);
     m_listeningPort = listening;
     return listening != 0;

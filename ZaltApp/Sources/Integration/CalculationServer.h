@@ -20,14 +20,20 @@ namespace zaltapp {
 //
 // The endpoint listens on the loopback addresses only (127.0.0.1, and ::1 where the machine has
 // IPv6), so nothing outside the machine reaches it, and it defends itself against what can still
-// reach it:
+// reach it. Requests are read by Beast's HTTP/1.1 parser, strictly:
+// - a request that is no well-formed HTTP/1.0 or HTTP/1.1 gets 400, and so does one with more than
+//   one "Host", an HTTP/1.1 request without one, and one with more than one "Content-Length";
 // - a "Host" header other than localhost, 127.0.0.1 or [::1] (with this port, or none) gets 403, so
 //   that a web page cannot read results through a name that points at this machine;
 // - a request line and headers over 32 KiB, a "q" over 16 KiB (UTF-8, decoded) and a body over
-//   64 KiB get 413 without being read into memory; only the first line of "q" is calculated;
-// - a connection that has not sent its whole request within 10 s is closed; at most 16 are served
-//   at once, and the next ones get 503.
-// Each connection carries one request (the reply closes it).
+//   64 KiB get 413 without being read into memory; a body without a length (chunked) gets 411;
+//   only the first line of "q" is calculated;
+// - a connection whose request line and headers are not complete within 2 s is closed, and so is
+//   one idle for 10 s (before its first request's head, its body is complete, or between two
+//   requests, HTTP/1.1 keeping a connection open unless asked not to);
+// - at most 16 connections are served at once; the next ones wait in turn for a place, so a client
+//   that holds all 16 with requests it never finishes keeps others out for at most 2 s, and get
+//   503 when none frees within 5 s (or when 32 already wait).
 //
 // Calculations run on a small pool of their own, never on the thread that reads the network, so a
 // slow calculation delays only its own reply: each calculates synchronously in a context of its own
@@ -47,7 +53,14 @@ public:
     static constexpr qsizetype maxTextBytes = 16 * 1024;
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
     static constexpr int maxConnections = 16;
-    static constexpr std::chrono::milliseconds defaultRequestTimeout{10000};
+
+    // How long a request's line and headers may take to arrive, how long a connection may be idle,
+    // and how long one may wait for a place.
+    struct Timeouts {
+        std::chrono::milliseconds head{2000};
+        std::chrono::milliseconds idle{10000};
+        std::chrono::milliseconds place{5000};
+    };
 
     // Not listening yet. `port` 0 listens on a free port chosen by the system (tests).
     explicit CalculationServer(zalt::ZaltEngine &engine, quint16 port = defaultPort,
@@ -57,8 +70,8 @@ public:
     CalculationServer(const CalculationServer &) = delete;
     CalculationServer &operator=(const CalculationServer &) = delete;
 
-    // How long a connection may take to send its request; set before `start` (tests shorten it).
-    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    // Set before `start` (tests shorten them).
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
 
     // Starts listening unless it already does. A failure (the port is taken) is logged and
     // otherwise ignored: the program runs without the endpoint, and a later start tries again.
@@ -88,7 +101,7 @@ private:
 
     zalt::ZaltEngine &m_engine;
     const quint16 m_port;
-    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    Timeouts m_timeouts;
     QThread m_thread;
     Endpoint *m_endpoint = nullptr; // lives on m_thread, deleted there when it finishes
     std::atomic<quint16> m_listeningPort{0};

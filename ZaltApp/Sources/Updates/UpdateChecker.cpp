@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "UpdateSignature.h"
 #include "UserNotificationCenter.h"
+#include "WebAddresses.h"
 
 #include "Platform/HttpClient.h"
 
@@ -89,6 +90,11 @@ void UpdateChecker::checkForUpdates()
     check(true);
 }
 
+bool UpdateChecker::isFeedAddress(const QString &address)
+{
+    return isWebAddress(QUrl(address, QUrl::StrictMode));
+}
+
 std::optional<AppcastItem> UpdateChecker::readyUpdate() const
 {
     if (!m_ready || m_installed)
@@ -115,9 +121,9 @@ void UpdateChecker::check(bool userInitiated)
     const QUrl feed(m_delegate ? m_delegate->feedUrlString(*this) : QString(), QUrl::StrictMode);
     m_checking = true;
     if (!isWebAddress(feed)) {
-        qCWarning(lcApp) << "No usable update feed address:" << feed.toString();
+        // Turned off on purpose: not a failure, and nothing to log.
         if (userInitiated)
-            ask({Prompt::Kind::failed, {}});
+            ask({Prompt::Kind::turnedOff, {}});
         finish();
         return;
     }
@@ -311,6 +317,14 @@ UpdateChecker::Choice UpdateChecker::defaultPrompt(const Prompt &shown) const
         box.setText(tr("You're up to date!"));
         box.setInformativeText(
             tr("Zalt %1 is the newest version available.").arg(QCoreApplication::applicationVersion()));
+        box.exec();
+        return Choice::later;
+    case Prompt::Kind::turnedOff:
+        box.setText(tr("Update checks are turned off."));
+        box.setInformativeText(
+            tr("Zalt reads no update feed: its address (%1 in Zalt's settings) is not a web "
+               "address. Set it to the feed's address to look for new versions.")
+                .arg(WebAddresses::updateFeedKey));
         box.exec();
         return Choice::later;
     case Prompt::Kind::failed:

@@ -89,6 +89,8 @@ public:
             upToDate,
             // The feed could not be read.
             failed,
+            // Update checks are turned off: the feed address is no web address (such as "none").
+            turnedOff,
             // `item` is verified and ready: install now, skip or later.
             readyToInstall,
             // `item` cannot be installed here: open its download page, skip or later.
@@ -120,6 +122,9 @@ public:
     // A check the person asked for: its outcome is always shown (`prompt`), the skipped version
     // included; a release that can be installed here is downloaded and verified first.
     void checkForUpdates();
+    // Whether `address` can be a feed: an http or https address with a host. Any other value (such
+    // as "none") turns the feed off: no check reads it, and nothing is logged about it.
+    static bool isFeedAddress(const QString &address);
     // True while a check or download runs.
     bool isChecking() const { return m_checking; }
 

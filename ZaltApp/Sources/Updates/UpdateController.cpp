@@ -8,7 +8,6 @@ namespace zaltapp {
 
 UpdateController::UpdateController(QSettings &store) : m_store(store)
 {
-    qCInfo(lcApp).noquote() << "UpdateController init";
 }
 
 void UpdateController::installUpdate()

@@ -27,7 +27,6 @@ public:
 // delegate is forgotten when it is destroyed). Main thread only.
 class UpdateController final : public UpdateCheckerDelegate {
 public:
-    // Logs "UpdateController init".
     explicit UpdateController(QSettings &store);
 
     UpdateControllerDelegate *delegate() const { return m_delegate; }

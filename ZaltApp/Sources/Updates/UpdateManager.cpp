@@ -55,6 +55,10 @@ void UpdateManager::setupUpdater(UpdateControllerDelegate *delegate)
     controller->devAppcastUrlString = m_addresses.devUpdateFeed;
     controller->devAppcastSettingsKey = Settings::devModeKey;
     checker->setDelegate(controller);
+    // With the feed turned off there is nothing to report, at this start or later.
+    if (!updateChecksOn())
+        return;
+    qCInfo(lcApp).noquote() << "UpdateController init";
     if (checker->automaticallyChecksForUpdates())
         checker->checkForUpdatesInBackground();
 }
@@ -70,9 +74,17 @@ void UpdateManager::setAutomaticChecks(bool on)
     m_services.settings->synchronize();
 }
 
+bool UpdateManager::updateChecksOn() const
+{
+    return UpdateChecker::isFeedAddress(devMode() ? m_addresses.devUpdateFeed : m_addresses.updateFeed);
+}
+
 bool UpdateManager::installUpdateIfIdle(std::optional<QDateTime> activeTime, const Environment &environment,
                                         const QDateTime &now)
 {
+    // No feed is read, so no update can be ready: nothing to try and nothing to log.
+    if (!updateChecksOn())
+        return false;
     qCInfo(lcApp).noquote() << "Install update...";
     if (!m_programPath.contains(QStringLiteral("Applications"))) {
         qCInfo(lcApp).noquote() << "App not in application folder, abort update";

@@ -73,17 +73,22 @@ public:
     void resetUpdaterDefaults();
     // Automatic downloads on, automatic checks as the person chose (on unless turned off); the
     // update controller reports to `delegate` and chooses between the regular and the developer
-    // feed; then, with automatic checks on, a background check starts.
+    // feed; then, while update checks are on, it logs "UpdateController init" and, with automatic
+    // checks on, a background check starts.
     void setupUpdater(UpdateControllerDelegate *delegate);
     // Whether the update feed is read at start and daily: the setting behind "Check for updates
     // automatically", on unless the person turned it off.
     bool automaticChecks() const;
     void setAutomaticChecks(bool on);
+    // Whether update checks are on: the update feed (the developer feed in developer mode) has a
+    // web address. Set to anything else (such as "none"), no feed is read and nothing about
+    // updates is logged; a check the person asks for says that checks are turned off.
+    bool updateChecksOn() const;
     // Installs a ready update when the program is in the background, its window is not on screen
     // and the person has been away for the inactivity interval since `activeTime` (now when
     // empty). Before installing, in dock mode or with the window shown, it stores
     // "activationOnUpdate" so that the relaunched program does not push itself to the front; the
-    // text is saved. Logs each attempt. True when it installed.
+    // text is saved. Logs each attempt while update checks are on. True when it installed.
     bool installUpdateIfIdle(std::optional<QDateTime> activeTime, const Environment &environment,
                              const QDateTime &now = QDateTime::currentDateTimeUtc());
     // Shows the after-update notice once for a new two-part version ("3.2", not "3.2.1") when the

@@ -16,6 +16,7 @@
 #include "UpdateController.h"
 #include "UpdateManager.h"
 #include "WebAddresses.h"
+#include "WindowMenu.h"
 #include "WindowModeController.h"
 #include "ZaltApp.h"
 
@@ -28,6 +29,7 @@
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -103,6 +105,18 @@ TEST_F(PeripheralsWiringTest, TheLaunchSetsUpUpdatesTheListAndTheWindowMode)
     // The list is fed by a presenter of the store once the store is ready.
     ASSERT_TRUE(waitUntil([&] { return controller.autosaveTimer() != nullptr; }));
     EXPECT_NE(root.storageController().docstash()->presenter(), nullptr);
+
+    // With the update feed turned off, the window menu's check says so.
+    QList<UpdateChecker::Prompt::Kind> prompts;
+    root.updateChecker().prompt = [&prompts](const UpdateChecker::Prompt &prompt) {
+        prompts.append(prompt.kind);
+        return UpdateChecker::Choice::later;
+    };
+    for (QAction *action : root.windowMenu().actions()) {
+        if (action->text().startsWith(QStringLiteral("Check for Updates")))
+            action->trigger();
+    }
+    EXPECT_EQ(prompts, QList<UpdateChecker::Prompt::Kind>{UpdateChecker::Prompt::Kind::turnedOff});
 }
 
 TEST_F(PeripheralsWiringTest, TheListButtonReloadsTheListUnfiltered)

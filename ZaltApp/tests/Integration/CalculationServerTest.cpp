@@ -4,6 +4,7 @@
 
 #include "ZaltEngine/ZaltEngine.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -55,7 +56,28 @@ Reply get(quint16 port, const QByteArray &target)
     return result;
 }
 
-// Sends `request` as it is on a connection of its own and reads the reply until the server closes.
+// Whether `answer` holds a whole reply: its head and as many bytes of body as it announces.
+bool isWholeReply(const QByteArray &answer)
+{
+    const qsizetype head = answer.indexOf("\r\n\r\n");
+    if (head < 0)
+        return false;
+    const qsizetype length = answer.indexOf("Content-Length: ");
+    return length >= 0 && length < head &&
+           answer.size() - head - 4 >=
+               answer.mid(length + 16, answer.indexOf("\r\n", length) - length - 16).toInt();
+}
+
+// Reads from `socket` until a whole reply has come or the server closes.
+QByteArray readReply(QTcpSocket &socket)
+{
+    QByteArray answer = socket.readAll();
+    while (!isWholeReply(answer) && socket.waitForReadyRead(10000))
+        answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
+// Sends `request` as it is on a connection of its own and reads the reply.
 QByteArray exchange(quint16 port, const QByteArray &request)
 {
     QTcpSocket socket;
@@ -63,10 +85,7 @@ QByteArray exchange(quint16 port, const QByteArray &request)
     if (!socket.waitForConnected(5000))
         return {};
     socket.write(request);
-    QByteArray answer;
-    while (socket.waitForReadyRead(10000))
-        answer += socket.readAll();
-    return answer + socket.readAll();
+    return readReply(socket);
 }
 
 // The status code of a raw reply; 0 for none.
@@ -378,24 +397,91 @@ TEST_F(CalculationServerTest, OnlyLocalHostNamesMayAsk)
     EXPECT_EQ(bodyOf(exchange(server.port(), "GET /?q=5*6 HTTP/1.0\r\n\r\n")), "30");
 }
 
-TEST_F(CalculationServerTest, IdleAndHalfSentConnectionsAreClosed)
+TEST_F(CalculationServerTest, SlowIdleAndHalfSentConnectionsAreClosed)
 {
+    using std::chrono::milliseconds;
     CalculationServer server(*engine, 0);
-    server.setRequestTimeout(std::chrono::milliseconds(200));
+    server.setTimeouts({milliseconds(300), milliseconds(2000), milliseconds(5000)});
     ASSERT_TRUE(server.start());
-    for (const QByteArray &sent : {QByteArray(), QByteArray("GET /?q=1 HTTP/1.1\r\nHost: localhost")}) {
-        SCOPED_TRACE(sent.constData());
+    const QByteArray request = requestFor(server.port(), "/?q=1");
+    struct Row {
+        const char *sent;
+        QByteArray first;
+        // Sent a byte at a time, one every 100 ms, after `first`.
+        QByteArray trickled;
+        // Closed by the idle timeout rather than by the head timeout.
+        bool idle;
+    };
+    const Row rows[] = {
+        {"nothing", {}, {}, false},
+        {"half a head", "GET /?q=1 HTTP/1.1\r\nHost: localhost", {}, false},
+        {"a head a byte at a time", {}, request, false},
+        {"a request, then nothing", request, {}, true},
+        {"a request, then half of the next", request + "GET /?q=2 HTTP/1.1", {}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.sent);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(sent);
-        EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000));
+        QElapsedTimer clock;
+        clock.start();
+        socket.write(row.first);
+        qsizetype trickled = 0;
+        QTimer trickle;
+        QObject::connect(&trickle, &QTimer::timeout, &socket, [&] {
+            if (trickled < row.trickled.size())
+                socket.write(row.trickled.mid(trickled++, 1));
+        });
+        trickle.start(100);
+        EXPECT_TRUE(
+            apptest::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        // Which of the two closed it: timers may fire a little early, and late on a busy machine.
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_GE(elapsed, row.idle ? 1800 : 270);
+        if (!row.idle) {
+            EXPECT_LT(elapsed, 1800);
+        }
     }
 }
 
-TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnce)
+TEST_F(CalculationServerTest, ARequestGetsThroughWhileASlowClientHoldsEveryPlace)
 {
+    CalculationServer server(*engine, 0); // the real timeouts
+    ASSERT_TRUE(server.start());
+    const QByteArray request = requestFor(server.port(), "/?q=1");
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < CalculationServer::maxConnections; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        ASSERT_TRUE(slow.back()->waitForConnected(5000));
+        slow.back()->write(request.left(1));
+    }
+    // A byte a second on each, for as long as they are let.
+    qsizetype sent = 1;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        for (const auto &socket : slow) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(request.mid(sent, 1));
+        }
+        ++sent;
+    });
+    trickle.start(1000);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Reply honest = get(server.port(), "/?q=2%2B2");
+    EXPECT_EQ(honest.status, 200);
+    EXPECT_EQ(honest.body, "4");
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnceAndTheNextWaitForAPlace)
+{
+    using std::chrono::milliseconds;
     CalculationServer server(*engine, 0);
+    server.setTimeouts({milliseconds(10000), milliseconds(10000), milliseconds(300)});
     ASSERT_TRUE(server.start());
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < CalculationServer::maxConnections; ++i) {
@@ -403,17 +489,79 @@ TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnce)
         idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
         ASSERT_TRUE(idle.back()->waitForConnected(5000));
     }
+    // No place frees in time.
     EXPECT_EQ(statusOf(exchange(server.port(), requestFor(server.port(), "/?q=1%2B1"))), 503);
 
-    // One of them finishes its request: the others wait no longer than their own deadline, and the
-    // freed place serves the next request.
-    idle.front()->write(requestFor(server.port(), "/?q=2%2B2"));
-    QByteArray answer;
-    while (idle.front()->waitForReadyRead(10000))
-        answer += idle.front()->readAll();
-    EXPECT_EQ(bodyOf(answer + idle.front()->readAll()), "4");
-    EXPECT_TRUE(apptest::waitUntil(
-        [&] { return statusOf(exchange(server.port(), requestFor(server.port(), "/?q=1%2B1"))) == 200; }));
+    // One waits while one of the sixteen finishes its request and closes: it gets the place.
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    waiting.write(requestFor(server.port(), "/?q=3%2B3"));
+    idle.front()->write(requestFor(server.port(), "/?q=2%2B2", "Connection: close\r\n"));
+    EXPECT_EQ(bodyOf(readReply(*idle.front())), "4");
+    EXPECT_EQ(bodyOf(readReply(waiting)), "6");
+}
+
+TEST_F(CalculationServerTest, AmbiguousRequestsGet400)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    const QByteArray port = QByteArray::number(server.port());
+    const QByteArray local = "Host: localhost:" + port + "\r\n";
+    struct Row {
+        const char *name;
+        QByteArray request;
+        int status;
+    };
+    const Row rows[] = {
+        {"a foreign Host, then a local one",
+         "GET /?q=5*5 HTTP/1.1\r\nHost: evil.com\r\nHost: localhost:" + port + "\r\n\r\n", 400},
+        {"a local Host, then a foreign one", "GET /?q=5*5 HTTP/1.1\r\n" + local + "Host: evil.com\r\n\r\n",
+         400},
+        {"the same Host twice", "GET /?q=5*5 HTTP/1.1\r\n" + local + local + "\r\n", 400},
+        {"no Host", "GET /?q=5*5 HTTP/1.1\r\n\r\n", 400},
+        {"two Content-Lengths",
+         "POST /?q=5*5 HTTP/1.1\r\n" + local + "Content-Length: 4\r\nContent-Length: 0\r\n\r\nq=99", 400},
+        {"the same Content-Length twice",
+         "POST /?q=5*5 HTTP/1.1\r\n" + local + "Content-Length: 4\r\nContent-Length: 4\r\n\r\nq=99", 400},
+        {"a list of Content-Lengths",
+         "POST /?q=5*5 HTTP/1.1\r\n" + local + "Content-Length: 4, 4\r\n\r\nq=99", 400},
+        {"a Content-Length that is no number",
+         "POST /?q=5*5 HTTP/1.1\r\n" + local + "Content-Length: 4x\r\n\r\n", 400},
+        {"lines ended by line feeds alone", "GET /?q=5*5 HTTP/1.1\nHost: localhost\n\n", 400},
+        {"another version", "GET /?q=5*5 HTTP/2.0\r\n" + local + "\r\n", 400},
+        {"a target that is no path", "GET http://localhost/?q=5*5 HTTP/1.1\r\n" + local + "\r\n", 400},
+        {"one Host and one Content-Length",
+         "POST /?q=5*5 HTTP/1.1\r\n" + local + "Content-Length: 4\r\n\r\nq=99", 200},
+        {"HTTP/1.0 without Host (no web page)", "GET /?q=5*5 HTTP/1.0\r\n\r\n", 200},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray reply = exchange(server.port(), row.request);
+        EXPECT_EQ(statusOf(reply), row.status) << reply.left(200).constData();
+        EXPECT_EQ(bodyOf(reply) == "25", row.status == 200);
+    }
+}
+
+TEST_F(CalculationServerTest, AConnectionCarriesOneRequestAfterAnother)
+{
+    CalculationServer server(*engine, 0);
+    ASSERT_TRUE(server.start());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(requestFor(server.port(), "/?q=1%2B1"));
+    const QByteArray first = readReply(socket);
+    EXPECT_EQ(bodyOf(first), "2");
+    EXPECT_TRUE(first.contains("Connection: keep-alive"));
+    // Two at once are answered in turn; the last asks to close.
+    socket.write(requestFor(server.port(), "/?q=2%2B2") +
+                 requestFor(server.port(), "/?q=3%2B3", "Connection: close\r\n"));
+    EXPECT_EQ(bodyOf(readReply(socket)), "4");
+    const QByteArray last = readReply(socket);
+    EXPECT_EQ(bodyOf(last), "6");
+    EXPECT_TRUE(last.contains("Connection: close"));
+    EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000));
 }
 
 TEST_F(CalculationServerTest, OnlyTheFirstLineIsCalculated)

@@ -313,11 +313,12 @@ TEST_F(UpdateCheckerTest, NoCheckWithoutPermissionOrFeedAddress)
     EXPECT_FALSE(checker->isChecking());
     EXPECT_TRUE(prompts.isEmpty());
 
+    // An address that is no web address turns checks off.
     delegate.mayCheck = true;
     delegate.feed = "file:///etc/passwd";
     runCheck(*checker, true);
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0].kind, UpdateChecker::Prompt::Kind::failed);
+    EXPECT_EQ(prompts[0].kind, UpdateChecker::Prompt::Kind::turnedOff);
     EXPECT_EQ(server->totalRequests(), 0);
 }
 

@@ -64,14 +64,16 @@ protected:
         controller->updateVersionString = "120";
     }
 
-    std::unique_ptr<UpdateManager> manager(const QString &programPath = "/home/me/Applications/Zalt.AppImage",
-                                           const AppVersion &version = {"3.2", "120"},
-                                           const QStringList &arguments = {"Zalt"})
+    std::unique_ptr<UpdateManager>
+    manager(const QString &programPath = "/home/me/Applications/Zalt.AppImage",
+            const AppVersion &version = {"3.2", "120"}, const QStringList &arguments = {"Zalt"},
+            const QString &updateFeed = "http://127.0.0.1:9/res/updates.xml",
+            const QString &devUpdateFeed = "http://127.0.0.1:9/res/dev-updates.xml")
     {
         // Feeds on this machine where nothing listens: no test reaches the internet.
         WebAddresses addresses;
-        addresses.updateFeed = "http://127.0.0.1:9/res/updates.xml";
-        addresses.devUpdateFeed = "http://127.0.0.1:9/res/dev-updates.xml";
+        addresses.updateFeed = updateFeed;
+        addresses.devUpdateFeed = devUpdateFeed;
         auto made = std::make_unique<UpdateManager>(
             UpdateManager::Services{settings.get(), checker.get(), controller.get(), &notices, nullptr},
             addresses, version, programPath, arguments);
@@ -271,6 +273,57 @@ TEST_F(UpdateManagerTest, ClickingTheNoticeOpensThePageOfTheShortVersion)
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://zalt.app/update-3.2")});
 
     EXPECT_FALSE(manager("/Applications/Zalt", {"3 2", "1"})->versionPage().isValid());
+}
+
+TEST_F(UpdateManagerTest, WithTheFeedTurnedOffNothingIsTriedOrLoggedAndACheckSaysSo)
+{
+    struct Row {
+        const char *feeds;
+        QString updateFeed;
+        QString devUpdateFeed;
+        bool devMode;
+        bool on;
+    };
+    const QString feed = "http://127.0.0.1:9/res/updates.xml";
+    const Row rows[] = {
+        {"both feeds on", feed, feed, false, true},
+        {"the update feed none", "none", feed, false, false},
+        {"no address", "", "", false, false},
+        {"not a web address", "file:///etc/passwd", feed, false, false},
+        {"the developer feed none in developer mode", feed, "none", true, false},
+        {"the developer feed none outside it", feed, "none", false, true},
+    };
+    struct Quiet final : UpdateControllerDelegate {
+        void newUpdateReadyToBeInstalled() override {}
+    } quiet;
+    QList<UpdateChecker::Prompt> prompts;
+    checker->prompt = [&prompts](const UpdateChecker::Prompt &prompt) {
+        prompts.append(prompt);
+        return UpdateChecker::Choice::later;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.feeds);
+        store->setValue(Settings::devModeKey, row.devMode);
+        auto made = manager("/home/me/Applications/Zalt.AppImage", {"3.2", "120"}, {"Zalt"}, row.updateFeed,
+                            row.devUpdateFeed);
+        EXPECT_EQ(made->updateChecksOn(), row.on);
+        if (row.on)
+            continue;
+        LogCapture log;
+        // The start's background check and the install attempts.
+        made->setupUpdater(&quiet);
+        EXPECT_FALSE(checker->isChecking());
+        EXPECT_FALSE(made->installUpdateIfIdle(now.addSecs(-600), environment(), now));
+        EXPECT_EQ(log.lines, QStringList());
+        // The check the person asks for says that checks are off.
+        prompts.clear();
+        made->checkForUpdates();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].kind, UpdateChecker::Prompt::Kind::turnedOff);
+        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(installs, 0);
+        checker->setDelegate(nullptr);
+    }
 }
 
 TEST_F(UpdateManagerTest, SetUpAndResetOfTheUpdater)

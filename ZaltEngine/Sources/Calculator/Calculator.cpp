@@ -240,7 +240,8 @@ QLocale userLocale()
 CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock)
     : locale(userLocale), stringExtractor(stringRangeDetector), decimalParser(locale),
       scientificParser(decimalParser), siPrefixes(localizer), iecPrefixes(localizer),
-      operatorCollection(stringRangeDetector), operationCalculator(operatorCollection, operationCollection),
+      operatorCollection(stringRangeDetector),
+      operationCalculator(operatorCollection, operationCollection, unitConverter),
       scaleManager(stringRangeDetector), functionManager(stringRangeDetector),
       unitManager(stringRangeDetector), numberFormatter(locale),
       decimalUnitValueFormatter(numberFormatter, unitManager, unitConverter),
@@ -475,12 +476,13 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         runKeys.set(RunKeys::PrevResults,
                     kept.valuesAfter(i, runKeys.value(RunKeys::PrevResults).valuesList()));
 
-        // The grand total holds each value once: a line that repeats lines above adds nothing, and
-        // neither does a bare percentage (a rate, not an amount).
+        // The grand total holds each amount once: a line that repeats lines above adds nothing,
+        // and neither does a bare percentage (a rate, not an amount) or a value without a number
+        // (a date or a time of day, a unit or a zone alone).
         const quint64 recordings = c.dependencyRecordings();
         const bool addsToTotal =
             taken ? kept.keptAddsToTotal(i)
-                  : !value.isEmpty() && !lineResult.restatesLinesAbove && !isPercentage(value);
+                  : value.decimal() && !lineResult.restatesLinesAbove && !isPercentage(value);
         if (addsToTotal) {
             const Value *totalValue = runKeys.value(RunKeys::GrandTotal).value();
             if (!totalValue) {
@@ -500,7 +502,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                     m_parts->operationCalculator.calculate({total, value}, {plus}, c);
                 if (settle)
                     runKeys.read();
-                runKeys.set(RunKeys::GrandTotal, sum ? IsEquatable(*sum) : IsEquatable());
+                // Amounts that do not add up (5 km and 3 kg) leave the document without a total
+                // rather than with the sum of the lines after them: one that stays not a number.
+                runKeys.set(RunKeys::GrandTotal,
+                            IsEquatable(sum ? *sum : Value::fromDecimal(Decimal::notANumber())));
             }
         }
         runKeys.grandTotalMoved(kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),

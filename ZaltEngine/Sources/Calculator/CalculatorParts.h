@@ -59,6 +59,9 @@ struct CalculatorParts {
     SIPrefixes siPrefixes;
     IECPrefixes iecPrefixes;
 
+    // How units convert; operations and formatters read it.
+    UnitConverter unitConverter;
+
     // Operators and what they do.
     OperatorCollection operatorCollection;
     OperationCollection operationCollection;
@@ -68,7 +71,6 @@ struct CalculatorParts {
     ScaleManager scaleManager;
     FunctionManager functionManager;
     UnitManager unitManager;
-    UnitConverter unitConverter;
 
     // The pipeline, in run order.
     SortedList<std::unique_ptr<Extractor>> extractors;

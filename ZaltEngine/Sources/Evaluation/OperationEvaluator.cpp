@@ -98,6 +98,94 @@ bool isMinus(const Value &value)
     return isOperator(value.string(keys::operation), u"-");
 }
 
+// What an operand shows at one of its ends, next to an operator: labels, comments and spaces
+// pass unseen.
+enum class Edge { Blank, Word, Value };
+
+// Whether a piece is text that only frames the line: a label, a comment, a header.
+bool isFraming(const std::optional<QString> &type)
+{
+    return type && (isType(*type, AttributedText::labelAttributeName) ||
+                    isType(*type, AttributedText::commentAttributeName) ||
+                    isType(*type, AttributedText::headerAttributeName));
+}
+
+// The first (or last) thing an operand's pieces show: a word nothing read, or anything typed
+// but framing text (a number, a unit, a bracket, a name).
+Edge edgeOf(const QList<Element> &elements, ElementRange range, bool last)
+{
+    const auto visit = [](const AttributedTextElement &piece, bool fromEnd) {
+        const std::optional<QString> &type = piece.type();
+        if (isFraming(type))
+            return Edge::Blank;
+        if (type)
+            return Edge::Value;
+        const QStringView text = piece.text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(fromEnd ? text.size() - 1 - i : i);
+            if (!c.isSpace())
+                return c.isLetter() ? Edge::Word : Edge::Value;
+        }
+        return Edge::Blank;
+    };
+    for (qsizetype n = 0; n < range.length; ++n) {
+        const Element &element = elements.at(last ? range.end() - 1 - n : range.location + n);
+        const AttributedText::Elements pieces = element.attributedText().elements();
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            const Edge edge = visit(pieces.at(last ? pieces.size() - 1 - k : k), last);
+            if (edge != Edge::Blank)
+                return edge;
+        }
+    }
+    return Edge::Blank;
+}
+
+// Whether an operand without a value holds a word nothing read ("rnet"), or what a calculation
+// inside it failed to reduce ("(95 km/h)").
+enum class Unread { Nothing, Word, Failed };
+Unread unreadIn(const QList<Element> &elements, ElementRange range)
+{
+    Unread found = Unread::Nothing;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            const std::optional<QString> &type = piece.type();
+            if (type && !isFraming(type))
+                return Unread::Failed;
+            if (!type &&
+                std::any_of(piece.text().begin(), piece.text().end(), [](QChar c) { return c.isLetter(); }))
+                found = Unread::Word;
+        }
+    }
+    return found;
+}
+
+// A "-" or "+" written against the number after it, with a space before: the number's sign
+// ("Balance -200"), not an operator between the words before it and that number.
+bool isSignOfNumber(const QList<Element> &elements, qsizetype at)
+{
+    const Element &sign = elements.at(at);
+    const QString *id = sign.value().string(keys::operation);
+    if (!(isOperator(id, u"-") || isOperator(id, u"+")) || at == 0 || at + 1 >= elements.size())
+        return false;
+    const AttributedText::Elements before = elements.at(at - 1).attributedText().elements();
+    const AttributedText::Elements after = elements.at(at + 1).attributedText().elements();
+    if (before.isEmpty() || after.isEmpty() ||
+        !before.at(before.size() - 1).text().endsWith(QLatin1Char(' ')))
+        return false;
+    const AttributedTextElement number = after.at(0);
+    return number.type() && isType(*number.type(), AttributedText::numberAttributeName);
+}
+
+// Whether an operator is written as a word ("with", "to", "of") rather than a symbol.
+bool isWordOperator(const Element &element)
+{
+    const AttributedText::Elements pieces = element.attributedText().elements();
+    if (pieces.isEmpty())
+        return false;
+    const AttributedTextElement piece = pieces.at(0);
+    return piece.type() && isType(*piece.type(), AttributedText::operatorAttributeName);
+}
+
 } // namespace
 
 std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList &elements) const
@@ -258,6 +346,33 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         forEachElement([&](const Element &element) { text.append(element.attributedText()); });
         return text;
     };
+
+    // A word that names nothing standing as an operand ("rnet * 12", "8.25% of subtotal"), or a
+    // bracket whose calculation failed ("735 km / (95 km/h)"): the line has no result rather than
+    // one computed without it. Words after a number ("5 apples * 2"), labels and comments stay
+    // text; so does a word beside an operator word with another word on its other side, which
+    // reads as prose ("Dinner with friends 45"), and a word before a sign ("Balance -200").
+    for (qsizetype g = 0; g < count; ++g) {
+        const ElementRange span = spanOf(g);
+        if (span.length == 0 || !operands[g].isEmpty())
+            continue;
+        const Unread unread = unreadIn(elements, span);
+        if (unread == Unread::Failed)
+            return ElementList({Element(Value(), lineText())});
+        if (unread == Unread::Nothing)
+            continue;
+        const auto isProse = [&](qsizetype op, qsizetype other, bool otherIsLeft) {
+            return isWordOperator(elements.at(operatorAt[op])) &&
+                   edgeOf(elements, spanOf(other), otherIsLeft) == Edge::Word;
+        };
+        // The operator before it, of which it is the right operand.
+        const bool afterOperator = g > 0 && !isProse(g - 1, g - 1, true);
+        // The operator after it, of which it is the left operand.
+        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, operatorAt[g]) &&
+                                    !(g + 1 < count && isProse(g, g + 1, false));
+        if (afterOperator || beforeOperator)
+            return ElementList({Element(Value(), lineText())});
+    }
 
     // An operand missing between two operators ("2 ** 3", "2 * rate * 100" with no rate) is not
     // skipped over: the line has no result rather than one computed from what is left. Before

@@ -22,21 +22,7 @@ Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &conve
     return converter.convert(lhs, *unit, context).value_or(lhs);
 }
 
-// 1, 2 or 3 for a length, an area or a volume (a unit whose base is "m", "m2" or "m3"); 0 for
-// every other unit.
-int spatialDimension(const UnitConverter &converter, const QString &unitId)
-{
-    const std::optional<QString> base = converter.baseUnitId(unitId);
-    if (!base)
-        return 0;
-    if (*base == QLatin1String("m"))
-        return 1;
-    if (*base == QLatin1String("m2"))
-        return 2;
-    if (*base == QLatin1String("m3"))
-        return 3;
-    return 0;
-}
+int spatialDimension(const UnitConverter &converter, const QString &unitId);
 
 // The length of which `unitId` is the power `dimension`: the unit itself for a length, "foot"
 // for "foot2"; empty for an area or a volume that is no power of a length (acre, litre).
@@ -48,6 +34,23 @@ std::optional<QString> lengthOf(const UnitConverter &converter, const QString &u
         return std::nullopt;
     const QString length = unitId.chopped(1);
     return spatialDimension(converter, length) == 1 ? std::optional<QString>(length) : std::nullopt;
+}
+
+// 1, 2 or 3 for a length, an area or a volume written as a cube of a length (a unit whose base
+// is "m", "m2" or "m3"); 0 for every other unit. A capacity (litre, cup, gallon) is a quantity
+// of its own: litres over kilometres are fuel per distance, not an area.
+int spatialDimension(const UnitConverter &converter, const QString &unitId)
+{
+    const std::optional<QString> base = converter.baseUnitId(unitId);
+    if (!base)
+        return 0;
+    if (*base == QLatin1String("m"))
+        return 1;
+    if (*base == QLatin1String("m2"))
+        return 2;
+    if (*base == QLatin1String("m3"))
+        return lengthOf(converter, unitId, 3) ? 3 : 0;
+    return 0;
 }
 
 // `length` raised to `power`, when the catalogue has that unit ("foot" and 3 give "foot3").
@@ -140,8 +143,18 @@ std::optional<Value> DecimalMultiplicationOperation::calculate(const Value &lhs,
     const Decimal *b = rhs.decimal();
     if (!a || !b)
         return std::nullopt;
-    if (lhs.unit() && rhs.unit())
+    if (lhs.unit() && rhs.unit()) {
+        // A price times a quantity of anything else (8 h * $45): the amount of money.
+        const bool leftPrice = m_unitConverter.isCurrency(*lhs.unit());
+        const bool rightPrice = m_unitConverter.isCurrency(*rhs.unit());
+        if (leftPrice != rightPrice) {
+            const Value &price = leftPrice ? lhs : rhs;
+            const Value &quantity = leftPrice ? rhs : lhs;
+            return quantity.merging(price).with(IsEquatable(Decimal::multiply(*a, *b, kEngine)),
+                                                keys::decimal);
+        }
         return spatialProduct(lhs, rhs, context);
+    }
     return combined(lhs, rhs, Decimal::multiply(*a, *b, kEngine));
 }
 
@@ -175,15 +188,24 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
             return spatialCombination(lhs, rhs, left - right, m_unitConverter, context);
     }
     if (lhsUnit && rhsUnit && *lhsUnit != *rhsUnit) {
-        // Two quantities of one kind: the divisor in the dividend's unit, so that the quotient
-        // is their ratio. Of different kinds (100 km / 2 h) the numbers are divided as they are.
         const std::optional<QString> leftBase = m_unitConverter.baseUnitId(*lhsUnit);
         const std::optional<QString> rightBase = m_unitConverter.baseUnitId(*rhsUnit);
         if (leftBase && rightBase && *leftBase == *rightBase) {
+            // Two quantities of one kind: the divisor in the dividend's unit, so that the
+            // quotient is their ratio.
             const std::optional<Decimal> converted = amountIn(rhs, *lhsUnit, m_unitConverter, context);
             if (!converted)
                 return std::nullopt;
             divisor = *converted;
+        } else {
+            const Value quotient = combined(lhs, rhs, Decimal::divide(*a, divisor, kEngine));
+            // A price over a quantity of anything else is a price per unit ($10 / 2 kg).
+            if (m_unitConverter.isCurrency(*lhsUnit))
+                return quotient.with(IsEquatable(*lhsUnit), keys::unit);
+            // Of two other kinds (500 km / 8 l) the numbers are divided as they are, into a
+            // number that keeps which units it lost.
+            return quotient.without(keys::unit)
+                .with(IsEquatable(*lhsUnit + u'/' + *rhsUnit), keys::lostUnits);
         }
     }
     const Value quotient = combined(lhs, rhs, Decimal::divide(*a, divisor, kEngine));

@@ -31,9 +31,10 @@ private:
     UnitConverter &m_unitConverter;
 };
 
-// A quantity times a plain number keeps its unit. Two lengths give an area, a length and an
-// area a volume, in the square or cube of the left operand's length (2 m * 3 m is 6 m²);
-// any other product of two quantities with units has no meaning here and no result.
+// A quantity times a plain number keeps its unit. A price times a quantity of anything else is
+// the amount of money (8 h * $45 is $360). Two lengths give an area, a length and an area a
+// volume, in the square or cube of the left operand's length (2 m * 3 m is 6 m²); any other
+// product of two quantities with units has no meaning here and no result.
 class DecimalMultiplicationOperation final : public Operation {
 public:
     explicit DecimalMultiplicationOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
@@ -48,7 +49,9 @@ private:
 // A divisor with a unit removes the unit from the quotient (10 m / 2 m is 5). Two quantities
 // of one kind give their ratio, the divisor first converted into the dividend's unit (1 m / 25
 // cm is 4); no result when that conversion fails. An area or a volume over a length (or a
-// volume over an area) keeps the remaining power of length (6 m2 / 2 m is 3 m).
+// volume over an area) keeps the remaining power of length (6 m2 / 2 m is 3 m). A price over a
+// quantity of another kind keeps the price's currency ($10 / 2 kg is $5); two other kinds give
+// the plain ratio of their numbers, marked with the units it lost (keys::lostUnits).
 class DecimalDivisionOperation final : public Operation {
 public:
     explicit DecimalDivisionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}

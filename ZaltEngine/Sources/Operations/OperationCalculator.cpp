@@ -2,6 +2,7 @@
 
 #include "OperationCollection.h"
 #include "OperatorCollection.h"
+#include "UnitConverter.h"
 
 #include "ZaltEngine/IsEquatable.h"
 
@@ -31,6 +32,13 @@ bool isPlainNumber(const Value &value)
 {
     const Decimal *d = value.decimal();
     return d && !d->isNaN() && !value.unit();
+}
+
+// A quantity with a unit, or a date; a percentage is a rate of the other operand instead.
+bool isMeasured(const Value &value)
+{
+    const QString *unit = value.unit();
+    return unit && *unit != QLatin1String("percent");
 }
 
 // The operators whose plain meaning gives a unit-less operand the other operand's unit.
@@ -116,9 +124,31 @@ private:
 } // namespace
 
 OperationCalculator::OperationCalculator(OperatorCollection &operatorCollection,
-                                         OperationCollection &operationCollection)
-    : m_operatorCollection(operatorCollection), m_operationCollection(operationCollection)
+                                         OperationCollection &operationCollection,
+                                         const UnitConverter &unitConverter)
+    : m_operatorCollection(operatorCollection), m_operationCollection(operationCollection),
+      m_unitConverter(unitConverter)
 {
+}
+
+bool OperationCalculator::mayMeet(const QString *id, const Value &lhs, OperandForm leftForm, const Value &rhs,
+                                  OperandForm rightForm) const
+{
+    const QString *leftLost = lhs.string(keys::lostUnits);
+    const QString *rightLost = rhs.string(keys::lostUnits);
+    if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
+        return false;
+    if (leftLost && rightLost && *leftLost != *rightLost)
+        return false;
+    const bool leftUnread = leftForm.unreadText && !lhs.unit();
+    const bool rightUnread = rightForm.unreadText && !rhs.unit();
+    if (!(leftUnread && isMeasured(rhs)) && !(rightUnread && isMeasured(lhs)))
+        return true;
+    if (!id)
+        return false;
+    const QString *unit = leftUnread ? rhs.unit() : lhs.unit();
+    const bool price = m_unitConverter.isCurrency(*unit);
+    return price && (isOperator(*id, u"*") || (isOperator(*id, u"/") && rightUnread));
 }
 
 qint64 OperationCalculator::priorityOf(const Value &operation, const QString *id, bool *known) const
@@ -225,6 +255,8 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         const QString *id = waiting[best].id;
         const OperandForm leftForm = forms[left];
         const OperandForm rightForm = forms[right];
+        if (!mayMeet(id, lhs, leftForm, rhs, rightForm))
+            return std::nullopt;
         // A unit written after a fraction of two plain numbers belongs to the fraction: the
         // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
         // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).

@@ -95,4 +95,10 @@ std::optional<QString> UnitConverter::baseUnitId(const QString &unitId) const
     return found == m_baseUnits.cend() ? std::nullopt : std::optional<QString>(found.value());
 }
 
+bool UnitConverter::isCurrency(const QString &unitId) const
+{
+    const auto found = m_baseUnits.constFind(unitId);
+    return found != m_baseUnits.cend() && found.value() == QLatin1String("USD");
+}
+
 } // namespace zalt

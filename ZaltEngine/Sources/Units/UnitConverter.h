@@ -35,6 +35,8 @@ public:
     std::optional<Value> convert(const Value &value, const QString &targetUnitId, Context &context) const;
     // The base unit of `unitId`; empty when it was registered without one.
     std::optional<QString> baseUnitId(const QString &unitId) const;
+    // Whether `unitId` is a currency or crypto-currency: a unit whose base unit is "USD".
+    bool isCurrency(const QString &unitId) const;
 
     // (from, to)
     using UnitPair = std::pair<QString, QString>;

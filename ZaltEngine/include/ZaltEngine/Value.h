@@ -46,6 +46,9 @@ inline const QString postfix = QStringLiteral("postfix");
 // How a duration before it is measured from the present ("ago", "from_today", "from_now").
 inline const QString relativeDate = QStringLiteral("relative_date");
 inline const QString type = QStringLiteral("type");
+// On a plain number that is the quotient of two kinds of quantity (500 km / 8 l): the units
+// it lost, "km/litre". Such a number meets no quantity with a unit.
+inline const QString lostUnits = QStringLiteral("lost_units");
 } // namespace keys
 
 // An immutable bag of named attributes: what the engine computes with. A number holds

@@ -137,9 +137,10 @@ TEST_F(Assignment, NothingAfterTheSign)
     EXPECT_EQ(variable(*result.context, "price"), "none");
     EXPECT_TRUE(result.lines.at(0).updates.isEmpty());
     EXPECT_EQ(result.lines.at(0).formattedValue.regular().value_or(QString()), QString());
-    // White space (here the line break) after the sign: the variable is set to the empty value.
+    // White space (here the line break) after the sign: the variable is set to the empty value,
+    // which then stands for no operand at all.
     result = run(QStringLiteral("price = 7\nprice =\nprice * 2"));
-    EXPECT_EQ(values(result), (std::vector<std::string>{"7", "empty", "2"}));
+    EXPECT_EQ(values(result), (std::vector<std::string>{"7", "empty", "empty"}));
     EXPECT_EQ(variable(*result.context, "price"), "empty");
 }
 
@@ -191,10 +192,10 @@ TEST_F(Assignment, CachedLinesFollowVariablesThatComeAndGo)
     // A word that becomes a variable, an identical compound line before and after a plain
     // assignment, a variable removed again.
     EXPECT_EQ(values(QStringLiteral("rate * 2\nrate = 4\nrate * 2")),
-              (std::vector<std::string>{"2", "4", "8"}));
+              (std::vector<std::string>{"empty", "4", "8"}));
     EXPECT_EQ(values(QStringLiteral("total += 3\ntotal = 4\ntotal += 3")),
               (std::vector<std::string>{"3", "4", "7"}));
-    EXPECT_EQ(values(QStringLiteral("rate * 2")), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(values(QStringLiteral("rate * 2")), (std::vector<std::string>{"empty"}));
 }
 
 TEST_F(Assignment, SelfReferenceAndLongNames)

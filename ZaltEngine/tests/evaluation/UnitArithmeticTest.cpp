@@ -1,5 +1,6 @@
-// Units inside arithmetic, line by line through the whole calculator: what the user sees beside
-// each line. A row's text may hold several lines; the result of its last line is checked.
+// Units and words inside arithmetic, line by line through the whole calculator: what the user
+// sees beside each line. A row's text may hold several lines; the result of its last line is
+// checked. No exchange rates are installed: currencies are units that convert to nothing.
 #include "Calculator.h"
 
 #include <QLocale>
@@ -110,9 +111,78 @@ TEST_F(UnitArithmetic, QuantitiesOfOneKindDivideToTheirRatio)
         {"100 °C / 50 °F", "10"},
         {"10 m / 2 m", "5"},
         {"1 m / 0 cm", ""},
-        // Of different kinds the numbers are divided as they are.
-        {"100 km / 2 h", "50"},
         {"10 m / 2", "5 m"},
+    });
+}
+
+TEST_F(UnitArithmetic, PriceTimesQuantityIsMoney)
+{
+    expectRows({
+        {"8 h * $45", "$360"},
+        {"$45 * 8 h", "$360"},
+        {"2.5 kg * $4", "$10"},
+        {"78 l * €1.85", "€144.30"},
+        {"3 m * 2.50 EUR", "€7.50"},
+        {"90 min * $1 in USD", "$90"},
+        {"8 h\nprev * $45", "$360"},
+        {"rate = $45\nhours = 7.5 h\nhours * rate", "$337.50"},
+        // Two amounts of money, or money times a quantity that lost its units, are no price.
+        {"$2 * $3", ""},
+        {"$2 * (100 km / 2 h)", ""},
+    });
+}
+
+TEST_F(UnitArithmetic, PriceOverQuantityIsPricePerUnit)
+{
+    expectRows({
+        {"$10 / 2 kg", "$5"},
+        {"$100 / 4 h", "$25"},
+        {"€6 / 1.5 l", "€4"},
+        {"price = $12\nprice / 3 m", "$4"},
+        // The other way round it is a plain ratio.
+        {"2 kg / $10", "0.2"},
+    });
+}
+
+// Divided across kinds, the numbers are divided as they are; the quotient shows as a plain
+// number but meets no quantity with a unit afterwards.
+TEST_F(UnitArithmetic, QuotientOfTwoKindsIsAPlainNumberThatLostItsUnits)
+{
+    expectRows({
+        {"500 km / 8 l", "62.5"},
+        {"300 mi / 10 gallon", "30"},
+        {"100 km / 2 h", "50"},
+        {"6 l / 100 km", "0.06"},
+        {"12 kg / 3 h", "4"},
+        // With plain numbers, percentages and quotients of the same units it goes on.
+        {"500 km / 8 l * 2", "125"},
+        {"(500 km / 8 l) + 10%", "68.75"},
+        {"500 km / 8 l + 100 km / 4 l", "87.5"},
+        {"eff = 500 km / 8 l\neff / 2", "31.25"},
+        {"500 km / 8 l\nprev * 2", "125"},
+        // With anything that has a unit, nothing.
+        {"distance = 700 km\ndistance * (6.5 l / 100 km)", ""},
+        {"735 km / (95 km/h)", ""},
+        {"eff = 500 km / 8 l\neff * 2 l", ""},
+        {"500 km / 8 l\nprev in km", ""},
+        {"(500 km / 8 l) / 2 kg", ""},
+        {"500 km / 8 l + 100 km / 2 h", ""},
+        {"today + 100 km / 2 h", ""},
+    });
+}
+
+// Only a volume written as a cube of a length divides into an area; a capacity is a kind of
+// its own.
+TEST_F(UnitArithmetic, CapacitiesAreNoPowersOfLength)
+{
+    expectRows({
+        {"6 m3 / 2 m", "3 m²"},
+        {"6000 cm3 / 20 cm", "300 cm²"},
+        {"2 l / 500 cm3", "4"},
+        {"3 m3 / 1 l", "3,000"},
+        {"6 l / 2 m2", "3"},
+        {"2 m * 3 l", ""},
+        {"2 m2 * 3 cup", ""},
     });
 }
 
@@ -175,7 +245,9 @@ TEST_F(UnitArithmetic, InAfterANumberIsTheInchWhenNothingIsConverted)
     });
 }
 
-TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
+// A number followed by text nothing read meets no quantity with a unit, whatever the operator,
+// but money: a count of things times a price, or a price shared among them.
+TEST_F(UnitArithmetic, NothingUnreadMeetsAUnit)
 {
     expectRows({
         {"5 apples in kg", ""},
@@ -186,12 +258,60 @@ TEST_F(UnitArithmetic, NothingUnreadIsGivenAUnit)
         {"5 apples + 3 in kg", ""},
         {"2 * (3 apples) in kg", ""},
         {"5 1 in kg", ""},
-        // The number alone, a count times a quantity, and bare numbers are as before.
+        {"735 km / 95 kph", ""},
+        {"5 apples / 2 kg", ""},
+        {"5 apples * 2 kg in g", ""},
+        {"2 kg * 5 apples", ""},
+        {"today + 5 apples", ""},
+        {"3 people * $20 / 2 h", "$30"},
+        // Money, plain numbers, other counts and percentages are as before.
+        {"3 people * $20", "$60"},
+        {"$20 * 3 people", "$60"},
+        {"$60 / 3 people", "$20"},
+        {"3 people / $20", ""},
+        {"5 apples + 3 pears", "8"},
+        {"12 widgets * 3", "36"},
+        {"12 widgets + 10%", "13.2"},
         {"5 apples", "5"},
-        {"5 apples * 2 kg in g", "10,000 g"},
         {"5 + 20 cm", "25 cm"},
         {"5. in kg", "5 kg"},
         {"weight 5 in kg", "5 kg"},
+        {"5 kg flour * 2", "10 kg"},
+    });
+}
+
+// A word that names nothing (no variable, unit, function or phrase) standing as an operand gives
+// the line no result: what was computed without it would be a guess.
+TEST_F(UnitArithmetic, WordsThatNameNothingAreNoOperands)
+{
+    expectRows({
+        {"rent = 1450\nrnet * 12", ""},
+        {"fuel * 1.89", ""},
+        {"fuel =\nfuel * 1.89", ""},
+        {"subtotal: 40\n8.25% of subtotal", ""},
+        {"12 * rnet", ""},
+        {"Rent: rnet * 12", ""},
+        {"Coffee - 3.50", ""},
+        {"10 of subtotal", ""},
+        {"rent monthly * 12", ""},
+        {"2 * rate * 10", ""},
+        {"(rnet) * 12", ""},
+        {"12 * (1 + rnet)", ""},
+        // A failed calculation in brackets is no operand either.
+        {"5 * ()", ""},
+        {"10 + (2 ** 3)", ""},
+        // Words after a number, labels, comments and names stay as they are.
+        {"rent = 1450\nrent * 12", "17,400"},
+        {"Rent: 1200 * 2", "2,400"},
+        {"5 apples * 2", "10"},
+        {"Paid 50 - 10", "40"},
+        {"\"rent\" 1450 * 12", "17,400"},
+        {"sqrt 16 * 2", "8"},
+        {"5 km + 3 km // both ways", "8 km"},
+        // A sign written against its number, and words around an operator word, read as text.
+        {"Balance -200", "-200"},
+        {"Dinner with friends 45", "45"},
+        {"Cost of tickets 120", "120"},
     });
 }
 

@@ -174,10 +174,10 @@ TEST_F(CalculatorTest, GrandTotalContinuesAcrossAPassedInContext)
     EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "105");
 }
 
-TEST_F(CalculatorTest, TotalThatCannotBeExtendedStartsAgain)
+TEST_F(CalculatorTest, TotalThatCannotBeExtendedStaysAway)
 {
-    // A time zone cannot be added to a number: "+" gives no result, the total is removed, and
-    // the next line with a value starts a new one.
+    // A time zone cannot be added to a number: "+" gives no result, and the total is not a
+    // number from then on, rather than a new total of the lines after it.
     auto context = std::make_shared<Context>();
     context->setValue(Context::grandTotalKey, Value::fromTimeZone(QTimeZone("Europe/Berlin")));
     auto run = [&](const char *text) {
@@ -185,9 +185,41 @@ TEST_F(CalculatorTest, TotalThatCannotBeExtendedStartsAgain)
         return calculator->calculate(QString::fromLatin1(text), context);
     };
     run("5");
-    EXPECT_TRUE(context->value(Context::grandTotalKey).isNone());
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "NaN");
     run("7");
-    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "7");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "NaN");
+    EXPECT_FALSE(context->grandTotalFormatted()->regular());
+}
+
+// The grand total adds like with like: dates and times of day stay out of it, plain numbers take
+// the unit of the amounts around them, and amounts of two kinds leave the document without one.
+TEST_F(CalculatorTest, GrandTotalAddsLikeWithLike)
+{
+    const struct {
+        const char *text;
+        const char *total; // "" for none
+    } rows[] = {
+        {"10\ntoday + 3 days\n2\n3", "15"},
+        {"10:30\n5\n3", "8"},
+        {"today\n2 h\n30 min", "150 min"},
+        {"$10\n5", "$15"},
+        {"5\n$10", "$15"},
+        {"2 kg\n500 g\n1", "2,501 g"},
+        {"kg\n5", "5"},
+        {"5 km\n3 kg", ""},
+        {"5 km\n3 kg\n2 kg", ""},
+        {"$10\n5 km\n$5", ""},
+        // Without rates two currencies do not convert.
+        {"$10\n\u20AC5", ""},
+        {"100 km / 2 h\n5 km", ""},
+        {"500 km / 8 l\n1000 km / 16 l", "125"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto result = calculate(QString::fromUtf8(row.text));
+        const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
+        EXPECT_EQ(total ? total->regular().value_or(QString()) : QString(), QString::fromUtf8(row.total));
+    }
 }
 
 TEST_F(CalculatorTest, CachedLinesRepeatTheirResultAndTheirWrites)
@@ -313,6 +345,10 @@ TEST_F(CalculatorTest, EditedDocumentReadsAsInAFreshCalculator)
         {"x = 4\ny = 1\n2\nx + y\nsum", "x = 4\ny\n2\nx + y\nsum"},
         {"1\u20282\u20283\nprev", "1\u20285\u20283\nprev"},
         {"2 kg\n3 kg\n4\n5 kg\ntotal", "2 kg\n3 m\n4\n5 kg\ntotal"},
+        // Amounts that do not add, and dates, which stay out of the total.
+        {"5 km\n3 km\n2 km", "5 km\n3 kg\n2 km"},
+        {"5 km\n3 kg\n2 km", "5 km\n3 km\n2 km"},
+        {"10\n2\n3", "10\ntoday + 3 days\n2\n3"},
         // Where a terminator joins or parts at the edge of the common characters.
         {"1\r2\n3", "1\r\n2\n3"},
         {"1\r\n2\n3", "1\r2\n3"},
