@@ -53,7 +53,7 @@ TEST(CalculatorTheme, DefaultThemeSharesTheTextColourWhereItShould)
     EXPECT_EQ(theme.operationSymbolColor, theme.textColor);
     EXPECT_EQ(theme.insertionPointColor, theme.textColor);
     EXPECT_EQ(theme.variableAssignmentColor, theme.variableColor);
-    EXPECT_EQ(toHexString(theme.resultColor), QStringLiteral("5ec930"));
+    EXPECT_EQ(toHexString(theme.resultColor), QStringLiteral("3e8420"));
     EXPECT_EQ(toHexString(theme.selectionBackgroundColor), QStringLiteral("b2d7ff"));
 }
 

@@ -64,10 +64,12 @@ MainWindow::MainWindow(const QRect &contentRect)
                                                                                          namedGray()},
       m_defaultTopButtonColorScheme{hex("333333"), Qt::black, hex("777777"), namedGray()},
       m_nightButtonColorScheme{hex("5C5C61"), hex("E0E0EE"), Qt::white, namedGray()},
-      m_bottomAreaFont(mediumFont(13)), m_bottomTextColorLightTheme(hex("CCCCCC")),
+      // The total line and the hint: the grey of each theme, dark (light) enough to read at 4.6:1
+      // on the window's background.
+      m_bottomAreaFont(mediumFont(13)), m_bottomTextColorLightTheme(hex("757575")),
       m_bottomTextColorActiveLightTheme(hex("060606")),
       m_bottomBackgroundHoverColorLightTheme(Qt::transparent),
-      m_bottomBackgroundClickColorLightTheme(hex("EEEEEE")), m_bottomTextColorNightTheme(hex("555551")),
+      m_bottomBackgroundClickColorLightTheme(hex("EEEEEE")), m_bottomTextColorNightTheme(hex("8B8B85")),
       m_bottomTextColorActiveNightTheme(hex("F7F7F7")),
       m_bottomBackgroundHoverColorNightTheme(Qt::transparent),
       m_bottomBackgroundClickColorNightTheme(hex("383838")), m_fadeDuration(defaultFadeDuration)
@@ -155,14 +157,14 @@ void MainWindow::setUpViews()
     setAlphaValue(m_exportButton, 1.0);
 
     m_messageTextField->setFont(m_bottomAreaFont);
-    setTextColor(m_messageTextField, hex("CCCCCC"));
+    setTextColor(m_messageTextField, m_bottomTextColorLightTheme);
     setAlphaValue(m_messageTextField, 0.0);
     m_messageTextField->setText(QString());
     m_messageTextField->setWordWrap(false);
     m_messageTextField->setAlignment(Qt::AlignCenter);
 
     m_totalResultView->setBaselineY(16);
-    m_totalResultView->setTextColor(hex("CCCCCC"));
+    m_totalResultView->setTextColor(m_bottomTextColorLightTheme);
     m_totalResultView->setOverBackgroundRadius(4);
     m_totalResultView->setOverBackgroundPadding(QSizeF(8, 1));
     m_totalResultView->setDelegate(this);

@@ -15,6 +15,7 @@
 #include "PreferencesWindowController.h"
 #include "Settings.h"
 #include "StorageController.h"
+#include "UnclickableTextField.h"
 #include "WebAddresses.h"
 #include "WindowMenu.h"
 #include "WindowModeController.h"
@@ -26,6 +27,8 @@
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
+#include "ZaltView/ResultView.h"
+#include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
 
@@ -37,6 +40,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -49,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "../AppTestSupport.h"
@@ -229,7 +234,8 @@ TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
     EXPECT_EQ(root.savePanel().defaultSuffix(), QStringLiteral("zalt"));
     EXPECT_EQ(root.openPanel().acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(root.openPanel().fileMode(), QFileDialog::ExistingFile);
-    EXPECT_TRUE(root.openPanel().nameFilters().join(QString()).contains(QStringLiteral("*.zalt")));
+    EXPECT_EQ(root.openPanel().nameFilters(),
+              QStringList({QStringLiteral("Zalt documents (*.zalt)"), QStringLiteral("Text files (*.txt)")}));
 }
 
 TEST_F(ZaltAppTest, TheExtensionLogReachesTheExtensionsPane)
@@ -357,6 +363,8 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
     ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "2 + 2\xc2\xa0=\xc2\xa0"
                                                           "4\n3 * 3"));
     ASSERT_TRUE(temp.write(QStringLiteral("imported.zalt"), "7 * 7"));
+    ASSERT_TRUE(temp.write(QStringLiteral("imported.txt"), "8 * 8\xc2\xa0=\xc2\xa0"
+                                                           "64"));
     ZaltApp root(options());
     root.settings().setHasLaunchedBefore(true);
     AppDelegate delegate(root);
@@ -384,6 +392,14 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
              QMetaObject::invokeMethod(&root.openPanel(), "accept", Qt::DirectConnection);
          },
          QStringLiteral("7 * 7")},
+        {"importing a text file",
+         [&] {
+             root.applicationActions().importFile();
+             root.openPanel().selectNameFilter(QStringLiteral("Text files (*.txt)"));
+             root.openPanel().selectFile(temp.filePath(QStringLiteral("imported.txt")));
+             QMetaObject::invokeMethod(&root.openPanel(), "accept", Qt::DirectConnection);
+         },
+         QStringLiteral("8 * 8")},
         {"choosing a sample", [&] { root.demoPlayer().showSample(DemoPlayer::Sample::variables); },
          DemoPlayer::sampleText(DemoPlayer::Sample::variables)},
     };
@@ -679,7 +695,7 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
 }
 
-TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTypedText)
+TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResultsOfTheTypedText)
 {
     ZaltApp root(options());
     root.settings().setHasLaunchedBefore(true);
@@ -694,6 +710,7 @@ TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTy
     QWidget *keyboard = view->calcTextView();
     keyboard->setFocus();
     const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
+    QString printed;
 
     struct Row {
         const char *command;
@@ -708,6 +725,15 @@ TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTy
         {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
          [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
          QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+        {"Print",
+         [&] {
+             root.zaltViewController().runPrintJob = [&](zaltbridge::ZaltViewController::PrintJob &job) {
+                 printed =
+                     job.view->results().constLast() + QStringLiteral(" / ") + job.operation->totalLine();
+             };
+             root.applicationActions().printContents();
+         },
+         [&] { return printed; }, QStringLiteral("5 / Total: 60,305")},
         {"Export",
          [&] {
              root.applicationActions().exportToFile();
@@ -741,6 +767,65 @@ TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTy
         ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
         apptest::processEvents();
         EXPECT_EQ(row.received(), row.expected);
+    }
+}
+
+// The contrast of two opaque colours as WCAG 2 defines it, from 1 (none) to 21.
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+
+TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
+{
+    ZaltApp root(options());
+    root.appController();
+    root.zaltEngine()->buildZaltWorker(true, std::nullopt);
+    MainWindow &window = root.mainWindow();
+    window.show();
+    CalculatorView *view = window.calculatorView();
+    view->setText(QStringLiteral("1200 + 34\n5 * 8"));
+    ASSERT_TRUE(
+        waitUntil([&] { return window.totalText().value_or(QString()).contains(QStringLiteral("274")); }));
+
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night theme" : "light theme");
+        root.settings().setNightTheme(night);
+        root.appController().applyTheme();
+        apptest::processEvents();
+        const QColor background = view->backgroundColor();
+        ASSERT_EQ(background, night ? QColor(0x21, 0x22, 0x26) : QColor(Qt::white));
+        // As the themes give the colours.
+        EXPECT_GE(contrastRatio(view->theme()->resultColor, background), 4.5);
+        EXPECT_GE(contrastRatio(window.totalResultView()->textColor(), background), 4.5);
+        EXPECT_GE(contrastRatio(window.messageTextField()->palette().color(QPalette::WindowText), background),
+                  4.5);
+
+        // As the window shows them: the inkiest pixel of each result and of the total line.
+        const QImage shot = window.grab().toImage();
+        QList<QWidget *> texts{window.totalResultView()};
+        for (zaltview::ResultView *result : view->resultViewController()->visibleResultViews())
+            texts.append(result);
+        ASSERT_EQ(texts.size(), 3);
+        for (const QWidget *text : std::as_const(texts)) {
+            const QRect area(text->mapTo(&window, QPoint(0, 0)), text->size());
+            double inkiest = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    inkiest = std::max(inkiest, contrastRatio(shot.pixelColor(x, y), background));
+            }
+            EXPECT_GE(inkiest, 4.5) << text->metaObject()->className() << " at " << area.x() << ','
+                                    << area.y();
+        }
     }
 }
 

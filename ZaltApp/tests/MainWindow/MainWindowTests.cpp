@@ -309,8 +309,8 @@ TEST_F(MainWindowTest, ThemesReplaceEveryColourOfTheOther)
                             {QColor(0xCC, 0xCC, 0xCC), Qt::black, Qt::black, gray},
                             {QColor(0x33, 0x33, 0x33), Qt::black, QColor(0x77, 0x77, 0x77), gray},
                             QColor(0x11, 0x11, 0x11),
-                            QColor(0xCC, 0xCC, 0xCC),
-                            QColor(0xCC, 0xCC, 0xCC),
+                            QColor(0x75, 0x75, 0x75),
+                            QColor(0x75, 0x75, 0x75),
                             QColor(0x06, 0x06, 0x06),
                             Qt::transparent,
                             QColor(0xEE, 0xEE, 0xEE)};
@@ -320,8 +320,8 @@ TEST_F(MainWindowTest, ThemesReplaceEveryColourOfTheOther)
                            night,
                            night,
                            QColor(0x5E, 0x5E, 0x61),
-                           QColor(0x55, 0x55, 0x51),
-                           QColor(0x55, 0x55, 0x51),
+                           QColor(0x8B, 0x8B, 0x85),
+                           QColor(0x8B, 0x8B, 0x85),
                            QColor(0xF7, 0xF7, 0xF7),
                            Qt::transparent,
                            QColor(0x38, 0x38, 0x38)};

@@ -169,8 +169,10 @@ bool isSignOfNumber(const QList<Element> &elements, qsizetype at)
         return false;
     const AttributedText::Elements before = elements.at(at - 1).attributedText().elements();
     const AttributedText::Elements after = elements.at(at + 1).attributedText().elements();
-    if (before.isEmpty() || after.isEmpty() ||
-        !before.at(before.size() - 1).text().endsWith(QLatin1Char(' ')))
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const QStringView beforeText = before.at(before.size() - 1).text();
+    if (beforeText.isEmpty() || !beforeText.back().isSpace())
         return false;
     const AttributedTextElement number = after.at(0);
     return number.type() && isType(*number.type(), AttributedText::numberAttributeName);

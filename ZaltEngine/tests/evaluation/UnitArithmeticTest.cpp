@@ -310,6 +310,7 @@ TEST_F(UnitArithmetic, WordsThatNameNothingAreNoOperands)
         {"5 km + 3 km // both ways", "8 km"},
         // A sign written against its number, and words around an operator word, read as text.
         {"Balance -200", "-200"},
+        {"Refund\t+50", "50"},
         {"Dinner with friends 45", "45"},
         {"Cost of tickets 120", "120"},
     });

@@ -39,7 +39,8 @@ CalculatorTheme CalculatorTheme::defaultTheme()
     theme.separatorColor = hex("dddddd");
     theme.selectionBackgroundColor = hex("B2D7FF");
     theme.insertionPointColor = theme.textColor;
-    theme.resultColor = hex("5EC930");
+    // The green of the results, as dark as it must be to read at 4.6:1 on the white editor.
+    theme.resultColor = hex("3E8420");
     theme.resultOverColor = hex("ffffff");
     theme.resultOverBackgroundColor = hex("30CA41");
     theme.resultClickedBackgroundColor = hex("2AB439");
