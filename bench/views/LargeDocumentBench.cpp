@@ -33,7 +33,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-
 #include <time.h>
 
 namespace {
@@ -313,7 +312,12 @@ void BM_TypeCharacterView(benchmark::State &state)
     }
     state.counters["rss_mb"] = residentMegabytes();
 }
-BENCHMARK(BM_TypeCharacterView)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCharacterView)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // Paging through the whole calculated document from top to bottom, one screen at a time.
 void BM_ScrollThrough(benchmark::State &state)
@@ -368,7 +372,12 @@ void BM_TypeCharacterWithEngine(benchmark::State &state)
     }
     state.counters["rss_mb"] = residentMegabytes();
 }
-BENCHMARK(BM_TypeCharacterWithEngine)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCharacterWithEngine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // CPU time of the calling thread, in milliseconds.
 double threadMilliseconds()
