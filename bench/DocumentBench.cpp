@@ -1,6 +1,6 @@
-// Whole-document evaluation: the 1,000-line mixed document uncached (also by the number of
-// threads calculating lines ahead), one edited line with the rest from the per-line cache (at
-// 1,000 and 10,000 distinct lines), the memory each kept line costs, and memory over many edits.
+// Whole-document evaluation: the 1,000-line mixed document uncached, one edited line with the rest from the
+// per-line cache (at 1,000 and 10,000 distinct lines), the memory each kept line costs, and memory over many
+// edits.
 //   zalt-bench --benchmark_filter='Document|KeptLine' --benchmark_repetitions=5
 //              --benchmark_report_aggregates_only=true
 // Process start-up and the first pass of a fresh process are timed from outside by
@@ -15,8 +15,9 @@ using namespace zaltbench;
 
 // A new calculator for every pass (made outside the timing): every cache starts empty, while
 // the process (libraries, ICU data, compiled patterns shared by calculators) is warm.
-void runMixedDocumentUncached(benchmark::State &state, const zalt::ZaltEngineOptions &options)
+void BM_MixedDocumentUncached(benchmark::State &state)
 {
+    const zalt::ZaltEngineOptions options;
     const QString text = mixedDocument();
     for (auto _ : state) {
         state.PauseTiming();
@@ -30,30 +31,7 @@ void runMixedDocumentUncached(benchmark::State &state, const zalt::ZaltEngineOpt
     }
 }
 
-void BM_MixedDocumentUncached(benchmark::State &state)
-{
-    runMixedDocumentUncached(state, {});
-}
 BENCHMARK(BM_MixedDocumentUncached)->Unit(benchmark::kMillisecond);
-
-// The same with a given number of threads calculating lines ahead of the run besides its own
-// (0: the run alone), for how the pass scales with them.
-void BM_MixedDocumentUncachedAheadThreads(benchmark::State &state)
-{
-    zalt::ZaltEngineOptions options;
-    options.aheadThreads = static_cast<int>(state.range(0));
-    runMixedDocumentUncached(state, options);
-}
-BENCHMARK(BM_MixedDocumentUncachedAheadThreads)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 // A calculator built and set up, as a process does before its first pass, and taken down (which
 // waits for what its set-up left running). In a warm process: the set-up's own work, without the

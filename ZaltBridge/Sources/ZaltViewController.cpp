@@ -19,6 +19,9 @@ constexpr qreal printResultPanelWidth = 200;
 
 ZaltViewController::ZaltViewController()
 {
+    runPrintJob = [this](PrintJob &job) {
+        job.operation->runModal(m_calculatorView ? m_calculatorView->window() : nullptr);
+    };
     m_waitTimer.setSingleShot(true);
     QObject::connect(&m_waitTimer, &QTimer::timeout, [this] { dropExpiredActions(); });
 }
@@ -166,7 +169,7 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer, zal
     runWaitingActions();
 }
 
-std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() const
+std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(const QString &totalLine) const
 {
     if (!m_calculatorView || !m_zaltEngine)
         return std::nullopt;
@@ -184,6 +187,7 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() c
     job.view->setTextContainerInset({0, 0});
 
     job.operation = job.view->buildPrintOperation();
+    job.operation->setTotalLine(totalLine);
     job.operation->printInfo().verticallyCentered = false;
     const QSizeF paper = job.operation->printInfo().paperSize();
     job.view->resize(qRound(paper.width() - printPaperAllowance),
@@ -191,13 +195,12 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint() c
     return job;
 }
 
-void ZaltViewController::print()
+void ZaltViewController::print(const QString &totalLine)
 {
-    std::optional<PrintJob> job = preparePrint();
-    if (!job)
-        return;
+    std::optional<PrintJob> job = preparePrint(totalLine);
     // Printed or cancelled: either way there is nothing more to do.
-    job->operation->runModal(m_calculatorView ? m_calculatorView->window() : nullptr);
+    if (job && runPrintJob)
+        runPrintJob(*job);
 }
 
 } // namespace zaltbridge

@@ -438,7 +438,7 @@ TEST_F(ZaltViewControllerTest, PrintingAViewWhoseResultsWereNeverFilledPrintsThe
     EXPECT_TRUE(inked);
 }
 
-TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAsText)
+TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAndTheTotalLineAsText)
 {
     // Long enough for several pages; every line and every result can be told from the others.
     QStringList lines;
@@ -450,7 +450,13 @@ TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAsTe
     ASSERT_EQ(results.size(), 150);
     ASSERT_FALSE(results.last().isEmpty());
 
-    std::optional<ZaltViewController::PrintJob> job = controller->preparePrint();
+    // The total line as the window writes it from the calculation.
+    const std::optional<zalt::FormattedValue> total = delegate.reports.constLast().context->grandTotalFormatted();
+    ASSERT_TRUE(total.has_value());
+    const QString totalLine = QStringLiteral("Total: ") + total->regular().value_or(QString());
+    ASSERT_EQ(totalLine, QStringLiteral("Total: 150,011,400"));
+
+    std::optional<ZaltViewController::PrintJob> job = controller->preparePrint(totalLine);
     ASSERT_TRUE(job.has_value());
     ASSERT_GE(job->operation->pageCount(), 3);
     QTemporaryDir folder;
@@ -474,4 +480,7 @@ TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAsTe
         EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1 \\+ 0\\.5\\b").arg(number))), 1);
         EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(result)))), 1);
     }
+    // The total line once, under the last line.
+    EXPECT_EQ(text.count(totalLine), 1);
+    EXPECT_GT(text.lastIndexOf(totalLine), text.lastIndexOf(QStringLiteral("1000150")));
 }

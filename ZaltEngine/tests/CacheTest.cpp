@@ -264,35 +264,3 @@ TEST(Cache, WritesCountWhatCallersPutOrTakeOut)
     cache.fill(QStringLiteral("a"), 2);
     EXPECT_EQ(cache.get(QStringLiteral("a")), 1);
 }
-
-// A client may skip a cache of values that follow from their keys while it holds only what
-// fill() put: any value a caller put, until the store is emptied, makes it say otherwise.
-TEST(Cache, HoldsOnlyFilledUntilACallerPutsAValue)
-{
-    TextCache cache(2);
-    const struct {
-        const char *step;
-        std::function<void()> run;
-        bool onlyFilled;
-    } steps[] = {
-        {"fill", [&] { cache.fill(QStringLiteral("a"), 1); }, true},
-        {"fill beyond the limit",
-         [&] { cache.fill(QStringLiteral("b"), 2), cache.fill(QStringLiteral("c"), 3); }, true},
-        {"set", [&] { cache.set(QStringLiteral("a"), 4); }, false},
-        {"remove what was set", [&] { cache.remove(QStringLiteral("a")); }, false},
-        {"clear", [&] { cache.clearCache(); }, true},
-        {"update", [&] { cache.update(QStringLiteral("a"), [](const int *) { return 5; }); }, false},
-        {"switch off", [&] { cache.setEnabled(false); }, true},
-        {"switch on and restore",
-         [&] {
-             cache.setEnabled(true), cache.add({{QStringLiteral("d"), 6}});
-         },
-         false},
-    };
-    EXPECT_TRUE(cache.holdsOnlyFilled());
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.step);
-        step.run();
-        EXPECT_EQ(cache.holdsOnlyFilled(), step.onlyFilled);
-    }
-}

@@ -1,6 +1,5 @@
 #include "StringRangeDetector.h"
 
-#include "AheadWork.h"
 #include "TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -127,12 +126,11 @@ TEST(StringRangeDetector, WordsAreCachedPerText)
     EXPECT_EQ(detector.words(QStringLiteral("5 km")), QStringList{"5 km"});
 }
 
-// A thread calculating ahead cuts a line's words itself while the cache holds only words cut
-// alike, but answers what a caller put there, as every other thread does.
-TEST(StringRangeDetector, WordsOnAThreadAheadAreWhatTheCacheWouldAnswer)
+// The words of a line follow what the cache holds for it as it changes, also right after the
+// same line was asked for.
+TEST(StringRangeDetector, WordsFollowTheCacheFromOneAskToTheNext)
 {
     StringRangeDetector detector;
-    const ahead::Scope scope;
     EXPECT_EQ(detector.words(QStringLiteral("5 km")), (QStringList{"5", "km"}));
     detector.wordRangesCache().set(QStringLiteral("5 km"), QList<TextRange>{{0, 4}});
     EXPECT_EQ(detector.words(QStringLiteral("5 km")), QStringList{"5 km"});

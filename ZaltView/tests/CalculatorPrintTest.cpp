@@ -6,6 +6,7 @@
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -274,18 +275,126 @@ TEST(CalculatorPrint, APageShowsTheSeparatorOnlyWhereTheViewShowsIt)
     view->setAutohideSeparator(false);
     view->resultsSeparatorView()->setAlphaValue(1);
     page = drawnPage(*operation, 0);
+    // One upright line between the text and the results, where the results column begins.
     const QRectF printable = operation->printInfo().printableRect();
-    const int lineX = int(printable.right() - view->resultPanelWidth());
+    int lineX = -1;
     int separatorPixels = 0;
-    for (int x = lineX - 1; x <= lineX + 1; ++x)
-        separatorPixels += pixelsOf(page.copy(x, 0, 1, page.height()), theme.separatorColor);
+    for (int x = 0; x < page.width(); ++x) {
+        const int pixels = pixelsOf(page.copy(x, 0, 1, page.height()), theme.separatorColor);
+        if (pixels > separatorPixels) {
+            separatorPixels = pixels;
+            lineX = x;
+        }
+    }
     EXPECT_GT(separatorPixels, 10);
+    EXPECT_GT(lineX, printable.left() + 30);
+    EXPECT_LT(lineX, printable.right() - 10);
     EXPECT_EQ(view->calcTextView()->selectedRange(), (zalt::TextRange{0, 5}));
 
     view->setResultsSeparatorHidden(true);
     page = drawnPage(*operation, 0);
     EXPECT_LT(pixelsOf(page, theme.separatorColor), 3);
     EXPECT_FALSE(operation->drawPage(*std::make_unique<QPainter>(&page), 1));
+}
+
+TEST(CalculatorPrint, TheTextRunsAsNearToTheRightMarginAsItsResultsLetIt)
+{
+    struct Row {
+        const char *results;
+        QStringList shown;
+    };
+    const QString wide = QStringLiteral("123,456,789,012.25 kg");
+    const Row rows[] = {
+        {"short results", {QString(), QStringLiteral("1,740")}},
+        {"a wide result", {QString(), wide}},
+        {"none", {QString(), QString()}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.results);
+        const auto view = viewtest::makeView(400, 300);
+        view->setText(QStringLiteral("This long line of plain words should run on to the right margin of the "
+                                     "page before it wraps, and only then go on in the next printed line\n"
+                                     "total"));
+        view->setResults(row.shown);
+        const auto operation = view->buildPrintOperation();
+        const QRectF printable = operation->printInfo().printableRect();
+        const PrintedPdf pdf(*operation);
+        ASSERT_TRUE(pdf.printed);
+        const QFontMetricsF metrics(view->resultViewController()->font());
+        const qreal widest = std::max(metrics.horizontalAdvance(row.shown.last()), 0.0);
+        qreal rightmostWord = 0;
+        qreal resultLeft = printable.right();
+        for (const PdfWord &word : pdf.words()) {
+            if (row.shown.last().contains(word.text))
+                resultLeft = std::min(resultLeft, word.box.left());
+            else if (word.text != QLatin1String("total"))
+                rightmostWord = std::max(rightmostWord, word.box.right());
+        }
+        // The words wrap within a word's width of where the results need room; never over them.
+        const qreal column =
+            std::min(view->resultPanelWidth(), widest > 0 ? widest + view->resultRightMargin() + 18 : 0);
+        EXPECT_GT(rightmostWord, printable.right() - column - 60) << rightmostWord;
+        EXPECT_LT(rightmostWord, printable.right() - column + 1);
+        EXPECT_LT(rightmostWord, resultLeft);
+    }
+}
+
+TEST(CalculatorPrint, TheTotalLineStandsUnderTheTextCentredOnThePage)
+{
+    const auto view = viewtest::makeView(400, 300);
+    struct Row {
+        const char *document;
+        int lines;
+        bool pageOfItsOwn;
+    };
+    // One that leaves room on its page, and one whose page is full to the bottom.
+    for (const Row &row : {Row{"short", 3, false}, Row{"filling its page", 0, true}}) {
+        SCOPED_TRACE(row.document);
+        int lines = row.lines;
+        if (lines == 0) {
+            // As many lines as fill the first page: one more starts a second.
+            const auto probe = view->buildPrintOperation();
+            do
+                view->setText(NumberedDocument(++lines + 1, 0).text);
+            while (probe->pageCount() == 1);
+        }
+        const NumberedDocument document(lines, 0);
+        view->setText(document.text);
+        view->setResults(document.results);
+        const auto operation = view->buildPrintOperation();
+        const int pagesOfText = operation->pageCount();
+        operation->setTotalLine(QStringLiteral("Total: 12,345"));
+        const PrintedPdf pdf(*operation);
+        ASSERT_TRUE(pdf.printed);
+        EXPECT_EQ(pdf.text().count(QStringLiteral("Total: 12,345")), 1);
+        const QList<PdfWord> words = pdf.words();
+        qreal lastLineBottom = 0;
+        int lastLinePage = 0;
+        QRectF total;
+        int totalPage = -1;
+        for (const PdfWord &word : words) {
+            if (word.text == QLatin1String("Total:") || word.text == QLatin1String("12,345")) {
+                total = total.isNull() ? word.box : total.united(word.box);
+                totalPage = word.page;
+            } else if (word.page > lastLinePage) {
+                lastLinePage = word.page;
+                lastLineBottom = word.box.bottom();
+            } else if (word.page == lastLinePage) {
+                lastLineBottom = std::max(lastLineBottom, word.box.bottom());
+            }
+        }
+        // On the last page: under the last line, or at the top of a page of its own.
+        EXPECT_EQ(totalPage, pdf.pages() - 1);
+        if (row.pageOfItsOwn) {
+            EXPECT_EQ(totalPage, pagesOfText);
+            EXPECT_EQ(lastLinePage, pagesOfText - 1);
+        } else {
+            EXPECT_EQ(totalPage, lastLinePage);
+            EXPECT_GT(total.top(), lastLineBottom);
+        }
+        const qreal pageCentre = operation->printInfo().paperSize().width() / 2;
+        EXPECT_NEAR(total.center().x(), pageCentre, 2);
+    }
 }
 
 TEST(CalculatorPrint, AnOffScreenViewWithThePrintThemePrints)

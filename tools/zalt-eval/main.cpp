@@ -1,8 +1,7 @@
 // zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
 //   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //             [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
-//             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N]
-//             [--ahead-always] [--welcome | FILE]
+//             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]
 // Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when
 // the input or DIR cannot be read. With --extensions, the calculator is built with the ".js" scripts below
 // DIR, as the engine builds it, and the build log goes to standard error. --now and --tz stand the engine's
@@ -14,9 +13,7 @@
 // throw-away folder without it) is read, the feed fetched once, and the document evaluated once
 // that fetch has settled (at most 10 s). --geonames-base with --geonames-user looks place names
 // up there: the document is evaluated, the look-ups it started are awaited (at most 10 s), and
-// the report is of a second evaluation. --ahead-threads sets how many threads besides the run's
-// calculate a long document's lines ahead of it (0: none), and --ahead-always has them do so for
-// a document of any length.
+// the report is of a second evaluation.
 #include "DocumentRunner.h"
 
 #include "Platform/LargeHeapPages.h"
@@ -43,8 +40,7 @@ int usage()
     std::fputs(
         "usage: zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] "
         "[--extensions DIR] [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL] "
-        "[--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N] [--ahead-always] "
-        "[--welcome | FILE]\n",
+        "[--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]\n",
         stderr);
     return 2;
 }
@@ -91,10 +87,6 @@ int main(int argc, char **argv)
         std::thread([beyond = fills - kSetUpHeap] {
             platform::prepareLargeHeapPages(beyond, kSetUpHeap);
         }).detach();
-
-    // The threads that will calculate its lines ahead are made while the set-up goes on: made as
-    // the pass begins, they would wait for processors of their own then.
-    zalt::DocumentRunner::startThreadsFor(*options, input);
 
     QString error;
     const std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);

@@ -56,6 +56,8 @@ namespace zaltapp {
 namespace {
 
 const QString kZaltNameFilter = QStringLiteral("Zalt documents (*.zalt)");
+// Import takes plain text as well: a calculation kept in a text file, or one that came from elsewhere.
+const QString kTextNameFilter = QStringLiteral("Text files (*.txt)");
 const QString kZaltSuffix = QStringLiteral("zalt");
 constexpr int kCalculatorFontSize = 13;
 
@@ -491,7 +493,7 @@ QFileDialog &ZaltApp::openPanel()
         m_openPanel = std::make_unique<QFileDialog>();
         m_openPanel->setAcceptMode(QFileDialog::AcceptOpen);
         m_openPanel->setFileMode(QFileDialog::ExistingFile);
-        m_openPanel->setNameFilter(kZaltNameFilter);
+        m_openPanel->setNameFilters({kZaltNameFilter, kTextNameFilter});
     }
     return *m_openPanel;
 }

@@ -63,8 +63,14 @@ void ApplicationActions::printContents()
     zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
     if (!controller)
         return;
-    controller->whenResultsCurrent([controller] { controller->print(); },
-                                   [this] { showError(tr("Print Failed"), resultsLateMessage()); });
+    // The total line as the window shows it once the results are in.
+    controller->whenResultsCurrent(
+        [this, controller] {
+            const MainWindow *window =
+                m_services.mainWindowController ? m_services.mainWindowController->window() : nullptr;
+            controller->print(window ? window->totalText().value_or(QString()) : QString());
+        },
+        [this] { showError(tr("Print Failed"), resultsLateMessage()); });
 }
 
 void ApplicationActions::exportToFile()

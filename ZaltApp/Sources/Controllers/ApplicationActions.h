@@ -47,7 +47,8 @@ public:
     const Services &services() const { return m_services; }
     void setServices(const Services &services);
 
-    // Prints the text with its results in the print theme. Printing and exporting wait for the
+    // Prints the text with its results in the print theme, and the window's total line under
+    // them. Printing and exporting wait for the
     // results of the text as it is when they are asked for; when those do not come in time, nothing
     // is printed or written and the person is told.
     void printContents();

@@ -234,7 +234,8 @@ TEST_F(ZaltAppTest, ThePanelsTakeZaltFiles)
     EXPECT_EQ(root.savePanel().defaultSuffix(), QStringLiteral("zalt"));
     EXPECT_EQ(root.openPanel().acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(root.openPanel().fileMode(), QFileDialog::ExistingFile);
-    EXPECT_TRUE(root.openPanel().nameFilters().join(QString()).contains(QStringLiteral("*.zalt")));
+    EXPECT_EQ(root.openPanel().nameFilters(),
+              QStringList({QStringLiteral("Zalt documents (*.zalt)"), QStringLiteral("Text files (*.txt)")}));
 }
 
 TEST_F(ZaltAppTest, TheExtensionLogReachesTheExtensionsPane)
@@ -362,6 +363,8 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
     ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "2 + 2\xc2\xa0=\xc2\xa0"
                                                           "4\n3 * 3"));
     ASSERT_TRUE(temp.write(QStringLiteral("imported.zalt"), "7 * 7"));
+    ASSERT_TRUE(temp.write(QStringLiteral("imported.txt"), "8 * 8\xc2\xa0=\xc2\xa0"
+                                                           "64"));
     ZaltApp root(options());
     root.settings().setHasLaunchedBefore(true);
     AppDelegate delegate(root);
@@ -389,6 +392,14 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
              QMetaObject::invokeMethod(&root.openPanel(), "accept", Qt::DirectConnection);
          },
          QStringLiteral("7 * 7")},
+        {"importing a text file",
+         [&] {
+             root.applicationActions().importFile();
+             root.openPanel().selectNameFilter(QStringLiteral("Text files (*.txt)"));
+             root.openPanel().selectFile(temp.filePath(QStringLiteral("imported.txt")));
+             QMetaObject::invokeMethod(&root.openPanel(), "accept", Qt::DirectConnection);
+         },
+         QStringLiteral("8 * 8")},
         {"choosing a sample", [&] { root.demoPlayer().showSample(DemoPlayer::Sample::variables); },
          DemoPlayer::sampleText(DemoPlayer::Sample::variables)},
     };
@@ -684,7 +695,7 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
 }
 
-TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTypedText)
+TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResultsOfTheTypedText)
 {
     ZaltApp root(options());
     root.settings().setHasLaunchedBefore(true);
@@ -699,6 +710,7 @@ TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTy
     QWidget *keyboard = view->calcTextView();
     keyboard->setFocus();
     const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
+    QString printed;
 
     struct Row {
         const char *command;
@@ -713,6 +725,15 @@ TEST_F(ZaltAppTest, WhatIsCopiedOrExportedRightAfterTypingHoldsTheResultsOfTheTy
         {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
          [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
          QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
+        {"Print",
+         [&] {
+             root.zaltViewController().runPrintJob = [&](zaltbridge::ZaltViewController::PrintJob &job) {
+                 printed =
+                     job.view->results().constLast() + QStringLiteral(" / ") + job.operation->totalLine();
+             };
+             root.applicationActions().printContents();
+         },
+         [&] { return printed; }, QStringLiteral("5 / Total: 60,305")},
         {"Export",
          [&] {
              root.applicationActions().exportToFile();

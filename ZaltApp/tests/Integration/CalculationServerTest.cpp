@@ -56,16 +56,24 @@ Reply get(quint16 port, const QByteArray &target)
     return result;
 }
 
-// Whether `answer` holds a whole reply: its head and as many bytes of body as it announces.
-bool isWholeReply(const QByteArray &answer)
+// The length of the whole reply at the start of `answer` (its head and as many bytes of body as it
+// announces); 0 while it is not all there.
+qsizetype wholeReplyLength(const QByteArray &answer)
 {
     const qsizetype head = answer.indexOf("\r\n\r\n");
     if (head < 0)
-        return false;
+        return 0;
     const qsizetype length = answer.indexOf("Content-Length: ");
-    return length >= 0 && length < head &&
-           answer.size() - head - 4 >=
-               answer.mid(length + 16, answer.indexOf("\r\n", length) - length - 16).toInt();
+    if (length < 0 || length > head)
+        return 0;
+    const qsizetype whole =
+        head + 4 + answer.mid(length + 16, answer.indexOf("\r\n", length) - length - 16).toInt();
+    return answer.size() >= whole ? whole : 0;
+}
+
+bool isWholeReply(const QByteArray &answer)
+{
+    return wholeReplyLength(answer) > 0;
 }
 
 // Reads from `socket` until a whole reply has come or the server closes.
@@ -554,14 +562,21 @@ TEST_F(CalculationServerTest, AConnectionCarriesOneRequestAfterAnother)
     const QByteArray first = readReply(socket);
     EXPECT_EQ(bodyOf(first), "2");
     EXPECT_TRUE(first.contains("Connection: keep-alive"));
-    // Two at once are answered in turn; the last asks to close.
+    // Two at once are answered in turn; the last asks to close, and the connection closes.
     socket.write(requestFor(server.port(), "/?q=2%2B2") +
                  requestFor(server.port(), "/?q=3%2B3", "Connection: close\r\n"));
-    EXPECT_EQ(bodyOf(readReply(socket)), "4");
-    const QByteArray last = readReply(socket);
+    QByteArray both;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        both += socket.readAll();
+    both += socket.readAll();
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+    const qsizetype firstLength = wholeReplyLength(both);
+    ASSERT_GT(firstLength, 0) << both.constData();
+    EXPECT_EQ(bodyOf(both.left(firstLength)), "4");
+    const QByteArray last = both.mid(firstLength);
+    EXPECT_EQ(wholeReplyLength(last), last.size());
     EXPECT_EQ(bodyOf(last), "6");
     EXPECT_TRUE(last.contains("Connection: close"));
-    EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000));
 }
 
 TEST_F(CalculationServerTest, OnlyTheFirstLineIsCalculated)

@@ -97,12 +97,15 @@ public:
     std::chrono::milliseconds resultsWaitLimit() const { return m_resultsWaitLimit; }
     void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
 
-    // The job print() runs, for the current text and results (nothing is calculated). Empty
-    // without a view or an engine.
-    std::optional<PrintJob> preparePrint() const;
-    // Asks the user for a printer and prints the current text with its results. What the user
-    // chose (printed or cancelled) is not reported.
-    void print();
+    // The job print() runs, for the current text and results (nothing is calculated), with
+    // `totalLine` (the window's total line, none when empty) printed under them. Empty without a
+    // view or an engine.
+    std::optional<PrintJob> preparePrint(const QString &totalLine = {}) const;
+    // Prints the current text with its results and `totalLine` under them through runPrintJob.
+    // What the user chose (printed or cancelled) is not reported.
+    void print(const QString &totalLine = {});
+    // Runs a prepared job: asks the user for a printer and prints there, unless replaced (tests).
+    std::function<void(PrintJob &job)> runPrintJob;
 
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;

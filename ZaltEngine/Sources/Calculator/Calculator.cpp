@@ -1,6 +1,5 @@
 #include "Calculator.h"
 
-#include "AheadCalculator.h"
 #include "CalculatorParts.h"
 #include "CatalogueMaker.h"
 #include "GeoNamesManager.h"
@@ -13,7 +12,10 @@
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
+#include <utility>
 
 namespace zalt {
 
@@ -204,29 +206,6 @@ private:
     mutable std::atomic<qsizetype> m_to;
 };
 
-// The calculation the document run on this thread belongs to: once it is superseded the line
-// under way stops between its steps too, not only at the next line.
-thread_local const CancellableOperation *t_operation = nullptr;
-
-bool superseded()
-{
-    return t_operation && t_operation->isCancelled();
-}
-
-class OperationScope {
-public:
-    explicit OperationScope(const CancellableOperation *operation) : m_previous(t_operation)
-    {
-        t_operation = operation;
-    }
-    ~OperationScope() { t_operation = m_previous; }
-    OperationScope(const OperationScope &) = delete;
-    OperationScope &operator=(const OperationScope &) = delete;
-
-private:
-    const CancellableOperation *m_previous;
-};
-
 QLocale userLocale()
 {
     // C and POSIX (LANG=C.UTF-8 on minimal systems and in containers) are no one's language:
@@ -262,10 +241,7 @@ Calculator::Calculator(const ZaltEngineOptions &options)
       m_rates(std::make_shared<RatesService>(options.feeds, options.cacheFolder, options.httpClient)),
       m_geoNamesManager(std::make_shared<GeoNamesManager>(
           std::make_shared<GeoNamesService>(options.placeNames, options.httpClient))),
-      m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); })),
-      m_ahead(std::make_unique<AheadCalculator>(
-          *this, options.aheadThreads.value_or(AheadCalculator::defaultThreads()),
-          options.aheadMinimumLines.value_or(AheadCalculator::kDefaultMinimumLines)))
+      m_minuteTimer(std::make_shared<MinuteTimer>([this] { minuteTimerDing(); }))
 {
 }
 
@@ -355,7 +331,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                                             const CancellableOperation *operation)
 {
     Context &c = *context;
-    const OperationScope scope(operation);
+    // Once the run is superseded, the line under way stops between its steps too, not only at
+    // the next line.
+    const CancellableOperation *const outer = std::exchange(m_operation, operation);
+    const auto restore = qScopeGuard([&] { m_operation = outer; });
     ageCaches();
     if (m_extraFunctionalityInitialized)
         startGeoNameBatch();
@@ -373,13 +352,6 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     const quint64 cacheClears = cache.clears();
     m_parts->cacheManager.trimKeys();
     kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
-    // The lines the run is sure to calculate, calculated ahead on a few threads when there are
-    // many, while the run goes on; it takes each result from the cache where it holds at its line.
-    struct AheadRun {
-        AheadCalculator &ahead;
-        ~AheadRun() { ahead.endRun(); }
-    } const aheadRun{*m_ahead};
-    m_ahead->calculate(kept, c, operation);
     RunKeys runKeys(c);
     // The dependencies of every line go to the context in line order, a stretch at a time:
     // before anything else records one, and at the end.
@@ -434,39 +406,14 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 runKeys.read();
             }
         } else {
-            const QString *listed = m_ahead->reach(i);
-            // Made ahead and holding: the run's data is only touched by the line's writes. The
-            // run's own keys may wait meanwhile, as the result read none of them.
-            SharedCalculatorResult calculated =
-                listed ? m_ahead->takeUpReached(c.data()) : SharedCalculatorResult();
-            const bool madeAhead = !calculated.isNull();
-            if (madeAhead) {
-                if (!calculated->updates.isEmpty()) {
-                    runKeys.write();
-                    c.add(calculated->updates, false);
-                    runKeys.read();
-                }
-                // The run's calculation, which carries what scripts have logged so far.
-                if (!m_parts->jsRunner->log().isEmpty()) {
-                    Result logged = *calculated;
-                    logged.extensionsLog = m_parts->jsRunner->log();
-                    calculated = SharedCalculatorResult(std::move(logged));
-                }
-            } else {
-                runKeys.write();
-                m_ahead->storeReached();
-                calculated = lineResult(listed ? *listed : kept.lineText(i), c);
-            }
+            runKeys.write();
+            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCancelled()) {
-                runKeys.write();
                 finish(i);
                 return result;
             }
-            if (!madeAhead) {
-                runKeys.read();
-                m_ahead->calculated(*calculated);
-            }
+            runKeys.read();
             kept.setResult(i, std::move(calculated));
         }
         const Result &lineResult = kept.result(i);
@@ -544,13 +491,6 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (SharedCalculatorResult hit = m_parts->cacheManager.sharedResult(line, context.data());
         !hit.isNull()) {
         context.add(hit->updates, false);
-        // Made ahead for this line, whose turn it is: the run's calculation, which carries what
-        // scripts have logged so far.
-        if (m_ahead->takeUp(*hit) && !m_parts->jsRunner->log().isEmpty()) {
-            Result logged = *hit;
-            logged.extensionsLog = m_parts->jsRunner->log();
-            return SharedCalculatorResult(std::move(logged));
-        }
         return hit;
     }
 
@@ -596,7 +536,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
     text.shareCharacters(line);
     const FormattedValue formatted = format(value, lineContext);
     lineContext.returnData();
-    if (superseded())
+    if (m_operation && m_operation->isCancelled())
         return std::nullopt;
     return Result{value,
                   text,
@@ -607,61 +547,17 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
                   restatesLinesAbove(extracted)};
 }
 
-std::optional<Calculator::Result> Calculator::calculateAhead(const QString &line, const Context &data,
-                                                             const CancellableOperation &operation)
-{
-    const OperationScope scope(&operation);
-    // Each line on the data as it was lent: a line's writes stay its own.
-    const ContextPtr lender = data.copyContext();
-    std::optional<Result> made;
-    {
-        Context lineContext;
-        // Recorded with the table's ids, the dependencies are stored as they are.
-        lineContext.setKeyTable(&m_parts->cacheManager.keys());
-        lineContext.borrowData(*lender);
-        made = calculated(line, lineContext);
-    }
-    if (!made)
-        return std::nullopt;
-    // Made compact here, where the line's allocations were made, so that the run's thread,
-    // which stores it, finds it so (see CacheManager::compact).
-    made->dependencies.squeezeInterned(m_parts->cacheManager.keys());
-    made->formattedString.squeeze();
-    const Dictionary &dependencies = made->dependencies;
-    for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it) {
-        // A line that reads a place name looks it up when calculated in its turn.
-        if (it.key().startsWith(GeoNamesParser::keyPrefix))
-            return std::nullopt;
-    }
-    return made;
-}
-
-void Calculator::prepareAhead(const QString &line, const Context &data)
-{
-    // Sorted registries and operator patterns are made when a line is extracted; the threads
-    // ahead read them.
-    refreshSortedRegistries();
-    const ContextPtr lender = data.copyContext();
-    Context lineContext;
-    lineContext.borrowData(*lender);
-    extract(line, lineContext);
-    lineContext.returnData();
-}
-
 MutableElementList Calculator::extract(const QString &text, Context &context)
 {
     // A line draws a handful of proposals: room for them at once rather than growing step by step,
-    // in a list the thread keeps from line to line (a dozen proposals take a block beyond the
-    // allocator's per-thread cache). A long line draws one or two per character: room for those
+    // in a list kept from line to line. A long line draws one or two per character: room for those
     // too, since each growth moves every proposal made so far, in a list of its own. A call made
-    // while the thread's list is taken finds none and makes its own.
+    // while the kept list is taken finds none and makes its own.
     constexpr qsizetype longLine = 64;
     constexpr qsizetype kept = 2 * longLine;
-    thread_local QList<Extraction> t_proposals;
-    QList<Extraction> extractions = std::move(t_proposals);
+    QList<Extraction> extractions = std::move(m_proposals);
     extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
-    // The operation is read once: a thread-local of a shared library costs a call at each read.
-    const CancellableOperation *operation = t_operation;
+    const CancellableOperation *operation = m_operation;
     const LineUnits units(text);
     for (const auto &entry : m_parts->extractors.entries()) {
         if (operation && operation->isCancelled())
@@ -672,7 +568,7 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     MutableElementList elements = m_parts->stringExtractor.elementList(text, extractions);
     extractions.clear();
     if (extractions.capacity() <= kept)
-        t_proposals = std::move(extractions);
+        m_proposals = std::move(extractions);
     return elements;
 }
 
@@ -682,8 +578,7 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    // The operation is read once (see extract); scopes are restored before this returns.
-    const CancellableOperation *operation = t_operation;
+    const CancellableOperation *operation = m_operation;
     for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCancelled()); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         std::optional<ElementList> rewritten =

@@ -6,6 +6,7 @@
 #include "StringRangeDetector.h"
 
 #include "ZaltEngine/CalculatorResult.h"
+#include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@ class Clock;
 
 namespace zalt {
 
-class AheadCalculator;
 class CacheManager;
 struct CalculatorParts;
 class CryptoRatesLoader;
@@ -292,8 +292,6 @@ public:
     void contextUpdated(Context &context) override;
 
 private:
-    friend class AheadCalculator;
-
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
@@ -303,16 +301,8 @@ private:
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);
     // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
-    // the line was stopped within (superseded, or given up ahead). Without a script log.
+    // the line was stopped within (superseded). Without a script log.
     std::optional<Result> calculated(const QString &line, Context &lineContext);
-    // Lines calculated ahead of a run (see AheadCalculator), on any thread in ahead mode:
-    // `line` on the data of `data`, which is only read, stopping when `operation` is
-    // cancelled. Empty when it stopped, gave up or would ask for a place name.
-    std::optional<Result> calculateAhead(const QString &line, const Context &data,
-                                         const CancellableOperation &operation);
-    // On the run's thread before lines are calculated ahead on `data`: what parts make on first
-    // use for the data they see, they make now (ahead, they only read it).
-    void prepareAhead(const QString &line, const Context &data);
     // Opens on a thread of its own what the first run would otherwise open on its way and wait
     // for on every thread it calculates on: the ICU number formats and the locale's date data;
     // before them, it reads the string tables the rest of the set-up reads. Each is opened or
@@ -336,9 +326,6 @@ private:
     const std::shared_ptr<RatesService> m_rates;
     const std::shared_ptr<GeoNamesManager> m_geoNamesManager;
     const std::shared_ptr<MinuteTimer> m_minuteTimer;
-    // Lines of long documents calculated ahead; its threads are done with the calculator
-    // between runs.
-    const std::unique_ptr<AheadCalculator> m_ahead;
 
     mutable std::mutex m_delegateMutex;
     std::weak_ptr<CalculatorDelegate> m_delegate;
@@ -356,6 +343,11 @@ private:
     // Whether the evaluators from `startEvaluatorIndex` on are the table's, from the operator
     // sequences on, and no other was registered.
     bool tableEvaluatesFrom(int startEvaluatorIndex) const;
+    // The calculation of the run under way, whose cancelled flag lines read between their
+    // steps; null outside a run and for a run that cannot be superseded.
+    const CancellableOperation *m_operation = nullptr;
+    // The proposals list extract() keeps from line to line.
+    QList<Extraction> m_proposals;
     // Reads only parts made by the constructor and the extractors' step (see startWarmUp()).
     std::thread m_warmUp;
     // The catalogue and currency units being made while initialize() runs; empty otherwise, and

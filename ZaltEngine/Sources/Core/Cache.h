@@ -157,8 +157,6 @@ public:
         if (!m_enabled.load(std::memory_order_relaxed))
             return;
         bumpWritesLocked();
-        if (!m_put.load(std::memory_order_relaxed))
-            m_put.store(true, std::memory_order_release);
         const quint32 hash = hashOf(key);
         const qint32 found = findLocked(key, hash);
         qint32 slot;
@@ -248,11 +246,6 @@ public:
     // alone: what a client read or filled under a key while this reads the same is still what
     // the key would give.
     quint64 writes() const { return m_writes.load(std::memory_order_acquire); }
-
-    // True while every entry holds what fill() put (none was put with set() or update() since
-    // the store was last emptied): for values that follow from their keys alone, the cache then
-    // holds nothing a caller could not make again itself.
-    bool holdsOnlyFilled() const { return !m_put.load(std::memory_order_acquire); }
 
     // Changes whenever the store is emptied at once (a clearing, a switch off): a client that
     // keeps results alongside the cache drops them when it reads another count.
@@ -400,7 +393,6 @@ private:
     {
         bumpWritesLocked();
         m_clears.store(m_clears.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        m_put.store(false, std::memory_order_release);
         m_slots.clear();
         m_buckets.clear();
         m_newest = kNone;
@@ -414,8 +406,6 @@ private:
     std::atomic<bool> m_enabled{true};
     std::atomic<quint64> m_writes{0};
     std::atomic<quint64> m_clears{0};
-    // Whether an entry was put with set() or update() since the store was last emptied.
-    std::atomic<bool> m_put{false};
     // Reads reorder the entries by use, hence mutable. A deque, so that growing moves no slot.
     mutable std::deque<Slot> m_slots;
     std::vector<qint32> m_buckets; // slot numbers; a power of two of them, or none

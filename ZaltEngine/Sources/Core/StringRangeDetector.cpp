@@ -1,6 +1,5 @@
 #include "StringRangeDetector.h"
 
-#include "AheadWork.h"
 #include "CharacterBoundaries.h"
 #include "PhraseTrie.h"
 
@@ -401,13 +400,6 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     const quint64 writes = m_wordRangesCache.writes();
     if (last.detector == this && last.writes == writes && text == last.text)
         return last.words;
-    // Threads calculating ahead meet new lines nearly always, and would all queue on the cache's
-    // lock for a rare hit: while the cache holds only words cut here, they cut their own.
-    if (ahead::active() && m_wordRangesCache.holdsOnlyFilled()) {
-        QList<TextRange> ranges = cutWords(text, false);
-        last = LastWords{this, text, ranges, writes};
-        return ranges;
-    }
     if (std::optional<QList<TextRange>> cached = m_wordRangesCache.get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
         CharacterBoundaries boundaries(text);

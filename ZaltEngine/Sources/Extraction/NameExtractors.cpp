@@ -1,6 +1,5 @@
 #include "NameExtractors.h"
 
-#include "AheadWork.h"
 #include "FunctionManager.h"
 #include "Localizer.h"
 #include "StringExtractor.h"
@@ -142,11 +141,7 @@ void AssignmentExtractor::propose(const QString &string, Context &, QList<Extrac
 
 void VariablesExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
-    // While lines of a run are calculated on several threads at once, each thread brings a
-    // detector of its own up to date with the data it is lent, in a trie of its own: the trie
-    // shared with the other detectors is only read meanwhile.
-    ahead::Keeps *const keeps = ahead::keeps();
-    Names &names = keeps ? keeps->of<Names>(this) : m_names;
+    Names &names = m_names;
     // Whether the variables are those the detector was built for, or those and more after them:
     // the "var_" keys holding a value, in the data's order, begin with the keys it was built
     // from. Line contexts are filled from the same document context, so from one line to the
@@ -181,10 +176,7 @@ void VariablesExtractor::propose(const QString &string, Context &context, QList<
         }
         if (!extends || count < names.keys.size()) {
             names.keys.clear();
-            if (keeps)
-                names.detector.emplace(words, std::make_shared<PhraseTrie>());
-            else
-                names.detector.emplace(words);
+            names.detector.emplace(words);
         }
         if (count > names.keys.size()) {
             qsizetype index = 0;

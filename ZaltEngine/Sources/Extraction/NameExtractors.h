@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AheadWork.h"
 #include "Extractor.h"
 #include "FixedPhraseList.h"
 #include "PhraseDetector.h"
@@ -90,7 +89,7 @@ private:
     // The detector for the variables last seen (their "var_" keys in the data's order), kept
     // while they stay the same or only gain names after them (the usual cases from one line
     // to the next); rebuilt otherwise.
-    struct Names final : ahead::Keeps::Item {
+    struct Names {
         QStringList keys;
         std::optional<PhraseDetector<QString>> detector;
         // The detector was made in the set-up's simplified word mode.

@@ -1,6 +1,5 @@
 #include "StructureExtractors.h"
 
-#include "AheadWork.h"
 #include "LiteralScanner.h"
 #include "OperatorCollection.h"
 #include "ScaleManager.h"
@@ -222,12 +221,6 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
             continue;
         // Read in place while the operator stays the one the pattern was made for.
         const bool made = i < m_symbolPatterns.size() && m_symbolPatterns.at(i).op == operators.at(i);
-        // Ahead of a run the patterns are only read: the run made them before (see
-        // AheadCalculator), and a line that finds one missing is left to the run.
-        if (!made && ahead::active()) {
-            ahead::giveUp();
-            return;
-        }
         const SymbolPattern &symbols = made ? m_symbolPatterns.at(i) : symbolPattern(i, operators.at(i));
         const QString &id = op.id();
         if (!symbols.literal) {

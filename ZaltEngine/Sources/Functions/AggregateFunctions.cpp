@@ -1,6 +1,5 @@
 #include "AggregateFunctions.h"
 
-#include "AheadWork.h"
 #include "OperationCalculator.h"
 
 namespace zalt {
@@ -13,16 +12,6 @@ const QString kDivide = QStringLiteral("/");
 void recordDependency(Context &context)
 {
     context.addDependencyOn(Context::prevResultsKey, IsEquatable(), IsEquatable(Value()));
-}
-
-// A line calculated ahead sees the lines above as they stood before the run, which its turn
-// hardly ever finds again; and the kept sum belongs to the run.
-bool givenUpAhead()
-{
-    if (!ahead::active())
-        return false;
-    ahead::giveUp();
-    return true;
 }
 
 } // namespace
@@ -86,8 +75,6 @@ SumToken::SumToken(OperationCalculator &operationCalculator, QString id, QString
 
 std::optional<Value> SumToken::evaluate(const QList<Value> &, Context &context)
 {
-    if (givenUpAhead())
-        return std::nullopt;
     recordDependency(context);
     return m_total.sum(context).second;
 }
@@ -100,8 +87,6 @@ AvgToken::AvgToken(OperationCalculator &operationCalculator, QString id, QString
 
 std::optional<Value> AvgToken::evaluate(const QList<Value> &, Context &context)
 {
-    if (givenUpAhead())
-        return std::nullopt;
     recordDependency(context);
     const auto [length, sum] = m_total.sum(context);
     if (!sum)
@@ -112,8 +97,6 @@ std::optional<Value> AvgToken::evaluate(const QList<Value> &, Context &context)
 
 std::optional<Value> PrevToken::evaluate(const QList<Value> &, Context &context)
 {
-    if (givenUpAhead())
-        return std::nullopt;
     recordDependency(context);
     const IsEquatable entry = context.value(Context::prevResultKey);
     if (const Value *previous = entry.value())

@@ -3,24 +3,13 @@
 #include "Calculator.h"
 #include "CryptoRatesLoader.h"
 #include "CurrencyRatesLoader.h"
-#include "WorkerThreads.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zalt {
 
@@ -93,13 +82,6 @@ public:
         raw("\"");
     }
 
-    // `bytes` as they are.
-    void bytes(const QByteArray &bytes)
-    {
-        std::memcpy(room(bytes.size()), bytes.constData(), static_cast<size_t>(bytes.size()));
-        m_size += bytes.size();
-    }
-
     QByteArray take()
     {
         m_out.resize(m_size);
@@ -132,25 +114,6 @@ private:
     // but '"' and '\\'), one byte each; returns where that stops.
     static const char16_t *copyPlain(const char16_t *in, const char16_t *const end, char *&out)
     {
-#if defined(__SSE2__)
-        // Eight at a time; a unit of 0x8000 or more compares as negative, so below the range.
-        const __m128i belowSpace = _mm_set1_epi16(0x1f);
-        const __m128i ascii = _mm_set1_epi16(0x80);
-        const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i backslash = _mm_set1_epi16(u'\\');
-        while (end - in >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-            const __m128i plain =
-                _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, ascii));
-            const __m128i escaped =
-                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
-            if (_mm_movemask_epi8(_mm_andnot_si128(escaped, plain)) != 0xffff)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
-            in += 8;
-            out += 8;
-        }
-#endif
         for (; in < end; ++in) {
             const char16_t u = *in;
             if (u < 0x20 || u >= 0x80 || u == u'"' || u == u'\\')
@@ -238,7 +201,6 @@ void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
     out.number(number);
     out.raw(", \"text\": ");
     out.joinedString(line.formattedString.elements());
-    // Read in place: a copy would write the count of a string another thread made.
     const std::optional<QString> &regular = line.formattedValue.regular();
     const std::optional<QString> &shortForm = line.formattedValue.shortForm();
     out.raw(", \"result\": ");
@@ -265,76 +227,6 @@ void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
     out.raw("]}\n");
 }
 
-// Lines written in one stretch, and stretches a long report is written in at most.
-constexpr qsizetype kStretchLines = 128;
-constexpr int kMostStretchWriters = 4;
-
-// How long the stretches are waited for when another writer has one under way: somewhat more
-// than a stretch takes, after which it is written again here (the writer may have lost its
-// processor for a while).
-constexpr std::chrono::microseconds kLongestWait{150};
-
-// The report's lines, each stretch of them written by whichever writer takes it next: this
-// thread and, for a long report, a few of the pool's threads that wait for work (those that
-// calculated the lines ahead are idle once the run is done). A writer that has not started
-// when the others have taken every stretch writes none. The stretches hold the lines (a copy
-// of the list shares them), so that a writer still at one after the report was returned reads
-// only what it holds.
-class LineStretches {
-public:
-    LineStretches(const CalculatorResultList &lines, qsizetype textSize)
-        : m_lines(lines), m_textSize(textSize)
-    {
-        const qsizetype count = (lines.size() + kStretchLines - 1) / kStretchLines;
-        m_written.resize(static_cast<size_t>(count));
-        m_done = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(count));
-    }
-
-    qsizetype count() const { return static_cast<qsizetype>(m_written.size()); }
-
-    // Takes stretches until none is left.
-    void write()
-    {
-        for (qsizetype stretch; (stretch = m_next.fetch_add(1, std::memory_order_relaxed)) < count();) {
-            // A stretch's share of the whole report's room (see documentReport()).
-            ReportWriter out(2 * m_textSize / count() + 96 * kStretchLines);
-            writeLines(out, stretch);
-            m_written[static_cast<size_t>(stretch)] = out.take();
-            m_done[static_cast<size_t>(stretch)].store(true, std::memory_order_release);
-        }
-    }
-
-    // Stretch `stretch` after what `out` holds, once written (by this thread or another).
-    void append(ReportWriter &out, qsizetype stretch) const
-    {
-        const std::atomic<bool> &done = m_done[static_cast<size_t>(stretch)];
-        const auto until = std::chrono::steady_clock::now() + kLongestWait;
-        while (!done.load(std::memory_order_acquire)) {
-            if (std::chrono::steady_clock::now() > until) {
-                writeLines(out, stretch);
-                return;
-            }
-            std::this_thread::yield();
-        }
-        out.bytes(m_written[static_cast<size_t>(stretch)]);
-    }
-
-private:
-    void writeLines(ReportWriter &out, qsizetype stretch) const
-    {
-        const qsizetype from = stretch * kStretchLines;
-        const qsizetype to = std::min(from + kStretchLines, m_lines.size());
-        for (qsizetype i = from; i < to; ++i)
-            writeLine(out, m_lines.at(i), static_cast<int>(i + 1));
-    }
-
-    const CalculatorResultList m_lines;
-    const qsizetype m_textSize;
-    std::atomic<qsizetype> m_next{0};
-    std::vector<QByteArray> m_written;
-    std::unique_ptr<std::atomic<bool>[]> m_done;
-};
-
 } // namespace
 
 QByteArray documentReport(Calculator &calculator, const QString &text, int precision)
@@ -350,18 +242,8 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
 
     // Each line's text is written twice (whole and in pieces), with its result and the keys.
     ReportWriter out(2 * text.size() + 96 * (result.lines.size() + 1));
-    if (result.lines.size() <= kStretchLines) {
-        for (qsizetype i = 0; i < result.lines.size(); ++i)
-            writeLine(out, result.lines.at(i), static_cast<int>(i + 1));
-    } else {
-        const auto stretches = std::make_shared<LineStretches>(result.lines, text.size());
-        const int helpers =
-            static_cast<int>(std::min<qsizetype>(kMostStretchWriters, stretches->count()) - 1);
-        WorkerThreads::shared().lend([stretches] { stretches->write(); }, helpers);
-        stretches->write();
-        for (qsizetype stretch = 0; stretch < stretches->count(); ++stretch)
-            stretches->append(out, stretch);
-    }
+    for (qsizetype i = 0; i < result.lines.size(); ++i)
+        writeLine(out, result.lines.at(i), static_cast<int>(i + 1));
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out.raw("{\"total\": ");
     out.string(total && total->regular() ? *total->regular() : QString());

@@ -1,6 +1,5 @@
 #include "DocumentRunner.h"
 
-#include "AheadCalculator.h"
 #include "Calculator.h"
 #include "CalculatorBuilder.h"
 #include "CryptoRatesLoader.h"
@@ -51,8 +50,7 @@ const QStringList kWithValue = {QStringLiteral("--precision"),
                                 QStringLiteral("--crypto-base"),
                                 QStringLiteral("--geonames-base"),
                                 QStringLiteral("--geonames-user"),
-                                QStringLiteral("--cache-dir"),
-                                QStringLiteral("--ahead-threads")};
+                                QStringLiteral("--cache-dir")};
 
 QString resolved(const QDir &relativeTo, const QString &path)
 {
@@ -89,11 +87,6 @@ std::optional<DocumentRunOptions> DocumentRunOptions::parse(const QStringList &a
                 options.zone = value;
             } else if (arg == QLatin1String("--extensions")) {
                 options.extensionsFolder = resolved(relativeTo, value);
-            } else if (arg == QLatin1String("--ahead-threads")) {
-                bool ok = false;
-                options.aheadThreads = value.toInt(&ok);
-                if (!ok || *options.aheadThreads < 0)
-                    return std::nullopt;
             } else if (arg == QLatin1String("--precision")) {
                 bool ok = false;
                 options.precision = value.toInt(&ok);
@@ -104,8 +97,6 @@ std::optional<DocumentRunOptions> DocumentRunOptions::parse(const QStringList &a
             }
         } else if (arg == QLatin1String("--welcome")) {
             options.welcome = true;
-        } else if (arg == QLatin1String("--ahead-always")) {
-            options.aheadAlways = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return std::nullopt;
         } else if (options.document.isEmpty()) {
@@ -159,9 +150,6 @@ std::unique_ptr<DocumentRunner> DocumentRunner::make(const DocumentRunOptions &o
 
     std::unique_ptr<DocumentRunner> runner(new DocumentRunner(options));
     engineOptions.cacheFolder = options.cacheFolder;
-    engineOptions.aheadThreads = options.aheadThreads;
-    if (options.aheadAlways)
-        engineOptions.aheadMinimumLines = 1;
     const bool fetches = engineOptions.feeds.currencyRatesUrl || engineOptions.feeds.cryptoRatesUrl ||
                          !options.geoNamesBase.isEmpty();
     if (fetches) {
@@ -203,17 +191,6 @@ std::unique_ptr<DocumentRunner> DocumentRunner::make(const DocumentRunOptions &o
     if (!options.geoNamesBase.isEmpty())
         calculator.setExtraFunctionalityInitialized(true);
     return runner;
-}
-
-void DocumentRunner::startThreadsFor(const DocumentRunOptions &options, const QByteArray &document)
-{
-    // As the run will decide once it has listed the lines (see AheadCalculator::calculate()),
-    // counting every line as one to calculate.
-    const int threads = options.aheadThreads.value_or(AheadCalculator::defaultThreads());
-    const qsizetype minimum = options.aheadAlways ? 1 : AheadCalculator::kDefaultMinimumLines;
-    const qsizetype lines = document.count('\n') + 1;
-    if (threads > 0 && lines >= minimum)
-        AheadCalculator::startThreads(static_cast<int>(std::min<qsizetype>(threads, lines - 1)));
 }
 
 DocumentRunner::DocumentRunner(const DocumentRunOptions &options) : m_options(options)

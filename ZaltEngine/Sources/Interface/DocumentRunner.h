@@ -16,8 +16,7 @@ class Calculator;
 // How a document is run outside the application, read from zalt-eval's options:
 //   [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //   [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
-//   [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--ahead-threads N]
-//   [--ahead-always] [--welcome | FILE]
+//   [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]
 struct DocumentRunOptions {
     // Digits after the point; negative: the context's own.
     int precision = -1;
@@ -37,10 +36,6 @@ struct DocumentRunOptions {
     QString geoNamesUser;
     // Where the feeds' local copies are kept; empty: a throw-away folder when anything is fetched.
     QString cacheFolder;
-    // Threads that calculate lines ahead of a run besides its own; empty: the engine's choice.
-    std::optional<int> aheadThreads;
-    // Lines are calculated ahead however few a run has (the engine waits for a long document).
-    bool aheadAlways = false;
     // The document: the welcome sample, a file, or (neither) standard input.
     bool welcome = false;
     QString document;
@@ -64,9 +59,6 @@ public:
     // The calculator built and prepared; empty, with the reason in `error`, when an option cannot
     // be used (no extensions folder, an unreadable clock, base address or feed file).
     static std::unique_ptr<DocumentRunner> make(const DocumentRunOptions &options, QString *error);
-    // Starts the threads that will calculate the lines of `document` (UTF-8) ahead of its run,
-    // where it is long enough for them, while make() builds the calculator.
-    static void startThreadsFor(const DocumentRunOptions &options, const QByteArray &document);
     ~DocumentRunner();
     DocumentRunner(const DocumentRunner &) = delete;
     DocumentRunner &operator=(const DocumentRunner &) = delete;

@@ -1,6 +1,5 @@
 #include "JavaScriptFunction.h"
 
-#include "AheadWork.h"
 #include "JSRunner.h"
 #include "ScriptBridge.h"
 
@@ -41,12 +40,6 @@ std::optional<Value> JavaScriptFunction::evaluate(const QList<Value> &arguments,
 {
     if (!m_function || !m_jsContext)
         return std::nullopt;
-    // A script runs on the script's own thread, in document order, and may write its log and
-    // the calculator: never for a line calculated ahead.
-    if (ahead::active()) {
-        ahead::giveUp();
-        return std::nullopt;
-    }
     JSValueRef argument = script::makeJSValue(m_jsContext, arguments);
     JSValueRef exception = nullptr;
     JSValueRef result = nullptr;

@@ -83,12 +83,6 @@ struct ZaltEngineOptions {
     // How numbers and dates are read and written; empty: the user's locale (en_US where that is
     // the C or POSIX locale), read when a calculator is built.
     std::optional<QLocale> locale;
-    // Threads besides a document run's own that calculate the lines of a long document ahead
-    // of it (0: none); empty: from the machine's processors.
-    std::optional<int> aheadThreads;
-    // How many lines a run must have to calculate (neither kept from the last run nor cached)
-    // before it calculates them ahead; 1 does so on any document. Empty: the engine's choice.
-    std::optional<int> aheadMinimumLines;
 
     // The feeds and the place-name service of a program's `settings`; the rest stays empty.
     static ZaltEngineOptions fromSettings(const QSettings &settings);

@@ -36,9 +36,15 @@ public:
             start = end < 0 ? m_text.size() + 1 : end + 1;
         }
         m_starts.append(start);
-        const qreal panel = view.resultPanelWidth();
-        // The results column's left edge, where the text wraps; a column wider than the page
-        // leaves the text at least a third of it.
+        // The results column as wide as the widest result needs, with a gap before it, and no
+        // wider than the view's; its left edge is where the text wraps. A column wider than the
+        // page leaves the text at least a third of it.
+        const QFontMetricsF resultMetrics(m_resultFont);
+        qreal widest = 0;
+        for (const QString &result : std::as_const(m_results))
+            widest = std::max(widest, resultMetrics.horizontalAdvance(result));
+        const qreal panel =
+            std::min(view.resultPanelWidth(), widest > 0 ? widest + view.resultRightMargin() + resultGap : 0);
         m_columnLeft = std::max(m_width - panel, m_width / 3);
         m_resultRight = m_width - view.resultRightMargin();
         m_resultRoom = m_resultRight - m_columnLeft;
@@ -112,6 +118,21 @@ public:
         painter.drawText(QPointF(m_resultRight - metrics.horizontalAdvance(shown), baseline), shown);
     }
 
+    qreal totalLineHeight() const { return QFontMetricsF(m_resultFont).height(); }
+    // Half a line between the text and the total line.
+    qreal totalLineGap() const { return QFontMetricsF(m_font).height() / 2; }
+
+    // Draws `line` centred on the page with its top at `top`.
+    void drawTotalLine(QPainter &painter, const QString &line, qreal top) const
+    {
+        const QFontMetricsF metrics(m_resultFont);
+        const QString shown = metrics.elidedText(line, Qt::ElideLeft, m_width);
+        painter.setFont(m_resultFont);
+        painter.setPen(m_resultColor);
+        painter.drawText(QPointF((m_width - metrics.horizontalAdvance(shown)) / 2, top + metrics.ascent()),
+                         shown);
+    }
+
     void drawSeparator(QPainter &painter, qreal top, qreal bottom) const
     {
         if (!m_separatorColor.isValid() || m_separatorColor.alpha() == 0 || bottom <= top)
@@ -121,6 +142,9 @@ public:
     }
 
 private:
+    // Between the end of a line and a result on paper, so that they never read as one.
+    static constexpr qreal resultGap = 18;
+
     const CalculatorTextStorage &m_storage;
     const QString &m_text;
     QFont m_font;
@@ -171,6 +195,17 @@ QList<CalculatorPrintOperation::Page> CalculatorPrintOperation::paginate(const T
         }
         y += typesetter.paragraphSpacing();
     }
+    if (!m_totalLine.isEmpty()) {
+        Page *page = &pages.last();
+        qreal top = page->placements.isEmpty() ? typesetter.pageTop()
+                                               : page->contentBottom + typesetter.totalLineGap();
+        if (top + typesetter.totalLineHeight() > typesetter.pageBottom() && !page->placements.isEmpty()) {
+            pages.append(Page());
+            page = &pages.last();
+            top = typesetter.pageTop();
+        }
+        page->totalTop = top;
+    }
     return pages;
 }
 
@@ -179,10 +214,14 @@ void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typ
 {
     const QRectF printable = m_printInfo.printableRect();
     qreal shift = 0;
-    if (m_printInfo.verticallyCentered && !page.placements.isEmpty()) {
-        const qreal used = page.contentBottom - page.placements.first().top;
+    const std::optional<qreal> firstTop =
+        page.placements.isEmpty() ? page.totalTop : std::optional<qreal>(page.placements.first().top);
+    if (m_printInfo.verticallyCentered && firstTop) {
+        const qreal bottom =
+            page.totalTop ? *page.totalTop + typesetter.totalLineHeight() : page.contentBottom;
+        const qreal used = bottom - *firstTop;
         shift = std::max<qreal>((typesetter.pageBottom() - typesetter.pageTop() - used) / 2, 0) -
-                (page.placements.first().top - typesetter.pageTop());
+                (*firstTop - typesetter.pageTop());
     }
     painter.save();
     painter.translate(printable.topLeft() + QPointF(0, shift));
@@ -201,6 +240,8 @@ void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typ
                                   placement.top - firstY + last.y() + last.ascent());
         }
     }
+    if (page.totalTop)
+        typesetter.drawTotalLine(painter, m_totalLine, *page.totalTop);
     painter.restore();
 }
 
@@ -258,6 +299,7 @@ bool CalculatorPrintOperation::runModal(QWidget *parent) const
         return false;
     CalculatorPrintOperation chosen(m_view);
     chosen.m_printInfo = m_printInfo;
+    chosen.m_totalLine = m_totalLine;
     chosen.m_printInfo.pageLayout = printer.pageLayout();
     return chosen.run(printer);
 }

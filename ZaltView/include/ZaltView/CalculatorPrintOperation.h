@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+
+#include <optional>
 
 class QPainter;
 class QPrinter;
@@ -17,11 +20,14 @@ class CalculatorView;
 // A print job for a calculator view: its text and the results shown beside it, laid out anew for
 // the width of the page and drawn as text (so a printed PDF can be searched and a page of text
 // stays small). The text keeps the view's font, spacing, colours and inset, and wraps where the
-// results column begins; each result stands on the baseline of its paragraph's last line, ends at
-// the right edge of the printable area less the view's result right margin, and one too wide for
-// the results column loses its start to an ellipsis. Pages break between lines: every line and
-// every result is printed exactly once, and no line is cut by a page break. The separator is drawn
-// at the column's edge when the view shows it. One unit on paper is one point.
+// results column begins. On paper the column is as wide as the widest result needs (and a gap
+// before it), never wider than the view's results column, so the text runs as near to the right
+// margin as the results let it. Each result stands on the baseline of its paragraph's last line,
+// ends at the right edge of the printable area less the view's result right margin, and one too
+// wide for the results column loses its start to an ellipsis. A total line, when given, is printed
+// under the text, centred, in the results' font and colour. Pages break between lines: every line
+// and every result is printed exactly once, and no line is cut by a page break. The separator is
+// drawn at the column's edge when the view shows it. One unit on paper is one point.
 //
 // The operation reads the view whenever it paginates or draws, so it prints what the view holds at
 // that moment; the view's own size and scroll position play no part. Main thread only.
@@ -44,6 +50,9 @@ public:
 
     PrintInfo &printInfo() { return m_printInfo; }
     const PrintInfo &printInfo() const { return m_printInfo; }
+    // The line printed under the text (the window's total line); none when empty.
+    const QString &totalLine() const { return m_totalLine; }
+    void setTotalLine(const QString &line) { m_totalLine = line; }
 
     // The number of pages the view's text takes now (at least 1: an empty text prints a blank
     // page); 0 once the view is gone.
@@ -70,7 +79,9 @@ private:
     };
     struct Page {
         QList<Placement> placements;
-        // The bottom of the page's last line.
+        // The top of the total line, on the page that holds it.
+        std::optional<qreal> totalTop;
+        // The bottom of the page's last line of text.
         qreal contentBottom = 0;
     };
     class Typesetter;
@@ -80,6 +91,7 @@ private:
 
     QPointer<CalculatorView> m_view;
     PrintInfo m_printInfo;
+    QString m_totalLine;
 };
 
 } // namespace zaltview
