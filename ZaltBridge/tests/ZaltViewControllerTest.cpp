@@ -186,12 +186,12 @@ TEST_F(ZaltViewControllerTest, RecalculateColoursEveryParagraphCountingUtf16Unit
     const QColor plain = colorAt(3);
     view->calcTextView()->calcStorage()->setForegroundColor(Qt::magenta, {3, 5});
 
-    controller->recalculate(false);
+    controller->recalculate();
     ASSERT_TRUE(waitForReports(2));
     for (qsizetype i = 3; i < text.size(); ++i)
         EXPECT_EQ(colorAt(i), plain) << "at " << i;
 
-    controller->recalculate(true);
+    controller->recalculate();
     ASSERT_TRUE(waitForReports(3));
     EXPECT_EQ(delegate.reports.last().text, text);
 }
@@ -226,7 +226,7 @@ TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.precision);
         controller->setPrecision(row.precision);
-        controller->recalculate(false);
+        controller->recalculate();
         ASSERT_TRUE(waitForReports(++reports));
         EXPECT_EQ(view->results(), QStringList{row.result});
         EXPECT_EQ(delegate.reports.last().context->precision(), row.precision);
@@ -249,14 +249,14 @@ TEST_F(ZaltViewControllerTest, WithoutViewOrEngineNothingIsCalculated)
     withoutEngine.setDelegate(&delegate);
     withoutEngine.setCalculatorView(view.get());
     view->setText(QStringLiteral("1 + 1"));
-    withoutEngine.recalculate(true);
+    withoutEngine.recalculate();
     EXPECT_FALSE(withoutEngine.preparePrint().has_value());
     withoutEngine.print();
 
     ZaltViewController withoutView;
     withoutView.setDelegate(&delegate);
     withoutView.setZaltEngine(engine);
-    withoutView.recalculate(false);
+    withoutView.recalculate();
     EXPECT_FALSE(withoutView.preparePrint().has_value());
     withoutView.print();
 
@@ -298,7 +298,7 @@ TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
     controller->setCalculatorView(owned);
     delete owned;
     EXPECT_EQ(controller->calculatorView(), nullptr);
-    controller->recalculate(false);
+    controller->recalculate();
 }
 
 TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEditedText)
