@@ -1,13 +1,14 @@
 #include "Localizer.h"
 
 #include "StringsTable.h"
-#include "TestPrinters.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 
