@@ -12,6 +12,7 @@
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
 #include "PostfixFunctionEvaluator.h"
+#include "RelativeDateEvaluator.h"
 #include "ScaleEvaluator.h"
 #include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
@@ -48,6 +49,10 @@ void Calculator::initializeEvaluators()
     evaluators.add(std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator), order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
+                   order);
+    // 9b: a duration measured from the present ("3 days ago", "2 weeks from today").
+    evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.functionManager, parts.operationCalculator,
+                                                           parts.unitConverter),
                    order);
     // 10: implicit multiplication by bracketed values.
     evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);

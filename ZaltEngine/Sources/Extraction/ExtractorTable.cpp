@@ -6,6 +6,7 @@
 #include "Localizer.h"
 #include "NameExtractors.h"
 #include "NumberExtractors.h"
+#include "RelativeDateWordExtractor.h"
 #include "ScaleManager.h"
 #include "ScientificParser.h"
 #include "StringExtractor.h"
@@ -57,6 +58,7 @@ void Calculator::initializeExtractors()
     add(std::make_unique<DateExtractor>(parts.localizer, strings,
                                         std::make_shared<DateRecognizer>(parts.locale, m_clock)));
     add(std::make_unique<TimeZoneAbbreviationsExtractor>(parts.stringRangeDetector, strings));
+    add(std::make_unique<RelativeDateWordExtractor>(parts.localizer, strings));
 }
 
 } // namespace zalt

@@ -281,19 +281,39 @@ const FractionOfPiece fractionOfPiece;
 
 } // namespace
 
+namespace {
+
+QStringList fractionPhrases(const Localizer &localizer, QHash<QString, QString> &fractionOfWord)
+{
+    QStringList phrases;
+    for (const FractionWord &word : kFractionWords) {
+        const QString fraction = QStringLiteral("%1/%2").arg(word.numerator).arg(word.denominator);
+        const QString key = QString::fromLatin1(word.key) + QStringLiteral(".variants");
+        for (const QString &phrase : localizer.variants(key, QStringLiteral("Numbers"), true, false)) {
+            phrases.append(phrase);
+            fractionOfWord.insert(phrase.toLower().simplified(), fraction);
+        }
+    }
+    return phrases;
+}
+
+} // namespace
+
 FractionOfExtractor::FractionOfExtractor(const Localizer &localizer, OperatorCollection &operators,
                                          StringExtractor &stringExtractor)
-    : m_operators(operators), m_stringExtractor(stringExtractor)
+    : m_operators(operators), m_stringExtractor(stringExtractor), m_fractionOfWord(),
+      m_words(fractionPhrases(localizer, m_fractionOfWord))
 {
-    for (const FractionWord &word : kFractionWords) {
-        m_words.emplace_back(localizer.variants(QString::fromLatin1(word.key) + QStringLiteral(".variants"),
-                                                QStringLiteral("Numbers"), true, false),
-                             QStringLiteral("%1/%2").arg(word.numerator).arg(word.denominator));
-    }
 }
 
 void FractionOfExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
+    // The words are looked for in every line, so that their list is made by the first line
+    // extracted and only read afterwards.
+    QList<Extraction> words;
+    m_words.extractions(m_stringExtractor, string, 10, 0, fractionOfPiece, words);
+    if (words.isEmpty() && !string.contains(u'/'))
+        return;
     // Where an "of" starts that has something after it.
     QList<qsizetype> ofStarts;
     m_operators.phraseDetector().forEachMatch(string, [&](const QString &id, CharacterRange match) {
@@ -335,12 +355,12 @@ void FractionOfExtractor::propose(const QString &string, Context &, QList<Extrac
     }
 
     // Fraction words.
-    QList<Extraction> words;
-    for (FixedPhraseList &word : m_words)
-        word.extractions(m_stringExtractor, string, 10, 0, fractionOfPiece, words);
     for (const Extraction &word : words) {
-        if (beforeOf(word.range().end()))
-            proposals.append(word);
+        const TextRange range = word.range();
+        const QString fraction =
+            m_fractionOfWord.value(string.mid(range.location, range.length).toLower().simplified());
+        if (!fraction.isEmpty() && beforeOf(range.end()))
+            proposals.emplaceBack(range, 10, 0, string, fractionOfPiece, fraction);
     }
 }
 

@@ -3,10 +3,10 @@
 #include "Extractor.h"
 #include "FixedPhraseList.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
-#include <vector>
 
 namespace zalt {
 
@@ -78,8 +78,10 @@ public:
 private:
     OperatorCollection &m_operators;
     StringExtractor &m_stringExtractor;
-    // One list per fraction word, its object the fraction ("1/2").
-    std::vector<FixedPhraseList> m_words;
+    // Each word, lower-cased with single spaces, to the fraction it stands for ("1/2"); filled
+    // with the list below.
+    QHash<QString, QString> m_fractionOfWord;
+    FixedPhraseList m_words;
 };
 
 // "0x" (lower case only) and hexadecimal digits, not preceded by a letter, digit, "_" or ".":

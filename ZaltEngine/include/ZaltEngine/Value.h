@@ -43,6 +43,8 @@ inline const QString parenthesis = QStringLiteral("parenthesis");
 inline const QString error = QStringLiteral("error");
 // The function a sign written after a value stands for ("!" is "fact").
 inline const QString postfix = QStringLiteral("postfix");
+// How a duration before it is measured from the present ("ago", "from_today", "from_now").
+inline const QString relativeDate = QStringLiteral("relative_date");
 inline const QString type = QStringLiteral("type");
 // On a plain number that is the quotient of two kinds of quantity (500 km / 8 l): the units
 // it lost, "km/litre". Such a number meets no quantity with a unit.

@@ -53,6 +53,40 @@ TEST_F(DateLines, ShowWhatTheyStandFor)
     }
 }
 
+// A duration followed by "ago" is today minus it (the present moment minus it when it is not a
+// whole number of days); followed by "from today" or "from now", today or the present moment plus
+// it. The line keeps the clock's dependency. After anything but a duration the words give nothing.
+TEST_F(DateLines, DurationsMeasuredFromThePresent)
+{
+    const struct {
+        const char *line;
+        const char *shows;
+    } rows[] = {
+        {"3 days ago", "3/25/26"},
+        {"2 weeks from today", "4/11/26"},
+        {"1 month from now", "4/27/26, 9:00 AM"},
+        {"3 hours ago", "6:00 AM"},
+        {"36 hours ago", "3/26/26, 9:00 PM"},
+        {"a week ago", "3/21/26"},
+        {"2 weeks 3 days ago", "3/11/26"},
+        {"(1 + 2) days ago", "3/25/26"},
+        {"3 days ago + 2 hours", "3/25/26, 2:00 PM"},
+        {"1 year ago", "3/28/25"},
+        {"5 ago", ""},
+        {"5 kg ago", ""},
+        {"$3 from now", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        const Calculator::Result result = calculate(QString::fromLatin1(row.line));
+        EXPECT_EQ(plain(result.formattedValue.regular()), row.shows);
+        EXPECT_EQ(result.formattedString.compoundString(), QString::fromLatin1(row.line));
+        if (*row.shows) {
+            EXPECT_TRUE(result.dependencies.contains(Context::currentTimeKey));
+        }
+    }
+}
+
 // An amount of another kind than time gives no date at all: no value, nothing shown.
 TEST_F(DateLines, AmountsOfAnotherKindGiveNoResult)
 {

@@ -10,6 +10,7 @@
 #include "ParenthesesEvaluator.h"
 #include "ParenthesesSequenceMultiplicator.h"
 #include "PostfixFunctionEvaluator.h"
+#include "RelativeDateEvaluator.h"
 #include "ScaleEvaluator.h"
 #include "TimePrefixedByTimeZoneEvaluator.h"
 #include "UnitEvaluators.h"
@@ -132,7 +133,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 14u);
+    ASSERT_EQ(entries.size(), 15u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -149,9 +150,10 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[8]));
     EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[9]));
     EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[10]));
-    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[11]));
-    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[12]));
-    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[13]));
+    EXPECT_TRUE(dynamic_cast<RelativeDateEvaluator *>(sorted[11]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[12]));
+    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[13]));
+    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[14]));
     // Evaluators built with the calculator's components share them.
     EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[3])->operationCalculator(),
               &calculator->operationCalculator());
