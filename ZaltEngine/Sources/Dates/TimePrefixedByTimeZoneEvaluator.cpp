@@ -20,8 +20,6 @@ std::optional<ElementList> TimePrefixedByTimeZoneEvaluator::evaluate(const Eleme
         return elements;
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
-    if (matches.isEmpty())
-        return result;
     const QTimeZone local = m_clock->timeZone();
     for (qsizetype m = matches.size() - 1; m >= 0; --m) {
         const Match &match = matches.at(m);
@@ -39,6 +37,22 @@ std::optional<ElementList> TimePrefixedByTimeZoneEvaluator::evaluate(const Eleme
         const Date moved = source ? DateCalendar::convert(*instant, *source, *target, local) : *instant;
         const Value value = Value::fromDate(moved).with(*target, keys::timeZone);
         result.replace(match.range(), {Element(value, elements.attributedText(match.range()))});
+    }
+    // A time followed by its zone: read in that zone, unmoved.
+    const ElementList prefixed(result);
+    const MatchList suffixed = m_suffixMatcher.findMatches(prefixed);
+    for (qsizetype m = suffixed.size() - 1; m >= 0; --m) {
+        const Match &match = suffixed.at(m);
+        const std::optional<ElementRange> zoneRange = match.firstRange(QStringLiteral("timezone"));
+        const std::optional<ElementRange> timeRange = match.firstRange(QStringLiteral("time"));
+        if (!zoneRange || !timeRange)
+            continue;
+        const std::optional<QTimeZone> zone = prefixed[zoneRange->location].value().timeZone(keys::timeZone);
+        const std::optional<Date> instant = prefixed[timeRange->location].value().date(keys::date);
+        if (!zone || !instant)
+            continue;
+        const Value value = Value::fromDate(*instant).with(*zone, keys::timeZone);
+        result.replace(match.range(), {Element(value, prefixed.attributedText(match.range()))});
     }
     return result;
 }

@@ -17,9 +17,10 @@ namespace zalt {
 //   moved to show the named zone's wall clock at the same moment, with the offsets of that
 //   moment;
 // - "PST 10:30": the date carries no zone; its reading is taken as the named zone's, unmoved.
-// Either way the result carries the named zone, for a later "in". Dates are shown in the clock's
-// zone. Matches are replaced from the last to the first; a line without a match comes back with
-// the same elements. Stateless; runs on the evaluating thread.
+// Either way the result carries the named zone, for a later "in". A date without a zone followed
+// by a zone ("3pm London" once the place is known) is read in that zone the same way. Dates are
+// shown in the clock's zone. Matches are replaced from the last to the first; a line without a
+// match comes back with the same elements. Stateless; runs on the evaluating thread.
 class TimePrefixedByTimeZoneEvaluator final : public Evaluator {
 public:
     explicit TimePrefixedByTimeZoneEvaluator(std::shared_ptr<const platform::Clock> clock)
@@ -34,6 +35,7 @@ public:
 
 private:
     TimePrefixedByTimeZoneMatcher m_matcher;
+    TimeFollowedByTimeZoneMatcher m_suffixMatcher;
     std::shared_ptr<const platform::Clock> m_clock;
 };
 

@@ -304,6 +304,15 @@ TimePrefixedByTimeZoneMatcher::TimePrefixedByTimeZoneMatcher()
 {
 }
 
+TimeFollowedByTimeZoneMatcher::TimeFollowedByTimeZoneMatcher()
+    : PatternTreeMatcher(seq({
+          group(QStringLiteral("time"), allOf({attribute(keys::date), negation(attribute(keys::timeZone))})),
+          repeat(empty()),
+          group(QStringLiteral("timezone"), attribute(keys::timeZone)),
+      }))
+{
+}
+
 GeoNameSequenceMatcher::GeoNameSequenceMatcher()
     : PatternTreeMatcher(anyOf({
           seq({group(QStringLiteral("text"), text()), leaf<FunctionMatcher>(QStringLiteral("time"))}),

@@ -103,6 +103,13 @@ public:
     MatchList findMatches(const ElementList &elements) const override;
 };
 
+// A date without a zone, then a time-zone piece ("3pm London" once the place is a zone): "time",
+// "timezone". Searched over the tree.
+class TimeFollowedByTimeZoneMatcher final : public PatternTreeMatcher {
+public:
+    TimeFollowedByTimeZoneMatcher();
+};
+
 // A place name: non-blank text directly followed by the function "time", or the operator "in"
 // directly followed by non-blank text: "text".
 class GeoNameSequenceMatcher final : public PatternTreeMatcher {

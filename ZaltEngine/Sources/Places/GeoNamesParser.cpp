@@ -1,5 +1,7 @@
 #include "GeoNamesParser.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 std::optional<QTimeZone> GeoNamesParser::timeZone(const QString &identifier)
@@ -20,6 +22,53 @@ std::optional<QString> Context::geoName(const QString &place) const
     return std::nullopt;
 }
 
+QList<qsizetype> GeoNamesParser::placesBesideConvertedTimes(const ElementList &elements) const
+{
+    static const EmptyValueMatcher someText(true);
+    static const EmptyValueMatcher empty(false);
+    // Words no extractor typed (not a label, comment or header).
+    const auto isText = [&elements](qsizetype at) {
+        if (!someText.matchesAt(elements, at))
+            return false;
+        for (const AttributedTextElement &piece : elements[at].attributedText().elements()) {
+            if (piece.type())
+                return false;
+        }
+        return true;
+    };
+    const auto isBlank = [&elements](qsizetype at) {
+        return empty.matchesAt(elements, at) && !someText.matchesAt(elements, at);
+    };
+    const auto isTime = [&elements](qsizetype at) {
+        const Value &value = elements[at].value();
+        return value.hasAttribute(keys::date) && !value.hasAttribute(keys::timeZone);
+    };
+    QList<qsizetype> places;
+    for (qsizetype in = 1; in < elements.count(); ++in) {
+        if (!m_in.matchesAt(elements, in))
+            continue;
+        // The target: a zone, or a place still to be read.
+        qsizetype target = in + 1;
+        while (target < elements.count() && isBlank(target))
+            ++target;
+        if (target >= elements.count() ||
+            !(elements[target].value().hasAttribute(keys::timeZone) || isText(target)))
+            continue;
+        // "3pm London in", then "London 3pm in".
+        if (someText.matchesAt(elements, in - 1)) {
+            if (in >= 2 && isTime(in - 2) && isText(in - 1))
+                places.append(in - 1);
+            continue;
+        }
+        qsizetype time = in - 1;
+        while (time > 0 && isBlank(time))
+            --time;
+        if (time >= 1 && isTime(time) && isText(time - 1))
+            places.append(time - 1);
+    }
+    return places;
+}
+
 std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements, Context &context,
                                                     EvaluationContext &)
 {
@@ -33,12 +82,15 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
     if (!keyword)
         return elements;
     MutableElementList result(elements);
-    const MatchList matches = m_matcher.findMatches(elements);
-    for (qsizetype m = matches.size() - 1; m >= 0; --m) {
-        const std::optional<ElementRange> textRange = matches.at(m).firstRange(QStringLiteral("text"));
-        if (!textRange)
-            continue;
-        const qsizetype index = textRange->location;
+    QList<qsizetype> places = placesBesideConvertedTimes(elements);
+    for (const Match &match : m_matcher.findMatches(elements)) {
+        if (const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text")))
+            places.append(textRange->location);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (qsizetype m = places.size() - 1; m >= 0; --m) {
+        const qsizetype index = places.at(m);
         const QString text = elements[index].attributedText().compoundString();
         const QString place = text.trimmed();
         context.addDependencyOn(keyPrefix + place, {}, QString());

@@ -10,7 +10,9 @@ namespace zalt {
 
 // Turns a place named where a time zone is expected ("London time", "10:00 in Tokyo") into a
 // time-zone element, once the global context knows the place's zone under "geo_name" + place
-// (the place as written, trimmed, case kept).
+// (the place as written, trimmed, case kept). A time converted "in" a zone or place is read in
+// the place written directly before or after it ("London 3pm in Tokyo", "3pm London in
+// Tokyo"): that text is a place too, so that the time is never converted from the wrong zone.
 //
 // Every place met records a dependency on its key (the known identifier, or the empty text), so
 // that the line is calculated afresh until the identifier arrives and its owner recalculates
@@ -32,6 +34,10 @@ public:
                                         EvaluationContext &evaluationContext) override;
 
 private:
+    // The text beside a time that the line converts "in" a zone or place, as above; the index of
+    // each, in text order.
+    QList<qsizetype> placesBesideConvertedTimes(const ElementList &elements) const;
+
     const GeoNameSequenceMatcher m_matcher;
     // The pattern's two keywords, to pass over lines that hold neither.
     const FunctionMatcher m_time{QStringLiteral("time")};

@@ -160,6 +160,46 @@ TEST_F(PlaceNameLines, KnownPlacesBecomeTimeZones)
               QStringLiteral("America/New_York"));
 }
 
+// A place or zone directly before or after a time that the line converts is the time's zone: the
+// time is converted from there, never from the local zone nor shown unconverted. While the place
+// is unknown the line shows nothing.
+TEST_F(PlaceNameLines, APlaceBesideAConvertedTimeIsItsZone)
+{
+    setZone(QStringLiteral("Tokyo"), QStringLiteral("Asia/Tokyo"));
+    for (const char *line : {"3pm London in Tokyo", "London 3pm in Tokyo"}) {
+        SCOPED_TRACE(line);
+        const Calculator::Result result = calculate(QString::fromUtf8(line));
+        EXPECT_EQ(shown(result), QString());
+        EXPECT_EQ(textUnder(result.dependencies, QStringLiteral("geo_nameLondon")), QString());
+    }
+
+    setZone(QStringLiteral("London"), QStringLiteral("Europe/London"));
+    setZone(QStringLiteral("New York"), QStringLiteral("America/New_York"));
+    // London is on GMT, Tokyo 9 hours ahead, New York 4 hours behind in late March; the clock is
+    // Berlin's.
+    const struct {
+        const char *line;
+        const char *shown;
+    } rows[] = {
+        {"3pm London in Tokyo", "3/29/26, 12:00 AM"},
+        {"London 3pm in Tokyo", "3/29/26, 12:00 AM"},
+        {"London 10:30 in New York", "6:30 AM"},
+        {"9am New York in London", "1:00 PM"},
+        {"London 3pm in PST", "8:00 AM"},
+        {"PST 3pm in London", "10:00 PM"}, // the zone of Los Angeles, on summer time
+        // Without a place beside it a time is the local one; without a conversion the time is
+        // shown as written; a label is no place.
+        {"3pm in Tokyo", "11:00 PM"},
+        {"3pm London", "3:00 PM"},
+        {"Meeting: 3pm in Tokyo", "11:00 PM"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        const Calculator::Result line = calculate(QString::fromUtf8(row.line));
+        EXPECT_EQ(shown(line), QString::fromUtf8(row.shown));
+    }
+}
+
 TEST_F(PlaceNameLines, PlacesAreHandledFromTheLastToTheFirst)
 {
     // The last place is unknown: the first is not examined and records nothing.

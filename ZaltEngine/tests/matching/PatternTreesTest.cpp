@@ -34,6 +34,12 @@ Element zone()
                    AttributedText(QStringLiteral("CET"), std::nullopt));
 }
 
+Element timeWithoutZone()
+{
+    return Element(Value::fromDate(Date::fromUnixTime(0)),
+                   AttributedText(QStringLiteral("10:00"), std::nullopt));
+}
+
 Element timeInZone()
 {
     return Element(Value::fromDate(Date::fromUnixTime(0)).with(QTimeZone("Europe/Paris"), keys::timeZone),
@@ -87,6 +93,7 @@ std::vector<Tree> allTrees()
         {"ScaledExpression", std::make_shared<ScaledExpressionMatcher>()},
         {"ConvertableValueSequence", std::make_shared<ConvertableValueSequenceMatcher>()},
         {"TimePrefixedByTimeZone", std::make_shared<TimePrefixedByTimeZoneMatcher>()},
+        {"TimeFollowedByTimeZone", std::make_shared<TimeFollowedByTimeZoneMatcher>()},
         {"GeoNameSequence", std::make_shared<GeoNameSequenceMatcher>()},
         {"AssignmentSequence", std::make_shared<AssignmentSequenceMatcher>()},
         {"FunctionExpression", std::make_shared<FunctionExpressionMatcher>()},
@@ -139,6 +146,7 @@ QList<std::function<Element()>> kindsOfElements()
         [] { return scaleWord(); },
         [] { return zone(); },
         [] { return timeInZone(); },
+        [] { return timeWithoutZone(); },
     };
 }
 
@@ -187,6 +195,10 @@ TEST(PatternTrees, Examples)
          std::make_shared<TimePrefixedByTimeZoneMatcher>(),
          list({zone(), space(), timeInZone()}),
          {Match(range(0, 3), groups({{"timezone", {range(0, 1)}}, {"time", {range(2, 1)}}}))}},
+        {"time followed by its zone",
+         std::make_shared<TimeFollowedByTimeZoneMatcher>(),
+         list({timeWithoutZone(), space(), zone(), timeInZone(), zone()}),
+         {Match(range(0, 3), groups({{"time", {range(0, 1)}}, {"timezone", {range(2, 1)}}}))}},
         {"number with bracketed numbers",
          std::make_shared<ValueWithParenthesesSequenceMatcher>(),
          list({number(2), space(), bracketedNumber(3), bracketedNumber(4, QStringLiteral(" ")), space(),
