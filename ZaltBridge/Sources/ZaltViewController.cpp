@@ -17,7 +17,7 @@ constexpr qreal printResultPanelWidth = 200;
 
 } // namespace
 
-ZaltViewController::ZaltViewController() : m_self(std::make_shared<ZaltViewController *>(this))
+ZaltViewController::ZaltViewController()
 {
     runPrintJob = [this](PrintJob &job) {
         job.operation->runModal(m_calculatorView ? m_calculatorView->window() : nullptr);
@@ -28,8 +28,20 @@ ZaltViewController::ZaltViewController() : m_self(std::make_shared<ZaltViewContr
 
 ZaltViewController::~ZaltViewController()
 {
-    m_self.reset();
+    setZaltEngine(nullptr);
     setCalculatorView(nullptr);
+}
+
+void ZaltViewController::setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine)
+{
+    if (m_zaltEngine == engine)
+        return;
+    // The pending request's callback calls this controller: it must not outlive the link. Request
+    // ids are the engine's own.
+    if (m_zaltEngine)
+        m_zaltEngine->cancel(m_startedRequest);
+    m_startedRequest = m_appliedRequest = 0;
+    m_zaltEngine = std::move(engine);
 }
 
 void ZaltViewController::setCalculatorView(zaltview::CalculatorView *view)
@@ -45,16 +57,16 @@ void ZaltViewController::setCalculatorView(zaltview::CalculatorView *view)
 
 void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange)
 {
-    recalculateForEditedRange(editedRange, false);
+    recalculateForEditedRange(editedRange);
 }
 
-void ZaltViewController::recalculate(bool forceFormat)
+void ZaltViewController::recalculate()
 {
     const qsizetype length = m_calculatorView ? m_calculatorView->text().size() : 0;
-    recalculateForEditedRange({0, length}, forceFormat);
+    recalculateForEditedRange({0, length});
 }
 
-void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, bool)
+void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange)
 {
     if (!m_calculatorView || !m_zaltEngine)
         return;
@@ -65,14 +77,10 @@ void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange, 
     }
     zalt::Context context;
     context.setPrecision(m_precision);
-    const quint64 request = ++m_startedRequest;
-    // The engine keeps only the newest request: the callbacks of earlier ones never run.
-    m_zaltEngine->calculate(text, context,
-                            [weakSelf = std::weak_ptr<ZaltViewController *>(m_self), editedRange,
-                             request](const zalt::ZaltEngine::Result &result) {
-                                if (const std::shared_ptr<ZaltViewController *> self = weakSelf.lock())
-                                    (*self)->applyResult(result, editedRange, request);
-                            });
+    // The engine keeps only the newest request: the callbacks of earlier ones never run, and this
+    // one is withdrawn when the controller or the engine goes.
+    m_startedRequest = m_zaltEngine->calculate(
+        text, context, [this, editedRange](const zalt::ZaltEngine::Answer &answer) { applyResult(answer, editedRange); });
 }
 
 bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const
@@ -134,18 +142,17 @@ QString ZaltViewController::latestText() const
     return m_latestText;
 }
 
-void ZaltViewController::applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange,
-                                     quint64 request)
+void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer, zalt::TextRange editedRange)
 {
-    m_appliedRequest = std::max(m_appliedRequest, request);
-    const zalt::ContextPtr context = result.context ? result.context : std::make_shared<zalt::Context>();
+    m_appliedRequest = answer.requestId;
+    const zalt::ContextPtr context = answer.context ? answer.context : std::make_shared<zalt::Context>();
     m_resultContext = context;
 
     QStringList results;
     QList<zalt::AttributedText> lines;
-    results.reserve(result.lines.size());
-    lines.reserve(result.lines.size());
-    for (const zalt::ZaltEngine::Result::Line &line : result.lines) {
+    results.reserve(answer.lines.size());
+    lines.reserve(answer.lines.size());
+    for (const zalt::ZaltEngine::Answer::Line &line : answer.lines) {
         results.append(line.formattedResult.regular().value_or(QString()));
         lines.append(line.attributedText);
     }

@@ -4,7 +4,7 @@
 // copies the view.
 #include "ZaltBridge/ZaltViewController.h"
 
-#include "BridgeTestSupport.h"
+#include "support/TestApplication.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -30,7 +30,7 @@ using zaltview::CalculatorView;
 
 namespace {
 
-using bridgetest::waitUntil;
+using zalttest::waitUntil;
 
 // What the view showed each time the delegate was told.
 struct Report {
@@ -59,7 +59,7 @@ protected:
     // One engine for the suite: building its calculator is the slow part.
     static void SetUpTestSuite()
     {
-        bridgetest::application();
+        zalttest::application();
         engine = std::make_shared<ZaltEngine>();
         engine->buildZaltWorker(true, std::nullopt);
     }
@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override
     {
-        bridgetest::application();
+        zalttest::application();
         view = makeView();
         controller = std::make_unique<ZaltViewController>();
         controller->setCalculatorView(view.get());
@@ -79,7 +79,7 @@ protected:
     {
         controller.reset();
         view.reset();
-        bridgetest::processEvents();
+        zalttest::processEvents();
     }
 
     static std::unique_ptr<CalculatorView> makeView()
@@ -124,7 +124,7 @@ TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTh
 {
     view->insertText(QStringLiteral("1 + 2\n3 * 4"));
     ASSERT_TRUE(waitForReports(1));
-    bridgetest::processEvents();
+    zalttest::processEvents();
     ASSERT_EQ(delegate.reports.size(), 1);
 
     const Report &report = delegate.reports.first();
@@ -157,7 +157,7 @@ TEST_F(ZaltViewControllerTest, OnlyTheNewestOfQuickEditsIsAppliedWithItsOwnRange
     view->calcTextView()->calcStorage()->setForegroundColor(marker, {9, 5});
 
     ASSERT_TRUE(waitForReports(1));
-    bridgetest::processEvents();
+    zalttest::processEvents();
     ASSERT_EQ(delegate.reports.size(), 1);
     EXPECT_EQ(delegate.reports.first().text, view->text());
     EXPECT_EQ(colorAt(3), marker) << "the first edit's range was coloured";
@@ -186,12 +186,12 @@ TEST_F(ZaltViewControllerTest, RecalculateColoursEveryParagraphCountingUtf16Unit
     const QColor plain = colorAt(3);
     view->calcTextView()->calcStorage()->setForegroundColor(Qt::magenta, {3, 5});
 
-    controller->recalculate(false);
+    controller->recalculate();
     ASSERT_TRUE(waitForReports(2));
     for (qsizetype i = 3; i < text.size(); ++i)
         EXPECT_EQ(colorAt(i), plain) << "at " << i;
 
-    controller->recalculate(true);
+    controller->recalculate();
     ASSERT_TRUE(waitForReports(3));
     EXPECT_EQ(delegate.reports.last().text, text);
 }
@@ -226,7 +226,7 @@ TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.precision);
         controller->setPrecision(row.precision);
-        controller->recalculate(false);
+        controller->recalculate();
         ASSERT_TRUE(waitForReports(++reports));
         EXPECT_EQ(view->results(), QStringList{row.result});
         EXPECT_EQ(delegate.reports.last().context->precision(), row.precision);
@@ -249,18 +249,18 @@ TEST_F(ZaltViewControllerTest, WithoutViewOrEngineNothingIsCalculated)
     withoutEngine.setDelegate(&delegate);
     withoutEngine.setCalculatorView(view.get());
     view->setText(QStringLiteral("1 + 1"));
-    withoutEngine.recalculate(true);
+    withoutEngine.recalculate();
     EXPECT_FALSE(withoutEngine.preparePrint().has_value());
     withoutEngine.print();
 
     ZaltViewController withoutView;
     withoutView.setDelegate(&delegate);
     withoutView.setZaltEngine(engine);
-    withoutView.recalculate(false);
+    withoutView.recalculate();
     EXPECT_FALSE(withoutView.preparePrint().has_value());
     withoutView.print();
 
-    bridgetest::processEvents();
+    zalttest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
     EXPECT_EQ(view->results(), QStringList{QString()});
 }
@@ -270,9 +270,9 @@ TEST_F(ZaltViewControllerTest, AResultArrivingAfterTheControllerIsGoneIsDropped)
     view->setText(QStringLiteral("2 + 2"));
     controller.reset();
     EXPECT_EQ(view->delegate(), nullptr) << "the view must not call a destroyed controller";
-    bridgetest::processEvents();
+    zalttest::processEvents();
     view->insertText(QStringLiteral("1"));
-    bridgetest::processEvents();
+    zalttest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
     EXPECT_EQ(view->results(), QStringList{QString()});
 }
@@ -298,7 +298,7 @@ TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
     controller->setCalculatorView(owned);
     delete owned;
     EXPECT_EQ(controller->calculatorView(), nullptr);
-    controller->recalculate(false);
+    controller->recalculate();
 }
 
 TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEditedText)
@@ -362,7 +362,7 @@ TEST_F(ZaltViewControllerTest, AnActionWhoseResultsDoNotComeInTimeIsDroppedAndRe
     controller->whenResultsCurrent([&] { happened << "first"; }, [&] { happened << "first timed out"; });
     controller->whenResultsCurrent([&] { happened << "second"; }); // dropped without a word
     ASSERT_TRUE(waitUntil([&] { return !happened.isEmpty(); }));
-    bridgetest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(happened, QStringList{QStringLiteral("first timed out")});
 
     // Actions still waiting when the controller goes are dropped with it.
@@ -377,7 +377,7 @@ TEST_F(ZaltViewControllerTest, ACalculationAskedForBeforeTheWorkerExistsRunsWhen
     auto fresh = std::make_shared<ZaltEngine>();
     controller->setZaltEngine(fresh);
     view->setText(QStringLiteral("6 * 7"));
-    bridgetest::processEvents();
+    zalttest::processEvents();
     EXPECT_TRUE(delegate.reports.isEmpty());
 
     fresh->buildZaltWorker(false, std::nullopt);
@@ -407,7 +407,7 @@ TEST_F(ZaltViewControllerTest, PrintingCopiesTextAndResultsIntoAnOffScreenViewIn
     const QSizeF paper = job->operation->printInfo().paperSize();
     EXPECT_EQ(printed.size(), QSize(qRound(paper.width() - 150), qRound(paper.height() - 150)));
     // Nothing new was calculated for printing, and the shown view is untouched.
-    bridgetest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(delegate.reports.size(), 1);
     EXPECT_EQ(view->delegate(), controller.get());
     EXPECT_EQ(view->theme(), CalculatorTheme::defaultTheme());

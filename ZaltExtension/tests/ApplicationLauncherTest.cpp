@@ -31,7 +31,7 @@ QString makeProgram(const zalttest::TempFolder &folder, const QString &name, boo
 
 TEST(ApplicationLauncherTest, OpensTheInstalledProgramWhenThereIsOneElseTheOneBesideTheWidget)
 {
-    widgettest::application();
+    zalttest::application();
     zalttest::TempFolder own;
     zalttest::TempFolder installedFolder;
     zalttest::TempFolder empty;
@@ -58,7 +58,7 @@ TEST(ApplicationLauncherTest, OpensTheInstalledProgramWhenThereIsOneElseTheOneBe
 
 TEST(ApplicationLauncherTest, AProgramQuitBeforeTheWidgetLeavesNoZombie)
 {
-    widgettest::application();
+    zalttest::application();
     zalttest::TempFolder own;
     zalttest::TempFolder home;
     // It runs in the folder given, in a session of its own, and quits at once.
@@ -68,7 +68,7 @@ TEST(ApplicationLauncherTest, AProgramQuitBeforeTheWidgetLeavesNoZombie)
     ASSERT_TRUE(pid.has_value());
     // Collected: nothing of it is left in /proc (a zombie keeps its entry until its parent reaps it).
     EXPECT_TRUE(
-        widgettest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(*pid)); }));
+        zalttest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(*pid)); }));
     QFile ran(home.filePath(QStringLiteral("ran.txt")));
     ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(ran.readAll()).split(u'\n', Qt::SkipEmptyParts);

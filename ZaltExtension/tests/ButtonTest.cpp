@@ -62,7 +62,7 @@ bool hasInk(const QImage &image, int fromX, int toX, const QColor &color)
 
 class ButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override { widgettest::application(); }
+    void SetUp() override { zalttest::application(); }
 };
 
 } // namespace
@@ -118,24 +118,24 @@ TEST_F(ButtonTest, TitleFontAndPaddingResizeTheButtonInItsLayout)
     layout->addStretch(1);
     surface.resize(400, 60);
     surface.show();
-    widgettest::processEvents();
+    zalttest::processEvents();
     int width = button->width();
     EXPECT_EQ(button->size(), button->sizeHint());
 
     button->setText(QStringLiteral("A longer title"));
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_GT(button->width(), width);
     width = button->width();
 
     QFont larger = button->font();
     larger.setPixelSize(20);
     button->setFont(larger);
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_GT(button->width(), width);
     width = button->width();
 
     button->setPadding({20, 3});
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(button->width(), width + 30);
     EXPECT_EQ(button->size(), button->sizeHint());
 }
@@ -147,7 +147,7 @@ TEST_F(ButtonTest, ColoursAndCornerRadiusRedraw)
     button->setGeometry(0, 0, 80, 24);
     surface.resize(100, 40);
     surface.show();
-    widgettest::processEvents();
+    zalttest::processEvents();
     PaintCounter counter;
     button->installEventFilter(&counter);
 
@@ -159,7 +159,7 @@ TEST_F(ButtonTest, ColoursAndCornerRadiusRedraw)
     for (const auto &change : changes) {
         counter.paints = 0;
         change();
-        widgettest::processEvents();
+        zalttest::processEvents();
         EXPECT_GT(counter.paints, 0);
     }
 }
@@ -216,7 +216,7 @@ TEST_F(ButtonTest, TheActionRunsOnMouseDownOncePerPress)
     button->setGeometry(10, 10, 80, 24);
     surface.resize(200, 100);
     surface.show();
-    widgettest::processEvents();
+    zalttest::processEvents();
 
     // Without an action a press does nothing (and is not passed on).
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));

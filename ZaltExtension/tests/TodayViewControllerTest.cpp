@@ -37,7 +37,7 @@ class TodayViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        widgettest::application();
+        zalttest::application();
         settings =
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
     }
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        widgettest::processEvents();
+        zalttest::processEvents();
     }
 
     // The widget as its host shows it; its calculator is built at once.
@@ -55,7 +55,7 @@ protected:
             settings.get(), QStringList{QStringLiteral("zalt-widget"), QStringLiteral("main_thread")});
         widget->resize(360, 220);
         widget->show();
-        widgettest::processEvents();
+        zalttest::processEvents();
         return *widget;
     }
 
@@ -75,7 +75,7 @@ protected:
 
     bool resultsAre(const QStringList &results)
     {
-        return widgettest::waitUntil([&] { return widget->calculatorView()->results() == results; });
+        return zalttest::waitUntil([&] { return widget->calculatorView()->results() == results; });
     }
 
     zalttest::TempFolder folder;
@@ -137,7 +137,7 @@ TEST_F(TodayViewControllerTest, ShowsWholeRowsWhereverItScrollsWithTheResultsCle
     for (int i = 1; i <= 40; ++i)
         lines.append(QStringLiteral("%1 * 1234.5678").arg(i * 1111));
     view->setText(lines.join(u'\n'));
-    ASSERT_TRUE(widgettest::waitUntil([&] { return !view->results().value(39).isEmpty(); }));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return !view->results().value(39).isEmpty(); }));
     const qreal row = text->rowHeight();
     const qreal inset = view->textContainerInset().height();
     ASSERT_GT(row, 20);
@@ -177,7 +177,7 @@ TEST_F(TodayViewControllerTest, ShowsWholeRowsWhereverItScrollsWithTheResultsCle
     for (const Row &step : rows) {
         SCOPED_TRACE(step.scroll);
         step.act();
-        widgettest::processEvents();
+        zalttest::processEvents();
         const int shown = text->viewport()->height();
         // The visible area holds the top inset and whole rows, and the scroll rests at a row's edge.
         EXPECT_GE(shown, inset + 3 * row);
@@ -267,8 +267,8 @@ TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedTex
 
     QTest::keyClicks(keyboard, QStringLiteral("+1"));
     QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(widgettest::waitUntil([&] { return !today.zaltViewController().resultsPending(); }));
-    widgettest::processEvents();
+    ASSERT_TRUE(zalttest::waitUntil([&] { return !today.zaltViewController().resultsPending(); }));
+    zalttest::processEvents();
     EXPECT_EQ(view->results(), QStringList{QStringLiteral("43")});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("43"));
 }
@@ -288,7 +288,7 @@ TEST_F(TodayViewControllerTest, TheFirstUpdateRestoresTheSavedTextAndLaterOnesSa
 
     // Typing alone saves nothing; the next update does.
     today.calculatorView()->insertText(QStringLiteral("\n7"));
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(saved(), QStringLiteral("5 + 5"));
     EXPECT_EQ(update(), TodayViewController::UpdateResult::NewData);
     EXPECT_EQ(saved(), QStringLiteral("5 + 5\n7"));
@@ -381,7 +381,7 @@ TEST_F(TodayViewControllerTest, FollowsTheDesktopPaletteSoTheTextStaysReadable)
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
     QApplication::setPalette(dark);
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(today.calculatorView()->theme()->textColor, QColor(0xee, 0xee, 0xee));
     EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
     EXPECT_EQ(today.calculatorView()->lineDrawingInfo().color,
@@ -390,6 +390,6 @@ TEST_F(TodayViewControllerTest, FollowsTheDesktopPaletteSoTheTextStaysReadable)
     EXPECT_TRUE(resultsAre({QStringLiteral("2")}));
 
     QApplication::setPalette(light);
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
 }

@@ -26,7 +26,7 @@ class WidgetEngineDelegateTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        widgettest::application();
+        zalttest::application();
         engine = std::make_shared<zalt::ZaltEngine>();
         engine->buildZaltWorker(true, std::nullopt);
     }
@@ -45,9 +45,9 @@ protected:
     // Waits for `count` applied results, then makes sure no further one comes.
     bool settled(int count)
     {
-        if (!widgettest::waitUntil([&] { return counter.calculations >= count; }))
+        if (!zalttest::waitUntil([&] { return counter.calculations >= count; }))
             return false;
-        widgettest::processEvents();
+        zalttest::processEvents();
         return counter.calculations == count;
     }
 

@@ -16,7 +16,7 @@ namespace {
 
 TEST(WidgetProgramTest, TerminationSignalsSaveTheText)
 {
-    widgettest::application();
+    zalttest::application();
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         zalttest::TempFolder home;
@@ -39,7 +39,7 @@ TEST(WidgetProgramTest, TerminationSignalsSaveTheText)
         widget.start(QStringLiteral(ZALT_WIDGET_PATH), {});
         ASSERT_TRUE(widget.waitForStarted(10000));
         // Restored when shown, and saved a moment later without anything else happening.
-        ASSERT_TRUE(widgettest::waitUntil([&] { return storedText() == QStringLiteral("2 + 2\n3 * 3"); }))
+        ASSERT_TRUE(zalttest::waitUntil([&] { return storedText() == QStringLiteral("2 + 2\n3 * 3"); }))
             << widget.readAll().toStdString();
 
         // Something else writes the key meanwhile; the widget's save at the signal puts its text back.

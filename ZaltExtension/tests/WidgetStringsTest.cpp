@@ -9,7 +9,7 @@ using zaltextension::localizedString;
 
 TEST(WidgetStringsTest, LooksUpByEnglishTextInTheLocalesLanguages)
 {
-    widgettest::application();
+    zalttest::application();
     struct Row {
         const char *key;
         QLocale locale;

@@ -17,7 +17,7 @@ using zaltextension::WidgetWindow;
 
 TEST(WidgetWindowTest, HostsTheWidgetRestoringItsTextWhenShownAndSavingItWhenHidden)
 {
-    widgettest::application();
+    zalttest::application();
     zalttest::TempFolder folder;
     QSettings settings(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
     settings.setValue(TodayViewController::textKey, QStringLiteral("12 / 4"));
@@ -33,10 +33,10 @@ TEST(WidgetWindowTest, HostsTheWidgetRestoringItsTextWhenShownAndSavingItWhenHid
         EXPECT_EQ(today->contentsMargins(), QMargins(29, 9, 0, 13));
 
         window.show();
-        widgettest::processEvents();
+        zalttest::processEvents();
         EXPECT_TRUE(today->loaded());
         EXPECT_EQ(today->calculatorView()->text(), QStringLiteral("12 / 4"));
-        EXPECT_TRUE(widgettest::waitUntil(
+        EXPECT_TRUE(zalttest::waitUntil(
             [&] { return today->calculatorView()->results() == QStringList{QStringLiteral("3")}; }));
 
         today->calculatorView()->insertText(QStringLiteral(" + 1"));
@@ -51,19 +51,19 @@ TEST(WidgetWindowTest, HostsTheWidgetRestoringItsTextWhenShownAndSavingItWhenHid
     // The next run finds it.
     WidgetWindow next(&settings, {QStringLiteral("zalt-widget"), QStringLiteral("main_thread")});
     next.show();
-    widgettest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(next.todayViewController()->calculatorView()->text(), QStringLiteral("12 / 4 + 10"));
 }
 
 TEST(WidgetWindowTest, TypedTextIsSavedOnceTheTypingStops)
 {
-    widgettest::application();
+    zalttest::application();
     zalttest::TempFolder folder;
     QSettings settings(folder.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
     settings.setValue(TodayViewController::textKey, QStringLiteral("1 + 1"));
     WidgetWindow window(&settings, {QStringLiteral("zalt-widget"), QStringLiteral("main_thread")});
     window.show();
-    widgettest::processEvents();
+    zalttest::processEvents();
     zaltview::CalculatorView *view = window.todayViewController()->calculatorView();
     ASSERT_EQ(view->text(), QStringLiteral("1 + 1"));
 
@@ -72,7 +72,7 @@ TEST(WidgetWindowTest, TypedTextIsSavedOnceTheTypingStops)
     ASSERT_TRUE(window.saveTimer()->isActive());
     view->insertText(QStringLiteral("0"));
     EXPECT_EQ(settings.value(TodayViewController::textKey), QStringLiteral("1 + 1"));
-    EXPECT_TRUE(widgettest::waitUntil(
+    EXPECT_TRUE(zalttest::waitUntil(
         [&] { return settings.value(TodayViewController::textKey) == QStringLiteral("1 + 1 + 10"); }));
     EXPECT_FALSE(window.saveTimer()->isActive());
 }

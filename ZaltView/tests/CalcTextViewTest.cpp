@@ -45,12 +45,12 @@ class CalcTextViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewtest::application();
+        zalttest::application();
         textView = std::make_unique<CalcTextView>();
         textView->resize(400, 300);
         textView->setTextContainerWidth(300);
         textView->show();
-        viewtest::processEvents();
+        zalttest::processEvents();
     }
 
     void setText(const QString &text)
@@ -77,7 +77,7 @@ protected:
 // The viewport drawn into an image, scrolled to the top.
 QImage grabViewport(CalcTextView *view)
 {
-    viewtest::processEvents();
+    zalttest::processEvents();
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -133,7 +133,7 @@ TEST_F(CalcTextViewTest, UndoingParenthesesRestoresTextAndSelection)
     textView->surroundWithParentheses();
     ASSERT_EQ(textView->string(), QStringLiteral("x = (2+3) * 4"));
     textView->undo();
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(textView->string(), QStringLiteral("x = 2+3 * 4"));
     EXPECT_EQ(textView->selectedRange(), (TextRange{4, 3}));
 }
@@ -156,7 +156,7 @@ TEST_F(CalcTextViewTest, ReplacingTheWholeTextIsOneUndoStep)
     EXPECT_EQ(textView->selectedRange(), (TextRange{0, 0}));
 
     textView->undo();
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(textView->string(), QStringLiteral("1+1\n2"));
     EXPECT_EQ(textView->selectedRange(), (TextRange{2, 1}));
     EXPECT_FALSE(textView->document()->isUndoAvailable());
@@ -172,7 +172,7 @@ TEST_F(CalcTextViewTest, ASelectionChangeCanBeUndone)
     textView->setSelectedRangeWithUndo({1, 2});
     textView->setSelectedRange({5, 0});
     textView->undo();
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(textView->selectedRange(), (TextRange{1, 2}));
 }
 

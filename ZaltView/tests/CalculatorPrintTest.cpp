@@ -399,7 +399,7 @@ TEST(CalculatorPrint, TheTotalLineStandsUnderTheTextCentredOnThePage)
 
 TEST(CalculatorPrint, AnOffScreenViewWithThePrintThemePrints)
 {
-    viewtest::application();
+    zalttest::application();
     // The application prints a view that is never shown, carrying the print theme.
     CalculatorView view;
     view.setFontMetricsAdjusted(false);

@@ -69,7 +69,7 @@ TEST(CalculatorTheme, NightThemeColours)
 
 TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColour)
 {
-    viewtest::application();
+    zalttest::application();
     const struct {
         const char *name;
         CalculatorTheme theme;
@@ -102,7 +102,7 @@ TEST(CalculatorTheme, PrintThemeIsAllBlack)
 
 TEST(CalculatorTheme, ExtensionThemeFollowsThePaletteWithAFaintSeparator)
 {
-    viewtest::application();
+    zalttest::application();
     const CalculatorTheme theme = CalculatorTheme::extensionTheme();
     EXPECT_EQ(theme.textColor, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
     EXPECT_EQ(theme.unitColor, theme.textColor);

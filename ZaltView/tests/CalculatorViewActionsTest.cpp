@@ -26,14 +26,14 @@ protected:
         view->calcTextView()->setFocus();
         view->setText(QStringLiteral("1+2\n3*3\n// note"));
         view->setResults({"3", "9", ""});
-        viewtest::processEvents();
+        zalttest::processEvents();
     }
 
     CalculatorViewActions &actions() const { return *view->editActions(); }
     void press(int key, Qt::KeyboardModifiers modifiers) const
     {
         QTest::keyClick(view->calcTextView(), Qt::Key(key), modifiers);
-        viewtest::processEvents();
+        zalttest::processEvents();
     }
     // The context menu that a right click on the text opens.
     QMenu *openContextMenu() const
@@ -42,7 +42,7 @@ protected:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
                                 viewport->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(viewport, &event);
-        viewtest::processEvents();
+        zalttest::processEvents();
         return view->findChild<QMenu *>(QStringLiteral("calculatorContextMenu"));
     }
     static QStringList labels(const QMenu &menu)
@@ -90,7 +90,7 @@ TEST_F(CalculatorViewActionsTest, ShortcutsActOnlyWhileTheFocusIsInTheView)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->text(), QStringLiteral("1+2\n3*3\n// note"));
 }
 
@@ -113,7 +113,7 @@ TEST_F(CalculatorViewActionsTest, TheContextMenuOffersTheCommandsInTheThemesColo
     menu->actions().at(labels(*menu).indexOf(QStringLiteral("Copy All")))->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
     menu->close();
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->findChild<QMenu *>(QStringLiteral("calculatorContextMenu")), nullptr);
 }
 
@@ -149,7 +149,7 @@ TEST_F(CalculatorViewActionsTest, EachCommandIsEnabledOnlyWhenItCanAct)
              QGuiApplication::clipboard()->clear();
              view->setCursorLocation(3);
              QTest::keyClick(view->calcTextView(), Qt::Key_0);
-             viewtest::processEvents(); // the caret lands after the typed digit
+             zalttest::processEvents(); // the caret lands after the typed digit
              view->setSelectedRange({0, 2});
          },
          {a.undoAction(), a.cutAction(), a.copyAction(), a.selectAllAction(), a.copyResultAction(),
@@ -170,7 +170,7 @@ TEST_F(CalculatorViewActionsTest, EachCommandIsEnabledOnlyWhenItCanAct)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.situation);
         row.arrange();
-        viewtest::processEvents();
+        zalttest::processEvents();
         for (QAction *action : all) {
             SCOPED_TRACE(action->text().toStdString());
             EXPECT_EQ(action->isEnabled(), row.enabled.contains(action));

@@ -23,7 +23,7 @@ protected:
         view = viewtest::makeView();
         view->setText(QStringLiteral("2+2\n# note\n3*3"));
         view->setResults({"4", "", "9"});
-        viewtest::processEvents();
+        zalttest::processEvents();
         view->setDelegate(&delegate);
         clipboard()->setText(QStringLiteral("earlier"));
     }
@@ -118,7 +118,7 @@ TEST_F(CalculatorViewClipboardTest, PastingTextWithResultsInsertsOnlyTheCalculat
     view->calcTextView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("2+2\n1+1\n2*3\n\n3*3"));
     EXPECT_EQ(delegate.ranges.last(), (TextRange{4, 8}));
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 12);
     EXPECT_EQ(view->resultViewController()->resultViewCount(), 5);
 

@@ -57,7 +57,7 @@ protected:
     {
         while (view->isLoading())
             QCoreApplication::processEvents();
-        viewtest::processEvents();
+        zalttest::processEvents();
     }
     // Every visible paragraph has its result view, on the baseline of its last line.
     void expectResultsBesideTheirLines() const
@@ -105,10 +105,10 @@ TEST_F(CalculatorViewLargeDocumentTest, OnlyTheScreensParagraphsAreLaidOutAndHav
 
     // Anywhere in between, the same.
     scrollBar()->setValue(scrollBar()->maximum() / 2);
-    viewtest::processEvents();
+    zalttest::processEvents();
     expectResultsBesideTheirLines();
     scrollBar()->setValue(0);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(layout()->firstVisibleBlock(), 0);
     expectResultsBesideTheirLines();
     EXPECT_LT(view->findChildren<ResultView *>().size(), 3 * visible);
@@ -124,9 +124,9 @@ TEST_F(CalculatorViewLargeDocumentTest, AnEditFarDownMovesOnlyWhatIsBelowIt)
     QTextDocument *document = view->calcTextView()->document();
     const QTextBlock edited = document->findBlockByNumber(15000);
     view->setCursorLocation(edited.position() + edited.length() - 1);
-    viewtest::processEvents();
+    zalttest::processEvents();
     scrollBar()->setValue(int(layout()->paragraphRect(edited).y()) - scrollBar()->pageStep() / 2);
-    viewtest::processEvents();
+    zalttest::processEvents();
     const int first = layout()->firstVisibleBlock();
     ASSERT_LT(first, 14995);
     ASSERT_GT(layout()->lastVisibleBlock(), 15005);
@@ -136,7 +136,7 @@ TEST_F(CalculatorViewLargeDocumentTest, AnEditFarDownMovesOnlyWhatIsBelowIt)
     const int laidOut = layout()->laidOutBlockCount();
 
     view->insertText(QStringLiteral("\n2 * 3"));
-    viewtest::processEvents();
+    zalttest::processEvents();
     ASSERT_EQ(view->resultViewController()->resultViewCount(), count + 1);
     EXPECT_EQ(layout()->firstVisibleBlock(), first);
     // Lines above the edit keep their places; only the new line was laid out besides the edited one.
@@ -151,7 +151,7 @@ TEST_F(CalculatorViewLargeDocumentTest, AnEditFarDownMovesOnlyWhatIsBelowIt)
     QStringList results = resultsFor(count);
     results.insert(15001, QStringLiteral("6"));
     view->setResults(results);
-    viewtest::processEvents();
+    zalttest::processEvents();
     expectResultsBesideTheirLines();
     EXPECT_EQ(view->resultViewController()->resultView(15001)->text(), QStringLiteral("6"));
     EXPECT_EQ(view->resultViewController()->resultView(15002)->text(), QStringLiteral("15002"));
@@ -177,7 +177,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WrappedParagraphsFoundLaterKeepTheReader
         const QTextBlock block = view->calcTextView()->document()->findBlockByNumber(top);
         const qreal before = layout()->paragraphRect(block).y() - scrollBar()->value();
         scrollBar()->setValue(scrollBar()->value() - scrollBar()->pageStep());
-        viewtest::processEvents();
+        zalttest::processEvents();
         const qreal after = layout()->paragraphRect(block).y() - scrollBar()->value();
         EXPECT_NEAR(after - before, scrollBar()->pageStep(), 1);
         expectResultsBesideTheirLines();
@@ -198,10 +198,10 @@ TEST_F(CalculatorViewLargeDocumentTest, ColoursReachParagraphsAsTheyComeIntoView
     EXPECT_EQ(storage->foregroundColor(text.size() - 1), number);
 
     scrollBar()->setValue(0);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(storage->foregroundColor(0), number);
     scrollBar()->setValue(scrollBar()->maximum() / 3);
-    viewtest::processEvents();
+    zalttest::processEvents();
     const int middle = layout()->firstVisibleBlock() + 1;
     const QTextBlock block = view->calcTextView()->document()->findBlockByNumber(middle);
     EXPECT_EQ(storage->foregroundColor(block.position()), number);
@@ -224,7 +224,7 @@ TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWher
     EXPECT_EQ(storage->foregroundColor(2), number);
     const QString pasted = u'\n' + numberedLines(2000);
     view->insertText(pasted);
-    viewtest::processEvents();
+    zalttest::processEvents();
     const QString text = view->text();
     for (const qsizetype at : {qsizetype(4), text.size() / 2, text.size() - 1}) {
         SCOPED_TRACE(at);
@@ -240,7 +240,7 @@ TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWher
     EXPECT_EQ(storage->foregroundColor(text.size() / 2), plain);
     EXPECT_LE(layout()->laidOutBlockCount(), laidOut + 2);
     scrollBar()->setValue(scrollBar()->maximum() / 2);
-    viewtest::processEvents();
+    zalttest::processEvents();
     const QTextBlock seen =
         view->calcTextView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
     EXPECT_EQ(storage->foregroundColor(seen.position()), number);
@@ -273,7 +273,7 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
         QCoreApplication::processEvents();
         ++turns;
     }
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_GT(turns, 3);
     EXPECT_EQ(delegate.ranges.size(), 1);
     EXPECT_EQ(view->calcTextView()->string(), text);

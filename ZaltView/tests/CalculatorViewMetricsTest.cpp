@@ -73,7 +73,7 @@ TEST(CalculatorViewMetrics, AFixedFontSizeIgnoresTheWidth)
         expectMetrics(*view, row.expected);
         // A fixed size stays when the width changes.
         view->resize(row.width + 450, 300);
-        viewtest::processEvents();
+        zalttest::processEvents();
         if (row.size != CalculatorView::FontSize::Auto)
             expectMetrics(*view, row.expected);
     }
@@ -88,7 +88,7 @@ TEST(CalculatorViewMetrics, WithoutAdjustedMetricsTheCallersValuesStand)
     const Metrics defaults{15, {5, 5}, 4, 10};
     expectMetrics(*view, defaults);
     view->resize(500, 300);
-    viewtest::processEvents();
+    zalttest::processEvents();
     expectMetrics(*view, defaults);
     view->setFontSize(CalculatorView::FontSize::Large);
     expectMetrics(*view, defaults);
@@ -99,10 +99,10 @@ TEST(CalculatorViewMetrics, ACallersSpacingSurvivesResizesWithinATier)
     const auto view = viewtest::makeView(500, 300, true);
     view->setLineSpacing(11);
     view->resize(550, 300);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->lineSpacing(), 11);
     view->resize(650, 300);
-    viewtest::processEvents();
+    zalttest::processEvents();
     expectMetrics(*view, tier3);
 }
 
@@ -120,7 +120,7 @@ TEST(CalculatorViewMetrics, TheResultsColumnStaysBetweenAThirdAndAHalf)
         view->setResultPanelWidth(row.start);
         view->setSeparatorBoundsCheckEnabled(true);
         view->resize(row.width, 300);
-        viewtest::processEvents();
+        zalttest::processEvents();
         EXPECT_DOUBLE_EQ(view->resultPanelWidth(), row.expected);
         EXPECT_DOUBLE_EQ(view->resultViewController()->resultPaneWidth(), row.expected);
     }
@@ -130,7 +130,7 @@ TEST(CalculatorViewMetrics, TheResultsColumnStaysBetweenAThirdAndAHalf)
     free->setSeparatorBoundsCheckEnabled(false);
     free->setResultPanelWidth(500);
     free->resize(310, 300);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(free->resultPanelWidth(), 500);
 }
 
@@ -187,12 +187,12 @@ TEST(CalculatorViewMetrics, AFontChangeKeepsTheSelectionAndReformatsTheText)
     view->setText(QStringLiteral("12+34"));
     view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName),
                       {0, 5});
-    viewtest::processEvents();
+    zalttest::processEvents();
     view->setSelectedRange({1, 2});
     QFont font = view->textFont();
     font.setPixelSize(22);
     view->setTextFont(font);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{1, 2}));
     EXPECT_EQ(view->calcTextView()->calcStorage()->font(), font);
     EXPECT_EQ(view->calcTextView()->calcStorage()->foregroundColor(0), view->theme()->numberColor);
@@ -303,7 +303,7 @@ TEST_F(SeparatorDragTest, HoveringTheSeparatorSwitchesTheTextsMouseOff)
 
 TEST(CalculatorViewMetrics, AViewBornNarrowGetsAThirdOfItsFirstRealWidth)
 {
-    viewtest::application();
+    zalttest::application();
     QWidget window;
     auto *view = new CalculatorView(&window); // a child starts at Qt's small default size
     view->setFontMetricsAdjusted(false);
@@ -312,6 +312,6 @@ TEST(CalculatorViewMetrics, AViewBornNarrowGetsAThirdOfItsFirstRealWidth)
     window.resize(900, 300);
     view->resize(900, 300);
     window.show();
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_DOUBLE_EQ(view->resultPanelWidth(), 300);
 }

@@ -55,7 +55,7 @@ TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCar
     EXPECT_EQ(labelCount(), 3);
     EXPECT_FALSE(view->calcTextView()->document()->isUndoAvailable());
 
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), text.size());
 }
 
@@ -133,14 +133,14 @@ TEST_F(CalculatorViewTest, GrowingAndShrinkingKeepsTheFirstLabels)
 TEST_F(CalculatorViewTest, TypingReportsTheTypedRangeAndLeavesTheCaretAfterIt)
 {
     view->setText(QStringLiteral("12+3\n4"));
-    viewtest::processEvents();
+    zalttest::processEvents();
     view->setCursorLocation(2);
     forgetReports();
 
     QTest::keyClick(view->calcTextView(), Qt::Key_5);
     EXPECT_EQ(view->text(), QStringLiteral("125+3\n4"));
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 1}}));
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{3, 0}));
 
     forgetReports();
@@ -174,7 +174,7 @@ TEST_F(CalculatorViewTest, AnEditWithoutADelegateIsProcessedFully)
     view->setText(QStringLiteral("a\nb"));
     EXPECT_EQ(labelCount(), 2);
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 3);
 }
 
@@ -222,7 +222,7 @@ TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
         QStringLiteral("1+1\nsum of 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n\n4");
     view->setText(text);
     view->setResults({"2", "210", "", "4"});
-    viewtest::processEvents();
+    zalttest::processEvents();
 
     CalcTextView *textView = view->calcTextView();
     CalculatorLayoutManager *layout = textView->calcLayoutManager();
@@ -313,7 +313,7 @@ TEST_F(CalculatorViewTest, ANightThemeRecoloursTextSelectionSeparatorAndResults)
         EXPECT_EQ(label->clickedBackgroundColor(), night.resultClickedBackgroundColor);
     }
     // The user's selection survives the recolouring.
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{0, 3}));
 
     view->setText(QString());
@@ -330,7 +330,7 @@ TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
     view->setText(QStringLiteral("8888888888"));
     view->applyFormat(viewtest::attributedLines(view->text(), zalt::AttributedText::numberAttributeName),
                       {0, 10});
-    viewtest::processEvents();
+    zalttest::processEvents();
     view->setSelectedRange({0, 10});
     const QImage image = view->calcTextView()->viewport()->grab().toImage();
     bool selectionBackground = false;
@@ -350,7 +350,7 @@ TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
 TEST_F(CalculatorViewTest, CursorLocationIsClampedToTheText)
 {
     view->setText(QStringLiteral("1+1"));
-    viewtest::processEvents();
+    zalttest::processEvents();
     view->setCursorLocation(100);
     EXPECT_EQ(view->cursorLocation(), 3);
     view->setCursorLocation(-4);
@@ -363,27 +363,27 @@ TEST_F(CalculatorViewTest, AnExplicitCaretWinsOverThePendingRestore)
 {
     view->setText(QStringLiteral("1+1\n2+2"));
     view->setCursorLocation(1);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 1);
 }
 
 TEST_F(CalculatorViewTest, DeleteAllIsOneUndoableEdit)
 {
     view->setText(QStringLiteral("1+1\n2+2"));
-    viewtest::processEvents();
+    zalttest::processEvents();
     view->setSelectedRange({1, 2});
     forgetReports();
     view->deleteAll();
     EXPECT_EQ(view->text(), QString());
     EXPECT_EQ(labelCount(), 0);
     EXPECT_EQ(delegate.ranges.size(), 1);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 0);
 
     view->calcTextView()->undo();
     EXPECT_EQ(view->text(), QStringLiteral("1+1\n2+2"));
     EXPECT_EQ(labelCount(), 2);
-    viewtest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{1, 2}));
 }
 
@@ -435,9 +435,9 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     }
     view->setText(lines.join(u'\n'));
     view->setResults(results);
-    viewtest::processEvents(); // the caret goes to the end of the new text, and the view with it
+    zalttest::processEvents(); // the caret goes to the end of the new text, and the view with it
     view->calcTextView()->verticalScrollBar()->setValue(0);
-    viewtest::processEvents();
+    zalttest::processEvents();
     QPointer<ResultView> label = view->resultViewController()->resultView(1);
     ASSERT_NE(label, nullptr);
     const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();

@@ -108,7 +108,7 @@ TEST(TextValuePasteboardItem, AnAbsentFieldLeavesItsFlavourOut)
 
 TEST(TextValuePasteboardItem, WritingReplacesTheClipboard)
 {
-    viewtest::application();
+    zalttest::application();
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     TextValuePasteboardItem item;
     item.setNiceTextValue(QStringLiteral("9"));

@@ -49,7 +49,7 @@ class ResultViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewtest::application();
+        zalttest::application();
         window.resize(300, 100);
         view = new ResultView(&window);
         view->setDelegate(&delegate);
@@ -57,14 +57,14 @@ protected:
         view->setBaselineY(20);
         view->setGeometry(QRect(QPoint(50, 10), view->sizeHint()));
         window.show();
-        viewtest::processEvents();
+        zalttest::processEvents();
     }
 
     QPointF textCentre() const { return view->rectAroundTextWithPadding({0, 0}).center(); }
     bool over() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Over); }
     bool clicked() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Clicked); }
 
-    QApplication *app = viewtest::application(); // before any widget
+    QApplication *app = zalttest::application(); // before any widget
     QWidget window;
     ResultView *view = nullptr;
     RecordingResultDelegate delegate;
@@ -234,7 +234,7 @@ class ResultViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewtest::application();
+        zalttest::application();
         container.resize(600, 400);
         container.show();
         controller = std::make_unique<ResultViewController>(&container);
@@ -251,7 +251,7 @@ protected:
         return shown;
     }
 
-    QApplication *app = viewtest::application(); // before any widget
+    QApplication *app = zalttest::application(); // before any widget
     QWidget container;
     std::unique_ptr<ResultViewController> controller;
     RecordingControllerDelegate delegate;

@@ -30,7 +30,7 @@ class SeparatorViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewtest::application();
+        zalttest::application();
         parent.resize(600, 200);
         separator = new SeparatorView(&parent);
         separator->setGeometry(100, 0, 10, 200);
@@ -59,7 +59,7 @@ protected:
         QCoreApplication::sendEvent(separator, &event);
     }
 
-    QApplication *app = viewtest::application(); // before any widget
+    QApplication *app = zalttest::application(); // before any widget
     QWidget parent;
     SeparatorView *separator = nullptr;
     RecordingSeparatorDelegate delegate;

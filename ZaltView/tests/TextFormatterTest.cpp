@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         storage = std::make_unique<CalculatorTextStorage>(&document);
-        formatter.setFont(viewtest::application()->font());
+        formatter.setFont(zalttest::application()->font());
         formatter.setTheme(theme);
     }
 
@@ -55,7 +55,7 @@ protected:
         storage->endEditing();
     }
 
-    QApplication *app = viewtest::application();
+    QApplication *app = zalttest::application();
     QTextDocument document;
     std::unique_ptr<CalculatorTextStorage> storage;
     TextFormatter formatter;
@@ -186,7 +186,7 @@ TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColour)
 
 TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
 {
-    viewtest::application();
+    zalttest::application();
     TextFormatter formatter;
     EXPECT_FALSE(formatter.paragraphStyle().has_value());
     formatter.setParagraphSpacing(3);
@@ -199,7 +199,7 @@ TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
 
 TEST(CalculatorTextStorage, ColoursMoveWithTheirCharacters)
 {
-    viewtest::application();
+    zalttest::application();
     QTextDocument document;
     CalculatorTextStorage storage(&document);
     QTextCursor cursor(&document);
@@ -223,7 +223,7 @@ TEST(CalculatorTextStorage, ColoursMoveWithTheirCharacters)
 
 TEST(CalculatorTextStorage, KeepsNoBreakSpacesAndJoinsParagraphsWithLineFeeds)
 {
-    viewtest::application();
+    zalttest::application();
     QTextDocument document;
     CalculatorTextStorage storage(&document);
     QTextCursor cursor(&document);

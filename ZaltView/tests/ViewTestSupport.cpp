@@ -1,7 +1,5 @@
 #include "ViewTestSupport.h"
 
-#include <QFont>
-#include <QLocale>
 #include <QMutex>
 
 namespace viewtest {
@@ -26,29 +24,6 @@ void captureHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 } // namespace
-
-QApplication *application()
-{
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return app;
-    static int argc = 1;
-    static char name[] = "ZaltViewTests";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    // Never destroyed: it must outlive every test and Qt's own global objects.
-    auto *app = new QApplication(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    return app;
-}
-
-void processEvents()
-{
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 LogCapture::LogCapture()
 {
@@ -97,13 +72,13 @@ zalt::AttributedText attributedLines(const QString &text, const std::optional<QS
 
 std::unique_ptr<zaltview::CalculatorView> makeView(int width, int height, bool tiers)
 {
-    application();
+    zalttest::application();
     auto view = std::make_unique<zaltview::CalculatorView>();
     view->setFontMetricsAdjusted(tiers);
     view->resize(width, height);
     view->show();
     view->resultsSeparatorView()->setFadeDuration(0);
-    processEvents();
+    zalttest::processEvents();
     return view;
 }
 

@@ -3,8 +3,8 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/TestApplication.h"
 
-#include <QApplication>
 #include <QList>
 #include <QStringList>
 
@@ -28,12 +28,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace viewtest {
-
-// The one application object of the test run (offscreen platform, fixed font and locale).
-QApplication *application();
-
-// Delivers posted events (queued calls such as the caret restore) until none are left.
-void processEvents();
 
 // Collects the view library's log lines while it lives.
 class LogCapture {

@@ -23,7 +23,7 @@ TEST(ViewUtilities, TintingPaintsTheSilhouetteAndKeepsTheOriginal)
     EXPECT_EQ(red.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(glyph.pixelColor(2, 2), QColor(Qt::black));
 
-    viewtest::application();
+    zalttest::application();
     QPixmap pixmap = QPixmap::fromImage(glyph);
     pixmap.setDevicePixelRatio(2);
     const QPixmap tinted = imageTintedWithColor(pixmap, Qt::blue);
@@ -33,7 +33,7 @@ TEST(ViewUtilities, TintingPaintsTheSilhouetteAndKeepsTheOriginal)
 
 TEST(ViewUtilities, ContentsFillTheirReceiverAndFollowItsSize)
 {
-    viewtest::application();
+    zalttest::application();
     ColoredView receiver;
     receiver.resize(200, 100);
     receiver.show();
@@ -53,7 +53,7 @@ TEST(ViewUtilities, ContentsFillTheirReceiverAndFollowItsSize)
 
 TEST(ViewUtilities, APinnedChildKeepsFillingItsParent)
 {
-    viewtest::application();
+    zalttest::application();
     QWidget parent;
     parent.resize(120, 80);
     parent.show();
@@ -70,7 +70,7 @@ TEST(ViewUtilities, APinnedChildKeepsFillingItsParent)
 
 TEST(ColoredView, FillsItselfWithItsColour)
 {
-    viewtest::application();
+    zalttest::application();
     ColoredView view;
     view.resize(10, 10);
     EXPECT_EQ(view.grab().toImage().pixelColor(5, 5), QColor(Qt::white));

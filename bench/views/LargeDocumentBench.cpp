@@ -1,14 +1,17 @@
 // The calculator view with large documents, on the offscreen platform: opening a document until
 // its first screen is painted, applying a calculation's results and colours, typing one character
-// until its result is painted (the view alone, and with the engine calculating the whole text on
-// the spot), scrolling through it, and the memory all of this holds.
+// until its result is painted (the view alone, with the engine calculating the whole text on the
+// spot, and through the program's own road of worker and view controller), scrolling through it,
+// and the memory all of this holds.
 //
 //   build/bin/zalt-view-bench [--benchmark_filter=...]
 //
 // Figures: wall time per iteration; the counters give the resident memory of the process after
-// the step (rss_mb) and, for opening, the longest time the event loop was held up (stall_ms).
+// the step (rss_mb), for opening the longest time the event loop was held up (stall_ms), and for
+// the program's road the main thread's own time per keystroke (main_ms).
 // Every benchmark but the last makes its typed pieces and results up from the text, so their
 // memory figures are the view's own; the last one runs the engine (its memory included).
+#include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
@@ -30,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -308,7 +312,12 @@ void BM_TypeCharacterView(benchmark::State &state)
     }
     state.counters["rss_mb"] = residentMegabytes();
 }
-BENCHMARK(BM_TypeCharacterView)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCharacterView)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // Paging through the whole calculated document from top to bottom, one screen at a time.
 void BM_ScrollThrough(benchmark::State &state)
@@ -363,7 +372,82 @@ void BM_TypeCharacterWithEngine(benchmark::State &state)
     }
     state.counters["rss_mb"] = residentMegabytes();
 }
-BENCHMARK(BM_TypeCharacterWithEngine)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCharacterWithEngine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// CPU time of the calling thread, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Tells when the engine's worker is built.
+class BuildWatcher final : public zalt::ZaltEngineDelegate {
+public:
+    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
+    void zaltEngineLog(const QString &) override {}
+    void zaltEngineWorkerBuildCompleted() override { built = true; }
+    void zaltEngineUpdated() override {}
+    bool built = false;
+};
+
+// Turns the event loop until the controller shows the results of the text as it is.
+void waitForResults(const zaltbridge::ZaltViewController &controller)
+{
+    while (controller.resultsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The same keystrokes through the program's own road: the view reports the edit to the view
+// controller, which hands the text to the engine; the worker calculates on its own thread, the
+// answer completes on the main thread and the controller applies it; then the paint. The time runs
+// from the key to the painted result; main_ms is what the main thread itself spent on it (its CPU
+// time, so not the wait for the worker), the figure that tells whether typing is ever held up.
+void BM_TypeCharacterThroughController(benchmark::State &state)
+{
+    const QString text = document(state.range(0));
+    const qsizetype at = text.indexOf(u'\n', text.size() / 2);
+    auto watcher = std::make_shared<BuildWatcher>();
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->setDelegate(watcher);
+    engine->buildZaltWorker(false, std::nullopt);
+    while (!watcher->built)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto view = makeView();
+    zaltbridge::ZaltViewController controller;
+    controller.setCalculatorView(view.get());
+    controller.setZaltEngine(engine);
+    view->setText(text);
+    finishLoading(*view);
+    waitForResults(controller);
+    view->setCursorLocation(at);
+    paint(*view);
+    bool digit = true;
+    double mainMs = 0;
+    for (auto _ : state) {
+        const double before = threadMilliseconds();
+        pressKey(*view, digit ? Qt::Key_7 : Qt::Key_Backspace, digit ? QStringLiteral("7") : QString());
+        waitForResults(controller);
+        paint(*view);
+        mainMs += threadMilliseconds() - before;
+        digit = !digit;
+    }
+    state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
+    state.counters["rss_mb"] = residentMegabytes();
+    controller.setCalculatorView(nullptr);
+}
+BENCHMARK(BM_TypeCharacterThroughController)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -106,7 +106,7 @@ QWidget *AppController::mainWindow() const
 
 void AppController::recalculate()
 {
-    m_services.calculatorViewController.recalculate(false);
+    m_services.calculatorViewController.recalculate();
 }
 
 void AppController::reloadDocumentList()
@@ -252,7 +252,7 @@ void AppController::loadCurrentEntry()
     if (!view || view->text() == *content)
         return;
     view->setText(*content);
-    m_services.calculatorViewController.recalculate(true);
+    m_services.calculatorViewController.recalculate();
 }
 
 void AppController::startNewDocument()
@@ -737,7 +737,7 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     view->setText(*content);
     view->setCursorLocation(caret);
-    m_services.calculatorViewController.recalculate(true);
+    m_services.calculatorViewController.recalculate();
 }
 
 void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageController &)

@@ -136,7 +136,7 @@ void WindowModeController::applyTheme()
         view->setScrollerKnobStyle(night ? zaltview::ScrollerKnobStyle::Light
                                          : zaltview::ScrollerKnobStyle::Dark);
         // The syntax colours of the new theme come with the next result.
-        viewController->recalculate(false);
+        viewController->recalculate();
     }
     if (zaltview::ZaltListWindowController *list = m_services.popupListController) {
         if (zaltview::ZaltListWindow *listWindow = list->zaltListWindow())

@@ -10,6 +10,7 @@
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -24,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../AppTestSupport.h"
-
 using namespace zaltapp;
 
 namespace {
@@ -38,7 +37,7 @@ QByteArray contents(const QString &path)
 
 TEST(ApplicationActionsTest, ExportsAreUtf8AndReplaceTheFileWhole)
 {
-    apptest::application();
+    zalttest::application();
     const zalttest::TempFolder folder;
     const QString path = folder.filePath("sums.zalt");
     const QString text = QString::fromUtf8("2+2\u00A0=\u00A04\n3*3\u00A0=\u00A09");
@@ -51,7 +50,7 @@ TEST(ApplicationActionsTest, ExportsAreUtf8AndReplaceTheFileWhole)
 
 TEST(ApplicationActionsTest, AFailedExportIsLoggedAndChangesNothing)
 {
-    apptest::application();
+    zalttest::application();
     const zalttest::TempFolder folder;
     ASSERT_TRUE(folder.write("folder", "a file where a folder should be"));
     EXPECT_FALSE(ApplicationActions::writeExport("1+1", folder.filePath("folder/sums.zalt")));
@@ -77,7 +76,7 @@ class ApplicationActionsCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         window = std::make_unique<MainWindow>(QRect(100, 100, 370, 360));
         windowController = std::make_unique<MainWindowController>();
         windowController->setWindow(window.get());
@@ -222,7 +221,7 @@ public:
 
 TEST(MenuBarControllerTest, AClickOnTheIconAsksForTheWindow)
 {
-    apptest::application();
+    zalttest::application();
     QMenu menu;
     MenuBarController controller(QIcon(":/images/Menubar.svg"), &menu);
     EXPECT_EQ(controller.trayIcon()->contextMenu(), &menu);

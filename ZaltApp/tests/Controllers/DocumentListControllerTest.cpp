@@ -11,6 +11,7 @@
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,8 +19,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -62,7 +61,7 @@ class DocumentListControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         popupController = std::make_unique<zaltview::ZaltListWindowController>();
         clock = std::make_shared<platform::FixedClock>(platform::Date::fromUnixTime(1700000000),
                                                        QTimeZone::utc());

@@ -17,6 +17,7 @@
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QMenu>
 #include <QSettings>
@@ -25,8 +26,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using Mode = WindowModeController::Mode;
@@ -56,7 +55,7 @@ class WindowModeControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         store = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
         settings = std::make_unique<Settings>(*store, QSize(1920, 1080));
         window = std::make_unique<MainWindow>(QRect(100, 100, 370, 360));
@@ -143,7 +142,7 @@ TEST_F(WindowModeControllerTest, ALaunchThatStaysInTrayModeBringsNothingUp)
 {
     settings->setMenuBarMode(true);
     modes->applyMode();
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(modes->mode(), Mode::menubar);
     EXPECT_FALSE(hasTaskbarEntry());
     EXPECT_FALSE(window->isVisible());
@@ -162,7 +161,7 @@ TEST_F(WindowModeControllerTest, SwitchingToTrayModeBringsTheWindowAndThePrefere
     modes->applyMode();
     EXPECT_FALSE(hasTaskbarEntry());
     EXPECT_FALSE(window->isVisible()); // at the next turn of the event loop
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(preferences->window()->isVisible());
 }
@@ -176,7 +175,7 @@ TEST_F(WindowModeControllerTest, AfterASilentUpdateTheSwitchDoesNotBringTheWindo
     modes->applyMode();
     settings->setMenuBarMode(true);
     modes->applyMode();
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(preferences->window()->isVisible());
 }

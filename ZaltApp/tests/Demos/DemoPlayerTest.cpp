@@ -6,6 +6,7 @@
 
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/TestApplication.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -30,7 +29,7 @@ class DemoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         window = std::make_unique<QWidget>();
         view = new zaltview::CalculatorView(window.get());
         view->setDelegate(&delegate);
@@ -235,7 +234,7 @@ TEST_F(DemoPlayerTest, AVanishedViewStopsTheDemo)
     player->playSiteDemo();
     delete view;
     view = nullptr;
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_TRUE(finished.isEmpty());
 }
 
@@ -248,22 +247,22 @@ TEST_F(DemoPlayerTest, StartingADemoOrASampleStopsTheDemoThatIsTyping)
     quick.type(QStringLiteral("bbbb"), 0);
 
     player->play(slow);
-    ASSERT_TRUE(apptest::waitUntil([&] { return view->text().contains(u'a'); }));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return view->text().contains(u'a'); }));
     QSignalSpy finished(player.get(), &DemoPlayer::demoFinished);
     player->play(quick);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(player->isPlaying());
-    apptest::processEvents();
+    zalttest::processEvents();
     // The first demo typed nothing after the second began.
     EXPECT_TRUE(view->text().endsWith(QStringLiteral("bbbb"))) << view->text().toStdString();
     EXPECT_LT(view->text().count(u'a'), 10);
 
     // A sample stops a demo too, and keeps its own text.
     player->play(slow);
-    ASSERT_TRUE(apptest::waitUntil([&] { return view->text().endsWith(u'a'); }));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return view->text().endsWith(u'a'); }));
     player->showSample(DemoPlayer::Sample::css);
     EXPECT_FALSE(player->isPlaying());
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->text(), DemoPlayer::sampleText(DemoPlayer::Sample::css));
 }
 

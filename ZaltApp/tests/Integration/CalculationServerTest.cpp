@@ -3,6 +3,7 @@
 #include "CalculationServer.h"
 
 #include "ZaltEngine/ZaltEngine.h"
+#include "support/TestApplication.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,8 +21,6 @@
 
 #include <memory>
 #include <vector>
-
-#include "../AppTestSupport.h"
 
 using zaltapp::CalculationServer;
 
@@ -130,7 +129,7 @@ class CalculationServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        apptest::application();
+        zalttest::application();
         engine = new zalt::ZaltEngine;
         engine->buildZaltWorker(true, std::nullopt);
     }
@@ -139,7 +138,7 @@ protected:
         delete engine;
         engine = nullptr;
     }
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
 
     static zalt::ZaltEngine *engine;
 };
@@ -443,7 +442,7 @@ TEST_F(CalculationServerTest, SlowIdleAndHalfSentConnectionsAreClosed)
         });
         trickle.start(100);
         EXPECT_TRUE(
-            apptest::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+            zalttest::waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
         // Which of the two closed it: timers may fire a little early, and late on a busy machine.
         const qint64 elapsed = clock.elapsed();
         EXPECT_GE(elapsed, row.idle ? 1800 : 270);

@@ -4,13 +4,13 @@
 
 #include "X11HotKeyRegistry.h"
 
+#include "support/TestApplication.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -84,7 +84,7 @@ protected:
     }
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         if (server->display().isEmpty())
             GTEST_SKIP() << "Xvfb is not installed or did not start";
     }
@@ -209,7 +209,7 @@ TEST(X11HotKeyKeysTest, KeysAndModifiersMapToX11)
 
 TEST(UnavailableHotKeyRegistryTest, EveryRegistrationFails)
 {
-    apptest::application();
+    zalttest::application();
     // The offscreen test platform is no X11 desktop.
     const std::unique_ptr<HotKeyRegistry> registry = HotKeyRegistry::create();
     EXPECT_FALSE(registry->isAvailable());

@@ -4,6 +4,8 @@
 #include "MainWindowControllerDelegate.h"
 #include "MainWindowDelegate.h"
 
+#include "support/TestApplication.h"
+
 #include <QColor>
 #include <QEnterEvent>
 #include <QString>
@@ -16,8 +18,6 @@
 #include <chrono>
 #include <memory>
 #include <ostream>
-
-#include "../AppTestSupport.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -42,7 +42,9 @@ namespace apptest {
 
 using namespace std::chrono_literals;
 
-using apptest::waitUntil;
+using zalttest::application;
+using zalttest::processEvents;
+using zalttest::waitUntil;
 
 // A window as the composition root makes it, with fades that finish at once.
 inline std::unique_ptr<zaltapp::MainWindow> makeMainWindow(const QRect &frame = QRect(100, 100, 370, 360))
@@ -77,7 +79,7 @@ inline void dragInWindow(QWidget &window, QPoint from, QPoint delta)
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     QTest::mouseMove(handle, from + delta);
     // A move of the window reaches it as a queued geometry change.
-    apptest::processEvents();
+    zalttest::processEvents();
     QTest::mouseRelease(handle, Qt::LeftButton, {}, window.mapFromGlobal(globalEnd));
 }
 

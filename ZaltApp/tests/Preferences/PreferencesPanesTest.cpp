@@ -6,6 +6,7 @@
 #include "ShortcutRecorder.h"
 
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 using FontSize = zaltview::CalculatorView::FontSize;
@@ -73,7 +72,7 @@ public:
 
 class PreferencesPanesTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
 };
 
 TEST_F(PreferencesPanesTest, EveryGeneralControlReportsItsChange)

@@ -2,6 +2,7 @@
 // writes the welcome document, a second launch hands over to the running one, termination saves,
 // and the next launch finds the same document instead of writing another.
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,17 +13,15 @@
 
 #include <csignal>
 
-#include "../AppTestSupport.h"
-
 namespace {
 
-using apptest::waitUntil;
+using zalttest::waitUntil;
 
 class ProgramLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("config/Velmor"))));
         ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("run"))));
         QFile::setPermissions(temp.filePath(QStringLiteral("run")),

@@ -5,13 +5,12 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -27,7 +26,7 @@ class NoticeTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         store = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
         server = std::make_unique<zalttest::LocalHttpServer>(served.path());
         tracker = std::make_unique<NoticeTracker>(*store, &notices, folder.path());
@@ -118,7 +117,7 @@ TEST_F(NoticeTrackerTest, ANonWebFeedAddressIsNotRead)
 {
     tracker->trackUrl(QUrl("file:///etc/passwd"), 43200.0);
     tracker->refresh();
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(server->totalRequests(), 0);
     EXPECT_TRUE(notices.delivered.isEmpty());
 }

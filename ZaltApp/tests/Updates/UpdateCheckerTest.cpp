@@ -8,6 +8,7 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -69,7 +68,7 @@ class UpdateCheckerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         store = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
         server = std::make_unique<zalttest::LocalHttpServer>(served.path());
         ASSERT_TRUE(server->isListening());

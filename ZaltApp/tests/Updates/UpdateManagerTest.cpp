@@ -8,13 +8,12 @@
 #include "UserNotificationCenter.h"
 
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QSettings>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -54,7 +53,7 @@ class UpdateManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         store = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
         settings = std::make_unique<Settings>(*store, QSize(1920, 1080));
         checker = std::make_unique<UpdateChecker>(*store, &notices,

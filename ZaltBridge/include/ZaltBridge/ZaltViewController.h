@@ -22,10 +22,10 @@
 namespace zaltbridge {
 
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
-// asynchronous calculation of the whole text after every edit; the engine keeps only the newest
-// request, so only the result of the last calculation started is applied. Applying a result
-// records what it depends on, colours the edited range from the engine's typed pieces, fills the
-// results column and then tells the delegate.
+// asynchronous calculation of the whole text after every edit; the engine numbers the requests and
+// hands over the answer to the newest one only, so only the result of the last calculation started
+// is applied. Applying a result records what it depends on, colours the edited range from the
+// engine's typed pieces, fills the results column and then tells the delegate.
 //
 // Without a view or without an engine, calculating, recalculating and printing do nothing.
 // Main thread only: edits are reported on it and the engine delivers results on it.
@@ -41,7 +41,8 @@ public:
 
     // No delegate, view or engine; no dependencies; precision 2.
     ZaltViewController();
-    // Stops being the view's delegate. A result still on its way is dropped.
+    // Stops being the view's delegate and withdraws its pending request: a result still on its way
+    // is dropped.
     ~ZaltViewController() override;
     ZaltViewController(const ZaltViewController &) = delete;
     ZaltViewController &operator=(const ZaltViewController &) = delete;
@@ -55,9 +56,10 @@ public:
     zaltview::CalculatorView *calculatorView() const { return m_calculatorView; }
     void setCalculatorView(zaltview::CalculatorView *view);
 
-    // Shared with whoever else drives the engine (builds its worker, listens to it).
+    // Shared with whoever else drives the engine (builds its worker, listens to it). A request
+    // pending with an engine given up is withdrawn.
     const std::shared_ptr<zalt::ZaltEngine> &zaltEngine() const { return m_zaltEngine; }
-    void setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine) { m_zaltEngine = std::move(engine); }
+    void setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine);
 
     // The dependencies of the last applied result, as its context recorded them; empty before the
     // first. Hand them to zalt::Context::hasUpdatesFor() to learn whether changed global data
@@ -78,10 +80,9 @@ public:
     int precision() const { return m_precision; }
     void setPrecision(int precision) { m_precision = precision; }
 
-    // Calculates the whole text again and colours all of it when the result arrives. Callers pass
-    // true after putting a stored document into the view and false after the engine's data
-    // changed; both behave alike.
-    void recalculate(bool forceFormat);
+    // Calculates the whole text again and colours all of it when the result arrives: after a
+    // stored document was put into the view, and after the engine or its data changed.
+    void recalculate();
 
     // Whether a calculation of the view's text has been started and its result not yet applied: the
     // results shown may belong to an earlier text.
@@ -126,8 +127,8 @@ private:
         std::function<void()> timedOut;
     };
 
-    void recalculateForEditedRange(zalt::TextRange editedRange, bool forceFormat);
-    void applyResult(const zalt::ZaltEngine::Result &result, zalt::TextRange editedRange, quint64 request);
+    void recalculateForEditedRange(zalt::TextRange editedRange);
+    void applyResult(const zalt::ZaltEngine::Answer &answer, zalt::TextRange editedRange);
     void runWaitingActions();
     void dropExpiredActions();
 
@@ -137,8 +138,8 @@ private:
     zalt::Dictionary m_dependencies;
     zalt::ContextPtr m_resultContext;
     int m_precision = 2;
-    // Calculations are numbered as they are started; the number of the last one whose result was
-    // applied tells whether the results shown are those of the current text.
+    // The engine's ids of the last request started and of the last one whose answer was applied:
+    // they tell whether the results shown are those of the current text.
     quint64 m_startedRequest = 0;
     quint64 m_appliedRequest = 0;
     // Far beyond what an edit takes (under a millisecond) or a long document's first pass (well
@@ -146,8 +147,6 @@ private:
     std::chrono::milliseconds m_resultsWaitLimit{5000};
     std::deque<WaitingAction> m_waitingActions;
     QTimer m_waitTimer;
-    // Engine callbacks hold this weakly: a result arriving after the controller is gone is dropped.
-    std::shared_ptr<ZaltViewController *> m_self;
     mutable std::mutex m_latestTextMutex;
     QString m_latestText;
 };

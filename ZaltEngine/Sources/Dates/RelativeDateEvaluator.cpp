@@ -3,10 +3,13 @@
 #include "CollapsedMatch.h"
 #include "FunctionManager.h"
 #include "OperationCalculator.h"
+#include "RelativeDateWordExtractor.h"
 #include "TimeCounts.h"
 #include "UnitConverter.h"
 
 #include "ZaltEngine/IsEquatable.h"
+
+#include <algorithm>
 
 namespace zalt {
 
@@ -25,25 +28,28 @@ bool countsDays(const QString &unit)
 std::optional<Value> RelativeDateEvaluator::measured(const QString &kind, const Value &duration,
                                                      Context &context) const
 {
-    const QString *unit = duration.unit();
-    bool fromToday = kind == u"from_today";
-    if (kind == u"ago" && countsDays(*unit)) {
+    const auto word =
+        std::find_if(std::begin(kRelativeDateWords), std::end(kRelativeDateWords),
+                     [&kind](const RelativeDateWord &w) { return kind == QLatin1String(w.key); });
+    if (word == std::end(kRelativeDateWords))
+        return std::nullopt;
+    QString from = word->from ? QString::fromLatin1(word->from) : QStringLiteral("time");
+    if (!word->from && countsDays(*duration.unit())) {
         // In whole seconds, as the date arithmetic counts them.
         const std::optional<Value> seconds = m_unitConverter.convert(duration, kSecond, context);
-        const Decimal *count = seconds ? seconds->decimal() : nullptr;
-        if (count) {
+        if (const Decimal *count = seconds ? seconds->decimal() : nullptr) {
             const Decimal whole = count->rounded(0, platform::RoundingMode::Plain);
             const Decimal days = Decimal::divide(whole, TimeCounts::day(), {platform::RoundingMode::Down, 0});
-            fromToday = Decimal::multiply(days, TimeCounts::day()) == whole;
+            if (Decimal::multiply(days, TimeCounts::day()) == whole)
+                from = QStringLiteral("today");
         }
     }
-    const std::optional<Value> present =
-        m_functionManager.evaluate(fromToday ? QStringLiteral("today") : QStringLiteral("time"), {}, context);
-    if (!present || !present->date(keys::date))
+    const std::optional<Value> start = m_functionManager.evaluate(from, {}, context);
+    if (!start || !start->date(keys::date))
         return std::nullopt;
-    const Value sign = Value().with(IsEquatable(kind == u"ago" ? QStringLiteral("-") : QStringLiteral("+")),
+    const Value sign = Value().with(IsEquatable(word->sign < 0 ? QStringLiteral("-") : QStringLiteral("+")),
                                     keys::operation);
-    return m_operationCalculator.calculate({*present, duration}, {sign}, context);
+    return m_operationCalculator.calculate({*start, duration}, {sign}, context);
 }
 
 std::optional<ElementList> RelativeDateEvaluator::evaluate(const ElementList &elements, Context &context,

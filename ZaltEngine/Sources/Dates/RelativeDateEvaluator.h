@@ -8,13 +8,14 @@ class FunctionManager;
 class OperationCalculator;
 class UnitConverter;
 
-// A duration followed by a word that measures it from the present (RelativeDateWordExtractor):
-// "3 days ago" is today minus 3 days, "2 weeks from today" today plus 2 weeks, "1 month from now"
-// the present moment plus a month. "Ago" counts from today (a date without a time of day) when
-// the duration is a whole number of days written in days, weeks, months or years, and from the
-// present moment otherwise ("3 hours ago"). A time unit without a number counts one ("a week
-// ago"). Today and the present moment are the function table's "today" and "time", so the line
-// follows the minute clock; the date is reckoned by the operation table's "+" and "-". The
+// A duration followed by a word that measures it from a day or the present moment (the words of
+// RelativeDateWordExtractor): "3 days ago" is today minus 3 days, "2 weeks from today" today plus
+// 2 weeks, "1 month from now" the present moment plus a month, "2 days before tomorrow" tomorrow
+// minus 2 days. "Ago" counts from today (a date without a time of day) when the duration is a
+// whole number of days written in days, weeks, months or years, and from the present moment
+// otherwise ("3 hours ago"). A time unit without a number counts one ("a week ago"). The days
+// and the present moment are the function table's ("today", "time", ...), so the line follows
+// the minute clock; the date is reckoned by the operation table's "+" and "-". The
 // duration, the word and the untyped pieces between them become one element with the date. A
 // word after anything but a duration makes that stretch NaN: the line shows nothing. Runs on
 // the evaluating thread; the components outlive it.

@@ -10,8 +10,8 @@ namespace {
 QStringList relativePhrases(const Localizer &localizer, QHash<QString, QString> &kindOfPhrase)
 {
     QStringList phrases;
-    for (const char *kind : {"ago", "from_today", "from_now"}) {
-        const QString id = QString::fromLatin1(kind);
+    for (const RelativeDateWord &word : kRelativeDateWords) {
+        const QString id = QString::fromLatin1(word.key);
         for (const QString &phrase :
              localizer.variants(id + QStringLiteral(".variants"), QStringLiteral("Dates"), true, false)) {
             phrases.append(phrase);

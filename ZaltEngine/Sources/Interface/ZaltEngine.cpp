@@ -38,7 +38,9 @@ public:
 
     std::shared_ptr<ZaltWorker> worker() const { return m_worker.load(); }
 
-    void calculate(const QString &text, const Context &context, Callback callback);
+    quint64 calculate(const QString &text, const Context &context, Callback callback,
+                      const std::optional<ShownAnswer> &shown);
+    void cancel(quint64 requestId);
     std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
     void activateExtraFunctionality();
@@ -50,19 +52,19 @@ public:
     void calculatorUpdated() override;
 
 private:
-    // A pending asynchronous request. Results are matched to it by `id`, never by text.
+    // A pending asynchronous request. Answers are matched to it by `id`, never by text.
     struct Request {
         quint64 id = 0;
         QString text;
         ContextPtr context;
+        std::optional<ShownAnswer> shown;
         Callback callback;
     };
 
     void handOver(ZaltWorker &worker, const Request &request);
-    void completeCalculation(quint64 requestId, const Callback &callback,
-                             const Calculator::MultilineResult &result);
+    void completeCalculation(const ZaltWorker::Delivery &delivery);
     void reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build);
-    void forwardLogs(const Calculator::MultilineResult &result) const;
+    void forwardLogs(const QStringList &logs) const;
     void tearDownWorker();
     static Result makeResult(const Calculator::MultilineResult &result);
 
@@ -78,49 +80,54 @@ private:
     bool m_shutDown = false;
 };
 
-void ZaltEngine::Impl::calculate(const QString &text, const Context &context, Callback callback)
+quint64 ZaltEngine::Impl::calculate(const QString &text, const Context &context, Callback callback,
+                                    const std::optional<ShownAnswer> &shown)
 {
     if (m_shutDown)
-        return;
-    m_request = Request{++m_lastRequestId, text, context.copyContext(), std::move(callback)};
+        return 0;
+    m_request = Request{++m_lastRequestId, text, context.copyContext(), shown, std::move(callback)};
     // Without a worker, or with one whose calculator is still being built, the request waits
     // for the build to hand it over.
     if (const std::shared_ptr<ZaltWorker> worker = this->worker())
         handOver(*worker, *m_request);
+    return m_request->id;
+}
+
+void ZaltEngine::Impl::cancel(quint64 requestId)
+{
+    if (m_request && m_request->id == requestId)
+        m_request.reset();
 }
 
 void ZaltEngine::Impl::handOver(ZaltWorker &worker, const Request &request)
 {
-    worker.calculate(request.text, *request.context,
-                     [weakEngine = weak_from_this(), requestId = request.id,
-                      callback = request.callback](const Calculator::MultilineResult &result) {
+    worker.calculate(request.id, request.text, *request.context, request.shown,
+                     [weakEngine = weak_from_this()](const ZaltWorker::Delivery &delivery) {
                          if (const std::shared_ptr<Impl> engine = weakEngine.lock())
-                             engine->completeCalculation(requestId, callback, result);
+                             engine->completeCalculation(delivery);
                      });
 }
 
-void ZaltEngine::Impl::completeCalculation(quint64 requestId, const Callback &callback,
-                                           const Calculator::MultilineResult &result)
+void ZaltEngine::Impl::completeCalculation(const ZaltWorker::Delivery &delivery)
 {
-    // Only the pending request itself may take a result: a result of an older request with
-    // the same text was computed with older data (rates, precision) and is dropped.
-    if (!m_request || m_request->id != requestId)
+    // The one place that decides whether an answer is shown: only the pending request's own. An
+    // answer to an older request, even for the same text, was computed with older data (rates,
+    // precision) and against what the window showed then.
+    if (!m_request || m_request->id != delivery.answer.requestId)
         return;
-    forwardLogs(result);
-    const Result delivered = makeResult(result);
+    forwardLogs(delivery.logs);
+    const Callback callback = std::move(m_request->callback);
     m_request.reset();
     if (callback)
-        callback(delivered);
+        callback(delivery.answer);
 }
 
-void ZaltEngine::Impl::forwardLogs(const Calculator::MultilineResult &result) const
+void ZaltEngine::Impl::forwardLogs(const QStringList &logs) const
 {
-    for (const Calculator::Result &line : result.lines) {
-        if (line.extensionsLog.isEmpty())
-            continue;
+    for (const QString &log : logs) {
         // Looked up per line: the delegate may go away while the lines are reported.
         if (const std::shared_ptr<ZaltEngineDelegate> delegate = this->delegate())
-            delegate->zaltEngineLog(line.extensionsLog);
+            delegate->zaltEngineLog(log);
     }
 }
 
@@ -142,7 +149,12 @@ std::optional<ZaltEngine::Result> ZaltEngine::Impl::calculateSync(const QString 
         return std::nullopt;
     const Calculator::MultilineResult result =
         worker->calculateSync(text, context ? context : std::make_shared<Context>());
-    forwardLogs(result);
+    QStringList logs;
+    for (const Calculator::Result &line : result.lines) {
+        if (!line.extensionsLog.isEmpty())
+            logs.append(line.extensionsLog);
+    }
+    forwardLogs(logs);
     return makeResult(result);
 }
 
@@ -296,9 +308,15 @@ void ZaltEngine::setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate)
     d->setDelegate(std::move(delegate));
 }
 
-void ZaltEngine::calculate(const QString &text, const Context &context, Callback callback)
+quint64 ZaltEngine::calculate(const QString &text, const Context &context, Callback callback,
+                              const std::optional<ShownAnswer> &shown)
 {
-    d->calculate(text, context, std::move(callback));
+    return d->calculate(text, context, std::move(callback), shown);
+}
+
+void ZaltEngine::cancel(quint64 requestId)
+{
+    d->cancel(requestId);
 }
 
 std::optional<ZaltEngine::Result> ZaltEngine::calculateSync(const QString &text, const ContextPtr &context)

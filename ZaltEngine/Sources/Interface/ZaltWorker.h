@@ -4,11 +4,15 @@
 #include "OperationQueue.h"
 #include "SharedReference.h"
 
+#include "ZaltEngine/ZaltEngine.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zalt {
 
@@ -30,14 +34,24 @@ protected:
 };
 
 // Owns the calculator of one engine build and the serial queue "ZaltWorkerQueue" that
-// evaluates asynchronous requests; the newest request wins.
+// evaluates asynchronous requests. Each request cancels the work still queued or running, so the
+// newest request is the one calculated; the worker hands back the answer to every run it
+// finishes, and which answer is shown is decided where it is applied, by its request id.
+//
+// The answers are built on the queue's thread, each against the answer the window shows (as the
+// request names it), so that the main thread gets only the lines that differ.
 //
 // Threads: create it, call calculate() and destroy it on the main thread; calculateSync() runs
 // on any thread; the calculator reference is published atomically (the build attaches it on
 // its own thread). Always owned by a shared_ptr (see create()).
-class ZaltWorker final : public std::enable_shared_from_this<ZaltWorker> {
+class ZaltWorker final {
 public:
-    using Callback = std::function<void(const Calculator::MultilineResult &result)>;
+    // An answer and the non-empty script log of its lines, in line order.
+    struct Delivery {
+        ZaltEngine::Answer answer;
+        QStringList logs;
+    };
+    using Callback = std::function<void(const Delivery &delivery)>;
 
     // A worker without calculator. With `mainThread` its operations run on the main thread,
     // each in a later turn of the event loop; otherwise on the queue's own thread.
@@ -51,16 +65,15 @@ public:
     void setCalculator(std::shared_ptr<Calculator> calculator) { m_calculator.store(std::move(calculator)); }
 
     OperationQueue &operationQueue() { return m_queue; }
-    // The text of the newest asynchronous request; empty before the first. Main thread.
-    const std::optional<QString> &text() const { return m_text; }
 
     // Main thread. Cancels whatever the queue holds or runs and queues the evaluation of
-    // `text` on a copy of `context`'s data (later changes to `context` do not reach it).
-    // `callback` runs later on the main thread, at most once, and only if this is still the
-    // newest request when the result arrives: a result of an older request is dropped even
-    // when its text equals the newest one's. Without a calculator the call is ignored and
+    // `text` on a copy of `context`'s data (later changes to `context` do not reach it). Unless
+    // cancelled meanwhile, `callback` runs later on the main thread with the answer to request
+    // `requestId`: whole without `shown`, or when this worker did not send the answer it names;
+    // otherwise the lines that differ from it. Without a calculator the call is ignored and
     // `callback` never runs.
-    void calculate(const QString &text, const Context &context, Callback callback);
+    void calculate(quint64 requestId, const QString &text, const Context &context,
+                   const std::optional<ZaltEngine::ShownAnswer> &shown, Callback callback);
 
     // Any thread. Evaluates `text` on the caller's own `context` (which receives every write
     // of the run and is the result's context) under the engine-wide lock, so it waits for a
@@ -68,14 +81,25 @@ public:
     // touched. Without a calculator: no lines and a new, empty context; `context` stays as it was.
     Calculator::MultilineResult calculateSync(const QString &text, const ContextPtr &context);
 
+    // The answers this worker sent whose lines the next answer may be built against: the one the
+    // window shows and the newest. Only the queue's thread touches it.
+    struct SentAnswer {
+        quint64 requestId = 0;
+        QList<SharedCalculatorResult> lines;
+    };
+    using SentAnswers = std::vector<SentAnswer>;
+    // The answer to request `requestId` whose run gave `result`, against `shown` where `sent` has
+    // it; `sent` then keeps that answer and this one.
+    static Delivery answer(quint64 requestId, const Calculator::MultilineResult &result,
+                           const std::optional<ZaltEngine::ShownAnswer> &shown, SentAnswers &sent);
+
 private:
     explicit ZaltWorker(bool mainThread);
 
     SharedReference<Calculator> m_calculator;
     OperationQueue m_queue;
-    std::optional<QString> m_text;
-    // Identity of the newest asynchronous request; results are matched by it, not by text.
-    quint64 m_newestRequest = 0;
+    // Shared with the queued operations, which outlive the worker when it is torn down mid-run.
+    std::shared_ptr<SentAnswers> m_sent = std::make_shared<SentAnswers>();
 };
 
 } // namespace zalt

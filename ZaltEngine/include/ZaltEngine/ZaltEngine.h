@@ -60,7 +60,34 @@ public:
         QList<Line> lines;
         ContextPtr context;
     };
-    using Callback = std::function<void(const Result &result)>;
+
+    // What the window still shows of an earlier answer: the request it answered, and the lines
+    // that no edit has reached since, the first `untouchedFirst` and the last `untouchedLast`
+    // of the text (which stand beside the same text as then, counted from either end).
+    struct ShownAnswer {
+        quint64 requestId = 0;
+        qsizetype untouchedFirst = 0;
+        qsizetype untouchedLast = 0;
+    };
+
+    // The answer to calculate(): what the window needs to show the calculated text. With
+    // `whole`, `lines` holds every line; otherwise only the lines whose typed pieces or result
+    // differ from the answer the window shows (see ShownAnswer), each at its index in the text;
+    // the window keeps the others. `context` is as in Result; its grand total is the total line.
+    struct Answer {
+        struct Line {
+            qsizetype index = 0;
+            AttributedText attributedText;
+            FormattedValue formattedResult;
+        };
+        // The request this answers.
+        quint64 requestId = 0;
+        qsizetype lineCount = 0;
+        bool whole = true;
+        QList<Line> lines;
+        ContextPtr context;
+    };
+    using Callback = std::function<void(const Answer &answer)>;
     using QuickTypeEngineCallback = std::function<void(const std::shared_ptr<QuickTypeEngine> &engine)>;
 
     // No delegate, no worker, no pending request. Every calculator the engine builds is handed
@@ -75,14 +102,20 @@ public:
     std::weak_ptr<ZaltEngineDelegate> delegate() const;
     void setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate);
 
-    // Evaluates `text` with a copy of `context`'s data taken now. At most one request is
-    // pending: this one replaces any earlier one, whose callback then never runs. `callback`
-    // runs later on the main thread, at most once, with the result computed for this very
-    // request (a result computed for an earlier request with the same text is never handed
-    // out in its place); before it, the non-empty script log of each line goes to the
-    // delegate. Without a worker, or while a background build is running, the request waits
+    // Evaluates `text` with a copy of `context`'s data taken now, and returns the request's id,
+    // which its answer carries (ids grow with every request; 0 once the engine is shut down).
+    // At most one request is pending: this one replaces any earlier one, whose callback then
+    // never runs. `callback` runs later on the main thread, at most once, with the answer to this
+    // very request (an answer to an earlier request, even for the same text, is never handed out
+    // in its place); before it, the non-empty script log of each line goes to the delegate. The
+    // answer is built on the worker: whole for a fresh text (no `shown`), else only what differs
+    // from `shown`. Without a worker, or while a background build is running, the request waits
     // for that build to complete.
-    void calculate(const QString &text, const Context &context, Callback callback);
+    quint64 calculate(const QString &text, const Context &context, Callback callback,
+                      const std::optional<ShownAnswer> &shown = std::nullopt);
+    // Drops request `requestId` if it is still pending: its callback never runs. For a caller that
+    // goes away before its answer comes.
+    void cancel(quint64 requestId);
 
     // Evaluates `text` on the calling thread, in `context` itself (which receives the global
     // data and the lines' updates and dependencies, and is the result's context), waiting for

@@ -55,7 +55,8 @@ TEST_F(DateLines, ShowWhatTheyStandFor)
 
 // A duration followed by "ago" is today minus it (the present moment minus it when it is not a
 // whole number of days); followed by "from today" or "from now", today or the present moment plus
-// it. The line keeps the clock's dependency. After anything but a duration the words give nothing.
+// it; "from" and "before" a day the function table names count from that day. The line keeps the
+// clock's dependency. After anything but a duration the words give nothing.
 TEST_F(DateLines, DurationsMeasuredFromThePresent)
 {
     const struct {
@@ -72,6 +73,9 @@ TEST_F(DateLines, DurationsMeasuredFromThePresent)
         {"(1 + 2) days ago", "3/25/26"},
         {"3 days ago + 2 hours", "3/25/26, 2:00 PM"},
         {"1 year ago", "3/28/25"},
+        {"2 weeks from tomorrow", "4/12/26"},
+        {"2 days before tomorrow", "3/27/26"},
+        {"1 hour before now", "8:00 AM"},
         {"5 ago", ""},
         {"5 kg ago", ""},
         {"$3 from now", ""},

@@ -41,15 +41,15 @@ protected:
         MainLoop::drain();
     }
 
-    ZaltEngine::Result calculate(const QString &text)
+    ZaltEngine::Answer calculate(const QString &text)
     {
-        std::optional<ZaltEngine::Result> delivered;
-        engine->calculate(text, Context(), [&](const ZaltEngine::Result &result) {
+        std::optional<ZaltEngine::Answer> delivered;
+        engine->calculate(text, Context(), [&](const ZaltEngine::Answer &result) {
             delivered = result;
             loop.notify();
         });
         EXPECT_TRUE(loop.runUntil([&] { return delivered.has_value(); }));
-        return delivered.value_or(ZaltEngine::Result{});
+        return delivered.value_or(ZaltEngine::Answer{});
     }
 
     MainLoop loop;
@@ -59,7 +59,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate;
 };
 
-QString shown(const ZaltEngine::Result &result)
+QString shown(const ZaltEngine::Answer &result)
 {
     return result.lines.isEmpty() ? QString()
                                   : result.lines.at(0).formattedResult.regular().value_or(QString());
@@ -70,7 +70,7 @@ QString shown(const ZaltEngine::Result &result)
 TEST_F(GeoNamesEngineTest, ResolvedPlaceReachesTheDelegateAndTheNextResult)
 {
     engine->activateExtraFunctionality();
-    const ZaltEngine::Result first = calculate(QStringLiteral("London time"));
+    const ZaltEngine::Answer first = calculate(QStringLiteral("London time"));
     EXPECT_EQ(shown(first), QString());
 
     ASSERT_TRUE(loop.runUntil([&] { return delegate->count(QStringLiteral("context")) == 1; }));
@@ -80,7 +80,7 @@ TEST_F(GeoNamesEngineTest, ResolvedPlaceReachesTheDelegateAndTheNextResult)
     // What an owner of the first result checks before calculating again.
     EXPECT_TRUE(global->hasUpdatesFor(first.context->dependencies()));
 
-    const ZaltEngine::Result second = calculate(QStringLiteral("London time"));
+    const ZaltEngine::Answer second = calculate(QStringLiteral("London time"));
     EXPECT_FALSE(shown(second).isEmpty());
     ASSERT_EQ(second.lines.size(), 1);
     EXPECT_EQ(second.lines.at(0).attributedText.elementAt(0).text(), QStringLiteral("London "));

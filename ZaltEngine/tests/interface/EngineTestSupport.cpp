@@ -139,6 +139,14 @@ QString textOf(const zalt::ZaltEngine::Result &result)
     return text;
 }
 
+QString textOf(const zalt::ZaltEngine::Answer &answer)
+{
+    QString text;
+    for (const auto &line : answer.lines)
+        text += line.attributedText.compoundString();
+    return text;
+}
+
 QString textOf(const zalt::CalculatorMultilineResult &result)
 {
     QString text;

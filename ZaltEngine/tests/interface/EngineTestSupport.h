@@ -100,8 +100,9 @@ private:
     MainLoop &m_loop;
 };
 
-// The text a result was computed for: its lines' texts, joined.
+// The text a result was computed for: its lines' texts, joined (of an answer: the lines it holds).
 QString textOf(const zalt::ZaltEngine::Result &result);
+QString textOf(const zalt::ZaltEngine::Answer &answer);
 QString textOf(const zalt::CalculatorMultilineResult &result);
 
 // A fixture with an engine and a delegate that records its reports. Tear-down waits for the

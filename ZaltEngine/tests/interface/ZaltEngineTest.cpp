@@ -32,6 +32,12 @@ int tagOf(const ZaltEngine::Result &result)
     return tag.integer() ? static_cast<int>(*tag.integer()) : -1;
 }
 
+int tagOf(const ZaltEngine::Answer &result)
+{
+    const IsEquatable tag = result.context->value(QStringLiteral("tag"));
+    return tag.integer() ? static_cast<int>(*tag.integer()) : -1;
+}
+
 Context &tagged(Context &context, int tag)
 {
     context.setValue(QStringLiteral("tag"), tag);
@@ -103,7 +109,7 @@ protected:
 
     ZaltEngine::Callback recorder(const QString &name)
     {
-        return [this, name](const ZaltEngine::Result &result) {
+        return [this, name](const ZaltEngine::Answer &result) {
             delivered.append({name, result});
             delegate->events.append(QStringLiteral("result ") + name);
             loop.notify();
@@ -111,7 +117,7 @@ protected:
     }
 
     std::shared_ptr<GateEvaluator> gate = std::make_shared<GateEvaluator>();
-    QList<std::pair<QString, ZaltEngine::Result>> delivered;
+    QList<std::pair<QString, ZaltEngine::Answer>> delivered;
 };
 
 } // namespace
@@ -153,6 +159,49 @@ TEST_F(ZaltEngineTest, SameTextAgainDeliversTheNewerRequestsOwnResult)
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered.first().first, QStringLiteral("newer"));
     EXPECT_EQ(tagOf(delivered.first().second), 2);
+}
+
+// The answer to an edit holds the lines that differ from the answer the window shows, and carries
+// the id calculate() gave its request.
+TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
+{
+    engine->buildZaltWorker(true, std::nullopt);
+    const quint64 fresh =
+        engine->calculate(QStringLiteral("1\n2\n3"), Context(), recorder(QStringLiteral("fresh")));
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 1; }));
+    const ZaltEngine::Answer &whole = delivered.at(0).second;
+    EXPECT_EQ(whole.requestId, fresh);
+    EXPECT_TRUE(whole.whole);
+    EXPECT_EQ(whole.lines.size(), 3);
+
+    const quint64 edit =
+        engine->calculate(QStringLiteral("1\n25\n3"), Context(), recorder(QStringLiteral("edit")),
+                          ZaltEngine::ShownAnswer{fresh, 1, 1});
+    EXPECT_GT(edit, fresh);
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
+    const ZaltEngine::Answer &changed = delivered.at(1).second;
+    EXPECT_EQ(changed.requestId, edit);
+    EXPECT_FALSE(changed.whole);
+    EXPECT_EQ(changed.lineCount, 3);
+    ASSERT_EQ(changed.lines.size(), 1);
+    EXPECT_EQ(changed.lines.at(0).index, 1);
+    EXPECT_EQ(changed.lines.at(0).formattedResult.regular(), QStringLiteral("25"));
+    EXPECT_EQ(changed.context->grandTotalFormatted()->regular(), QStringLiteral("29"));
+}
+
+TEST_F(ZaltEngineTest, ACancelledRequestCallsNothingBackAndALaterOneStillDoes)
+{
+    engine->buildZaltWorker(true, std::nullopt);
+    const quint64 first =
+        engine->calculate(QStringLiteral("1"), Context(), recorder(QStringLiteral("first")));
+    engine->cancel(first - 1); // not the pending one: nothing happens
+    engine->cancel(first);
+    MainLoop::drain();
+    EXPECT_TRUE(delivered.isEmpty());
+
+    engine->calculate(QStringLiteral("2"), Context(), recorder(QStringLiteral("second")));
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    EXPECT_EQ(delivered.first().first, QStringLiteral("second"));
 }
 
 TEST_F(ZaltEngineTest, SynchronousCallFromAnotherThreadWaitsForTheRunningJobAndGetsItsOwnResult)

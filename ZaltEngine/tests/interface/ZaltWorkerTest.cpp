@@ -35,7 +35,7 @@ std::shared_ptr<Context> taggedContext(int tag)
     return context;
 }
 
-int tagOf(const Calculator::MultilineResult &result)
+int tagOf(const ZaltEngine::Answer &result)
 {
     const IsEquatable tag = result.context->value(QStringLiteral("tag"));
     return tag.integer() ? static_cast<int>(*tag.integer()) : -1;
@@ -50,20 +50,23 @@ protected:
         calculator = gatedCalculator(gate);
     }
 
-    // A callback that records the result and wakes the loop.
-    ZaltWorker::Callback recorder()
+    // Asks `worker` for `text` as the next request, with a callback that records the answer and
+    // wakes the loop.
+    void ask(ZaltWorker &worker, const QString &text, const Context &context = Context())
     {
-        return [this](const Calculator::MultilineResult &result) {
-            delivered.append(result);
-            deliveredOnMainThread &= onMainThread();
-            loop.notify();
-        };
+        worker.calculate(++lastRequest, text, context, std::nullopt,
+                         [this](const ZaltWorker::Delivery &delivery) {
+                             delivered.append(delivery.answer);
+                             deliveredOnMainThread &= onMainThread();
+                             loop.notify();
+                         });
     }
 
     MainLoop loop;
     std::shared_ptr<GateEvaluator> gate;
     std::shared_ptr<Calculator> calculator;
-    QList<Calculator::MultilineResult> delivered;
+    quint64 lastRequest = 0;
+    QList<ZaltEngine::Answer> delivered;
     bool deliveredOnMainThread = true;
 };
 
@@ -154,10 +157,10 @@ TEST_F(ZaltWorkerTest, ThreeQuickRequestsDeliverOnlyTheThird)
     auto worker = ZaltWorker::create(false);
     worker->setCalculator(calculator);
 
-    worker->calculate(QStringLiteral("wait\nmore"), Context(), recorder());
+    ask(*worker, QStringLiteral("wait\nmore"));
     ASSERT_TRUE(gate.get()->waitUntilHeld()); // the first run is inside its first line
-    worker->calculate(QStringLiteral("second"), Context(), recorder());
-    worker->calculate(QStringLiteral("third"), Context(), recorder());
+    ask(*worker, QStringLiteral("second"));
+    ask(*worker, QStringLiteral("third"));
     gate->open();
 
     ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
@@ -166,28 +169,28 @@ TEST_F(ZaltWorkerTest, ThreeQuickRequestsDeliverOnlyTheThird)
 
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(textOf(delivered.first()), QStringLiteral("third"));
+    EXPECT_EQ(delivered.first().requestId, 3u);
     EXPECT_TRUE(deliveredOnMainThread);
     // The running first request stopped at its next line; the second never started.
     EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "third"}));
 }
 
-// Matching by text alone would hand out the older result, computed with older data, and then
-// drop the newer one.
-TEST_F(ZaltWorkerTest, AnOlderResultWithTheSameTextIsNotDeliveredForTheNewerRequest)
+// A run that finished before the next request came is answered too, with its own id and data:
+// which answer is shown is decided where it is applied, by the id alone.
+TEST_F(ZaltWorkerTest, EveryFinishedRunIsAnsweredWithItsOwnRequestId)
 {
     auto worker = ZaltWorker::create(false);
     worker->setCalculator(calculator);
 
-    worker->calculate(QStringLiteral("same"), *taggedContext(1), recorder());
-    worker->operationQueue().waitUntilAllOperationsAreFinished(); // its result is on its way
-    worker->calculate(QStringLiteral("same"), *taggedContext(2), recorder());
+    ask(*worker, QStringLiteral("same"), *taggedContext(1));
+    worker->operationQueue().waitUntilAllOperationsAreFinished(); // its answer is on its way
+    ask(*worker, QStringLiteral("same"), *taggedContext(2));
 
-    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
-    worker->operationQueue().waitUntilAllOperationsAreFinished();
-    MainLoop::drain();
-
-    ASSERT_EQ(delivered.size(), 1);
-    EXPECT_EQ(tagOf(delivered.first()), 2);
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered.at(0).requestId, 1u);
+    EXPECT_EQ(tagOf(delivered.at(0)), 1);
+    EXPECT_EQ(delivered.at(1).requestId, 2u);
+    EXPECT_EQ(tagOf(delivered.at(1)), 2);
 }
 
 TEST_F(ZaltWorkerTest, WorksOnACopyOfTheCallersData)
@@ -196,7 +199,7 @@ TEST_F(ZaltWorkerTest, WorksOnACopyOfTheCallersData)
     worker->setCalculator(calculator);
     const auto context = taggedContext(1);
 
-    worker->calculate(QStringLiteral("a"), *context, recorder());
+    ask(*worker, QStringLiteral("a"), *context);
     context->setValue(QStringLiteral("tag"), 2);
 
     ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
@@ -209,9 +212,8 @@ TEST_F(ZaltWorkerTest, WorksOnACopyOfTheCallersData)
 TEST_F(ZaltWorkerTest, WithoutCalculatorRequestsAreIgnoredAndSynchronousCallsGiveNoLines)
 {
     auto worker = ZaltWorker::create(false);
-    worker->calculate(QStringLiteral("a"), Context(), recorder());
+    ask(*worker, QStringLiteral("a"));
     EXPECT_EQ(worker->operationQueue().operationCount(), 0);
-    EXPECT_FALSE(worker->text().has_value());
 
     const auto context = taggedContext(1);
     const Calculator::MultilineResult result = worker->calculateSync(QStringLiteral("a\nb"), context);
@@ -237,7 +239,6 @@ TEST_F(ZaltWorkerTest, SynchronousCallRunsOnTheCallersContext)
     EXPECT_TRUE(context->value(QStringLiteral("global_key")).isEqual(7)); // the global data merged in
     const IsEquatable previous = context->value(Context::prevResultsKey);
     EXPECT_TRUE(previous.valuesList());
-    EXPECT_FALSE(worker->text().has_value()); // the asynchronous side is untouched
 }
 
 TEST_F(ZaltWorkerTest, MainThreadModeEvaluatesInALaterTurnOfTheLoop)
@@ -245,9 +246,8 @@ TEST_F(ZaltWorkerTest, MainThreadModeEvaluatesInALaterTurnOfTheLoop)
     auto worker = ZaltWorker::create(true);
     worker->setCalculator(calculator);
 
-    worker->calculate(QStringLiteral("later"), Context(), recorder());
+    ask(*worker, QStringLiteral("later"));
     EXPECT_TRUE(gate->linesSeen().isEmpty()); // nothing evaluated before the call returns
-    EXPECT_EQ(worker->text(), QStringLiteral("later"));
 
     ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
     EXPECT_EQ(gate->linesSeen(), (QStringList{"later"}));
@@ -259,8 +259,8 @@ TEST_F(ZaltWorkerTest, MainThreadModeStillDeliversOnlyTheNewestRequest)
     auto worker = ZaltWorker::create(true);
     worker->setCalculator(calculator);
 
-    worker->calculate(QStringLiteral("one"), Context(), recorder());
-    worker->calculate(QStringLiteral("two"), Context(), recorder());
+    ask(*worker, QStringLiteral("one"));
+    ask(*worker, QStringLiteral("two"));
     ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
     MainLoop::drain();
 
@@ -273,7 +273,7 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
 {
     auto worker = ZaltWorker::create(false);
     worker->setCalculator(calculator);
-    worker->calculate(QStringLiteral("wait"), Context(), recorder());
+    ask(*worker, QStringLiteral("wait"));
     ASSERT_TRUE(gate->waitUntilHeld());
 
     // Destroying the worker cancels its queue and waits for the held line on another thread.
@@ -282,4 +282,104 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
     opener.join();
     MainLoop::drain();
     EXPECT_TRUE(delivered.isEmpty());
+}
+
+namespace {
+
+Calculator::MultilineResult run(Calculator &calculator, const QString &text)
+{
+    std::lock_guard lock(calculator.engineLock());
+    return calculator.calculate(text, std::make_shared<Context>());
+}
+
+QList<qsizetype> indexesOf(const ZaltEngine::Answer &answer)
+{
+    QList<qsizetype> indexes;
+    for (const ZaltEngine::Answer::Line &line : answer.lines)
+        indexes.append(line.index);
+    return indexes;
+}
+
+} // namespace
+
+// An answer to an edit holds the lines that the shown answer does not: those an edit reached,
+// and those elsewhere whose typed pieces or result came out otherwise.
+TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    const struct {
+        const char *name;
+        const char *shown;
+        const char *now;
+        qsizetype untouchedFirst;
+        qsizetype untouchedLast;
+        QList<qsizetype> sent;
+    } rows[] = {
+        {"a digit typed", "1\n2\n3", "1\n25\n3", 1, 1, {1}},
+        {"the same text", "1\n2\n3", "1\n2\n3", 3, 3, {}},
+        {"a new value reaches a line no edit touched", "x = 1\nx + 1\n7", "x = 2\nx + 1\n7", 0, 2, {0, 1}},
+        {"a word that became a variable is typed anew", "y\n4", "y = 3\ny\n4", 0, 2, {0, 1}},
+        {"a line inserted", "1\n2\n3", "1\n9\n2\n3", 1, 2, {1}},
+        {"a line removed", "1\n2\n3", "1\n3", 1, 1, {}},
+        {"nothing untouched", "1\n2", "1\n2", 0, 0, {0, 1}},
+        {"more untouched than there are lines", "1\n2", "1\n3", 5, 5, {1}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ZaltWorker::SentAnswers sent{{7, run(*calculator, QString::fromUtf8(row.shown)).lines.shared()}};
+        const Calculator::MultilineResult now = run(*calculator, QString::fromUtf8(row.now));
+        const ZaltWorker::Delivery delivery = ZaltWorker::answer(
+            8, now, ZaltEngine::ShownAnswer{7, row.untouchedFirst, row.untouchedLast}, sent);
+        const ZaltEngine::Answer &answer = delivery.answer;
+        EXPECT_EQ(answer.requestId, 8u);
+        EXPECT_FALSE(answer.whole);
+        EXPECT_EQ(answer.lineCount, now.lines.size());
+        EXPECT_EQ(indexesOf(answer), row.sent);
+        EXPECT_EQ(answer.context, now.context);
+        for (const ZaltEngine::Answer::Line &line : answer.lines) {
+            EXPECT_EQ(line.attributedText, now.lines.at(line.index).formattedString);
+            EXPECT_EQ(line.formattedResult, now.lines.at(line.index).formattedValue);
+        }
+    }
+}
+
+// The worker keeps the answer the window shows and its newest; an answer named by nobody else
+// is let go, and a request naming one no longer kept (or none) gets every line.
+TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    ZaltWorker::SentAnswers sent;
+    const auto answer = [&](quint64 id, const char *text, std::optional<quint64> shown) {
+        const std::optional<ZaltEngine::ShownAnswer> named =
+            shown ? std::optional(ZaltEngine::ShownAnswer{*shown, 2, 0}) : std::nullopt;
+        return ZaltWorker::answer(id, run(*calculator, QString::fromUtf8(text)), named, sent).answer;
+    };
+
+    const ZaltEngine::Answer first = answer(1, "1\n2", std::nullopt);
+    EXPECT_TRUE(first.whole);
+    EXPECT_EQ(indexesOf(first), (QList<qsizetype>{0, 1}));
+    EXPECT_FALSE(answer(2, "1\n2\n3", 1).whole);
+    EXPECT_FALSE(answer(3, "1\n2\n4", 1).whole) << "the shown answer stays while later ones are dropped";
+    EXPECT_EQ(indexesOf(answer(4, "1\n2\n5", 3)), (QList<qsizetype>{2}));
+    EXPECT_TRUE(answer(5, "1\n2", 2).whole) << "an answer neither shown nor newest is let go";
+    EXPECT_TRUE(answer(6, "1\n2", std::nullopt).whole);
+    EXPECT_TRUE(answer(7, "1\n2", 99).whole);
+}
+
+// Every line's script log goes along, in line order, whatever lines the answer holds.
+TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLine)
+{
+    Calculator::Result quiet;
+    Calculator::Result loud;
+    loud.extensionsLog = QStringLiteral("said\n");
+    const QList<SharedCalculatorResult> lines{SharedCalculatorResult(loud), SharedCalculatorResult(quiet),
+                                              SharedCalculatorResult(loud)};
+    ZaltWorker::SentAnswers sent{{1, lines}};
+    const ZaltWorker::Delivery delivery =
+        ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>()},
+                           ZaltEngine::ShownAnswer{1, 3, 3}, sent);
+    EXPECT_TRUE(delivery.answer.lines.isEmpty());
+    EXPECT_EQ(delivery.logs, (QStringList{QStringLiteral("said\n"), QStringLiteral("said\n")}));
 }

@@ -53,8 +53,8 @@ protected:
     // The displayed results of `text`, calculated on the worker.
     QStringList calculate(const QString &text)
     {
-        std::optional<ZaltEngine::Result> delivered;
-        engine->calculate(text, Context(), [&](const ZaltEngine::Result &result) {
+        std::optional<ZaltEngine::Answer> delivered;
+        engine->calculate(text, Context(), [&](const ZaltEngine::Answer &result) {
             delivered = result;
             loop.notify();
         });

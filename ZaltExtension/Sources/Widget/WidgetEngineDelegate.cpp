@@ -9,7 +9,7 @@ void WidgetEngineDelegate::zaltEngineGlobalContextUpdated(const zalt::ContextPtr
     // Rates, the clock and place names change often; only a change the shown result read is worth
     // a calculation of the whole text.
     if (context && context->hasUpdatesFor(m_controller.dependencies()))
-        m_controller.recalculate(false);
+        m_controller.recalculate();
 }
 
 void WidgetEngineDelegate::zaltEngineLog(const QString &)
@@ -24,7 +24,7 @@ void WidgetEngineDelegate::zaltEngineWorkerBuildCompleted()
 
 void WidgetEngineDelegate::zaltEngineUpdated()
 {
-    m_controller.recalculate(false);
+    m_controller.recalculate();
 }
 
 } // namespace zaltextension

@@ -1,6 +1,7 @@
+#include "Docstash/Docstash.h"
+
 #include "DocstashTestSupport.h"
 
-#include "Docstash/Docstash.h"
 #include "Docstash/StorageFolder.h"
 #include "support/TempFolder.h"
 

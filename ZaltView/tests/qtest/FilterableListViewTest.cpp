@@ -32,7 +32,7 @@ QStringList shownIds(const FilterableListView &view)
 
 } // namespace
 
-class FilterableListViewTests : public QObject {
+class FilterableListViewTest : public QObject {
     Q_OBJECT
 
 private:
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FilterableListViewTests)
-#include "FilterableListViewTests.moc"
+QTEST_MAIN(FilterableListViewTest)
+#include "FilterableListViewTest.moc"

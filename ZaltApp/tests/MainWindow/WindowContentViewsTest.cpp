@@ -128,7 +128,7 @@ TEST_F(WindowContentViews, ContainerFadesWhenThePointerLeavesAndComesBack)
     // A container that never fades, as the main window's bars are.
     container->setInactiveAlpha(1.0);
     QTest::mouseMove(window.windowHandle(), QPoint(150, 150));
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(targetAlphaValue(container), 1.0);
     EXPECT_EQ(alphaValue(container), 1.0);
 }

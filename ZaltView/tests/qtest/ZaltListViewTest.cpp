@@ -33,7 +33,7 @@ QList<int> highlightedRows(const ZaltListView &list)
 
 } // namespace
 
-class ZaltListViewTests : public QObject {
+class ZaltListViewTest : public QObject {
     Q_OBJECT
 
 private:
@@ -408,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ZaltListViewTests)
-#include "ZaltListViewTests.moc"
+QTEST_MAIN(ZaltListViewTest)
+#include "ZaltListViewTest.moc"

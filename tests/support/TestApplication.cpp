@@ -1,30 +1,39 @@
-#include "BridgeTestSupport.h"
+#include "TestApplication.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QFont>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 
-namespace bridgetest {
+#include <cerrno>
+
+namespace zalttest {
 
 QApplication *application()
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         return app;
     static int argc = 1;
-    static char name[] = "ZaltBridgeTests";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = {program_invocation_short_name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale::c());
+    static QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
     auto *app = new QApplication(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ZaltTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZaltBridgeTests"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
     return app;
 }
 
 void processEvents()
 {
-    // A few rounds: events posted while delivering are delivered too.
-    for (int round = 0; round < 5; ++round) {
+    // Events posted while delivering are delivered in the next round.
+    for (int round = 0; round < 10; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -41,4 +50,4 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-} // namespace bridgetest
+} // namespace zalttest

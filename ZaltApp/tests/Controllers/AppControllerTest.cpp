@@ -2,6 +2,7 @@
 // store on temporary folders: the start sequence, the first launch, loading and autosaving
 // documents, the extensions folder and the engine's reports.
 #include "AppController.h"
+
 #include "DocumentListController.h"
 #include "ExtensionsFolderMonitor.h"
 #include "Settings.h"
@@ -13,6 +14,7 @@
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,15 +29,13 @@
 
 #include <memory>
 
-#include "../AppTestSupport.h"
-
 using namespace zaltapp;
 using zalt::ZaltEngine;
 using zaltview::CalculatorView;
 
 namespace {
 
-using apptest::waitUntil;
+using zalttest::waitUntil;
 
 const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 const QString kIdB = QStringLiteral("1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
@@ -65,7 +65,7 @@ public:
 class AppControllerTest : public ::testing::Test {
 protected:
     // Before the fixture's widgets are made.
-    static void SetUpTestSuite() { apptest::application(); }
+    static void SetUpTestSuite() { zalttest::application(); }
 
     void SetUp() override
     {
@@ -108,7 +108,7 @@ protected:
     {
         storageController.setDelegate(nullptr);
         controller.reset();
-        apptest::processEvents();
+        zalttest::processEvents();
     }
 
     QString storeFolder() const { return temp.filePath(QStringLiteral("store")); }

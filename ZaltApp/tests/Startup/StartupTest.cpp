@@ -3,6 +3,7 @@
 #include "LaunchArguments.h"
 
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -14,8 +15,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include "../AppTestSupport.h"
 
 using namespace zaltapp;
 
@@ -44,7 +43,7 @@ TEST(LaunchArgumentsTest, DocumentArgumentsAreEverythingButTheProgramAndTheWords
 
 class FreshStartTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
     zalttest::TempFolder temp;
 };
 
@@ -77,7 +76,7 @@ TEST_F(FreshStartTest, AnEmptyStorePathRemovesNoFolder)
 
 class InstanceChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
     QString name() const { return temp.filePath(QStringLiteral("zalt.socket")); }
     zalttest::TempFolder temp;
 };
@@ -129,7 +128,7 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped)
     ASSERT_TRUE(
         InstanceChannel::sendToRunningInstance(name(), {QStringLiteral("Zalt"), QStringLiteral("last")}));
     ASSERT_TRUE(spy.count() > 0 || spy.wait(5000));
-    apptest::processEvents();
+    zalttest::processEvents();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.first().first().toStringList(),
               QStringList({QStringLiteral("Zalt"), QStringLiteral("last")}));

@@ -1,5 +1,6 @@
-#include "ImageButton.h"
 #include "MainWindowController.h"
+
+#include "ImageButton.h"
 #include "MainWindowTestSupport.h"
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"

@@ -1,6 +1,6 @@
-#include "DocstashTestSupport.h"
-
 #include "Docstash/DocstashPresenter.h"
+
+#include "DocstashTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,7 @@
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,17 +41,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../AppTestSupport.h"
-
 using namespace zaltapp;
 
 namespace {
 
-using apptest::waitUntil;
+using zalttest::waitUntil;
 
 class PeripheralsWiringTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { apptest::application(); }
+    static void SetUpTestSuite() { zalttest::application(); }
     // Feeds that are no web addresses are not read: nothing here reaches the network.
     void SetUp() override
     {
@@ -58,7 +57,7 @@ protected:
              {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey, WebAddresses::noticeFeedKey})
             store.setValue(key, QStringLiteral("none"));
     }
-    void TearDown() override { apptest::processEvents(); }
+    void TearDown() override { zalttest::processEvents(); }
 
     ZaltApp::Options options()
     {

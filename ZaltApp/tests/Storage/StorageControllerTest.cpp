@@ -1,9 +1,11 @@
 #include "StorageController.h"
+
 #include "StorageControllerDelegate.h"
 
 #include "Docstash/Docstash.h"
 #include "Platform/Clock.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,8 +17,6 @@
 
 #include <functional>
 #include <memory>
-
-#include "../AppTestSupport.h"
 
 using docstash::Docstash;
 using zaltapp::StorageController;
@@ -64,7 +64,7 @@ class StorageControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::application();
+        zalttest::application();
         controller.setDelegate(&delegate);
     }
 

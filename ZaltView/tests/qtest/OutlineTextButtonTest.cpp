@@ -1,6 +1,6 @@
-#include "ListTestSupport.h"
-
 #include "Controls/OutlineTextButton.h"
+
+#include "ListTestSupport.h"
 
 #include <QFontMetricsF>
 #include <QtTest>
@@ -33,7 +33,7 @@ QSize expectedSize(const QString &title, const OutlineTextButton::Style &style)
 
 } // namespace
 
-class OutlineTextButtonTests : public QObject {
+class OutlineTextButtonTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -132,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OutlineTextButtonTests)
-#include "OutlineTextButtonTests.moc"
+QTEST_MAIN(OutlineTextButtonTest)
+#include "OutlineTextButtonTest.moc"

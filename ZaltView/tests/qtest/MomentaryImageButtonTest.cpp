@@ -1,6 +1,6 @@
-#include "ListTestSupport.h"
-
 #include "Controls/MomentaryImageButton.h"
+
+#include "ListTestSupport.h"
 
 #include <QImage>
 #include <QtTest>
@@ -42,7 +42,7 @@ public:
 
 } // namespace
 
-class MomentaryImageButtonTests : public QObject {
+class MomentaryImageButtonTest : public QObject {
     Q_OBJECT
 
 private:
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MomentaryImageButtonTests)
-#include "MomentaryImageButtonTests.moc"
+QTEST_MAIN(MomentaryImageButtonTest)
+#include "MomentaryImageButtonTest.moc"

@@ -1,6 +1,7 @@
 #include "ExtensionsFolderMonitor.h"
 
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,13 @@
 
 #include <functional>
 
-#include "../AppTestSupport.h"
-
 using zaltapp::ExtensionsFolderMonitor;
 
 namespace {
 
 class ExtensionsFolderMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
 
     QString folder() const { return temp.filePath(QStringLiteral("store/extensions")); }
 
@@ -31,13 +30,13 @@ protected:
     static bool reported(QSignalSpy &spy)
     {
         const bool any = spy.count() > 0 || spy.wait(5000);
-        apptest::processEvents();
+        zalttest::processEvents();
         return any;
     }
     // True when the changes made so far brought no report.
     static bool quiet(QSignalSpy &spy)
     {
-        apptest::processEvents();
+        zalttest::processEvents();
         return spy.isEmpty();
     }
 

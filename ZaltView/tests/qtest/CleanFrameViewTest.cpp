@@ -6,7 +6,7 @@
 
 using namespace zaltview;
 
-class CleanFrameViewTests : public QObject {
+class CleanFrameViewTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -100,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CleanFrameViewTests)
-#include "CleanFrameViewTests.moc"
+QTEST_MAIN(CleanFrameViewTest)
+#include "CleanFrameViewTest.moc"

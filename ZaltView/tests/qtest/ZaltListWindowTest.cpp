@@ -1,10 +1,11 @@
+#include "ZaltView/ZaltListWindow.h"
+
 #include "ListTestSupport.h"
 
 #include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/FilterView.h"
 #include "List/ZaltListCellView.h"
 #include "ZaltView/CleanFrameView.h"
-#include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@
 using namespace zaltview;
 using namespace zaltview::testing;
 
-class ZaltListWindowTests : public QObject {
+class ZaltListWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -265,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ZaltListWindowTests)
-#include "ZaltListWindowTests.moc"
+QTEST_MAIN(ZaltListWindowTest)
+#include "ZaltListWindowTest.moc"

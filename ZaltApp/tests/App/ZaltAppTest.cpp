@@ -1,6 +1,8 @@
 // The composition root and the application delegate on temporary folders and a settings file of
 // their own: each service is built once and wired once, the launch runs the start sequence, document
 // files wait for the store, termination saves.
+#include "ZaltApp.h"
+
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "ApplicationActions.h"
@@ -19,7 +21,6 @@
 #include "WebAddresses.h"
 #include "WindowMenu.h"
 #include "WindowModeController.h"
-#include "ZaltApp.h"
 
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
@@ -31,6 +32,7 @@
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,20 +58,18 @@
 #include <cmath>
 #include <functional>
 
-#include "../AppTestSupport.h"
-
 using namespace zaltapp;
 using zaltview::CalculatorView;
 
 namespace {
 
-using apptest::waitUntil;
+using zalttest::waitUntil;
 
 const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
 class ZaltAppTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { apptest::application(); }
+    static void SetUpTestSuite() { zalttest::application(); }
 
     // Feeds that are no web addresses are not read: nothing here reaches the network.
     void SetUp() override
@@ -78,7 +78,7 @@ protected:
              {WebAddresses::updateFeedKey, WebAddresses::devUpdateFeedKey, WebAddresses::noticeFeedKey})
             store.setValue(key, QStringLiteral("none"));
     }
-    void TearDown() override { apptest::processEvents(); }
+    void TearDown() override { zalttest::processEvents(); }
 
     ZaltApp::Options options(QStringList extraArguments = {})
     {
@@ -301,7 +301,7 @@ TEST_F(ZaltAppTest, OnlyZaltFilesAreOpenedAndEveryRequestCountsAsHandled)
     AppDelegate delegate(root);
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
-    apptest::processEvents();
+    zalttest::processEvents();
 
     CalculatorView *view = root.mainWindow().calculatorView();
     EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("notes.txt"))));
@@ -372,7 +372,7 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
     CalculatorView *view = root.mainWindow().calculatorView();
     ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("1 + 1"); }));
     root.appController().autosaveTimer()->stop();
-    apptest::processEvents();
+    zalttest::processEvents();
     // An edit the autosave has not stored yet.
     view->setCursorLocation(5);
     view->insertText(QStringLiteral(" + 1"));
@@ -441,10 +441,10 @@ TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
     for (int line = 1; line <= 60; ++line) {
         QTest::keyClicks(editor, QStringLiteral("%1 + 1").arg(line));
         QTest::keyClick(editor, Qt::Key_Return);
-        apptest::processEvents();
+        zalttest::processEvents();
     }
     QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
-    apptest::processEvents();
+    zalttest::processEvents();
     const int top = editor->verticalScrollBar()->value();
     ASSERT_LT(top, editor->verticalScrollBar()->maximum() / 2);
     ASSERT_FALSE(root.storageController().currentEntryID().has_value());
@@ -452,7 +452,7 @@ TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
     // Its first save makes it a document; the editor is not reloaded with its own text.
     root.appController().autosaveTimerDing();
     ASSERT_TRUE(root.storageController().currentEntryID().has_value());
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 0);
     EXPECT_EQ(editor->verticalScrollBar()->value(), top);
     EXPECT_TRUE(editor->document()->isUndoAvailable());
@@ -471,7 +471,7 @@ TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFir
     QTextEdit *editor = view->calcTextView();
     const QString sample = zalt::ZaltEngine::welcomeSample();
     ASSERT_TRUE(waitUntil([&] { return view->text() == sample; }));
-    apptest::processEvents();
+    zalttest::processEvents();
 
     ASSERT_TRUE(root.mainWindow().isVisible());
     const auto firstVisibleLine = [&] { return editor->cursorForPosition(QPoint(1, 1)).block().text(); };
@@ -484,7 +484,7 @@ TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFir
     // Left alone, the sample is stored at the first autosave, and the view stays where it was.
     const QDir store(temp.filePath(QStringLiteral("store")));
     ASSERT_TRUE(waitUntil([&] { return store.entryList({QStringLiteral("*.txt")}).size() == 1; }));
-    apptest::processEvents();
+    zalttest::processEvents();
     EXPECT_EQ(fileText(store.filePath(store.entryList({QStringLiteral("*.txt")}).constFirst())),
               sample.toUtf8());
     EXPECT_EQ(firstVisibleLine(), QStringLiteral("# Welcome to Zalt"));
@@ -765,7 +765,7 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
         QTest::keyClicks(keyboard, QStringLiteral("+1"));
         row.give();
         ASSERT_TRUE(waitUntil([&] { return !root.zaltViewController().resultsPending(); }));
-        apptest::processEvents();
+        zalttest::processEvents();
         EXPECT_EQ(row.received(), row.expected);
     }
 }
@@ -801,7 +801,7 @@ TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
         SCOPED_TRACE(night ? "night theme" : "light theme");
         root.settings().setNightTheme(night);
         root.appController().applyTheme();
-        apptest::processEvents();
+        zalttest::processEvents();
         const QColor background = view->backgroundColor();
         ASSERT_EQ(background, night ? QColor(0x21, 0x22, 0x26) : QColor(Qt::white));
         // As the themes give the colours.

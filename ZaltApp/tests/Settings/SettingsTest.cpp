@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "support/TempFolder.h"
+#include "support/TestApplication.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -11,8 +12,6 @@
 
 #include <memory>
 
-#include "../AppTestSupport.h"
-
 using zaltapp::Settings;
 using FontSize = zaltview::CalculatorView::FontSize;
 
@@ -20,7 +19,7 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::application(); }
+    void SetUp() override { zalttest::application(); }
 
     QString path() const { return m_folder.filePath(QStringLiteral("settings.ini")); }
     // A store on the settings file, as a fresh process would open it.

@@ -1,5 +1,6 @@
 // Where an installed program is looked for: the search folders in order, executables only.
 #include "Platform/Paths.h"
+
 #include "support/TempFolder.h"
 
 #include <QDir>

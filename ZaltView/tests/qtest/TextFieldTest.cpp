@@ -37,7 +37,7 @@ int pixelsOf(const QImage &image, const QColor &color)
 
 } // namespace
 
-class TextFieldTests : public QObject {
+class TextFieldTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextFieldTests)
-#include "TextFieldTests.moc"
+QTEST_MAIN(TextFieldTest)
+#include "TextFieldTest.moc"
