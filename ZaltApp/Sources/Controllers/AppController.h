@@ -120,10 +120,8 @@ public:
     ~AppController() override;
 
     // ---- Timing (seconds) --------------------------------------------------------------------
-    double autosaveInterval() const { return m_autosaveInterval; }
     void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
     // How long the extensions folder must stay quiet before the scripts are reloaded.
-    double extensionsReloadDelay() const { return m_extensionsReloadDelay; }
     void setExtensionsReloadDelay(double seconds) { m_extensionsReloadDelay = seconds; }
 
     // ---- Launch ------------------------------------------------------------------------------

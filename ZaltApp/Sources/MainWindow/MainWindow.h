@@ -112,7 +112,6 @@ public:
     void setFadeDuration(std::chrono::milliseconds duration) { m_fadeDuration = duration; }
 
     // Whether a press on the window's background (outside its controls) moves the window.
-    bool isMovableByWindowBackground() const { return m_movableByWindowBackground; }
     void setMovableByWindowBackground(bool movable) { m_movableByWindowBackground = movable; }
 
     // True while some of the window can be seen: shown, not minimised, exposed by the window system.
@@ -137,21 +136,8 @@ public:
 
     // ---- Fixed looks -----------------------------------------------------------------------------
     const ImageButtonColorScheme &defaultButtonColorScheme() const { return m_defaultButtonColorScheme; }
-    const ImageButtonColorScheme &defaultTopButtonColorScheme() const
-    {
-        return m_defaultTopButtonColorScheme;
-    }
-    const ImageButtonColorScheme &nightButtonColorScheme() const { return m_nightButtonColorScheme; }
     // Font of the hint message, the title and the total line.
     const QFont &bottomAreaFont() const { return m_bottomAreaFont; }
-    QColor bottomTextColorLightTheme() const { return m_bottomTextColorLightTheme; }
-    QColor bottomTextColorActiveLightTheme() const { return m_bottomTextColorActiveLightTheme; }
-    QColor bottomBackgroundHoverColorLightTheme() const { return m_bottomBackgroundHoverColorLightTheme; }
-    QColor bottomBackgroundClickColorLightTheme() const { return m_bottomBackgroundClickColorLightTheme; }
-    QColor bottomTextColorNightTheme() const { return m_bottomTextColorNightTheme; }
-    QColor bottomTextColorActiveNightTheme() const { return m_bottomTextColorActiveNightTheme; }
-    QColor bottomBackgroundHoverColorNightTheme() const { return m_bottomBackgroundHoverColorNightTheme; }
-    QColor bottomBackgroundClickColorNightTheme() const { return m_bottomBackgroundClickColorNightTheme; }
 
 signals:
     // Sent whenever isVisibleOnScreen() changes.

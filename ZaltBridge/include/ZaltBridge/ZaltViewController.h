@@ -89,12 +89,11 @@ public:
     bool resultsPending() const { return m_appliedRequest != m_startedRequest; }
     // Runs `action` once the view shows the results of its text as it is now: at once when no
     // calculation is pending (or there is no engine to wait for), else right after the pending
-    // result is applied (and the delegate told). When that result has not come within
-    // resultsWaitLimit(), `action` is dropped, since handing out a stale result is worse than
+    // result is applied (and the delegate told). When that result has not come within the limit
+    // setResultsWaitLimit() gives, `action` is dropped, since handing out a stale result is worse than
     // handing out none, and `timedOut` runs instead (when given). The window is not held meanwhile.
     // Waiting actions of a controller that goes away are dropped.
     void whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut = {});
-    std::chrono::milliseconds resultsWaitLimit() const { return m_resultsWaitLimit; }
     void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
 
     // The job print() runs, for the current text and results (nothing is calculated), with
@@ -142,8 +141,8 @@ private:
     // they tell whether the results shown are those of the current text.
     quint64 m_startedRequest = 0;
     quint64 m_appliedRequest = 0;
-    // Far beyond what an edit takes (under a millisecond) or a long document's first pass (well
-    // under a second for 50,000 lines), yet short enough that a command is not done long after.
+    // Far beyond what an edit or a long document's first pass takes, yet short enough that a
+    // command is not done long after it was asked for.
     std::chrono::milliseconds m_resultsWaitLimit{5000};
     std::deque<WaitingAction> m_waitingActions;
     QTimer m_waitTimer;

@@ -70,7 +70,6 @@ public:
 
     CacheManager();
 
-    int cacheLevel() const { return kCacheLevel; }
     ResultsCache &cache() { return m_cache; }
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }

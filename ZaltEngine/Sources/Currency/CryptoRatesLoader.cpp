@@ -17,12 +17,6 @@ void CryptoRatesLoader::start(const QUrl &url, Callback callback, double interva
     RatesFeedLoader::start(url, std::move(callback), interval);
 }
 
-bool CryptoRatesLoader::measuring() const
-{
-    std::lock_guard lock(m_measurerMutex);
-    return m_measurer.has_value();
-}
-
 std::optional<CurrencyRates> CryptoRatesLoader::parseFile(const QByteArray &data)
 {
     std::optional<CurrencyRates> rates = parse(data);

@@ -45,9 +45,6 @@ public:
     // rates stored are logged at debug level ("Rates for <code> = <rate>") when `logRates`.
     static std::optional<CurrencyRates> parse(const QByteArray &data, bool logRates = true);
 
-    // Whether the first load is still being timed.
-    bool measuring() const;
-
 protected:
     std::optional<CurrencyRates> parseFile(const QByteArray &data) override;
     std::optional<CurrencyRates> readQuietly(const QByteArray &data) const override

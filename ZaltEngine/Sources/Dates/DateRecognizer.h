@@ -60,8 +60,8 @@ public:
 // A stretch must stand apart from the letters and digits around it ("10:30h", "x3pm" and
 // "1:10:30:5" give nothing). The locale's own names and its numeric order are read from ICU once,
 // by the first text worth reading (or the first question about the order), not at construction:
-// ICU's date data takes about a millisecond to load in a fresh process, and most documents have
-// no date. Immutable otherwise; detect() may run on any thread.
+// loading ICU's date data is work that most documents, which hold no date, never need.
+// Immutable otherwise; detect() may run on any thread.
 class DateRecognizer final : public DateDetector {
 public:
     DateRecognizer(const QLocale &locale, std::shared_ptr<const platform::Clock> clock);

@@ -145,11 +145,6 @@ public:
     NumeralRepresentationExtractor(const Localizer &localizer, StringExtractor &stringExtractor);
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
-    const QStringList &decimalPhrases() const { return m_decimalPhrases.phrases(); }
-    const QStringList &binaryPhrases() const { return m_binaryPhrases.phrases(); }
-    const QStringList &octalPhrases() const { return m_octalPhrases.phrases(); }
-    const QStringList &hexPhrases() const { return m_hexPhrases.phrases(); }
-
 private:
     StringExtractor &m_stringExtractor;
     FixedPhraseList m_decimalPhrases;

@@ -16,12 +16,6 @@ GeoNamesManager::GeoNamesManager(std::shared_ptr<GeoNamesService> service) : m_s
 
 GeoNamesManager::~GeoNamesManager() = default;
 
-qint64 GeoNamesManager::batchCounter() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_batchCounter;
-}
-
 void GeoNamesManager::beginBatch()
 {
     std::lock_guard lock(m_mutex);

@@ -54,7 +54,6 @@ public:
     // not found. Not persistent.
     Cache<QString, QString> &cache() { return m_cache; }
 
-    qint64 batchCounter() const;
     // A new batch: look-ups of older batches that are still waiting give up.
     void beginBatch();
 

@@ -29,7 +29,7 @@ namespace {
 
 // A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
 // longer one a part at a time: the first part, then parts of this size, one per turn of the event
-// loop (each a few tens of milliseconds of work for the text system).
+// loop, so that the window answers the reader between parts however long the text is.
 constexpr qsizetype loadAtOnce = 512 * 1024;
 constexpr qsizetype firstLoadedPart = 64 * 1024;
 constexpr qsizetype loadedPart = 128 * 1024;

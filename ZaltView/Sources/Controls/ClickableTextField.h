@@ -28,7 +28,6 @@ public:
     QColor mouseOverColor() const { return m_mouseOverColor; }
     void setMouseOverColor(const QColor &color);
 
-    ClickableTextFieldDelegate *clickableTextFieldDelegate() const { return m_delegate; }
     void setClickableTextFieldDelegate(ClickableTextFieldDelegate *delegate) { m_delegate = delegate; }
 
     // True while the pointer is inside. Owners set it to false to drop a hover state for which no leave

@@ -26,7 +26,6 @@ public:
     MomentaryImageButtonDelegate *delegate() const { return m_delegate; }
     void setDelegate(MomentaryImageButtonDelegate *delegate) { m_delegate = delegate; }
 
-    MomentaryImageButtonMouseTrackingDelegate *trackingDelegate() const { return m_trackingDelegate; }
     void setTrackingDelegate(MomentaryImageButtonMouseTrackingDelegate *delegate)
     {
         m_trackingDelegate = delegate;

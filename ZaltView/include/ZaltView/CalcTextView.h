@@ -52,7 +52,6 @@ public:
     explicit CalcTextView(QWidget *parent = nullptr);
     ~CalcTextView() override;
 
-    CalcTextViewDelegate *pasteboardDelegate() const { return m_pasteboardDelegate; }
     void setPasteboardDelegate(CalcTextViewDelegate *delegate) { m_pasteboardDelegate = delegate; }
     // Red lines at the recorded baselines, over the text.
     bool showBaselines() const { return m_showBaselines; }
@@ -69,7 +68,6 @@ public:
     bool mouseEventsEnabled() const { return m_mouseEventsEnabled; }
     void setMouseEventsEnabled(bool enabled) { m_mouseEventsEnabled = enabled; }
     // While false, scrollRangeToVisible() does nothing.
-    bool textScrollEnabled() const { return m_textScrollEnabled; }
     void setTextScrollEnabled(bool enabled) { m_textScrollEnabled = enabled; }
     std::optional<qreal> overrideCaretHeight() const;
     void setOverrideCaretHeight(std::optional<qreal> height);
@@ -85,11 +83,9 @@ public:
     // The caret colour; the last colour set from outside comes back after a live resize.
     QColor insertionPointColor() const;
     void setInsertionPointColor(const QColor &color);
-    QColor insertionPointColorToUseAfterLiveResize() const { return m_insertionPointColorAfterLiveResize; }
     // Editable and selectable, or neither; the value set from outside comes back after a live resize.
     bool isEditable() const;
     void setEditable(bool editable);
-    std::optional<bool> isEditableStoredState() const { return m_isEditableStoredState; }
     // The window's live resize: the text becomes read-only and the caret invisible until it ends. No
     // window system here tells a window when a live resize starts and ends; the window owner calls
     // these around a resize it drives.
@@ -119,7 +115,7 @@ public:
     // Replaces the whole text as one undoable edit and puts the caret after the new text; undo
     // brings back the old text and selection.
     void setStringWithUndo(const QString &text);
-    // Scrolls `range` into view, unless textScrollEnabled() is false.
+    // Scrolls `range` into view, unless text scrolling is turned off (setTextScrollEnabled()).
     void scrollRangeToVisible(zalt::TextRange range);
 
     // A selection restored by undo or redo, waiting for the edit it belongs to; the owner that

@@ -49,7 +49,7 @@ public:
 // came into view. The empty line after a final line break is no paragraph and is not reported.
 //
 // Content coordinates: the container starts at (inset width, inset height); the document is
-// `documentWidth()` wide. Main thread only.
+// as wide as setDocumentWidth() says. Main thread only.
 class CalculatorLayoutManager : public QAbstractTextDocumentLayout {
     Q_OBJECT
 public:
@@ -57,7 +57,6 @@ public:
     CalculatorLayoutManager(QTextDocument *document, CalculatorTextStorage *storage);
     ~CalculatorLayoutManager() override;
 
-    CalculatorLayoutManagerDelegate *paragraphCoordinateDelegate() const { return m_delegate; }
     void setParagraphCoordinateDelegate(CalculatorLayoutManagerDelegate *delegate) { m_delegate = delegate; }
 
     // Width of the text container: lines wrap at it.
@@ -67,13 +66,11 @@ public:
     QSizeF textContainerInset() const { return m_inset; }
     void setTextContainerInset(QSizeF inset);
     // The width of the whole content (the text view's width).
-    qreal documentWidth() const { return m_documentWidth; }
     void setDocumentWidth(qreal width);
 
     // The part of the content on screen, in content coordinates; empty at first. Setting it lays
     // out what came into view and gives how far the first paragraph that was already laid out in
     // it moved down meanwhile (the owner scrolls by as much to keep what the reader saw in place).
-    QRectF visibleRect() const { return m_visibleRect; }
     qreal setVisibleRect(const QRectF &rect);
     // The paragraphs (block numbers) in the visible rectangle, first to last; last < first for
     // none.

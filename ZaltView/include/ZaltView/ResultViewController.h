@@ -82,7 +82,6 @@ public:
     void setResultRightMargin(qreal margin);
 
     // While false, updateResultViews(false) does nothing, so several style changes restyle once.
-    bool viewUpdatesEnabled() const { return m_viewUpdatesEnabled; }
     void setViewUpdatesEnabled(bool enabled) { m_viewUpdatesEnabled = enabled; }
 
     // y of each paragraph's baseline in content coordinates, written by the owner whenever a

@@ -44,11 +44,9 @@ public:
     void setDelegate(SeparatorViewDelegate *delegate) { m_delegate = delegate; }
     QColor color() const { return m_color; }
     void setColor(const QColor &color) { m_color = color; }
-    qreal lineWidth() const { return m_lineWidth; }
     void setLineWidth(qreal width) { m_lineWidth = width; }
     // Greater than 0: the line is dashed, dashes and gaps this long, beginning with a dash at the
     // bottom edge; 0: a solid line.
-    qreal dashLength() const { return m_dashLength; }
     void setDashLength(qreal length) { m_dashLength = length; }
     // While false the separator tracks nothing, reports nothing and lets every mouse event through
     // to what lies under it. Call updateTrackingAreas() after changing it.

@@ -18,9 +18,7 @@ class TextValuePasteboardItem {
 public:
     TextValuePasteboardItem() = default;
 
-    const std::optional<QString> &niceTextValue() const { return m_niceTextValue; }
     void setNiceTextValue(std::optional<QString> value) { m_niceTextValue = std::move(value); }
-    const std::optional<QString> &parsableTextValue() const { return m_parsableTextValue; }
     void setParsableTextValue(std::optional<QString> value) { m_parsableTextValue = std::move(value); }
 
     // The types the item offers, in order: `unitValuePasteboardType`, then "text/plain".
