@@ -193,7 +193,7 @@ void QtHttpTransport::get(const QUrl &url, qint64 limit, HttpClient::ReplyComple
 
 } // namespace platform
 
-extern "C" Q_DECL_EXPORT platform::HttpTransport *zaltMakeHttpTransport()
+platform::HttpTransport *zaltMakeHttpTransport()
 {
     return new platform::QtHttpTransport();
 }

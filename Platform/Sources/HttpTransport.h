@@ -20,4 +20,4 @@ public:
 } // namespace platform
 
 // The module's one entry: a new transport, owned by the caller.
-extern "C" platform::HttpTransport *zaltMakeHttpTransport();
+platform::HttpTransport *zaltMakeHttpTransport();

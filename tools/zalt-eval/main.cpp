@@ -16,24 +16,14 @@
 // the report is of a second evaluation.
 #include "DocumentRunner.h"
 
-#include "Platform/LargeHeapPages.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 namespace {
-
-// What the calculator's set-up fills of the heap, and the large pages that holds; what a first
-// pass fills after it for each byte of the document (as measured on the benchmark document of a
-// thousand lines).
-constexpr std::size_t kSetUpFills = std::size_t{1280} << 10;
-constexpr std::size_t kSetUpHeap = std::size_t{2} << 20;
-constexpr std::size_t kPassFillsPerByte = 150;
 
 int usage()
 {
@@ -49,12 +39,6 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    // The run's tables and results fill the heap in large pages: most of a first pass's cost is
-    // otherwise page faults. The pages the set-up fills are cleared on a thread of their own
-    // while the program starts, and what it allocates first comes from ordinary pages meanwhile:
-    // about 30 KiB before the set-up begins, each ordinary page a fault of a few microseconds.
-    platform::useLargeHeapPages(std::size_t{64} << 20, std::size_t{64} << 10);
-    std::thread([] { platform::prepareLargeHeapPages(kSetUpHeap); }).detach();
     QCoreApplication app(argc, argv);
     const std::optional<zalt::DocumentRunOptions> options =
         zalt::DocumentRunOptions::parse(app.arguments().mid(1), QDir());
@@ -81,13 +65,6 @@ int main(int argc, char **argv)
         input = in.readAll();
     }
 
-    // So are those the document's first pass fills beyond, while the set-up goes on.
-    if (const std::size_t fills = kSetUpFills + kPassFillsPerByte * static_cast<std::size_t>(input.size());
-        fills > kSetUpHeap)
-        std::thread([beyond = fills - kSetUpHeap] {
-            platform::prepareLargeHeapPages(beyond, kSetUpHeap);
-        }).detach();
-
     QString error;
     const std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);
     if (!runner) {
@@ -97,9 +74,5 @@ int main(int argc, char **argv)
     std::fputs(qUtf8Printable(runner->buildLog()), stderr);
     const QByteArray report = runner->report(QString::fromUtf8(input));
     std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
-    // Nothing is left to do: the system reclaims the calculator's tables and results at once,
-    // sooner than taking them apart block by block would.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
+    return 0;
 }

@@ -1,7 +1,6 @@
 #include "Calculator.h"
 
 #include "CalculatorParts.h"
-#include "CatalogueMaker.h"
 #include "GeoNamesManager.h"
 #include "GeoNamesParser.h"
 #include "GeoNamesService.h"
@@ -247,8 +246,6 @@ Calculator::Calculator(const ZaltEngineOptions &options)
 
 Calculator::~Calculator()
 {
-    if (m_warmUp.joinable())
-        m_warmUp.join();
     // Nothing of this calculator may tick or download once it is gone.
     m_minuteTimer->stop();
     m_rates->stop();
@@ -259,27 +256,19 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
-    // Most of the set-up is the catalogue and the currency units: made meanwhile, and given to
-    // the unit converter, on threads of their own; their phrases are registered here in their
-    // turn. The steps that need none of them come first, while the first groups are made.
-    m_catalogue = std::make_unique<CatalogueMaker>(*this);
     m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
     operators();
     operations();
     initializeExtractors();
-    startWarmUp();
     initializeEvaluators();
     initializeFormatters();
-    initializeFunctions();
-    initializeScales();
     initializeUnits();
+    initializeFunctions();
     initializeCurrency();
     initializeDates();
+    initializeScales();
     initializeConstants();
-    // The CSS units are the first the converter gets from this thread.
-    m_catalogue->waitForConverter();
-    m_catalogue.reset();
     initializeCss();
     stringRangeDetector().setSimplifiedWordRangesDetection(false);
     m_context->setDelegate(weak_from_this());

@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -37,7 +36,6 @@ class Extractor;
 class FunctionManager;
 class GeoNamesManager;
 class IECPrefixes;
-class CatalogueMaker;
 class JSRunner;
 class JSZalt;
 class Localizer;
@@ -129,11 +127,9 @@ public:
     // Where "now" and the local time zone come from.
     const std::shared_ptr<platform::Clock> &clock() const { return m_clock; }
 
-    // Set-up: the twelve steps, once, before any calculation; the functions and scales, which
-    // share no registry with the units, come before them. Holds the engine-wide lock throughout,
-    // so that rates arriving meanwhile wait for the set-up to finish. The unit catalogue and the
-    // currency units are made, and given to the unit converter, on two threads of their own
-    // meanwhile (see CatalogueMaker), and the warm-up starts on the way (see startWarmUp()).
+    // Set-up: the twelve steps, in their order, once, before any calculation. Holds the
+    // engine-wide lock throughout, so that rates arriving meanwhile wait for the set-up to
+    // finish.
     void initialize();
     // Retires the calculator: its timers, rate loaders and waiting place-name look-ups stop for
     // good, also a minute clock that is still waiting to be started. Any thread; takes no lock
@@ -219,12 +215,10 @@ public:
     // The catalogue's group `index` (from 0, in registration order, below
     // kUnitCatalogueGroups); registers nothing. `lengthUnits` holds the metres, inch, foot, yard
     // and mile: the length group collects them there (and registers them at its end), the area
-    // and volume groups square and cube them (see unitCatalogueGroupPrerequisite()); other
-    // groups leave it alone. Groups may be made in any order on any threads, each once, the
-    // area and volume groups after the length group.
+    // and volume groups, made after it, square and cube them; other groups leave it alone.
     UnitCatalogueGroup makeUnitCatalogueGroup(int index, std::vector<Unit> &lengthUnits);
     // One unit per currency code, in registration order; registers nothing.
-    // initializeCurrency() registers them. Reads only the string tables, like the catalogue.
+    // initializeCurrency() registers them.
     std::vector<Unit> makeCurrencyUnits();
 
     // The parts, for reading (see CalculatorParts). Each lives as long as the calculator.
@@ -303,12 +297,6 @@ private:
     // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
     // the line was stopped within (superseded). Without a script log.
     std::optional<Result> calculated(const QString &line, Context &lineContext);
-    // Opens on a thread of its own what the first run would otherwise open on its way and wait
-    // for on every thread it calculates on: the ICU number formats and the locale's date data;
-    // before them, it reads the string tables the rest of the set-up reads. Each is opened or
-    // read once, by whichever thread asks first; the set-up goes on meanwhile. The destructor
-    // waits for the thread.
-    void startWarmUp();
     // A new installation time for `key`: now, or just after the time stored there when the
     // clock has not moved past it.
     double nextUpdateTime(const QString &key);
@@ -348,11 +336,6 @@ private:
     const CancellableOperation *m_operation = nullptr;
     // The proposals list extract() keeps from line to line.
     QList<Extraction> m_proposals;
-    // Reads only parts made by the constructor and the extractors' step (see startWarmUp()).
-    std::thread m_warmUp;
-    // The catalogue and currency units being made while initialize() runs; empty otherwise, and
-    // then initializeUnits() and initializeCurrency() make them on their way.
-    std::unique_ptr<CatalogueMaker> m_catalogue;
 };
 
 // Times a named piece of work from its creation; finish() writes one info line to the engine log.

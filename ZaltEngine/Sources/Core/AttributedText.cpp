@@ -1,7 +1,5 @@
 #include "ZaltEngine/AttributedText.h"
 
-#include "SpareBlocks.h"
-
 #include "ZaltEngine/Element.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -113,20 +111,13 @@ AttributedTextElement AttributedText::Elements::const_iterator::operator*() cons
 namespace {
 // A block of pieces at least this large when joined texts grow one piece at a time.
 constexpr qsizetype kLeastGrowth = 8;
-// Blocks of one piece: one for every piece of every line.
-struct OnePieceBlock;
-using OnePieceBlocks = SpareBlocks<OnePieceBlock>;
 } // namespace
 
 void AttributedText::release(Data *d)
 {
     if (d && !d->ref.deref()) {
-        const bool onePiece = d->capacity == 1;
         d->~Data();
-        if (onePiece)
-            OnePieceBlocks::give(d);
-        else
-            ::operator delete(d);
+        ::operator delete(d);
     }
 }
 
@@ -134,7 +125,7 @@ AttributedText::Data *AttributedText::allocate(qsizetype capacity)
 {
     static_assert(sizeof(Data) % alignof(Piece) == 0);
     const size_t size = sizeof(Data) + static_cast<size_t>(capacity) * sizeof(Piece);
-    Data *d = new (capacity == 1 ? OnePieceBlocks::take(size) : ::operator new(size)) Data;
+    Data *d = new (::operator new(size)) Data;
     d->ref.storeRelaxed(1);
     d->capacity = static_cast<qint32>(capacity);
     return d;
@@ -182,7 +173,7 @@ AttributedText::Data *AttributedText::single(const QString &text, TextRange rang
 {
     Q_ASSERT(range.location >= 0 && range.end() <= text.size());
     // A line's every piece is one of these: the block is made with its text and piece at once.
-    Data *d = new (OnePieceBlocks::take(sizeof(Data) + sizeof(Piece))) Data{QAtomicInt(1), 1, 1, text};
+    Data *d = new (::operator new(sizeof(Data) + sizeof(Piece))) Data{QAtomicInt(1), 1, 1, text};
     *d->pieces() = Piece{static_cast<qint32>(range.location), static_cast<qint32>(range.length), type};
     return d;
 }

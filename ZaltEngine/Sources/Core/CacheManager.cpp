@@ -68,8 +68,6 @@ void CacheManager::trimKeys()
 {
     if (m_keys.size() > kMaxKeys)
         m_keys.clear();
-    else
-        m_keys.settle();
 }
 
 void CacheManager::compact(CalculatorResult &result)

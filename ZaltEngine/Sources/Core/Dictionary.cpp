@@ -21,38 +21,15 @@ Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> en
         insert(key, value);
 }
 
-KeyTable::KeyTable() : m_serial(Dictionary::nextSerial()), m_shards(new Shard[kShards])
+KeyTable::KeyTable() : m_serial(Dictionary::nextSerial())
 {
-}
-
-KeyTable::~KeyTable()
-{
-    clear();
 }
 
 void KeyTable::clear()
 {
-    for (int block = 0; block < kBlocks; ++block)
-        delete[] m_blocks[block].exchange(nullptr, std::memory_order_relaxed);
-    for (size_t shard = 0; shard < kShards; ++shard) {
-        Shard &each = m_shards[shard];
-        m_indexes[shard].store(nullptr, std::memory_order_relaxed);
-        each.indexes.clear();
-        each.count = 0;
-        each.texts = QString();
-        each.textsUsed = 0;
-    }
-    m_size.store(0, std::memory_order_relaxed);
+    m_keys.clear();
+    m_index.clear();
     m_serial = Dictionary::nextSerial();
-}
-
-void KeyTable::settle()
-{
-    for (size_t shard = 0; shard < kShards; ++shard) {
-        std::vector<std::unique_ptr<Index>> &indexes = m_shards[shard].indexes;
-        if (indexes.size() > 1)
-            indexes.erase(indexes.begin(), indexes.end() - 1);
-    }
 }
 
 int32_t KeyTable::intern(QStringView key)
@@ -70,115 +47,38 @@ int32_t KeyTable::intern(QStringView key, uint32_t hash)
     return internText(key, hash);
 }
 
-int32_t KeyTable::find(const Index &index, QStringView key, uint32_t hash) const
-{
-    const qsizetype length = key.size();
-    for (size_t position = hash & index.mask;; position = (position + 1) & index.mask) {
-        const uint64_t slot = index.cells[position].load(std::memory_order_acquire);
-        if (slot == 0)
-            return -1;
-        if (static_cast<uint32_t>(slot >> 32) != hash)
-            continue;
-        const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(slot) - 1);
-        const QString &text = keyAt(id).text;
-        if (text.size() == length &&
-            (length == 0 ||
-             std::memcmp(text.constData(), key.data(), static_cast<size_t>(length) * sizeof(QChar)) == 0))
-            return id;
-    }
-}
-
-void KeyTable::place(Index &index, uint64_t slot)
-{
-    size_t position = static_cast<uint32_t>(slot >> 32) & index.mask;
-    while (index.cells[position].load(std::memory_order_relaxed) != 0)
-        position = (position + 1) & index.mask;
-    index.cells[position].store(slot, std::memory_order_release);
-}
-
-KeyTable::Key &KeyTable::slotFor(int32_t id)
-{
-    const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
-    const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
-    Key *keys = m_blocks[block].load(std::memory_order_acquire);
-    if (!keys) {
-        // Threads adding to two shards may both come to a new block: one makes it.
-        auto made = std::make_unique<Key[]>(static_cast<size_t>(blockSize(block)));
-        if (m_blocks[block].compare_exchange_strong(keys, made.get(), std::memory_order_acq_rel,
-                                                    std::memory_order_acquire))
-            keys = made.release();
-    }
-    return keys[at - (uint32_t(1) << (block + kFirstBlockBits))];
-}
-
-QString KeyTable::Shard::keep(QStringView key)
-{
-    // Blocks grow from 256 characters to 4,096; a key longer than a small block has its own.
-    constexpr qsizetype kFirstBlock = 256;
-    constexpr qsizetype kLargestBlock = 4096;
-    const qsizetype length = key.size();
-    if (length == 0 || length >= kFirstBlock)
-        return key.toString();
-    if (texts.size() - textsUsed < length + 1) {
-        texts = QString(std::min(std::max(2 * texts.size(), kFirstBlock), kLargestBlock), Qt::Uninitialized);
-        textsUsed = 0;
-    }
-    // Written through the block's own pointer: the block is shared (with the keys in it), and
-    // these characters are no one else's yet.
-    QStringPrivate piece = texts.data_ptr();
-    char16_t *const at = piece.data() + textsUsed;
-    std::memcpy(at, key.utf16(), static_cast<size_t>(length) * sizeof(char16_t));
-    at[length] = u'\0';
-    textsUsed += length + 1;
-    piece.ptr = at;
-    piece.size = length;
-    return QString(std::move(piece));
-}
-
 template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
 {
-    const size_t number = shardOf(hash);
-    std::atomic<Index *> &current = m_indexes[number];
-    if (const Index *index = current.load(std::memory_order_acquire)) {
-        if (const int32_t id = find(*index, key, hash); id >= 0)
-            return id;
-    }
-    Shard &shard = m_shards[number];
-    const std::lock_guard lock(shard.mutex);
-    // Another thread may have added it, or outgrown the index read above, meanwhile.
-    Index *index = current.load(std::memory_order_relaxed);
-    if (index) {
-        if (const int32_t id = find(*index, key, hash); id >= 0)
-            return id;
-    }
-    // Given under the shard's lock, after the search: one id per key. The key and its cell are
-    // published with release, so a thread that finds the cell reads the key whole.
-    const int32_t id = static_cast<int32_t>(m_size.fetch_add(1, std::memory_order_acq_rel));
-    Key &added = slotFor(id);
-    if constexpr (std::is_same_v<Text, QString>)
-        added.text = key;
-    else
-        added.text = shard.keep(key);
-    added.hash = hash;
-    const qsizetype count = ++shard.count;
-    if (!index || static_cast<size_t>(count) * 2 > index->mask + 1) {
-        // A new index, filled before any other thread sees it; one reading the old meanwhile
-        // misses only keys added since, and comes here for them.
-        auto grown =
-            std::make_unique<Index>(std::max<size_t>(16, std::bit_ceil(static_cast<size_t>(count) * 4)));
-        if (index) {
-            for (size_t cell = 0; cell <= index->mask; ++cell) {
-                if (const uint64_t slot = index->cells[cell].load(std::memory_order_relaxed))
-                    place(*grown, slot);
-            }
+    if (!m_index.empty()) {
+        const size_t mask = m_index.size() - 1;
+        for (size_t position = hash & mask; m_index[position] >= 0; position = (position + 1) & mask) {
+            const Key &candidate = m_keys[static_cast<size_t>(m_index[position])];
+            if (candidate.hash == hash && QStringView(candidate.text) == QStringView(key))
+                return m_index[position];
         }
-        place(*grown, slotOf(hash, id));
-        current.store(grown.get(), std::memory_order_release);
-        shard.indexes.push_back(std::move(grown));
+    }
+    const int32_t id = static_cast<int32_t>(m_keys.size());
+    if constexpr (std::is_same_v<Text, QString>)
+        m_keys.push_back(Key{key, hash});
+    else
+        m_keys.push_back(Key{key.toString(), hash});
+    if (m_keys.size() * 2 > m_index.size()) {
+        m_index.assign(std::max<size_t>(16, std::bit_ceil(m_keys.size() * 4)), -1);
+        for (int32_t each = 0; each <= id; ++each)
+            place(each);
     } else {
-        place(*index, slotOf(hash, id));
+        place(id);
     }
     return id;
+}
+
+void KeyTable::place(int32_t id)
+{
+    const size_t mask = m_index.size() - 1;
+    size_t position = m_keys[static_cast<size_t>(id)].hash & mask;
+    while (m_index[position] >= 0)
+        position = (position + 1) & mask;
+    m_index[position] = id;
 }
 
 // Both searches are inlined where a line's dependencies and data are searched, for each word it

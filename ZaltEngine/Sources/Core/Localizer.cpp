@@ -40,24 +40,6 @@ public:
         return stored.value() ? stored.value()->value(key) : std::nullopt;
     }
 
-    // Reads every table of the folder that is not read yet, the largest first.
-    void readAll() const
-    {
-        const QStringList files =
-            QDir(m_path).entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Size);
-        for (const QString &file : files) {
-            const QString table = file.chopped(QStringLiteral(".strings").size());
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_tables.contains(table))
-                    continue;
-            }
-            std::optional<StringsTable> parsed = read(table);
-            std::lock_guard lock(m_mutex);
-            store(table, std::move(parsed));
-        }
-    }
-
 private:
     // Tables are parsed outside the lock, so that readers of other tables never wait for one;
     // when two threads read the same table at once, the first stored stays. Under the lock.
@@ -163,13 +145,6 @@ Localizer::Localizer(const QString &root, const std::optional<QString> &language
     }
     if (chosen)
         m_translation = std::make_shared<StringTableFolder>(rootDir.filePath(*chosen), *chosen);
-}
-
-void Localizer::readAllTables() const
-{
-    if (m_translation)
-        m_translation->readAll();
-    m_base->readAll();
 }
 
 std::optional<QString> Localizer::translationLanguage() const

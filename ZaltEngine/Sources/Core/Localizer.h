@@ -43,10 +43,6 @@ public:
     // is chosen as above, from `root`'s language folders.
     static Localizer withRoot(const QString &root, const std::optional<QString> &language = std::nullopt);
 
-    // Reads every table of both folders now (the largest first) instead of on first use. Any
-    // thread, also while others look texts up.
-    void readAllTables() const;
-
     // The language folder of the translated tables; empty when only Base is used.
     std::optional<QString> translationLanguage() const;
 

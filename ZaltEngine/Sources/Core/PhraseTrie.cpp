@@ -36,62 +36,9 @@ bool lowerCase(QStringView word, QString &lowered)
     return lowered != word;
 }
 
-std::atomic<quint64> nextSerial{1};
-
 } // namespace
 
-// A thread serves one or two calculators at a time; the walks of a trie gone are dropped when
-// room is needed.
-struct PhraseTrie::ThreadWalks {
-    struct Kept {
-        quint64 serial = 0;
-        std::unique_ptr<WalkState> state;
-    };
-    std::array<Kept, 4> kept;
-    size_t next = 0;
-    size_t last = 0; // the one asked for last
-};
-
-PhraseTrie::PhraseTrie() : m_serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
-{
-}
-
-[[gnu::tls_model("initial-exec")]] thread_local PhraseTrie::ThreadWalks *PhraseTrie::t_walks = nullptr;
-
-PhraseTrie::WalkState &PhraseTrie::walkState() const
-{
-    // Asked by every detector of every line: the state asked for last is tried first (a thread
-    // mostly reads one trie), through a plain pointer, which needs no guard.
-    if (ThreadWalks *walks = t_walks) [[likely]] {
-        const ThreadWalks::Kept &last = walks->kept[walks->last];
-        if (last.serial == m_serial) [[likely]]
-            return *last.state;
-    }
-    return otherWalkState();
-}
-
-PhraseTrie::WalkState &PhraseTrie::otherWalkState() const
-{
-    ThreadWalks *walks = t_walks;
-    if (!walks) {
-        // The owner is touched once per thread.
-        thread_local std::unique_ptr<ThreadWalks> t_owner;
-        t_owner = std::make_unique<ThreadWalks>();
-        walks = t_walks = t_owner.get();
-    }
-    for (size_t at = 0; at < walks->kept.size(); ++at) {
-        if (walks->kept[at].serial == m_serial) {
-            walks->last = at;
-            return *walks->kept[at].state;
-        }
-    }
-    ThreadWalks::Kept &made = walks->kept[walks->next];
-    walks->last = walks->next;
-    walks->next = (walks->next + 1) % walks->kept.size();
-    made.serial = m_serial;
-    made.state = std::make_unique<WalkState>();
-    return *made.state;
-}
+PhraseTrie::PhraseTrie() = default;
 
 int PhraseTrie::addSlot()
 {
@@ -325,7 +272,7 @@ void PhraseTrie::find(StringRangeDetector &words, int slot, const QString &text,
     // recognised without comparing its characters. Most detectors find nothing in a line: that
     // is known from the walk.
     if (!words.simplifiedWordRangesDetection()) [[likely]] {
-        const WalkState &state = walkState();
+        const WalkState &state = m_walkState;
         const Walk &newest = state.walks[state.newest];
         if (newest.valid && newest.version == m_version && newest.text.constData() == text.constData() &&
             newest.text.size() == text.size()) [[likely]] {
@@ -344,7 +291,7 @@ void PhraseTrie::findWalking(StringRangeDetector &words, int slot, const QString
         walkOnce(words, text, slot, matches);
         return;
     }
-    WalkState &state = walkState();
+    WalkState &state = m_walkState;
     Walk *walked = nullptr;
     for (Walk *kept : {&state.walks[state.newest], &state.walks[1 - state.newest]}) {
         if (kept->valid && kept->version == m_version &&
@@ -366,7 +313,7 @@ void PhraseTrie::walkOnce(StringRangeDetector &words, const QString &text, int s
 {
     // A walk of its own, made only here: the lines of the other mode are walked each time.
     Walk walked;
-    walk(text, words.wordTextRanges(text), walkState(), walked);
+    walk(text, words.wordTextRanges(text), m_walkState, walked);
     matchesOf(walked, slot, matches);
 }
 

@@ -98,17 +98,9 @@ private:
         std::vector<Hit> best;
         std::vector<int> touched;
     };
-    // The walk states of the tries one thread reads.
-    struct ThreadWalks;
-    // Read at every ask: in the initial set of thread-locals, found without a call (the engine's
-    // library is linked by its users, never opened later).
-    [[gnu::tls_model("initial-exec")]] static thread_local ThreadWalks *t_walks;
 
     int wordId(QStringView word) const;
     int child(int node, int word) const;
-    // This thread's walks for this trie.
-    WalkState &walkState() const;
-    [[gnu::noinline]] WalkState &otherWalkState() const;
     // find() when the line is not the newest walked on this thread (kept out of line: most
     // asks are answered by that walk).
     [[gnu::noinline]] void findWalking(StringRangeDetector &words, int slot, const QString &text,
@@ -160,8 +152,8 @@ private:
     std::vector<Slot> m_slots;
     qsizetype m_maxWords = 0;
     quint64 m_version = 1;
-    // Unique among the tries of the process: what a thread's walks are kept by.
-    const quint64 m_serial;
+    // The last lines walked, and the scratch of a walk.
+    mutable WalkState m_walkState;
 };
 
 } // namespace zalt

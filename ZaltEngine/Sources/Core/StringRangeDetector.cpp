@@ -86,19 +86,6 @@ struct CompiledPatterns {
 
 thread_local CompiledPatterns t_compiledPatterns;
 
-// The last full-mode answer on this thread: the detector, the text, its words and the word
-// cache's count of writes before it was asked (entries added or dropped by other threads meanwhile
-// leave the answer standing).
-struct LastWords {
-    const void *detector = nullptr;
-    QString text;
-    QList<TextRange> words;
-    quint64 writes = 0;
-};
-
-// Read by every ask for a line's words: found without a call (see PhraseTrie::t_walks).
-[[gnu::tls_model("initial-exec")]] thread_local LastWords t_lastWords;
-
 // ---- Words ---------------------------------------------------------------------------------
 
 // Words are gathered on the stack and copied once into a list of their exact size (lists are
@@ -396,9 +383,9 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
     // The extractors ask for the same line's words one after the other: the last answer is
     // kept while the cache's contents stay as they were then, so that those asks cost a
     // comparison instead of a cache look-up.
-    LastWords &last = t_lastWords;
+    LastWords &last = m_lastWords;
     const quint64 writes = m_wordRangesCache.writes();
-    if (last.detector == this && last.writes == writes && text == last.text)
+    if (last.valid && last.writes == writes && text == last.text)
         return last.words;
     if (std::optional<QList<TextRange>> cached = m_wordRangesCache.get(text)) {
         // Entries come from this text, so they nearly always convert: keep the shared list then.
@@ -409,19 +396,19 @@ QList<TextRange> StringRangeDetector::wordTextRanges(const QString &text)
         });
         if (!valid)
             return textRanges(characterRanges(text, *cached));
-        last = LastWords{this, text, *cached, writes};
+        last = LastWords{text, *cached, writes, true};
         return *cached;
     }
     QList<TextRange> ranges = cutWords(text, false);
     m_wordRangesCache.fill(text, ranges);
-    last = LastWords{this, text, ranges, writes};
+    last = LastWords{text, ranges, writes, true};
     return ranges;
 }
 
 QList<TextRange> StringRangeDetector::wordTextRanges(QStringView text)
 {
-    const LastWords &last = t_lastWords;
-    if (!m_simplified && last.detector == this && last.writes == m_wordRangesCache.writes()) {
+    const LastWords &last = m_lastWords;
+    if (!m_simplified && last.valid && last.writes == m_wordRangesCache.writes()) {
         const QString &lastText = last.text;
         if (lastText.size() == text.size() &&
             (lastText.constData() == text.data() || QStringView(lastText) == text))

@@ -94,6 +94,14 @@ private:
     RangesCache m_wordRangesCache{1024};
     RegexCache m_regexCache{4096};
     std::shared_ptr<PhraseTrie> m_phraseTrie;
+    // The last full-mode answer: the text, its words and the word cache's count of writes
+    // before it was asked.
+    struct LastWords {
+        QString text;
+        QList<TextRange> words;
+        quint64 writes = 0;
+        bool valid = false;
+    } m_lastWords;
 };
 
 size_t qHash(const StringRangeDetector::RegexSearch &search, size_t seed = 0);

@@ -1,7 +1,5 @@
 #include "ZaltEngine/Value.h"
 
-#include "SpareBlocks.h"
-
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>
@@ -22,13 +20,6 @@ const Attribute *attributesOf(const ValueData *data)
 }
 
 namespace {
-// Blocks of one attribute (a number's, an operator's, a unit's) and of two (a number with its
-// unit).
-struct OneAttributeBlock;
-using OneAttributeBlocks = SpareBlocks<OneAttributeBlock>;
-struct TwoAttributeBlock;
-using TwoAttributeBlocks = SpareBlocks<TwoAttributeBlock>;
-
 size_t blockSize(quint32 capacity)
 {
     return kAttributesOffset + capacity * sizeof(Attribute);
@@ -36,14 +27,7 @@ size_t blockSize(quint32 capacity)
 
 void *allocateBlock(quint32 capacity)
 {
-    switch (capacity) {
-    case 1:
-        return OneAttributeBlocks::take(blockSize(1));
-    case 2:
-        return TwoAttributeBlocks::take(blockSize(2));
-    default:
-        return ::operator new(blockSize(capacity));
-    }
+    return ::operator new(blockSize(capacity));
 }
 } // namespace
 
@@ -132,17 +116,8 @@ void Value::destroy(const ValueData *data) noexcept
 {
     for (const Attribute &attribute : attributesSpan(data))
         attribute.~Attribute();
-    // A block is never smaller than the attributes it holds: one holding one or two is kept for
-    // the next that needs as many.
-    const quint32 count = data->count;
     data->~ValueData();
-    void *block = const_cast<ValueData *>(data);
-    if (count == 1)
-        OneAttributeBlocks::give(block);
-    else if (count == 2)
-        TwoAttributeBlocks::give(block);
-    else
-        ::operator delete(block);
+    ::operator delete(const_cast<ValueData *>(data));
 }
 
 Value::Value(const Value &other, const IsEquatable &value, const QString &key) : Value(other)

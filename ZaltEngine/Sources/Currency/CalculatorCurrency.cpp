@@ -2,7 +2,6 @@
 // installs in the global context.
 #include "Calculator.h"
 #include "CalculatorParts.h"
-#include "CatalogueMaker.h"
 #include "CurrencyCodes.h"
 #include "CurrencyConverters.h"
 #include "RatesService.h"
@@ -50,14 +49,8 @@ std::vector<Unit> Calculator::makeCurrencyUnits()
 
 void Calculator::initializeCurrency()
 {
-    if (m_catalogue) {
-        // The maker's threads give them to the unit converter and their formats meanwhile.
-        for (const Unit &unit : m_catalogue->currencyUnits())
-            m_parts->unitManager.addPhrases(unit, true);
-    } else {
-        for (const Unit &unit : makeCurrencyUnits())
-            addUnit(unit, true);
-    }
+    for (const Unit &unit : makeCurrencyUnits())
+        addUnit(unit, true);
     m_rates->startCurrencyRates([weak = weak_from_this()](const CurrencyRates &rates) {
         if (const std::shared_ptr<Calculator> calculator = weak.lock())
             calculator->installCurrencyRates(rates);

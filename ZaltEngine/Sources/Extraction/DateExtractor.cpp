@@ -94,9 +94,8 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
         return;
     const QList<TextRange> numericDates = scan::numericDates(string);
     // The line as the detector reads it, its signs written over: at the first sign, a copy in a
-    // string each thread keeps for the next line, so that most lines allocate nothing for it
-    // (kept short: a long line gets a copy of its own).
-    thread_local QString t_copy;
+    // string kept for the next line, so that most lines allocate nothing for it (kept short: a
+    // long line gets a copy of its own).
     QString longCopy;
     const QString *detection = &string;
     const char16_t *units = QStringView(string).utf16();
@@ -104,7 +103,7 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
     for (qsizetype i = 0; i < string.size(); ++i) {
         if (units[i] == u'-' || units[i] == u'+') {
             if (!written) {
-                QString &copy = string.size() <= kKeptCopyLength ? t_copy : longCopy;
+                QString &copy = string.size() <= kKeptCopyLength ? m_copy : longCopy;
                 copy.resize(string.size());
                 written = reinterpret_cast<char16_t *>(copy.data());
                 std::memcpy(written, units, static_cast<size_t>(string.size()) * sizeof(char16_t));

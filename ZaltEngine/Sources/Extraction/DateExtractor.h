@@ -51,6 +51,8 @@ private:
     StringExtractor &m_stringExtractor;
     std::shared_ptr<const DateDetector> m_detector;
     QStringList m_hourPhrases;
+    // A short line with its signs written over, kept for the next line.
+    QString m_copy;
 };
 
 } // namespace zalt

@@ -3,7 +3,6 @@
 #include "UnitCatalogue.h"
 
 #include "Calculator.h"
-#include "CatalogueMaker.h"
 #include "Localizer.h"
 #include "TemperatureConverters.h"
 #include "TimeCounts.h"
@@ -182,8 +181,6 @@ const UnitGroup kGroups[] = {
     {nullptr, kDate},
 };
 static_assert(std::size(kGroups) == kUnitCatalogueGroups);
-// The group that collects the length units (its rows flagged LengthList).
-constexpr int kLengthUnitsGroup = 0;
 
 // The femto-, pico- and centitonne would take these texts from the foot, the point and the
 // carat, and the femtolitre "fl" from the fluid ounce ("fl oz"; "16 fl" is no volume).
@@ -287,24 +284,10 @@ void Calculator::initializeUnits()
         for (const auto &[phrase, unitId] : group.extraPhrases)
             units.phraseDetector().add(phrase, unitId, false);
     };
-    if (!m_catalogue) {
-        makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
-            addUnits(group.units);
-            addPhrases(group);
-        });
-        return;
-    }
-    // The maker's threads give them to the unit converter and their formats meanwhile.
-    while (const UnitCatalogueGroup *group = m_catalogue->nextUnitGroup()) {
-        for (const Unit &unit : group->units)
-            units.addPhrases(unit, true);
-        addPhrases(*group);
-    }
-}
-
-int unitCatalogueGroupPrerequisite(int index)
-{
-    return kGroups[index].power != 0 ? kLengthUnitsGroup : -1;
+    makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
+        addUnits(group.units);
+        addPhrases(group);
+    });
 }
 
 void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)

@@ -16,10 +16,6 @@ inline const QString degreeUnitId = QStringLiteral("degree");
 // How many groups the built-in catalogue is made of.
 inline constexpr int kUnitCatalogueGroups = 10;
 
-// The group whose units making group `index` reads: the length group, for the area and volume
-// groups (they square and cube its metres, inch, foot, yard and mile); -1 for the others.
-int unitCatalogueGroupPrerequisite(int index);
-
 // One group of the built-in catalogue, made but not registered.
 struct UnitCatalogueGroup {
     QString name;            // its string table ("Length", ...); "Date" for the date unit

@@ -10,10 +10,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -21,105 +21,47 @@ namespace zalt {
 
 // Ids for keys, so that what records a key often (a line's dependencies, a dozen per line) hashes
 // its text once, and what reads the keys again (the result cache, the kept document) compares
-// ids. A key's text is kept once and shared by every dictionary entry under it.
+// ids. A key's text is kept once and shared by every dictionary entry under it. Cleared, the
+// table starts a new series of ids, and dictionaries holding ids of an earlier one are read by
+// their keys' texts again.
 //
-// Threads calculating lines at once intern into one table: intern(), text() and hash() may be
-// called from any thread at any time. Finding a key already there takes no lock and writes
-// nothing shared. Adding one takes the lock of its shard only (the keys are spread over shards
-// by their hashes, each with an index of its own), so that threads meeting new keys at once
-// seldom wait for each other; the ids still come from one count, in the order they are given.
-// The keys stay where they were put, and an index outgrown stays readable for a look-up under
-// way until settle(). Cleared, the table starts a new series of ids, and dictionaries holding
-// ids of an earlier one are read by their keys' texts again. clear() and settle() need the
-// table to themselves.
+// Used by one thread at a time: the calculator's, under the engine-wide lock.
 class KeyTable {
 public:
     KeyTable();
-    ~KeyTable();
     KeyTable(const KeyTable &) = delete;
     KeyTable &operator=(const KeyTable &) = delete;
 
     // Unique among tables and clearings: what a dictionary's ids are from.
     quint64 serial() const { return m_serial; }
-    // The ids given so far (a key given the last of them may still be on its way in).
-    qsizetype size() const { return m_size.load(std::memory_order_acquire); }
+    // The ids given so far.
+    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()); }
 
     // The id of `key`, given on first sight (from 0 up). The QString's text is shared.
     int32_t intern(QStringView key);
     int32_t intern(const QString &key);
     // The same with the key's hash (Dictionary::hashOf()) known.
     int32_t intern(QStringView key, uint32_t hash);
-    // Of an id interned (by any thread, before the caller learnt it).
-    const QString &text(int32_t id) const { return keyAt(id).text; }
-    uint32_t hash(int32_t id) const { return keyAt(id).hash; }
+    // Of an id interned; stays where it is until clear().
+    const QString &text(int32_t id) const { return m_keys[static_cast<size_t>(id)].text; }
+    uint32_t hash(int32_t id) const { return m_keys[static_cast<size_t>(id)].hash; }
 
     // Forgets every key: the ids start again from 0, under a new serial.
     void clear();
-    // Frees the indexes outgrown since the last call.
-    void settle();
 
 private:
     struct Key {
         QString text;
         uint32_t hash = 0;
     };
-    // The keys lie in blocks that never move: block b holds the ids from (2^b - 1) * 64 on,
-    // twice as many as the block before.
-    static constexpr int kFirstBlockBits = 6;
-    static constexpr int kBlocks = 32 - kFirstBlockBits;
-    static qsizetype blockSize(int block) { return qsizetype(1) << (block + kFirstBlockBits); }
-    const Key &keyAt(int32_t id) const
-    {
-        const uint32_t at = static_cast<uint32_t>(id) + (uint32_t(1) << kFirstBlockBits);
-        const int block = static_cast<int>(std::bit_width(at)) - 1 - kFirstBlockBits;
-        return m_blocks[block].load(
-            std::memory_order_acquire)[at - (uint32_t(1) << (block + kFirstBlockBits))];
-    }
-    // Open addressing over a shard's keys, a power of two at least twice their number: a cell
-    // holds a key's hash (high half) and its id + 1 (low half), or 0.
-    struct Index {
-        explicit Index(size_t size) : mask(size - 1), cells(new std::atomic<uint64_t>[size]()) {}
-        size_t mask;
-        std::unique_ptr<std::atomic<uint64_t>[]> cells;
-    };
-    static uint64_t slotOf(uint32_t hash, int32_t id)
-    {
-        return (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(id) + 1);
-    }
-    // A shard holds the keys whose hashes start with its number (the index places them by the
-    // low bits). What adding writes lies on cache lines of its own, apart from what finding
-    // reads (the current indexes, the blocks): threads adding keys to two shards share no
-    // line, and adding a key leaves the lines a look-up reads alone.
-    static constexpr int kShardBits = 6;
-    static constexpr size_t kShards = size_t(1) << kShardBits;
-    struct alignas(64) Shard {
-        // Taken to add a key; guards what follows.
-        std::mutex mutex;
-        qsizetype count = 0;
-        // The indexes made, the current one last.
-        std::vector<std::unique_ptr<Index>> indexes;
-        // Where the shard's key texts are written, one after another, each followed by a null:
-        // a key's QString shares this string's block (the block outlives the table while any
-        // key copied out of it lives), so that a new key costs no allocation of its own.
-        QString texts;
-        qsizetype textsUsed = 0;
-        // The text of a key added to the shard, under its lock.
-        QString keep(QStringView key);
-    };
-    static size_t shardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
     template <typename Text> int32_t internText(const Text &key, uint32_t hash);
-    // The id of `key` as far as `index` shows it, or -1.
-    int32_t find(const Index &index, QStringView key, uint32_t hash) const;
-    static void place(Index &index, uint64_t slot);
-    // Where id `id` goes, its block made if need be.
-    Key &slotFor(int32_t id);
+    void place(int32_t id);
 
     quint64 m_serial;
-    alignas(64) std::atomic<Key *> m_blocks[kBlocks] = {};
-    // Each shard's current index.
-    alignas(64) std::atomic<Index *> m_indexes[kShards] = {};
-    alignas(64) std::atomic<qsizetype> m_size{0};
-    std::unique_ptr<Shard[]> m_shards;
+    // By id; a deque, so that a key stays where it is as others are added.
+    std::deque<Key> m_keys;
+    // Open addressing over the ids, a power of two at least twice their number; -1 for none.
+    std::vector<int32_t> m_index;
 };
 
 // A keyed store of comparable values: context data, updates and dependencies. Keys compare

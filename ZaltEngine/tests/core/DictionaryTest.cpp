@@ -335,50 +335,31 @@ TEST(DictionaryTest, KeyTextsReadBackWholeAndOutliveTheirTable)
         ASSERT_TRUE(readsBack(copies[k], keys[k])) << k;
 }
 
-// Threads calculating lines at once intern their keys into one table: each key gets one id
-// whoever adds it first, also while the table grows past several blocks and indexes, and every
-// id reads back its key from any thread at once.
-TEST(DictionaryTest, KeysInternedByThreadsAtOnceGetOneIdEach)
+// Each key gets one id, by view or by string and in any order, also while the table grows past
+// several indexes, and every id reads back its key.
+TEST(DictionaryTest, KeysInternedInAnyOrderGetOneIdEach)
 {
-    constexpr int kThreads = 4;
     constexpr int kKeys = 3000;
     KeyTable table;
     const int32_t first = table.intern(QStringLiteral("var_first"));
-    std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kKeys, -1));
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            // Each thread goes its own way through the keys, by view and by string.
-            for (int n = 0; n < kKeys; ++n) {
-                const int k = t % 2 == 0 ? n : kKeys - 1 - n;
-                const QString key = QStringLiteral("w%1 %2").arg(k).arg(k % 7);
-                const int32_t id = t < 2 ? table.intern(key) : table.intern(QStringView(key));
-                ids[t][k] = id;
-                if (table.text(id) != key || table.hash(id) != Dictionary::hashOf(key) ||
-                    table.text(first) != QStringLiteral("var_first"))
-                    ++wrong;
-            }
-        });
-    }
-    for (std::thread &thread : threads)
-        thread.join();
-    EXPECT_EQ(wrong.load(), 0);
+    const auto key = [](int k) { return QStringLiteral("w%1 %2").arg(k).arg(k % 7); };
+    std::vector<int32_t> ids(kKeys, -1);
+    for (int k = kKeys; k-- > 0;)
+        ids[static_cast<size_t>(k)] = k % 2 ? table.intern(key(k)) : table.intern(QStringView(key(k)));
     EXPECT_EQ(table.size(), kKeys + 1);
     std::vector<char> given(kKeys + 1, 0);
     given[static_cast<size_t>(first)] = 1;
     for (int k = 0; k < kKeys; ++k) {
         SCOPED_TRACE(k);
-        for (int t = 1; t < kThreads; ++t)
-            ASSERT_EQ(ids[t][k], ids[0][k]);
-        ASSERT_GE(ids[0][k], 0);
-        ASSERT_LE(ids[0][k], kKeys);
-        EXPECT_FALSE(given[static_cast<size_t>(ids[0][k])]);
-        given[static_cast<size_t>(ids[0][k])] = 1;
+        const int32_t id = ids[static_cast<size_t>(k)];
+        ASSERT_EQ(table.intern(QStringView(key(k))), id);
+        ASSERT_EQ(table.intern(key(k)), id);
+        EXPECT_EQ(table.text(id), key(k));
+        EXPECT_EQ(table.hash(id), Dictionary::hashOf(key(k)));
+        ASSERT_GE(id, 0);
+        ASSERT_LE(id, kKeys);
+        EXPECT_FALSE(given[static_cast<size_t>(id)]);
+        given[static_cast<size_t>(id)] = 1;
     }
-    // Once settled, the table finds every key as before.
-    table.settle();
-    for (int k = 0; k < kKeys; k += 97)
-        EXPECT_EQ(table.intern(QStringLiteral("w%1 %2").arg(k).arg(k % 7)), ids[0][k]);
-    EXPECT_EQ(table.size(), kKeys + 1);
+    EXPECT_EQ(table.text(first), QStringLiteral("var_first"));
 }

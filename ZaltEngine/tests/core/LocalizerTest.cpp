@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "../TestPrinters.h"
 
 using namespace zalt;
@@ -152,21 +150,6 @@ TEST_F(LocalizerFixture, TranslatedVariantsComeFirstThenTheBaseOnes)
                   row.variants);
     }
     EXPECT_EQ(localizer.variants(QStringLiteral("greeting")), QStringList{"hello"}); // the default table
-}
-
-// The tables read all at once on another thread (as a calculator's warm-up does) while texts are
-// looked up give the texts that reading them one by one gives.
-TEST_F(LocalizerFixture, TablesReadAtOnceWhileTextsAreLookedUpGiveTheSameTexts)
-{
-    const Localizer localizer = Localizer::withRoot(folder.path(), QStringLiteral("de"));
-    std::thread reader([&localizer] { localizer.readAllTables(); });
-    const QStringList dup = localizer.variants(QStringLiteral("dup.variants"), QStringLiteral("Operations"));
-    const QString greeting = localizer.string(QStringLiteral("greeting"), QString());
-    reader.join();
-    EXPECT_EQ(dup, (QStringList{"a", "b", "a", "c"}));
-    EXPECT_EQ(greeting, QStringLiteral("hello"));
-    EXPECT_EQ(localizer.variants(QStringLiteral("case.variants"), QStringLiteral("Operations"), true, true),
-              (QStringList{"plus", "add", "minus"}));
 }
 
 TEST_F(LocalizerFixture, BaseOnlyWhenTheLanguageIsNotShipped)
