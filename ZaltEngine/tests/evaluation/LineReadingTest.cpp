@@ -167,6 +167,8 @@ TEST_F(LineReading, ValuesSideBySideGiveNothing)
         {"$20 for 3 people", ""},
         {"March 5 3 days", ""},
         {"3 days March 5", ""},
+        {"Form 1040 due April 15", ""},
+        {"March 5 3", ""},
         {"Mortgage 30 years 4.5%", ""},
         {"5 kg 3 m", ""},
         {"(3, 7)", ""},
