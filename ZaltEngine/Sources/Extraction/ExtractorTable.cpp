@@ -12,6 +12,7 @@
 #include "StringExtractor.h"
 #include "StructureExtractors.h"
 #include "TimeZoneAbbreviationsExtractor.h"
+#include "WordWithDigitsExtractor.h"
 
 namespace zalt {
 
@@ -59,6 +60,11 @@ void Calculator::initializeExtractors()
                                         std::make_shared<DateRecognizer>(parts.locale, m_clock)));
     add(std::make_unique<TimeZoneAbbreviationsExtractor>(parts.stringRangeDetector, strings));
     add(std::make_unique<RelativeDateWordExtractor>(parts.localizer, strings));
+
+    // Words with digits written against their letters ("Q3", "IPv4"), which none of the above
+    // reads in part.
+    add(std::make_unique<WordWithDigitsExtractor>(parts.unitManager, parts.unitConverter,
+                                                  parts.functionManager, parts.operatorCollection));
 }
 
 } // namespace zalt
