@@ -6,6 +6,7 @@
 #include "JSZalt.h"
 #include "MinuteTimer.h"
 #include "RatesService.h"
+#include "ValuesSideBySide.h"
 
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
@@ -497,7 +498,9 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
 {
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
+    // The line's value is its first element's, unless values stand side by side unjoined.
+    const Value value =
+        evaluated.isEmpty() || holdsValuesSideBySide(evaluated) ? Value() : evaluated.at(0).value();
     AttributedText text = evaluated.attributedText();
     // The pieces read the line itself, which is also the cache's key: no copy of its characters.
     text.shareCharacters(line);

@@ -46,7 +46,9 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 7: numbers with the units beside them ("5 kg", "$ 5").
     evaluators.add(std::make_unique<DecimalUnitEvaluator>(), order);
     // 8: runs of values with units summed ("5 feet 3 inches").
-    evaluators.add(std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator), order);
+    evaluators.add(
+        std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator, parts.unitConverter),
+        order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
                    order);
