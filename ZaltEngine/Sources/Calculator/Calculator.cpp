@@ -2,11 +2,11 @@
 
 #include "CalculatorParts.h"
 #include "GeoNamesManager.h"
-#include "GeoNamesParser.h"
 #include "GeoNamesService.h"
 #include "JSZalt.h"
 #include "MinuteTimer.h"
 #include "RatesService.h"
+#include "ValuesSideBySide.h"
 
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
@@ -221,7 +221,8 @@ CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_pt
       operatorCollection(stringRangeDetector),
       operationCalculator(operatorCollection, operationCollection, unitConverter),
       scaleManager(stringRangeDetector), functionManager(stringRangeDetector),
-      unitManager(stringRangeDetector), numberFormatter(locale),
+      unitManager(stringRangeDetector),
+      unitRegistrar(unitManager, unitConverter, localizer, siPrefixes, iecPrefixes), numberFormatter(locale),
       decimalUnitValueFormatter(numberFormatter, unitManager, unitConverter),
       timeFormatter(decimalUnitValueFormatter), dateFormatter(locale, clock),
       jsRunner(std::make_shared<JSRunner>())
@@ -250,28 +251,6 @@ Calculator::~Calculator()
     m_minuteTimer->stop();
     m_rates->stop();
     m_geoNamesManager->stop();
-}
-
-void Calculator::initialize()
-{
-    // Rates installed by the loaders the set-up starts wait until the context is complete.
-    std::lock_guard lock(m_engineLock);
-    m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
-    stringRangeDetector().setSimplifiedWordRangesDetection(true);
-    operators();
-    operations();
-    initializeExtractors();
-    initializeEvaluators();
-    initializeFormatters();
-    initializeUnits();
-    initializeFunctions();
-    initializeCurrency();
-    initializeDates();
-    initializeScales();
-    initializeConstants();
-    initializeCss();
-    stringRangeDetector().setSimplifiedWordRangesDetection(false);
-    m_context->setDelegate(weak_from_this());
 }
 
 void Calculator::stop()
@@ -519,7 +498,9 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
 {
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    const Value value = evaluated.isEmpty() ? Value() : evaluated.at(0).value();
+    // The line's value is its first element's, unless values stand side by side unjoined.
+    const Value value =
+        evaluated.isEmpty() || holdsValuesSideBySide(evaluated) ? Value() : evaluated.at(0).value();
     AttributedText text = evaluated.attributedText();
     // The pieces read the line itself, which is also the cache's key: no copy of its characters.
     text.shareCharacters(line);
@@ -595,6 +576,25 @@ std::optional<Value> DefaultEvaluationContext::joined(const Value &first, const 
     return m_calculator.joined(first, second, m_startEvaluatorIndex);
 }
 
+bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+{
+    return m_evaluatorTable.evaluatesFrom(m_parts->evaluators.entries().size(), startEvaluatorIndex) &&
+           EvaluatorTable::leavesAlone(value);
+}
+
+std::optional<Value> Calculator::joined(const Value &first, const Value &second,
+                                        int startEvaluatorIndex) const
+{
+    if (!m_evaluatorTable.evaluatesFrom(m_parts->evaluators.entries().size(), startEvaluatorIndex))
+        return std::nullopt;
+    return EvaluatorTable::joined(first, second);
+}
+
+void Calculator::addUnit(const Unit &unit, bool wordPhrases)
+{
+    m_parts->unitRegistrar.add(unit, wordPhrases);
+}
+
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
     refreshSortedRegistries();
@@ -647,6 +647,10 @@ UnitManager &Calculator::unitManager() const
 UnitConverter &Calculator::unitConverter() const
 {
     return m_parts->unitConverter;
+}
+UnitRegistrar &Calculator::unitRegistrar() const
+{
+    return m_parts->unitRegistrar;
 }
 OperationCollection &Calculator::operationCollection() const
 {
@@ -727,17 +731,6 @@ CurrencyRatesLoader &Calculator::currencyRatesLoader() const
 CryptoRatesLoader &Calculator::cryptoRatesLoader() const
 {
     return m_rates->cryptoRatesLoader();
-}
-
-Measurer::Measurer(QString name) : m_name(std::move(name))
-{
-    m_initTime.start();
-}
-
-void Measurer::finish() const
-{
-    qCInfo(lcZaltEngine, "Measure %s: %f", qUtf8Printable(m_name),
-           static_cast<double>(m_initTime.nsecsElapsed()) / 1e9);
 }
 
 } // namespace zalt

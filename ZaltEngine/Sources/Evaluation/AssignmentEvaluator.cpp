@@ -1,6 +1,7 @@
 #include "AssignmentEvaluator.h"
 
 #include "OperationCalculator.h"
+#include "ValuesSideBySide.h"
 
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
@@ -44,8 +45,9 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     const QString name = nameRange->length > 0
                              ? trim(elements.attributedText(*nameRange).compoundString()).toLower()
                              : QString();
+    // Values side by side ("a = 3 5") are no value to keep.
     std::optional<Value> value;
-    if (!evaluated.isEmpty())
+    if (!evaluated.isEmpty() && !holdsValuesSideBySide(evaluated))
         value = evaluated.at(0).value();
 
     if (value && isValidVariableName(name)) {

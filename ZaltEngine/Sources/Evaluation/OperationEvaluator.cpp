@@ -2,6 +2,7 @@
 
 #include "FunctionManager.h"
 #include "OperationCalculator.h"
+#include "ValuesSideBySide.h"
 
 #include <QVarLengthArray>
 
@@ -38,20 +39,15 @@ bool isType(const QString &type, const QString &name)
            (type.constData() == name.constData() || QtPrivate::equalStrings(type, name));
 }
 
-// What an operand's typed pieces say about how it was written; `folded` when its values are
-// taken as the one value the evaluators join them into.
-OperandForm formOf(const QList<Element> &elements, ElementRange range, bool folded = false)
+// What an operand's typed pieces say about how it was written.
+OperandForm formOf(const QList<Element> &elements, ElementRange range)
 {
     OperandForm form;
     bool seenNumber = false;
     bool numberFirst = false;
     bool seenTyped = false;
-    qsizetype values = 0;
     for (qsizetype i = range.location; i < range.end(); ++i) {
         const Element &element = elements.at(i);
-        // A second value beside the first ("2 1") is left out of the operand's value.
-        if (!element.value().isEmpty() && ++values > 1 && !folded)
-            form.unreadText = true;
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
             const std::optional<QString> &type = piece.type();
             if (!type) {
@@ -296,6 +292,8 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
     QVarLengthArray<OperandForm, 8> forms(count);
     // The operands the evaluators rewrote, from the last one on.
     QVarLengthArray<std::pair<qsizetype, ElementList>, 8> rewritten;
+    // Whether some operand holds values side by side ("3 days from 12" / "20").
+    bool unjoined = false;
     for (qsizetype g = count - 1; g >= 0; --g) {
         const ElementRange span = spanOf(g);
         if (span.length == 0)
@@ -311,7 +309,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         if (valueCount == 2) {
             if (std::optional<Value> joined = evaluationContext.joined(*values[0], *values[1])) {
                 operands[g] = std::move(*joined);
-                forms[g] = formOf(elements, span, true);
+                forms[g] = formOf(elements, span);
                 continue;
             }
         }
@@ -319,6 +317,7 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         ElementList result = evaluationContext.evaluate(group);
         if (!result.isEmpty())
             group = std::move(result);
+        unjoined = unjoined || holdsValuesSideBySide(group);
         operands[g] = group[0].value();
         forms[g] = formOf(group.elements(), ElementRange{0, group.count()});
         rewritten.append({g, std::move(group)});
@@ -348,6 +347,9 @@ std::optional<ElementList> OperationEvaluator::evaluate(const ElementList &input
         forEachElement([&](const Element &element) { text.append(element.attributedText()); });
         return text;
     };
+
+    if (unjoined)
+        return ElementList({Element(Value(), lineText())});
 
     // A word that names nothing standing as an operand ("rnet * 12", "8.25% of subtotal"), or a
     // bracket whose calculation failed ("735 km / (95 km/h)"): the line has no result rather than

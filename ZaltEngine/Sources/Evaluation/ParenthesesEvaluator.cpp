@@ -1,5 +1,7 @@
 #include "ParenthesesEvaluator.h"
 
+#include "ValuesSideBySide.h"
+
 #include <algorithm>
 
 namespace zalt {
@@ -14,6 +16,19 @@ constexpr qsizetype kMaxDepth = 128;
 bool isBracket(const QString &bracket, char16_t symbol)
 {
     return bracket.size() == 1 && bracket.front() == symbol;
+}
+
+// Whether the element before `at`, past blank text, names a function.
+bool followsFunction(const ElementList &elements, qsizetype at)
+{
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Value &value = elements[i].value();
+        if (!value.isEmpty())
+            return value.string(keys::fn) != nullptr;
+        if (!elements[i].attributedText().compoundString().trimmed().isEmpty())
+            return false;
+    }
+    return false;
 }
 
 ElementList errorList(const ElementList &elements)
@@ -67,7 +82,12 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
             continue;
 
         const ElementList inner = elements.sublist(ElementRange{open + 1, i - open - 1});
-        QList<Element> replacement = evaluationContext.evaluate(inner).elements();
+        const ElementList evaluated = evaluationContext.evaluate(inner);
+        QList<Element> replacement = evaluated.elements();
+        // A bracket of values side by side ("(3, 7)") has no value, as a line of them has none,
+        // unless it holds the arguments of the function named before it ("hypot(6, 8)").
+        if (!followsFunction(elements, open) && holdsValuesSideBySide(evaluated))
+            replacement = {Element(Value(), evaluated.attributedText())};
         if (replacement.isEmpty())
             replacement.append(Element());
         const Element &openBracket = elements[open];

@@ -85,10 +85,28 @@ std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &ele
         }
     };
     // Every number first takes the unit after it; only then do the units before the numbers
-    // that are left count.
-    joinAll(m_decimalUnitMatcher.partPairs(result), true);
+    // that are left count. A unit set apart from the number before it and written against the
+    // number after it ("Room 12 $80") is that second number's.
+    PartPairs after = m_decimalUnitMatcher.partPairs(result);
+    after.removeIf([&elements](const std::pair<qsizetype, qsizetype> &pair) {
+        const auto [number, unit] = pair;
+        return unit > number + 1 && unit + 1 < elements.count() &&
+               isBareNumber(elements.at(unit + 1).value());
+    });
+    joinAll(after, true);
     joinAll(m_unitDecimalMatcher.partPairs(result), false);
     return ElementList(result);
+}
+
+bool ConvertableValueSequenceEvaluator::alike(const Value &first, const Value &second) const
+{
+    const QString *firstUnit = first.unit();
+    const QString *secondUnit = second.unit();
+    if (!firstUnit || !secondUnit || *firstUnit == QLatin1String("percent") ||
+        *secondUnit == QLatin1String("percent"))
+        return false;
+    const std::optional<QString> base = m_unitConverter.baseUnitId(*firstUnit);
+    return base && base == m_unitConverter.baseUnitId(*secondUnit);
 }
 
 std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const ElementList &elements,
@@ -110,9 +128,11 @@ std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const Ele
         if (!values || values->isEmpty())
             continue;
         std::optional<Value> sum = result.at(values->front().location).value();
-        for (qsizetype i = 1; i < values->size() && sum; ++i)
-            sum = m_operationCalculator.calculate({*sum, result.at(values->at(i).location).value()}, {plus},
-                                                  context);
+        for (qsizetype i = 1; i < values->size() && sum; ++i) {
+            const Value &next = result.at(values->at(i).location).value();
+            sum = alike(*sum, next) ? m_operationCalculator.calculate({*sum, next}, {plus}, context)
+                                    : std::nullopt;
+        }
         if (!sum)
             continue;
         collapseMatch(result, match->range(), std::move(*sum));

@@ -45,20 +45,24 @@ private:
     UnitFollowedByDecimalMatcher m_unitDecimalMatcher;
 };
 
-// Consecutive values with units ("5 feet 3 inches", "1 hour 30 minutes"): their sum, pair by
-// pair as "+" would combine them, so in the unit of the last value. A run in which some pair has
-// no sum is left as it was.
+// Consecutive values with units of one kind ("5 feet 3 inches", "1 hour 30 minutes"): their
+// sum, pair by pair as "+" would combine them, so in the unit of the last value. A run in which
+// some pair has no sum, or holds two kinds or a percentage ("30 years 4.5%"), is left as it was.
 class ConvertableValueSequenceEvaluator final : public Evaluator {
 public:
-    explicit ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator)
-        : m_operationCalculator(operationCalculator)
+    ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator, UnitConverter &unitConverter)
+        : m_operationCalculator(operationCalculator), m_unitConverter(unitConverter)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
+    // Whether two quantities are of one kind that adds up as one amount.
+    bool alike(const Value &first, const Value &second) const;
+
     OperationCalculator &m_operationCalculator;
+    UnitConverter &m_unitConverter;
     ConvertableValueSequenceMatcher m_matcher;
 };
 

@@ -160,9 +160,9 @@ TEST_F(Assignment, CompoundOperationThatDoesNotApplyStoresNothing)
 TEST_F(Assignment, VariablesBeatUnitsAndFunctionsOnceDefined)
 {
     // Assigning to a unit or function word defines a variable, which from then on is read in
-    // place of the unit or function.
+    // place of the unit or function: "5 kg" is then two numbers side by side, which give none.
     EXPECT_EQ(values(QStringLiteral("5 kg\nkg = 3\n5 kg\nkg * 2\nsqrt = 5\nsqrt + 1")),
-              (std::vector<std::string>{"5 kgram", "3", "5", "6", "5", "6"}));
+              (std::vector<std::string>{"5 kgram", "3", "empty", "6", "5", "6"}));
 }
 
 TEST_F(Assignment, ChangedVariableRecalculatesDependentLines)

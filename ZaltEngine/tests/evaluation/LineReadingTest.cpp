@@ -149,3 +149,46 @@ TEST_F(LineReading, FractionsBeforeOf)
         {"half price $10", "$10"},
     });
 }
+
+// Two values that nothing joins (no operator, no compound unit, no date with its time, no
+// function, no label) give the line no value, rather than the first one's. So do such values
+// inside a bracket or an operand, and an assignment of them assigns nothing. A unit set apart from
+// the number before it and written against the number after it is the second number's.
+TEST_F(LineReading, ValuesSideBySideGiveNothing)
+{
+    expectRows({
+        {"Room 12 $80", ""},
+        {"2 tickets $45", ""},
+        {"Invoice 2024-001 $300", ""},
+        {"Apt 4 rent 1200", ""},
+        {"3 5", ""},
+        {"10 20 30", ""},
+        {"12 % 5", ""},
+        {"$20 for 3 people", ""},
+        {"March 5 3 days", ""},
+        {"3 days March 5", ""},
+        {"Mortgage 30 years 4.5%", ""},
+        {"5 kg 3 m", ""},
+        {"(3, 7)", ""},
+        {"max(3, 7)", ""},
+        {"(3 5) * 2", ""},
+        {"2 + 3 5", ""},
+        {"(2) 3", ""},
+        {"a = 3 5\na", ""},
+        {"from March 5 to March 8", ""},
+        {"8:00 to 17:30", ""},
+        // What joins them stays.
+        {"2 hours 30 min", "150 min"},
+        {"5 feet 3 inches in cm", "160.02 cm"},
+        {"1 m 50 cm", "150 cm"},
+        {"Rent: 1200", "1,200"},
+        {"Room 12: $80", "$80"},
+        {"3 people * $20", "$60"},
+        {"2 (3)", "6"},
+        {"1 000 000", "1,000,000"},
+        {"10 $", "$10"},
+        {"$5", "$5"},
+        {"5 apples", "5"},
+        {"a = 3\na 2", ""},
+    });
+}

@@ -183,7 +183,8 @@ TEST_F(UnitEvaluators, NumberBetweenTwoCurrencies)
 
 TEST_F(UnitEvaluators, SequencesOfValuesWithUnitsAddUp)
 {
-    ConvertableValueSequenceEvaluator evaluator(s_calculator->operationCalculator());
+    ConvertableValueSequenceEvaluator evaluator(s_calculator->operationCalculator(),
+                                                s_calculator->unitConverter());
     // In the unit of the last value.
     EXPECT_EQ(shown(run(evaluator,
                         list({quantity(5, "foot", "5 feet"), plain(" "), quantity(3, "inch", "3 inches")}))),
@@ -201,10 +202,13 @@ TEST_F(UnitEvaluators, SequencesOfValuesWithUnitsAddUp)
                                     symbol("+"), quantity(1, "m", "1 m"), quantity(1, "cm", "1 cm")});
     EXPECT_EQ(shown(run(evaluator, stuck)),
               (QStringList{"5 zork|5 zork", "empty| ", "3 m|3 m", "-|+", "101 cm|1 m1 cm"}));
-    // Units of different kinds: not a number, from then on.
+    // Units of different kinds, or a percentage, make no one amount: the run stays as it was.
     EXPECT_EQ(shown(run(evaluator, list({quantity(5, "kgram", "5 kg"), quantity(3, "m", "3 m"),
                                          quantity(1, "m", "1 m")}))),
-              QStringList{"NaN|5 kg3 m1 m"});
+              (QStringList{"5 kgram|5 kg", "3 m|3 m", "1 m|1 m"}));
+    EXPECT_EQ(shown(run(evaluator,
+                        list({quantity(30, "year", "30 years"), plain(" "), quantity(4, "percent", "4%")}))),
+              (QStringList{"30 year|30 years", "empty| ", "4 percent|4%"}));
 }
 
 TEST_F(UnitEvaluators, WholeLines)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 
 using namespace zalt;
 using namespace zalt::testing;
@@ -90,16 +91,19 @@ TEST_F(Multiplication, WholeLines)
 {
     struct Row {
         const char *line;
-        qint64 result;
+        std::optional<qint64> result;
     };
-    const Row rows[] = {{"2 (3)", 6}, {"(2)(3)", 6}, {"2 (3) (4)", 24}, {"2 (1 + 2)", 6}, {"(2) 3", 2}};
+    // A number after a bracket is no factor of it: the two stand side by side, and the line has
+    // no value.
+    const Row rows[] = {
+        {"2 (3)", 6}, {"(2)(3)", 6}, {"2 (3) (4)", 24}, {"2 (1 + 2)", 6}, {"(2) 3", std::nullopt}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
         std::lock_guard guard(calculator->engineLock());
         const Calculator::MultilineResult result =
             calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
         ASSERT_EQ(result.lines.size(), 1);
-        EXPECT_EQ(result.lines[0].value, number(row.result).value());
+        EXPECT_EQ(result.lines[0].value, row.result ? number(*row.result).value() : Value());
         EXPECT_EQ(result.lines[0].formattedString.compoundString(), QString::fromUtf8(row.line));
     }
 }

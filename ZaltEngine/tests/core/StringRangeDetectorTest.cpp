@@ -1,8 +1,8 @@
 #include "StringRangeDetector.h"
 
-#include "TestPrinters.h"
-
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

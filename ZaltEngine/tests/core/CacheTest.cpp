@@ -1,7 +1,5 @@
 #include "Cache.h"
 
-#include "TestPrinters.h"
-
 #include <QList>
 #include <QString>
 
@@ -14,6 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -1,8 +1,8 @@
 #include "SortedList.h"
 
-#include "TestPrinters.h"
-
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -1,8 +1,8 @@
 #include "StringComponent.h"
 
-#include "TestPrinters.h"
-
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

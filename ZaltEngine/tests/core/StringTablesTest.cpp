@@ -2,7 +2,6 @@
 #include "Localizer.h"
 #include "PhraseDetector.h"
 #include "StringsTable.h"
-#include "TestPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +9,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -1,11 +1,11 @@
 #include "DecimalParser.h"
 
-#include "TestPrinters.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 using platform::Decimal;

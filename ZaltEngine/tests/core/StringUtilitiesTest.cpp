@@ -1,10 +1,10 @@
 #include "ZaltEngine/StringUtilities.h"
 
-#include "TestPrinters.h"
-
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -1,11 +1,12 @@
 #include "Localizer.h"
 
 #include "StringsTable.h"
-#include "TestPrinters.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include "../TestPrinters.h"
 
 using namespace zalt;
 
