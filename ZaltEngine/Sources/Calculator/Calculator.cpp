@@ -2,7 +2,6 @@
 
 #include "CalculatorParts.h"
 #include "GeoNamesManager.h"
-#include "GeoNamesParser.h"
 #include "GeoNamesService.h"
 #include "JSZalt.h"
 #include "MinuteTimer.h"
@@ -222,7 +221,8 @@ CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_pt
       operatorCollection(stringRangeDetector),
       operationCalculator(operatorCollection, operationCollection, unitConverter),
       scaleManager(stringRangeDetector), functionManager(stringRangeDetector),
-      unitManager(stringRangeDetector), numberFormatter(locale),
+      unitManager(stringRangeDetector),
+      unitRegistrar(unitManager, unitConverter, localizer, siPrefixes, iecPrefixes), numberFormatter(locale),
       decimalUnitValueFormatter(numberFormatter, unitManager, unitConverter),
       timeFormatter(decimalUnitValueFormatter), dateFormatter(locale, clock),
       jsRunner(std::make_shared<JSRunner>())
@@ -251,28 +251,6 @@ Calculator::~Calculator()
     m_minuteTimer->stop();
     m_rates->stop();
     m_geoNamesManager->stop();
-}
-
-void Calculator::initialize()
-{
-    // Rates installed by the loaders the set-up starts wait until the context is complete.
-    std::lock_guard lock(m_engineLock);
-    m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
-    stringRangeDetector().setSimplifiedWordRangesDetection(true);
-    operators();
-    operations();
-    initializeExtractors();
-    initializeEvaluators();
-    initializeFormatters();
-    initializeUnits();
-    initializeFunctions();
-    initializeCurrency();
-    initializeDates();
-    initializeScales();
-    initializeConstants();
-    initializeCss();
-    stringRangeDetector().setSimplifiedWordRangesDetection(false);
-    m_context->setDelegate(weak_from_this());
 }
 
 void Calculator::stop()
@@ -598,6 +576,25 @@ std::optional<Value> DefaultEvaluationContext::joined(const Value &first, const 
     return m_calculator.joined(first, second, m_startEvaluatorIndex);
 }
 
+bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+{
+    return m_evaluatorTable.evaluatesFrom(m_parts->evaluators.entries().size(), startEvaluatorIndex) &&
+           EvaluatorTable::leavesAlone(value);
+}
+
+std::optional<Value> Calculator::joined(const Value &first, const Value &second,
+                                        int startEvaluatorIndex) const
+{
+    if (!m_evaluatorTable.evaluatesFrom(m_parts->evaluators.entries().size(), startEvaluatorIndex))
+        return std::nullopt;
+    return EvaluatorTable::joined(first, second);
+}
+
+void Calculator::addUnit(const Unit &unit, bool wordPhrases)
+{
+    m_parts->unitRegistrar.add(unit, wordPhrases);
+}
+
 FormattedValue Calculator::format(const Value &value, Context &context)
 {
     refreshSortedRegistries();
@@ -650,6 +647,10 @@ UnitManager &Calculator::unitManager() const
 UnitConverter &Calculator::unitConverter() const
 {
     return m_parts->unitConverter;
+}
+UnitRegistrar &Calculator::unitRegistrar() const
+{
+    return m_parts->unitRegistrar;
 }
 OperationCollection &Calculator::operationCollection() const
 {
@@ -730,17 +731,6 @@ CurrencyRatesLoader &Calculator::currencyRatesLoader() const
 CryptoRatesLoader &Calculator::cryptoRatesLoader() const
 {
     return m_rates->cryptoRatesLoader();
-}
-
-Measurer::Measurer(QString name) : m_name(std::move(name))
-{
-    m_initTime.start();
-}
-
-void Measurer::finish() const
-{
-    qCInfo(lcZaltEngine, "Measure %s: %f", qUtf8Printable(m_name),
-           static_cast<double>(m_initTime.nsecsElapsed()) / 1e9);
 }
 
 } // namespace zalt

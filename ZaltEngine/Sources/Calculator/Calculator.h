@@ -2,6 +2,7 @@
 
 #include "Cache.h"
 #include "CurrencyRatesContainer.h"
+#include "EvaluatorTable.h"
 #include "SortedList.h"
 #include "StringRangeDetector.h"
 
@@ -9,7 +10,6 @@
 #include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <atomic>
@@ -50,9 +50,9 @@ class ScientificParser;
 class StringExtractor;
 class TimeFormatter;
 class Unit;
-struct UnitCatalogueGroup;
 class UnitConverter;
 class UnitManager;
+class UnitRegistrar;
 class ValueConverter;
 class ValueFormatter;
 class ZaltEngineNumberFormatter;
@@ -171,7 +171,8 @@ public:
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
-    // Set-up steps, in their order. Each fills registries of the parts; none creates a part.
+    // Set-up steps, in their order. Each hands the parts to its domain's registrar, which fills
+    // their registries; none creates a part.
     void operators();
     void operations();
     void initializeExtractors();
@@ -185,41 +186,10 @@ public:
     void initializeConstants();
     void initializeCss();
 
-    // Units. Every unit (catalogue, currencies, CSS units, script units) is registered with
-    // the unit manager (phrases, symbols, format) and then the unit converter.
-    //
-    // A unit from the string tables: phrases "<key>.variants" in `table` (base variants
-    // merged in, lower-cased when asked), the format "<key>.format"; for an SI unit the
-    // international symbol is the base "<key>.symbol" and the localised one the translation's
-    // (none when it has none), otherwise `internationalSymbol` and no localised one. The key is
-    // `id` when absent; no `table` means the default table. Registers nothing.
-    Unit makeUnit(const QString &id, const std::optional<QString> &key,
-                  const std::optional<QString> &baseUnitId, const std::optional<Decimal> &baseRatio,
-                  bool isSi, const std::optional<QString> &internationalSymbol,
-                  const std::optional<QString> &table, std::shared_ptr<ValueConverter> toBaseValueConverter,
-                  std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased);
-    // Registers one unit; `wordPhrases` adds its phrases as given (the built-in units), false
-    // normalises their white space first (script units).
+    // Registers one unit with the unit manager (phrases, symbols, format) and then the unit
+    // converter; `wordPhrases` adds its phrases as given (the built-in units), false normalises
+    // their white space first (script units).
     void addUnit(const Unit &unit, bool wordPhrases);
-    // Registers each unit in order, as word phrases.
-    void addUnits(const std::vector<Unit> &units);
-    // One new unit per SI prefix in prefix order (the ten negative factors only when
-    // `includeNegative`): "k" + id, "kilo" + each phrase, "k" + each symbol, the format
-    // "%@ " + the prefixed symbol, the ratio times 10^factor; registers nothing.
-    std::vector<Unit> siPrefixedUnits(const Unit &unit, bool includeNegative);
-    // The same over the eight IEC prefixes (ratio times 1024^factor).
-    std::vector<Unit> iecPrefixedUnits(const Unit &unit);
-    // Makes the built-in catalogue group by group and hands each group to `take`, in
-    // registration order; registers nothing. initializeUnits() registers what it makes.
-    void makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take);
-    // The catalogue's group `index` (from 0, in registration order, below
-    // kUnitCatalogueGroups); registers nothing. `lengthUnits` holds the metres, inch, foot, yard
-    // and mile: the length group collects them there (and registers them at its end), the area
-    // and volume groups, made after it, square and cube them; other groups leave it alone.
-    UnitCatalogueGroup makeUnitCatalogueGroup(int index, std::vector<Unit> &lengthUnits);
-    // One unit per currency code, in registration order; registers nothing.
-    // initializeCurrency() registers them.
-    std::vector<Unit> makeCurrencyUnits();
 
     // The parts, for reading (see CalculatorParts). Each lives as long as the calculator.
     ScaleManager &scaleManager() const;
@@ -232,6 +202,8 @@ public:
     FunctionManager &functionManager() const;
     UnitManager &unitManager() const;
     UnitConverter &unitConverter() const;
+    // Makes units from the string tables and registers them with the two above.
+    UnitRegistrar &unitRegistrar() const;
     OperationCollection &operationCollection() const;
     OperatorCollection &operatorCollection() const;
     SortedList<std::unique_ptr<Extractor>> &extractors() const;
@@ -269,10 +241,9 @@ public:
     // after the lock is released, send calculatorUpdated() to the delegate; the others tell the
     // delegate of the context change only.
     void installCryptoRates(const CurrencyRates &rates);
-    // One unit (base "USD", its code as phrase and format) per code of `rates` that is no
-    // currency and names no unit yet (neither as identifier nor as phrase, in any case); when it
-    // made any, empties the per-line result cache. The caller holds the engine-wide lock.
-    // Returns how many units it made.
+    // registerCryptoUnits() of `rates` (a unit per new code); when it made any, empties the
+    // per-line result cache. The caller holds the engine-wide lock. Returns how many units it
+    // made.
     int initializeCryptoUnits(const CurrencyRates &rates);
 
     // Place names: a new batch per document run; the names a line depends on resolved into
@@ -286,6 +257,8 @@ public:
     void contextUpdated(Context &context) override;
 
 private:
+    // Starts the currency feed; each file it parses is installed (installCurrencyRates()).
+    void startCurrencyRates();
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
@@ -324,13 +297,8 @@ private:
     // Evaluators and formatters in registry order, sorted again after a registration.
     std::vector<Evaluator *> m_sortedEvaluators;
     std::vector<ValueFormatter *> m_sortedFormatters;
-    // How many evaluators the table registered into an empty registry (0: it did not), and the
-    // position from which they leave a lone value alone.
-    size_t m_tableEvaluatorCount = 0;
-    int m_loneValuesLeftFrom = 0;
-    // Whether the evaluators from `startEvaluatorIndex` on are the table's, from the operator
-    // sequences on, and no other was registered.
-    bool tableEvaluatesFrom(int startEvaluatorIndex) const;
+    // Where the built-in evaluators stand in their registry (initializeEvaluators()).
+    EvaluatorTable m_evaluatorTable;
     // The calculation of the run under way, whose cancelled flag lines read between their
     // steps; null outside a run and for a run that cannot be superseded.
     const CancellableOperation *m_operation = nullptr;
@@ -338,16 +306,24 @@ private:
     QList<Extraction> m_proposals;
 };
 
-// Times a named piece of work from its creation; finish() writes one info line to the engine log.
-class Measurer {
+// The evaluation context the loop hands to the evaluator at `startEvaluatorIndex`; valid only
+// during that evaluator's call.
+class DefaultEvaluationContext final : public EvaluationContext {
 public:
-    explicit Measurer(QString name);
-    // "Measure <name>: <seconds since creation>" at info level.
-    void finish() const;
+    DefaultEvaluationContext(Calculator &calculator, Context &context, int startEvaluatorIndex)
+        : m_calculator(calculator), m_context(context), m_startEvaluatorIndex(startEvaluatorIndex)
+    {
+    }
+    ElementList evaluate(const ElementList &elements) override;
+    bool leavesAlone(const Value &value) const override;
+    std::optional<Value> joined(const Value &first, const Value &second) const override;
+
+    int startEvaluatorIndex() const { return m_startEvaluatorIndex; }
 
 private:
-    QString m_name;
-    QElapsedTimer m_initTime;
+    Calculator &m_calculator;
+    Context &m_context;
+    int m_startEvaluatorIndex;
 };
 
 } // namespace zalt

@@ -22,6 +22,7 @@
 #include "TimeFormatter.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
+#include "UnitRegistrar.h"
 #include "ValueFormatter.h"
 #include "ZaltDateFormatter.h"
 #include "ZaltEngineNumberFormatter.h"
@@ -71,6 +72,8 @@ struct CalculatorParts {
     ScaleManager scaleManager;
     FunctionManager functionManager;
     UnitManager unitManager;
+    // Makes units and registers them with the unit manager and the unit converter.
+    UnitRegistrar unitRegistrar;
 
     // The pipeline, in run order.
     SortedList<std::unique_ptr<Extractor>> extractors;

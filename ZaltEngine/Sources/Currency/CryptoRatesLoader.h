@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Calculator.h"
 #include "CurrencyRatesLoader.h"
+#include "Measurer.h"
 
 #include <mutex>
 #include <optional>

@@ -7,8 +7,6 @@
 
 namespace zalt {
 
-class Calculator;
-
 // Lets an evaluator have a sub-list evaluated by the rest of the pipeline, starting again at
 // the evaluator's own position.
 class EvaluationContext {
@@ -32,28 +30,6 @@ public:
     virtual ~Evaluator() = default;
     virtual std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                                 EvaluationContext &evaluationContext) = 0;
-};
-
-// The evaluation context the loop hands to the evaluator at `startEvaluatorIndex`; valid only
-// during that evaluator's call.
-class DefaultEvaluationContext final : public EvaluationContext {
-public:
-    DefaultEvaluationContext(Calculator &calculator, Context &context, int startEvaluatorIndex)
-        : m_calculator(calculator), m_context(context), m_startEvaluatorIndex(startEvaluatorIndex)
-    {
-    }
-    ElementList evaluate(const ElementList &elements) override;
-    bool leavesAlone(const Value &value) const override;
-    std::optional<Value> joined(const Value &first, const Value &second) const override;
-
-    Calculator &calculator() const { return m_calculator; }
-    Context &context() const { return m_context; }
-    int startEvaluatorIndex() const { return m_startEvaluatorIndex; }
-
-private:
-    Calculator &m_calculator;
-    Context &m_context;
-    int m_startEvaluatorIndex;
 };
 
 } // namespace zalt

@@ -1,9 +1,9 @@
 // The evaluator table: the pipeline every line runs through, in its fixed order. A nested
 // evaluation starts again at the position of the evaluator that asks for it, so the order below
 // is also what the inside of a bracket or an operand goes through.
+#include "EvaluatorTable.h"
+
 #include "AssignmentEvaluator.h"
-#include "Calculator.h"
-#include "CalculatorParts.h"
 #include "EmptyDependenciesEvaluator.h"
 #include "EmptyValueSanitizer.h"
 #include "FunctionExpressionEvaluator.h"
@@ -19,11 +19,11 @@
 
 namespace zalt {
 
-void Calculator::initializeEvaluators()
+EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evaluators,
+                                  const EvaluatorParts &parts)
 {
     constexpr qint64 order = 100;
-    CalculatorParts &parts = *m_parts;
-    SortedList<std::unique_ptr<Evaluator>> &evaluators = parts.evaluators;
+    EvaluatorTable table;
     const bool registryWasEmpty = evaluators.entries().empty();
     // 0: what the line's words would mean as variables (for the result cache).
     evaluators.add(std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector), order);
@@ -36,7 +36,7 @@ void Calculator::initializeEvaluators()
     // 3b: a sign after a value that stands for a function of it ("5!"), before any operator.
     evaluators.add(std::make_unique<PostfixFunctionEvaluator>(parts.functionManager), order);
     // 4: operator sequences.
-    m_loneValuesLeftFrom = static_cast<int>(evaluators.entries().size());
+    table.loneValuesLeftFrom = static_cast<int>(evaluators.entries().size());
     evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager),
                    order);
     // 5: scale words, before the units ("5 million kg").
@@ -59,17 +59,17 @@ void Calculator::initializeEvaluators()
     // 10: implicit multiplication by bracketed values.
     evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);
     // 11: a time zone followed by a date ("PST time", "PST 10:30").
-    evaluators.add(std::make_unique<TimePrefixedByTimeZoneEvaluator>(m_clock), order);
+    evaluators.add(std::make_unique<TimePrefixedByTimeZoneEvaluator>(parts.clock), order);
     // 12: empty pieces folded into their meaningful neighbours.
     evaluators.add(std::make_unique<EmptyValueSanitizer>(), order);
-    m_tableEvaluatorCount = registryWasEmpty ? evaluators.entries().size() : 0;
+    table.count = registryWasEmpty ? evaluators.entries().size() : 0;
+    return table;
 }
 
-bool Calculator::tableEvaluatesFrom(int startEvaluatorIndex) const
+bool EvaluatorTable::evaluatesFrom(size_t registered, int startEvaluatorIndex) const
 {
     // Registries only grow: the same size means nothing was registered after the table.
-    return m_tableEvaluatorCount != 0 && m_parts->evaluators.entries().size() == m_tableEvaluatorCount &&
-           startEvaluatorIndex >= m_loneValuesLeftFrom;
+    return count != 0 && registered == count && startEvaluatorIndex >= loneValuesLeftFrom;
 }
 
 namespace {
@@ -84,10 +84,8 @@ bool isKey(const QString &key, const QString &name)
 
 } // namespace
 
-bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
+bool EvaluatorTable::leavesAlone(const Value &value)
 {
-    if (!tableEvaluatesFrom(startEvaluatorIndex))
-        return false;
     // From the operator sequences on, the evaluators that act on one value alone are those of
     // scale words and functions and the zone before a time; the others join two values or more.
     // The last folds the empty pieces.
@@ -104,11 +102,8 @@ bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
     return !(zone && date);
 }
 
-std::optional<Value> Calculator::joined(const Value &first, const Value &second,
-                                        int startEvaluatorIndex) const
+std::optional<Value> EvaluatorTable::joined(const Value &first, const Value &second)
 {
-    if (!tableEvaluatesFrom(startEvaluatorIndex))
-        return std::nullopt;
     // A number and a unit that carry nothing else: no scale, function, zone or operator for the
     // other evaluators. The number joins the unit beside it, on either side, and the empty pieces
     // fold into the one element left.

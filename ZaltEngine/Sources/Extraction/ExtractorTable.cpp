@@ -1,5 +1,5 @@
-#include "Calculator.h"
-#include "CalculatorParts.h"
+#include "ExtractorTable.h"
+
 #include "DateExtractor.h"
 #include "DateRecognizer.h"
 #include "DecimalParser.h"
@@ -18,12 +18,11 @@ namespace zalt {
 
 // The extractors run in this order, and their proposals reach the merge in this order, which
 // settles the proposals that tie on every rank.
-void Calculator::initializeExtractors()
+void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, const ExtractorParts &parts)
 {
-    CalculatorParts &parts = *m_parts;
     StringExtractor &strings = parts.stringExtractor;
-    const auto add = [&parts](std::unique_ptr<Extractor> extractor) {
-        parts.extractors.add(std::move(extractor), 100);
+    const auto add = [&extractors](std::unique_ptr<Extractor> extractor) {
+        extractors.add(std::move(extractor), 100);
     };
 
     // Number literals, scale words and numeral-system words.
@@ -57,7 +56,7 @@ void Calculator::initializeExtractors()
 
     // Dates, times and time zones.
     add(std::make_unique<DateExtractor>(parts.localizer, strings,
-                                        std::make_shared<DateRecognizer>(parts.locale, m_clock)));
+                                        std::make_shared<DateRecognizer>(parts.locale, parts.clock)));
     add(std::make_unique<TimeZoneAbbreviationsExtractor>(parts.stringRangeDetector, strings));
     add(std::make_unique<RelativeDateWordExtractor>(parts.localizer, strings));
 

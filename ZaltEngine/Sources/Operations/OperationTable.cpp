@@ -1,7 +1,7 @@
+#include "OperationTable.h"
+
 #include "ArithmeticOperations.h"
 #include "BitwiseOperations.h"
-#include "Calculator.h"
-#include "CalculatorParts.h"
 #include "ConversionOperation.h"
 #include "DateOperations.h"
 #include "OperationCollection.h"
@@ -10,28 +10,26 @@
 
 namespace zalt {
 
-void Calculator::operations()
+void registerOperations(OperationCollection &operations, UnitConverter &converter,
+                        const std::shared_ptr<platform::Clock> &clock)
 {
-    OperationCollection &table = m_parts->operationCollection;
-    UnitConverter &converter = m_parts->unitConverter;
-    const auto add = [&table](const char *id, std::unique_ptr<Operation> operation) {
-        table.add(std::move(operation), QString::fromLatin1(id), 100);
+    const auto add = [&operations](const char *id, std::unique_ptr<Operation> operation) {
+        operations.add(std::move(operation), QString::fromLatin1(id), 100);
     };
-    const std::shared_ptr<platform::Clock> &dates = m_clock;
     // The candidate order of an operator is its registration order.
-    add("in", std::make_unique<TimeZoneConversionOperation>(dates));
+    add("in", std::make_unique<TimeZoneConversionOperation>(clock));
     add("in", std::make_unique<ConversionOperation>(converter));
-    add("+", std::make_unique<DateAndDecimalAdditionOperation>(converter, dates));
+    add("+", std::make_unique<DateAndDecimalAdditionOperation>(converter, clock));
     add("+", std::make_unique<PercentageAdditionOperation>());
     add("+", std::make_unique<DecimalAdditionOperation>(converter));
-    add("-", std::make_unique<DateAndDecimalSubtractionOperation>(converter, dates));
+    add("-", std::make_unique<DateAndDecimalSubtractionOperation>(converter, clock));
     add("-", std::make_unique<PercentageSubtractionOperation>());
     add("-", std::make_unique<DecimalSubtractionOperation>(converter));
     add("*", std::make_unique<PercentageMultiplicationOperation>());
     add("*", std::make_unique<DecimalMultiplicationOperation>(converter));
     add("/", std::make_unique<PercentageDivisionOperation>());
     add("/", std::make_unique<DecimalDivisionOperation>(converter));
-    add("-", std::make_unique<DateSubtractionOperation>(dates));
+    add("-", std::make_unique<DateSubtractionOperation>(clock));
     add("^", std::make_unique<ExponentOperation>());
     add("mod", std::make_unique<ModuloOperation>());
     add("and", std::make_unique<BitwiseAndOperation>());

@@ -1,15 +1,12 @@
-#include "Calculator.h"
-#include "CalculatorParts.h"
+#include "OperatorTable.h"
+
 #include "Localizer.h"
-#include "OperationCalculator.h"
-#include "OperationCollection.h"
 #include "OperatorCollection.h"
 
 namespace zalt {
 
-void Calculator::operators()
+void registerOperators(OperatorCollection &operators, const Localizer &strings)
 {
-    const Localizer &strings = m_parts->localizer;
     const auto variants = [&](const char *key, const char *table) {
         return strings.variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
     };
@@ -51,9 +48,8 @@ void Calculator::operators()
         {"percent_off_what_is", variants("percent_off_what_is.variants", "Percent"), {}, 100},
         {"percent_on_what_is", variants("percent_on_what_is.variants", "Percent"), {}, 100},
     };
-    OperatorCollection &collection = m_parts->operatorCollection;
     for (const Row &row : rows)
-        collection.add(
+        operators.add(
             std::make_shared<Operator>(QString::fromLatin1(row.id), row.phrases, row.symbols, row.priority));
 }
 

@@ -4,6 +4,7 @@
 #include "GeoNamesService.h"
 #include "MainThread.h"
 
+#include "ZaltEngine/Dictionary.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QTimer>
@@ -78,6 +79,28 @@ void GeoNamesManager::resolve(const QString &place, Completion completion)
         QTimer::singleShot(kLookupDelay,
                            [self, place, batch, completion] { self->lookup(place, batch, completion); });
     });
+}
+
+void GeoNamesManager::resolveDependencies(
+    const Dictionary &lineDependencies,
+    const std::function<void(const QString &key, const QString &identifier)> &found)
+{
+    for (auto it = lineDependencies.cbegin(); it != lineDependencies.cend(); ++it) {
+        const QString &key = it.key();
+        if (!key.startsWith(GeoNamesParser::keyPrefix))
+            continue;
+        // The line already saw the place's zone.
+        if (const QString *recorded = it.value().string(); recorded && !recorded->isEmpty())
+            continue;
+        const QString place = key.mid(GeoNamesParser::keyPrefix.size());
+        // Looked up, being looked up, or without a zone.
+        if (m_cache.enabled() && m_cache.hasEntry(place))
+            continue;
+        resolve(place, [found, key](const std::optional<QString> &identifier) {
+            if (identifier)
+                found(key, *identifier);
+        });
+    }
 }
 
 void GeoNamesManager::lookup(const QString &place, qint64 batch, Completion completion)

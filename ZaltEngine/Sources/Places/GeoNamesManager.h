@@ -15,6 +15,7 @@
 
 namespace zalt {
 
+class Dictionary;
 class GeoNamesService;
 
 // Finds the time zones of place names through the GeoNames service, debounced by batches.
@@ -61,6 +62,11 @@ public:
     // up in the current batch. Nothing is looked up when the service has no address or account
     // (said once in the engine log) or after stop().
     void resolve(const QString &place, Completion completion);
+    // resolve() for each place that a line's dependencies name under "geo_name" + place without
+    // its zone (the line did not see one) and that is neither cached nor being looked up; each
+    // zone found goes to `found` with its key.
+    void resolveDependencies(const Dictionary &lineDependencies,
+                             const std::function<void(const QString &key, const QString &identifier)> &found);
 
     // No look-up that is still waiting proceeds, and none starts. Any thread.
     void stop();

@@ -14,7 +14,7 @@ namespace zalt {
 // how it relates to the base unit of its category (a ratio, or a pair of converters), its
 // display format and its symbols.
 //
-// Registration (Calculator::addUnit) puts it into the unit manager (phrases, symbols, format)
+// Registration (UnitRegistrar::add) puts it into the unit manager (phrases, symbols, format)
 // and the unit converter (ratio and converters). A copy shares the converters, which are
 // stateless; everything else is copied.
 class Unit {

@@ -2,11 +2,11 @@
 // replaces an earlier one), with their SI- and IEC-prefixed, squared and cubed forms.
 #include "UnitCatalogue.h"
 
-#include "Calculator.h"
 #include "Localizer.h"
 #include "TemperatureConverters.h"
 #include "TimeCounts.h"
 #include "UnitManager.h"
+#include "UnitRegistrar.h"
 
 #include "ZaltEngine/EngineLog.h"
 
@@ -277,29 +277,15 @@ Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, cons
     return powered;
 }
 
-void Calculator::initializeUnits()
-{
-    UnitManager &units = unitManager();
-    const auto addPhrases = [&units](const UnitCatalogueGroup &group) {
-        for (const auto &[phrase, unitId] : group.extraPhrases)
-            units.phraseDetector().add(phrase, unitId, false);
-    };
-    makeUnitCatalogue([&](UnitCatalogueGroup &&group) {
-        addUnits(group.units);
-        addPhrases(group);
-    });
-}
+namespace {
 
-void Calculator::makeUnitCatalogue(const std::function<void(UnitCatalogueGroup &&)> &take)
+// The catalogue's group `index` (from 0, in registration order); registers nothing.
+// `lengthUnits` holds the metres, inch, foot, yard and mile: the length group collects them there
+// (and registers them at its end), the area and volume groups, made after it, square and cube
+// them; other groups leave it alone.
+UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<Unit> &lengthUnits)
 {
-    std::vector<Unit> lengthUnits;
-    for (int group = 0; group < kUnitCatalogueGroups; ++group)
-        take(makeUnitCatalogueGroup(group, lengthUnits));
-}
-
-UnitCatalogueGroup Calculator::makeUnitCatalogueGroup(int index, std::vector<Unit> &lengthUnits)
-{
-    const Localizer &strings = localizer();
+    const Localizer &strings = units.localizer();
     const UnitGroup &group = kGroups[index];
     const std::optional<QString> table = optionalText(group.table);
     UnitCatalogueGroup made{table.value_or(QStringLiteral("Date")), {}, {}};
@@ -315,17 +301,18 @@ UnitCatalogueGroup Calculator::makeUnitCatalogueGroup(int index, std::vector<Uni
     for (const UnitRow &row : group.rows) {
         const auto [toBase, fromBase] = convertersOf(row.converters);
         const QString id = text(row.id);
-        const Unit unit = table ? makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio),
-                                           row.flags & Si, optionalText(row.internationalSymbol), table,
-                                           toBase, fromBase, !(row.flags & KeepCase))
-                                : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
-                                       std::nullopt, std::nullopt, nullptr, nullptr);
+        const Unit unit = table
+                              ? units.makeUnit(id, optionalText(row.key), text(row.base), ratioOf(row.ratio),
+                                               row.flags & Si, optionalText(row.internationalSymbol), table,
+                                               toBase, fromBase, !(row.flags & KeepCase))
+                              : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
+                                     std::nullopt, std::nullopt, nullptr, nullptr);
 
         std::vector<Unit> prefixed;
         if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
-            prefixed = siPrefixedUnits(unit, row.flags & AllSiPrefixes);
+            prefixed = units.siPrefixedUnits(unit, row.flags & AllSiPrefixes);
         if (row.flags & IecPrefixes) {
-            std::vector<Unit> iec = iecPrefixedUnits(unit);
+            std::vector<Unit> iec = units.iecPrefixedUnits(unit);
             prefixed.insert(prefixed.end(), iec.begin(), iec.end());
         }
         if (row.flags & FreeOtherUnitsSymbols) {
@@ -353,6 +340,25 @@ UnitCatalogueGroup Calculator::makeUnitCatalogueGroup(int index, std::vector<Uni
             made.extraPhrases.append({phrase, text(extra.unitId)});
     }
     return made;
+}
+
+} // namespace
+
+void makeUnitCatalogue(const UnitRegistrar &units, const std::function<void(UnitCatalogueGroup &&)> &take)
+{
+    std::vector<Unit> lengthUnits;
+    for (int group = 0; group < kUnitCatalogueGroups; ++group)
+        take(makeGroup(units, group, lengthUnits));
+}
+
+void registerUnitCatalogue(UnitRegistrar &units)
+{
+    PhraseDetector<QString> &phrases = units.unitManager().phraseDetector();
+    makeUnitCatalogue(units, [&](UnitCatalogueGroup &&group) {
+        units.add(group.units);
+        for (const auto &[phrase, unitId] : group.extraPhrases)
+            phrases.add(phrase, unitId, false);
+    });
 }
 
 } // namespace zalt

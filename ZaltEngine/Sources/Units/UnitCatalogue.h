@@ -4,10 +4,13 @@
 
 #include <QList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace zalt {
+
+class UnitRegistrar;
 
 // The angle units the trigonometric functions convert through.
 inline const QString radianUnitId = QStringLiteral("radian");
@@ -31,5 +34,13 @@ struct UnitCatalogueGroup {
 // symbols, the format `format` with the unit's format in place of its "%@", the ratio raised
 // to the power (engine rounding: up, scale 38) and the base identifier + the digit.
 Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, const QString &format);
+
+// Makes the built-in catalogue group by group and hands each group to `take`, in registration
+// order; registers nothing.
+void makeUnitCatalogue(const UnitRegistrar &units, const std::function<void(UnitCatalogueGroup &&)> &take);
+
+// The sixth set-up step: the catalogue, group by group, each group's units and then its extra
+// phrases.
+void registerUnitCatalogue(UnitRegistrar &units);
 
 } // namespace zalt

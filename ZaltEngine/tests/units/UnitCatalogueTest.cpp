@@ -222,12 +222,12 @@ TEST_F(UnitCatalogueTest, PrefixedPoweredAndStrippedUnits)
 
 TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
 {
-    const Unit metre =
-        calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt, true,
-                        std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
-    const std::vector<Unit> all = calc().siPrefixedUnits(metre, true);
+    const Unit metre = calc().unitRegistrar().makeUnit(QStringLiteral("m"), QStringLiteral("meter"),
+                                                       QStringLiteral("m"), std::nullopt, true, std::nullopt,
+                                                       QStringLiteral("Length"), nullptr, nullptr, true);
+    const std::vector<Unit> all = calc().unitRegistrar().siPrefixedUnits(metre, true);
     ASSERT_EQ(all.size(), 20u);
-    EXPECT_EQ(calc().siPrefixedUnits(metre, false).size(), 10u);
+    EXPECT_EQ(calc().unitRegistrar().siPrefixedUnits(metre, false).size(), 10u);
     const Unit &km = all.at(12);
     EXPECT_EQ(km.id(), "km");
     EXPECT_EQ(km.baseRatio(), dec("1000"));
@@ -263,9 +263,10 @@ TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
     ASSERT_TRUE(broken.phrases().has_value());
     EXPECT_TRUE(broken.phrases()->isEmpty());
 
-    const Unit byte = calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), dec("8"),
-                                      true, std::nullopt, QStringLiteral("Data"), nullptr, nullptr, false);
-    const std::vector<Unit> iec = calc().iecPrefixedUnits(byte);
+    const Unit byte =
+        calc().unitRegistrar().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), dec("8"),
+                                        true, std::nullopt, QStringLiteral("Data"), nullptr, nullptr, false);
+    const std::vector<Unit> iec = calc().unitRegistrar().iecPrefixedUnits(byte);
     ASSERT_EQ(iec.size(), 8u);
     EXPECT_EQ(iec.at(0).id(), "Kibyte");
     EXPECT_EQ(iec.at(0).baseRatio(), dec("8192"));

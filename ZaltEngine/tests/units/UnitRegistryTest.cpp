@@ -114,9 +114,9 @@ class MakeUnitTest : public zalttest::UnitsFixture {};
 
 TEST_F(MakeUnitTest, SiUnitTakesItsSymbolsFromTheTable)
 {
-    const Unit metre =
-        calc().makeUnit(QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt, true,
-                        QStringLiteral("ignored"), QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit metre = calc().unitRegistrar().makeUnit(
+        QStringLiteral("m"), QStringLiteral("meter"), QStringLiteral("m"), std::nullopt, true,
+        QStringLiteral("ignored"), QStringLiteral("Length"), nullptr, nullptr, true);
     EXPECT_EQ(metre.id(), "m");
     EXPECT_TRUE(metre.isSiUnit());
     EXPECT_EQ(metre.internationalSymbol(), QStringLiteral("m"));
@@ -129,34 +129,35 @@ TEST_F(MakeUnitTest, SiUnitTakesItsSymbolsFromTheTable)
 TEST_F(MakeUnitTest, OtherUnitsKeepTheGivenSymbolOnly)
 {
     // The metre's table has a symbol, which a unit that is not SI ignores.
-    const Unit notSi =
-        calc().makeUnit(QStringLiteral("x"), QStringLiteral("meter"), QStringLiteral("m"), dec("1"), false,
-                        std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit notSi = calc().unitRegistrar().makeUnit(QStringLiteral("x"), QStringLiteral("meter"),
+                                                       QStringLiteral("m"), dec("1"), false, std::nullopt,
+                                                       QStringLiteral("Length"), nullptr, nullptr, true);
     EXPECT_FALSE(notSi.internationalSymbol());
     EXPECT_FALSE(notSi.localizedSymbol());
 
-    const Unit percent =
-        calc().makeUnit(QStringLiteral("percent"), std::nullopt, QStringLiteral("percent"), std::nullopt,
-                        false, QStringLiteral("%"), QStringLiteral("Percent"), nullptr, nullptr, true);
+    const Unit percent = calc().unitRegistrar().makeUnit(
+        QStringLiteral("percent"), std::nullopt, QStringLiteral("percent"), std::nullopt, false,
+        QStringLiteral("%"), QStringLiteral("Percent"), nullptr, nullptr, true);
     EXPECT_EQ(percent.internationalSymbol(), QStringLiteral("%"));
     EXPECT_FALSE(percent.localizedSymbol());
     EXPECT_EQ(unitNamed(QStringLiteral("%")), QStringLiteral("percent"));
 
     // Case kept on request.
-    const Unit tablespoon =
-        calc().makeUnit(QStringLiteral("tablespoon"), std::nullopt, QStringLiteral("m3"), std::nullopt, false,
-                        std::nullopt, QStringLiteral("Volume"), nullptr, nullptr, false);
-    const Unit lowered =
-        calc().makeUnit(QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), std::nullopt, true,
-                        std::nullopt, QStringLiteral("Data"), nullptr, nullptr, true);
+    const Unit tablespoon = calc().unitRegistrar().makeUnit(
+        QStringLiteral("tablespoon"), std::nullopt, QStringLiteral("m3"), std::nullopt, false, std::nullopt,
+        QStringLiteral("Volume"), nullptr, nullptr, false);
+    const Unit lowered = calc().unitRegistrar().makeUnit(
+        QStringLiteral("byte"), std::nullopt, QStringLiteral("bit"), std::nullopt, true, std::nullopt,
+        QStringLiteral("Data"), nullptr, nullptr, true);
     EXPECT_TRUE(tablespoon.phrases()->contains(QStringLiteral("tbsp")));
     EXPECT_EQ(lowered.internationalSymbol(), QStringLiteral("B")); // symbols are never lower-cased
 }
 
 TEST_F(MakeUnitTest, MissingKeysFallBackToTheKeyText)
 {
-    const Unit unknown = calc().makeUnit(QStringLiteral("zz"), std::nullopt, std::nullopt, std::nullopt, true,
-                                         std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
+    const Unit unknown =
+        calc().unitRegistrar().makeUnit(QStringLiteral("zz"), std::nullopt, std::nullopt, std::nullopt, true,
+                                        std::nullopt, QStringLiteral("Length"), nullptr, nullptr, true);
     EXPECT_EQ(unknown.phrases(), QStringList{"zz.variants"});
     EXPECT_EQ(unknown.format(), QStringLiteral("zz.format"));
     EXPECT_EQ(unknown.internationalSymbol(), QStringLiteral("zz.symbol"));
@@ -283,9 +284,8 @@ TEST_F(UnitConversionTest, OwnConvertersWinOverTheRatioAndLaterRegistrationsRepl
     EXPECT_EQ(converter.converters().size(), 10);
 }
 
-// The set-up makes the catalogue and the currency units on another thread while it goes on, and
-// registers them in their turn: it ends with the phrases, formats, bases and converters of its
-// steps run one by one, each making what it registers.
+// The set-up ends with the phrases, formats, bases and converters of its twelve steps run one by
+// one in their order.
 TEST(CalculatorUnitsTest, SetUpRegistersWhatItsStepsRegisterOneByOne)
 {
     const auto setUp = std::make_shared<Calculator>();

@@ -17,7 +17,8 @@ protected:
     static std::vector<UnitCatalogueGroup> catalogue()
     {
         std::vector<UnitCatalogueGroup> groups;
-        calc().makeUnitCatalogue([&](UnitCatalogueGroup &&group) { groups.push_back(std::move(group)); });
+        makeUnitCatalogue(calc().unitRegistrar(),
+                          [&](UnitCatalogueGroup &&group) { groups.push_back(std::move(group)); });
         return groups;
     }
 };

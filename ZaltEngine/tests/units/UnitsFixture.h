@@ -5,6 +5,7 @@
 #include "Calculator.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
+#include "UnitRegistrar.h"
 
 #include "ZaltEngine/IsEquatable.h"
 

@@ -1,7 +1,6 @@
-// The calculator's function table and the set-up step that fills it.
+#include "FunctionTable.h"
+
 #include "AggregateFunctions.h"
-#include "Calculator.h"
-#include "CalculatorParts.h"
 #include "DateFunctions.h"
 #include "FunctionManager.h"
 #include "Localizer.h"
@@ -9,19 +8,14 @@
 
 namespace zalt {
 
-// The built-in functions in their fixed order: when two share a phrase (through translated
-// variants), the later one takes it.
-void Calculator::initializeFunctions()
+void registerFunctions(FunctionManager &functions, const Localizer &strings, OperationCalculator &operations,
+                       UnitConverter &angles, const std::shared_ptr<platform::Clock> &clock)
 {
-    const Localizer &strings = m_parts->localizer;
-    FunctionManager &functions = m_parts->functionManager;
     const auto phrases = [&strings](const char *key, const char *table) {
         return strings.variants(QString::fromLatin1(key), QString::fromLatin1(table), true, false);
     };
     const auto only = [](const char *word) { return QStringList{QString::fromLatin1(word)}; };
     const auto add = [&functions](std::shared_ptr<Function> function) { functions.add(std::move(function)); };
-    UnitConverter &angles = m_parts->unitConverter;
-    OperationCalculator &operations = m_parts->operationCalculator;
 
     // Mathematical functions.
     for (const MathematicalFunctionRow &row : mathematicalFunctions()) {
@@ -35,14 +29,13 @@ void Calculator::initializeFunctions()
     add(std::make_shared<PrevToken>(QStringLiteral("prev"), phrases("prev.variants", "Operations")));
 
     // Dates and time zones.
-    const std::shared_ptr<platform::Clock> &dates = m_clock;
-    add(std::make_shared<TodayFunction>(dates, QStringLiteral("today"), phrases("today.variants", "Dates")));
-    add(std::make_shared<YesterdayFunction>(dates, QStringLiteral("yesterday"),
+    add(std::make_shared<TodayFunction>(clock, QStringLiteral("today"), phrases("today.variants", "Dates")));
+    add(std::make_shared<YesterdayFunction>(clock, QStringLiteral("yesterday"),
                                             phrases("yesterday.variants", "Dates")));
-    add(std::make_shared<TomorrowFunction>(dates, QStringLiteral("tomorrow"),
+    add(std::make_shared<TomorrowFunction>(clock, QStringLiteral("tomorrow"),
                                            phrases("tomorrow.variants", "Dates")));
     add(std::make_shared<FromUnixTimeFunction>(
-        dates, QStringLiteral("fromunixtime"),
+        clock, QStringLiteral("fromunixtime"),
         QStringList{QStringLiteral("fromunix"), QStringLiteral("unixtime")}));
     add(std::make_shared<LocalTimeZoneFunction>(QStringLiteral("local_tz"),
                                                 phrases("local_time.variants", "Dates")));

@@ -1,10 +1,8 @@
-// The calculator's unit registries and the operations that build and register units.
-#include "Calculator.h"
-#include "CalculatorParts.h"
+#include "UnitRegistrar.h"
+
 #include "IECPrefixes.h"
 #include "Localizer.h"
 #include "SIPrefixes.h"
-#include "Unit.h"
 #include "UnitConverter.h"
 #include "UnitManager.h"
 
@@ -44,16 +42,25 @@ Unit prefixedUnit(const Unit &unit, const QString &name, const QString &internat
 
 } // namespace
 
-Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
-                          const std::optional<QString> &baseUnitId, const std::optional<Decimal> &baseRatio,
-                          bool isSi, const std::optional<QString> &internationalSymbol,
-                          const std::optional<QString> &table,
-                          std::shared_ptr<ValueConverter> toBaseValueConverter,
-                          std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased)
+UnitRegistrar::UnitRegistrar(UnitManager &unitManager, UnitConverter &unitConverter,
+                             const Localizer &localizer, const SIPrefixes &siPrefixes,
+                             const IECPrefixes &iecPrefixes)
+    : m_unitManager(unitManager), m_unitConverter(unitConverter), m_localizer(localizer),
+      m_siPrefixes(siPrefixes), m_iecPrefixes(iecPrefixes)
+{
+}
+
+Unit UnitRegistrar::makeUnit(const QString &id, const std::optional<QString> &key,
+                             const std::optional<QString> &baseUnitId,
+                             const std::optional<Decimal> &baseRatio, bool isSi,
+                             const std::optional<QString> &internationalSymbol,
+                             const std::optional<QString> &table,
+                             std::shared_ptr<ValueConverter> toBaseValueConverter,
+                             std::shared_ptr<ValueConverter> fromBaseValueConverter, bool lowercased) const
 {
     const QString unitKey = key.value_or(id);
     const QString tableName = table.value_or(QString());
-    const Localizer &strings = m_parts->localizer;
+    const Localizer &strings = m_localizer;
 
     QStringList phrases =
         strings.variants(unitKey + QStringLiteral(".variants"), tableName, true, lowercased);
@@ -70,25 +77,25 @@ Unit Calculator::makeUnit(const QString &id, const std::optional<QString> &key,
                 std::move(fromBaseValueConverter));
 }
 
-void Calculator::addUnit(const Unit &unit, bool wordPhrases)
+void UnitRegistrar::add(const Unit &unit, bool wordPhrases)
 {
-    m_parts->unitManager.add(unit, wordPhrases);
-    m_parts->unitConverter.add(unit);
+    m_unitManager.add(unit, wordPhrases);
+    m_unitConverter.add(unit);
 }
 
-void Calculator::addUnits(const std::vector<Unit> &units)
+void UnitRegistrar::add(const std::vector<Unit> &units)
 {
     for (const Unit &unit : units) {
-        m_parts->unitManager.add(unit, true);
-        m_parts->unitConverter.add(unit);
+        m_unitManager.add(unit, true);
+        m_unitConverter.add(unit);
     }
 }
 
-std::vector<Unit> Calculator::siPrefixedUnits(const Unit &unit, bool includeNegative)
+std::vector<Unit> UnitRegistrar::siPrefixedUnits(const Unit &unit, bool includeNegative) const
 {
     const Decimal ratio = unit.baseRatio().value_or(Decimal::one());
     std::vector<Unit> units;
-    for (const SIPrefix &prefix : m_parts->siPrefixes.prefixes()) {
+    for (const SIPrefix &prefix : m_siPrefixes.prefixes()) {
         if (prefix.factor < 0 && !includeNegative)
             continue;
         units.push_back(prefixedUnit(unit, prefix.name, prefix.internationalSymbol, prefix.localizedSymbol,
@@ -97,12 +104,12 @@ std::vector<Unit> Calculator::siPrefixedUnits(const Unit &unit, bool includeNega
     return units;
 }
 
-std::vector<Unit> Calculator::iecPrefixedUnits(const Unit &unit)
+std::vector<Unit> UnitRegistrar::iecPrefixedUnits(const Unit &unit) const
 {
     static const Decimal kibi(std::int64_t{1024});
     const Decimal ratio = unit.baseRatio().value_or(Decimal::one());
     std::vector<Unit> units;
-    for (const IECPrefix &prefix : m_parts->iecPrefixes.prefixes()) {
+    for (const IECPrefix &prefix : m_iecPrefixes.prefixes()) {
         const Decimal power = Decimal::power(kibi, static_cast<unsigned>(prefix.factor), kEngine);
         units.push_back(prefixedUnit(unit, prefix.name, prefix.internationalSymbol, prefix.localizedSymbol,
                                      Decimal::multiply(ratio, power, kEngine)));

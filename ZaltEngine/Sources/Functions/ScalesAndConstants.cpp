@@ -1,16 +1,15 @@
 // Scale words ("5 million") and the named constants.
-#include "Calculator.h"
-#include "CalculatorParts.h"
+#include "ScalesAndConstants.h"
+
 #include "Localizer.h"
 #include "ScaleManager.h"
 
+#include "ZaltEngine/Context.h"
+
 namespace zalt {
 
-// A word listed for two scales names the later one.
-void Calculator::initializeScales()
+void registerScales(ScaleManager &scales, const Localizer &strings)
 {
-    const Localizer &strings = m_parts->localizer;
-    ScaleManager &scales = m_parts->scaleManager;
     const struct {
         const char *id;
         qint64 ratio;
@@ -27,10 +26,8 @@ void Calculator::initializeScales()
     }
 }
 
-// Ordinary, visible variables of the global context: a script may replace them.
-void Calculator::initializeConstants()
+void registerConstants(Context &global)
 {
-    Context &global = context();
     const Value pi = Value::fromDouble(3.141592653589793);
     global.setVariable(pi, QStringLiteral("pi"));
     global.setVariable(pi, QStringLiteral("\u03C0"));
