@@ -36,11 +36,8 @@ void ZaltViewController::setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine)
 {
     if (m_zaltEngine == engine)
         return;
-    // The pending request's callback calls this controller: it must not outlive the link. Request
-    // ids are the engine's own.
-    if (m_zaltEngine)
-        m_zaltEngine->cancel(m_startedRequest);
-    m_startedRequest = m_appliedRequest = 0;
+    // Request ids are the engine's own.
+    forgetRequests();
     m_zaltEngine = std::move(engine);
 }
 
@@ -50,23 +47,39 @@ void ZaltViewController::setCalculatorView(zaltview::CalculatorView *view)
     // must not keep calling it.
     if (m_calculatorView && m_calculatorView != view && m_calculatorView->delegate() == this)
         m_calculatorView->setDelegate(nullptr);
+    // The answers of the engine so far were meant for the view given up.
+    if (m_calculatorView != view)
+        forgetRequests();
     m_calculatorView = view;
     if (view)
         view->setDelegate(this);
 }
 
-void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange)
+void ZaltViewController::forgetRequests()
 {
-    recalculateForEditedRange(editedRange);
+    // The pending request's callback calls this controller: it must not outlive the link.
+    if (m_zaltEngine)
+        m_zaltEngine->cancel(m_startedRequest);
+    m_startedRequest = m_appliedRequest = 0;
+}
+
+void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange)
+{
+    // The answer need carry only what differs from the results on screen.
+    std::optional<zalt::ZaltEngine::ShownAnswer> shown;
+    if (m_calculatorView && m_appliedRequest != 0) {
+        const zaltview::CalculatorView::UntouchedParagraphs untouched = m_calculatorView->untouchedParagraphs();
+        shown = zalt::ZaltEngine::ShownAnswer{m_appliedRequest, untouched.first, untouched.last};
+    }
+    startCalculation(shown);
 }
 
 void ZaltViewController::recalculate()
 {
-    const qsizetype length = m_calculatorView ? m_calculatorView->text().size() : 0;
-    recalculateForEditedRange({0, length});
+    startCalculation(std::nullopt);
 }
 
-void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange)
+void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown)
 {
     if (!m_calculatorView || !m_zaltEngine)
         return;
@@ -78,9 +91,9 @@ void ZaltViewController::recalculateForEditedRange(zalt::TextRange editedRange)
     zalt::Context context;
     context.setPrecision(m_precision);
     // The engine keeps only the newest request: the callbacks of earlier ones never run, and this
-    // one is withdrawn when the controller or the engine goes.
+    // one is withdrawn when the controller, its view or its engine goes.
     m_startedRequest = m_zaltEngine->calculate(
-        text, context, [this, editedRange](const zalt::ZaltEngine::Answer &answer) { applyResult(answer, editedRange); });
+        text, context, [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); }, shown);
 }
 
 bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const
@@ -142,27 +155,20 @@ QString ZaltViewController::latestText() const
     return m_latestText;
 }
 
-void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer, zalt::TextRange editedRange)
+void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
 {
     m_appliedRequest = answer.requestId;
     const zalt::ContextPtr context = answer.context ? answer.context : std::make_shared<zalt::Context>();
     m_resultContext = context;
 
-    QStringList results;
-    QList<zalt::AttributedText> lines;
-    results.reserve(answer.lines.size());
-    lines.reserve(answer.lines.size());
-    for (const zalt::ZaltEngine::Answer::Line &line : answer.lines) {
-        results.append(line.formattedResult.regular().value_or(QString()));
-        lines.append(line.attributedText);
-    }
-    const zalt::AttributedText document = zalt::compoundAttributedText(lines);
-
-    // Colours first, then the results column; the delegate hears of it last.
-    if (m_calculatorView) {
-        m_calculatorView->applyFormat(document, editedRange);
-        m_calculatorView->setResults(results);
-    }
+    // The lines the answer holds; the view keeps the others as they are.
+    QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
+    paragraphs.reserve(answer.lines.size());
+    for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
+        paragraphs.append({int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
+    if (m_calculatorView)
+        m_calculatorView->showResults(paragraphs);
+    // The delegate hears of it last (the total line).
     if (m_delegate)
         m_delegate->zaltViewControllerDidCalculate(this, context);
     // Last, so that what waited sees the results and what the delegate made of them (the total).

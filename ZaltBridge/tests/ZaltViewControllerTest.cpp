@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,6 +55,16 @@ public:
     QList<Report> reports;
 };
 
+// Tells when an engine's worker is built.
+class BuildWatcher final : public zalt::ZaltEngineDelegate {
+public:
+    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
+    void zaltEngineLog(const QString &) override {}
+    void zaltEngineWorkerBuildCompleted() override { built = true; }
+    void zaltEngineUpdated() override {}
+    bool built = false;
+};
+
 class ZaltViewControllerTest : public ::testing::Test {
 protected:
     // One engine for the suite: building its calculator is the slow part.
@@ -88,6 +99,18 @@ protected:
         made->setFontMetricsAdjusted(false);
         made->resize(500, 400);
         made->show();
+        return made;
+    }
+
+    // An engine whose worker calculates on a thread of its own, as the program's does.
+    static std::shared_ptr<ZaltEngine> backgroundEngine()
+    {
+        auto builds = std::make_shared<BuildWatcher>();
+        auto made = std::make_shared<ZaltEngine>();
+        made->setDelegate(builds);
+        made->buildZaltWorker(false, std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return builds->built; }));
+        made->setDelegate({});
         return made;
     }
 
@@ -137,31 +160,182 @@ TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTh
     EXPECT_EQ(colorAt(view->text().indexOf(u'4')), theme().numberColor);
 }
 
-TEST_F(ZaltViewControllerTest, OnlyTheNewestOfQuickEditsIsAppliedWithItsOwnRange)
+TEST_F(ZaltViewControllerTest, QuickEditsRecolourWhatChangedAndLeaveTheRestAlone)
 {
-    view->setText(QStringLiteral("hello\n1\nhello"));
+    view->setText(QStringLiteral("hello\nhello\nhello\n1"));
     ASSERT_TRUE(waitForReports(1));
     delegate.reports.clear();
     const QColor plain = colorAt(0);
     ASSERT_EQ(plain, theme().textColor);
 
-    // Two edits before the engine could answer the first: one in the first line, one in the last.
+    // Two edits before the engine could answer the first, in the first two lines.
     view->setSelectedRange({0, 0});
     view->insertText(QStringLiteral("2"));
-    view->setSelectedRange({view->text().size(), 0});
+    view->setSelectedRange({12, 0});
     view->insertText(QStringLiteral("3"));
-    ASSERT_EQ(view->text(), QStringLiteral("2hello\n1\nhello3"));
-    // Mark the plain words: only the paragraphs around the applied range get their base look back.
+    ASSERT_EQ(view->text(), QStringLiteral("2hello\nhello3\nhello\n1"));
+    // Marks on the words of both edited lines and of the line after them, which no edit reached.
     const QColor marker(Qt::magenta);
-    view->calcTextView()->calcStorage()->setForegroundColor(marker, {1, 5});
-    view->calcTextView()->calcStorage()->setForegroundColor(marker, {9, 5});
+    view->calcTextView()->calcStorage()->setForegroundColor(marker, {1, 18});
 
     ASSERT_TRUE(waitForReports(1));
     zalttest::processEvents();
     ASSERT_EQ(delegate.reports.size(), 1);
     EXPECT_EQ(delegate.reports.first().text, view->text());
-    EXPECT_EQ(colorAt(3), marker) << "the first edit's range was coloured";
-    EXPECT_EQ(colorAt(11), plain) << "the second edit's range was not coloured";
+    EXPECT_EQ(colorAt(3), plain) << "the first edit's line was not coloured anew";
+    EXPECT_EQ(colorAt(9), plain) << "the second edit's line was not coloured anew";
+    EXPECT_EQ(colorAt(16), marker) << "a line that neither changed nor was edited was coloured";
+    EXPECT_EQ(colorAt(21), theme().numberColor) << "a number keeps its colour";
+}
+
+// Typing faster than the engine answers: whatever answers were calculated meanwhile, only the one to
+// the newest text reaches the results column and the total.
+TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
+{
+    const std::shared_ptr<ZaltEngine> background = backgroundEngine();
+    controller->setZaltEngine(background);
+    view->setText(QStringLiteral("1\n2\n3"));
+    ASSERT_TRUE(waitForReports(1));
+    delegate.reports.clear();
+
+    // Each keystroke hands the engine's worker a new text while the window is not free to take
+    // answers; the worker finishes each (a synchronous call waits for it) and sends its answer.
+    const struct {
+        qsizetype at;
+        const char *typed;
+    } keys[] = {{1, "0"}, {6, "5"}, {7, "\n4"}, {2, "0"}, {0, "-"}, {4, "\n"}};
+    for (const auto &key : keys) {
+        view->setSelectedRange({key.at, 0});
+        view->insertText(QString::fromUtf8(key.typed));
+        background->calculateSync(QString(), std::make_shared<zalt::Context>());
+    }
+    ASSERT_EQ(view->text(), QStringLiteral("-100\n\n2\n35\n4"));
+    ASSERT_TRUE(waitForReports(1));
+    zalttest::processEvents();
+
+    ASSERT_EQ(delegate.reports.size(), 1);
+    const Report &report = delegate.reports.first();
+    EXPECT_EQ(report.text, view->text());
+    EXPECT_EQ(view->results(),
+              (QStringList{QStringLiteral("-100"), QString(), QStringLiteral("2"), QStringLiteral("35"),
+                           QStringLiteral("4")}));
+    ASSERT_TRUE(report.context->grandTotalFormatted());
+    EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
+    controller->setZaltEngine(engine);
+}
+
+namespace {
+
+// The colour a typed piece shows in `theme`.
+QColor colourOf(const CalculatorTheme &theme, const std::optional<QString> &type)
+{
+    using zalt::AttributedText;
+    const std::pair<const QString &, QColor> colours[] = {
+        {AttributedText::numberAttributeName, theme.numberColor},
+        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
+        {AttributedText::unitAttributeName, theme.unitColor},
+        {AttributedText::functionAttributeName, theme.functionColor},
+        {AttributedText::headerAttributeName, theme.headerColor},
+        {AttributedText::commentAttributeName, theme.commentColor},
+        {AttributedText::labelAttributeName, theme.labelColor},
+        {AttributedText::variableAttributeName, theme.variableColor},
+    };
+    for (const auto &[name, colour] : colours) {
+        if (type == name)
+            return colour;
+    }
+    return theme.textColor;
+}
+
+} // namespace
+
+// Typing, deleting, pasting and undoing across many lines, often faster than the engine answers:
+// once the answers are in, the results, colours and total on screen are those that a fresh
+// calculation of the same text gives.
+TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculationGives)
+{
+    controller->setZaltEngine(backgroundEngine());
+    // Tall enough that every line is on screen, where colours are painted.
+    view->resize(600, 6000);
+    const QString block = QStringLiteral("# Costs\nrent = 1200\nfood: 300\nrent + food\n// monthly\n"
+                                         "5 km in m\nx = 3\nx * 2\nsum\nprev + 1\n\"note\" 4\n");
+    view->setText(block.repeated(4));
+    ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+
+    const auto expectShowsAFreshCalculation = [&](int step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        zalttest::processEvents();
+        const QString text = view->text();
+        auto context = std::make_shared<zalt::Context>();
+        context->setPrecision(controller->precision());
+        // The suite's engine: a calculator of its own, with caches of its own.
+        const std::optional<ZaltEngine::Result> fresh = engine->calculateSync(text, context);
+        ASSERT_TRUE(fresh.has_value());
+
+        QStringList results;
+        qsizetype at = 0;
+        qsizetype wrongColours = 0;
+        QString firstWrong;
+        const int lastShown = view->calcTextView()->calcLayoutManager()->lastVisibleBlock();
+        for (qsizetype line = 0; line < fresh->lines.size(); ++line) {
+            const ZaltEngine::Result::Line &expected = fresh->lines.at(line);
+            results.append(expected.formattedResult.regular().value_or(QString()));
+            expected.attributedText.enumerate([&](QStringView piece, const std::optional<QString> &type,
+                                                  TextRange) {
+                for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
+                    if (piece.at(i) == u'\n' || line > lastShown || colorAt(at) == colourOf(theme(), type))
+                        continue;
+                    if (wrongColours++ == 0)
+                        firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
+                }
+            });
+        }
+        EXPECT_EQ(at, text.size());
+        EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString()) << text.toStdString();
+        EXPECT_EQ(wrongColours, 0) << firstWrong.toStdString() << "\n" << text.toStdString();
+        const std::optional<zalt::FormattedValue> total = delegate.reports.last().context->grandTotalFormatted();
+        const std::optional<zalt::FormattedValue> freshTotal = fresh->context->grandTotalFormatted();
+        EXPECT_EQ(total ? total->regular() : std::nullopt, freshTotal ? freshTotal->regular() : std::nullopt);
+    };
+
+    const QStringList typed = {QStringLiteral("1"),    QStringLiteral("7"),     QStringLiteral("x"),
+                               QStringLiteral(" + "),  QStringLiteral("*2"),    QStringLiteral(" km"),
+                               QStringLiteral("\n"),   QStringLiteral("sum"),   QStringLiteral("# "),
+                               QStringLiteral("// "),  QStringLiteral(":"),     QStringLiteral("y = 4\n"),
+                               QStringLiteral("("),    QStringLiteral(")"),     QStringLiteral("%")};
+    const QStringList pasted = {QStringLiteral("a = 5\na * 2\n"), QStringLiteral("# Part\n10\n20\nsum\n"),
+                                QStringLiteral("x\nprev + 1")};
+    QRandomGenerator random(43);
+    for (int step = 0; step < 400; ++step) {
+        const qsizetype length = view->text().size();
+        const qsizetype at = random.bounded(int(length) + 1);
+        switch (random.bounded(4)) {
+        case 0:
+            view->setSelectedRange({at, 0});
+            view->insertText(typed.at(random.bounded(int(typed.size()))));
+            break;
+        case 1:
+            view->setSelectedRange({at, random.bounded(int(std::min<qsizetype>(12, length - at)) + 1)});
+            view->deleteBackward();
+            break;
+        case 2:
+            QGuiApplication::clipboard()->setText(pasted.at(random.bounded(int(pasted.size()))));
+            view->setSelectedRange({at, 0});
+            view->calcTextView()->paste();
+            break;
+        default:
+            view->calcTextView()->undo();
+            break;
+        }
+        // Now and then the window takes the answers between keystrokes; mostly it types on.
+        if (random.bounded(4) == 0) {
+            ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        }
+        if (step % 40 == 39)
+            expectShowsAFreshCalculation(step);
+    }
+    controller->setZaltEngine(engine);
 }
 
 TEST_F(ZaltViewControllerTest, ResultsColumnHasOneRowPerLineAndClearsRowsWithoutValue)

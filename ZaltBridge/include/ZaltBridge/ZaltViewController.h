@@ -24,8 +24,10 @@ namespace zaltbridge {
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
 // asynchronous calculation of the whole text after every edit; the engine numbers the requests and
 // hands over the answer to the newest one only, so only the result of the last calculation started
-// is applied. Applying a result records what it depends on, colours the edited range from the
-// engine's typed pieces, fills the results column and then tells the delegate.
+// is applied. The answer to an edit holds only the lines whose typed pieces or result differ from
+// what the view shows; applying it records what the text depends on, gives the view those lines
+// (which colours them, and what the edits reached, from the engine's typed pieces, and fills their
+// results) and then tells the delegate.
 //
 // Without a view or without an engine, calculating, recalculating and printing do nothing.
 // Main thread only: edits are reported on it and the engine delivers results on it.
@@ -126,8 +128,12 @@ private:
         std::function<void()> timedOut;
     };
 
-    void recalculateForEditedRange(zalt::TextRange editedRange);
-    void applyResult(const zalt::ZaltEngine::Answer &answer, zalt::TextRange editedRange);
+    // Hands the view's text to the engine, to be answered with what differs from `shown`, or
+    // with every line.
+    void startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown);
+    void applyResult(const zalt::ZaltEngine::Answer &answer);
+    // Withdraws the pending request: nothing is pending or shown of this engine and view.
+    void forgetRequests();
     void runWaitingActions();
     void dropExpiredActions();
 

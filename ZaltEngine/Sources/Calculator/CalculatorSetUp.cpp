@@ -69,7 +69,8 @@ void Calculator::initializeExtractors()
                                           .operatorCollection = parts.operatorCollection,
                                           .scaleManager = parts.scaleManager,
                                           .functionManager = parts.functionManager,
-                                          .unitManager = parts.unitManager});
+                                          .unitManager = parts.unitManager,
+                                          .unitConverter = parts.unitConverter});
 }
 
 void Calculator::initializeEvaluators()

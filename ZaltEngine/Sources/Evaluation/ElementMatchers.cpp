@@ -105,7 +105,9 @@ bool DecimalValueWithoutUnitMatcher::test(const Element &element) const
 
 bool UnitValueWithoutDecimalMatcher::test(const Element &element) const
 {
-    return element.value().unit() && !element.value().decimal();
+    // A date carries the unit "date", which is no unit a number beside it could take.
+    const Value &value = element.value();
+    return value.unit() && !value.decimal() && !value.hasAttribute(keys::date);
 }
 
 bool OperationMatcher::test(const Element &element) const

@@ -84,7 +84,7 @@ protected:
     bool test(const Element &element) const override;
 };
 
-// A unit string without a decimal number.
+// A unit string without a decimal number, and no date.
 class UnitValueWithoutDecimalMatcher final : public SingleElementMatcher {
 protected:
     bool test(const Element &element) const override;

@@ -12,7 +12,7 @@ namespace {
 
 bool isBareUnit(const Value &value)
 {
-    return value.unit() && !value.decimal();
+    return value.unit() && !value.decimal() && !value.hasAttribute(keys::date);
 }
 
 bool isBareNumber(const Value &value)

@@ -12,6 +12,7 @@
 #include "StringExtractor.h"
 #include "StructureExtractors.h"
 #include "TimeZoneAbbreviationsExtractor.h"
+#include "WordWithDigitsExtractor.h"
 
 namespace zalt {
 
@@ -58,6 +59,11 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
                                         std::make_shared<DateRecognizer>(parts.locale, parts.clock)));
     add(std::make_unique<TimeZoneAbbreviationsExtractor>(parts.stringRangeDetector, strings));
     add(std::make_unique<RelativeDateWordExtractor>(parts.localizer, strings));
+
+    // Words with digits written against their letters ("Q3", "IPv4"), which none of the above
+    // reads in part.
+    add(std::make_unique<WordWithDigitsExtractor>(parts.unitManager, parts.unitConverter,
+                                                  parts.functionManager, parts.operatorCollection));
 }
 
 } // namespace zalt

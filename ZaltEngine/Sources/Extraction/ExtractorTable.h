@@ -21,6 +21,7 @@ class ScaleManager;
 class ScientificParser;
 class StringExtractor;
 class StringRangeDetector;
+class UnitConverter;
 class UnitManager;
 
 // What the built-in extractors read: the calculator's parts, which outlive them.
@@ -36,6 +37,7 @@ struct ExtractorParts {
     ScaleManager &scaleManager;
     FunctionManager &functionManager;
     UnitManager &unitManager;
+    UnitConverter &unitConverter;
 };
 
 // The third set-up step: the built-in extractors, in the order they run.

@@ -23,6 +23,12 @@ bool isSpace(char32_t c)
     return c < 0x80 ? (c == U' ' || (c >= 0x09 && c <= 0x0D)) : u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
+bool isLetter(char32_t c)
+{
+    return c < 0x80 ? ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+                    : u_isalpha(static_cast<UChar32>(c)) != 0;
+}
+
 bool isLineEnd(char32_t c)
 {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -214,7 +220,9 @@ void decimalNumbers(QStringView text, Ranges &into)
         }
 
         // Take the groups as far as they go; the literal ends after the last character that
-        // is no point, comma or white space.
+        // is no point, comma or white space. Digits written against a letter ("IPv4 192") are
+        // part of a word, which a group after white space does not continue.
+        const bool afterLetter = digits == unsignedStart && digits > 0 && isLetter(r.before(digits));
         qsizetype i = r.skipDigits(digits);
         qsizetype end = i;
         while (i < n) {
@@ -225,7 +233,7 @@ void decimalNumbers(QStringView text, Ranges &into)
             } else if (c == U'_' || isDigit(c)) {
                 i = next;
                 end = i;
-            } else if (isSpace(c)) {
+            } else if (isSpace(c) && !afterLetter) {
                 // White space joins only a following group of exactly three digits (code
                 // points, not units).
                 const qsizetype group = r.skipSpaces(next);

@@ -167,6 +167,8 @@ TEST_F(LineReading, ValuesSideBySideGiveNothing)
         {"$20 for 3 people", ""},
         {"March 5 3 days", ""},
         {"3 days March 5", ""},
+        {"Form 1040 due April 15", ""},
+        {"March 5 3", ""},
         {"Mortgage 30 years 4.5%", ""},
         {"5 kg 3 m", ""},
         {"(3, 7)", ""},
@@ -190,5 +192,38 @@ TEST_F(LineReading, ValuesSideBySideGiveNothing)
         {"$5", "$5"},
         {"5 apples", "5"},
         {"a = 3\na 2", ""},
+    });
+}
+
+// Digits written against the letters of a word are part of the word ("Q3", "IPv4", "B12"), so the
+// word is neither a number nor a unit beside one. A word the tables know whole stays what it
+// names, and so do letters written before a number: a currency, a function, an operator word,
+// the "x" of a product, a variable's name.
+TEST_F(LineReading, DigitsAgainstLettersArePartOfTheWord)
+{
+    expectRows({
+        {"Q3 revenue 12000", "12,000"},
+        {"v2 release 300", "300"},
+        {"v2.5 release 300", "300"},
+        {"IPv4 192", "192"},
+        {"AA100 flight 300", "300"},
+        {"B12 vitamins 15", "15"},
+        {"mp3 player 40", "40"},
+        {"Win10 license 100 + 20", "120"},
+        {"H2O 5 l", "5 l"},
+        {"rent2 + 5", ""},
+        // Known whole, or written before a number.
+        {"10 m3", "10 m³"},
+        {"5 km2 in m2", "5,000,000 m²"},
+        {"5km", "5 km"},
+        {"120K", "120,000"},
+        {"USD100", "$100"},
+        {"log2 8", "3"},
+        {"10 mod3", "1"},
+        {"3 x2", "6"},
+        {"3x4", "12"},
+        {"Q3 = 7\nQ3 * 2", "14"},
+        {"x1 = 5\nx1 * 2", "10"},
+        {"2 e5", ""},
     });
 }

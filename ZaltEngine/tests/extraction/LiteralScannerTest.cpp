@@ -29,7 +29,9 @@ const std::vector<Shape> &shapes()
 {
     static const std::vector<Shape> list = {
         {"decimal",
-         QStringLiteral(R"((?:[+-][\s]*)? (\.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))"),
+         // Digits written against a letter join no group after white space.
+         QStringLiteral(R"((?:[+-][\s]*)? ( (?<=\p{Alphabetic}) \d+ [\d\._,]* |)"
+                        R"( \.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))"),
          true, true, [](QStringView t) { return scan::decimalNumbers(t); }},
         {"hex", QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))"), false, false,
          [](QStringView t) { return scan::prefixedIntegers(t, u'x', false, 16); }},

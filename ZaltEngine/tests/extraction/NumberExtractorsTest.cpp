@@ -223,7 +223,8 @@ TEST_F(NumberExtraction, MantissaMayNotEndInWhiteSpace)
     const std::vector<std::string> found = pieces(QStringLiteral("2 e5"));
     EXPECT_FALSE(hasPieceWith(found, "nsystem=sci")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.front(), "[2] num decimal=2");
-    EXPECT_EQ(found.back(), "[5] num decimal=5");
+    // Where "e" names nothing, it and the digits against it are one word.
+    EXPECT_EQ(found.back(), "[e5]");
 }
 
 TEST_F(NumberExtraction, NumeralSystemWords)

@@ -171,6 +171,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         // Not a change this bookkeeping can follow: start over with the default colour.
         m_colors.fill(0, newLength);
         m_editedRange = {0, newLength};
+        m_replacedWholeLines = false;
         m_stringValid = false;
     } else {
         // New characters take the colour of the one before them, as typed text does; new lines come
@@ -183,6 +184,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         m_colors.remove(at, removed);
         m_colors.insert(at, added, typing);
         m_editedRange = {at, added};
+        m_replacedWholeLines = false;
         // The cached text follows the edit instead of being read anew: a keystroke in a long text
         // costs a copy of the changed characters, not of the document.
         if (m_stringValid && m_document && m_string.size() == oldLength) {
@@ -191,10 +193,15 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
             cursor.setPosition(int(at + added), QTextCursor::KeepAnchor);
             QString inserted = cursor.selectedText();
             inserted.replace(QChar::ParagraphSeparator, u'\n');
-            if (inserted.size() == added)
+            if (inserted.size() == added) {
+                const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
+                m_replacedWholeLines = (added > 0 || removed > 0) &&
+                                       (at == 0 || m_string.at(at - 1) == u'\n') &&
+                                       endsLine(QStringView(m_string).mid(at, removed)) && endsLine(inserted);
                 m_string.replace(at, removed, inserted);
-            else
+            } else {
                 m_stringValid = false;
+            }
         } else {
             m_stringValid = false;
         }

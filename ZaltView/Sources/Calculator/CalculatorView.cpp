@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zaltview {
@@ -33,8 +34,20 @@ namespace {
 constexpr qsizetype loadAtOnce = 512 * 1024;
 constexpr qsizetype firstLoadedPart = 64 * 1024;
 constexpr qsizetype loadedPart = 128 * 1024;
-// An edit over more paragraphs than this is formatted where it is on screen only.
-constexpr int largeEdit = 256;
+
+// Items [first, first + removed) of `items` give way to `inserted` copies of `value`. Overwritten in
+// place where the counts meet, so that typing within a line moves none of the items after it.
+template <typename Items, typename Value>
+void replaceItems(Items &items, qsizetype first, qsizetype removed, qsizetype inserted, const Value &value)
+{
+    const qsizetype overwritten = std::min(removed, inserted);
+    const auto from = items.begin() + first;
+    std::fill(from, from + overwritten, value);
+    if (removed > overwritten)
+        items.erase(from + overwritten, from + removed);
+    else if (inserted > overwritten)
+        items.insert(from + overwritten, size_t(inserted - overwritten), value);
+}
 
 // The metrics of one width tier.
 struct MetricTier {
@@ -83,7 +96,7 @@ void CalculatorView::setUp()
     m_calcTextView->setPasteboardDelegate(this);
     m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
     connect(m_calcTextView->calcStorage(), &CalculatorTextStorage::willProcessEditing, this,
-            &CalculatorView::textStorageWillProcessEditing);
+            &CalculatorView::textStorageChanged);
 
     m_resultsSeparatorView = new SeparatorView(m_calcTextView);
     m_resultsSeparatorView->setLineWidth(1);
@@ -210,11 +223,16 @@ void CalculatorView::loadNextPart()
 void CalculatorView::finishLoading()
 {
     const std::optional<QStringList> results = std::exchange(m_resultsWhileLoading, std::nullopt);
+    const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
+    const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     stopLoading();
     if (results)
         setResults(*results);
-    reapplyFormat();
+    setParagraphPieces(0, pieces);
+    // Results shown meanwhile were those of all of the text.
+    if (shown)
+        m_untouchedFirst = m_untouchedLast = m_blockCount;
     if (selection) {
         m_calcTextView->setSelectedRange(*selection);
         m_calcTextView->scrollRangeToVisible(*selection);
@@ -235,6 +253,8 @@ void CalculatorView::stopLoading()
     m_loadingText = QString();
     m_loadedLength = 0;
     m_resultsWhileLoading.reset();
+    m_piecesWhileLoading.clear();
+    m_shownWhileLoading = false;
     m_selectionAfterLoading.reset();
     m_calcTextView->removeEventFilter(this);
     m_calcTextView->viewport()->removeEventFilter(this);
@@ -319,6 +339,41 @@ void CalculatorView::deleteBackward()
     m_calcTextView->setTextCursor(cursor);
 }
 
+void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
+{
+    if (m_syntaxHighlightEditingMode)
+        return;
+    // The change replaced the paragraphs [first, first + removed) of the text before it by
+    // [first, first + inserted) of the text now.
+    const QTextDocument *document = m_calcTextView->document();
+    const CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    const int count = document->blockCount();
+    const qsizetype length = storage->length();
+    const int first = document->findBlock(int(std::min(editedRange.location, length))).blockNumber();
+    const QTextBlock end = document->findBlock(int(std::min(editedRange.end(), length)));
+    const int last = end.isValid() ? end.blockNumber() : count - 1;
+    // Whole lines in place of whole lines leave the paragraph after them as it was; otherwise the
+    // last paragraph reached is changed too.
+    const bool wholeLines = storage->lastChangeReplacedWholeLines();
+    const int inserted = wholeLines ? last - first : last - first + 1;
+    if (m_paragraphPieces.size() != m_blockCount) {
+        m_paragraphPieces.resize(m_blockCount);
+        m_colouredBlocks.resize(size_t(m_blockCount), false);
+    }
+    const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
+    // The paragraphs after the change keep their results and typed pieces, and so does the first
+    // one changed within (its result stays until a new one comes); the others start without. All
+    // that the change reached wait for their typed pieces.
+    const int kept = wholeLines ? 0 : std::min(removed, inserted);
+    m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
+    replaceItems(m_paragraphPieces, first, removed, inserted, std::nullopt);
+    replaceItems(m_colouredBlocks, first, removed, inserted, false);
+    m_untouchedFirst = std::min(m_untouchedFirst, first);
+    m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
+    m_blockCount = count;
+    textStorageWillProcessEditing(editedRange);
+}
+
 void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
 {
     if (m_syntaxHighlightEditingMode)
@@ -338,6 +393,14 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
         QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
     }
     m_textFormatter->applyBaseAttributes(*storage, editedRange);
+    // What base formatting reached is painted again.
+    const QTextDocument *document = m_calcTextView->document();
+    const int first = document->findBlock(int(editedRange.location)).blockNumber();
+    const QTextBlock last = document->findBlock(int(editedRange.end()));
+    const int end = std::min<int>(last.isValid() ? last.blockNumber() : document->blockCount() - 1,
+                                  int(m_colouredBlocks.size()) - 1);
+    if (first >= 0 && first <= end)
+        std::fill(m_colouredBlocks.begin() + first, m_colouredBlocks.begin() + end + 1, false);
     // The parts of a long text after the first are no edits of their own: the first one's report
     // covered the whole text.
     if (m_appendingLoadedPart)
@@ -363,6 +426,48 @@ void CalculatorView::applySavedSelectedRange()
 }
 
 // ---- Results ----------------------------------------------------------------------------------------
+
+void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
+{
+    if (isLoading()) {
+        // Kept for the lines still to come; the rows already there show theirs now.
+        m_shownWhileLoading = true;
+        if (!m_resultsWhileLoading)
+            m_resultsWhileLoading = QStringList();
+        for (const ParagraphResult &shown : paragraphs) {
+            if (shown.paragraph < 0)
+                continue;
+            if (m_resultsWhileLoading->size() <= shown.paragraph)
+                m_resultsWhileLoading->resize(shown.paragraph + 1);
+            (*m_resultsWhileLoading)[shown.paragraph] = shown.result;
+            if (m_piecesWhileLoading.size() <= shown.paragraph)
+                m_piecesWhileLoading.resize(shown.paragraph + 1);
+            m_piecesWhileLoading[shown.paragraph] = shown.typedText;
+            m_resultViewController->setResult(shown.result, shown.paragraph);
+        }
+        updateSeparatorAutohide();
+        return;
+    }
+    for (const ParagraphResult &shown : paragraphs) {
+        if (shown.paragraph < 0 || shown.paragraph >= m_paragraphPieces.size())
+            continue;
+        m_paragraphPieces[shown.paragraph] = shown.typedText;
+        m_colouredBlocks[size_t(shown.paragraph)] = false;
+        m_resultViewController->setResult(shown.result, shown.paragraph);
+    }
+    m_untouchedFirst = m_untouchedLast = m_blockCount;
+    colourVisibleParagraphs();
+    updateSeparatorAutohide();
+    m_editActions->updateActions();
+}
+
+CalculatorView::UntouchedParagraphs CalculatorView::untouchedParagraphs() const
+{
+    // An empty last block, after a final line break, is no paragraph.
+    const int paragraphs = paragraphCount();
+    const int emptyLast = m_blockCount - paragraphs;
+    return {std::min(m_untouchedFirst, paragraphs), std::clamp(m_untouchedLast - emptyLast, 0, paragraphs)};
+}
 
 void CalculatorView::setResults(const QStringList &results)
 {
@@ -428,62 +533,51 @@ void CalculatorView::showContextMenu(QPoint globalPosition)
 
 // ---- Formatting -------------------------------------------------------------------------------------
 
-void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange range)
+void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange)
 {
-    m_logicFormatting = attributedText;
-    // The colours of a text still arriving are applied once all of it is there.
-    if (!isLoading())
-        format(range);
+    const qsizetype length = isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
+    if (length == 0)
+        return;
+    // The typed pieces of each paragraph: the document's pieces cut after every line break.
+    QList<std::optional<zalt::AttributedText>> paragraphs(1, zalt::AttributedText());
+    qsizetype total = 0;
+    attributedText.enumerate([&](QStringView text, const std::optional<QString> &type, zalt::TextRange) {
+        total += text.size();
+        while (!text.isEmpty()) {
+            const qsizetype lineEnd = text.indexOf(u'\n');
+            const qsizetype taken = lineEnd < 0 ? text.size() : lineEnd + 1;
+            paragraphs.last()->append(zalt::AttributedTextElement(text.first(taken).toString(), type));
+            if (lineEnd >= 0)
+                paragraphs.append(zalt::AttributedText());
+            text = text.sliced(taken);
+        }
+    });
+    if (total != length) {
+        qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
+        return;
+    }
+    if (isLoading())
+        m_piecesWhileLoading = paragraphs;
+    else
+        setParagraphPieces(0, paragraphs);
 }
 
 void CalculatorView::reapplyFormat()
 {
-    if (!m_logicFormatting || isLoading())
+    if (isLoading())
         return;
-    qsizetype length = 0;
-    for (const zalt::AttributedTextElement &piece : m_logicFormatting->elements())
-        length += piece.text().size();
-    format({0, length});
+    std::fill(m_colouredBlocks.begin(), m_colouredBlocks.end(), false);
+    colourVisibleParagraphs();
 }
 
-void CalculatorView::format(zalt::TextRange range)
+void CalculatorView::setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces)
 {
-    if (!m_logicFormatting)
-        return;
-    // The typed pieces on screen and around the edit are painted now; the others when their
-    // paragraphs come into view.
-    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
-    const int first = layout->firstVisibleBlock();
-    const int last = layout->lastVisibleBlock();
-    m_colouredBlocks.assign(size_t(m_calcTextView->document()->blockCount()), false);
-    QList<zalt::TextRange> onScreen;
-    if (last >= first) {
-        onScreen.append(blockRange(first, last));
-        std::fill(m_colouredBlocks.begin() + first,
-                  m_colouredBlocks.begin() +
-                      std::min<qsizetype>(last + 1, qsizetype(m_colouredBlocks.size())),
-                  true);
+    const qsizetype end = std::min(m_paragraphPieces.size(), first + pieces.size());
+    for (qsizetype n = first; n < end; ++n) {
+        m_paragraphPieces[n] = pieces.at(n - first);
+        m_colouredBlocks[size_t(n)] = false;
     }
-    // A change over many paragraphs (a new text, a paste, a new theme) is formatted where it is on
-    // screen: its text came in with the plain colour, and its typed pieces are painted as they come
-    // into view.
-    const QTextDocument *document = m_calcTextView->document();
-    const int editFirst = document->findBlock(int(range.location)).blockNumber();
-    const QTextBlock editEnd = document->findBlock(int(range.end()));
-    const int editLast = editEnd.isValid() ? editEnd.blockNumber() : document->blockCount() - 1;
-    if (editFirst >= 0 && editLast - editFirst > largeEdit) {
-        const zalt::TextRange shown =
-            last >= first ? blockRange(first, last) : zalt::TextRange{range.location, 0};
-        const qsizetype from = std::max(range.location, shown.location);
-        const qsizetype to = std::min(range.end(), shown.end());
-        range = from <= to ? zalt::TextRange{from, to - from} : zalt::TextRange{range.location, 0};
-    }
-    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
-    m_syntaxHighlightEditingMode = true;
-    storage->beginEditing();
-    m_textFormatter->applyFormat(*storage, *m_logicFormatting, range, onScreen);
-    storage->endEditing();
-    m_syntaxHighlightEditingMode = false;
+    colourVisibleParagraphs();
 }
 
 zalt::TextRange CalculatorView::blockRange(int first, int last) const
@@ -496,27 +590,33 @@ zalt::TextRange CalculatorView::blockRange(int first, int last) const
     return {from.position(), to.position() + to.length() - 1 - from.position()};
 }
 
+void CalculatorView::colourVisibleParagraphs()
+{
+    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    colourVisibleParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
+}
+
 void CalculatorView::colourVisibleParagraphs(int first, int last)
 {
-    if (!m_logicFormatting || isLoading() || m_syntaxHighlightEditingMode)
+    if (isLoading() || m_syntaxHighlightEditingMode)
         return;
     const int end = std::min<int>(last, int(m_colouredBlocks.size()) - 1);
-    for (int n = std::max(first, 0); n <= end; ++n) {
-        if (m_colouredBlocks[size_t(n)])
+    if (first > end)
+        return;
+    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    m_syntaxHighlightEditingMode = true;
+    storage->beginEditing();
+    QTextBlock block = m_calcTextView->document()->findBlockByNumber(std::max(first, 0));
+    for (int n = std::max(first, 0); n <= end && block.isValid(); ++n, block = block.next()) {
+        // A paragraph edited since waits for its typed pieces.
+        if (m_colouredBlocks[size_t(n)] || !m_paragraphPieces.at(n))
             continue;
-        // A run of paragraphs not yet painted with the current typed pieces.
-        int runEnd = n;
-        while (runEnd < end && !m_colouredBlocks[size_t(runEnd) + 1])
-            ++runEnd;
-        std::fill(m_colouredBlocks.begin() + n, m_colouredBlocks.begin() + runEnd + 1, true);
-        m_syntaxHighlightEditingMode = true;
-        const bool painted = m_textFormatter->colourRange(*m_calcTextView->calcStorage(), *m_logicFormatting,
-                                                          blockRange(n, runEnd));
-        m_syntaxHighlightEditingMode = false;
-        if (!painted)
-            return;
-        n = runEnd;
+        m_colouredBlocks[size_t(n)] = true;
+        m_textFormatter->formatParagraph(*storage, *m_paragraphPieces.at(n),
+                                         {block.position(), block.length() - 1});
     }
+    storage->endEditing();
+    m_syntaxHighlightEditingMode = false;
 }
 
 // ---- Appearance -------------------------------------------------------------------------------------

@@ -90,6 +90,12 @@ const TextFormatter::PieceIndex &TextFormatter::indexFor(const zalt::AttributedT
 
 namespace {
 
+bool isLineEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
 // The first piece that ends after `position`.
 qsizetype firstPieceAfter(const QList<qsizetype> &starts, qsizetype position)
 {
@@ -129,12 +135,6 @@ void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex
 void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
                                 zalt::TextRange range) const
 {
-    applyFormat(storage, attributedText, range, {{0, storage.length()}});
-}
-
-void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
-                                zalt::TextRange range, const QList<zalt::TextRange> &colourRanges) const
-{
     const QString &string = storage.string();
     if (string.isEmpty())
         return;
@@ -153,30 +153,40 @@ void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::Attr
     const qsizetype end = zalt::paragraphRangeForCharacterIndex(string, endIndex).end();
     const zalt::TextRange widened{start, end - start};
 
-    bool matches = piecesMatch(string, index, widened);
-    for (const zalt::TextRange &colour : colourRanges)
-        matches = matches && piecesMatch(string, index, colour);
-    if (!matches)
+    if (!piecesMatch(string, index, {0, string.size()}))
         qCWarning(lcZaltView).noquote() << "Warning: storage string is differ from logic format string";
 
     storage.beginEditing();
     applyBaseAttributes(storage, widened);
-    paintPieces(storage, index, widened);
-    for (const zalt::TextRange &colour : colourRanges)
-        paintPieces(storage, index, colour);
+    paintPieces(storage, index, {0, string.size()});
     storage.endEditing();
 }
 
-bool TextFormatter::colourRange(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
-                                zalt::TextRange range) const
+bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
+                                    zalt::TextRange paragraph) const
 {
-    const PieceIndex &index = indexFor(attributedText);
-    if (index.length != storage.length())
-        return false;
     storage.beginEditing();
-    paintPieces(storage, index, range);
+    applyBaseAttributes(storage, paragraph);
+    // The pieces spell the paragraph, and at most a line end after it.
+    const QString spelled = pieces.compoundString();
+    const QStringView characters = QStringView(storage.string()).mid(paragraph.location, paragraph.length);
+    const QStringView lineEnd = QStringView(spelled).mid(std::min(characters.size(), spelled.size()));
+    const bool matches =
+        QStringView(spelled).startsWith(characters) &&
+        (lineEnd.isEmpty() || lineEnd == u"\r\n" || (lineEnd.size() == 1 && isLineEnd(lineEnd.front())));
+    if (matches) {
+        pieces.enumerate([&](QStringView, const std::optional<QString> &type, zalt::TextRange range) {
+            if (!type || range.location >= paragraph.length)
+                return;
+            const QColor colour = colorForType(*type);
+            if (colour.isValid())
+                storage.setForegroundColor(colour,
+                                           {paragraph.location + range.location,
+                                            std::min(range.length, paragraph.length - range.location)});
+        });
+    }
     storage.endEditing();
-    return true;
+    return matches;
 }
 
 } // namespace zaltview

@@ -46,16 +46,12 @@ public:
     // caller brackets the call with the storage's beginEditing() and endEditing().
     void applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
                      zalt::TextRange range) const;
-    // The same with the painting of typed pieces limited to those that overlap the paragraphs
-    // around `range` or one of `colourRanges` (the part of a long document on screen); the checks
-    // and messages are those of the whole-document form. The caller brackets the call as above.
-    void applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
-                     zalt::TextRange range, const QList<zalt::TextRange> &colourRanges) const;
-    // Paints the typed pieces that overlap `range` in their theme colours, without base formatting
-    // and without a message; false (and nothing painted) when `attributedText` does not have the
-    // storage's length.
-    bool colourRange(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
-                     zalt::TextRange range) const;
+    // Formats one paragraph, `paragraph` (its range in the storage, without its line end), from
+    // `pieces`, its typed text (with or without its line end): base formatting, then each typed
+    // piece in its theme colour. Where the pieces do not spell the paragraph's characters, only
+    // the base formatting is applied and false returned.
+    bool formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
+                         zalt::TextRange paragraph) const;
 
 private:
     // Where each typed piece of a text starts, and the length of all of them, for the text given

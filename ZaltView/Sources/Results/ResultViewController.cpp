@@ -186,6 +186,34 @@ void ResultViewController::setResultViewCount(int count)
     }
 }
 
+void ResultViewController::replaceRows(int first, int removed, int inserted)
+{
+    first = std::clamp(first, 0, resultViewCount());
+    removed = std::clamp(removed, 0, resultViewCount() - first);
+    inserted = std::max(inserted, 0);
+    if (removed == 0 && inserted == 0)
+        return;
+    m_results.remove(first, removed);
+    m_results.insert(first, inserted, QString());
+    // The views stay with their rows' places on screen and show what is there now.
+    const int count = resultViewCount();
+    const QList<int> shown = m_views.keys();
+    for (const int index : shown) {
+        if (index < first)
+            continue;
+        if (index >= count) {
+            hideRow(index);
+        } else if (ResultView *view = m_views.value(index); view->text() != m_results.at(index)) {
+            view->setText(m_results.at(index));
+            layoutResultView(index, true);
+        }
+    }
+    for (int index = first; index < count; ++index) {
+        if (isVisibleRow(index) && !m_views.contains(index))
+            showRow(index);
+    }
+}
+
 void ResultViewController::setVisibleRange(int first, int last)
 {
     const std::pair<int, int> range{std::max(first, 0), last};

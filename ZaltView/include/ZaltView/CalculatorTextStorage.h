@@ -73,6 +73,10 @@ public:
 
     // The last processed change of the characters: the changed range in the new text.
     zalt::TextRange editedRange() const { return m_editedRange; }
+    // Whether that change put whole lines in place of whole lines: it started at a paragraph's start,
+    // and what it removed and what it put in each ended with a line break (or was nothing). False
+    // where that is not known (the text before it had not been read).
+    bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
 
 signals:
     // Sent for every change of the characters, after the colours have moved with them and before the
@@ -94,6 +98,7 @@ private:
     QFont m_font;
     ParagraphStyle m_paragraphStyle;
     zalt::TextRange m_editedRange;
+    bool m_replacedWholeLines = false;
     int m_editingDepth = 0;
     // The spans whose colour changed in the current editing block.
     QList<zalt::TextRange> m_touched;

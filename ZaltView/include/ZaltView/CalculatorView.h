@@ -189,6 +189,25 @@ public:
     void makeFirstResponder();
 
     // ---- Results -----------------------------------------------------------------------------------
+    // What a calculation shows of one paragraph: its typed pieces, which colour it, and its result.
+    struct ParagraphResult {
+        int paragraph = 0;
+        zalt::AttributedText typedText;
+        QString result;
+    };
+    // Shows the calculation of the text as it is now, given for the paragraphs whose typed pieces
+    // or result differ from what was shown (all of them, for a text shown the first time): their
+    // results, and their colours where they are on screen (the others' as they come into view).
+    // Every other paragraph keeps its own, which moved with it through the edits since. Paragraphs
+    // beyond the text are ignored.
+    void showResults(const QList<ParagraphResult> &paragraphs);
+    // The paragraphs that no edit has reached since results were last shown: the first `first`
+    // and the last `last` paragraphs of the text (none before any results were shown).
+    struct UntouchedParagraphs {
+        int first = 0;
+        int last = 0;
+    };
+    UntouchedParagraphs untouchedParagraphs() const;
     // One string per paragraph in order; strings beyond the paragraphs are ignored, labels beyond the
     // list keep their text, and labels already showing their string are not touched.
     void setResults(const QStringList &results);
@@ -206,11 +225,12 @@ public:
     bool resultsPending() const;
 
     // ---- Formatting --------------------------------------------------------------------------------
-    // Keeps `attributedText` (the typed text of the whole document) and colours the paragraphs around
-    // `range` from it, and every typed piece of the document. Nothing happens when its text does not
-    // have the stored text's length. Does not tell the delegate.
+    // Keeps `attributedText` (the typed text of the whole document) as the typed pieces of every
+    // paragraph and colours the text from it (on screen now, elsewhere as it comes into view).
+    // Nothing happens when its text does not have the stored text's length. Does not tell the
+    // delegate.
     void applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange range);
-    // Colours the whole text again from the last applyFormat() text; nothing before the first.
+    // Colours the whole text again from the typed pieces given last; nothing before any were given.
     void reapplyFormat();
 
     // ---- Clipboard and printing --------------------------------------------------------------------
@@ -261,15 +281,20 @@ private:
     void loadNextPart();
     void finishLoading();
     void stopLoading();
-    // The edit flow, run for every change of the text.
+    // A change of the characters: the paragraphs' results and typed pieces move with their text,
+    // and those the change reached lose theirs; then the edit flow.
+    void textStorageChanged(zalt::TextRange editedRange);
+    // The edit flow, run for every change of the text and of its look.
     void textStorageWillProcessEditing(zalt::TextRange editedRange);
+    // Keeps `pieces` as the typed pieces of the paragraphs from `first` on (while a long text
+    // arrives, until it is all there), to be painted again.
+    void setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces);
     void applySavedSelectedRange();
-    void format(zalt::TextRange range);
     // The characters of paragraphs [first, last], without the last one's line break.
     zalt::TextRange blockRange(int first, int last) const;
-    // Paints the typed pieces of the visible paragraphs that were off screen when the text was
-    // coloured last.
+    // Colours the paragraphs in [first, last] that have typed pieces not painted yet.
     void colourVisibleParagraphs(int first, int last);
+    void colourVisibleParagraphs();
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -322,9 +347,19 @@ private:
     bool m_syntaxHighlightEditingMode = false;
     bool m_viewUpdatesEnabled = true;
     bool m_selectionRestorePending = false;
-    std::optional<zalt::AttributedText> m_logicFormatting;
-    // Per paragraph: painted with the typed pieces of m_logicFormatting.
+    // Per paragraph of the text (every block of the document, an empty last one included): its
+    // typed pieces, none while it waits for them after an edit, and whether they are painted.
+    QList<std::optional<zalt::AttributedText>> m_paragraphPieces;
     std::vector<bool> m_colouredBlocks;
+    // The blocks when the text last changed, and how many at either end no edit has reached since
+    // results were last shown.
+    int m_blockCount = 1;
+    int m_untouchedFirst = 0;
+    int m_untouchedLast = 0;
+    // The typed pieces given while a long text arrives, kept until it is all there, and whether
+    // they came with results shown.
+    QList<std::optional<zalt::AttributedText>> m_piecesWhileLoading;
+    bool m_shownWhileLoading = false;
     // A long text on its way into the editor: all of it (null otherwise), how much is in, the
     // selection to make once all is in, and the results given meanwhile.
     QString m_loadingText;

@@ -94,9 +94,11 @@ public:
     const std::shared_ptr<TextSizeCache> &textSizeCache() const { return m_textSizeCache; }
 
     // Adds or removes rows at the end until there are `count` (negative counts as 0); new rows
-    // have no text. Rows keep their index: inserting a line in the middle shifts results onto the
-    // rows by new texts.
+    // have no text.
     void setResultViewCount(int count);
+    // Rows [first, first + removed) give way to `inserted` rows without text (clamped to the
+    // rows), so that the rows after them keep their texts beside their moved paragraphs.
+    void replaceRows(int first, int removed, int inserted);
     int resultViewCount() const { return static_cast<int>(m_results.size()); }
     // Gives row `index` the text and lays its view out; an index outside the rows and a text equal
     // to the shown one are ignored.

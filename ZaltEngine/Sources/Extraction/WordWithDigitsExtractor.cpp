@@ -1,0 +1,85 @@
+#include "WordWithDigitsExtractor.h"
+
+#include "FunctionManager.h"
+#include "OperatorCollection.h"
+#include "UnitConverter.h"
+#include "UnitManager.h"
+
+namespace zalt {
+
+namespace {
+
+// The one plain piece of a word: no type, no value.
+class PlainPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        return Element(Value(), AttributedText(line, range));
+    }
+};
+const PlainPiece plainPiece;
+
+// The object of the one phrase `detector` finds over the whole of `text`, if it finds one.
+std::optional<QString> wholePhrase(const PhraseDetector<QString> &detector, const QString &text)
+{
+    const QList<PhraseMatch<QString>> matches = detector.detect(text);
+    if (matches.size() != 1 || matches.front().range.toTextRange() != TextRange{0, text.size()})
+        return std::nullopt;
+    return matches.front().object;
+}
+
+// Whether `name` is a variable a line reads (hidden ones are not).
+bool isVariable(const Context &context, const QString &name)
+{
+    const QString lowered = name.toLower();
+    return context.getVariable(lowered) && !context.isHiddenVariable(lowered);
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+bool WordWithDigitsExtractor::standsBeforeNumber(const QString &letters) const
+{
+    if (letters.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (wholePhrase(m_functionManager.phraseDetector(), letters) ||
+        wholePhrase(m_operatorCollection.phraseDetector(), letters))
+        return true;
+    const std::optional<QString> unit = wholePhrase(m_unitManager.phraseDetector(), letters);
+    const std::optional<QString> base = unit ? m_unitConverter.baseUnitId(*unit) : std::nullopt;
+    return base && *base == QLatin1String("USD");
+}
+
+void WordWithDigitsExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
+{
+    const qsizetype n = string.size();
+    for (qsizetype start = 0; start < n;) {
+        if (!string.at(start).isLetter() || (start > 0 && isWordCharacter(string.at(start - 1)))) {
+            ++start;
+            continue;
+        }
+        qsizetype digits = start;
+        while (digits < n && string.at(digits).isLetter())
+            ++digits;
+        if (digits == n || !string.at(digits).isDigit()) {
+            start = digits;
+            continue;
+        }
+        qsizetype end = digits;
+        while (end < n && (string.at(end).isLetter() || string.at(end).isDigit()))
+            ++end;
+        const QString word = string.sliced(start, end - start);
+        const QString letters = string.sliced(start, digits - start);
+        const bool known = wholePhrase(m_unitManager.phraseDetector(), word) || isVariable(context, word) ||
+                           isVariable(context, letters) || standsBeforeNumber(letters);
+        if (!known)
+            proposals.emplaceBack(TextRange{start, end - start}, 1, 0, string, plainPiece);
+        start = end;
+    }
+}
+
+} // namespace zalt
