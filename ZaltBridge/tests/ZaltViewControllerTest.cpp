@@ -188,26 +188,30 @@ TEST_F(ZaltViewControllerTest, QuickEditsRecolourWhatChangedAndLeaveTheRestAlone
     EXPECT_EQ(colorAt(21), theme().numberColor) << "a number keeps its colour";
 }
 
-// Typing faster than the engine answers: whatever answers were calculated meanwhile, only the one to
-// the newest text reaches the results column and the total.
+// Typing faster than the engine answers: the answer to every keystroke but the last is calculated
+// and comes back, yet only the one to the newest text reaches the results column and the total.
 TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
 {
-    const std::shared_ptr<ZaltEngine> background = backgroundEngine();
-    controller->setZaltEngine(background);
     view->setText(QStringLiteral("1\n2\n3"));
     ASSERT_TRUE(waitForReports(1));
     delegate.reports.clear();
 
-    // Each keystroke hands the engine's worker a new text while the window is not free to take
-    // answers; the worker finishes each (a synchronous call waits for it) and sends its answer.
+    // The suite's engine calculates on the main thread, a step per turn of the event loop. One turn
+    // between keystrokes hands in the answer to the keystroke before (which is no longer wanted)
+    // and calculates the latest; its answer comes in the turn after the next keystroke.
     const struct {
         qsizetype at;
         const char *typed;
-    } keys[] = {{1, "0"}, {6, "5"}, {7, "\n4"}, {2, "0"}, {0, "-"}, {4, "\n"}};
+        const char *resultsMeanwhile;
+    } keys[] = {{1, "0", "1|2|3"},     {6, "5", "1|2|3"},        {7, "\n4", "1|2|3|"},
+                {2, "0", "1|2|3|"},    {0, "-", "1|2|3|"},       {4, "\n", "1||2|3|"}};
     for (const auto &key : keys) {
+        SCOPED_TRACE(key.typed);
         view->setSelectedRange({key.at, 0});
         view->insertText(QString::fromUtf8(key.typed));
-        background->calculateSync(QString(), std::make_shared<zalt::Context>());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(delegate.reports.isEmpty());
+        EXPECT_EQ(view->results().join(u'|'), QString::fromUtf8(key.resultsMeanwhile));
     }
     ASSERT_EQ(view->text(), QStringLiteral("-100\n\n2\n35\n4"));
     ASSERT_TRUE(waitForReports(1));
@@ -221,7 +225,6 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
                            QStringLiteral("4")}));
     ASSERT_TRUE(report.context->grandTotalFormatted());
     EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
-    controller->setZaltEngine(engine);
 }
 
 namespace {

@@ -58,8 +58,8 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
     connect(textView, &CalcTextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
     connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &CalculatorViewActions::updateActions);
-    updateActions();
+            &CalculatorViewActions::clipboardChanged);
+    clipboardChanged();
 }
 
 CalculatorViewActions::~CalculatorViewActions() = default;
@@ -72,6 +72,12 @@ QAction *CalculatorViewActions::makeAction(const QString &label, const QList<QKe
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_view->addAction(action);
     return action;
+}
+
+void CalculatorViewActions::clipboardChanged()
+{
+    m_clipboardPastable = m_view && m_view->calcTextView()->canPaste();
+    updateActions();
 }
 
 void CalculatorViewActions::updateActions()
@@ -87,7 +93,7 @@ void CalculatorViewActions::updateActions()
     m_redo->setEnabled(editable && document->isRedoAvailable());
     m_cut->setEnabled(editable && hasSelection);
     m_copy->setEnabled(hasSelection);
-    m_paste->setEnabled(editable && textView->canPaste());
+    m_paste->setEnabled(editable && m_clipboardPastable);
     m_selectAll->setEnabled(hasText);
     // A line just typed has no result yet, but will have one by the time the copy is made.
     m_copyResult->setEnabled(!m_view->resultAt(m_view->cursorLocation()).isEmpty() ||

@@ -58,6 +58,8 @@ public slots:
 
 private:
     QAction *makeAction(const QString &text, const QList<QKeySequence> &shortcuts);
+    // Reads the clipboard again, then updates the actions.
+    void clipboardChanged();
 
     QPointer<CalculatorView> m_view;
     QAction *m_undo = nullptr;
@@ -70,6 +72,9 @@ private:
     QAction *m_copyAll = nullptr;
     QAction *m_parentheses = nullptr;
     QAction *m_deleteAll = nullptr;
+    // Whether the clipboard holds something the view can paste, as of its last change: asking the
+    // window system costs a round trip, too slow for every keystroke.
+    bool m_clipboardPastable = false;
 };
 
 } // namespace zaltview
