@@ -55,6 +55,7 @@ public:
     SumToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     OperationCalculator &m_operationCalculator;
@@ -68,6 +69,7 @@ public:
     AvgToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     OperationCalculator &m_operationCalculator;
@@ -80,6 +82,7 @@ class PrevToken final : public Function {
 public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 };
 
 } // namespace zalt
