@@ -4,7 +4,6 @@
 #include "Calculator.h"
 #include "DemoPlayer.h"
 #include "DocumentReport.h"
-#include "GeoNamesParser.h"
 
 #include "Platform/Clock.h"
 #include "ZaltEngine/ZaltEngine.h"
@@ -130,7 +129,7 @@ protected:
             for (const auto &[place, zone] :
                  {std::pair{"Boston", "America/New_York"}, std::pair{"Manchester", "Europe/London"},
                   std::pair{"Seoul", "Asia/Seoul"}, std::pair{"London", "Europe/London"}})
-                global.setValue(zalt::GeoNamesParser::keyPrefix + QString::fromLatin1(place),
+                global.setValue(zalt::Context::geoNamePrefix + QString::fromLatin1(place),
                                 QString::fromLatin1(zone));
         }
 

@@ -26,7 +26,7 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
-    m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
+    m_parts->jsRunner->jsZalt()->setTarget(weak_from_this());
     // Thousands of phrases are registered: the detector reads words the simple way meanwhile.
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
     operators();

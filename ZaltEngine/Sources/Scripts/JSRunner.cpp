@@ -1,5 +1,6 @@
 #include "JSRunner.h"
 
+#include "JSZalt.h"
 #include "ScriptBridge.h"
 
 #include "ZaltEngine/EngineLog.h"
@@ -71,6 +72,12 @@ void JSRunner::evaluateScript(const QString &script, const QString &sourceName)
                      &exception);
     if (exception)
         handleException(context, exception);
+}
+
+void JSRunner::setJsZalt(std::shared_ptr<JSZalt> jsZalt)
+{
+    m_jsZalt = std::move(jsZalt);
+    m_jsZalt->setRunner(weak_from_this());
 }
 
 std::shared_ptr<JSRunner> JSRunner::runnerFor(const OpaqueJSContext *context)
