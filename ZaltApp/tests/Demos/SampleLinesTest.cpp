@@ -1,10 +1,10 @@
 // Every line of the shipped samples and typing demos that is meant to compute shows a result
 // when rates are known, and without rates shows either that same result or nothing: never a
 // number that only looks right (an amount relabelled into a currency it was not converted to).
-#include "Calculator.h"
 #include "DemoPlayer.h"
-#include "DocumentReport.h"
 
+#include "Calculator/Calculator.h"
+#include "Interface/DocumentReport.h"
 #include "Platform/Clock.h"
 #include "ZaltEngine/ZaltEngine.h"
 

@@ -1,14 +1,13 @@
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
-#include "CalculatorParts.h"
-#include "GeoNamesManager.h"
-#include "GeoNamesService.h"
-#include "JSZalt.h"
-#include "MinuteTimer.h"
-#include "RatesService.h"
-#include "ValuesSideBySide.h"
-
+#include "Calculator/CalculatorParts.h"
+#include "Currency/RatesService.h"
+#include "Dates/MinuteTimer.h"
+#include "Evaluation/ValuesSideBySide.h"
+#include "Places/GeoNamesManager.h"
+#include "Places/GeoNamesService.h"
 #include "Platform/Clock.h"
+#include "Scripts/JSZalt.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QScopeGuard>

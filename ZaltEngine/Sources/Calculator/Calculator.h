@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Cache.h"
-#include "CurrencyRatesContainer.h"
-#include "EvaluatorTable.h"
-#include "ScriptTarget.h"
-#include "SortedList.h"
-#include "StringRangeDetector.h"
-
+#include "Core/Cache.h"
+#include "Core/SortedList.h"
+#include "Core/StringRangeDetector.h"
+#include "Currency/CurrencyRatesContainer.h"
+#include "Evaluation/EvaluatorTable.h"
+#include "Scripts/ScriptTarget.h"
 #include "ZaltEngine/CalculatorResult.h"
 #include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/ZaltEngineOptions.h"

@@ -1,9 +1,8 @@
-#include "FunctionExpressionEvaluator.h"
+#include "Evaluation/FunctionExpressionEvaluator.h"
 
-#include "CollapsedMatch.h"
-#include "DecimalParser.h"
-#include "FunctionManager.h"
-
+#include "Core/DecimalParser.h"
+#include "Evaluation/CollapsedMatch.h"
+#include "Functions/FunctionManager.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "GeoNamesParser.h"
+#include "Evaluation/GeoNamesParser.h"
 
-#include "GeoNamesManager.h"
+#include "Places/GeoNamesManager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ElementMatchers.h"
-#include "Evaluator.h"
-#include "PatternTrees.h"
+#include "Evaluation/ElementMatchers.h"
+#include "Evaluation/Evaluator.h"
+#include "Evaluation/PatternTrees.h"
 
 #include <QTimeZone>
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Function.h"
-
+#include "Functions/Function.h"
 #include "ZaltEngine/ValuesList.h"
 
 #include <memory>

@@ -1,8 +1,7 @@
-#include "GeoNamesManager.h"
+#include "Places/GeoNamesManager.h"
 
-#include "GeoNamesService.h"
-#include "MainThread.h"
-
+#include "Core/MainThread.h"
+#include "Places/GeoNamesService.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/Dictionary.h"
 #include "ZaltEngine/EngineLog.h"

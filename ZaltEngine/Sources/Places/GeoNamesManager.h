@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cache.h"
+#include "Core/Cache.h"
 
 #include <QHash>
 #include <QList>

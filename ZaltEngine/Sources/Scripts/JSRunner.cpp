@@ -1,8 +1,7 @@
-#include "JSRunner.h"
+#include "Scripts/JSRunner.h"
 
-#include "JSZalt.h"
-#include "ScriptBridge.h"
-
+#include "Scripts/JSZalt.h"
+#include "Scripts/ScriptBridge.h"
 #include "ZaltEngine/EngineLog.h"
 
 // The GLib face of the same library, only for the process-wide options of its virtual machines.

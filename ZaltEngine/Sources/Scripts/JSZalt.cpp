@@ -1,9 +1,9 @@
-#include "JSZalt.h"
+#include "Scripts/JSZalt.h"
 
-#include "JSRunner.h"
-#include "JavaScriptFunction.h"
-#include "ScriptTarget.h"
-#include "Unit.h"
+#include "Scripts/JSRunner.h"
+#include "Scripts/JavaScriptFunction.h"
+#include "Scripts/ScriptTarget.h"
+#include "Units/Unit.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 // Lines as people write them, through the whole calculator: what the user sees beside each line.
 // A row's text may hold several lines; the result of its last line is checked ("" for none).
 // Each table is one rule of reading.
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
 #include <QLocale>
 

@@ -1,7 +1,8 @@
 // Place names in lines: the parser's time-zone elements, errors and dependencies, and the whole
 // road of "London time" from an error to London's time once the look-up has answered.
-#include "GeoNamesManager.h"
 #include "GeoTestSupport.h"
+
+#include "Places/GeoNamesManager.h"
 
 #include <gtest/gtest.h>
 
