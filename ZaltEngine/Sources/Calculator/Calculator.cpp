@@ -12,7 +12,6 @@
 
 #include <QScopeGuard>
 
-#include <atomic>
 #include <utility>
 
 namespace zalt {
@@ -183,25 +182,26 @@ public:
     void forEach(const std::function<void(const Dictionary &)> &visit) const override
     {
         // Visited, the stretch is closed: what the run records from then on comes after it.
-        const qsizetype to = m_to.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
+        m_visited = true;
         const QList<SharedCalculatorResult> &lines = m_lines->lines();
-        for (qsizetype i = m_from; i < to; ++i)
+        for (qsizetype i = m_from; i < m_to; ++i)
             visit(lines.at(i)->dependencies);
     }
     // The lines from `from` up to `to` join the stretch where it ends at `from` and the context
     // has not visited it yet (nothing was recorded since it was handed over).
     bool extend(qsizetype from, qsizetype to)
     {
-        qsizetype expected = from;
-        return m_to.compare_exchange_strong(expected, to, std::memory_order_acq_rel);
+        if (m_visited || m_to != from)
+            return false;
+        m_to = to;
+        return true;
     }
 
 private:
-    static constexpr qsizetype kClosed = qsizetype(1) << 62;
-
     const std::shared_ptr<const RunLines> m_lines;
     const qsizetype m_from;
-    mutable std::atomic<qsizetype> m_to;
+    qsizetype m_to;
+    mutable bool m_visited = false;
 };
 
 QLocale userLocale()

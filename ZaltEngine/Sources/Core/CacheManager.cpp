@@ -28,14 +28,11 @@ bool CacheManager::KeyFilter::follow(const Dictionary &data, KeyTable &keys, qsi
     return true;
 }
 
-bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data,
-                                    std::span<const int32_t> unsettled) const
+bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary &data) const
 {
     // Keys interned in the table come with their ids (and hashes): one that the data does not
     // hold needs no search. Others are searched for by their texts.
     const bool interned = recorded.internedIn() == m_keys.serial();
-    if (!interned && !unsettled.empty())
-        return false;
     const bool filtered = interned && m_dataKeys.follow(data, m_keys, recorded.size());
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         const IsEquatable *current = nullptr;
@@ -43,8 +40,6 @@ bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary
             current = data.find(it.key());
         } else if (!filtered || m_dataKeys.holds(it.keyId())) {
             current = data.find(it.key(), m_keys.hash(it.keyId()));
-            if (current && std::find(unsettled.begin(), unsettled.end(), it.keyId()) != unsettled.end())
-                return false;
         }
         if (current) {
             if (!it.value().isEqual(*current))
@@ -129,17 +124,11 @@ SharedCalculatorResult CacheManager::sharedResult(const QString &text, const Dic
     // Only the result that holds is copied.
     return m_cache.read(text, [&](const StoredResults &results) {
         for (const SharedCalculatorResult &result : results) {
-            if (dependenciesHold(result->dependencies, data, {}))
+            if (dependenciesHold(result->dependencies, data))
                 return result;
         }
         return SharedCalculatorResult();
     });
-}
-
-bool CacheManager::holds(const CalculatorResult &result, const Dictionary &data,
-                         std::span<const int32_t> unsettled) const
-{
-    return dependenciesHold(result.dependencies, data, unsettled);
 }
 
 } // namespace zalt

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace zalt {
@@ -83,11 +82,10 @@ public:
     void storeUnder(const SharedCalculatorResult &result, const QString &text);
     // Takes `result` out of those stored under its line text, where it is.
     void remove(const CalculatorResult &result);
-    // The table dependency keys are interned in (see KeyTable), by the run's thread and by those
-    // calculating lines ahead of it alike.
+    // The table dependency keys are interned in (see KeyTable).
     KeyTable &keys() { return m_keys; }
-    // Between document runs, while no other thread reads the table: a table grown too large
-    // starts again (the stored results keep their keys, read by their texts from then on).
+    // Between document runs: a table grown too large starts again (the stored results keep
+    // their keys, read by their texts from then on).
     void trimKeys();
     // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
     // too shares what the cache keeps.
@@ -99,11 +97,6 @@ public:
     std::optional<CalculatorResult> cachedResult(const QString &text, const Dictionary &data) const;
     // The same, shared with the cache; null when there is none.
     SharedCalculatorResult sharedResult(const QString &text, const Dictionary &data) const;
-    // Whether the dependencies of `result`, which is not stored yet, match `data` as those of a
-    // stored one must, and it read none of the keys `unsettled` (ids in keys()) that `data`
-    // holds, whose values there may be out of date.
-    bool holds(const CalculatorResult &result, const Dictionary &data,
-               std::span<const int32_t> unsettled) const;
 
 private:
     // Which keys a dictionary holds, by their ids in keys(): a recorded key that is not there
@@ -130,8 +123,7 @@ private:
         qsizetype m_searched = 0;
     };
 
-    bool dependenciesHold(const Dictionary &recorded, const Dictionary &data,
-                          std::span<const int32_t> unsettled) const;
+    bool dependenciesHold(const Dictionary &recorded, const Dictionary &data) const;
 
     // Every run of words a line records as a possible variable name is a key.
     static constexpr qsizetype kMaxKeys = 1 << 18;

@@ -6,7 +6,7 @@
 namespace zalt {
 
 namespace {
-constexpr qsizetype kFirstDependencies = 8;
+constexpr qsizetype kFirstDependencies = 16;
 } // namespace
 
 Context::Context(Dictionary data)
@@ -145,11 +145,8 @@ Dictionary Context::takeDependencies()
     return std::exchange(m_dependencies, Dictionary());
 }
 
-void Context::mergePendingDependencies() const
+void Context::mergeDependencies() const
 {
-    if (!m_hasPendingDependencies.load(std::memory_order_acquire))
-        return;
-    std::lock_guard lock(m_pendingDependenciesMutex);
     const auto merge = [this](const Dictionary &dependencies) {
         if (m_dependencies.isEmpty()) {
             m_dependencies = dependencies;
@@ -165,25 +162,18 @@ void Context::mergePendingDependencies() const
             merge(pending.dependencies);
     }
     m_pendingDependencies.clear();
-    m_hasPendingDependencies.store(false, std::memory_order_release);
 }
 
 void Context::addDependencies(const Dictionary &dependencies)
 {
-    if (dependencies.isEmpty())
-        return;
-    std::lock_guard lock(m_pendingDependenciesMutex);
-    m_pendingDependencies.push_back({dependencies, nullptr});
-    m_hasPendingDependencies.store(true, std::memory_order_release);
+    if (!dependencies.isEmpty())
+        m_pendingDependencies.push_back({dependencies, nullptr});
 }
 
 void Context::addDependencies(std::shared_ptr<const DependencySource> source)
 {
-    if (!source)
-        return;
-    std::lock_guard lock(m_pendingDependenciesMutex);
-    m_pendingDependencies.push_back({Dictionary(), std::move(source)});
-    m_hasPendingDependencies.store(true, std::memory_order_release);
+    if (source)
+        m_pendingDependencies.push_back({Dictionary(), std::move(source)});
 }
 
 void Context::addDependencyOn(const QString &name, const IsEquatable &value, const IsEquatable &defaultValue)
@@ -200,7 +190,7 @@ void Context::addDependencyOn(const QString &name, const IsEquatable &value, con
         m_dependencies.remove(k);
         return;
     }
-    // A line records about a dozen: room for the first few saves regrowing from one.
+    // A line records about a dozen: room for them saves regrowing from one.
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
     if (m_keyTable)
@@ -229,49 +219,27 @@ IsEquatable Context::recordedValue(const QString &key, uint32_t hash)
     return value;
 }
 
-void Context::reserveDependencies(qsizetype count)
-{
-    mergePendingDependencies();
-    // Never less than the first recording reserves, which would allocate once more.
-    const qsizetype wanted = m_dependencies.size() + count;
-    m_dependencies.reserve(m_dependencies.isEmpty() ? std::max(wanted, kFirstDependencies) : wanted);
-}
-
-void Context::addDependencyOnAbsence(QStringView key, uint32_t hash)
+void Context::addDependencyOnAbsence(QStringView key)
 {
     mergePendingDependencies();
     static const IsEquatable absent = IsEquatable::absent();
-    if (m_keyTable) {
-        // The key's text is hashed once, by the caller; the rest compares ids. A key the table
-        // sees for the first time is not among dependencies that all have ids from it (merged
-        // ones may have none): no search for it then.
-        const qsizetype known = m_keyTable->size();
-        const int32_t id = m_keyTable->intern(key, hash);
-        const bool unseen = id >= known && m_dependencies.internedIn() == m_keyTable->serial();
-        const IsEquatable *recorded = unseen ? nullptr : m_dependencies.find(*m_keyTable, id);
-        if (recorded && (recorded->value() || recorded->isAbsent()))
-            return;
-        ++m_dependencyRecordings;
-        if (m_dependencies.isEmpty())
-            m_dependencies.reserve(kFirstDependencies);
-        const IsEquatable *current = m_data.find(key, hash);
-        if (recorded)
-            m_dependencies.insert(*m_keyTable, id, current ? *current : absent);
-        else
-            m_dependencies.insertNew(*m_keyTable, id, current ? *current : absent);
-        return;
-    }
-    const IsEquatable *recorded = m_dependencies.find(key);
+    const uint32_t hash = Dictionary::hashOf(key);
+    const int32_t id = m_keyTable ? m_keyTable->intern(key, hash) : -1;
+    const IsEquatable *recorded =
+        m_keyTable ? m_dependencies.find(*m_keyTable, id) : m_dependencies.find(key, hash);
     if (recorded && (recorded->value() || recorded->isAbsent()))
         return;
     ++m_dependencyRecordings;
     if (m_dependencies.isEmpty())
         m_dependencies.reserve(kFirstDependencies);
     const IsEquatable *current = m_data.find(key, hash);
-    if (recorded)
-        m_dependencies.insert(key, current ? *current : absent);
+    const IsEquatable &value = current ? *current : absent;
+    if (!m_keyTable)
+        m_dependencies.insert(key, value);
+    else if (recorded)
+        m_dependencies.insert(*m_keyTable, id, value);
     else
-        m_dependencies.insertNew(key, current ? *current : absent);
+        m_dependencies.insertNew(*m_keyTable, id, value);
 }
 
 bool Context::hasDependencyOn(const QString &name) const

@@ -353,13 +353,6 @@ void Dictionary::insert(const QString &key, const IsEquatable &value, qsizetype 
     position = size() - 1;
 }
 
-void Dictionary::insertNew(QStringView key, const IsEquatable &value)
-{
-    detach();
-    const bool indexed = !d->index.empty();
-    append(key.toString(), value, indexed ? hashOf(key) : 0, indexed);
-}
-
 void Dictionary::insert(const QString &key, const IsEquatable &value)
 {
     insertKey(key, value);

@@ -2,10 +2,8 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -23,7 +21,6 @@ public:
 
 // Dependencies recorded elsewhere, visited in their order when a context merges them: a
 // document run hands over a stretch of its lines at once rather than each line's dictionary.
-// Visited under the context's lock, possibly on another thread than the one that added it.
 class DependencySource {
 public:
     virtual ~DependencySource() = default;
@@ -128,15 +125,11 @@ public:
     // unless a Value or absence is recorded under it already: with data[key] when present, else
     // as absent (IsEquatable::absent()). What addDependencyOn(key, {}, IsEquatable::absent())
     // records, without a string per look-up.
-    void addDependencyOnAbsence(QStringView key) { addDependencyOnAbsence(key, Dictionary::hashOf(key)); }
-    // The same with the key's hash (Dictionary::hashOf()) known.
-    void addDependencyOnAbsence(QStringView key, uint32_t hash);
+    void addDependencyOnAbsence(QStringView key);
     // The table the recorded dependencies take their keys' ids from (see KeyTable), so that
     // whoever reads them again compares ids: not owned, used under its owner's lock; none (the
     // default) records keys by their text only.
     void setKeyTable(KeyTable *table) { m_keyTable = table; }
-    // Room for `count` more recorded dependencies, for a caller about to record that many.
-    void reserveDependencies(qsizetype count);
     // How many times addDependencyOn() was called: a computation that left it unchanged
     // recorded nothing and removed nothing.
     quint64 dependencyRecordings() const { return m_dependencyRecordings; }
@@ -176,8 +169,13 @@ private:
         if (m_lender && !m_lenderData)
             m_lenderData = m_data;
     }
-    // Merges the dependencies added since the last read; safe from concurrent readers.
-    void mergePendingDependencies() const;
+    // Merges the dependencies added since the last read.
+    void mergePendingDependencies() const
+    {
+        if (!m_pendingDependencies.empty())
+            mergeDependencies();
+    }
+    void mergeDependencies() const;
 
     std::weak_ptr<ContextDelegate> m_delegate;
     Dictionary m_data;
@@ -188,8 +186,6 @@ private:
         std::shared_ptr<const DependencySource> source;
     };
     mutable std::vector<PendingDependencies> m_pendingDependencies;
-    mutable std::atomic<bool> m_hasPendingDependencies{false};
-    mutable std::mutex m_pendingDependenciesMutex;
     bool m_pauseDelegateUpdates = false;
     quint64 m_dependencyRecordings = 0;
     Context *m_lender = nullptr;

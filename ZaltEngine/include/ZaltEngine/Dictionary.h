@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -162,8 +160,6 @@ public:
     quint64 internedIn() const { return d ? d->keyTable : 0; }
     // With the key's hash (hashOf()) known.
     const IsEquatable *find(QStringView key, uint32_t hash) const;
-    // Adds an entry under `key`, which the dictionary must not hold yet (no search for it).
-    void insertNew(QStringView key, const IsEquatable &value);
     // Removes the entry under `key`; false when there was none.
     bool remove(const QString &key);
     void clear() { d.reset(); }
@@ -176,40 +172,27 @@ public:
 
     QStringList keys() const;
 
-    // The hash a KeyTable gives a key.
-    static uint32_t hashOf(QStringView key) { return PrefixHasher(key.utf16()).hashTo(key.size()); }
-
-    // hashOf() of keys that all start at one place and each extend the one before (a run of
-    // words and the longer runs from the same first word): the common start is read once.
-    class PrefixHasher {
-    public:
-        explicit PrefixHasher(const char16_t *start) : m_start(start) {}
-        // The hash of the `length` characters from the start; never shorter than the last.
-        uint32_t hashTo(qsizetype length)
-        {
-            // Keys are short identifiers ("var_total", "prev_result"): a multiply-shift over
-            // four code units at a time beats a general byte hash by far. The length goes in
-            // last, so that a longer key continues a shorter one's state. The index is
-            // private, so the hash only has to be the same in every copy.
-            for (; m_done + 4 <= length; m_done += 4) {
-                uint64_t word;
-                std::memcpy(&word, m_start + m_done, sizeof word);
-                m_state = (m_state ^ word) * 0xff51afd7ed558ccdULL;
-                m_state ^= m_state >> 32;
-            }
-            uint64_t tail = 0;
-            if (length > m_done)
-                std::memcpy(&tail, m_start + m_done, static_cast<size_t>(length - m_done) * sizeof(char16_t));
-            const uint64_t h =
-                (m_state ^ tail ^ (static_cast<uint64_t>(length) << 48)) * 0xc4ceb9fe1a85ec53ULL;
-            return static_cast<uint32_t>(h >> 32);
+    // The hash a KeyTable gives a key. Keys are short identifiers ("var_total", "prev_result"): a
+    // multiply-shift over four code units at a time beats a general byte hash by far. The index
+    // is private, so the hash only has to be the same in every copy.
+    static uint32_t hashOf(QStringView key)
+    {
+        const char16_t *units = key.utf16();
+        const qsizetype size = key.size();
+        uint64_t state = 0x9e3779b97f4a7c15ULL;
+        qsizetype done = 0;
+        for (; done + 4 <= size; done += 4) {
+            uint64_t word;
+            std::memcpy(&word, units + done, sizeof word);
+            state = (state ^ word) * 0xff51afd7ed558ccdULL;
+            state ^= state >> 32;
         }
-
-    private:
-        const char16_t *m_start;
-        qsizetype m_done = 0;
-        uint64_t m_state = 0x9e3779b97f4a7c15ULL;
-    };
+        uint64_t tail = 0;
+        for (qsizetype i = done; i < size; ++i)
+            tail |= static_cast<uint64_t>(units[i]) << (16 * (i - done));
+        return static_cast<uint32_t>(
+            ((state ^ tail ^ (static_cast<uint64_t>(size) << 48)) * 0xc4ceb9fe1a85ec53ULL) >> 32);
+    }
 
     KeysStamp keysStamp() const { return d ? KeysStamp{d->serial, d->reshapings, size()} : KeysStamp(); }
     bool extendsKeys(const KeysStamp &stamp) const

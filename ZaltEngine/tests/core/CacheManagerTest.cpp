@@ -220,36 +220,3 @@ TEST(CacheManagerTest, DataChangedBetweenLookUpsIsReadAsItStandsNow)
     manager.store(resultFor(QStringLiteral("b a\n"), 2, again));
     EXPECT_TRUE(manager.cachedResult(QStringLiteral("b a\n"), data));
 }
-
-// A result held apart from the cache is tested as a stored one is, but one that read a key
-// whose value the data may not show yet does not hold, whatever the data says.
-TEST(CacheManagerTest, AResultThatReadAKeyNotSettledYetDoesNotHold)
-{
-    CacheManager manager;
-    KeyTable &keys = manager.keys();
-    const int32_t prev = keys.intern(QStringLiteral("prev_result"));
-    const int32_t total = keys.intern(QStringLiteral("grand_total"));
-    Dictionary recorded;
-    recorded.insert(keys, prev, Value::fromInteger(1));
-    recorded.insert(keys, keys.intern(QStringLiteral("var_a")), IsEquatable::absent());
-    const CalculatorResult result = resultFor(QStringLiteral("prev\n"), 1, recorded);
-    const Dictionary data{{QStringLiteral("prev_result"), Value::fromInteger(1)}};
-    const struct {
-        const char *name;
-        std::vector<int32_t> unsettled;
-        Dictionary data;
-        bool holds;
-    } rows[] = {
-        {"all settled", {}, data, true},
-        {"another key unsettled", {total}, data, true},
-        {"the key read unsettled", {total, prev}, data, false},
-        {"all settled, the value changed",
-         {},
-         Dictionary{{QStringLiteral("prev_result"), Value::fromInteger(2)}},
-         false},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(manager.holds(result, row.data, row.unsettled), row.holds);
-    }
-}

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 using namespace zalt;
 
@@ -136,24 +134,14 @@ TEST(ContextDependenciesTest, LaterLinesWinWhateverIsReadFirst)
     }
 }
 
-TEST(ContextDependenciesTest, ConcurrentReadersSeeOneMergedUnion)
+TEST(ContextDependenciesTest, ManyLinesMergeIntoOneUnion)
 {
     Context context;
     for (int line = 0; line < 200; ++line)
         context.addDependencies(
             Dictionary{{QStringLiteral("var_%1").arg(line % 50), IsEquatable(qint64{line})}});
-    std::vector<std::thread> readers;
-    std::atomic<int> wrong{0};
-    for (int i = 0; i < 4; ++i) {
-        readers.emplace_back([&] {
-            if (context.dependencies().size() != 50 ||
-                !context.dependencyFor(QStringLiteral("var_7")).isEqual(IsEquatable(qint64{157})))
-                ++wrong;
-        });
-    }
-    for (std::thread &reader : readers)
-        reader.join();
-    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(context.dependencies().size(), 50);
+    EXPECT_TRUE(context.dependencyFor(QStringLiteral("var_7")).isEqual(IsEquatable(qint64{157})));
 }
 
 // A stamp tells a reader whether the keys it saw are still the first keys, in their order.

@@ -179,9 +179,8 @@ TEST_F(EmptyDependencies, NoNameAcrossPiecesNamesCannotHold)
     }
 }
 
-// A calculated line's pieces are stretches of the line itself, read there in place: they must
-// record exactly what the same pieces made as strings of their own record, under the ids the
-// table gives the keys' texts.
+// A calculated line's pieces are stretches of the line itself: they must record exactly what the
+// same pieces made as strings of their own record, under the ids the table gives the keys' texts.
 TEST_F(EmptyDependencies, PiecesOfOneLineRecordWhatPiecesOfTheirOwnRecord)
 {
     struct Piece {
