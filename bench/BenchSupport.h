@@ -3,10 +3,9 @@
 // heap in use, and the sizes a shape runs at.
 #pragma once
 
-#include "CacheManager.h"
-#include "Calculator.h"
-#include "DecimalParser.h"
-
+#include "Calculator/Calculator.h"
+#include "Core/CacheManager.h"
+#include "Core/DecimalParser.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Extraction alone: every line of the 1,000-line mixed document through the extractors and the
 // merge, with the word and pattern caches emptied first; and one long run of digits.
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
 #include <QFile>
 #include <QLocale>

@@ -3,10 +3,9 @@
 // whole pipeline, through the evaluation loop (element lists built by hand, so that the
 // bracketed values reach the implicit multiplication whatever the extractors do), and through
 // the value-sequence pattern alone; and an everyday line through the evaluation loop.
-#include "CacheManager.h"
-#include "Calculator.h"
-#include "PatternTrees.h"
-
+#include "Calculator/Calculator.h"
+#include "Core/CacheManager.h"
+#include "Evaluation/PatternTrees.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <benchmark/benchmark.h>

@@ -14,8 +14,7 @@
 // that fetch has settled (at most 10 s). --geonames-base with --geonames-user looks place names
 // up there: the document is evaluated, the look-ups it started are awaited (at most 10 s), and
 // the report is of a second evaluation.
-#include "DocumentRunner.h"
-
+#include "Interface/DocumentRunner.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>

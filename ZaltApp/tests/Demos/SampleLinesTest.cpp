@@ -1,11 +1,10 @@
 // Every line of the shipped samples and typing demos that is meant to compute shows a result
 // when rates are known, and without rates shows either that same result or nothing: never a
 // number that only looks right (an amount relabelled into a currency it was not converted to).
-#include "Calculator.h"
 #include "DemoPlayer.h"
-#include "DocumentReport.h"
-#include "GeoNamesParser.h"
 
+#include "Calculator/Calculator.h"
+#include "Interface/DocumentReport.h"
 #include "Platform/Clock.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -130,7 +129,7 @@ protected:
             for (const auto &[place, zone] :
                  {std::pair{"Boston", "America/New_York"}, std::pair{"Manchester", "Europe/London"},
                   std::pair{"Seoul", "Asia/Seoul"}, std::pair{"London", "Europe/London"}})
-                global.setValue(zalt::GeoNamesParser::keyPrefix + QString::fromLatin1(place),
+                global.setValue(zalt::Context::geoNamePrefix + QString::fromLatin1(place),
                                 QString::fromLatin1(zone));
         }
 

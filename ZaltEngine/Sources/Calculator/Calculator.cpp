@@ -1,14 +1,13 @@
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
-#include "CalculatorParts.h"
-#include "GeoNamesManager.h"
-#include "GeoNamesService.h"
-#include "JSZalt.h"
-#include "MinuteTimer.h"
-#include "RatesService.h"
-#include "ValuesSideBySide.h"
-
+#include "Calculator/CalculatorParts.h"
+#include "Currency/RatesService.h"
+#include "Dates/MinuteTimer.h"
+#include "Evaluation/ValuesSideBySide.h"
+#include "Places/GeoNamesManager.h"
+#include "Places/GeoNamesService.h"
 #include "Platform/Clock.h"
+#include "Scripts/JSZalt.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QScopeGuard>
@@ -593,6 +592,30 @@ std::optional<Value> Calculator::joined(const Value &first, const Value &second,
 void Calculator::addUnit(const Unit &unit, bool wordPhrases)
 {
     m_parts->unitRegistrar.add(unit, wordPhrases);
+}
+
+void Calculator::setScriptVariable(const QString &name, const Value &value)
+{
+    std::lock_guard lock(m_engineLock);
+    m_context->setVariable(value, name);
+}
+
+// A new unit or function can change what the words of a line mean, which the per-line result
+// cache cannot see in the dependencies it recorded (a script function may add one while
+// documents are calculated). A variable needs nothing: its absence is recorded too.
+
+void Calculator::addScriptUnit(const Unit &unit)
+{
+    std::lock_guard lock(m_engineLock);
+    addUnit(unit, false);
+    m_parts->cacheManager.cache().clearCache();
+}
+
+void Calculator::addScriptFunction(std::shared_ptr<Function> function)
+{
+    std::lock_guard lock(m_engineLock);
+    m_parts->functionManager.add(std::move(function));
+    m_parts->cacheManager.cache().clearCache();
 }
 
 FormattedValue Calculator::format(const Value &value, Context &context)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Cache.h"
-#include "CurrencyRatesContainer.h"
-#include "EvaluatorTable.h"
-#include "SortedList.h"
-#include "StringRangeDetector.h"
-
+#include "Core/Cache.h"
+#include "Core/SortedList.h"
+#include "Core/StringRangeDetector.h"
+#include "Currency/CurrencyRatesContainer.h"
+#include "Evaluation/EvaluatorTable.h"
+#include "Scripts/ScriptTarget.h"
 #include "ZaltEngine/CalculatorResult.h"
 #include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
@@ -91,7 +91,9 @@ public:
 // engine-wide lock around every document run. No part of the calculator takes the engine-wide
 // lock on the main thread: the minute clock and the place-name answers write from the thread
 // pool. Always owned by a shared_ptr.
-class Calculator final : public ContextDelegate, public std::enable_shared_from_this<Calculator> {
+class Calculator final : public ContextDelegate,
+                         public ScriptTarget,
+                         public std::enable_shared_from_this<Calculator> {
 public:
     using Result = CalculatorResult;
     using MultilineResult = CalculatorMultilineResult;
@@ -255,6 +257,12 @@ public:
     GeoNamesManager &geoNamesManager() const { return *m_geoNamesManager; }
 
     void contextUpdated(Context &context) override;
+
+    // What extension scripts change (see ScriptTarget). A new unit or function empties the
+    // per-line result cache.
+    void setScriptVariable(const QString &name, const Value &value) override;
+    void addScriptUnit(const Unit &unit) override;
+    void addScriptFunction(std::shared_ptr<Function> function) override;
 
 private:
     // Starts the currency feed; each file it parses is installed (installCurrencyRates()).

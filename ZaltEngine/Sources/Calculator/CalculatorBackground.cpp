@@ -1,12 +1,11 @@
 // The writers that change the global context between calculations: the rate feeds, the minute
 // clock and the place-name answers. Each takes the engine-wide lock and tells the delegate once.
-#include "Calculator.h"
-#include "CalculatorParts.h"
-#include "CurrencyUnits.h"
-#include "GeoNamesManager.h"
-#include "MinuteTimer.h"
-#include "RatesService.h"
-
+#include "Calculator/Calculator.h"
+#include "Calculator/CalculatorParts.h"
+#include "Currency/CurrencyUnits.h"
+#include "Currency/RatesService.h"
+#include "Dates/MinuteTimer.h"
+#include "Places/GeoNamesManager.h"
 #include "Platform/Clock.h"
 #include "ZaltEngine/EngineLog.h"
 

@@ -1,21 +1,20 @@
 // The calculator's set-up: the twelve steps in their order. Each domain's registrar fills the
 // parts it is handed; the calculator only chooses the order and hands the parts over.
-#include "Calculator.h"
-#include "CalculatorParts.h"
-#include "CssUnits.h"
-#include "CurrencyUnits.h"
-#include "EvaluatorTable.h"
-#include "ExtractorTable.h"
-#include "FormatterTable.h"
-#include "FunctionTable.h"
-#include "JSZalt.h"
-#include "MinuteTimer.h"
-#include "OperationTable.h"
-#include "OperatorTable.h"
-#include "ScalesAndConstants.h"
-#include "UnitCatalogue.h"
-
+#include "Calculator/Calculator.h"
+#include "Calculator/CalculatorParts.h"
+#include "Currency/CurrencyUnits.h"
+#include "Dates/MinuteTimer.h"
+#include "Evaluation/EvaluatorTable.h"
+#include "Extraction/ExtractorTable.h"
+#include "Formatting/FormatterTable.h"
+#include "Functions/FunctionTable.h"
+#include "Functions/ScalesAndConstants.h"
+#include "Operations/OperationTable.h"
+#include "Operations/OperatorTable.h"
 #include "Platform/Clock.h"
+#include "Scripts/JSZalt.h"
+#include "Units/CssUnits.h"
+#include "Units/UnitCatalogue.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QCoreApplication>
@@ -26,7 +25,7 @@ void Calculator::initialize()
 {
     // Rates installed by the loaders the set-up starts wait until the context is complete.
     std::lock_guard lock(m_engineLock);
-    m_parts->jsRunner->jsZalt()->setCalculator(weak_from_this());
+    m_parts->jsRunner->jsZalt()->setTarget(weak_from_this());
     // Thousands of phrases are registered: the detector reads words the simple way meanwhile.
     stringRangeDetector().setSimplifiedWordRangesDetection(true);
     operators();

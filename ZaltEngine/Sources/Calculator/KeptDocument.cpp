@@ -1,4 +1,4 @@
-#include "KeptDocument.h"
+#include "Calculator/KeptDocument.h"
 
 #include <algorithm>
 #include <cstring>

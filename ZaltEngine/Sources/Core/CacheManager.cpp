@@ -1,4 +1,4 @@
-#include "CacheManager.h"
+#include "Core/CacheManager.h"
 
 namespace zalt {
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Cache.h"
-
+#include "Core/Cache.h"
 #include "ZaltEngine/CalculatorResult.h"
 
 #include <algorithm>

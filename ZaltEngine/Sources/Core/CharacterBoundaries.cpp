@@ -1,4 +1,4 @@
-#include "CharacterBoundaries.h"
+#include "Core/CharacterBoundaries.h"
 
 #include "ZaltEngine/EngineLog.h"
 

@@ -332,6 +332,14 @@ void Context::setPrecision(std::optional<qint64> precision)
     setValue(precisionKey, precision ? IsEquatable(*precision) : IsEquatable());
 }
 
+std::optional<QString> Context::geoName(const QString &place) const
+{
+    const IsEquatable identifier = value(geoNamePrefix + place);
+    if (const QString *text = identifier.string())
+        return *text;
+    return std::nullopt;
+}
+
 QHash<QString, Value> Context::variables() const
 {
     QHash<QString, Value> variables;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Cache.h"
-
+#include "Core/Cache.h"
 #include "Platform/Decimal.h"
 
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "Measurer.h"
+#include "Core/Measurer.h"
 
 #include "ZaltEngine/EngineLog.h"
 

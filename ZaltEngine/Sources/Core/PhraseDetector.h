@@ -1,8 +1,7 @@
 #pragma once
 
-#include "PhraseTrie.h"
-#include "StringRangeDetector.h"
-
+#include "Core/PhraseTrie.h"
+#include "Core/StringRangeDetector.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/TextRange.h"
 

@@ -1,8 +1,7 @@
-#include "PhraseTrie.h"
+#include "Core/PhraseTrie.h"
 
-#include "CharacterBoundaries.h"
-#include "StringRangeDetector.h"
-
+#include "Core/CharacterBoundaries.h"
+#include "Core/StringRangeDetector.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QVarLengthArray>

@@ -1,8 +1,7 @@
-#include "StringRangeDetector.h"
+#include "Core/StringRangeDetector.h"
 
-#include "CharacterBoundaries.h"
-#include "PhraseTrie.h"
-
+#include "Core/CharacterBoundaries.h"
+#include "Core/PhraseTrie.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 

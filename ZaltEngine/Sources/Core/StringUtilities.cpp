@@ -1,7 +1,6 @@
 #include "ZaltEngine/StringUtilities.h"
 
-#include "CharacterBoundaries.h"
-
+#include "Core/CharacterBoundaries.h"
 #include "Platform/Paths.h"
 
 #include <QCoreApplication>

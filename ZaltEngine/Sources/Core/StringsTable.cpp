@@ -1,4 +1,4 @@
-#include "StringsTable.h"
+#include "Core/StringsTable.h"
 
 #include "ZaltEngine/StringUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "CryptoRatesLoader.h"
+#include "Currency/CryptoRatesLoader.h"
 
 #include "ZaltEngine/EngineLog.h"
 

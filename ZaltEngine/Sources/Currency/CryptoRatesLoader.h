@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CurrencyRatesLoader.h"
-#include "Measurer.h"
+#include "Core/Measurer.h"
+#include "Currency/CurrencyRatesLoader.h"
 
 #include <mutex>
 #include <optional>

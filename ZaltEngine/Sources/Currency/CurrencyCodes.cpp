@@ -1,4 +1,4 @@
-#include "CurrencyCodes.h"
+#include "Currency/CurrencyCodes.h"
 
 namespace zalt {
 

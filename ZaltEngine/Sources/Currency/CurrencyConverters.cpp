@@ -1,6 +1,6 @@
-#include "CurrencyConverters.h"
+#include "Currency/CurrencyConverters.h"
 
-#include "CurrencyRatesContainer.h"
+#include "Currency/CurrencyRatesContainer.h"
 
 namespace zalt {
 

@@ -1,4 +1,4 @@
-#include "CurrencyRatesContainer.h"
+#include "Currency/CurrencyRatesContainer.h"
 
 namespace zalt {
 

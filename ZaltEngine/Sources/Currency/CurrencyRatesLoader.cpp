@@ -1,6 +1,6 @@
-#include "CurrencyRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
 
-#include "PeriodicFileLoader.h"
+#include "Currency/PeriodicFileLoader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

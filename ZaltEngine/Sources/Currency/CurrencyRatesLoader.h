@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrencyRatesContainer.h"
+#include "Currency/CurrencyRatesContainer.h"
 
 #include <QByteArray>
 #include <QUrl>

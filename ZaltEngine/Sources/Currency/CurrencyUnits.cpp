@@ -1,13 +1,13 @@
 // Currencies and crypto-currencies as units, converted through the rates that their feeds
 // install in the global context.
-#include "CurrencyUnits.h"
+#include "Currency/CurrencyUnits.h"
 
-#include "CurrencyCodes.h"
-#include "CurrencyConverters.h"
-#include "Localizer.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
-#include "UnitRegistrar.h"
+#include "Core/Localizer.h"
+#include "Currency/CurrencyCodes.h"
+#include "Currency/CurrencyConverters.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
+#include "Units/UnitRegistrar.h"
 
 namespace zalt {
 

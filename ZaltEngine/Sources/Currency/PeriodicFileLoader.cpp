@@ -1,7 +1,6 @@
-#include "PeriodicFileLoader.h"
+#include "Currency/PeriodicFileLoader.h"
 
-#include "MainThread.h"
-
+#include "Core/MainThread.h"
 #include "Platform/HttpClient.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"

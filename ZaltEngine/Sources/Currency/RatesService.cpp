@@ -1,9 +1,8 @@
-#include "RatesService.h"
+#include "Currency/RatesService.h"
 
-#include "CryptoRatesLoader.h"
-#include "CurrencyRatesLoader.h"
-#include "PeriodicFileLoader.h"
-
+#include "Currency/CryptoRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
+#include "Currency/PeriodicFileLoader.h"
 #include "ZaltEngine/EngineLog.h"
 
 namespace zalt {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "CurrencyRatesContainer.h"
-
+#include "Currency/CurrencyRatesContainer.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "DateCalendar.h"
+#include "Dates/DateCalendar.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,7 @@
-#include "DateRecognizer.h"
+#include "Dates/DateRecognizer.h"
 
-#include "DateCalendar.h"
-#include "TimeZoneAbbreviations.h"
-
+#include "Dates/DateCalendar.h"
+#include "Dates/TimeZoneAbbreviations.h"
 #include "Platform/Clock.h"
 
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
-#include "MinuteTimer.h"
+#include "Dates/MinuteTimer.h"
 
-#include "MainThread.h"
+#include "Core/MainThread.h"
 
 #include <QTimer>
 

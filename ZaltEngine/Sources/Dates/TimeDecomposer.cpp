@@ -1,6 +1,6 @@
-#include "TimeDecomposer.h"
+#include "Dates/TimeDecomposer.h"
 
-#include "TimeCounts.h"
+#include "Units/TimeCounts.h"
 
 namespace zalt {
 

@@ -1,4 +1,4 @@
-#include "TimeZoneAbbreviations.h"
+#include "Dates/TimeZoneAbbreviations.h"
 
 namespace zalt {
 

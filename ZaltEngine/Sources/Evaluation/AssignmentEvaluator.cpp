@@ -1,8 +1,7 @@
-#include "AssignmentEvaluator.h"
+#include "Evaluation/AssignmentEvaluator.h"
 
-#include "OperationCalculator.h"
-#include "ValuesSideBySide.h"
-
+#include "Evaluation/ValuesSideBySide.h"
+#include "Operations/OperationCalculator.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 

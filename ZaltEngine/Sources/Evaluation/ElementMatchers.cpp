@@ -1,4 +1,4 @@
-#include "ElementMatchers.h"
+#include "Evaluation/ElementMatchers.h"
 
 #include "ZaltEngine/StringUtilities.h"
 

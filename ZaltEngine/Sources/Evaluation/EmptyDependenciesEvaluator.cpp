@@ -1,8 +1,8 @@
-#include "EmptyDependenciesEvaluator.h"
+#include "Evaluation/EmptyDependenciesEvaluator.h"
 
-#include "CharacterBoundaries.h"
-#include "PhraseDetector.h"
-#include "StringRangeDetector.h"
+#include "Core/CharacterBoundaries.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringRangeDetector.h"
 
 #include <QVarLengthArray>
 

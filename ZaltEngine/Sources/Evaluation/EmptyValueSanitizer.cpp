@@ -1,4 +1,4 @@
-#include "EmptyValueSanitizer.h"
+#include "Evaluation/EmptyValueSanitizer.h"
 
 #include <QVarLengthArray>
 

@@ -1,21 +1,21 @@
 // The evaluator table: the pipeline every line runs through, in its fixed order. A nested
 // evaluation starts again at the position of the evaluator that asks for it, so the order below
 // is also what the inside of a bracket or an operand goes through.
-#include "EvaluatorTable.h"
+#include "Evaluation/EvaluatorTable.h"
 
-#include "AssignmentEvaluator.h"
-#include "EmptyDependenciesEvaluator.h"
-#include "EmptyValueSanitizer.h"
-#include "FunctionExpressionEvaluator.h"
-#include "GeoNamesParser.h"
-#include "OperationEvaluator.h"
-#include "ParenthesesEvaluator.h"
-#include "ParenthesesSequenceMultiplicator.h"
-#include "PostfixFunctionEvaluator.h"
-#include "RelativeDateEvaluator.h"
-#include "ScaleEvaluator.h"
-#include "TimePrefixedByTimeZoneEvaluator.h"
-#include "UnitEvaluators.h"
+#include "Evaluation/AssignmentEvaluator.h"
+#include "Evaluation/EmptyDependenciesEvaluator.h"
+#include "Evaluation/EmptyValueSanitizer.h"
+#include "Evaluation/FunctionExpressionEvaluator.h"
+#include "Evaluation/GeoNamesParser.h"
+#include "Evaluation/OperationEvaluator.h"
+#include "Evaluation/ParenthesesEvaluator.h"
+#include "Evaluation/ParenthesesSequenceMultiplicator.h"
+#include "Evaluation/PostfixFunctionEvaluator.h"
+#include "Evaluation/RelativeDateEvaluator.h"
+#include "Evaluation/ScaleEvaluator.h"
+#include "Evaluation/TimePrefixedByTimeZoneEvaluator.h"
+#include "Evaluation/UnitEvaluators.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Evaluator.h"
-#include "SortedList.h"
+#include "Core/SortedList.h"
+#include "Evaluation/Evaluator.h"
 
 #include <memory>
 #include <optional>

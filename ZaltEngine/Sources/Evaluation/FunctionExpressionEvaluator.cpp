@@ -1,9 +1,8 @@
-#include "FunctionExpressionEvaluator.h"
+#include "Evaluation/FunctionExpressionEvaluator.h"
 
-#include "CollapsedMatch.h"
-#include "DecimalParser.h"
-#include "FunctionManager.h"
-
+#include "Core/DecimalParser.h"
+#include "Evaluation/CollapsedMatch.h"
+#include "Functions/FunctionManager.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
@@ -35,6 +34,14 @@ std::optional<QString> groupedNumber(const Element &element)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// Whether the arguments are a list inside one bracket ("(100, 10)"): the first opens a bracket
+// that it does not close.
+bool isBracketedList(const QList<Element> &arguments)
+{
+    const QString first = arguments.front().attributedText().compoundString().trimmed();
+    return first.startsWith(u'(') && !first.endsWith(u')');
 }
 
 } // namespace
@@ -100,10 +107,16 @@ std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementLi
                 argumentElements.append(result.at(range.location));
             }
         }
-        if (m_decimalParser) {
-            const std::optional<int> count = m_functionManager.argumentCount(*functionId);
-            if (count && arguments.size() < *count)
-                arguments = apartArguments(std::move(arguments), argumentElements, *count);
+        const std::optional<int> count = m_functionManager.argumentCount(*functionId);
+        if (m_decimalParser && count && arguments.size() < *count)
+            arguments = apartArguments(std::move(arguments), argumentElements, *count);
+        // More numbers than the function reads ("sqrt 16 4", "round(3.456, 2)"), or a bracketed
+        // list of them in an order the writer may take the other way round ("log(100, 10)"): no
+        // result rather than one made of some of them.
+        if (count &&
+            (arguments.size() > *count || (arguments.size() > 1 && isBracketedList(argumentElements)))) {
+            collapseMatch(result, match->range(), Value::fromError(QString()));
+            continue;
         }
         std::optional<Value> value = m_functionManager.evaluate(*functionId, arguments, context);
         if (!value)

@@ -1,6 +1,6 @@
-#include "Match.h"
+#include "Evaluation/Match.h"
 
-#include "Matchers.h"
+#include "Evaluation/Matchers.h"
 
 #include <QSet>
 

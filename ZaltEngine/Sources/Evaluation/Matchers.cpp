@@ -1,4 +1,4 @@
-#include "Matchers.h"
+#include "Evaluation/Matchers.h"
 
 #include <QSet>
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Match.h"
+#include "Evaluation/Match.h"
 
 #include <optional>
 

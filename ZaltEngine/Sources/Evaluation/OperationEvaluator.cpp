@@ -1,8 +1,8 @@
-#include "OperationEvaluator.h"
+#include "Evaluation/OperationEvaluator.h"
 
-#include "FunctionManager.h"
-#include "OperationCalculator.h"
-#include "ValuesSideBySide.h"
+#include "Evaluation/ValuesSideBySide.h"
+#include "Functions/FunctionManager.h"
+#include "Operations/OperationCalculator.h"
 
 #include <QVarLengthArray>
 

@@ -1,6 +1,6 @@
-#include "ParenthesesEvaluator.h"
+#include "Evaluation/ParenthesesEvaluator.h"
 
-#include "ValuesSideBySide.h"
+#include "Evaluation/ValuesSideBySide.h"
 
 #include <algorithm>
 

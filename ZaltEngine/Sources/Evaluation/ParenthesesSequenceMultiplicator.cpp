@@ -1,6 +1,6 @@
-#include "ParenthesesSequenceMultiplicator.h"
+#include "Evaluation/ParenthesesSequenceMultiplicator.h"
 
-#include "OperationCalculator.h"
+#include "Operations/OperationCalculator.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Evaluator.h"
-#include "PatternTrees.h"
+#include "Evaluation/Evaluator.h"
+#include "Evaluation/PatternTrees.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "PatternTrees.h"
+#include "Evaluation/PatternTrees.h"
 
-#include "ElementMatchers.h"
+#include "Evaluation/ElementMatchers.h"
 
 #include <array>
 

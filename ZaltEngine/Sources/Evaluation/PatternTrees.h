@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Matchers.h"
+#include "Evaluation/Matchers.h"
 
 #include <QVarLengthArray>
 

@@ -1,8 +1,7 @@
-#include "PostfixFunctionEvaluator.h"
+#include "Evaluation/PostfixFunctionEvaluator.h"
 
-#include "CollapsedMatch.h"
-#include "FunctionManager.h"
-
+#include "Evaluation/CollapsedMatch.h"
+#include "Functions/FunctionManager.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

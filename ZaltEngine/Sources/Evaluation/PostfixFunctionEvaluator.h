@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Evaluator.h"
+#include "Evaluation/Evaluator.h"
 
 namespace zalt {
 

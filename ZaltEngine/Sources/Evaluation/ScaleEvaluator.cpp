@@ -1,8 +1,7 @@
-#include "ScaleEvaluator.h"
+#include "Evaluation/ScaleEvaluator.h"
 
-#include "CollapsedMatch.h"
-#include "ScaleManager.h"
-
+#include "Evaluation/CollapsedMatch.h"
+#include "Functions/ScaleManager.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
-#include "UnitEvaluators.h"
+#include "Evaluation/UnitEvaluators.h"
 
-#include "CollapsedMatch.h"
-#include "OperationCalculator.h"
-#include "UnitConverter.h"
-
+#include "Evaluation/CollapsedMatch.h"
+#include "Operations/OperationCalculator.h"
+#include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

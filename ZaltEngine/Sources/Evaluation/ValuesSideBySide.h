@@ -4,11 +4,13 @@
 
 namespace zalt {
 
-// Whether a value stands for an amount or a moment: a number (with or without a unit) or a date.
-// Units, scales, operators, functions and zones alone do not.
+// Whether a value stands for an amount or a moment: a number (with or without a unit) or a date,
+// or an error where a reading of one failed. Units, scales, operators, functions and zones alone
+// do not.
 inline bool carriesValue(const Value &value)
 {
-    return !value.isEmpty() && (value.decimal() || value.hasAttribute(keys::date));
+    return !value.isEmpty() &&
+           (value.decimal() || value.hasAttribute(keys::date) || value.hasAttribute(keys::error));
 }
 
 // Whether an evaluated line (or an operand, or the inside of a bracket) still holds two values

@@ -1,9 +1,9 @@
-#include "DateExtractor.h"
+#include "Extraction/DateExtractor.h"
 
-#include "DateRecognizer.h"
-#include "LiteralScanner.h"
-#include "Localizer.h"
-#include "StringExtractor.h"
+#include "Core/Localizer.h"
+#include "Dates/DateRecognizer.h"
+#include "Extraction/LiteralScanner.h"
+#include "Extraction/StringExtractor.h"
 
 #include <QVarLengthArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Extractor.h"
-#include "SortedList.h"
+#include "Core/SortedList.h"
+#include "Extraction/Extractor.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PhraseDetector.h"
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringRangeDetector.h"
+#include "Extraction/StringExtractor.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "LiteralScanner.h"
+#include "Extraction/LiteralScanner.h"
 
-#include "CharacterBoundaries.h"
+#include "Core/CharacterBoundaries.h"
 
 #include <QChar>
 #include <QVarLengthArray>

@@ -1,10 +1,9 @@
-#include "NameExtractors.h"
+#include "Extraction/NameExtractors.h"
 
-#include "FunctionManager.h"
-#include "Localizer.h"
-#include "StringExtractor.h"
-#include "UnitManager.h"
-
+#include "Core/Localizer.h"
+#include "Extraction/StringExtractor.h"
+#include "Functions/FunctionManager.h"
+#include "Units/UnitManager.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 

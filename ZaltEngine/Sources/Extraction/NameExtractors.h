@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Extractor.h"
-#include "FixedPhraseList.h"
-#include "PhraseDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/FixedPhraseList.h"
 
 #include <QStringList>
 #include <QVarLengthArray>

@@ -1,12 +1,11 @@
-#include "NumberExtractors.h"
+#include "Extraction/NumberExtractors.h"
 
-#include "DecimalParser.h"
-#include "LiteralScanner.h"
-#include "Localizer.h"
-#include "OperatorCollection.h"
-#include "ScientificParser.h"
-#include "StringExtractor.h"
-
+#include "Core/DecimalParser.h"
+#include "Core/Localizer.h"
+#include "Extraction/LiteralScanner.h"
+#include "Extraction/ScientificParser.h"
+#include "Extraction/StringExtractor.h"
+#include "Operations/OperatorCollection.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
-#include "RelativeDateWordExtractor.h"
+#include "Extraction/RelativeDateWordExtractor.h"
 
-#include "Localizer.h"
-#include "StringExtractor.h"
+#include "Core/Localizer.h"
+#include "Extraction/StringExtractor.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Extractor.h"
-#include "FixedPhraseList.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/FixedPhraseList.h"
 
 #include <QHash>
 

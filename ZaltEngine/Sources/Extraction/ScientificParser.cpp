@@ -1,6 +1,6 @@
-#include "ScientificParser.h"
+#include "Extraction/ScientificParser.h"
 
-#include "DecimalParser.h"
+#include "Core/DecimalParser.h"
 
 namespace zalt {
 

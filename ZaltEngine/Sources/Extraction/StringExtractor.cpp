@@ -1,8 +1,8 @@
-#include "StringExtractor.h"
+#include "Extraction/StringExtractor.h"
 
-#include "LiteralScanner.h"
-#include "PhraseDetector.h"
-#include "StringRangeDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringRangeDetector.h"
+#include "Extraction/LiteralScanner.h"
 
 #include <QVarLengthArray>
 

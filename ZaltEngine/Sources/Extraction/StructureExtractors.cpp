@@ -1,10 +1,9 @@
-#include "StructureExtractors.h"
+#include "Extraction/StructureExtractors.h"
 
-#include "LiteralScanner.h"
-#include "OperatorCollection.h"
-#include "ScaleManager.h"
-#include "StringExtractor.h"
-
+#include "Extraction/LiteralScanner.h"
+#include "Extraction/StringExtractor.h"
+#include "Functions/ScaleManager.h"
+#include "Operations/OperatorCollection.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "TimeZoneAbbreviationsExtractor.h"
+#include "Extraction/TimeZoneAbbreviationsExtractor.h"
 
-#include "StringExtractor.h"
-#include "TimeZoneAbbreviations.h"
+#include "Dates/TimeZoneAbbreviations.h"
+#include "Extraction/StringExtractor.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Extractor.h"
-#include "PhraseDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Extraction/Extractor.h"
 
 #include <QTimeZone>
 

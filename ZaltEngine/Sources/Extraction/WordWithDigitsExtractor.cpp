@@ -1,9 +1,9 @@
-#include "WordWithDigitsExtractor.h"
+#include "Extraction/WordWithDigitsExtractor.h"
 
-#include "FunctionManager.h"
-#include "OperatorCollection.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
+#include "Functions/FunctionManager.h"
+#include "Operations/OperatorCollection.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
 
 namespace zalt {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Extractor.h"
+#include "Extraction/Extractor.h"
 
 namespace zalt {
 

@@ -1,9 +1,9 @@
-#include "DecimalUnitValueFormatter.h"
+#include "Formatting/DecimalUnitValueFormatter.h"
 
-#include "CharacterBoundaries.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
-#include "ZaltEngineNumberFormatter.h"
+#include "Core/CharacterBoundaries.h"
+#include "Formatting/ZaltEngineNumberFormatter.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "FormatterTable.h"
+#include "Formatting/FormatterTable.h"
 
-#include "DecimalUnitValueFormatter.h"
-#include "TimeFormatter.h"
-#include "ZaltDateFormatter.h"
+#include "Formatting/DecimalUnitValueFormatter.h"
+#include "Formatting/TimeFormatter.h"
+#include "Formatting/ZaltDateFormatter.h"
 
 namespace zalt {
 

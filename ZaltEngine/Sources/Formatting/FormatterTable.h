@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SortedList.h"
+#include "Core/SortedList.h"
 
 namespace zalt {
 

@@ -1,4 +1,4 @@
-#include "ZaltEngineNumberFormatter.h"
+#include "Formatting/ZaltEngineNumberFormatter.h"
 
 #include "ZaltEngine/EngineLog.h"
 

@@ -1,6 +1,6 @@
-#include "AggregateFunctions.h"
+#include "Functions/AggregateFunctions.h"
 
-#include "OperationCalculator.h"
+#include "Operations/OperationCalculator.h"
 
 namespace zalt {
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Function.h"
-
+#include "Functions/Function.h"
 #include "ZaltEngine/ValuesList.h"
 
 #include <memory>
@@ -55,6 +54,7 @@ public:
     SumToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     OperationCalculator &m_operationCalculator;
@@ -68,6 +68,7 @@ public:
     AvgToken(OperationCalculator &operationCalculator, QString id, QStringList phrases);
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     OperationCalculator &m_operationCalculator;
@@ -80,6 +81,7 @@ class PrevToken final : public Function {
 public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 };
 
 } // namespace zalt

@@ -1,4 +1,4 @@
-#include "FunctionManager.h"
+#include "Functions/FunctionManager.h"
 
 namespace zalt {
 

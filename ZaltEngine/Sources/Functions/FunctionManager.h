@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Function.h"
-#include "PhraseDetector.h"
-#include "StringRangeDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringRangeDetector.h"
+#include "Functions/Function.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "FunctionTable.h"
+#include "Functions/FunctionTable.h"
 
-#include "AggregateFunctions.h"
-#include "DateFunctions.h"
-#include "FunctionManager.h"
-#include "Localizer.h"
-#include "MathematicalFunctions.h"
+#include "Core/Localizer.h"
+#include "Functions/AggregateFunctions.h"
+#include "Functions/DateFunctions.h"
+#include "Functions/FunctionManager.h"
+#include "Functions/MathematicalFunctions.h"
 
 namespace zalt {
 

@@ -1,9 +1,8 @@
-#include "MathematicalFunctions.h"
-
-#include "UnitCatalogue.h"
-#include "UnitConverter.h"
+#include "Functions/MathematicalFunctions.h"
 
 #include "Platform/DecimalMath.h"
+#include "Units/UnitCatalogue.h"
+#include "Units/UnitConverter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Function.h"
+#include "Functions/Function.h"
 
 #include <span>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "ScaleManager.h"
+#include "Functions/ScaleManager.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PhraseDetector.h"
-#include "StringRangeDetector.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringRangeDetector.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,9 +1,8 @@
 // Scale words ("5 million") and the named constants.
-#include "ScalesAndConstants.h"
+#include "Functions/ScalesAndConstants.h"
 
-#include "Localizer.h"
-#include "ScaleManager.h"
-
+#include "Core/Localizer.h"
+#include "Functions/ScaleManager.h"
 #include "ZaltEngine/Context.h"
 
 namespace zalt {

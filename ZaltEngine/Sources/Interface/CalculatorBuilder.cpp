@@ -1,7 +1,7 @@
-#include "CalculatorBuilder.h"
+#include "Interface/CalculatorBuilder.h"
 
-#include "Calculator.h"
-#include "JSRunner.h"
+#include "Calculator/Calculator.h"
+#include "Scripts/JSRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "DefaultQuickTypeEngine.h"
+#include "Interface/DefaultQuickTypeEngine.h"
 
-#include "CurrencyCodes.h"
+#include "Currency/CurrencyCodes.h"
 
 namespace zalt {
 

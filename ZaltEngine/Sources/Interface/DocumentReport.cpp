@@ -1,8 +1,8 @@
-#include "DocumentReport.h"
+#include "Interface/DocumentReport.h"
 
-#include "Calculator.h"
-#include "CryptoRatesLoader.h"
-#include "CurrencyRatesLoader.h"
+#include "Calculator/Calculator.h"
+#include "Currency/CryptoRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
 
 #include <QFile>
 

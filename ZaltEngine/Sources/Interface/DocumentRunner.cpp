@@ -1,13 +1,12 @@
-#include "DocumentRunner.h"
+#include "Interface/DocumentRunner.h"
 
-#include "Calculator.h"
-#include "CalculatorBuilder.h"
-#include "CryptoRatesLoader.h"
-#include "CurrencyRatesLoader.h"
-#include "DocumentReport.h"
-#include "GeoNamesManager.h"
-#include "PeriodicFileLoader.h"
-
+#include "Calculator/Calculator.h"
+#include "Currency/CryptoRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
+#include "Currency/PeriodicFileLoader.h"
+#include "Interface/CalculatorBuilder.h"
+#include "Interface/DocumentReport.h"
+#include "Places/GeoNamesManager.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 

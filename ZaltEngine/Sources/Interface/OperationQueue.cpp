@@ -1,6 +1,6 @@
-#include "OperationQueue.h"
+#include "Interface/OperationQueue.h"
 
-#include "MainThread.h"
+#include "Core/MainThread.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
 #include <QString>
 

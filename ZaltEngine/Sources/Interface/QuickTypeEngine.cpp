@@ -1,6 +1,6 @@
 #include "ZaltEngine/QuickTypeEngine.h"
 
-#include "CharacterBoundaries.h"
+#include "Core/CharacterBoundaries.h"
 
 namespace zalt {
 

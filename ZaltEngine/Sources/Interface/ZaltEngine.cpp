@@ -1,13 +1,13 @@
 #include "ZaltEngine/ZaltEngine.h"
 
-#include "Calculator.h"
-#include "CalculatorBuilder.h"
-#include "DefaultQuickTypeEngine.h"
-#include "Localizer.h"
-#include "MainThread.h"
-#include "SharedReference.h"
-#include "ZaltEngineAccess.h"
-#include "ZaltWorker.h"
+#include "Calculator/Calculator.h"
+#include "Core/Localizer.h"
+#include "Core/MainThread.h"
+#include "Interface/CalculatorBuilder.h"
+#include "Interface/DefaultQuickTypeEngine.h"
+#include "Interface/SharedReference.h"
+#include "Interface/ZaltEngineAccess.h"
+#include "Interface/ZaltWorker.h"
 
 #include <QThreadPool>
 

@@ -1,6 +1,6 @@
-#include "ZaltWorker.h"
+#include "Interface/ZaltWorker.h"
 
-#include "MainThread.h"
+#include "Core/MainThread.h"
 
 #include <algorithm>
 #include <mutex>

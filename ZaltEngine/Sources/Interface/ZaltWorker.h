@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Calculator.h"
-#include "OperationQueue.h"
-#include "SharedReference.h"
-
+#include "Calculator/Calculator.h"
+#include "Interface/OperationQueue.h"
+#include "Interface/SharedReference.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QString>

@@ -1,8 +1,7 @@
-#include "ArithmeticOperations.h"
-
-#include "UnitConverter.h"
+#include "Operations/ArithmeticOperations.h"
 
 #include "Platform/DecimalMath.h"
+#include "Units/UnitConverter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "BitwiseOperations.h"
+#include "Operations/BitwiseOperations.h"
 
 #include <limits>
 

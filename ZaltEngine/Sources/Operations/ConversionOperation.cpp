@@ -1,6 +1,6 @@
-#include "ConversionOperation.h"
+#include "Operations/ConversionOperation.h"
 
-#include "UnitConverter.h"
+#include "Units/UnitConverter.h"
 
 namespace zalt {
 

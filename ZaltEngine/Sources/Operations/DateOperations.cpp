@@ -1,9 +1,8 @@
-#include "DateOperations.h"
+#include "Operations/DateOperations.h"
 
-#include "DateCalendar.h"
-#include "UnitConverter.h"
-
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
+#include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <cmath>

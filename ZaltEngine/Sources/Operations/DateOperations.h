@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Operation.h"
+#include "Operations/Operation.h"
 
 #include <memory>
 

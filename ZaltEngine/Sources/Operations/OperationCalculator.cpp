@@ -1,9 +1,8 @@
-#include "OperationCalculator.h"
+#include "Operations/OperationCalculator.h"
 
-#include "OperationCollection.h"
-#include "OperatorCollection.h"
-#include "UnitConverter.h"
-
+#include "Operations/OperationCollection.h"
+#include "Operations/OperatorCollection.h"
+#include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>

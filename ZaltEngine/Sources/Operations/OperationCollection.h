@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Operation.h"
-#include "SortedList.h"
+#include "Core/SortedList.h"
+#include "Operations/Operation.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "OperationTable.h"
+#include "Operations/OperationTable.h"
 
-#include "ArithmeticOperations.h"
-#include "BitwiseOperations.h"
-#include "ConversionOperation.h"
-#include "DateOperations.h"
-#include "OperationCollection.h"
-#include "PercentageOperations.h"
-#include "UnitConverter.h"
+#include "Operations/ArithmeticOperations.h"
+#include "Operations/BitwiseOperations.h"
+#include "Operations/ConversionOperation.h"
+#include "Operations/DateOperations.h"
+#include "Operations/OperationCollection.h"
+#include "Operations/PercentageOperations.h"
+#include "Units/UnitConverter.h"
 
 namespace zalt {
 

@@ -1,4 +1,4 @@
-#include "OperatorCollection.h"
+#include "Operations/OperatorCollection.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
-#include "OperatorTable.h"
+#include "Operations/OperatorTable.h"
 
-#include "Localizer.h"
-#include "OperatorCollection.h"
+#include "Core/Localizer.h"
+#include "Operations/OperatorCollection.h"
 
 namespace zalt {
 

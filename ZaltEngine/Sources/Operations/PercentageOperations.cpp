@@ -1,7 +1,6 @@
-#include "PercentageOperations.h"
+#include "Operations/PercentageOperations.h"
 
-#include "UnitConverter.h"
-
+#include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

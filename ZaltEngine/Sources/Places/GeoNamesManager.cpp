@@ -1,9 +1,8 @@
-#include "GeoNamesManager.h"
+#include "Places/GeoNamesManager.h"
 
-#include "GeoNamesParser.h"
-#include "GeoNamesService.h"
-#include "MainThread.h"
-
+#include "Core/MainThread.h"
+#include "Places/GeoNamesService.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltEngine/Dictionary.h"
 #include "ZaltEngine/EngineLog.h"
 
@@ -48,6 +47,16 @@ bool GeoNamesManager::idle() const
     return true;
 }
 
+std::optional<QTimeZone> GeoNamesManager::timeZone(const QString &identifier)
+{
+    if (identifier.trimmed().isEmpty())
+        return std::nullopt;
+    QTimeZone zone(identifier.toUtf8());
+    if (!zone.isValid())
+        return std::nullopt;
+    return zone;
+}
+
 void GeoNamesManager::resolve(const QString &place, Completion completion)
 {
     if (const std::optional<QString> cached = m_cache.get(place)) {
@@ -87,12 +96,12 @@ void GeoNamesManager::resolveDependencies(
 {
     for (auto it = lineDependencies.cbegin(); it != lineDependencies.cend(); ++it) {
         const QString &key = it.key();
-        if (!key.startsWith(GeoNamesParser::keyPrefix))
+        if (!key.startsWith(Context::geoNamePrefix))
             continue;
         // The line already saw the place's zone.
         if (const QString *recorded = it.value().string(); recorded && !recorded->isEmpty())
             continue;
-        const QString place = key.mid(GeoNamesParser::keyPrefix.size());
+        const QString place = key.mid(Context::geoNamePrefix.size());
         // Looked up, being looked up, or without a zone.
         if (m_cache.enabled() && m_cache.hasEntry(place))
             continue;
@@ -201,7 +210,7 @@ void GeoNamesManager::failed(const QString &place)
 void GeoNamesManager::answer(const QString &place, const std::optional<QString> &identifier, bool final)
 {
     std::optional<QString> known = identifier;
-    if (known && !GeoNamesParser::timeZone(*known)) {
+    if (known && !timeZone(*known)) {
         qCWarning(lcZaltEngine, "GeoNames gave the unknown time zone \"%s\" for \"%s\"",
                   qUtf8Printable(*known), qUtf8Printable(place));
         known.reset();

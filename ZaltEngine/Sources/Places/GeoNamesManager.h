@@ -1,11 +1,12 @@
 #pragma once
 
-#include "Cache.h"
+#include "Core/Cache.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
 
 #include <chrono>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     ~GeoNamesManager();
     GeoNamesManager(const GeoNamesManager &) = delete;
     GeoNamesManager &operator=(const GeoNamesManager &) = delete;
+
+    // The zone of an IANA identifier; empty when the platform does not know it. The empty text is
+    // no identifier (QTimeZone would read it as UTC).
+    static std::optional<QTimeZone> timeZone(const QString &identifier);
 
     const std::shared_ptr<GeoNamesService> &service() const { return m_service; }
     // Place (as written in the line, trimmed) to identifier, or the empty text for pending and

@@ -1,4 +1,4 @@
-#include "GeoNamesService.h"
+#include "Places/GeoNamesService.h"
 
 #include "Platform/HttpClient.h"
 #include "ZaltEngine/EngineLog.h"

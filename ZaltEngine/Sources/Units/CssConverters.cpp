@@ -1,6 +1,6 @@
-#include "CssConverters.h"
+#include "Units/CssConverters.h"
 
-#include "UnitConverter.h"
+#include "Units/UnitConverter.h"
 
 namespace zalt {
 

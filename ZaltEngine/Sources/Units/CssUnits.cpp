@@ -1,9 +1,8 @@
 // The CSS units: pixels through the pixel density "ppi", ems through the size "em".
-#include "CssUnits.h"
+#include "Units/CssUnits.h"
 
-#include "CssConverters.h"
-#include "UnitRegistrar.h"
-
+#include "Units/CssConverters.h"
+#include "Units/UnitRegistrar.h"
 #include "ZaltEngine/Context.h"
 
 namespace zalt {

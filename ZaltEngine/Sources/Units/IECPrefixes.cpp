@@ -1,6 +1,6 @@
-#include "IECPrefixes.h"
+#include "Units/IECPrefixes.h"
 
-#include "Localizer.h"
+#include "Core/Localizer.h"
 
 namespace zalt {
 

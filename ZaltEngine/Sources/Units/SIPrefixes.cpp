@@ -1,6 +1,6 @@
-#include "SIPrefixes.h"
+#include "Units/SIPrefixes.h"
 
-#include "Localizer.h"
+#include "Core/Localizer.h"
 
 namespace zalt {
 

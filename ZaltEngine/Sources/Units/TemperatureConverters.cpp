@@ -1,4 +1,4 @@
-#include "TemperatureConverters.h"
+#include "Units/TemperatureConverters.h"
 
 namespace zalt {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueConverter.h"
+#include "Units/ValueConverter.h"
 
 namespace zalt {
 

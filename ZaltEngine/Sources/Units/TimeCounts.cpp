@@ -1,4 +1,4 @@
-#include "TimeCounts.h"
+#include "Units/TimeCounts.h"
 
 namespace zalt {
 

@@ -1,4 +1,4 @@
-#include "Unit.h"
+#include "Units/Unit.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

@@ -1,13 +1,12 @@
 // The built-in units: ten groups registered in a fixed order (a phrase registered later
 // replaces an earlier one), with their SI- and IEC-prefixed, squared and cubed forms.
-#include "UnitCatalogue.h"
+#include "Units/UnitCatalogue.h"
 
-#include "Localizer.h"
-#include "TemperatureConverters.h"
-#include "TimeCounts.h"
-#include "UnitManager.h"
-#include "UnitRegistrar.h"
-
+#include "Core/Localizer.h"
+#include "Units/TemperatureConverters.h"
+#include "Units/TimeCounts.h"
+#include "Units/UnitManager.h"
+#include "Units/UnitRegistrar.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <span>

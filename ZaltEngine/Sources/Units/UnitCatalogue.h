@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit.h"
+#include "Units/Unit.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "UnitConverter.h"
+#include "Units/UnitConverter.h"
 
-#include "RatioValueConverter.h"
-#include "Unit.h"
+#include "Units/RatioValueConverter.h"
+#include "Units/Unit.h"
 
 namespace zalt {
 

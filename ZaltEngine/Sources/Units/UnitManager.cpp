@@ -1,6 +1,6 @@
-#include "UnitManager.h"
+#include "Units/UnitManager.h"
 
-#include "Unit.h"
+#include "Units/Unit.h"
 
 namespace zalt {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhraseDetector.h"
+#include "Core/PhraseDetector.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "UnitRegistrar.h"
+#include "Units/UnitRegistrar.h"
 
-#include "IECPrefixes.h"
-#include "Localizer.h"
-#include "SIPrefixes.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
+#include "Core/Localizer.h"
+#include "Units/IECPrefixes.h"
+#include "Units/SIPrefixes.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
 
 namespace zalt {
 

@@ -49,6 +49,8 @@ public:
     static inline const QString currentTimeKey = QStringLiteral("current_time");
     static inline const QString currentTimeZoneKey = QStringLiteral("current_time_zone");
     static inline const QString precisionKey = QStringLiteral("precision");
+    // Followed by a place as written (trimmed, case kept): the place's time-zone identifier.
+    static inline const QString geoNamePrefix = QStringLiteral("geo_name");
 
     Context() = default;
     explicit Context(Dictionary data);

@@ -1,4 +1,4 @@
-#include "Cache.h"
+#include "Core/Cache.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "DecimalParser.h"
+#include "Core/DecimalParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "Localizer.h"
+#include "Core/Localizer.h"
 
-#include "StringsTable.h"
-
+#include "Core/StringsTable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PhraseDetector.h"
+#include "Core/PhraseDetector.h"
 
 #include <gtest/gtest.h>
 

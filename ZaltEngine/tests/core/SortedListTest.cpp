@@ -1,4 +1,4 @@
-#include "SortedList.h"
+#include "Core/SortedList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StringComponent.h"
+#include "Core/StringComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StringRangeDetector.h"
+#include "Core/StringRangeDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Invariants of the string tables shipped with the engine.
-#include "Localizer.h"
-#include "PhraseDetector.h"
-#include "StringsTable.h"
+#include "Core/Localizer.h"
+#include "Core/PhraseDetector.h"
+#include "Core/StringsTable.h"
 
 #include <QDir>
 #include <QDirIterator>

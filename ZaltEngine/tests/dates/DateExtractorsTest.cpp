@@ -1,13 +1,14 @@
 // The date and time-zone extractors, alone with a stand-in detector and inside a calculator's
 // extraction.
-#include "DateExtractor.h"
-#include "DateRecognizer.h"
 #include "DatesFixture.h"
-#include "Localizer.h"
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
-#include "TimeZoneAbbreviations.h"
-#include "TimeZoneAbbreviationsExtractor.h"
+
+#include "Core/Localizer.h"
+#include "Core/StringRangeDetector.h"
+#include "Dates/DateRecognizer.h"
+#include "Dates/TimeZoneAbbreviations.h"
+#include "Extraction/DateExtractor.h"
+#include "Extraction/StringExtractor.h"
+#include "Extraction/TimeZoneAbbreviationsExtractor.h"
 
 #include <QSet>
 

@@ -1,9 +1,10 @@
 // Amounts of time shown as their parts, and dates shown as date, time or both, in the United
 // States English short styles, with the clock in Berlin on Saturday 28 March 2026, 09:00.
 #include "DatesFixture.h"
-#include "TimeDecomposer.h"
-#include "TimeFormatter.h"
-#include "ZaltDateFormatter.h"
+
+#include "Dates/TimeDecomposer.h"
+#include "Formatting/TimeFormatter.h"
+#include "Formatting/ZaltDateFormatter.h"
 
 using namespace zalt;
 using namespace zalt::testing;

@@ -1,7 +1,8 @@
 // The seven date functions of the function table, called as the function-expression evaluator
 // calls them, with "current_time" and "current_time_zone" in the line's context.
 #include "DatesFixture.h"
-#include "FunctionManager.h"
+
+#include "Functions/FunctionManager.h"
 
 using namespace zalt;
 using namespace zalt::testing;

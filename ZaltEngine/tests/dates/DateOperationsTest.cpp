@@ -1,9 +1,10 @@
 // Date plus and minus amounts, differences of dates and conversions between zones, on the
 // calculator's own unit converter, its clock standing in Berlin.
-#include "DateOperations.h"
+#include "Operations/DateOperations.h"
 
 #include "DatesFixture.h"
-#include "UnitConverter.h"
+
+#include "Units/UnitConverter.h"
 
 #include <cmath>
 

@@ -1,10 +1,9 @@
 // The phrasings the date recogniser accepts, as a table: each row a line, the stretch it
 // reads as a date and the wall-clock time that date shows in the clock's zone. The clock stands
 // at Saturday 28 March 2026, 09:00 in Berlin, the weekend the clocks go forward.
-#include "DateRecognizer.h"
+#include "Dates/DateRecognizer.h"
 
-#include "DateCalendar.h"
-
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,8 @@
 // A calculator whose clock stands at Saturday 28 March 2026, 09:00 in Berlin (the weekend the
 // clocks go forward), in the United States English locale, and helpers that show dates as that
 // zone's wall clock.
-#include "Calculator.h"
-#include "DateCalendar.h"
-
+#include "Calculator/Calculator.h"
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
 #include "ZaltEngine/IsEquatable.h"
 

@@ -1,7 +1,8 @@
 // "current_time" and "current_time_zone" in the global context, and the minute clock that
 // rewrites "current_time" under the engine-wide lock.
 #include "DatesFixture.h"
-#include "ZaltEngineAccess.h"
+
+#include "Interface/ZaltEngineAccess.h"
 
 #include <QThreadPool>
 

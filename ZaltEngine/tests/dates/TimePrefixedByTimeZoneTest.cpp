@@ -1,8 +1,9 @@
 // A time zone followed by a date: "PST time" moves the present moment to the named zone's wall
 // clock; "PST 10:30" reads the written time in the named zone.
 #include "DatesFixture.h"
-#include "Evaluator.h"
-#include "TimePrefixedByTimeZoneEvaluator.h"
+
+#include "Evaluation/Evaluator.h"
+#include "Evaluation/TimePrefixedByTimeZoneEvaluator.h"
 
 using namespace zalt;
 using namespace zalt::testing;

@@ -1,9 +1,8 @@
 // Variables defined and changed by lines, read by later lines, and the per-line cache that must
 // follow them.
-#include "AssignmentEvaluator.h"
-#include "Calculator.h"
-#include "OperationCalculator.h"
-
+#include "Calculator/Calculator.h"
+#include "Evaluation/AssignmentEvaluator.h"
+#include "Operations/OperationCalculator.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 // Lines as people write them, through the whole calculator: what the user sees beside each line.
 // A row's text may hold several lines; the result of its last line is checked ("" for none).
 // Each table is one rule of reading.
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
 #include <QLocale>
 
@@ -225,5 +225,37 @@ TEST_F(LineReading, DigitsAgainstLettersArePartOfTheWord)
         {"Q3 = 7\nQ3 * 2", "14"},
         {"x1 = 5\nx1 * 2", "10"},
         {"2 e5", ""},
+    });
+}
+
+// A function given more numbers than it reads gives nothing rather than a result of some of
+// them; so does a bracketed list given to a function of the table, whose order other tools take
+// the other way round, and an unknown word before a bracket of several values. The forms the
+// table reads stay.
+TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
+{
+    expectRows({
+        {"sqrt 16 4", ""},
+        {"round(3.456, 2)", ""},
+        {"abs(-5, 3)", ""},
+        {"log(100, 10)", ""},
+        {"root(3, 27)", ""},
+        {"log 2 8 16", ""},
+        {"max(3, 7)", ""},
+        {"today 3", ""},
+        {"10\nprev 2", ""},
+        {"fromunix 1 2", ""},
+        {"Total 5 sqrt 16 4", ""},
+        {"sqrt 16 4 + 1", ""},
+        // What the table reads.
+        {"sqrt 16", "4"},
+        {"sqrt(16)", "4"},
+        {"round(2.5)", "3"},
+        {"log 2 8", "3"},
+        {"root 3 125 000", "50"},
+        {"root(3)(27)", "3"},
+        {"abs -2.5", "2.5"},
+        {"sqrt 16 kg", "4 kg"},
+        {"10\nprev * 2", "20"},
     });
 }

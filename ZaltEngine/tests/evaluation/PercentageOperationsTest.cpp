@@ -1,10 +1,9 @@
 // The percentage operations through the operation table, as the operation calculator asks them.
-#include "PercentageOperations.h"
+#include "Operations/PercentageOperations.h"
 
-#include "Calculator.h"
-#include "OperationCalculator.h"
-#include "OperationCollection.h"
-
+#include "Calculator/Calculator.h"
+#include "Operations/OperationCalculator.h"
+#include "Operations/OperationCollection.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <gtest/gtest.h>

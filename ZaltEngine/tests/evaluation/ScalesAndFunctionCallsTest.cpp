@@ -1,12 +1,11 @@
 // Scale words and function calls, element by element (where a line's value alone would hide
 // what was passed) and as whole lines.
-#include "Calculator.h"
-#include "FunctionExpressionEvaluator.h"
-#include "FunctionManager.h"
-#include "ScaleEvaluator.h"
-#include "ScaleManager.h"
-#include "StringRangeDetector.h"
-
+#include "Calculator/Calculator.h"
+#include "Core/StringRangeDetector.h"
+#include "Evaluation/FunctionExpressionEvaluator.h"
+#include "Evaluation/ScaleEvaluator.h"
+#include "Functions/FunctionManager.h"
+#include "Functions/ScaleManager.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 // Units and words inside arithmetic, line by line through the whole calculator: what the user
 // sees beside each line. A row's text may hold several lines; the result of its last line is
 // checked. No exchange rates are installed: currencies are units that convert to nothing.
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
 #include <QLocale>
 

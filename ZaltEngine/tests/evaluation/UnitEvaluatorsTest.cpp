@@ -1,11 +1,10 @@
 // Numbers joined with the units beside them: element by element, and whole lines.
-#include "UnitEvaluators.h"
+#include "Evaluation/UnitEvaluators.h"
 
-#include "Calculator.h"
-#include "Unit.h"
-#include "UnitConverter.h"
-#include "ValueConverter.h"
-
+#include "Calculator/Calculator.h"
+#include "Units/Unit.h"
+#include "Units/UnitConverter.h"
+#include "Units/ValueConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

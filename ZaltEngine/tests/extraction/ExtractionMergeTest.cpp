@@ -1,8 +1,9 @@
 #include "LineExtractionFixture.h"
-#include "NumberExtractors.h"
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
-#include "StructureExtractors.h"
+
+#include "Core/StringRangeDetector.h"
+#include "Extraction/NumberExtractors.h"
+#include "Extraction/StringExtractor.h"
+#include "Extraction/StructureExtractors.h"
 
 #include <typeindex>
 

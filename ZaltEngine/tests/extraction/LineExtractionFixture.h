@@ -2,8 +2,7 @@
 
 // A calculator set up once per test suite, in a fixed locale, whose extract() gives a line's
 // pieces; and a compact, readable form of those pieces for table tests.
-#include "Calculator.h"
-
+#include "Calculator/Calculator.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

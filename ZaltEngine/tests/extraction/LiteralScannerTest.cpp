@@ -1,7 +1,7 @@
-#include "LiteralScanner.h"
+#include "Extraction/LiteralScanner.h"
 
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
+#include "Core/StringRangeDetector.h"
+#include "Extraction/StringExtractor.h"
 
 #include <QRegularExpression>
 

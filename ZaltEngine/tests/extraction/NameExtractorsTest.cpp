@@ -1,10 +1,11 @@
 // Units, functions, the assignment sign and variables as pieces of a line.
-#include "NameExtractors.h"
+#include "Extraction/NameExtractors.h"
 
-#include "FunctionManager.h"
 #include "LineExtractionFixture.h"
-#include "Localizer.h"
-#include "Unit.h"
+
+#include "Core/Localizer.h"
+#include "Functions/FunctionManager.h"
+#include "Units/Unit.h"
 
 using namespace zalt;
 using namespace zalt::testing;

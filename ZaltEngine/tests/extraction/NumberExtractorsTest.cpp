@@ -1,9 +1,10 @@
-#include "NumberExtractors.h"
+#include "Extraction/NumberExtractors.h"
 
 #include "LineExtractionFixture.h"
-#include "ScientificParser.h"
-#include "StringExtractor.h"
-#include "StringRangeDetector.h"
+
+#include "Core/StringRangeDetector.h"
+#include "Extraction/ScientificParser.h"
+#include "Extraction/StringExtractor.h"
 
 using namespace zalt;
 using namespace zalt::testing;

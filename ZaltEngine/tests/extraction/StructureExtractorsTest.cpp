@@ -1,5 +1,6 @@
 #include "LineExtractionFixture.h"
-#include "ScaleManager.h"
+
+#include "Functions/ScaleManager.h"
 
 using namespace zalt;
 using namespace zalt::testing;

@@ -1,7 +1,8 @@
 // "sum", "avg" and "prev" over the lines above, as the document run leaves them in a line's
 // context.
 #include "FunctionsFixture.h"
-#include "OperationCalculator.h"
+
+#include "Operations/OperationCalculator.h"
 
 using namespace zalt;
 using namespace zalttest;

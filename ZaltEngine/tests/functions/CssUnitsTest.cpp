@@ -1,7 +1,8 @@
 // The CSS units pixel and em: their variables, phrases and converters.
-#include "CssConverters.h"
 #include "FunctionsFixture.h"
-#include "Localizer.h"
+
+#include "Core/Localizer.h"
+#include "Units/CssConverters.h"
 
 using namespace zalt;
 using namespace zalttest;

@@ -1,6 +1,7 @@
 // The function manager and the calculator's table of built-in functions.
 #include "FunctionsFixture.h"
-#include "Localizer.h"
+
+#include "Core/Localizer.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 // A calculator set up once per test suite (en_US locale) and the helpers the function, scale,
 // constant and CSS tests share.
-#include "FunctionManager.h"
+#include "Functions/FunctionManager.h"
 
 #include <cmath>
 

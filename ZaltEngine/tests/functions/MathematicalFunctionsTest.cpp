@@ -1,5 +1,5 @@
 // The nineteen mathematical functions, called through the calculator's function table.
-#include "MathematicalFunctions.h"
+#include "Functions/MathematicalFunctions.h"
 
 #include "FunctionsFixture.h"
 

@@ -1,6 +1,7 @@
 // The scale words and the named constants of the global context.
 #include "FunctionsFixture.h"
-#include "ScaleManager.h"
+
+#include "Functions/ScaleManager.h"
 
 using namespace zalt;
 using namespace zalttest;

@@ -1,10 +1,11 @@
 // Place names through the engine object: after activation, a line with an unknown place is looked
 // up in the background, the delegate hears of the change on the main thread, and the owner of the
 // shown result calculates again.
-#include "Calculator.h"
-#include "GeoNamesManager.h"
 #include "GeoTestSupport.h"
-#include "ZaltEngineAccess.h"
+
+#include "Calculator/Calculator.h"
+#include "Interface/ZaltEngineAccess.h"
+#include "Places/GeoNamesManager.h"
 
 #include <QThreadPool>
 

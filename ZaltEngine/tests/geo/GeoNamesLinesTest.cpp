@@ -1,8 +1,8 @@
 // Place names in lines: the parser's time-zone elements, errors and dependencies, and the whole
 // road of "London time" from an error to London's time once the look-up has answered.
-#include "GeoNamesManager.h"
-#include "GeoNamesParser.h"
 #include "GeoTestSupport.h"
+
+#include "Places/GeoNamesManager.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ protected:
     void setZone(const QString &place, const QString &identifier)
     {
         Context &global = calculator().context();
-        global.syncUpdate([&] { global.setValue(GeoNamesParser::keyPrefix + place, identifier); });
+        global.syncUpdate([&] { global.setValue(Context::geoNamePrefix + place, identifier); });
         delegate->clear();
     }
 

@@ -1,6 +1,6 @@
 // The place-name manager: the cache and its states, the half-second batches of which only the
 // newest proceeds, one search per place, and failures that are survived.
-#include "GeoNamesManager.h"
+#include "Places/GeoNamesManager.h"
 
 #include "GeoTestSupport.h"
 

@@ -1,7 +1,6 @@
 #include "GeoTestSupport.h"
 
-#include "GeoNamesManager.h"
-
+#include "Places/GeoNamesManager.h"
 #include "Platform/HttpClient.h"
 
 #include <QFile>

@@ -2,8 +2,7 @@
 
 // Shared pieces of the place-name tests: a fake GeoNames service over the fixture files on the
 // local test server, the requests it saw, a service pointed at it, and a capture of the log.
-#include "GeoNamesService.h"
-
+#include "Places/GeoNamesService.h"
 #include "support/LocalHttpServer.h"
 
 #include <QList>

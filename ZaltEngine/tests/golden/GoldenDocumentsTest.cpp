@@ -9,7 +9,7 @@
 // results under other variables, and typed in line by line. Speed work (incremental runs,
 // shared caches) must never change a result; a ruling that changes one on purpose regenerates
 // the expectations with tools/regenerate-golden.sh, and every changed line is read.
-#include "DocumentRunner.h"
+#include "Interface/DocumentRunner.h"
 
 #include <QDir>
 #include <QFile>

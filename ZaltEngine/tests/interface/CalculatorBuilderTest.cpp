@@ -1,8 +1,7 @@
 // Building a calculator with the extension scripts of a folder, and its build log.
-#include "CalculatorBuilder.h"
+#include "Interface/CalculatorBuilder.h"
 
-#include "Calculator.h"
-
+#include "Calculator/Calculator.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

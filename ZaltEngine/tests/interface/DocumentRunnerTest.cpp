@@ -1,6 +1,6 @@
 // The runner behind zalt-eval and the golden documents: its options, and the engine's own
 // loaders reached through it, so that a document can be checked against a server from outside.
-#include "DocumentRunner.h"
+#include "Interface/DocumentRunner.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"

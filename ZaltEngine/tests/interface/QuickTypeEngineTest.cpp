@@ -2,10 +2,10 @@
 // hands them out.
 #include "ZaltEngine/QuickTypeEngine.h"
 
-#include "CurrencyCodes.h"
-#include "DefaultQuickTypeEngine.h"
 #include "EngineTestSupport.h"
 
+#include "Currency/CurrencyCodes.h"
+#include "Interface/DefaultQuickTypeEngine.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QSet>

@@ -2,13 +2,13 @@
 // modes, events forwarded to the main thread, extra functionality, the welcome sample.
 #include "ZaltEngine/ZaltEngine.h"
 
-#include "Calculator.h"
 #include "EngineTestSupport.h"
-#include "JSRunner.h"
-#include "Localizer.h"
-#include "ZaltEngineAccess.h"
-#include "ZaltWorker.h"
 
+#include "Calculator/Calculator.h"
+#include "Core/Localizer.h"
+#include "Interface/ZaltEngineAccess.h"
+#include "Interface/ZaltWorker.h"
+#include "Scripts/JSRunner.h"
 #include "support/TempFolder.h"
 
 #include <QSemaphore>

@@ -1,9 +1,10 @@
 // The worker: its serial queue, latest-request-wins cancellation, results on the main thread,
 // and the synchronous path under the engine-wide lock.
-#include "ZaltWorker.h"
+#include "Interface/ZaltWorker.h"
 
 #include "EngineTestSupport.h"
-#include "OperationQueue.h"
+
+#include "Interface/OperationQueue.h"
 
 #include <QSemaphore>
 

@@ -1,6 +1,7 @@
 #include "ElementBuilders.h"
-#include "ElementMatchers.h"
-#include "Matchers.h"
+
+#include "Evaluation/ElementMatchers.h"
+#include "Evaluation/Matchers.h"
 
 #include <QSet>
 

@@ -2,8 +2,7 @@
 
 // Hand-made elements for matcher and evaluator tests: each mirrors what the extractors make of
 // that kind of piece.
-#include "Match.h"
-
+#include "Evaluation/Match.h"
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/IsEquatable.h"
 

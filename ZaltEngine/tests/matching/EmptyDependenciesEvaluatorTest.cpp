@@ -1,8 +1,9 @@
-#include "EmptyDependenciesEvaluator.h"
+#include "Evaluation/EmptyDependenciesEvaluator.h"
 
-#include "CacheManager.h"
 #include "ElementBuilders.h"
-#include "StringRangeDetector.h"
+
+#include "Core/CacheManager.h"
+#include "Core/StringRangeDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "EmptyValueSanitizer.h"
+#include "Evaluation/EmptyValueSanitizer.h"
 
 #include "ElementBuilders.h"
-#include "PatternTrees.h"
+
+#include "Evaluation/PatternTrees.h"
 
 #include <gtest/gtest.h>
 

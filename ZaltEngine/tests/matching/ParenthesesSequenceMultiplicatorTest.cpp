@@ -1,8 +1,9 @@
-#include "ParenthesesSequenceMultiplicator.h"
+#include "Evaluation/ParenthesesSequenceMultiplicator.h"
 
-#include "Calculator.h"
 #include "ElementBuilders.h"
-#include "OperationCalculator.h"
+
+#include "Calculator/Calculator.h"
+#include "Operations/OperationCalculator.h"
 
 #include <gtest/gtest.h>
 

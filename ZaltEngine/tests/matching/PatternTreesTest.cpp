@@ -1,7 +1,8 @@
-#include "PatternTrees.h"
+#include "Evaluation/PatternTrees.h"
 
 #include "ElementBuilders.h"
-#include "ElementMatchers.h"
+
+#include "Evaluation/ElementMatchers.h"
 
 #include <QRandomGenerator>
 

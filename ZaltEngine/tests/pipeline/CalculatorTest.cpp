@@ -1,7 +1,7 @@
-#include "Calculator.h"
+#include "Calculator/Calculator.h"
 
-#include "CacheManager.h"
-#include "Evaluator.h"
+#include "Core/CacheManager.h"
+#include "Evaluation/Evaluator.h"
 
 #include <QLocale>
 

@@ -1,7 +1,6 @@
 // Which locale results are written in: the user's own, except C and POSIX (what LANG=C.UTF-8
 // and LANG=POSIX give), which group no digits and write "1E+003", and are shown as en_US.
-#include "Calculator.h"
-
+#include "Calculator/Calculator.h"
 #include "Platform/Clock.h"
 
 #include <QLocale>

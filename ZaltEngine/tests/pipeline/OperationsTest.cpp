@@ -1,9 +1,9 @@
-#include "ArithmeticOperations.h"
-#include "BitwiseOperations.h"
-#include "Calculator.h"
-#include "ConversionOperation.h"
-#include "OperationCalculator.h"
-#include "OperationCollection.h"
+#include "Calculator/Calculator.h"
+#include "Operations/ArithmeticOperations.h"
+#include "Operations/BitwiseOperations.h"
+#include "Operations/ConversionOperation.h"
+#include "Operations/OperationCalculator.h"
+#include "Operations/OperationCollection.h"
 
 #include <gtest/gtest.h>
 

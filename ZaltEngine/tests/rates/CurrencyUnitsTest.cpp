@@ -1,16 +1,16 @@
 // Currencies as units: the 178 codes with their phrases and formats, conversions through the
 // installed rates, installations under the engine-wide lock, and lines that are calculated
 // again when new rates arrive.
-#include "CacheManager.h"
-#include "Calculator.h"
-#include "CurrencyCodes.h"
-#include "CurrencyConverters.h"
-#include "CurrencyRatesContainer.h"
 #include "RatesTestSupport.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
 
+#include "Calculator/Calculator.h"
+#include "Core/CacheManager.h"
+#include "Currency/CurrencyCodes.h"
+#include "Currency/CurrencyConverters.h"
+#include "Currency/CurrencyRatesContainer.h"
 #include "Platform/Clock.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 // The periodic file loader against a local HTTP server: the copy of an earlier run first, the
 // first download, refreshes, failed downloads that change nothing, and stopping for good.
-#include "PeriodicFileLoader.h"
+#include "Currency/PeriodicFileLoader.h"
 
 #include "RatesTestSupport.h"
 

@@ -1,7 +1,8 @@
 // Reading the two feeds' files: what is installed, what is skipped, and what installs nothing.
-#include "CryptoRatesLoader.h"
-#include "CurrencyRatesLoader.h"
 #include "RatesTestSupport.h"
+
+#include "Currency/CryptoRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Calculators and the engine fetching their rate feeds from a local server: the set-up starts the
 // currency feed, the extra functionality the crypto-currency feed, a copy of an earlier run is
 // used at start, and retiring a calculator stops both feeds for good.
-#include "Calculator.h"
-#include "CryptoRatesLoader.h"
-#include "CurrencyRatesLoader.h"
-#include "PeriodicFileLoader.h"
 #include "RatesTestSupport.h"
-#include "ZaltEngineAccess.h"
 
+#include "Calculator/Calculator.h"
+#include "Currency/CryptoRatesLoader.h"
+#include "Currency/CurrencyRatesLoader.h"
+#include "Currency/PeriodicFileLoader.h"
+#include "Interface/ZaltEngineAccess.h"
 #include "Platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"

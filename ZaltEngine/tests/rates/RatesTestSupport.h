@@ -2,8 +2,8 @@
 
 // Helpers for the exchange-rate tests: the engine log captured line by line, a main loop that
 // any thread can wake, feed files, and a delegate that counts the calculator's reports.
-#include "Calculator.h"
-#include "MainThread.h"
+#include "Calculator/Calculator.h"
+#include "Core/MainThread.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 // Building a calculator with the scripts of an extensions folder: the build log, failing
 // scripts, what is reported, the example script, and the threads a calculator moves between.
-#include "CacheManager.h"
-#include "CalculatorBuilder.h"
 #include "ScriptsFixture.h"
 
+#include "Core/CacheManager.h"
+#include "Interface/CalculatorBuilder.h"
 #include "support/TempFolder.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 // What scripts change through "zalt" (variables, units, functions) and how values cross between
 // the calculator and scripts.
 #include "ScriptsFixture.h"
-#include "UnitManager.h"
+
+#include "Units/UnitManager.h"
 
 #include <cmath>
 

@@ -2,10 +2,9 @@
 
 // A fresh calculator per test (en_US locale, set up), with helpers to load scripts into it the
 // way the build does and to calculate documents the way the worker does.
-#include "Calculator.h"
-#include "FunctionManager.h"
-#include "JSRunner.h"
-
+#include "Calculator/Calculator.h"
+#include "Functions/FunctionManager.h"
+#include "Scripts/JSRunner.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

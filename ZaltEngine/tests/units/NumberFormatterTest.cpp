@@ -1,8 +1,7 @@
 // The number formatter writes plain decimals itself: every text must be the one ICU writes for
 // the locale, over locales with other separators, digits, grouping and minus signs, and over
 // magnitudes, rounding ties, precisions, fraction minimums and signs.
-#include "ZaltEngineNumberFormatter.h"
-
+#include "Formatting/ZaltEngineNumberFormatter.h"
 #include "Platform/Decimal.h"
 
 #include <QLocale>

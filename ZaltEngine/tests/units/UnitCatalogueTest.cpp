@@ -1,9 +1,10 @@
 // The built-in unit catalogue, through a set-up calculator's unit manager and converter.
-#include "UnitCatalogue.h"
+#include "Units/UnitCatalogue.h"
 
-#include "CurrencyCodes.h"
-#include "Unit.h"
 #include "UnitsFixture.h"
+
+#include "Currency/CurrencyCodes.h"
+#include "Units/Unit.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 // Units, the unit manager, the calculator's unit registration and the conversion rules.
-#include "Localizer.h"
-#include "RatioValueConverter.h"
-#include "TemperatureConverters.h"
-#include "Unit.h"
 #include "UnitsFixture.h"
 
+#include "Core/Localizer.h"
+#include "Units/RatioValueConverter.h"
+#include "Units/TemperatureConverters.h"
+#include "Units/Unit.h"
 #include "support/TempFolder.h"
 
 using namespace zalt;

@@ -1,9 +1,10 @@
 // The unit string tables against the catalogue that reads them.
-#include "Localizer.h"
-#include "StringsTable.h"
-#include "Unit.h"
-#include "UnitCatalogue.h"
 #include "UnitsFixture.h"
+
+#include "Core/Localizer.h"
+#include "Core/StringsTable.h"
+#include "Units/Unit.h"
+#include "Units/UnitCatalogue.h"
 
 #include <QMap>
 #include <QSet>

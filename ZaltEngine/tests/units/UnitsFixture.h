@@ -2,11 +2,10 @@
 
 // A calculator set up once per test suite, in the en_US locale, for the unit and formatting
 // tests.
-#include "Calculator.h"
-#include "UnitConverter.h"
-#include "UnitManager.h"
-#include "UnitRegistrar.h"
-
+#include "Calculator/Calculator.h"
+#include "Units/UnitConverter.h"
+#include "Units/UnitManager.h"
+#include "Units/UnitRegistrar.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

@@ -1,10 +1,11 @@
 // Value and number formatting: the default formatter's rules, and whole conversions shown at
 // the default precision and at precision 6.
-#include "DecimalUnitValueFormatter.h"
-#include "OperationCalculator.h"
-#include "Unit.h"
 #include "UnitsFixture.h"
-#include "ZaltEngineNumberFormatter.h"
+
+#include "Formatting/DecimalUnitValueFormatter.h"
+#include "Formatting/ZaltEngineNumberFormatter.h"
+#include "Operations/OperationCalculator.h"
+#include "Units/Unit.h"
 
 using namespace zalt;
 using zalttest::dec;

@@ -1,7 +1,7 @@
-#include "JavaScriptFunction.h"
+#include "Scripts/JavaScriptFunction.h"
 
-#include "JSRunner.h"
-#include "ScriptBridge.h"
+#include "Scripts/JSRunner.h"
+#include "Scripts/ScriptBridge.h"
 
 namespace zalt {
 

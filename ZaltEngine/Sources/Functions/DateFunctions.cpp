@@ -1,9 +1,8 @@
-#include "DateFunctions.h"
+#include "Functions/DateFunctions.h"
 
-#include "DateCalendar.h"
-#include "TimeCounts.h"
-
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
+#include "Units/TimeCounts.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

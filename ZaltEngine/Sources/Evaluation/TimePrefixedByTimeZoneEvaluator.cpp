@@ -1,7 +1,6 @@
-#include "TimePrefixedByTimeZoneEvaluator.h"
+#include "Evaluation/TimePrefixedByTimeZoneEvaluator.h"
 
-#include "DateCalendar.h"
-
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ElementMatchers.h"
-#include "Evaluator.h"
-#include "PatternTrees.h"
+#include "Evaluation/ElementMatchers.h"
+#include "Evaluation/Evaluator.h"
+#include "Evaluation/PatternTrees.h"
 
 #include <QTimeZone>
 
@@ -22,13 +22,7 @@ namespace zalt {
 // with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:
-    static inline const QString keyPrefix = QStringLiteral("geo_name");
-
     const GeoNameSequenceMatcher &matcher() const { return m_matcher; }
-
-    // The zone of an IANA identifier; empty when the platform does not know it. The empty text is
-    // no identifier (QTimeZone would read it as UTC).
-    static std::optional<QTimeZone> timeZone(const QString &identifier);
 
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;

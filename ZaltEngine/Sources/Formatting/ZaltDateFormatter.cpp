@@ -1,7 +1,6 @@
-#include "ZaltDateFormatter.h"
+#include "Formatting/ZaltDateFormatter.h"
 
-#include "DateCalendar.h"
-
+#include "Dates/DateCalendar.h"
 #include "Platform/Clock.h"
 
 #include <unicode/datefmt.h>

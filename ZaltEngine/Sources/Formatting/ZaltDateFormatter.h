@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueFormatter.h"
+#include "Formatting/ValueFormatter.h"
 
 #include <QLocale>
 

@@ -44,7 +44,7 @@ public:
 
     // The object published as "zalt"; set by the calculator before the context is made.
     const std::shared_ptr<JSZalt> &jsZalt() const { return m_jsZalt; }
-    void setJsZalt(std::shared_ptr<JSZalt> jsZalt) { m_jsZalt = std::move(jsZalt); }
+    void setJsZalt(std::shared_ptr<JSZalt> jsZalt);
 
     const QString &log() const { return m_log; }
     void appendLog(const QString &message) { m_log += message; }

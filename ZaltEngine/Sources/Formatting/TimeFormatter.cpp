@@ -1,8 +1,7 @@
-#include "TimeFormatter.h"
+#include "Formatting/TimeFormatter.h"
 
-#include "DecimalUnitValueFormatter.h"
-#include "TimeDecomposer.h"
-
+#include "Dates/TimeDecomposer.h"
+#include "Formatting/DecimalUnitValueFormatter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {

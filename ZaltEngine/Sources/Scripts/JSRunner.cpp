@@ -1,7 +1,7 @@
-#include "JSRunner.h"
+#include "Scripts/JSRunner.h"
 
-#include "ScriptBridge.h"
-
+#include "Scripts/JSZalt.h"
+#include "Scripts/ScriptBridge.h"
 #include "ZaltEngine/EngineLog.h"
 
 // The GLib face of the same library, only for the process-wide options of its virtual machines.
@@ -71,6 +71,12 @@ void JSRunner::evaluateScript(const QString &script, const QString &sourceName)
                      &exception);
     if (exception)
         handleException(context, exception);
+}
+
+void JSRunner::setJsZalt(std::shared_ptr<JSZalt> jsZalt)
+{
+    m_jsZalt = std::move(jsZalt);
+    m_jsZalt->setRunner(weak_from_this());
 }
 
 std::shared_ptr<JSRunner> JSRunner::runnerFor(const OpaqueJSContext *context)

@@ -1,9 +1,8 @@
-#include "ScriptBridge.h"
+#include "Scripts/ScriptBridge.h"
 
-#include "JSRunner.h"
-#include "JSZalt.h"
-#include "Unit.h"
-
+#include "Scripts/JSRunner.h"
+#include "Scripts/JSZalt.h"
+#include "Units/Unit.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/IsEquatable.h"

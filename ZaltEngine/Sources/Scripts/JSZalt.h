@@ -10,21 +10,23 @@ struct OpaqueJSValue;
 
 namespace zalt {
 
-class Calculator;
+class JSRunner;
+class ScriptTarget;
 class Unit;
 
 // What scripts reach as the global "zalt": the way an extension script changes its calculator
 // (a variable, a unit, a function). Each call converts what the script gave, then does nothing
-// more when the calculator is gone. The calls take the engine-wide lock (already held by the
-// build and by a document run, on the same thread).
+// more when the calculator is gone.
 //
-// Made once per calculator, with its script runner; holds the calculator only weakly.
+// Made once per calculator, with its script runner; holds the calculator and the runner only
+// weakly.
 class JSZalt final {
 public:
     JSZalt() = default;
 
-    std::weak_ptr<Calculator> calculator() const { return m_calculator; }
-    void setCalculator(std::weak_ptr<Calculator> calculator) { m_calculator = std::move(calculator); }
+    void setTarget(std::weak_ptr<ScriptTarget> target) { m_target = std::move(target); }
+    // The runner whose script context the functions of addFunction() run in; set by the runner.
+    void setRunner(std::weak_ptr<JSRunner> runner) { m_runner = std::move(runner); }
 
     // zalt.setVariable(name, value): "var_" + name = value in the calculator's global context,
     // recorded as an update; the context's delegate is told.
@@ -39,7 +41,8 @@ public:
     void addFunction(const OpaqueJSValue *description, const OpaqueJSValue *function);
 
 private:
-    std::weak_ptr<Calculator> m_calculator;
+    std::weak_ptr<ScriptTarget> m_target;
+    std::weak_ptr<JSRunner> m_runner;
 };
 
 } // namespace zalt

@@ -1,4 +1,4 @@
-#include "MainThread.h"
+#include "Core/MainThread.h"
 
 #include "ZaltEngine/EngineLog.h"
 

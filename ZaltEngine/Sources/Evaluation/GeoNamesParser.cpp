@@ -1,26 +1,10 @@
-#include "GeoNamesParser.h"
+#include "Evaluation/GeoNamesParser.h"
+
+#include "Places/GeoNamesManager.h"
 
 #include <algorithm>
 
 namespace zalt {
-
-std::optional<QTimeZone> GeoNamesParser::timeZone(const QString &identifier)
-{
-    if (identifier.trimmed().isEmpty())
-        return std::nullopt;
-    QTimeZone zone(identifier.toUtf8());
-    if (!zone.isValid())
-        return std::nullopt;
-    return zone;
-}
-
-std::optional<QString> Context::geoName(const QString &place) const
-{
-    const IsEquatable identifier = value(GeoNamesParser::keyPrefix + place);
-    if (const QString *text = identifier.string())
-        return *text;
-    return std::nullopt;
-}
 
 QList<qsizetype> GeoNamesParser::placesBesideConvertedTimes(const ElementList &elements) const
 {
@@ -93,12 +77,13 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         const qsizetype index = places.at(m);
         const QString text = elements[index].attributedText().compoundString();
         const QString place = text.trimmed();
-        context.addDependencyOn(keyPrefix + place, {}, QString());
+        context.addDependencyOn(Context::geoNamePrefix + place, {}, QString());
 
         const std::optional<QString> identifier = context.geoName(place);
         // The identifier comes from the service (or a script): one the platform does not know
         // leaves the line an error like an unknown place, rather than a zone that is no zone.
-        const std::optional<QTimeZone> zone = identifier ? timeZone(*identifier) : std::nullopt;
+        const std::optional<QTimeZone> zone =
+            identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
         if (!zone)
             return ElementList({Element(Value::fromError(QString()), elements.attributedText())});
         result.set(index, Element(Value::fromTimeZone(*zone),

@@ -1,12 +1,11 @@
-#include "RelativeDateEvaluator.h"
+#include "Evaluation/RelativeDateEvaluator.h"
 
-#include "CollapsedMatch.h"
-#include "FunctionManager.h"
-#include "OperationCalculator.h"
-#include "RelativeDateWordExtractor.h"
-#include "TimeCounts.h"
-#include "UnitConverter.h"
-
+#include "Evaluation/CollapsedMatch.h"
+#include "Extraction/RelativeDateWordExtractor.h"
+#include "Functions/FunctionManager.h"
+#include "Operations/OperationCalculator.h"
+#include "Units/TimeCounts.h"
+#include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

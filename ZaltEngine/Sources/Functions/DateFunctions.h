@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Function.h"
+#include "Functions/Function.h"
 
 #include <memory>
 
@@ -22,6 +22,7 @@ class TodayFunction final : public Function {
 public:
     TodayFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -33,6 +34,7 @@ class YesterdayFunction final : public Function {
 public:
     YesterdayFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -43,6 +45,7 @@ class TomorrowFunction final : public Function {
 public:
     TomorrowFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -55,6 +58,7 @@ class TimeFunction final : public Function {
 public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 };
 
 // The context's current time zone, as a value holding only "time_zone"; empty without one.
@@ -62,6 +66,7 @@ class LocalTimeZoneFunction final : public Function {
 public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
+    std::optional<int> argumentCount() const override { return 0; }
 };
 
 // The GMT zone; with a first argument holding a number of hours, the fixed zone that many hours
