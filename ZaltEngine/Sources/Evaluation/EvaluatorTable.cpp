@@ -52,9 +52,10 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
                    order);
-    // 9b: a duration measured from the present ("3 days ago", "2 weeks from today").
-    evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.functionManager, parts.operationCalculator,
-                                                           parts.unitConverter),
+    // 9b: a duration measured from the present or a date ("3 days ago", "2 weeks from today",
+    // "3 days after March 5").
+    evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.localizer, parts.functionManager,
+                                                           parts.operationCalculator, parts.unitConverter),
                    order);
     // 10: implicit multiplication by bracketed values.
     evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);
