@@ -86,8 +86,9 @@ WriteResult writeText(const QString &folder, const QString &path, const QString 
     if (!lockFolder(lock, error))
         return WriteResult::Failed;
     const std::optional<FileStamp> current = stampOf(path);
-    const bool onlyTouched = current && expectedText && readText(path) == expectedText;
-    if (current != expected && !onlyTouched) {
+    // The file is read only when its stamp differs: a save must not cost a read of the whole text.
+    const auto onlyTouched = [&] { return current && expectedText && readText(path) == expectedText; };
+    if (current != expected && !onlyTouched()) {
         *error = QStringLiteral("the file was changed by another program");
         return WriteResult::ChangedOnDisk;
     }

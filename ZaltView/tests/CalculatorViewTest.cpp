@@ -92,10 +92,16 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
              view->calcTextView()->surroundWithParentheses();
          }},
     };
+    // The text read before each edit is held through it, as a calculation holds the text it was
+    // given: the edit changes the text read from then on, never the one held.
+    view->setDelegate(nullptr);
+    QString held;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edit);
-        (void)view->text(); // read before the edit, so that the edit updates what was read
+        held = view->text();
+        const QString heldCopy(held.constData(), held.size());
         row.apply();
+        EXPECT_EQ(held, heldCopy);
         EXPECT_EQ(view->text(), editorText());
         EXPECT_EQ(storage()->length(), view->text().size());
     }

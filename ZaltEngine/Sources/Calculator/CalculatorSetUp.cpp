@@ -76,6 +76,7 @@ void Calculator::initializeEvaluators()
 {
     CalculatorParts &parts = *m_parts;
     m_evaluatorTable = registerEvaluators(parts.evaluators, {.clock = m_clock,
+                                                             .localizer = parts.localizer,
                                                              .stringRangeDetector = parts.stringRangeDetector,
                                                              .decimalParser = parts.decimalParser,
                                                              .operationCalculator = parts.operationCalculator,

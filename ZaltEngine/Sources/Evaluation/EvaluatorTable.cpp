@@ -3,6 +3,7 @@
 // is also what the inside of a bracket or an operand goes through.
 #include "Evaluation/EvaluatorTable.h"
 
+#include "Core/Localizer.h"
 #include "Evaluation/AssignmentEvaluator.h"
 #include "Evaluation/EmptyDependenciesEvaluator.h"
 #include "Evaluation/EmptyValueSanitizer.h"
@@ -18,6 +19,17 @@
 #include "Evaluation/UnitEvaluators.h"
 
 namespace zalt {
+
+namespace {
+
+// The words of `key` + ".variants" in the "Operations" table.
+QStringList words(const Localizer &localizer, const char *key)
+{
+    return localizer.variants(QString::fromLatin1(key) + QStringLiteral(".variants"),
+                              QStringLiteral("Operations"), true, false);
+}
+
+} // namespace
 
 EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evaluators,
                                   const EvaluatorParts &parts)
@@ -44,17 +56,19 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 6: a number between two currencies ("$ 5 CAD").
     evaluators.add(std::make_unique<DecimalSurroundByCurrencyEvaluator>(parts.unitConverter), order);
     // 7: numbers with the units beside them ("5 kg", "$ 5").
-    evaluators.add(std::make_unique<DecimalUnitEvaluator>(), order);
+    evaluators.add(std::make_unique<DecimalUnitEvaluator>(words(parts.localizer, "rate")), order);
     // 8: runs of values with units summed ("5 feet 3 inches").
     evaluators.add(
-        std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator, parts.unitConverter),
+        std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator, parts.unitConverter,
+                                                            words(parts.localizer, "unit_sequence")),
         order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
                    order);
-    // 9b: a duration measured from the present ("3 days ago", "2 weeks from today").
-    evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.functionManager, parts.operationCalculator,
-                                                           parts.unitConverter),
+    // 9b: a duration measured from the present or a date ("3 days ago", "2 weeks from today",
+    // "3 days after March 5").
+    evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.localizer, parts.functionManager,
+                                                           parts.operationCalculator, parts.unitConverter),
                    order);
     // 10: implicit multiplication by bracketed values.
     evaluators.add(std::make_unique<ParenthesesSequenceMultiplicator>(parts.operationCalculator), order);

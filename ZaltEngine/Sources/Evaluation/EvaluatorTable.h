@@ -14,6 +14,7 @@ namespace zalt {
 
 class DecimalParser;
 class FunctionManager;
+class Localizer;
 class OperationCalculator;
 class ScaleManager;
 class StringRangeDetector;
@@ -22,6 +23,7 @@ class UnitConverter;
 // What the built-in evaluators read: the calculator's parts, which outlive them.
 struct EvaluatorParts {
     const std::shared_ptr<platform::Clock> &clock;
+    const Localizer &localizer;
     StringRangeDetector &stringRangeDetector;
     DecimalParser &decimalParser;
     OperationCalculator &operationCalculator;

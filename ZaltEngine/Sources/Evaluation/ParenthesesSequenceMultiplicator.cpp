@@ -21,6 +21,18 @@ bool holdsOpeningBracket(const Element &element)
     return false;
 }
 
+// Whether the element's text holds a word that nothing read: a bracket of prose is a note
+// ("1200 (incl. 50 water)", "45 (2 lines)"), not a factor.
+bool holdsUnreadWord(const Element &element)
+{
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        if (!piece.type() &&
+            std::any_of(piece.text().begin(), piece.text().end(), [](QChar c) { return c.isLetter(); }))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const ElementList &elements,
@@ -42,9 +54,12 @@ std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const Elem
         if (!values || values->isEmpty())
             continue;
         std::optional<Value> product = elements.at(values->front().location).value();
-        for (qsizetype i = 1; i < values->size() && product; ++i)
-            product = m_operationCalculator.calculate({*product, elements.at(values->at(i).location).value()},
-                                                      {times}, context);
+        for (qsizetype i = 1; i < values->size() && product; ++i) {
+            const Element &factor = elements.at(values->at(i).location);
+            product = holdsUnreadWord(factor)
+                          ? std::nullopt
+                          : m_operationCalculator.calculate({*product, factor.value()}, {times}, context);
+        }
         products[m] = std::move(product);
     }
     // The line rebuilt front to back, each match with a product replaced by it: replacing in

@@ -1,5 +1,6 @@
 #include "Evaluation/RelativeDateEvaluator.h"
 
+#include "Core/Localizer.h"
 #include "Evaluation/CollapsedMatch.h"
 #include "Extraction/RelativeDateWordExtractor.h"
 #include "Functions/FunctionManager.h"
@@ -22,7 +23,84 @@ bool countsDays(const QString &unit)
     return unit == u"day" || unit == u"week" || unit == u"month" || unit == u"year";
 }
 
+QHash<QString, int> countWords(const Localizer &localizer)
+{
+    QHash<QString, int> words;
+    for (const DateCountWord &word : kDateCountWords) {
+        const QString key = QString::fromLatin1(word.key) + QStringLiteral(".variants");
+        for (const QString &phrase : localizer.variants(key, QStringLiteral("Dates"), true, false))
+            words.insert(phrase.toLower().simplified(), word.sign);
+    }
+    return words;
+}
+
+Value operatorValue(int sign)
+{
+    return Value().with(IsEquatable(sign < 0 ? QStringLiteral("-") : QStringLiteral("+")), keys::operation);
+}
+
 } // namespace
+
+RelativeDateEvaluator::RelativeDateEvaluator(const Localizer &localizer, FunctionManager &functionManager,
+                                             OperationCalculator &operationCalculator,
+                                             UnitConverter &unitConverter)
+    : m_countWords(countWords(localizer)), m_functionManager(functionManager),
+      m_operationCalculator(operationCalculator), m_unitConverter(unitConverter)
+{
+}
+
+std::optional<Value> RelativeDateEvaluator::asDuration(const Value &value) const
+{
+    const QString *unit = value.unit();
+    if (!unit || value.hasAttribute(keys::date) || m_unitConverter.baseUnitId(*unit) != kSecond)
+        return std::nullopt;
+    // A time unit alone is one of it ("a week ago").
+    if (!value.decimal())
+        return value.with(IsEquatable(Decimal::one()), keys::decimal);
+    if (value.decimal()->isNaN())
+        return std::nullopt;
+    return value;
+}
+
+int RelativeDateEvaluator::countWordSign(const ElementList &elements, qsizetype from, qsizetype to) const
+{
+    if (from >= to)
+        return 0;
+    QString words;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!elements[i].value().isEmpty())
+            return 0;
+        words += elements[i].attributedText().compoundString();
+    }
+    return m_countWords.value(words.toLower().simplified(), 0);
+}
+
+std::optional<MutableElementList> RelativeDateEvaluator::countedFromDates(const ElementList &elements,
+                                                                          Context &context) const
+{
+    std::optional<MutableElementList> result;
+    for (qsizetype at = elements.count() - 1; at > 1; --at) {
+        const Value &date = elements[at].value();
+        if (!date.hasAttribute(keys::date))
+            continue;
+        qsizetype before = at - 1;
+        while (before > 0 && elements[before].value().isEmpty())
+            --before;
+        const int sign = countWordSign(elements, before + 1, at);
+        const std::optional<Value> duration = sign != 0 ? asDuration(elements[before].value()) : std::nullopt;
+        if (!duration)
+            continue;
+        std::optional<Value> counted =
+            m_operationCalculator.calculate({date, *duration}, {operatorValue(sign)}, context);
+        if (!counted)
+            continue;
+        if (!result)
+            result.emplace(elements);
+        collapseMatch(*result, ElementRange{before, at - before + 1}, std::move(*counted));
+        at = before;
+    }
+    return result;
+}
 
 std::optional<Value> RelativeDateEvaluator::measured(const QString &kind, const Value &duration,
                                                      Context &context) const
@@ -46,33 +124,26 @@ std::optional<Value> RelativeDateEvaluator::measured(const QString &kind, const 
     const std::optional<Value> start = m_functionManager.evaluate(from, {}, context);
     if (!start || !start->date(keys::date))
         return std::nullopt;
-    const Value sign = Value().with(IsEquatable(word->sign < 0 ? QStringLiteral("-") : QStringLiteral("+")),
-                                    keys::operation);
-    return m_operationCalculator.calculate({*start, duration}, {sign}, context);
+    return m_operationCalculator.calculate({*start, duration}, {operatorValue(word->sign)}, context);
 }
 
 std::optional<ElementList> RelativeDateEvaluator::evaluate(const ElementList &elements, Context &context,
                                                            EvaluationContext &)
 {
-    std::optional<MutableElementList> result;
-    for (qsizetype i = elements.count() - 1; i > 0; --i) {
-        const QString *kind = elements[i].value().string(keys::relativeDate);
+    std::optional<MutableElementList> result = countedFromDates(elements, context);
+    const ElementList &current = result ? *result : elements;
+    for (qsizetype i = current.count() - 1; i > 0; --i) {
+        const QString *kind = current[i].value().string(keys::relativeDate);
         if (!kind)
             continue;
         qsizetype before = i - 1;
-        while (before > 0 && elements[before].value().isEmpty())
+        while (before > 0 && current[before].value().isEmpty())
             --before;
-        const Value &operand = elements[before].value();
+        const Value &operand = current[before].value();
         if (operand.isEmpty())
             continue;
-        // A time unit alone is one of it ("a week ago").
-        Value duration = operand;
-        const QString *unit = operand.unit();
-        if (unit && !operand.decimal())
-            duration = operand.with(IsEquatable(Decimal::one()), keys::decimal);
-        const bool isDuration = unit && duration.decimal() && !duration.decimal()->isNaN() &&
-                                !operand.date(keys::date) && m_unitConverter.baseUnitId(*unit) == kSecond;
-        std::optional<Value> date = isDuration ? measured(*kind, duration, context) : std::nullopt;
+        const std::optional<Value> duration = asDuration(operand);
+        std::optional<Value> date = duration ? measured(*kind, *duration, context) : std::nullopt;
         if (!date)
             date = Value::fromDecimal(Decimal::notANumber());
         if (!result)

@@ -38,7 +38,62 @@ qsizetype bareUnits(const ElementList &elements, bool &hasBareNumber)
     return units;
 }
 
+QSet<QString> lowered(const QStringList &words)
+{
+    QSet<QString> set;
+    for (const QString &word : words)
+        set.insert(word.toLower().simplified());
+    return set;
+}
+
+// The plain pieces of [from, to), lower-cased, with single spaces; empty when an element there
+// carries a value.
+std::optional<QString> plainWords(const ElementList &elements, qsizetype from, qsizetype to)
+{
+    QString text;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!elements[i].value().isEmpty())
+            return std::nullopt;
+        text += elements[i].attributedText().compoundString();
+    }
+    return text.toLower().simplified();
+}
+
 } // namespace
+
+DecimalUnitEvaluator::DecimalUnitEvaluator(const QStringList &rateWords) : m_rateWords(lowered(rateWords))
+{
+}
+
+bool DecimalUnitEvaluator::endsWithRateWord(const ElementList &elements, qsizetype from, qsizetype to) const
+{
+    const std::optional<QString> words = plainWords(elements, from, to);
+    if (!words || words->isEmpty() || m_rateWords.isEmpty())
+        return false;
+    return m_rateWords.contains(words->section(u' ', -1));
+}
+
+ConvertableValueSequenceEvaluator::ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator,
+                                                                     UnitConverter &unitConverter,
+                                                                     const QStringList &joiningWords)
+    : m_operationCalculator(operationCalculator), m_unitConverter(unitConverter),
+      m_joiningWords(lowered(joiningWords))
+{
+}
+
+bool ConvertableValueSequenceEvaluator::joins(const ElementList &elements, qsizetype from, qsizetype to) const
+{
+    const std::optional<QString> words = plainWords(elements, from, to);
+    if (!words)
+        return false;
+    QString rest = *words;
+    rest.replace(u',', u' ');
+    for (const QString &word : rest.split(u' ', Qt::SkipEmptyParts)) {
+        if (!m_joiningWords.contains(word))
+            return false;
+    }
+    return true;
+}
 
 std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const ElementList &elements,
                                                                         Context &, EvaluationContext &)
@@ -87,10 +142,11 @@ std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &ele
     // that are left count. A unit set apart from the number before it and written against the
     // number after it ("Room 12 $80") is that second number's.
     PartPairs after = m_decimalUnitMatcher.partPairs(result);
-    after.removeIf([&elements](const std::pair<qsizetype, qsizetype> &pair) {
+    after.removeIf([this, &elements](const std::pair<qsizetype, qsizetype> &pair) {
         const auto [number, unit] = pair;
-        return unit > number + 1 && unit + 1 < elements.count() &&
-               isBareNumber(elements.at(unit + 1).value());
+        return (unit > number + 1 && unit + 1 < elements.count() &&
+                isBareNumber(elements.at(unit + 1).value())) ||
+               endsWithRateWord(elements, number + 1, unit);
     });
     joinAll(after, true);
     joinAll(m_unitDecimalMatcher.partPairs(result), false);
@@ -129,8 +185,9 @@ std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const Ele
         std::optional<Value> sum = result.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && sum; ++i) {
             const Value &next = result.at(values->at(i).location).value();
-            sum = alike(*sum, next) ? m_operationCalculator.calculate({*sum, next}, {plus}, context)
-                                    : std::nullopt;
+            sum = alike(*sum, next) && joins(result, values->at(i - 1).end(), values->at(i).location)
+                      ? m_operationCalculator.calculate({*sum, next}, {plus}, context)
+                      : std::nullopt;
         }
         if (!sum)
             continue;

@@ -30,6 +30,10 @@ inline constexpr RelativeDateWord kRelativeDateWords[] = {
     {"before_now", -1, "time"},
     {"before_tomorrow", -1, "tomorrow"},
     {"before_yesterday", -1, "yesterday"},
+    {"after_today", 1, "today"},
+    {"after_now", 1, "time"},
+    {"after_tomorrow", 1, "tomorrow"},
+    {"after_yesterday", 1, "yesterday"},
 };
 
 // The words of kRelativeDateWords, as whole words: "fn" pieces holding "relative_date" = the

@@ -76,6 +76,8 @@ TEST_F(DateLines, DurationsMeasuredFromThePresent)
         {"2 weeks from tomorrow", "4/12/26"},
         {"2 days before tomorrow", "3/27/26"},
         {"1 hour before now", "8:00 AM"},
+        {"10 days after today", "4/7/26"},
+        {"2 weeks after tomorrow", "4/12/26"},
         {"5 ago", ""},
         {"5 kg ago", ""},
         {"$3 from now", ""},
@@ -88,6 +90,42 @@ TEST_F(DateLines, DurationsMeasuredFromThePresent)
         if (*row.shows) {
             EXPECT_TRUE(result.dependencies.contains(Context::currentTimeKey));
         }
+    }
+}
+
+// A duration, "after", "from" or "before" and a date count from that date: a written date, a
+// time of day, a variable holding a date. Without a date after the word the line stays as it
+// is; after anything but a duration, or across other values, there is no date.
+TEST_F(DateLines, DurationsCountedFromADate)
+{
+    const struct {
+        const char *lines;
+        const char *shows;
+    } rows[] = {
+        {"3 days after March 5", "3/8/26"},
+        {"3 days from March 5", "3/8/26"},
+        {"3 days before March 5", "3/2/26"},
+        {"a week after March 1", "3/8/26"},
+        {"90 days from Jan 15", "4/15/26"},
+        {"3 days from 1/15/2027", "1/18/27"},
+        {"3 hours after 10:30", "1:30 PM"},
+        {"Due: 2 weeks After March 20", "4/3/26"},
+        {"deadline = March 20\n2 weeks before deadline", "3/6/26"},
+        {"1 week after March 20 + 1 day", "3/28/26"},
+        {"3 days after the party", "3 d"},
+        {"3 days after March 5 3 days", ""},
+        {"5 kg after March 5", ""},
+        {"3 after March 5", ""},
+        {"3 days from 12/20/26", ""},
+        {"3 days March 5", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.lines);
+        std::lock_guard lock(m_calculator->engineLock());
+        const Calculator::MultilineResult result =
+            m_calculator->calculate(QString::fromLatin1(row.lines), std::make_shared<Context>());
+        ASSERT_FALSE(result.lines.isEmpty());
+        EXPECT_EQ(plain(result.lines.back().formattedValue.regular()), row.shows);
     }
 }
 

@@ -259,3 +259,23 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
         {"10\nprev * 2", "20"},
     });
 }
+
+// Words between values that join them otherwise: a bracket of prose is a note, no factor; a unit
+// after a rate word ("per", "a") measures the rate, not the number; the values of one amount in
+// several units stand apart only by white space, commas or "and".
+TEST_F(LineReading, WordsBetweenValuesKeepThemApart)
+{
+    expectRows({
+        {"Rent 1200 (incl. 50 water)", ""},
+        {"Phone bill 45 (2 lines)", ""},
+        {"2 (3 m)", "6 m"},
+        {"Insurance 1,200 per year", "1,200"},
+        {"Gym 40 a month", "40"},
+        {"$5 per kg * 2 kg", "$10"},
+        {"5 apples kg", "5 kg"},
+        {"2 big cups", "2 cup"},
+        {"Wed 8 hours lunch 30 min", ""},
+        {"1 hour and 30 minutes", "90 min"},
+        {"5 ft, 3 in", "63 in"},
+    });
+}

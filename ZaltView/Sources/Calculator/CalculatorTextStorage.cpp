@@ -198,7 +198,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
                 m_replacedWholeLines = (added > 0 || removed > 0) &&
                                        (at == 0 || m_string.at(at - 1) == u'\n') &&
                                        endsLine(QStringView(m_string).mid(at, removed)) && endsLine(inserted);
-                m_string.replace(at, removed, inserted);
+                replaceInString(at, removed, inserted);
             } else {
                 m_stringValid = false;
             }
@@ -210,6 +210,25 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     if (m_layoutManager)
         m_layoutManager->textChanged(m_editedRange);
     emit willProcessEditing(m_editedRange);
+}
+
+void CalculatorTextStorage::replaceInString(qsizetype at, qsizetype removed, QStringView inserted)
+{
+    if (m_string.isDetached()) {
+        m_string.replace(at, removed, inserted.constData(), inserted.size());
+        return;
+    }
+    // A calculation still holds the text. The edited text is written into the buffer of an earlier
+    // text that nobody holds any more, so that a keystroke does not take (and fill) fresh memory
+    // the size of the whole text.
+    if (!m_spareString.isDetached())
+        m_spareString = QString();
+    m_spareString.resize(0);
+    m_spareString.reserve(m_string.size() - removed + inserted.size());
+    m_spareString.append(QStringView(m_string).first(at));
+    m_spareString.append(inserted);
+    m_spareString.append(QStringView(m_string).sliced(at + removed));
+    std::swap(m_string, m_spareString);
 }
 
 } // namespace zaltview

@@ -85,12 +85,16 @@ signals:
 
 private:
     void contentsChanged(int position, int charsRemoved, int charsAdded);
+    // Puts `inserted` in place of the `removed` characters at `at` of the kept text.
+    void replaceInString(qsizetype at, qsizetype removed, QStringView inserted);
     void attributesTouched(qsizetype from, qsizetype to);
 
     QPointer<QTextDocument> m_document;
     CalculatorLayoutManager *m_layoutManager = nullptr;
     mutable QString m_string;
     mutable bool m_stringValid = false;
+    // The buffer of an earlier text, for the next edit to write into once nobody reads it.
+    QString m_spareString;
     // One palette index per UTF-16 unit of the text; palette entry 0 is the default colour.
     QList<quint16> m_colors;
     QList<QColor> m_palette;
