@@ -1,5 +1,6 @@
 #include "ZaltEngine/ZaltEngineResultSerializer.h"
 
+#include "ZaltEngine/Context.h"
 #include "ZaltEngine/EngineLog.h"
 
 #include <QCborArray>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZaltEngine/AttributedText.h"
-#include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltEngine/QuickTypeEngine.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
@@ -14,6 +13,12 @@
 #include <optional>
 
 namespace zalt {
+
+// The keyed store of one calculation (ZaltEngine/Context.h): what a request hands in and a
+// result carries. Only a pointer or reference here, so that the engine's interface does not carry
+// the context's internals to every file that includes it.
+class Context;
+using ContextPtr = std::shared_ptr<Context>;
 
 // What the engine tells its user besides the results of requests. Held weakly. Every call
 // arrives on the main thread, except zaltEngineLog() for a synchronous calculation, which

@@ -2,6 +2,7 @@
 // reads back as nothing.
 #include "ZaltEngine/ZaltEngineResultSerializer.h"
 
+#include "ZaltEngine/Context.h"
 #include "support/TempFolder.h"
 
 #include <QCborArray>
