@@ -1,6 +1,7 @@
 #include "ZaltBridge/ZaltViewController.h"
 
 #include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltView/CalculatorTheme.h"
 
 #include <QList>
@@ -30,6 +31,20 @@ ZaltViewController::~ZaltViewController()
 {
     setZaltEngine(nullptr);
     setCalculatorView(nullptr);
+}
+
+const zalt::Dictionary &ZaltViewController::dependencies() const
+{
+    static const zalt::Dictionary none;
+    if (m_resultContext)
+        return m_resultContext->dependencies();
+    return m_dependencies ? *m_dependencies : none;
+}
+
+void ZaltViewController::setDependencies(const zalt::Dictionary &dependencies)
+{
+    m_resultContext.reset();
+    m_dependencies = std::make_shared<const zalt::Dictionary>(dependencies);
 }
 
 void ZaltViewController::setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine)

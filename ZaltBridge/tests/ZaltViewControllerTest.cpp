@@ -3,6 +3,7 @@
 // dependencies are recorded, copies wait for the results of the text they are asked on, printing
 // copies the view.
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/Context.h"
 
 #include "support/TestApplication.h"
 #include "ZaltView/CalcTextView.h"
