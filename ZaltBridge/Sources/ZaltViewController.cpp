@@ -83,7 +83,8 @@ void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, z
     // The answer need carry only what differs from the results on screen.
     std::optional<zalt::ZaltEngine::ShownAnswer> shown;
     if (m_calculatorView && m_appliedRequest != 0) {
-        const zaltview::CalculatorView::UntouchedParagraphs untouched = m_calculatorView->untouchedParagraphs();
+        const zaltview::CalculatorView::UntouchedParagraphs untouched =
+            m_calculatorView->untouchedParagraphs();
         shown = zalt::ZaltEngine::ShownAnswer{m_appliedRequest, untouched.first, untouched.last};
     }
     startCalculation(shown);
@@ -116,7 +117,8 @@ bool ZaltViewController::calculatorViewResultsPending(const zaltview::Calculator
     return m_zaltEngine && resultsPending();
 }
 
-void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *, std::function<void()> action,
+void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *,
+                                                          std::function<void()> action,
                                                           std::function<void()> timedOut)
 {
     whenResultsCurrent(std::move(action), std::move(timedOut));
@@ -180,7 +182,8 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
     for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
-        paragraphs.append({int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
+        paragraphs.append(
+            {int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
     if (m_calculatorView)
         m_calculatorView->showResults(paragraphs);
     // The delegate hears of it last (the total line).

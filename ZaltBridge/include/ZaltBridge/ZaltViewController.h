@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Platform/DelegatePointer.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltBridge/ZaltViewControllerDelegate.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
