@@ -84,7 +84,7 @@ check() {
 
 # Every C++ source and header of the project (not the build folder).
 cxx_sources() {
-  find Platform ZaltEngine Docstash ZaltView ZaltApp ZaltExtension bench tests tools \
+  find Platform ZaltEngine Docstash ZaltView ZaltBridge ZaltApp ZaltExtension bench tests tools \
     -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z
 }
 

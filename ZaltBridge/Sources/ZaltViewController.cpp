@@ -1,6 +1,7 @@
 #include "ZaltBridge/ZaltViewController.h"
 
 #include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltView/CalculatorTheme.h"
 
 #include <QList>
@@ -30,6 +31,20 @@ ZaltViewController::~ZaltViewController()
 {
     setZaltEngine(nullptr);
     setCalculatorView(nullptr);
+}
+
+const zalt::Dictionary &ZaltViewController::dependencies() const
+{
+    static const zalt::Dictionary none;
+    if (m_resultContext)
+        return m_resultContext->dependencies();
+    return m_dependencies ? *m_dependencies : none;
+}
+
+void ZaltViewController::setDependencies(const zalt::Dictionary &dependencies)
+{
+    m_resultContext.reset();
+    m_dependencies = std::make_shared<const zalt::Dictionary>(dependencies);
 }
 
 void ZaltViewController::setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine)
@@ -68,7 +83,8 @@ void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, z
     // The answer need carry only what differs from the results on screen.
     std::optional<zalt::ZaltEngine::ShownAnswer> shown;
     if (m_calculatorView && m_appliedRequest != 0) {
-        const zaltview::CalculatorView::UntouchedParagraphs untouched = m_calculatorView->untouchedParagraphs();
+        const zaltview::CalculatorView::UntouchedParagraphs untouched =
+            m_calculatorView->untouchedParagraphs();
         shown = zalt::ZaltEngine::ShownAnswer{m_appliedRequest, untouched.first, untouched.last};
     }
     startCalculation(shown);
@@ -101,7 +117,8 @@ bool ZaltViewController::calculatorViewResultsPending(const zaltview::Calculator
     return m_zaltEngine && resultsPending();
 }
 
-void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *, std::function<void()> action,
+void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *,
+                                                          std::function<void()> action,
                                                           std::function<void()> timedOut)
 {
     whenResultsCurrent(std::move(action), std::move(timedOut));
@@ -165,7 +182,8 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
     for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
-        paragraphs.append({int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
+        paragraphs.append(
+            {int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
     if (m_calculatorView)
         m_calculatorView->showResults(paragraphs);
     // The delegate hears of it last (the total line).

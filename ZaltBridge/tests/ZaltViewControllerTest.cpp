@@ -4,11 +4,12 @@
 // copies the view.
 #include "ZaltBridge/ZaltViewController.h"
 
-#include "support/TestApplication.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "support/TestApplication.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace zaltbridge;
@@ -203,8 +205,8 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
         qsizetype at;
         const char *typed;
         const char *resultsMeanwhile;
-    } keys[] = {{1, "0", "1|2|3"},     {6, "5", "1|2|3"},        {7, "\n4", "1|2|3|"},
-                {2, "0", "1|2|3|"},    {0, "-", "1|2|3|"},       {4, "\n", "1||2|3|"}};
+    } keys[] = {{1, "0", "1|2|3"},  {6, "5", "1|2|3"},  {7, "\n4", "1|2|3|"},
+                {2, "0", "1|2|3|"}, {0, "-", "1|2|3|"}, {4, "\n", "1||2|3|"}};
     for (const auto &key : keys) {
         SCOPED_TRACE(key.typed);
         view->setSelectedRange({key.at, 0});
@@ -220,9 +222,8 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
     ASSERT_EQ(delegate.reports.size(), 1);
     const Report &report = delegate.reports.first();
     EXPECT_EQ(report.text, view->text());
-    EXPECT_EQ(view->results(),
-              (QStringList{QStringLiteral("-100"), QString(), QStringLiteral("2"), QStringLiteral("35"),
-                           QStringLiteral("4")}));
+    EXPECT_EQ(view->results(), (QStringList{QStringLiteral("-100"), QString(), QStringLiteral("2"),
+                                            QStringLiteral("35"), QStringLiteral("4")}));
     ASSERT_TRUE(report.context->grandTotalFormatted());
     EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
 }
@@ -295,18 +296,20 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
             });
         }
         EXPECT_EQ(at, text.size());
-        EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString()) << text.toStdString();
+        EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString())
+            << text.toStdString();
         EXPECT_EQ(wrongColours, 0) << firstWrong.toStdString() << "\n" << text.toStdString();
-        const std::optional<zalt::FormattedValue> total = delegate.reports.last().context->grandTotalFormatted();
+        const std::optional<zalt::FormattedValue> total =
+            delegate.reports.last().context->grandTotalFormatted();
         const std::optional<zalt::FormattedValue> freshTotal = fresh->context->grandTotalFormatted();
         EXPECT_EQ(total ? total->regular() : std::nullopt, freshTotal ? freshTotal->regular() : std::nullopt);
     };
 
-    const QStringList typed = {QStringLiteral("1"),    QStringLiteral("7"),     QStringLiteral("x"),
-                               QStringLiteral(" + "),  QStringLiteral("*2"),    QStringLiteral(" km"),
-                               QStringLiteral("\n"),   QStringLiteral("sum"),   QStringLiteral("# "),
-                               QStringLiteral("// "),  QStringLiteral(":"),     QStringLiteral("y = 4\n"),
-                               QStringLiteral("("),    QStringLiteral(")"),     QStringLiteral("%")};
+    const QStringList typed = {QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("x"),
+                               QStringLiteral(" + "), QStringLiteral("*2"),  QStringLiteral(" km"),
+                               QStringLiteral("\n"),  QStringLiteral("sum"), QStringLiteral("# "),
+                               QStringLiteral("// "), QStringLiteral(":"),   QStringLiteral("y = 4\n"),
+                               QStringLiteral("("),   QStringLiteral(")"),   QStringLiteral("%")};
     const QStringList pasted = {QStringLiteral("a = 5\na * 2\n"), QStringLiteral("# Part\n10\n20\nsum\n"),
                                 QStringLiteral("x\nprev + 1")};
     QRandomGenerator random(43);
@@ -396,7 +399,8 @@ TEST_F(ZaltViewControllerTest, PrecisionGoesIntoEveryCalculation)
         int precision;
         QString result;
     };
-    const Row rows[] = {{2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("3.3E-1")}};
+    const Row rows[] = {
+        {2, QStringLiteral("0.33")}, {4, QStringLiteral("0.3333")}, {0, QStringLiteral("3.3E-1")}};
     view->setText(QStringLiteral("1 / 3"));
     ASSERT_TRUE(waitForReports(1));
     qsizetype reports = 1;
@@ -628,7 +632,8 @@ TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAndT
     ASSERT_FALSE(results.last().isEmpty());
 
     // The total line as the window writes it from the calculation.
-    const std::optional<zalt::FormattedValue> total = delegate.reports.constLast().context->grandTotalFormatted();
+    const std::optional<zalt::FormattedValue> total =
+        delegate.reports.constLast().context->grandTotalFormatted();
     ASSERT_TRUE(total.has_value());
     const QString totalLine = QStringLiteral("Total: ") + total->regular().value_or(QString());
     ASSERT_EQ(totalLine, QStringLiteral("Total: 150,011,400"));
@@ -655,7 +660,9 @@ TEST_F(ZaltViewControllerTest, APrintoutHoldsEveryLineAndItsCalculatedResultAndT
         const QString result = results.at(i - 1);
         EXPECT_TRUE(result.endsWith(QStringLiteral("%1.5").arg(number.right(3)))) << result.toStdString();
         EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\b%1 \\+ 0\\.5\\b").arg(number))), 1);
-        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(result)))), 1);
+        EXPECT_EQ(text.count(QRegularExpression(
+                      QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(result)))),
+                  1);
     }
     // The total line once, under the last line.
     EXPECT_EQ(text.count(totalLine), 1);

@@ -5,6 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltView/CalculatorView.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/Context.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"

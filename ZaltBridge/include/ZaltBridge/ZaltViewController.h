@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Platform/DelegatePointer.h"
-#include "ZaltEngine/IsEquatable.h"
+#include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
-#include "ZaltBridge/ZaltViewControllerDelegate.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -18,6 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace zalt {
+class Dictionary;
+}
 
 namespace zaltbridge {
 
@@ -68,15 +71,8 @@ public:
     // calls for a recalculation.
     // Read from the result's context on first use: merging them costs time in proportion to the
     // document, which the main thread should not spend on every keystroke.
-    const zalt::Dictionary &dependencies() const
-    {
-        return m_resultContext ? m_resultContext->dependencies() : m_dependencies;
-    }
-    void setDependencies(zalt::Dictionary dependencies)
-    {
-        m_resultContext.reset();
-        m_dependencies = std::move(dependencies);
-    }
+    const zalt::Dictionary &dependencies() const;
+    void setDependencies(const zalt::Dictionary &dependencies);
 
     // Decimal places put into every calculation's context; applies from the next calculation.
     int precision() const { return m_precision; }
@@ -140,7 +136,8 @@ private:
     platform::DelegatePointer<ZaltViewControllerDelegate> m_delegate;
     QPointer<zaltview::CalculatorView> m_calculatorView;
     std::shared_ptr<zalt::ZaltEngine> m_zaltEngine;
-    zalt::Dictionary m_dependencies;
+    // Given by setDependencies(), when no result context replaced them; none is no dependency.
+    std::shared_ptr<const zalt::Dictionary> m_dependencies;
     zalt::ContextPtr m_resultContext;
     int m_precision = 2;
     // The engine's ids of the last request started and of the last one whose answer was applied:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZaltEngine/Context.h"
+#include "ZaltEngine/ZaltEngine.h"
 
 namespace zaltbridge {
 

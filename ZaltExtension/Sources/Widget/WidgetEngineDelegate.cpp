@@ -1,6 +1,7 @@
 #include "WidgetEngineDelegate.h"
 
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/Context.h"
 
 namespace zaltextension {
 
