@@ -1,6 +1,7 @@
 #include "Calculator/Calculator.h"
 
 #include "Calculator/CalculatorParts.h"
+#include "Core/EngineLog.h"
 #include "Currency/RatesService.h"
 #include "Dates/MinuteTimer.h"
 #include "Evaluation/ValuesSideBySide.h"
@@ -8,7 +9,6 @@
 #include "Places/GeoNamesService.h"
 #include "Platform/Clock.h"
 #include "Scripts/JSZalt.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QScopeGuard>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Core/Cache.h"
+#include "Core/CalculatorResult.h"
+#include "Core/Extraction.h"
 #include "Core/SortedList.h"
 #include "Core/StringRangeDetector.h"
 #include "Currency/CurrencyRatesContainer.h"
 #include "Evaluation/EvaluatorTable.h"
 #include "Scripts/ScriptTarget.h"
-#include "ZaltEngine/CalculatorResult.h"
-#include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QLocale>

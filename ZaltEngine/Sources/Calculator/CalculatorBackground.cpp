@@ -2,12 +2,12 @@
 // clock and the place-name answers. Each takes the engine-wide lock and tells the delegate once.
 #include "Calculator/Calculator.h"
 #include "Calculator/CalculatorParts.h"
+#include "Core/EngineLog.h"
 #include "Currency/CurrencyUnits.h"
 #include "Currency/RatesService.h"
 #include "Dates/MinuteTimer.h"
 #include "Places/GeoNamesManager.h"
 #include "Platform/Clock.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>

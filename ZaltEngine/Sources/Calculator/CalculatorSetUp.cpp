@@ -2,6 +2,7 @@
 // parts it is handed; the calculator only chooses the order and hands the parts over.
 #include "Calculator/Calculator.h"
 #include "Calculator/CalculatorParts.h"
+#include "Core/EngineLog.h"
 #include "Currency/CurrencyUnits.h"
 #include "Dates/MinuteTimer.h"
 #include "Evaluation/EvaluatorTable.h"
@@ -15,7 +16,6 @@
 #include "Scripts/JSZalt.h"
 #include "Units/CssUnits.h"
 #include "Units/UnitCatalogue.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,7 @@
 #include "Calculator/KeptDocument.h"
 
+#include "Core/KeyTable.h"
+
 #include <algorithm>
 #include <cstring>
 

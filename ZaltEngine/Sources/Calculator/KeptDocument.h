@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZaltEngine/CalculatorResult.h"
+#include "Core/CalculatorResult.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Core/Cache.h"
-#include "ZaltEngine/CalculatorResult.h"
+#include "Core/CalculatorResult.h"
+#include "Core/KeyTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ZaltEngine/CalculatorResult.h"
+#include "Core/CalculatorResult.h"
 
 namespace zalt {
 

@@ -1,6 +1,6 @@
 #include "Core/CharacterBoundaries.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 #include <unicode/ubrk.h>
 

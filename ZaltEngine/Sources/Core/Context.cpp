@@ -1,5 +1,7 @@
 #include "ZaltEngine/Context.h"
 
+#include "Core/KeyTable.h"
+
 #include <algorithm>
 #include <utility>
 

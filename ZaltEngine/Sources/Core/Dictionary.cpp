@@ -1,5 +1,7 @@
 #include "ZaltEngine/Dictionary.h"
 
+#include "Core/KeyTable.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -19,66 +21,6 @@ Dictionary::Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> en
     reserve(static_cast<qsizetype>(entries.size()));
     for (const auto &[key, value] : entries)
         insert(key, value);
-}
-
-KeyTable::KeyTable() : m_serial(Dictionary::nextSerial())
-{
-}
-
-void KeyTable::clear()
-{
-    m_keys.clear();
-    m_index.clear();
-    m_serial = Dictionary::nextSerial();
-}
-
-int32_t KeyTable::intern(QStringView key)
-{
-    return internText(key, Dictionary::hashOf(key));
-}
-
-int32_t KeyTable::intern(const QString &key)
-{
-    return internText(key, Dictionary::hashOf(key));
-}
-
-int32_t KeyTable::intern(QStringView key, uint32_t hash)
-{
-    return internText(key, hash);
-}
-
-template <typename Text> int32_t KeyTable::internText(const Text &key, uint32_t hash)
-{
-    if (!m_index.empty()) {
-        const size_t mask = m_index.size() - 1;
-        for (size_t position = hash & mask; m_index[position] >= 0; position = (position + 1) & mask) {
-            const Key &candidate = m_keys[static_cast<size_t>(m_index[position])];
-            if (candidate.hash == hash && QStringView(candidate.text) == QStringView(key))
-                return m_index[position];
-        }
-    }
-    const int32_t id = static_cast<int32_t>(m_keys.size());
-    if constexpr (std::is_same_v<Text, QString>)
-        m_keys.push_back(Key{key, hash});
-    else
-        m_keys.push_back(Key{key.toString(), hash});
-    if (m_keys.size() * 2 > m_index.size()) {
-        m_index.assign(std::max<size_t>(16, std::bit_ceil(m_keys.size() * 4)), -1);
-        for (int32_t each = 0; each <= id; ++each)
-            place(each);
-    } else {
-        place(id);
-    }
-    return id;
-}
-
-void KeyTable::place(int32_t id)
-{
-    const size_t mask = m_index.size() - 1;
-    size_t position = m_keys[static_cast<size_t>(id)].hash & mask;
-    while (m_index[position] >= 0)
-        position = (position + 1) & mask;
-    m_index[position] = id;
 }
 
 // Both searches are inlined where a line's dependencies and data are searched, for each word it

@@ -1,3 +1,3 @@
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 Q_LOGGING_CATEGORY(lcZaltEngine, "zalt.engine")

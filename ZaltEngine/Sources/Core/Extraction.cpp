@@ -1,4 +1,4 @@
-#include "ZaltEngine/Extraction.h"
+#include "Core/Extraction.h"
 
 #include "ZaltEngine/IsEquatable.h"
 

@@ -1,7 +1,7 @@
 #include "Core/Localizer.h"
 
+#include "Core/EngineLog.h"
 #include "Core/StringsTable.h"
-#include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QDir>

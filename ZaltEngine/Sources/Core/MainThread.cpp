@@ -1,6 +1,6 @@
 #include "Core/MainThread.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "Core/Measurer.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 #include <utility>
 

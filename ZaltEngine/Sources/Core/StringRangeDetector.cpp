@@ -1,8 +1,8 @@
 #include "Core/StringRangeDetector.h"
 
 #include "Core/CharacterBoundaries.h"
+#include "Core/EngineLog.h"
 #include "Core/PhraseTrie.h"
-#include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "Currency/CryptoRatesLoader.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "Currency/PeriodicFileLoader.h"
 
+#include "Core/EngineLog.h"
 #include "Core/MainThread.h"
 #include "Platform/HttpClient.h"
-#include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QDir>

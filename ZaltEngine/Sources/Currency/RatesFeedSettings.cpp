@@ -1,4 +1,4 @@
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QSettings>

@@ -1,9 +1,9 @@
 #include "Currency/RatesService.h"
 
+#include "Core/EngineLog.h"
 #include "Currency/CryptoRatesLoader.h"
 #include "Currency/CurrencyRatesLoader.h"
 #include "Currency/PeriodicFileLoader.h"
-#include "ZaltEngine/EngineLog.h"
 
 namespace zalt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Core/Extraction.h"
 #include "ZaltEngine/Context.h"
-#include "ZaltEngine/Extraction.h"
 
 #include <QList>
 

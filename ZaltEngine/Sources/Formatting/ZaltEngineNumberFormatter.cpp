@@ -1,6 +1,6 @@
 #include "Formatting/ZaltEngineNumberFormatter.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 #include <QVarLengthArray>
 

@@ -1,7 +1,7 @@
 #include "ZaltEngine/ZaltEngineResultSerializer.h"
 
+#include "Core/EngineLog.h"
 #include "ZaltEngine/Context.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,10 +1,10 @@
 #include "Places/GeoNamesManager.h"
 
+#include "Core/EngineLog.h"
 #include "Core/MainThread.h"
 #include "Places/GeoNamesService.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/Dictionary.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "Places/GeoNamesService.h"
 
+#include "Core/EngineLog.h"
 #include "Platform/HttpClient.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <QCryptographicHash>
 #include <QFile>

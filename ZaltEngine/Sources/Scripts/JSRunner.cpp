@@ -1,8 +1,8 @@
 #include "Scripts/JSRunner.h"
 
+#include "Core/EngineLog.h"
 #include "Scripts/JSZalt.h"
 #include "Scripts/ScriptBridge.h"
-#include "ZaltEngine/EngineLog.h"
 
 // The GLib face of the same library, only for the process-wide options of its virtual machines.
 #include <jsc/jsc.h>

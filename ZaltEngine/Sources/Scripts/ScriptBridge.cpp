@@ -1,10 +1,10 @@
 #include "Scripts/ScriptBridge.h"
 
+#include "Core/EngineLog.h"
 #include "Scripts/JSRunner.h"
 #include "Scripts/JSZalt.h"
 #include "Units/Unit.h"
 #include "ZaltEngine/Context.h"
-#include "ZaltEngine/EngineLog.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <cmath>

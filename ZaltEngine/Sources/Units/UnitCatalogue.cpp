@@ -2,12 +2,12 @@
 // replaces an earlier one), with their SI- and IEC-prefixed, squared and cubed forms.
 #include "Units/UnitCatalogue.h"
 
+#include "Core/EngineLog.h"
 #include "Core/Localizer.h"
 #include "Units/TemperatureConverters.h"
 #include "Units/TimeCounts.h"
 #include "Units/UnitManager.h"
 #include "Units/UnitRegistrar.h"
-#include "ZaltEngine/EngineLog.h"
 
 #include <span>
 

@@ -1,5 +1,5 @@
+#include "Core/Extraction.h"
 #include "ZaltEngine/ElementList.h"
-#include "ZaltEngine/Extraction.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "ZaltEngine/CalculatorResult.h"
+#include "Core/CalculatorResult.h"
+#include "Core/KeyTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "ZaltEngine/Dictionary.h"
 
+#include "Core/KeyTable.h"
 #include "ZaltEngine/Context.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "ZaltEngine/CalculatorResult.h"
+#include "Core/CalculatorResult.h"
 
 #include <QTimer>
 

@@ -3,8 +3,8 @@
 // Helpers for tests of the engine's threads: the application object whose event loop is the
 // main queue, waits in that loop, a gate that holds a document run inside a line, and a
 // delegate that records what the engine reports.
+#include "Core/CalculatorResult.h"
 #include "Evaluation/Evaluator.h"
-#include "ZaltEngine/CalculatorResult.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>

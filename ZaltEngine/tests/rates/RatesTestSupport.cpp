@@ -1,6 +1,6 @@
 #include "RatesTestSupport.h"
 
-#include "ZaltEngine/EngineLog.h"
+#include "Core/EngineLog.h"
 
 namespace ratestest {
 
