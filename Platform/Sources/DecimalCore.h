@@ -266,17 +266,17 @@ inline constexpr std::array<Pow10Divisor, 39> kPow10Divisors = [] {
             d.inverse = static_cast<std::uint64_t>(~UInt128{0} / d.d0 - (UInt128{1} << 64));
         } else {
             d.shift = __builtin_clzll(high);
-            const UInt128 normalised = value << d.shift;
-            d.d1 = static_cast<std::uint64_t>(normalised >> 64);
-            d.d0 = static_cast<std::uint64_t>(normalised);
+            const UInt128 normalized = value << d.shift;
+            d.d1 = static_cast<std::uint64_t>(normalized >> 64);
+            d.d0 = static_cast<std::uint64_t>(normalized);
             // floor((β³ - 1) / d) by binary long division; the quotient lies in [β, 2β).
             UInt128 remainder = 0, quotient = 0;
             for (int bit = 0; bit < 192; ++bit) {
                 const bool carry = (remainder >> 127) != 0;
                 remainder = (remainder << 1) | 1;
                 quotient <<= 1;
-                if (carry || remainder >= normalised) {
-                    remainder -= normalised;
+                if (carry || remainder >= normalized) {
+                    remainder -= normalized;
                     quotient |= 1;
                 }
             }

@@ -145,7 +145,7 @@ TEST_F(ZaltViewControllerTest, StartsEmptyWithPrecisionTwo)
     EXPECT_EQ(view->delegate(), controller.get());
 }
 
-TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTheDelegate)
+TEST_F(ZaltViewControllerTest, TypingColorsTheTextFillsTheResultsAndThenTellsTheDelegate)
 {
     view->insertText(QStringLiteral("1 + 2\n3 * 4"));
     ASSERT_TRUE(waitForReports(1));
@@ -162,7 +162,7 @@ TEST_F(ZaltViewControllerTest, TypingColoursTheTextFillsTheResultsAndThenTellsTh
     EXPECT_EQ(colorAt(view->text().indexOf(u'4')), theme().numberColor);
 }
 
-TEST_F(ZaltViewControllerTest, QuickEditsRecolourWhatChangedAndLeaveTheRestAlone)
+TEST_F(ZaltViewControllerTest, QuickEditsRecolorWhatChangedAndLeaveTheRestAlone)
 {
     view->setText(QStringLiteral("hello\nhello\nhello\n1"));
     ASSERT_TRUE(waitForReports(1));
@@ -231,10 +231,10 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
 namespace {
 
 // The colour a typed piece shows in `theme`.
-QColor colourOf(const CalculatorTheme &theme, const std::optional<QString> &type)
+QColor colorOf(const CalculatorTheme &theme, const std::optional<QString> &type)
 {
     using zalt::AttributedText;
-    const std::pair<const QString &, QColor> colours[] = {
+    const std::pair<const QString &, QColor> colors[] = {
         {AttributedText::numberAttributeName, theme.numberColor},
         {AttributedText::operatorAttributeName, theme.operationSymbolColor},
         {AttributedText::unitAttributeName, theme.unitColor},
@@ -244,9 +244,9 @@ QColor colourOf(const CalculatorTheme &theme, const std::optional<QString> &type
         {AttributedText::labelAttributeName, theme.labelColor},
         {AttributedText::variableAttributeName, theme.variableColor},
     };
-    for (const auto &[name, colour] : colours) {
+    for (const auto &[name, color] : colors) {
         if (type == name)
-            return colour;
+            return color;
     }
     return theme.textColor;
 }
@@ -279,26 +279,26 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
 
         QStringList results;
         qsizetype at = 0;
-        qsizetype wrongColours = 0;
+        qsizetype wrongColors = 0;
         QString firstWrong;
         const int lastShown = view->calcTextView()->calcLayoutManager()->lastVisibleBlock();
         for (qsizetype line = 0; line < fresh->lines.size(); ++line) {
             const ZaltEngine::Result::Line &expected = fresh->lines.at(line);
             results.append(expected.formattedResult.regular().value_or(QString()));
-            expected.attributedText.enumerate([&](QStringView piece, const std::optional<QString> &type,
-                                                  TextRange) {
-                for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
-                    if (piece.at(i) == u'\n' || line > lastShown || colorAt(at) == colourOf(theme(), type))
-                        continue;
-                    if (wrongColours++ == 0)
-                        firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
-                }
-            });
+            expected.attributedText.enumerate(
+                [&](QStringView piece, const std::optional<QString> &type, TextRange) {
+                    for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
+                        if (piece.at(i) == u'\n' || line > lastShown || colorAt(at) == colorOf(theme(), type))
+                            continue;
+                        if (wrongColors++ == 0)
+                            firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
+                    }
+                });
         }
         EXPECT_EQ(at, text.size());
         EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString())
             << text.toStdString();
-        EXPECT_EQ(wrongColours, 0) << firstWrong.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(wrongColors, 0) << firstWrong.toStdString() << "\n" << text.toStdString();
         const std::optional<zalt::FormattedValue> total =
             delegate.reports.last().context->grandTotalFormatted();
         const std::optional<zalt::FormattedValue> freshTotal = fresh->context->grandTotalFormatted();
@@ -356,7 +356,7 @@ TEST_F(ZaltViewControllerTest, ResultsColumnHasOneRowPerLineAndClearsRowsWithout
     EXPECT_EQ(view->results(), (QStringList{QString(), QString(), QStringLiteral("6"), QStringLiteral("1")}));
 }
 
-TEST_F(ZaltViewControllerTest, RecalculateColoursEveryParagraphCountingUtf16Units)
+TEST_F(ZaltViewControllerTest, RecalculateColorsEveryParagraphCountingUtf16Units)
 {
     // The last paragraph starts where a count of code points would end the whole text.
     const QString text = QStringLiteral("\U0001F600\nhello");

@@ -140,7 +140,7 @@ TEST_F(ButtonTest, TitleFontAndPaddingResizeTheButtonInItsLayout)
     EXPECT_EQ(button->size(), button->sizeHint());
 }
 
-TEST_F(ButtonTest, ColoursAndCornerRadiusRedraw)
+TEST_F(ButtonTest, ColorsAndCornerRadiusRedraw)
 {
     Surface surface;
     auto *button = new Button(&surface);
@@ -164,7 +164,7 @@ TEST_F(ButtonTest, ColoursAndCornerRadiusRedraw)
     }
 }
 
-TEST_F(ButtonTest, DrawsARoundedFillWithTheTitleCentred)
+TEST_F(ButtonTest, DrawsARoundedFillWithTheTitleCentered)
 {
     Button button;
     button.setText(QStringLiteral("Clear"));

@@ -200,7 +200,7 @@ TEST_F(CalcTextViewTest, MathSymbolsAreShownWhileTheTextKeepsItsCharacters)
     EXPECT_NE(grabViewport(textView.get()), ascii);
 }
 
-TEST_F(CalcTextViewTest, ASignTakesTheColourOfItsCharacter)
+TEST_F(CalcTextViewTest, ASignTakesTheColorOfItsCharacter)
 {
     setText(QStringLiteral("1-1"));
     textView->calcStorage()->setForegroundColor(QColor(0xFF, 0, 0), {1, 1});

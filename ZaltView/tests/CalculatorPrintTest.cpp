@@ -30,12 +30,12 @@ QImage drawnPage(const CalculatorPrintOperation &operation, int page)
     return image;
 }
 
-int pixelsOf(const QImage &image, const QColor &colour)
+int pixelsOf(const QImage &image, const QColor &color)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            count += image.pixelColor(x, y) == colour;
+            count += image.pixelColor(x, y) == color;
     return count;
 }
 
@@ -339,7 +339,7 @@ TEST(CalculatorPrint, TheTextRunsAsNearToTheRightMarginAsItsResultsLetIt)
     }
 }
 
-TEST(CalculatorPrint, TheTotalLineStandsUnderTheTextCentredOnThePage)
+TEST(CalculatorPrint, TheTotalLineStandsUnderTheTextCenteredOnThePage)
 {
     const auto view = viewtest::makeView(400, 300);
     struct Row {
@@ -392,8 +392,8 @@ TEST(CalculatorPrint, TheTotalLineStandsUnderTheTextCentredOnThePage)
             EXPECT_EQ(totalPage, lastLinePage);
             EXPECT_GT(total.top(), lastLineBottom);
         }
-        const qreal pageCentre = operation->printInfo().paperSize().width() / 2;
-        EXPECT_NEAR(total.center().x(), pageCentre, 2);
+        const qreal pageCenter = operation->printInfo().paperSize().width() / 2;
+        EXPECT_NEAR(total.center().x(), pageCenter, 2);
     }
 }
 

@@ -12,10 +12,10 @@ TEST(HexColor, ReadsSixDigitsWithOptionalHashAndWhiteSpace)
     const QColor expected = QColor::fromRgb(0x67, 0x7C, 0x8D);
     for (const char *text : {"677C8D", "677c8d", "#677C8D", "  #677c8d\n", "\t677C8D "}) {
         SCOPED_TRACE(text);
-        const QColor colour = colorWithRGBHexString(QString::fromLatin1(text));
-        ASSERT_TRUE(colour.isValid());
-        EXPECT_EQ(colour.rgba(), expected.rgba());
-        EXPECT_EQ(colour.alpha(), 255);
+        const QColor color = colorWithRGBHexString(QString::fromLatin1(text));
+        ASSERT_TRUE(color.isValid());
+        EXPECT_EQ(color.rgba(), expected.rgba());
+        EXPECT_EQ(color.alpha(), 255);
     }
 }
 
@@ -45,7 +45,7 @@ TEST(HexColor, WritesSixLowerCaseDigitsByTruncation)
     EXPECT_EQ(toHexString(QColor()), std::nullopt);
 }
 
-TEST(CalculatorTheme, DefaultThemeSharesTheTextColourWhereItShould)
+TEST(CalculatorTheme, DefaultThemeSharesTheTextColorWhereItShould)
 {
     const CalculatorTheme theme = CalculatorTheme::defaultTheme();
     EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("677c8d"));
@@ -57,7 +57,7 @@ TEST(CalculatorTheme, DefaultThemeSharesTheTextColourWhereItShould)
     EXPECT_EQ(toHexString(theme.selectionBackgroundColor), QStringLiteral("b2d7ff"));
 }
 
-TEST(CalculatorTheme, NightThemeColours)
+TEST(CalculatorTheme, NightThemeColors)
 {
     const CalculatorTheme theme = CalculatorTheme::nightTheme();
     EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("e3e7e9"));
@@ -67,7 +67,7 @@ TEST(CalculatorTheme, NightThemeColours)
     EXPECT_EQ(theme.numberColor, theme.textColor);
 }
 
-TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColour)
+TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColor)
 {
     zalttest::application();
     const struct {
@@ -79,12 +79,12 @@ TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColour)
                   {"print", CalculatorTheme::printTheme()}};
     for (const auto &[name, t] : themes) {
         SCOPED_TRACE(name);
-        for (const QColor &colour :
+        for (const QColor &color :
              {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor,
               t.variableColor, t.variableAssignmentColor, t.operationColor, t.operationSymbolColor,
               t.functionColor, t.separatorColor, t.selectionBackgroundColor, t.insertionPointColor,
               t.resultColor, t.resultOverColor, t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
-            EXPECT_TRUE(colour.isValid());
+            EXPECT_TRUE(color.isValid());
     }
     EXPECT_FALSE(CalculatorTheme{}.textColor.isValid());
 }
@@ -92,12 +92,12 @@ TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColour)
 TEST(CalculatorTheme, PrintThemeIsAllBlack)
 {
     const CalculatorTheme t = CalculatorTheme::printTheme();
-    for (const QColor &colour :
+    for (const QColor &color :
          {t.textColor, t.headerColor, t.labelColor, t.numberColor, t.unitColor, t.commentColor,
           t.variableColor, t.variableAssignmentColor, t.operationColor, t.operationSymbolColor,
           t.functionColor, t.separatorColor, t.selectionBackgroundColor, t.insertionPointColor, t.resultColor,
           t.resultOverColor, t.resultOverBackgroundColor, t.resultClickedBackgroundColor})
-        EXPECT_EQ(colour, QColor(Qt::black));
+        EXPECT_EQ(color, QColor(Qt::black));
 }
 
 TEST(CalculatorTheme, ExtensionThemeFollowsThePaletteWithAFaintSeparator)

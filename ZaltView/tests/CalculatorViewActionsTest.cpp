@@ -94,7 +94,7 @@ TEST_F(CalculatorViewActionsTest, ShortcutsActOnlyWhileTheFocusIsInTheView)
     EXPECT_EQ(view->text(), QStringLiteral("1+2\n3*3\n// note"));
 }
 
-TEST_F(CalculatorViewActionsTest, TheContextMenuOffersTheCommandsInTheThemesColours)
+TEST_F(CalculatorViewActionsTest, TheContextMenuOffersTheCommandsInTheThemesColors)
 {
     view->applyTheme(CalculatorTheme::nightTheme());
     view->setBackgroundColor(QColor(0x27, 0x28, 0x2d));

@@ -182,11 +182,11 @@ TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesB
     RecordingResultsDelegate results;
     view->setResultDelegate(&results);
     ResultView *label = view->resultViewController()->resultView(2);
-    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
-    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    const QPointF center = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(center, center, label->mapToGlobal(center));
     QCoreApplication::sendEvent(label, &enter);
-    sendMouse(label, QEvent::MouseButtonPress, centre);
-    sendMouse(label, QEvent::MouseButtonRelease, centre);
+    sendMouse(label, QEvent::MouseButtonPress, center);
+    sendMouse(label, QEvent::MouseButtonRelease, center);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(label, &leave);
     view->setResultDelegate(nullptr);

@@ -185,7 +185,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WrappedParagraphsFoundLaterKeepTheReader
     EXPECT_GT(layout()->documentSize().height(), estimated);
 }
 
-TEST_F(CalculatorViewLargeDocumentTest, ColoursReachParagraphsAsTheyComeIntoView)
+TEST_F(CalculatorViewLargeDocumentTest, ColorsReachParagraphsAsTheyComeIntoView)
 {
     const int count = 5000;
     const QString text = numberedLines(count);
@@ -207,7 +207,7 @@ TEST_F(CalculatorViewLargeDocumentTest, ColoursReachParagraphsAsTheyComeIntoView
     EXPECT_EQ(storage->foregroundColor(block.position()), number);
 }
 
-TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColouredWhereTheyAreSeen)
+TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColoredWhereTheyAreSeen)
 {
     const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
     const QColor plain = view->theme()->textColor;

@@ -303,7 +303,7 @@ TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
     EXPECT_NEAR(middle, textView->baselines().value(1) - metrics.capHeight() * 0.5, 0.5);
 }
 
-TEST_F(CalculatorViewTest, ApplyingAFormatColoursTheTextWithoutAReport)
+TEST_F(CalculatorViewTest, ApplyingAFormatColorsTheTextWithoutAReport)
 {
     view->setText(QStringLiteral("12\n34"));
     forgetReports();
@@ -338,7 +338,7 @@ TEST_F(CalculatorViewTest, AFormatForAnotherTextIsRefusedWithTheErrorLine)
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
 }
 
-TEST_F(CalculatorViewTest, ANightThemeRecoloursTextSelectionSeparatorAndResults)
+TEST_F(CalculatorViewTest, ANightThemeRecolorsTextSelectionSeparatorAndResults)
 {
     view->setText(QStringLiteral("1+1\n2"));
     view->setResults({"2", "2"});
@@ -372,7 +372,7 @@ TEST_F(CalculatorViewTest, ANightThemeRecoloursTextSelectionSeparatorAndResults)
     EXPECT_TRUE(delegate.ranges.isEmpty());
 }
 
-TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
+TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColor)
 {
     const CalculatorTheme night = CalculatorTheme::nightTheme();
     view->applyTheme(night);
@@ -385,12 +385,12 @@ TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColour)
     const QImage image = view->calcTextView()->viewport()->grab().toImage();
     bool selectionBackground = false;
     bool highlightedText = false;
-    const QColor highlightedTextColour = view->calcTextView()->palette().color(QPalette::HighlightedText);
+    const QColor highlightedTextColor = view->calcTextView()->palette().color(QPalette::HighlightedText);
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 100; ++x) {
             const QColor pixel = image.pixelColor(x, y);
             selectionBackground |= pixel == night.selectionBackgroundColor;
-            highlightedText |= pixel == highlightedTextColour;
+            highlightedText |= pixel == highlightedTextColor;
         }
     }
     EXPECT_TRUE(selectionBackground);
@@ -490,13 +490,13 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     zalttest::processEvents();
     QPointer<ResultView> label = view->resultViewController()->resultView(1);
     ASSERT_NE(label, nullptr);
-    const QPointF centre = label->rectAroundTextWithPadding({0, 0}).center();
-    QEnterEvent enter(centre, centre, label->mapToGlobal(centre));
+    const QPointF center = label->rectAroundTextWithPadding({0, 0}).center();
+    QEnterEvent enter(center, center, label->mapToGlobal(center));
     QCoreApplication::sendEvent(label, &enter);
     ASSERT_TRUE(label->mouseState().testFlag(ResultViewMouseStateFlag::Over));
 
     // The pointer rests where the label was; the label scrolls away from under it.
-    QCursor::setPos(label->mapToGlobal(centre).toPoint());
+    QCursor::setPos(label->mapToGlobal(center).toPoint());
     view->calcTextView()->verticalScrollBar()->setValue(200);
     // Out of view, its label is hidden or serves another line: either way without the hover.
     if (label) {

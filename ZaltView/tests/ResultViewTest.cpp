@@ -60,7 +60,7 @@ protected:
         zalttest::processEvents();
     }
 
-    QPointF textCentre() const { return view->rectAroundTextWithPadding({0, 0}).center(); }
+    QPointF textCenter() const { return view->rectAroundTextWithPadding({0, 0}).center(); }
     bool over() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Over); }
     bool clicked() const { return view->mouseState().testFlag(ResultViewMouseStateFlag::Clicked); }
 
@@ -74,12 +74,12 @@ protected:
 
 TEST_F(ResultViewTest, HoverPressAndReleaseReportAClick)
 {
-    sendEnter(view, textCentre());
+    sendEnter(view, textCenter());
     EXPECT_TRUE(over());
     EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
-    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonPress, textCenter(), Qt::LeftButton);
     EXPECT_TRUE(over() && clicked());
-    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, textCenter(), Qt::LeftButton);
     EXPECT_TRUE(over());
     EXPECT_FALSE(clicked());
     sendLeave(view);
@@ -100,8 +100,8 @@ TEST_F(ResultViewTest, PressingOnThePaddingShowsNothingAndReportsNoClick)
 
 TEST_F(ResultViewTest, AReleaseAfterLeavingTheTextIsNoClickUnlessThePointerCameBack)
 {
-    sendEnter(view, textCentre());
-    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    sendEnter(view, textCenter());
+    sendMouse(view, QEvent::MouseButtonPress, textCenter(), Qt::LeftButton);
     // The button is held: moves come to the view wherever the pointer is.
     sendMouse(view, QEvent::MouseMove, QPointF(-20, -20));
     EXPECT_EQ(view->mouseState(), ResultViewMouseState(ResultViewMouseStateFlag::Clicked));
@@ -109,18 +109,18 @@ TEST_F(ResultViewTest, AReleaseAfterLeavingTheTextIsNoClickUnlessThePointerCameB
     EXPECT_EQ(delegate.events, (QStringList{"enter", "exit"}));
 
     delegate.events.clear();
-    sendMouse(view, QEvent::MouseMove, textCentre());
-    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, textCenter());
+    sendMouse(view, QEvent::MouseButtonPress, textCenter(), Qt::LeftButton);
     sendMouse(view, QEvent::MouseMove, QPointF(-20, -20));
-    sendMouse(view, QEvent::MouseMove, textCentre());
+    sendMouse(view, QEvent::MouseMove, textCenter());
     EXPECT_TRUE(over() && clicked());
-    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, textCenter(), Qt::LeftButton);
     EXPECT_EQ(delegate.events, (QStringList{"enter", "exit", "enter", "click"}));
 }
 
 TEST_F(ResultViewTest, TheSameTextKeepsTheHoverAndANewTextClearsIt)
 {
-    sendEnter(view, textCentre());
+    sendEnter(view, textCenter());
     view->setText(QStringLiteral("12,345"));
     EXPECT_TRUE(over());
     view->setText(QStringLiteral("7"));
@@ -130,8 +130,8 @@ TEST_F(ResultViewTest, TheSameTextKeepsTheHoverAndANewTextClearsIt)
 
 TEST_F(ResultViewTest, ResettingClearsALookThePointerHasLeftWithoutAReport)
 {
-    sendEnter(view, textCentre());
-    QCursor::setPos(view->mapToGlobal(textCentre()).toPoint());
+    sendEnter(view, textCenter());
+    QCursor::setPos(view->mapToGlobal(textCenter()).toPoint());
     view->resetState();
     EXPECT_TRUE(over());
 
@@ -167,7 +167,7 @@ TEST_F(ResultViewTest, SizesComeFromTheTextThePaddingAndTheCache)
     EXPECT_GT(view->textSize().width(), text.width());
 }
 
-TEST_F(ResultViewTest, TheTextBoxIsCentredOnTheMiddleOfTheCapitals)
+TEST_F(ResultViewTest, TheTextBoxIsCenteredOnTheMiddleOfTheCapitals)
 {
     const QRectF box = view->rectAroundTextWithPadding({0, 0});
     EXPECT_DOUBLE_EQ(box.center().x(), view->width() * 0.5);
@@ -181,20 +181,20 @@ TEST_F(ResultViewTest, DrawsTheHoverBackgroundOnlyInsideTheClip)
     view->setOverBackgroundColor(QColor(0, 0xFF, 0));
     view->setClickedBackgroundColor(QColor(0xFF, 0, 0));
     const auto grabbed = [this] { return view->grab().toImage(); };
-    const auto contains = [](const QImage &image, const QColor &colour, int fromX, int toX) {
+    const auto contains = [](const QImage &image, const QColor &color, int fromX, int toX) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = fromX; x < toX; ++x)
-                if (image.pixelColor(x, y) == colour)
+                if (image.pixelColor(x, y) == color)
                     return true;
         return false;
     };
     const int w = view->width();
     EXPECT_FALSE(contains(grabbed(), QColor(0, 0xFF, 0), 0, w));
-    sendEnter(view, textCentre());
+    sendEnter(view, textCenter());
     EXPECT_TRUE(contains(grabbed(), QColor(0, 0xFF, 0), 0, w));
-    sendMouse(view, QEvent::MouseButtonPress, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonPress, textCenter(), Qt::LeftButton);
     EXPECT_TRUE(contains(grabbed(), QColor(0xFF, 0, 0), 0, w));
-    sendMouse(view, QEvent::MouseButtonRelease, textCentre(), Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, textCenter(), Qt::LeftButton);
 
     view->setClipRect(QRectF(w / 2, 0, w - w / 2, view->height()));
     const QImage clipped = grabbed();
@@ -317,8 +317,8 @@ TEST_F(ResultViewControllerTest, AViewServingAnotherRowComesWithoutTheOldRowsHov
         controller->setResult(QStringLiteral("7"), i);
     controller->setVisibleRange(0, 4);
     ResultView *view = label(2);
-    const QPointF centre = view->rectAroundTextWithPadding({0, 0}).center();
-    sendEnter(view, centre);
+    const QPointF center = view->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(view, center);
     ASSERT_TRUE(view->mouseState().testFlag(ResultViewMouseStateFlag::Over));
     controller->setVisibleRange(20, 24);
     for (const ResultView *shown : controller->visibleResultViews())
@@ -394,10 +394,10 @@ TEST_F(ResultViewControllerTest, AClickPutsTheResultOnTheClipboardBeforeTheDeleg
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     controller->setResult(QStringLiteral("1,234.5 kg"), 0);
     ResultView *view = label(0);
-    const QPointF centre = view->rectAroundTextWithPadding({0, 0}).center();
-    sendEnter(view, centre);
-    sendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    sendMouse(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+    const QPointF center = view->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(view, center);
+    sendMouse(view, QEvent::MouseButtonPress, center, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, center, Qt::LeftButton);
     sendLeave(view);
     EXPECT_EQ(delegate.events, (QStringList{"enter", "click", "exit"}));
     EXPECT_EQ(delegate.clipboardText, QStringLiteral("1,234.5 kg"));

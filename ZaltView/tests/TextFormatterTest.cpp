@@ -20,13 +20,13 @@ CalculatorTheme distinctTheme()
 {
     CalculatorTheme theme;
     int next = 1;
-    for (QColor *colour :
+    for (QColor *color :
          {&theme.textColor, &theme.headerColor, &theme.labelColor, &theme.numberColor, &theme.unitColor,
           &theme.commentColor, &theme.variableColor, &theme.variableAssignmentColor, &theme.operationColor,
           &theme.operationSymbolColor, &theme.functionColor, &theme.separatorColor,
           &theme.selectionBackgroundColor, &theme.insertionPointColor, &theme.resultColor,
           &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
-        *colour = QColor::fromRgb(next++ * 10, 0, 0);
+        *color = QColor::fromRgb(next++ * 10, 0, 0);
     return theme;
 }
 
@@ -46,7 +46,7 @@ protected:
         cursor.insertText(text);
     }
 
-    QColor colourAt(qsizetype index) const { return storage->foregroundColor(index); }
+    QColor colorAt(qsizetype index) const { return storage->foregroundColor(index); }
 
     void format(const AttributedText &text, zalt::TextRange range)
     {
@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColour)
+TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColor)
 {
     const struct {
         QString type;
@@ -88,11 +88,11 @@ TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColour)
         SCOPED_TRACE(row.type.toStdString());
         format(AttributedText(QStringLiteral("abc"), row.type), {0, 3});
         for (qsizetype i = 0; i < 3; ++i)
-            EXPECT_EQ(colourAt(i), row.expected);
+            EXPECT_EQ(colorAt(i), row.expected);
     }
 }
 
-TEST_F(TextFormatterTest, ColoursPiecesByTheirPositionsAcrossTheDocument)
+TEST_F(TextFormatterTest, ColorsPiecesByTheirPositionsAcrossTheDocument)
 {
     setText(QStringLiteral("x = 2 kg\n(sum)"));
     AttributedText text;
@@ -108,13 +108,13 @@ TEST_F(TextFormatterTest, ColoursPiecesByTheirPositionsAcrossTheDocument)
     // An edit of the last line: the first line is not based again, but its pieces are coloured too.
     storage->setForegroundColor(Qt::green, {0, 14});
     format(text, {12, 1});
-    EXPECT_EQ(colourAt(0), theme.variableColor);
-    EXPECT_EQ(colourAt(1), QColor(Qt::green));
-    EXPECT_EQ(colourAt(4), theme.numberColor);
-    EXPECT_EQ(colourAt(6), theme.unitColor);
-    EXPECT_EQ(colourAt(9), theme.textColor);
-    EXPECT_EQ(colourAt(10), theme.functionColor);
-    EXPECT_EQ(colourAt(13), theme.textColor);
+    EXPECT_EQ(colorAt(0), theme.variableColor);
+    EXPECT_EQ(colorAt(1), QColor(Qt::green));
+    EXPECT_EQ(colorAt(4), theme.numberColor);
+    EXPECT_EQ(colorAt(6), theme.unitColor);
+    EXPECT_EQ(colorAt(9), theme.textColor);
+    EXPECT_EQ(colorAt(10), theme.functionColor);
+    EXPECT_EQ(colorAt(13), theme.textColor);
 }
 
 TEST_F(TextFormatterTest, AnEmptyStorageIsLeftAloneWithoutALogLine)
@@ -133,16 +133,16 @@ TEST_F(TextFormatterTest, ADifferentLengthLogsAnErrorAndChangesNothing)
     format(AttributedText(QStringLiteral("12"), AttributedText::numberAttributeName), {0, 3});
     EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
     for (qsizetype i = 0; i < 3; ++i)
-        EXPECT_EQ(colourAt(i), QColor(Qt::green));
+        EXPECT_EQ(colorAt(i), QColor(Qt::green));
 }
 
-TEST_F(TextFormatterTest, DifferentCharactersOfEqualLengthLogAWarningAndColourByPosition)
+TEST_F(TextFormatterTest, DifferentCharactersOfEqualLengthLogAWarningAndColorByPosition)
 {
     setText(QStringLiteral("123"));
     viewtest::LogCapture log;
     format(AttributedText(QStringLiteral("124"), AttributedText::numberAttributeName), {0, 3});
     EXPECT_TRUE(log.contains(QStringLiteral("Warning: storage string is differ from logic format string")));
-    EXPECT_EQ(colourAt(2), theme.numberColor);
+    EXPECT_EQ(colorAt(2), theme.numberColor);
 }
 
 TEST_F(TextFormatterTest, AnEditAtALineStartReformatsTheLineAboveAndKeepsOlderLines)
@@ -152,11 +152,11 @@ TEST_F(TextFormatterTest, AnEditAtALineStartReformatsTheLineAboveAndKeepsOlderLi
     // Editing the first character of line 3: lines 2 and 3 are based again; lines 1 and 4 keep what
     // they had, since the pieces here carry no type.
     format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc\ndd")), {6, 1});
-    EXPECT_EQ(colourAt(0), QColor(Qt::green));
-    EXPECT_EQ(colourAt(3), theme.textColor);
-    EXPECT_EQ(colourAt(6), theme.textColor);
-    EXPECT_EQ(colourAt(8), theme.textColor); // line 3's line feed
-    EXPECT_EQ(colourAt(9), QColor(Qt::green));
+    EXPECT_EQ(colorAt(0), QColor(Qt::green));
+    EXPECT_EQ(colorAt(3), theme.textColor);
+    EXPECT_EQ(colorAt(6), theme.textColor);
+    EXPECT_EQ(colorAt(8), theme.textColor); // line 3's line feed
+    EXPECT_EQ(colorAt(9), QColor(Qt::green));
 }
 
 TEST_F(TextFormatterTest, AnEditEndingAfterALineBreakReformatsTheNextLine)
@@ -164,12 +164,12 @@ TEST_F(TextFormatterTest, AnEditEndingAfterALineBreakReformatsTheNextLine)
     setText(QStringLiteral("aa\nbb\ncc"));
     storage->setForegroundColor(Qt::green, {0, 8});
     format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc")), {1, 2});
-    EXPECT_EQ(colourAt(0), theme.textColor);
-    EXPECT_EQ(colourAt(4), theme.textColor);
-    EXPECT_EQ(colourAt(6), QColor(Qt::green));
+    EXPECT_EQ(colorAt(0), theme.textColor);
+    EXPECT_EQ(colorAt(4), theme.textColor);
+    EXPECT_EQ(colorAt(6), QColor(Qt::green));
 }
 
-TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColour)
+TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColor)
 {
     setText(QStringLiteral("abc"));
     storage->setForegroundColor(Qt::green, {0, 3});
@@ -180,8 +180,8 @@ TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColour)
     formatter.applyBaseAttributes(*storage, {1, 1});
     EXPECT_EQ(storage->font(), font);
     EXPECT_EQ(storage->paragraphStyle().lineSpacing, 7);
-    EXPECT_EQ(colourAt(0), QColor(Qt::green));
-    EXPECT_EQ(colourAt(1), theme.textColor);
+    EXPECT_EQ(colorAt(0), QColor(Qt::green));
+    EXPECT_EQ(colorAt(1), theme.textColor);
 }
 
 TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
@@ -197,7 +197,7 @@ TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
     EXPECT_EQ(formatter.paragraphStyle()->lineSpacing, 9);
 }
 
-TEST(CalculatorTextStorage, ColoursMoveWithTheirCharacters)
+TEST(CalculatorTextStorage, ColorsMoveWithTheirCharacters)
 {
     zalttest::application();
     QTextDocument document;

@@ -68,7 +68,7 @@ TEST(ViewUtilities, APinnedChildKeepsFillingItsParent)
     EXPECT_EQ(child->geometry(), parent.rect());
 }
 
-TEST(ColoredView, FillsItselfWithItsColour)
+TEST(ColoredView, FillsItselfWithItsColor)
 {
     zalttest::application();
     ColoredView view;

@@ -35,11 +35,11 @@ constexpr int messageBottom = 11;
 constexpr int totalBottom = 6;
 // The message and the total line stay this far from the window's sides, and shrink to keep it.
 constexpr int bottomTextSideMargin = 40;
-constexpr qreal titleCentreOffset = 1;
+constexpr qreal titleCenterOffset = 1;
 constexpr int titleTop = 6;
 constexpr int titleToAddSpacing = 10;
 constexpr int listRight = 11;
-constexpr qreal topButtonsCentreOffset = 2.5;
+constexpr qreal topButtonsCenterOffset = 2.5;
 constexpr int bottomButtonsSide = 11;
 constexpr int bottomButtonsBottom = 8;
 
@@ -63,12 +63,12 @@ void setTextColor(QWidget *label, const QColor &color)
 }
 
 // A text centred on `centreX` of a bar `width` wide, narrowed (never widened) to keep the side margins.
-QRect centredText(QSize natural, int width, int bottomY)
+QRect centeredText(QSize natural, int width, int bottomY)
 {
     const int textWidth = std::clamp(natural.width(), 0, std::max(0, width - 2 * bottomTextSideMargin));
-    const qreal centred = width * 0.5 - textWidth * 0.5;
+    const qreal centered = width * 0.5 - textWidth * 0.5;
     const int x =
-        std::max(bottomTextSideMargin, std::min(whole(centred), width - bottomTextSideMargin - textWidth));
+        std::max(bottomTextSideMargin, std::min(whole(centered), width - bottomTextSideMargin - textWidth));
     return {x, bottomY - natural.height(), textWidth, natural.height()};
 }
 
@@ -142,11 +142,11 @@ void MainWindow::updateLayout()
 
     // The window buttons: a row in the top-left corner, centred on the close button's middle.
     const QSize closeSize = m_closeButton->sizeHint();
-    const qreal trafficCentreY = trafficTop + closeSize.height() * 0.5;
+    const qreal trafficCenterY = trafficTop + closeSize.height() * 0.5;
     int x = trafficLeft;
     for (ImageButton *button : {m_closeButton, m_hideButton, m_expandButton}) {
         const QSize size = button->sizeHint();
-        button->setGeometry(x, whole(trafficCentreY - size.height() * 0.5), size.width(), size.height());
+        button->setGeometry(x, whole(trafficCenterY - size.height() * 0.5), size.width(), size.height());
         x += size.width() + trafficSpacing;
     }
 
@@ -165,16 +165,16 @@ void MainWindow::updateLayout()
     const QSize titleNatural = m_titleTextField->sizeHint();
     const int listX = width - listRight - listSize.width();
     const int addX = listX - addSize.width();
-    const qreal titleCentreX = width * 0.5 + titleCentreOffset;
-    const qreal titleRoom = 2 * (addX - titleToAddSpacing - titleCentreX);
+    const qreal titleCenterX = width * 0.5 + titleCenterOffset;
+    const qreal titleRoom = 2 * (addX - titleToAddSpacing - titleCenterX);
     const qreal titleWidth = std::clamp<qreal>(titleNatural.width(), 0, std::max<qreal>(0, titleRoom));
-    m_titleTextField->setGeometry(whole(titleCentreX - titleWidth * 0.5), titleTop, whole(titleWidth),
+    m_titleTextField->setGeometry(whole(titleCenterX - titleWidth * 0.5), titleTop, whole(titleWidth),
                                   titleNatural.height());
-    const qreal titleCentreY = titleTop + titleNatural.height() * 0.5;
-    const qreal topButtonsCentreY = titleCentreY + topButtonsCentreOffset;
-    m_addButton->setGeometry(addX, whole(topButtonsCentreY - addSize.height() * 0.5), addSize.width(),
+    const qreal titleCenterY = titleTop + titleNatural.height() * 0.5;
+    const qreal topButtonsCenterY = titleCenterY + topButtonsCenterOffset;
+    m_addButton->setGeometry(addX, whole(topButtonsCenterY - addSize.height() * 0.5), addSize.width(),
                              addSize.height());
-    m_listButton->setGeometry(listX, whole(topButtonsCentreY - listSize.height() * 0.5), listSize.width(),
+    m_listButton->setGeometry(listX, whole(topButtonsCenterY - listSize.height() * 0.5), listSize.width(),
                               listSize.height());
 
     // Bottom bar: settings at the left, export at the right.
@@ -189,8 +189,8 @@ void MainWindow::updateLayout()
 
     // The message and the total line, centred under the calculator.
     m_messageTextField->setGeometry(
-        centredText(m_messageTextField->sizeHint(), width, height - messageBottom));
-    m_totalResultView->setGeometry(centredText(m_totalResultView->sizeHint(), width, height - totalBottom));
+        centeredText(m_messageTextField->sizeHint(), width, height - messageBottom));
+    m_totalResultView->setGeometry(centeredText(m_totalResultView->sizeHint(), width, height - totalBottom));
 
     // The notice covers the bottom of the calculator, across its width.
     const QRect calculator = m_calculatorView->geometry();

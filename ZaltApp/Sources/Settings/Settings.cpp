@@ -168,11 +168,11 @@ Settings::Settings(QSettings &store, std::optional<QSize> mainScreenSize) : m_st
     const QSize screen = mainScreenSize ? *mainScreenSize : primaryScreenSize();
     if (screen.isValid() && !screen.isEmpty()) {
         // The screen's own origin is not added: the frame is centred on the screen's size.
-        const auto centred = [](int screenExtent, int extent) {
+        const auto centered = [](int screenExtent, int extent) {
             return static_cast<int>(std::lround((screenExtent - extent) * 0.5));
         };
-        m_defaultFrame = QRect(QPoint(centred(screen.width(), defaultFrameSize.width()),
-                                      centred(screen.height(), defaultFrameSize.height())),
+        m_defaultFrame = QRect(QPoint(centered(screen.width(), defaultFrameSize.width()),
+                                      centered(screen.height(), defaultFrameSize.height())),
                                defaultFrameSize);
     } else {
         m_defaultFrame = QRect(QPoint(0, 0), defaultFrameSize);

@@ -773,12 +773,12 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
 // The contrast of two opaque colours as WCAG 2 defines it, from 1 (none) to 21.
 double contrastRatio(const QColor &a, const QColor &b)
 {
-    const auto luminance = [](const QColor &colour) {
+    const auto luminance = [](const QColor &color) {
         const auto linear = [](double value) {
             return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+               0.0722 * linear(color.blueF());
     };
     const double first = luminance(a) + 0.05;
     const double second = luminance(b) + 0.05;

@@ -141,7 +141,7 @@ TEST_F(ApplicationActionsCommandsTest, ExportWritesTheTextWithItsResultsAndImpor
     EXPECT_EQ(view()->text(), "2+2\n3*3\n");
 }
 
-TEST_F(ApplicationActionsCommandsTest, CancelledPanelsChangeNothing)
+TEST_F(ApplicationActionsCommandsTest, CanceledPanelsChangeNothing)
 {
     actions->exportToFile();
     choose(*savePanel, QString());

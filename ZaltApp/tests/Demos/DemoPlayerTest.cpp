@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<DemoPlayer> player;
 };
 
-TEST_F(DemoPlayerTest, TheWindowIsCentredOnTheMainScreen)
+TEST_F(DemoPlayerTest, TheWindowIsCenteredOnTheMainScreen)
 {
     struct Row {
         QLocale::Language language;

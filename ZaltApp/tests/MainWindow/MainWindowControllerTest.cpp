@@ -116,10 +116,10 @@ TEST_F(MainWindowControllerTest, ClickingTheTotalLineCopiesTheWholeLineInBothFla
     processEvents();
     QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
 
-    const QPoint centre = centreInWindow(window->totalResultView());
+    const QPoint center = centerInWindow(window->totalResultView());
     QTest::mouseMove(window->windowHandle(), QPoint(15, 150));
-    QTest::mouseMove(window->windowHandle(), centre);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mouseMove(window->windowHandle(), center);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, center);
 
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -162,12 +162,12 @@ TEST_F(MainWindowControllerTest, PointingAtAResultOfTheEditorShowsTheHint)
     zaltview::ResultView *result = results.first();
     ASSERT_TRUE(waitUntil([&] { return result->isVisible() && result->width() > 0; }));
 
-    const QPoint centre = result->mapTo(window.get(), result->rect().center());
+    const QPoint center = result->mapTo(window.get(), result->rect().center());
     QTest::mouseMove(window->windowHandle(), QPoint(15, 150));
-    QTest::mouseMove(window->windowHandle(), centre);
+    QTest::mouseMove(window->windowHandle(), center);
     EXPECT_TRUE(
         waitUntil([&] { return window->messageTextField()->text() == QLatin1String("Click to copy"); }));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, center);
     EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Result copied"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
 }

@@ -32,7 +32,7 @@ protected:
         return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
     }
 
-    void hover(const QWidget *widget) { QTest::mouseMove(window->windowHandle(), centreInWindow(widget)); }
+    void hover(const QWidget *widget) { QTest::mouseMove(window->windowHandle(), centerInWindow(widget)); }
     // The pointer onto an empty spot of the background. Two steps: a move to where the pointer already
     // is (as the previous test may have left it) would be no move at all.
     void hoverBackground()
@@ -192,7 +192,7 @@ TEST_F(MainWindowTest, ClicksReachTheDelegateWithTheirSenders)
     ASSERT_TRUE(showAndActivate(*window));
     for (zaltapp::ImageButton *button :
          {window->addButton(), window->listButton(), window->settingsButton(), window->exportButton()})
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreInWindow(button));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centerInWindow(button));
     EXPECT_EQ(delegate.events, QStringList({"add", "list", "settings", "export"}));
     EXPECT_EQ(delegate.senders.value(0), window.get());
     EXPECT_EQ(delegate.senders.value(1), window->listButton());
@@ -213,8 +213,8 @@ TEST_F(MainWindowTest, WithoutADelegateClicksAreDroppedButTheCloseButtonStillClo
 {
     window->setCustomDelegate(nullptr);
     ASSERT_TRUE(showAndActivate(*window));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreInWindow(window->addButton()));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreInWindow(window->closeButton()));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centerInWindow(window->addButton()));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centerInWindow(window->closeButton()));
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(delegate.events.isEmpty());
 }
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, CloseHidesTheWindowAndTellsTheDelegate)
 {
     ASSERT_TRUE(showAndActivate(*window));
     window->calculatorView()->setText(QStringLiteral("2 + 2"));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centreInWindow(window->closeButton()));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centerInWindow(window->closeButton()));
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(delegate.events, QStringList({"closed"}));
 
@@ -236,10 +236,10 @@ TEST_F(MainWindowTest, TheTotalLineReportsItsClicks)
     ASSERT_TRUE(showAndActivate(*window));
     window->totalResultView()->setText(QStringLiteral("Total: 1,250"));
     processEvents();
-    const QPoint centre = centreInWindow(window->totalResultView());
+    const QPoint center = centerInWindow(window->totalResultView());
     hoverBackground();
-    QTest::mouseMove(window->windowHandle(), centre);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mouseMove(window->windowHandle(), center);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, center);
     EXPECT_EQ(delegate.events, QStringList({"total"}));
 }
 
@@ -302,7 +302,7 @@ void expectTheme(const MainWindow &window, const ThemeValues &expected)
     EXPECT_FALSE(window.closeButton()->colorScheme()) << "the window buttons keep their own colours";
 }
 
-TEST_F(MainWindowTest, ThemesReplaceEveryColourOfTheOther)
+TEST_F(MainWindowTest, ThemesReplaceEveryColorOfTheOther)
 {
     const QColor gray = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
     const ThemeValues light{Qt::white,
@@ -361,9 +361,9 @@ TEST_F(MainWindowTest, TheTotalLineLightsUpUnderThePointerAndWhileClicked)
     zaltview::ResultView *total = window->totalResultView();
     total->setText(QStringLiteral("Total: 1,250"));
     processEvents();
-    const QPoint centre = centreInWindow(total);
+    const QPoint center = centerInWindow(total);
     hoverBackground();
-    QTest::mouseMove(window->windowHandle(), centre);
+    QTest::mouseMove(window->windowHandle(), center);
     ASSERT_TRUE(
         waitUntil([&] { return total->mouseState().testFlag(zaltview::ResultViewMouseStateFlag::Over); }));
     QImage image(total->size(), QImage::Format_ARGB32_Premultiplied);
@@ -383,11 +383,11 @@ TEST_F(MainWindowTest, TheTotalLineLightsUpUnderThePointerAndWhileClicked)
     const QPoint besideText(5, total->height() / 2);
     EXPECT_EQ(qAlpha(image.pixel(besideText)), 0);
 
-    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, center);
     image.fill(Qt::transparent);
     total->render(&image, QPoint(), QRegion(), {});
     EXPECT_EQ(image.pixelColor(besideText), QColor(0xEE, 0xEE, 0xEE));
-    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, center);
 }
 
 TEST_F(MainWindowTest, ReportsWhetherItIsVisibleOnScreen)

@@ -65,7 +65,7 @@ inline bool showAndActivate(QWidget &window)
 }
 
 // The centre of `widget` in its window's coordinates.
-inline QPoint centreInWindow(const QWidget *widget)
+inline QPoint centerInWindow(const QWidget *widget)
 {
     return widget->mapTo(widget->window(), widget->rect().center());
 }

@@ -50,7 +50,7 @@ TEST_F(WindowContentViews, ContentViewPaintsARoundedRectangleAndLeavesTheCorners
         EXPECT_EQ(image.pixelColor(inside), QColor(0x21, 0x22, 0x26));
 }
 
-TEST_F(WindowContentViews, ContentViewRepaintsInTheNewColour)
+TEST_F(WindowContentViews, ContentViewRepaintsInTheNewColor)
 {
     zaltapp::AppWindowContentView view(QRect(0, 0, 40, 40), 5);
     view.setBackgroundColor(Qt::white);

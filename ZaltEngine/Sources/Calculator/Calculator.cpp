@@ -289,18 +289,18 @@ Calculator::MultilineResult Calculator::calculate(const QString &text, const Con
 }
 
 Calculator::MultilineResult Calculator::calculate(const QString &text, const ContextPtr &context,
-                                                  const CancellableOperation &operation)
+                                                  const CancelableOperation &operation)
 {
     return run(text, context, &operation);
 }
 
 Calculator::MultilineResult Calculator::run(const QString &text, const ContextPtr &context,
-                                            const CancellableOperation *operation)
+                                            const CancelableOperation *operation)
 {
     Context &c = *context;
     // Once the run is superseded, the line under way stops between its steps too, not only at
     // the next line.
-    const CancellableOperation *const outer = std::exchange(m_operation, operation);
+    const CancelableOperation *const outer = std::exchange(m_operation, operation);
     const auto restore = qScopeGuard([&] { m_operation = outer; });
     ageCaches();
     if (m_extraFunctionalityInitialized)
@@ -339,7 +339,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     };
     const qsizetype count = kept.lineCount();
     for (qsizetype i = 0; i < count; ++i) {
-        if (operation && operation->isCancelled()) {
+        if (operation && operation->isCanceled()) {
             runKeys.write();
             finish(i);
             return result;
@@ -376,7 +376,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
             runKeys.write();
             SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
-            if (operation && operation->isCancelled()) {
+            if (operation && operation->isCanceled()) {
                 finish(i);
                 return result;
             }
@@ -427,7 +427,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     }
     runKeys.write();
     finish(count);
-    if (operation && operation->isCancelled())
+    if (operation && operation->isCanceled())
         return result;
 
     const IsEquatable total = c.value(Context::grandTotalKey);
@@ -505,7 +505,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
     text.shareCharacters(line);
     const FormattedValue formatted = format(value, lineContext);
     lineContext.returnData();
-    if (m_operation && m_operation->isCancelled())
+    if (m_operation && m_operation->isCanceled())
         return std::nullopt;
     return Result{value,
                   text,
@@ -526,10 +526,10 @@ MutableElementList Calculator::extract(const QString &text, Context &context)
     constexpr qsizetype kept = 2 * longLine;
     QList<Extraction> extractions = std::move(m_proposals);
     extractions.reserve(text.size() > longLine ? 2 * text.size() : 12);
-    const CancellableOperation *operation = m_operation;
+    const CancelableOperation *operation = m_operation;
     const LineUnits units(text);
     for (const auto &entry : m_parts->extractors.entries()) {
-        if (operation && operation->isCancelled())
+        if (operation && operation->isCanceled())
             break;
         if (entry.item->mayPropose(units))
             entry.item->propose(text, context, extractions);
@@ -547,8 +547,8 @@ MutableElementList Calculator::evaluate(const ElementList &elements, Context &co
     refreshSortedRegistries();
     MutableElementList current(elements);
     const int count = static_cast<int>(m_sortedEvaluators.size());
-    const CancellableOperation *operation = m_operation;
-    for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCancelled()); ++i) {
+    const CancelableOperation *operation = m_operation;
+    for (int i = startEvaluatorIndex; i < count && !(operation && operation->isCanceled()); ++i) {
         DefaultEvaluationContext evaluationContext(*this, context, i);
         std::optional<ElementList> rewritten =
             m_sortedEvaluators[i]->evaluate(current, context, evaluationContext);

@@ -69,10 +69,10 @@ public:
 
 // A queued calculation whose cancelled flag the document run reads at line boundaries. The
 // flag is set from another thread.
-class CancellableOperation {
+class CancelableOperation {
 public:
-    virtual ~CancellableOperation() = default;
-    virtual bool isCancelled() const = 0;
+    virtual ~CancelableOperation() = default;
+    virtual bool isCanceled() const = 0;
 };
 
 // The spine of the engine: owns every engine component (built once, by the constructor, see
@@ -156,7 +156,7 @@ public:
     MultilineResult calculate(const QString &text, const ContextPtr &context);
     // The same, reading `operation`'s cancelled flag before every line and after the last.
     MultilineResult calculate(const QString &text, const ContextPtr &context,
-                              const CancellableOperation &operation);
+                              const CancelableOperation &operation);
     // One line (with its terminator) with the per-line cache.
     Result calculateLine(const QString &line, Context &context);
     // The line's elements before evaluation.
@@ -270,8 +270,7 @@ private:
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
-    MultilineResult run(const QString &text, const ContextPtr &context,
-                        const CancellableOperation *operation);
+    MultilineResult run(const QString &text, const ContextPtr &context, const CancelableOperation *operation);
     // calculateLine() but for the line's dependencies, which the caller hands to `context`;
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);
@@ -309,7 +308,7 @@ private:
     EvaluatorTable m_evaluatorTable;
     // The calculation of the run under way, whose cancelled flag lines read between their
     // steps; null outside a run and for a run that cannot be superseded.
-    const CancellableOperation *m_operation = nullptr;
+    const CancelableOperation *m_operation = nullptr;
     // The proposals list extract() keeps from line to line.
     QList<Extraction> m_proposals;
 };

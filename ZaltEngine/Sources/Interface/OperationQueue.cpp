@@ -11,7 +11,7 @@ namespace zalt {
 
 void ConcurrentOperation::start()
 {
-    if (isCancelled()) {
+    if (isCanceled()) {
         m_state = State::finished;
         return;
     }

@@ -13,7 +13,7 @@ namespace zalt {
 // One unit of work of an OperationQueue: ready, then executing, then finished; or straight
 // from ready to finished when it was cancelled before the queue started it. Every operation
 // that a queue starts reaches finished, so the queue never stalls.
-class ConcurrentOperation : public CancellableOperation {
+class ConcurrentOperation : public CancelableOperation {
 public:
     enum class State { ready, executing, finished };
 
@@ -22,9 +22,9 @@ public:
     ConcurrentOperation &operator=(const ConcurrentOperation &) = delete;
 
     State state() const { return m_state.load(); }
-    bool isCancelled() const override { return m_cancelled.load(); }
+    bool isCanceled() const override { return m_canceled.load(); }
     // Any thread. Work that has begun notices it at its next check of isCancelled().
-    void cancel() { m_cancelled = true; }
+    void cancel() { m_canceled = true; }
 
     // Called once by the queue, on the queue's thread: finishes at once when cancelled,
     // otherwise runs main() between executing and finished.
@@ -35,7 +35,7 @@ protected:
 
 private:
     std::atomic<State> m_state{State::ready};
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_canceled{false};
 };
 
 // A serial queue of operations, run one at a time in the order they were added.

@@ -17,7 +17,7 @@ void ZaltWorkerOperation::main()
         result = calculator->calculate(string, context, *this);
     }
     // A cancelled run stopped early; its partial result is wanted by nobody.
-    if (!isCancelled() && callback)
+    if (!isCanceled() && callback)
         callback(std::move(result));
 }
 

@@ -78,7 +78,7 @@ TEST_F(PhraseDetectorTest, WindowLimitAndLastRegistrationWins)
     EXPECT_EQ(detect("5 per"), (std::vector<Found>{{"second", "per"}}));
 }
 
-TEST_F(PhraseDetectorTest, NormalisedPhrases)
+TEST_F(PhraseDetectorTest, NormalizedPhrases)
 {
     detector.add(QStringLiteral("  per   cent "), QStringLiteral("percent"));
     EXPECT_TRUE(detector.contains(QStringLiteral("per cent")));

@@ -142,7 +142,7 @@ TEST_F(FunctionManagerTest, LaterRegistrationTakesOverAPhrase)
     EXPECT_FALSE(manager.evaluate(QStringLiteral("cos"), {}, context).has_value());
 }
 
-TEST_F(FunctionManagerTest, PhrasesAreNormalised)
+TEST_F(FunctionManagerTest, PhrasesAreNormalized)
 {
     manager.add(named("cbrt", {"  cube   root "}));
     EXPECT_TRUE(manager.phraseDetector().contains(QStringLiteral("cube root")));

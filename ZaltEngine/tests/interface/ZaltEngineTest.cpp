@@ -189,7 +189,7 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_EQ(changed.context->grandTotalFormatted()->regular(), QStringLiteral("29"));
 }
 
-TEST_F(ZaltEngineTest, ACancelledRequestCallsNothingBackAndALaterOneStillDoes)
+TEST_F(ZaltEngineTest, ACanceledRequestCallsNothingBackAndALaterOneStillDoes)
 {
     engine->buildZaltWorker(true, std::nullopt);
     const quint64 first =

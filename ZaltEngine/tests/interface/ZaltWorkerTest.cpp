@@ -91,7 +91,7 @@ private:
 
 } // namespace
 
-TEST(OperationQueue, RunsInOrderAndFinishesCancelledOperationsWithoutRunningThem)
+TEST(OperationQueue, RunsInOrderAndFinishesCanceledOperationsWithoutRunningThem)
 {
     OperationQueue queue(QStringLiteral("ZaltWorkerQueue"), OperationQueue::Mode::workerThread);
     QSemaphore held;

@@ -78,11 +78,11 @@ protected:
     std::shared_ptr<Calculator> calculator;
 };
 
-struct CancelAfter final : CancellableOperation {
+struct CancelAfter final : CancelableOperation {
     mutable int checks = 0;
     int allowed;
     explicit CancelAfter(int allowedChecks) : allowed(allowedChecks) {}
-    bool isCancelled() const override { return checks++ >= allowed; }
+    bool isCanceled() const override { return checks++ >= allowed; }
 };
 
 } // namespace
@@ -264,18 +264,18 @@ TEST_F(CalculatorTest, CancellationBeforeTheFirstLineGivesNothing)
 // of it is cached for the next run.
 TEST_F(CalculatorTest, CancellationStopsWithinALine)
 {
-    struct Flag final : CancellableOperation {
-        bool cancelled = false;
-        bool isCancelled() const override { return cancelled; }
+    struct Flag final : CancelableOperation {
+        bool canceled = false;
+        bool isCanceled() const override { return canceled; }
     } operation;
     // The first evaluator cancels on the line "4 * 5"; the last one notes every line it sees.
-    struct Canceller final : Evaluator {
+    struct Canceler final : Evaluator {
         Flag *flag = nullptr;
         std::optional<ElementList> evaluate(const ElementList &elements, Context &,
                                             EvaluationContext &) override
         {
             if (flag && elements.attributedText().compoundString().startsWith(QStringLiteral("4 * 5")))
-                flag->cancelled = true;
+                flag->canceled = true;
             return std::nullopt;
         }
     };
@@ -288,15 +288,15 @@ TEST_F(CalculatorTest, CancellationStopsWithinALine)
             return std::nullopt;
         }
     };
-    auto canceller = std::make_unique<Canceller>();
+    auto canceler = std::make_unique<Canceler>();
     auto witness = std::make_unique<Witness>();
-    Canceller *cancellerPointer = canceller.get();
+    Canceler *cancelerPointer = canceler.get();
     Witness *witnessPointer = witness.get();
-    calculator->evaluators().add(std::move(canceller), std::numeric_limits<qint64>::min());
+    calculator->evaluators().add(std::move(canceler), std::numeric_limits<qint64>::min());
     calculator->evaluators().add(std::move(witness), std::numeric_limits<qint64>::max());
 
     const QString text = QStringLiteral("1 + 2\n4 * 5\n6");
-    cancellerPointer->flag = &operation;
+    cancelerPointer->flag = &operation;
     {
         auto context = std::make_shared<Context>();
         std::lock_guard lock(calculator->engineLock());
@@ -307,7 +307,7 @@ TEST_F(CalculatorTest, CancellationStopsWithinALine)
     }
     EXPECT_FALSE(witnessPointer->seen.join(u'|').contains(QStringLiteral("4 * 5")));
 
-    cancellerPointer->flag = nullptr;
+    cancelerPointer->flag = nullptr;
     const auto again = calculate(text);
     ASSERT_EQ(again.lines.size(), 3);
     EXPECT_EQ(decimalOf(again.lines.at(1).value), QStringLiteral("20"));

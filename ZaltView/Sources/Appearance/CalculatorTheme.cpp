@@ -100,13 +100,13 @@ CalculatorTheme CalculatorTheme::printTheme()
 {
     const QColor black(Qt::black);
     CalculatorTheme theme;
-    for (QColor *colour :
+    for (QColor *color :
          {&theme.textColor, &theme.headerColor, &theme.labelColor, &theme.numberColor, &theme.unitColor,
           &theme.commentColor, &theme.variableColor, &theme.variableAssignmentColor, &theme.operationColor,
           &theme.operationSymbolColor, &theme.functionColor, &theme.separatorColor,
           &theme.selectionBackgroundColor, &theme.insertionPointColor, &theme.resultColor,
           &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
-        *colour = black;
+        *color = black;
     return theme;
 }
 

@@ -276,7 +276,7 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const Q
     const QString text = block.text();
     const qsizetype base = block.position();
     const qsizetype storageLength = m_storage->length();
-    const auto colourAt = [&](qsizetype i) -> quint16 {
+    const auto colorAt = [&](qsizetype i) -> quint16 {
         return base + i < storageLength ? m_storage->foregroundColorIndex(base + i) : quint16(0);
     };
     qsizetype i = 0;
@@ -293,11 +293,11 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const Q
             ++i;
             continue;
         }
-        const quint16 colour = colourAt(i);
+        const quint16 color = colorAt(i);
         qsizetype j = i + 1;
-        while (j < text.size() && !isMathSymbol(text.at(j)) && colourAt(j) == colour)
+        while (j < text.size() && !isMathSymbol(text.at(j)) && colorAt(j) == color)
             ++j;
-        if (colour != 0) {
+        if (color != 0) {
             QTextLayout::FormatRange range;
             range.start = int(i);
             range.length = int(j - i);

@@ -77,9 +77,9 @@ public:
         layout->setTextOption(option);
         QList<QTextLayout::FormatRange> formats;
         for (qsizetype i = 0; i < length;) {
-            const quint16 colour = m_storage.foregroundColorIndex(start + i);
+            const quint16 color = m_storage.foregroundColorIndex(start + i);
             qsizetype j = i + 1;
-            while (j < length && m_storage.foregroundColorIndex(start + j) == colour)
+            while (j < length && m_storage.foregroundColorIndex(start + j) == color)
                 ++j;
             QTextLayout::FormatRange range;
             range.start = int(i);

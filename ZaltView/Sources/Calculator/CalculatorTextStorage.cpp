@@ -86,14 +86,14 @@ void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRa
     const quint16 index = colorIndex(color);
     // Only the span whose colour really changes is written and laid out again: a colouring pass
     // paints the whole document with mostly the same colours.
-    const quint16 *colours = m_colors.constData();
+    const quint16 *colors = m_colors.constData();
     qsizetype first = from;
-    while (first < to && colours[first] == index)
+    while (first < to && colors[first] == index)
         ++first;
     if (first == to)
         return;
     qsizetype last = to;
-    while (colours[last - 1] == index)
+    while (colors[last - 1] == index)
         --last;
     beginEditing();
     std::fill(m_colors.begin() + first, m_colors.begin() + last, index);

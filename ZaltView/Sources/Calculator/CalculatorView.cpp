@@ -358,7 +358,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     const int inserted = wholeLines ? last - first : last - first + 1;
     if (m_paragraphPieces.size() != m_blockCount) {
         m_paragraphPieces.resize(m_blockCount);
-        m_colouredBlocks.resize(size_t(m_blockCount), false);
+        m_coloredBlocks.resize(size_t(m_blockCount), false);
     }
     const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
     // The paragraphs after the change keep their results and typed pieces, and so does the first
@@ -367,7 +367,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     const int kept = wholeLines ? 0 : std::min(removed, inserted);
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_paragraphPieces, first, removed, inserted, std::nullopt);
-    replaceItems(m_colouredBlocks, first, removed, inserted, false);
+    replaceItems(m_coloredBlocks, first, removed, inserted, false);
     m_untouchedFirst = std::min(m_untouchedFirst, first);
     m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
     m_blockCount = count;
@@ -398,9 +398,9 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
     const int first = document->findBlock(int(editedRange.location)).blockNumber();
     const QTextBlock last = document->findBlock(int(editedRange.end()));
     const int end = std::min<int>(last.isValid() ? last.blockNumber() : document->blockCount() - 1,
-                                  int(m_colouredBlocks.size()) - 1);
+                                  int(m_coloredBlocks.size()) - 1);
     if (first >= 0 && first <= end)
-        std::fill(m_colouredBlocks.begin() + first, m_colouredBlocks.begin() + end + 1, false);
+        std::fill(m_coloredBlocks.begin() + first, m_coloredBlocks.begin() + end + 1, false);
     // The parts of a long text after the first are no edits of their own: the first one's report
     // covered the whole text.
     if (m_appendingLoadedPart)
@@ -452,11 +452,11 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
         if (shown.paragraph < 0 || shown.paragraph >= m_paragraphPieces.size())
             continue;
         m_paragraphPieces[shown.paragraph] = shown.typedText;
-        m_colouredBlocks[size_t(shown.paragraph)] = false;
+        m_coloredBlocks[size_t(shown.paragraph)] = false;
         m_resultViewController->setResult(shown.result, shown.paragraph);
     }
     m_untouchedFirst = m_untouchedLast = m_blockCount;
-    colourVisibleParagraphs();
+    colorVisibleParagraphs();
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
@@ -566,8 +566,8 @@ void CalculatorView::reapplyFormat()
 {
     if (isLoading())
         return;
-    std::fill(m_colouredBlocks.begin(), m_colouredBlocks.end(), false);
-    colourVisibleParagraphs();
+    std::fill(m_coloredBlocks.begin(), m_coloredBlocks.end(), false);
+    colorVisibleParagraphs();
 }
 
 void CalculatorView::setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces)
@@ -575,9 +575,9 @@ void CalculatorView::setParagraphPieces(int first, const QList<std::optional<zal
     const qsizetype end = std::min(m_paragraphPieces.size(), first + pieces.size());
     for (qsizetype n = first; n < end; ++n) {
         m_paragraphPieces[n] = pieces.at(n - first);
-        m_colouredBlocks[size_t(n)] = false;
+        m_coloredBlocks[size_t(n)] = false;
     }
-    colourVisibleParagraphs();
+    colorVisibleParagraphs();
 }
 
 zalt::TextRange CalculatorView::blockRange(int first, int last) const
@@ -590,17 +590,17 @@ zalt::TextRange CalculatorView::blockRange(int first, int last) const
     return {from.position(), to.position() + to.length() - 1 - from.position()};
 }
 
-void CalculatorView::colourVisibleParagraphs()
+void CalculatorView::colorVisibleParagraphs()
 {
     const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
-    colourVisibleParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
+    colorVisibleParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
 }
 
-void CalculatorView::colourVisibleParagraphs(int first, int last)
+void CalculatorView::colorVisibleParagraphs(int first, int last)
 {
     if (isLoading() || m_syntaxHighlightEditingMode)
         return;
-    const int end = std::min<int>(last, int(m_colouredBlocks.size()) - 1);
+    const int end = std::min<int>(last, int(m_coloredBlocks.size()) - 1);
     if (first > end)
         return;
     CalculatorTextStorage *storage = m_calcTextView->calcStorage();
@@ -609,9 +609,9 @@ void CalculatorView::colourVisibleParagraphs(int first, int last)
     QTextBlock block = m_calcTextView->document()->findBlockByNumber(std::max(first, 0));
     for (int n = std::max(first, 0); n <= end && block.isValid(); ++n, block = block.next()) {
         // A paragraph edited since waits for its typed pieces.
-        if (m_colouredBlocks[size_t(n)] || !m_paragraphPieces.at(n))
+        if (m_coloredBlocks[size_t(n)] || !m_paragraphPieces.at(n))
             continue;
-        m_colouredBlocks[size_t(n)] = true;
+        m_coloredBlocks[size_t(n)] = true;
         m_textFormatter->formatParagraph(*storage, *m_paragraphPieces.at(n),
                                          {block.position(), block.length() - 1});
     }
@@ -996,7 +996,7 @@ void CalculatorView::textScrolled()
 
 void CalculatorView::visibleParagraphsChanged(int first, int last)
 {
-    colourVisibleParagraphs(first, last);
+    colorVisibleParagraphs(first, last);
     m_resultViewController->setVisibleRange(first, last);
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.

@@ -126,9 +126,9 @@ void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex
         const zalt::AttributedTextElement piece = pieces.at(i);
         if (!piece.type())
             continue;
-        const QColor colour = colorForType(*piece.type());
-        if (colour.isValid())
-            storage.setForegroundColor(colour, {index.starts.at(i), piece.text().size()});
+        const QColor color = colorForType(*piece.type());
+        if (color.isValid())
+            storage.setForegroundColor(color, {index.starts.at(i), piece.text().size()});
     }
 }
 
@@ -178,9 +178,9 @@ bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::
         pieces.enumerate([&](QStringView, const std::optional<QString> &type, zalt::TextRange range) {
             if (!type || range.location >= paragraph.length)
                 return;
-            const QColor colour = colorForType(*type);
-            if (colour.isValid())
-                storage.setForegroundColor(colour,
+            const QColor color = colorForType(*type);
+            if (color.isValid())
+                storage.setForegroundColor(color,
                                            {paragraph.location + range.location,
                                             std::min(range.length, paragraph.length - range.location)});
         });

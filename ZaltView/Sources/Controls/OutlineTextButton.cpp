@@ -103,9 +103,9 @@ void OutlineTextButton::paintEvent(QPaintEvent *)
     // centring of capitals and digits.
     const TextAttributes attributes = textAttributes();
     const QFontMetricsF metrics(attributes.font);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal x = centre.x() - m_textSize.width() * 0.5;
-    const qreal baseline = centre.y() + metrics.ascent() * 0.5 - metrics.descent();
+    const QPointF center = QRectF(rect()).center();
+    const qreal x = center.x() - m_textSize.width() * 0.5;
+    const qreal baseline = center.y() + metrics.ascent() * 0.5 - metrics.descent();
     painter.setFont(attributes.font);
     painter.setPen(attributes.foregroundColor);
     painter.drawText(QPointF(x, baseline), m_text.value_or(QString()));

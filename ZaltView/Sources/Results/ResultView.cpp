@@ -143,8 +143,8 @@ QRectF ResultView::rectAroundTextWithPadding(QSizeF padding) const
 {
     const QSizeF text = textSize();
     const QSizeF size(text.width() + 2 * padding.width(), text.height() + 2 * padding.height());
-    const QPointF centre(width() * 0.5, m_baselineY - QFontMetricsF(m_font).capHeight() * 0.5);
-    return {centre.x() - size.width() * 0.5, centre.y() - size.height() * 0.5, size.width(), size.height()};
+    const QPointF center(width() * 0.5, m_baselineY - QFontMetricsF(m_font).capHeight() * 0.5);
+    return {center.x() - size.width() * 0.5, center.y() - size.height() * 0.5, size.width(), size.height()};
 }
 
 void ResultView::resetState()

@@ -293,8 +293,8 @@ private:
     // The characters of paragraphs [first, last], without the last one's line break.
     zalt::TextRange blockRange(int first, int last) const;
     // Colours the paragraphs in [first, last] that have typed pieces not painted yet.
-    void colourVisibleParagraphs(int first, int last);
-    void colourVisibleParagraphs();
+    void colorVisibleParagraphs(int first, int last);
+    void colorVisibleParagraphs();
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -350,7 +350,7 @@ private:
     // Per paragraph of the text (every block of the document, an empty last one included): its
     // typed pieces, none while it waits for them after an edit, and whether they are painted.
     QList<std::optional<zalt::AttributedText>> m_paragraphPieces;
-    std::vector<bool> m_colouredBlocks;
+    std::vector<bool> m_coloredBlocks;
     // The blocks when the text last changed, and how many at either end no edit has reached since
     // results were last shown.
     int m_blockCount = 1;

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(second.backgroundColor.alpha(), 0);
     }
 
-    void coloursFollowThePointer()
+    void colorsFollowThePointer()
     {
         OutlineTextButton button;
         button.resize(80, 24);

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(counter.clicks, 1);
     }
 
-    void colourFollowsPointerAndAlwaysActive()
+    void colorFollowsPointerAndAlwaysActive()
     {
         ClickableTextField field;
         field.setDefaultTextColor(Qt::darkGray);
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(pixelsOf(field->grab().toImage(), Qt::black) > 0);
     }
 
-    void caretAndSelectionUseTheChosenColours()
+    void caretAndSelectionUseTheChosenColors()
     {
         QWidget window;
         auto *field = new TextFieldWithCustomizableCaret(&window);
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(field.isCaretShown());
     }
 
-    void placeholderTakesTextAndColour()
+    void placeholderTakesTextAndColor()
     {
         TextFieldWithCustomizableCaret field;
         field.setPlaceholder(QStringLiteral("Search"), QColor(0xBB, 0xBB, 0xBB));

@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(list->verticalScrollBar()->value(), 0);
     }
 
-    void themeRecoloursTheRowsAndFlipsTheKnob()
+    void themeRecolorsTheRowsAndFlipsTheKnob()
     {
         makeList(3);
         list->setSelectedID(QStringLiteral("doc-0"));
@@ -337,23 +337,23 @@ private slots:
     void deleteImagesPerTheme()
     {
         makeList(1);
-        const auto opaqueColour = [](const QImage &image) {
+        const auto opaqueColor = [](const QImage &image) {
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
-                    const QColor colour = image.pixelColor(x, y);
-                    if (colour.alpha() == 255)
-                        return colour;
+                    const QColor color = image.pixelColor(x, y);
+                    if (color.alpha() == 255)
+                        return color;
                 }
             }
             return QColor();
         };
         MomentaryImageButton *button = list->rowAt(0)->deleteButton();
-        QCOMPARE(opaqueColour(button->inactiveImage()), QColor(0xE7, 0xE7, 0xE7));
+        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0xE7, 0xE7, 0xE7));
         QCOMPARE(button->activeImage(), button->inactiveImage());
-        QCOMPARE(opaqueColour(button->overImage()), QColor(0xFB, 0x36, 0x36));
+        QCOMPARE(opaqueColor(button->overImage()), QColor(0xFB, 0x36, 0x36));
         list->setTheme(ZaltListWindow::Theme::dark);
-        QCOMPARE(opaqueColour(button->inactiveImage()), QColor(0x4F, 0x4D, 0x4D));
-        QCOMPARE(opaqueColour(button->overImage()), QColor(0xFB, 0x36, 0x36));
+        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0x4F, 0x4D, 0x4D));
+        QCOMPARE(opaqueColor(button->overImage()), QColor(0xFB, 0x36, 0x36));
     }
 
     void keyboardBrowsingMovesAHighlightOfItsOwn()

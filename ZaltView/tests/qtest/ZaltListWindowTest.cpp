@@ -45,7 +45,7 @@ private:
     }
     static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
-    void showCentred()
+    void showCentered()
     {
         controller->showWindow();
         QVERIFY(QTest::qWaitForWindowActive(window()));
@@ -70,7 +70,7 @@ private slots:
     void opensEmptyWithTheMessage()
     {
         makeController(0);
-        showCentred();
+        showCentered();
         QCOMPARE(window()->contentGeometry().size(), QSize(230, 120));
         QVERIFY(controller->filterableListView()->emptyDataLabel()->isVisible());
         QVERIFY(!field()->isEnabled());
@@ -79,7 +79,7 @@ private slots:
     void sizesForTheRowsAtTheMomentItOpens()
     {
         makeController(3);
-        showCentred();
+        showCentered();
         QCOMPARE(window()->contentGeometry().size(), QSize(230, 155));
         // Three rows fit without scrolling.
         const auto *list = controller->filterableListView()->listView();
@@ -90,7 +90,7 @@ private slots:
         controller->filterableListView()->reloadData();
         QCOMPARE(window()->contentGeometry().size(), QSize(230, 155));
         controller->close();
-        showCentred();
+        showCentered();
         QCOMPARE(window()->contentGeometry().size(), QSize(230, 300));
         QVERIFY(list->rowCount() == 20 && list->visibleRows().size() < 20);
     }
@@ -139,7 +139,7 @@ private slots:
         mainWindow.resize(300, 200);
         mainWindow.show();
         QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
-        showCentred();
+        showCentered();
         QVERIFY(window()->isVisible());
 
         controller->filterableListView()->setSelectedID(QStringLiteral("doc-1"));
@@ -148,7 +148,7 @@ private slots:
         QTRY_VERIFY(!window()->isVisible());
 
         // Shown again with the same search text and selection.
-        showCentred();
+        showCentered();
         QCOMPARE(controller->filterableListView()->filterText(), QStringLiteral("Title"));
         QCOMPARE(controller->filterableListView()->selectedID(), QStringLiteral("doc-1"));
     }
@@ -156,7 +156,7 @@ private slots:
     void closeHidesAndClearsTheFocus()
     {
         makeController(3);
-        showCentred();
+        showCentered();
         field()->setFocus();
         QTRY_VERIFY(field()->hasFocus());
         controller->close();
@@ -167,7 +167,7 @@ private slots:
     void opensWithNoControlFocusedAndTypingStartsASearch()
     {
         makeController(5);
-        showCentred();
+        showCentered();
         QVERIFY(!field()->hasFocus());
         QCOMPARE(QApplication::focusWidget(), window());
 
@@ -181,7 +181,7 @@ private slots:
     void tabReachesTheSearchField()
     {
         makeController(3);
-        showCentred();
+        showCentered();
         press(Qt::Key_Tab);
         QVERIFY(field()->hasFocus());
     }
@@ -190,7 +190,7 @@ private slots:
     {
         makeController(5);
         controller->filterableListView()->setSelectedID(QStringLiteral("doc-0"));
-        showCentred();
+        showCentered();
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         press(Qt::Key_Up);
@@ -206,14 +206,14 @@ private slots:
 
         // The next showing starts from the selection again.
         controller->close();
-        showCentred();
+        showCentered();
         QVERIFY(!controller->filterableListView()->listView()->keyboardRowID());
     }
 
     void escapeEmptiesTheSearchThenHides()
     {
         makeController(5);
-        showCentred();
+        showCentered();
         type(QStringLiteral("Title 2"));
         QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
         press(Qt::Key_Escape);
@@ -224,12 +224,12 @@ private slots:
         press(Qt::Key_Escape);
         QVERIFY(!window()->isVisible());
 
-        showCentred();
+        showCentered();
         press(Qt::Key_Escape);
         QVERIFY(!window()->isVisible());
     }
 
-    void themeColoursTheFrameAndTheList()
+    void themeColorsTheFrameAndTheList()
     {
         makeController(2);
         CleanFrameView *frame = window()->frameView();
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(controller->filterableListView()->listView()->theme(), ZaltListWindow::Theme::dark);
 
         // What the user sees: the dark frame and list.
-        showCentred();
+        showCentered();
         const QImage shot = window()->grab().toImage();
         const QPoint inside =
             window()->mapFromGlobal(window()->contentGeometry().bottomLeft()) + QPoint(2, -2);
