@@ -48,13 +48,6 @@ protected:
 
     QColor colorAt(qsizetype index) const { return storage->foregroundColor(index); }
 
-    void format(const AttributedText &text, zalt::TextRange range)
-    {
-        storage->beginEditing();
-        formatter.applyFormat(*storage, text, range);
-        storage->endEditing();
-    }
-
     QApplication *app = zalttest::application();
     QTextDocument document;
     std::unique_ptr<CalculatorTextStorage> storage;
@@ -86,87 +79,60 @@ TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColor)
     setText(QStringLiteral("abc"));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.type.toStdString());
-        format(AttributedText(QStringLiteral("abc"), row.type), {0, 3});
+        EXPECT_TRUE(
+            formatter.formatParagraph(*storage, AttributedText(QStringLiteral("abc"), row.type), {0, 3}));
         for (qsizetype i = 0; i < 3; ++i)
             EXPECT_EQ(colorAt(i), row.expected);
     }
 }
 
-TEST_F(TextFormatterTest, ColorsPiecesByTheirPositionsAcrossTheDocument)
+TEST_F(TextFormatterTest, ColorsOneParagraphByItsPiecesAndLeavesTheOthersAlone)
 {
-    setText(QStringLiteral("x = 2 kg\n(sum)"));
-    AttributedText text;
-    text.append(AttributedTextElement(QStringLiteral("x"), AttributedText::variableAttributeName));
-    text.append(AttributedTextElement(QStringLiteral(" = "), std::nullopt));
-    text.append(AttributedTextElement(QStringLiteral("2"), AttributedText::numberAttributeName));
-    text.append(AttributedTextElement(QStringLiteral(" "), std::nullopt));
-    text.append(AttributedTextElement(QStringLiteral("kg"), AttributedText::unitAttributeName));
-    text.append(AttributedTextElement(QStringLiteral("\n"), std::nullopt));
-    text.append(AttributedTextElement(QStringLiteral("("), AttributedText::parenthesisAttributeName));
-    text.append(AttributedTextElement(QStringLiteral("sum"), AttributedText::functionAttributeName));
-    text.append(AttributedTextElement(QStringLiteral(")"), AttributedText::parenthesisAttributeName));
-    // An edit of the last line: the first line is not based again, but its pieces are coloured too.
-    storage->setForegroundColor(Qt::green, {0, 14});
-    format(text, {12, 1});
+    setText(QStringLiteral("x = 2 kg\n(sum)\nend"));
+    storage->setForegroundColor(Qt::green, {0, 18});
+    AttributedText first;
+    first.append(AttributedTextElement(QStringLiteral("x"), AttributedText::variableAttributeName));
+    first.append(AttributedTextElement(QStringLiteral(" = "), std::nullopt));
+    first.append(AttributedTextElement(QStringLiteral("2"), AttributedText::numberAttributeName));
+    first.append(AttributedTextElement(QStringLiteral(" "), std::nullopt));
+    first.append(AttributedTextElement(QStringLiteral("kg"), AttributedText::unitAttributeName));
+    first.append(AttributedTextElement(QStringLiteral("\n"), std::nullopt)); // its line end may come along
+    AttributedText second;
+    second.append(AttributedTextElement(QStringLiteral("("), AttributedText::parenthesisAttributeName));
+    second.append(AttributedTextElement(QStringLiteral("sum"), AttributedText::functionAttributeName));
+    second.append(AttributedTextElement(QStringLiteral(")"), AttributedText::parenthesisAttributeName));
+
+    EXPECT_TRUE(formatter.formatParagraph(*storage, first, {0, 8}));
+    EXPECT_TRUE(formatter.formatParagraph(*storage, second, {9, 5}));
     EXPECT_EQ(colorAt(0), theme.variableColor);
-    EXPECT_EQ(colorAt(1), QColor(Qt::green));
+    EXPECT_EQ(colorAt(1), theme.textColor);
     EXPECT_EQ(colorAt(4), theme.numberColor);
     EXPECT_EQ(colorAt(6), theme.unitColor);
-    EXPECT_EQ(colorAt(9), theme.textColor);
+    EXPECT_EQ(colorAt(9), theme.textColor); // a bracket keeps the base colour
     EXPECT_EQ(colorAt(10), theme.functionColor);
     EXPECT_EQ(colorAt(13), theme.textColor);
+    EXPECT_EQ(colorAt(15), QColor(Qt::green)); // the third paragraph was not asked for
 }
 
-TEST_F(TextFormatterTest, AnEmptyStorageIsLeftAloneWithoutALogLine)
+TEST_F(TextFormatterTest, PiecesThatDoNotSpellTheParagraphGiveOnlyTheBaseFormatting)
 {
-    viewtest::LogCapture log;
-    format(AttributedText(QStringLiteral("12"), AttributedText::numberAttributeName), {0, 0});
-    EXPECT_EQ(storage->length(), 0);
-    EXPECT_TRUE(log.lines().isEmpty());
-}
-
-TEST_F(TextFormatterTest, ADifferentLengthLogsAnErrorAndChangesNothing)
-{
-    setText(QStringLiteral("123"));
-    storage->setForegroundColor(Qt::green, {0, 3});
-    viewtest::LogCapture log;
-    format(AttributedText(QStringLiteral("12"), AttributedText::numberAttributeName), {0, 3});
-    EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
-    for (qsizetype i = 0; i < 3; ++i)
-        EXPECT_EQ(colorAt(i), QColor(Qt::green));
-}
-
-TEST_F(TextFormatterTest, DifferentCharactersOfEqualLengthLogAWarningAndColorByPosition)
-{
-    setText(QStringLiteral("123"));
-    viewtest::LogCapture log;
-    format(AttributedText(QStringLiteral("124"), AttributedText::numberAttributeName), {0, 3});
-    EXPECT_TRUE(log.contains(QStringLiteral("Warning: storage string is differ from logic format string")));
-    EXPECT_EQ(colorAt(2), theme.numberColor);
-}
-
-TEST_F(TextFormatterTest, AnEditAtALineStartReformatsTheLineAboveAndKeepsOlderLines)
-{
-    setText(QStringLiteral("aa\nbb\ncc\ndd"));
-    storage->setForegroundColor(Qt::green, {0, 11});
-    // Editing the first character of line 3: lines 2 and 3 are based again; lines 1 and 4 keep what
-    // they had, since the pieces here carry no type.
-    format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc\ndd")), {6, 1});
-    EXPECT_EQ(colorAt(0), QColor(Qt::green));
-    EXPECT_EQ(colorAt(3), theme.textColor);
-    EXPECT_EQ(colorAt(6), theme.textColor);
-    EXPECT_EQ(colorAt(8), theme.textColor); // line 3's line feed
-    EXPECT_EQ(colorAt(9), QColor(Qt::green));
-}
-
-TEST_F(TextFormatterTest, AnEditEndingAfterALineBreakReformatsTheNextLine)
-{
-    setText(QStringLiteral("aa\nbb\ncc"));
-    storage->setForegroundColor(Qt::green, {0, 8});
-    format(viewtest::attributedLines(QStringLiteral("aa\nbb\ncc")), {1, 2});
-    EXPECT_EQ(colorAt(0), theme.textColor);
-    EXPECT_EQ(colorAt(4), theme.textColor);
-    EXPECT_EQ(colorAt(6), QColor(Qt::green));
+    const struct {
+        const char *name;
+        QString pieces;
+    } rows[] = {
+        {"other characters", QStringLiteral("124")},
+        {"shorter", QStringLiteral("12")},
+        {"text after the line end", QStringLiteral("123\n4")},
+    };
+    setText(QStringLiteral("123\n456"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        storage->setForegroundColor(Qt::green, {0, 3});
+        EXPECT_FALSE(formatter.formatParagraph(
+            *storage, AttributedText(row.pieces, AttributedText::numberAttributeName), {0, 3}));
+        for (qsizetype i = 0; i < 3; ++i)
+            EXPECT_EQ(colorAt(i), theme.textColor);
+    }
 }
 
 TEST_F(TextFormatterTest, BaseFormattingGivesFontParagraphStyleAndTextColor)

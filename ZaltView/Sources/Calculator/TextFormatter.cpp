@@ -1,7 +1,5 @@
 #include "Calculator/TextFormatter.h"
 
-#include "Utilities/ZaltViewLog.h"
-#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <algorithm>
@@ -71,23 +69,6 @@ QColor TextFormatter::colorForType(const QString &type) const
     return {};
 }
 
-const TextFormatter::PieceIndex &TextFormatter::indexFor(const zalt::AttributedText &attributedText) const
-{
-    const zalt::AttributedText::Elements pieces = attributedText.elements();
-    // Copies of a text share their pieces: the same pieces need no new index.
-    if (m_index.text && m_index.text->sharesPiecesWith(attributedText))
-        return m_index;
-    m_index.text = attributedText;
-    m_index.starts.resize(pieces.size());
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        m_index.starts[i] = at;
-        at += pieces.at(i).text().size();
-    }
-    m_index.length = at;
-    return m_index;
-}
-
 namespace {
 
 bool isLineEnd(QChar c)
@@ -96,71 +77,7 @@ bool isLineEnd(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-// The first piece that ends after `position`.
-qsizetype firstPieceAfter(const QList<qsizetype> &starts, qsizetype position)
-{
-    const auto next = std::upper_bound(starts.cbegin(), starts.cend(), position);
-    return std::max<qsizetype>(next - starts.cbegin() - 1, 0);
-}
-
 } // namespace
-
-bool TextFormatter::piecesMatch(const QString &string, const PieceIndex &index, zalt::TextRange range) const
-{
-    const zalt::AttributedText::Elements pieces = index.text->elements();
-    for (qsizetype i = firstPieceAfter(index.starts, range.location);
-         i < pieces.size() && index.starts.at(i) < std::max(range.end(), range.location + 1); ++i) {
-        const QStringView text = pieces.at(i).text();
-        if (QStringView(string).mid(index.starts.at(i), text.size()) != text)
-            return false;
-    }
-    return true;
-}
-
-void TextFormatter::paintPieces(CalculatorTextStorage &storage, const PieceIndex &index,
-                                zalt::TextRange range) const
-{
-    const zalt::AttributedText::Elements pieces = index.text->elements();
-    for (qsizetype i = firstPieceAfter(index.starts, range.location);
-         i < pieces.size() && index.starts.at(i) < range.end(); ++i) {
-        const zalt::AttributedTextElement piece = pieces.at(i);
-        if (!piece.type())
-            continue;
-        const QColor color = colorForType(*piece.type());
-        if (color.isValid())
-            storage.setForegroundColor(color, {index.starts.at(i), piece.text().size()});
-    }
-}
-
-void TextFormatter::applyFormat(CalculatorTextStorage &storage, const zalt::AttributedText &attributedText,
-                                zalt::TextRange range) const
-{
-    const QString &string = storage.string();
-    if (string.isEmpty())
-        return;
-    const PieceIndex &index = indexFor(attributedText);
-    if (index.length != string.size()) {
-        qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
-        return;
-    }
-
-    // Widen the edit to whole paragraphs: the line above an edit at a line's start, and the line
-    // after an edit that ends just after a line break, are formatted too.
-    const qsizetype last = string.size() - 1;
-    const qsizetype startIndex = std::clamp<qsizetype>(range.location - 1, 0, last);
-    const qsizetype endIndex = std::clamp<qsizetype>(range.location + range.length, 0, last);
-    const qsizetype start = zalt::paragraphRangeForCharacterIndex(string, startIndex).location;
-    const qsizetype end = zalt::paragraphRangeForCharacterIndex(string, endIndex).end();
-    const zalt::TextRange widened{start, end - start};
-
-    if (!piecesMatch(string, index, {0, string.size()}))
-        qCWarning(lcZaltView).noquote() << "Warning: storage string is differ from logic format string";
-
-    storage.beginEditing();
-    applyBaseAttributes(storage, widened);
-    paintPieces(storage, index, {0, string.size()});
-    storage.endEditing();
-}
 
 bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
                                     zalt::TextRange paragraph) const
