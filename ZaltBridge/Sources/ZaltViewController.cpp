@@ -54,6 +54,8 @@ void ZaltViewController::setZaltEngine(std::shared_ptr<zalt::ZaltEngine> engine)
     // Request ids are the engine's own.
     forgetRequests();
     m_zaltEngine = std::move(engine);
+    const std::lock_guard lock(m_latestTextMutex);
+    m_latestTextEngine = m_zaltEngine;
 }
 
 void ZaltViewController::setCalculatorView(zaltview::CalculatorView *view)
@@ -78,16 +80,27 @@ void ZaltViewController::forgetRequests()
     m_startedRequest = m_appliedRequest = 0;
 }
 
-void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange)
+void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange,
+                                                   qsizetype replacedLength)
 {
+    if (!m_calculatorView)
+        return;
     // The answer need carry only what differs from the results on screen.
     std::optional<zalt::ZaltEngine::ShownAnswer> shown;
-    if (m_calculatorView && m_appliedRequest != 0) {
+    if (m_appliedRequest != 0) {
         const zaltview::CalculatorView::UntouchedParagraphs untouched =
             m_calculatorView->untouchedParagraphs();
         shown = zalt::ZaltEngine::ShownAnswer{m_appliedRequest, untouched.first, untouched.last};
     }
-    startCalculation(shown);
+    // An edit of the text this controller handed the engine last goes over as the edit alone: a
+    // keystroke then costs the main thread nothing in proportion to the text. A change of all of
+    // the text (a new text, a long one still arriving) goes over whole.
+    std::optional<zalt::ZaltEngine::TextEdit> edit;
+    const QString text = m_calculatorView->text();
+    if (m_startedRequest != 0 && (editedRange.location > 0 || editedRange.length < text.size()))
+        edit = zalt::ZaltEngine::TextEdit{editedRange.location, replacedLength,
+                                          text.mid(editedRange.location, editedRange.length)};
+    startCalculation(shown, edit);
 }
 
 void ZaltViewController::recalculate()
@@ -95,21 +108,20 @@ void ZaltViewController::recalculate()
     startCalculation(std::nullopt);
 }
 
-void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown)
+void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown,
+                                          const std::optional<zalt::ZaltEngine::TextEdit> &edit)
 {
     if (!m_calculatorView || !m_zaltEngine)
         return;
-    const QString text = m_calculatorView->text();
-    {
-        const std::lock_guard lock(m_latestTextMutex);
-        m_latestText = text;
-    }
     zalt::Context context;
     context.setPrecision(m_precision);
     // The engine keeps only the newest request: the callbacks of earlier ones never run, and this
     // one is withdrawn when the controller, its view or its engine goes.
-    m_startedRequest = m_zaltEngine->calculate(
-        text, context, [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); }, shown);
+    const auto apply = [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); };
+    // The engine refuses an edit it cannot apply (0): the whole text goes instead.
+    const quint64 request = edit ? m_zaltEngine->calculateEdit(*edit, context, apply, shown) : 0;
+    m_startedRequest =
+        request != 0 ? request : m_zaltEngine->calculate(m_calculatorView->text(), context, apply, shown);
 }
 
 bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const
@@ -169,7 +181,7 @@ void ZaltViewController::dropExpiredActions()
 QString ZaltViewController::latestText() const
 {
     const std::lock_guard lock(m_latestTextMutex);
-    return m_latestText;
+    return m_latestTextEngine ? m_latestTextEngine->latestText() : QString();
 }
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)

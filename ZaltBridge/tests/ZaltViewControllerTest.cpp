@@ -271,6 +271,8 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
         ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
         zalttest::processEvents();
         const QString text = view->text();
+        // The engine followed the edits one by one to the very same text.
+        EXPECT_EQ(controller->latestText(), text);
         auto context = std::make_shared<zalt::Context>();
         context->setPrecision(controller->precision());
         // The suite's engine: a calculator of its own, with caches of its own.

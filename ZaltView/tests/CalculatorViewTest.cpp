@@ -107,6 +107,56 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
     }
 }
 
+// Each report names what the change replaced, so that a reader holding the text before can follow
+// it edit by edit without reading the whole text again.
+TEST_F(CalculatorViewTest, EachReportedChangeTurnsTheTextBeforeIntoTheTextAfter)
+{
+    const struct {
+        const char *edit;
+        std::function<void()> apply;
+    } rows[] = {
+        {"set", [&] { view->setText(QStringLiteral("1+1\n2*3\nx = 4")); }},
+        {"type", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_7); }},
+        {"backspace", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_Backspace); }},
+        {"replace a selection across lines",
+         [&] {
+             view->setSelectedRange({2, 6});
+             view->insertText(QStringLiteral("5\n\n6"));
+         }},
+        {"delete whole lines",
+         [&] {
+             view->setSelectedRange({0, 4});
+             view->deleteBackward();
+         }},
+        {"undo", [&] { view->calcTextView()->undo(); }},
+        {"redo", [&] { view->calcTextView()->redo(); }},
+        {"parentheses",
+         [&] {
+             view->setCursorLocation(1);
+             view->calcTextView()->surroundWithParentheses();
+         }},
+        {"theme", [&] { view->applyTheme(CalculatorTheme::defaultTheme()); }},
+        {"delete all", [&] { view->deleteAll(); }},
+        {"set again", [&] { view->setText(QStringLiteral("a\nb")); }},
+    };
+    QString followed;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edit);
+        forgetReports();
+        delegate.replacedLengths.clear();
+        row.apply();
+        ASSERT_EQ(delegate.replacedLengths.size(), delegate.ranges.size());
+        for (qsizetype i = 0; i < delegate.ranges.size(); ++i) {
+            const TextRange range = delegate.ranges.at(i);
+            ASSERT_LE(range.location + delegate.replacedLengths.at(i), followed.size());
+            followed.replace(range.location, delegate.replacedLengths.at(i),
+                             delegate.texts.at(i).mid(range.location, range.length));
+            EXPECT_EQ(followed, delegate.texts.at(i));
+        }
+        EXPECT_EQ(followed, view->text());
+    }
+}
+
 TEST_F(CalculatorViewTest, KeepsExactlyOneLabelPerParagraph)
 {
     const struct {

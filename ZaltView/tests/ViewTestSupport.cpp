@@ -49,9 +49,11 @@ bool LogCapture::contains(const QString &line) const
     return capturedLines().contains(line);
 }
 
-void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange)
+void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
+                                                  qsizetype replacedLength)
 {
     ranges.append(editedRange);
+    replacedLengths.append(replacedLength);
     texts.append(view->text());
     if (onChange)
         onChange(view, editedRange);

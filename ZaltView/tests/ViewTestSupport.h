@@ -41,9 +41,11 @@ public:
 // A calculator view delegate that records every reported edit, and can answer it at once.
 class RecordingDelegate final : public zaltview::CalculatorViewDelegate {
 public:
-    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
+    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
+                                   qsizetype replacedLength) override;
 
     QList<zalt::TextRange> ranges;
+    QList<qsizetype> replacedLengths;
     QStringList texts;
     std::function<void(zaltview::CalculatorView *, zalt::TextRange)> onChange;
 };

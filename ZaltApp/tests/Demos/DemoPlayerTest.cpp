@@ -21,7 +21,10 @@ namespace {
 
 class CountingDelegate final : public zaltview::CalculatorViewDelegate {
 public:
-    void calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange) override { ++changes; }
+    void calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange, qsizetype) override
+    {
+        ++changes;
+    }
     int changes = 0;
 };
 

@@ -25,7 +25,8 @@ class Dictionary;
 namespace zaltbridge {
 
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
-// asynchronous calculation of the whole text after every edit; the engine numbers the requests and
+// asynchronous calculation of the whole text after every edit, handing the engine only the edit
+// when the engine holds the text before it; the engine numbers the requests and
 // hands over the answer to the newest one only, so only the result of the last calculation started
 // is applied. The answer to an edit holds only the lines whose typed pieces or result differ from
 // what the view shows; applying it records what the text depends on, gives the view those lines
@@ -105,7 +106,8 @@ public:
     std::function<void(PrintJob &job)> runPrintJob;
 
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
-    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange) override;
+    void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
+                                   qsizetype replacedLength) override;
     // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's copies.
     bool calculatorViewResultsPending(const zaltview::CalculatorView *view) const override;
     void calculatorViewWhenResultsCurrent(zaltview::CalculatorView *view, std::function<void()> action,
@@ -125,8 +127,10 @@ private:
     };
 
     // Hands the view's text to the engine, to be answered with what differs from `shown`, or
-    // with every line.
-    void startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown);
+    // with every line: only `edit` of the text handed over before where given and the engine
+    // takes it, else the whole text.
+    void startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown,
+                          const std::optional<zalt::ZaltEngine::TextEdit> &edit = std::nullopt);
     void applyResult(const zalt::ZaltEngine::Answer &answer);
     // Withdraws the pending request: nothing is pending or shown of this engine and view.
     void forgetRequests();
@@ -149,8 +153,10 @@ private:
     std::chrono::milliseconds m_resultsWaitLimit{5000};
     std::deque<WaitingAction> m_waitingActions;
     QTimer m_waitTimer;
+    // The engine as latestText() reads it, from any thread; held under the lock, so that the
+    // engine is never released there.
     mutable std::mutex m_latestTextMutex;
-    QString m_latestText;
+    std::shared_ptr<zalt::ZaltEngine> m_latestTextEngine;
 };
 
 } // namespace zaltbridge

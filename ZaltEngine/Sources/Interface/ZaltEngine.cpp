@@ -5,6 +5,7 @@
 #include "Core/MainThread.h"
 #include "Interface/CalculatorBuilder.h"
 #include "Interface/DefaultQuickTypeEngine.h"
+#include "Interface/RequestedText.h"
 #include "Interface/SharedReference.h"
 #include "Interface/ZaltEngineAccess.h"
 #include "Interface/ZaltWorker.h"
@@ -40,6 +41,9 @@ public:
 
     quint64 calculate(const QString &text, const Context &context, Callback callback,
                       const std::optional<ShownAnswer> &shown);
+    quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
+                          const std::optional<ShownAnswer> &shown);
+    QString latestText() const { return m_text->latest(); }
     void cancel(quint64 requestId);
     std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
@@ -52,15 +56,16 @@ public:
     void calculatorUpdated() override;
 
 private:
-    // A pending asynchronous request. Answers are matched to it by `id`, never by text.
+    // A pending asynchronous request. Answers are matched to it by `id`, never by text; its text
+    // is kept in `m_text`.
     struct Request {
         quint64 id = 0;
-        QString text;
         ContextPtr context;
         std::optional<ShownAnswer> shown;
         Callback callback;
     };
 
+    quint64 request(const Context &context, Callback callback, const std::optional<ShownAnswer> &shown);
     void handOver(ZaltWorker &worker, const Request &request);
     void completeCalculation(const ZaltWorker::Delivery &delivery);
     void reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build);
@@ -74,6 +79,8 @@ private:
     std::weak_ptr<ZaltEngineDelegate> m_delegate;
     // Replaced on the main thread, read by synchronous callers on theirs.
     SharedReference<ZaltWorker> m_worker;
+    // The texts of the requests, for the workers to take theirs from.
+    const std::shared_ptr<RequestedText> m_text = std::make_shared<RequestedText>();
     // Main thread only.
     std::optional<Request> m_request;
     quint64 m_lastRequestId = 0;
@@ -85,7 +92,22 @@ quint64 ZaltEngine::Impl::calculate(const QString &text, const Context &context,
 {
     if (m_shutDown)
         return 0;
-    m_request = Request{++m_lastRequestId, text, context.copyContext(), shown, std::move(callback)};
+    m_text->record(m_lastRequestId + 1, text);
+    return request(context, std::move(callback), shown);
+}
+
+quint64 ZaltEngine::Impl::calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
+                                        const std::optional<ShownAnswer> &shown)
+{
+    if (m_shutDown || !m_text->record(m_lastRequestId + 1, edit))
+        return 0;
+    return request(context, std::move(callback), shown);
+}
+
+quint64 ZaltEngine::Impl::request(const Context &context, Callback callback,
+                                  const std::optional<ShownAnswer> &shown)
+{
+    m_request = Request{++m_lastRequestId, context.copyContext(), shown, std::move(callback)};
     // Without a worker, or with one whose calculator is still being built, the request waits
     // for the build to hand it over.
     if (const std::shared_ptr<ZaltWorker> worker = this->worker())
@@ -101,7 +123,7 @@ void ZaltEngine::Impl::cancel(quint64 requestId)
 
 void ZaltEngine::Impl::handOver(ZaltWorker &worker, const Request &request)
 {
-    worker.calculate(request.id, request.text, *request.context, request.shown,
+    worker.calculate(request.id, m_text, *request.context, request.shown,
                      [weakEngine = weak_from_this()](const ZaltWorker::Delivery &delivery) {
                          if (const std::shared_ptr<Impl> engine = weakEngine.lock())
                              engine->completeCalculation(delivery);
@@ -312,6 +334,17 @@ quint64 ZaltEngine::calculate(const QString &text, const Context &context, Callb
                               const std::optional<ShownAnswer> &shown)
 {
     return d->calculate(text, context, std::move(callback), shown);
+}
+
+quint64 ZaltEngine::calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
+                                  const std::optional<ShownAnswer> &shown)
+{
+    return d->calculateEdit(edit, context, std::move(callback), shown);
+}
+
+QString ZaltEngine::latestText() const
+{
+    return d->latestText();
 }
 
 void ZaltEngine::cancel(quint64 requestId)

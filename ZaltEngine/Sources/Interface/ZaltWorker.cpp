@@ -9,12 +9,16 @@ namespace zalt {
 
 void ZaltWorkerOperation::main()
 {
-    if (!calculator || !context)
+    if (!calculator || !context || !text)
+        return;
+    // The edits up to this request are applied here, off the main thread.
+    const std::optional<QString> string = text->textOf(requestId);
+    if (!string)
         return;
     Calculator::MultilineResult result;
     {
         std::lock_guard lock(calculator->engineLock());
-        result = calculator->calculate(string, context, *this);
+        result = calculator->calculate(*string, context, *this);
     }
     // A cancelled run stopped early; its partial result is wanted by nobody.
     if (!isCanceled() && callback)
@@ -32,8 +36,9 @@ ZaltWorker::ZaltWorker(bool mainThread)
 {
 }
 
-void ZaltWorker::calculate(quint64 requestId, const QString &text, const Context &context,
-                           const std::optional<ZaltEngine::ShownAnswer> &shown, Callback callback)
+void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text,
+                           const Context &context, const std::optional<ZaltEngine::ShownAnswer> &shown,
+                           Callback callback)
 {
     const std::shared_ptr<Calculator> calculator = this->calculator();
     if (!calculator)
@@ -42,7 +47,8 @@ void ZaltWorker::calculate(quint64 requestId, const QString &text, const Context
 
     auto operation = std::make_shared<ZaltWorkerOperation>();
     operation->calculator = calculator;
-    operation->string = text;
+    operation->requestId = requestId;
+    operation->text = text;
     operation->context = context.copyContext();
     // The operation holds what it needs, not the worker: the worker (whose destruction joins the
     // queue's thread) is only ever released on the main thread or by a synchronous caller.

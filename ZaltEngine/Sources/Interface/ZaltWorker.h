@@ -2,6 +2,7 @@
 
 #include "Calculator/Calculator.h"
 #include "Interface/OperationQueue.h"
+#include "Interface/RequestedText.h"
 #include "Interface/SharedReference.h"
 #include "ZaltEngine/ZaltEngine.h"
 
@@ -15,16 +16,19 @@
 
 namespace zalt {
 
-// One queued document calculation: evaluates `string` in `context` (the worker's private copy
-// of the caller's data) with `calculator`, holding the engine-wide lock for the whole run, and
-// hands the result to `callback` on the queue's thread unless it was cancelled meanwhile. The
-// run stops at the next line boundary once cancelled; a cancelled run calls nothing back.
+// One queued document calculation: evaluates the text of request `requestId` (taken from `text`
+// when the run starts) in `context` (the worker's private copy of the caller's data) with
+// `calculator`, holding the engine-wide lock for the whole run, and hands the result to
+// `callback` on the queue's thread unless it was cancelled meanwhile. The run stops at the next
+// line boundary once cancelled; a cancelled run, and one whose request is superseded before it
+// starts, calls nothing back.
 class ZaltWorkerOperation final : public ConcurrentOperation {
 public:
     using Callback = std::function<void(Calculator::MultilineResult result)>;
 
     std::shared_ptr<Calculator> calculator;
-    QString string;
+    quint64 requestId = 0;
+    std::shared_ptr<RequestedText> text;
     ContextPtr context;
     Callback callback;
 
@@ -65,13 +69,13 @@ public:
 
     OperationQueue &operationQueue() { return m_queue; }
 
-    // Main thread. Cancels whatever the queue holds or runs and queues the evaluation of
-    // `text` on a copy of `context`'s data (later changes to `context` do not reach it). Unless
-    // cancelled meanwhile, `callback` runs later on the main thread with the answer to request
-    // `requestId`: whole without `shown`, or when this worker did not send the answer it names;
-    // otherwise the lines that differ from it. Without a calculator the call is ignored and
+    // Main thread. Cancels whatever the queue holds or runs and queues the evaluation of the
+    // text of request `requestId` (recorded in `text`) on a copy of `context`'s data (later changes to
+    // `context` do not reach it). Unless cancelled meanwhile, `callback` runs later on the main thread with
+    // the answer to request `requestId`: whole without `shown`, or when this worker did not send the answer
+    // it names; otherwise the lines that differ from it. Without a calculator the call is ignored and
     // `callback` never runs.
-    void calculate(quint64 requestId, const QString &text, const Context &context,
+    void calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text, const Context &context,
                    const std::optional<ZaltEngine::ShownAnswer> &shown, Callback callback);
 
     // Any thread. Evaluates `text` on the caller's own `context` (which receives every write

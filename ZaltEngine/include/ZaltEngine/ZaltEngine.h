@@ -47,9 +47,9 @@ public:
 // delegate.
 //
 // Threads: create, use and destroy the engine on the main thread, the thread that owns the
-// QCoreApplication, whose event loop delivers results and events. Only calculateSync() may be
-// called from other threads. The engine has no lock of its own; every calculation holds the
-// engine-wide lock, which background writers of the global context take too.
+// QCoreApplication, whose event loop delivers results and events. Only calculateSync() and
+// latestText() may be called from other threads. The engine has no lock of its own; every
+// calculation holds the engine-wide lock, which background writers of the global context take too.
 class ZaltEngine final {
 public:
     // A calculated text: one line per line of the text, in order, and the context the
@@ -118,6 +118,20 @@ public:
     // for that build to complete.
     quint64 calculate(const QString &text, const Context &context, Callback callback,
                       const std::optional<ShownAnswer> &shown = std::nullopt);
+    // A change of a text: the `removed` UTF-16 units at `location` replaced by `inserted`.
+    struct TextEdit {
+        qsizetype location = 0;
+        qsizetype removed = 0;
+        QString inserted;
+    };
+    // As calculate() for the text of the request made just before on this engine with `edit`
+    // applied, so that an edit of a long text hands over only its characters. Returns 0, and
+    // requests nothing, when there is no earlier text or the edit reaches beyond it: the caller
+    // then hands over the whole text.
+    quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
+                          const std::optional<ShownAnswer> &shown = std::nullopt);
+    // The text of the newest request (empty before the first). Any thread.
+    QString latestText() const;
     // Drops request `requestId` if it is still pending: its callback never runs. For a caller that
     // goes away before its answer comes.
     void cancel(quint64 requestId);

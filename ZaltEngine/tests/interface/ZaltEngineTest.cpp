@@ -189,6 +189,38 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_EQ(changed.context->grandTotalFormatted()->regular(), QStringLiteral("29"));
 }
 
+// An edit goes over as the edit alone and is calculated on the text of the request before it,
+// also when that request was superseded or cancelled; without such a text the edit is refused.
+TEST_F(ZaltEngineTest, AnEditIsCalculatedOnTheTextOfTheRequestBefore)
+{
+    engine->buildZaltWorker(true, std::nullopt);
+    EXPECT_EQ(engine->calculateEdit({0, 0, QStringLiteral("1")}, Context(), recorder(QStringLiteral("none"))),
+              0u);
+    EXPECT_EQ(engine->latestText(), QString());
+
+    engine->calculate(QStringLiteral("1\n2\n3"), Context(), recorder(QStringLiteral("fresh")));
+    // Beyond the text (5 units): refused, and the text stays as it was.
+    EXPECT_EQ(engine->calculateEdit({4, 2, QString()}, Context(), recorder(QStringLiteral("beyond"))), 0u);
+    const quint64 first =
+        engine->calculateEdit({3, 0, QStringLiteral("5")}, Context(), recorder(QStringLiteral("first")));
+    EXPECT_NE(first, 0u);
+    engine->cancel(first);
+    const quint64 second =
+        engine->calculateEdit({0, 1, QStringLiteral("10")}, Context(), recorder(QStringLiteral("second")));
+    EXPECT_GT(second, first);
+    EXPECT_EQ(engine->latestText(), QStringLiteral("10\n25\n3"));
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return !delivered.isEmpty() && delivered.last().first == QStringLiteral("second"); }));
+    const ZaltEngine::Answer &answer = delivered.last().second;
+    EXPECT_EQ(answer.requestId, second);
+    ASSERT_EQ(answer.lines.size(), 3);
+    EXPECT_EQ(answer.lines.at(0).formattedResult.regular(), QStringLiteral("10"));
+    EXPECT_EQ(answer.lines.at(1).formattedResult.regular(), QStringLiteral("25"));
+    EXPECT_EQ(answer.context->grandTotalFormatted()->regular(), QStringLiteral("38"));
+    for (const auto &[name, delivery] : delivered)
+        EXPECT_TRUE(name == QStringLiteral("second")) << name.toStdString();
+}
+
 TEST_F(ZaltEngineTest, ACanceledRequestCallsNothingBackAndALaterOneStillDoes)
 {
     engine->buildZaltWorker(true, std::nullopt);

@@ -55,7 +55,8 @@ protected:
     // wakes the loop.
     void ask(ZaltWorker &worker, const QString &text, const Context &context = Context())
     {
-        worker.calculate(++lastRequest, text, context, std::nullopt,
+        texts->record(++lastRequest, text);
+        worker.calculate(lastRequest, texts, context, std::nullopt,
                          [this](const ZaltWorker::Delivery &delivery) {
                              delivered.append(delivery.answer);
                              deliveredOnMainThread &= onMainThread();
@@ -67,6 +68,7 @@ protected:
     std::shared_ptr<GateEvaluator> gate;
     std::shared_ptr<Calculator> calculator;
     quint64 lastRequest = 0;
+    std::shared_ptr<RequestedText> texts = std::make_shared<RequestedText>();
     QList<ZaltEngine::Answer> delivered;
     bool deliveredOnMainThread = true;
 };
@@ -151,6 +153,30 @@ TEST(OperationQueue, MayBeDestroyedByItsOwnOperation)
     queue->addOperation(operation);
     queue.reset();
     ASSERT_TRUE(done.tryAcquire(1, 5000));
+}
+
+// The texts of the requests: each request gets the text as of its own edits, a request overtaken by
+// a later one gets none, and an edit needs a text within whose bounds it lies.
+TEST(RequestedTextTest, EachRequestGetsTheTextAsOfItsOwnEdits)
+{
+    RequestedText texts;
+    EXPECT_FALSE(texts.record(1, ZaltEngine::TextEdit{0, 0, QStringLiteral("a")}));
+    texts.record(1, QStringLiteral("1\n2"));
+    EXPECT_TRUE(texts.record(2, ZaltEngine::TextEdit{1, 0, QStringLiteral("0")}));
+    EXPECT_TRUE(texts.record(3, ZaltEngine::TextEdit{3, 1, QStringLiteral("3\n4")}));
+    EXPECT_FALSE(texts.record(4, ZaltEngine::TextEdit{5, 2, QString()}));
+    EXPECT_EQ(texts.textOf(2), QStringLiteral("10\n2"));
+    EXPECT_EQ(texts.textOf(1), std::nullopt);
+    EXPECT_EQ(texts.latest(), QStringLiteral("10\n3\n4"));
+    EXPECT_EQ(texts.textOf(3), QStringLiteral("10\n3\n4"));
+    EXPECT_EQ(texts.textOf(9), std::nullopt);
+
+    // A whole text replaces whatever came before it.
+    EXPECT_TRUE(texts.record(5, ZaltEngine::TextEdit{0, 0, QStringLiteral("x")}));
+    texts.record(6, QStringLiteral("new"));
+    EXPECT_EQ(texts.textOf(5), std::nullopt);
+    EXPECT_TRUE(texts.record(7, ZaltEngine::TextEdit{3, 0, QStringLiteral("!")}));
+    EXPECT_EQ(texts.textOf(7), QStringLiteral("new!"));
 }
 
 TEST_F(ZaltWorkerTest, ThreeQuickRequestsDeliverOnlyTheThird)

@@ -171,6 +171,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         // Not a change this bookkeeping can follow: start over with the default colour.
         m_colors.fill(0, newLength);
         m_editedRange = {0, newLength};
+        m_replacedLength = oldLength;
         m_replacedWholeLines = false;
         m_stringValid = false;
     } else {
@@ -184,6 +185,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         m_colors.remove(at, removed);
         m_colors.insert(at, added, typing);
         m_editedRange = {at, added};
+        m_replacedLength = removed;
         m_replacedWholeLines = false;
         // The cached text follows the edit instead of being read anew: a keystroke in a long text
         // costs a copy of the changed characters, not of the document.

@@ -371,10 +371,10 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     m_untouchedFirst = std::min(m_untouchedFirst, first);
     m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
     m_blockCount = count;
-    textStorageWillProcessEditing(editedRange);
+    textStorageWillProcessEditing(editedRange, storage->replacedLength());
 }
 
-void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
+void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength)
 {
     if (m_syntaxHighlightEditingMode)
         return;
@@ -406,8 +406,8 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange)
     if (m_appendingLoadedPart)
         return;
     if (m_delegate)
-        m_delegate->calculatorViewTextChanged(this, isLoading() ? zalt::TextRange{0, m_loadingText.size()}
-                                                                : editedRange);
+        m_delegate->calculatorViewTextChanged(
+            this, isLoading() ? zalt::TextRange{0, m_loadingText.size()} : editedRange, replacedLength);
 }
 
 void CalculatorView::applySavedSelectedRange()
@@ -759,7 +759,7 @@ void CalculatorView::applyTheme(const CalculatorTheme &theme)
     const qsizetype length = m_calcTextView->calcStorage()->length();
     m_textFormatter->setTheme(theme);
     if (length > 0)
-        textStorageWillProcessEditing({0, length});
+        textStorageWillProcessEditing({0, length}, length);
     m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     m_calcTextView->setInsertionPointColor(theme.insertionPointColor);
 
@@ -905,7 +905,7 @@ void CalculatorView::updateTextView()
         m_calcTextView->setTextFont(m_font);
         storage->setParagraphStyle(*m_textFormatter->paragraphStyle());
         if (storage->length() > 0)
-            textStorageWillProcessEditing({0, storage->length()});
+            textStorageWillProcessEditing({0, storage->length()}, storage->length());
         storage->endEditing();
         m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     }

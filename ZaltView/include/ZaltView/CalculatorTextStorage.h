@@ -71,8 +71,10 @@ public:
     void beginEditing();
     void endEditing();
 
-    // The last processed change of the characters: the changed range in the new text.
+    // The last processed change of the characters: the changed range in the new text, and the
+    // number of units of the text before that it replaced.
     zalt::TextRange editedRange() const { return m_editedRange; }
+    qsizetype replacedLength() const { return m_replacedLength; }
     // Whether that change put whole lines in place of whole lines: it started at a paragraph's start,
     // and what it removed and what it put in each ended with a line break (or was nothing). False
     // where that is not known (the text before it had not been read).
@@ -102,6 +104,7 @@ private:
     QFont m_font;
     ParagraphStyle m_paragraphStyle;
     zalt::TextRange m_editedRange;
+    qsizetype m_replacedLength = 0;
     bool m_replacedWholeLines = false;
     int m_editingDepth = 0;
     // The spans whose colour changed in the current editing block.

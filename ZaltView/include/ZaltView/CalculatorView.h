@@ -31,10 +31,12 @@ class TextFormatter;
 class CalculatorViewDelegate {
 public:
     virtual ~CalculatorViewDelegate() = default;
-    // The text changed in `editedRange` (half-open UTF-16 range of the new text); also sent when the
-    // program sets the text and when a theme or font recolours the whole text. Called synchronously,
-    // while the change is processed: read the text, do not change it here.
-    virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange) = 0;
+    // The text changed in `editedRange` (half-open UTF-16 range of the new text), which took the
+    // place of `replacedLength` units of the text before; also sent when the program sets the text
+    // and when a theme or font recolours the whole text (then as a change of all of it). Called
+    // synchronously, while the change is processed: read the text, do not change it here.
+    virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange,
+                                           qsizetype replacedLength) = 0;
 
     // Whether the results shown lag behind the text: a calculation of the text as it is now is under
     // way. While it is, Copy Result stays enabled on a line without a result yet. By default false.
@@ -284,8 +286,9 @@ private:
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
-    // The edit flow, run for every change of the text and of its look.
-    void textStorageWillProcessEditing(zalt::TextRange editedRange);
+    // The edit flow, run for every change of the text and of its look: `editedRange` took the
+    // place of `replacedLength` units.
+    void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength);
     // Keeps `pieces` as the typed pieces of the paragraphs from `first` on (while a long text
     // arrives, until it is all there), to be painted again.
     void setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ZaltEngine/ZaltEngine.h"
+
+#include <QString>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace zalt {
+
+// The text of an engine's requests, kept in step with the edits it is given, so that a keystroke
+// hands over the changed characters rather than the whole text: the main thread records each
+// request's text (whole, or as an edit of the text of the request before), and the worker brings
+// its copy up to the request it calculates, on its own thread.
+//
+// Threads: record() on the main thread; textOf() and latest() on any. Every call takes the lock.
+class RequestedText final {
+public:
+    // Request `requestId` (greater than every id recorded before) calculates `text`.
+    void record(quint64 requestId, const QString &text);
+    // Request `requestId` calculates the text of the request recorded last with `edit` applied.
+    // False, and nothing recorded, when there is no text yet or the edit reaches beyond it.
+    bool record(quint64 requestId, const ZaltEngine::TextEdit &edit);
+    // The text of request `requestId`. Empty when that request was never recorded or a later
+    // request's text has been brought in already (the request is superseded).
+    std::optional<QString> textOf(quint64 requestId);
+    // The text of the request recorded last; empty before any.
+    QString latest();
+
+private:
+    // A recorded request whose text is not brought in yet.
+    struct Change {
+        quint64 requestId = 0;
+        bool whole = false;
+        ZaltEngine::TextEdit edit;
+    };
+    // Applies the changes recorded up to `requestId`. Lock held.
+    void bringUpTo(quint64 requestId);
+
+    std::mutex m_mutex;
+    QString m_text;
+    // The request whose text `m_text` is (0 for none yet).
+    quint64 m_textRequest = 0;
+    std::deque<Change> m_changes;
+    // The length of the text of the request recorded last, to check edits against; none before any.
+    std::optional<qsizetype> m_recordedLength;
+};
+
+} // namespace zalt
