@@ -71,7 +71,8 @@ int main(int argc, char **argv)
         return 2;
     }
     std::fputs(qUtf8Printable(runner->buildLog()), stderr);
-    const QByteArray report = runner->report(QString::fromUtf8(input));
-    std::fwrite(report.constData(), 1, static_cast<size_t>(report.size()), stdout);
+    runner->report(QString::fromUtf8(input), [](QByteArrayView part) {
+        std::fwrite(part.data(), 1, static_cast<size_t>(part.size()), stdout);
+    });
     return 0;
 }

@@ -65,12 +65,16 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
     }
     if (!keyword)
         return elements;
-    MutableElementList result(elements);
     QList<qsizetype> places = placesBesideConvertedTimes(elements);
-    for (const Match &match : m_matcher.findMatches(elements)) {
+    const MatchList matches = m_matcher.findMatches(elements);
+    for (const Match &match : matches) {
         if (const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text")))
             places.append(textRange->location);
     }
+    // Most lines with a keyword convert units ("5 km in miles"): no place, nothing to change.
+    if (places.isEmpty())
+        return elements;
+    MutableElementList result(elements);
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
     for (qsizetype m = places.size() - 1; m >= 0; --m) {

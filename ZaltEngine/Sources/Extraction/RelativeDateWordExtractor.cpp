@@ -36,7 +36,7 @@ void RelativeDateWordExtractor::propose(const QString &string, Context &, QList<
 {
     QList<Extraction> found;
     m_phrases.extractions(m_stringExtractor, string, 0, 0, relativePiece, found);
-    for (const Extraction &phrase : found) {
+    for (const Extraction &phrase : std::as_const(found)) {
         const TextRange range = phrase.range();
         const QString kind =
             m_kindOfPhrase.value(string.mid(range.location, range.length).toLower().simplified());

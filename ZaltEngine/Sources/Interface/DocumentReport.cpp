@@ -20,11 +20,12 @@ bool isLineTerminator(char16_t u)
     return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// The report written straight into one buffer: it is a first pass's last step, and a string or
-// an allocation for each piece would cost more than the step itself.
+// The report written straight into one buffer, handed on each time it fills: it is a first
+// pass's last step, and a string or an allocation for each piece would cost more than the step
+// itself, and a buffer for the whole report more memory than the rest of the pass.
 class ReportWriter {
 public:
-    explicit ReportWriter(qsizetype expected) { grow(expected); }
+    explicit ReportWriter(const ReportSink &sink) : m_sink(sink) { grow(kChunk); }
 
     template <qsizetype N> void raw(const char (&text)[N])
     {
@@ -82,10 +83,12 @@ public:
         raw("\"");
     }
 
-    QByteArray take()
+    // Hands on what is still in the buffer.
+    void flush()
     {
-        m_out.resize(m_size);
-        return std::move(m_out);
+        if (m_size > 0)
+            m_sink(QByteArrayView(m_data, m_size));
+        m_size = 0;
     }
 
 private:
@@ -123,11 +126,16 @@ private:
         return in;
     }
 
+    static constexpr qsizetype kChunk = 16 * 1024;
+
     // Where `most` more bytes can be written.
     char *room(qsizetype most)
     {
-        if (m_size + most > m_out.size())
-            grow(qMax(m_size + most, 2 * m_out.size()));
+        if (m_size + most > m_out.size()) {
+            flush();
+            if (most > m_out.size())
+                grow(most);
+        }
         return m_data + m_size;
     }
     void grow(qsizetype size)
@@ -189,6 +197,7 @@ private:
         m_size = out - m_data;
     }
 
+    const ReportSink &m_sink;
     QByteArray m_out;
     char *m_data = nullptr;
     qsizetype m_size = 0;
@@ -229,7 +238,7 @@ void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
 
 } // namespace
 
-QByteArray documentReport(Calculator &calculator, const QString &text, int precision)
+void documentReport(Calculator &calculator, const QString &text, int precision, const ReportSink &sink)
 {
     auto context = std::make_shared<Context>();
     if (precision >= 0)
@@ -240,15 +249,14 @@ QByteArray documentReport(Calculator &calculator, const QString &text, int preci
         result = calculator.calculate(text, context);
     }
 
-    // Each line's text is written twice (whole and in pieces), with its result and the keys.
-    ReportWriter out(2 * text.size() + 96 * (result.lines.size() + 1));
+    ReportWriter out(sink);
     for (qsizetype i = 0; i < result.lines.size(); ++i)
         writeLine(out, result.lines.at(i), static_cast<int>(i + 1));
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out.raw("{\"total\": ");
     out.string(total && total->regular() ? *total->regular() : QString());
     out.raw("}\n");
-    return out.take();
+    out.flush();
 }
 
 bool installRatesFile(Calculator &calculator, const QString &path, bool crypto, QString *error)

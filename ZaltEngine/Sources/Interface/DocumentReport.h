@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace zalt {
 
@@ -11,8 +14,10 @@ class Calculator;
 // {"line": n, "text": ..., "result": ..., "short": ..., "pieces": [[text, type or null], ...]}
 // (n counts from 1; the text without its terminator; absent displays as ""), then
 // {"total": ...}. The calculation runs under the calculator's engine-wide lock. Used by the
-// zalt-eval tool and the golden-document tests.
-QByteArray documentReport(Calculator &calculator, const QString &text, int precision = -1);
+// zalt-eval tool and the golden-document tests. The report is handed to `sink` part by part as it
+// is written, so that a long document's report is never held whole.
+using ReportSink = std::function<void(QByteArrayView part)>; // a part is valid during the call
+void documentReport(Calculator &calculator, const QString &text, int precision, const ReportSink &sink);
 
 // Installs the rates of a feed file into `calculator` as its loader would, without a download:
 // a currency feed file ("rates" object), or a crypto-currency feed file ("rates" array) when

@@ -204,12 +204,19 @@ DocumentRunner::~DocumentRunner()
 
 QByteArray DocumentRunner::report(const QString &text)
 {
+    QByteArray report;
+    this->report(text, [&report](QByteArrayView part) { report.append(part); });
+    return report;
+}
+
+void DocumentRunner::report(const QString &text, const ReportSink &sink)
+{
     if (!m_options.geoNamesBase.isEmpty()) {
         // The first run sends the look-ups of its places; their answers reach the second.
         calculate(text);
         waitFor([this] { return m_calculator->geoNamesManager().idle(); }, QDeadlineTimer(kWaitMs));
     }
-    return documentReport(*m_calculator, text, m_options.precision);
+    documentReport(*m_calculator, text, m_options.precision, sink);
 }
 
 void DocumentRunner::calculate(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Interface/DocumentReport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -70,6 +72,8 @@ public:
 
     // What a user sees of `text` (see documentReport()).
     QByteArray report(const QString &text);
+    // The same, handed to `sink` part by part as it is written.
+    void report(const QString &text, const ReportSink &sink);
     // Calculates `text` as report() does, without looking at the results.
     void calculate(const QString &text);
 

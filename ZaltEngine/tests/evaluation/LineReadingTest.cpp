@@ -1,56 +1,10 @@
-// Lines as people write them, through the whole calculator: what the user sees beside each line.
-// A row's text may hold several lines; the result of its last line is checked ("" for none).
-// Each table is one rule of reading.
-#include "Calculator/Calculator.h"
-
-#include <QLocale>
-
-#include <gtest/gtest.h>
-
-#include <mutex>
+// Lines as people write them, through the whole calculator. Each table is one rule of reading.
+#include "ShownLinesFixture.h"
 
 using namespace zalt;
 
 namespace {
-
-struct Row {
-    const char *lines;
-    const char *shown;
-};
-
-class LineReading : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        s_calculator = std::make_shared<Calculator>();
-        s_calculator->initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        s_calculator->stop();
-        s_calculator.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
-    static QString shown(const QString &text)
-    {
-        std::lock_guard lock(s_calculator->engineLock());
-        const auto result = s_calculator->calculate(text, std::make_shared<Context>());
-        return result.lines.constLast().formattedValue.regular().value_or(QString());
-    }
-
-    static void expectRows(std::initializer_list<Row> rows)
-    {
-        for (const Row &row : rows) {
-            SCOPED_TRACE(row.lines);
-            EXPECT_EQ(shown(QString::fromUtf8(row.lines)), QString::fromUtf8(row.shown));
-        }
-    }
-
-    static inline std::shared_ptr<Calculator> s_calculator;
-};
-
+class LineReading : public zalt::testing::ShownLinesTest {};
 } // namespace
 
 // A capital K apart from its number is the kelvin; the thousand needs the letter glued to the

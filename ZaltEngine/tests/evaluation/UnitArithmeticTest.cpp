@@ -1,56 +1,10 @@
-// Units and words inside arithmetic, line by line through the whole calculator: what the user
-// sees beside each line. A row's text may hold several lines; the result of its last line is
-// checked. No exchange rates are installed: currencies are units that convert to nothing.
-#include "Calculator/Calculator.h"
-
-#include <QLocale>
-
-#include <gtest/gtest.h>
-
-#include <mutex>
+// Units and words inside arithmetic, line by line through the whole calculator.
+#include "ShownLinesFixture.h"
 
 using namespace zalt;
 
 namespace {
-
-struct Row {
-    const char *lines;
-    const char *shown; // the result beside the last line; "" for none
-};
-
-class UnitArithmetic : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        s_calculator = std::make_shared<Calculator>();
-        s_calculator->initialize();
-    }
-    static void TearDownTestSuite()
-    {
-        s_calculator->stop();
-        s_calculator.reset();
-        QLocale::setDefault(QLocale::c());
-    }
-
-    static QString shown(const QString &text)
-    {
-        std::lock_guard lock(s_calculator->engineLock());
-        const auto result = s_calculator->calculate(text, std::make_shared<Context>());
-        return result.lines.constLast().formattedValue.regular().value_or(QString());
-    }
-
-    static void expectRows(std::initializer_list<Row> rows)
-    {
-        for (const Row &row : rows) {
-            SCOPED_TRACE(row.lines);
-            EXPECT_EQ(shown(QString::fromUtf8(row.lines)), QString::fromUtf8(row.shown));
-        }
-    }
-
-    static inline std::shared_ptr<Calculator> s_calculator;
-};
-
+class UnitArithmetic : public zalt::testing::ShownLinesTest {};
 } // namespace
 
 TEST_F(UnitArithmetic, ConversionTakesEverythingOnItsLeft)

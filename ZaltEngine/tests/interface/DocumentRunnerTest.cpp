@@ -124,6 +124,34 @@ TEST_F(DocumentRunnerTest, ReportLinesAreJsonHoldingTheTextAsTyped)
     EXPECT_TRUE(objects[1].contains("bell\\u0007 and \\u001f")) << objects[1].toStdString();
 }
 
+// A report is handed on in parts as it is written: parts end anywhere, also inside a line, and a
+// line longer than a part is written whole; put together they are the report.
+TEST_F(DocumentRunnerTest, ReportPartsMakeTheWholeReport)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines.append(QStringLiteral("line %1: %1 * 3 \u00e9").arg(i));
+    lines.insert(200, QStringLiteral("\u0007").repeated(20000) + QStringLiteral(" 2 + 2"));
+    const QString document = lines.join(u'\n');
+    QList<QByteArray> parts;
+    run->report(document, [&parts](QByteArrayView part) { parts.append(part.toByteArray()); });
+    EXPECT_GT(parts.size(), 2);
+    QByteArray joined;
+    for (const QByteArray &part : std::as_const(parts))
+        joined += part;
+    EXPECT_EQ(joined, run->report(document));
+    const QList<QByteArray> objects = joined.split('\n');
+    ASSERT_EQ(objects.size(), lines.size() + 2); // the lines, the total, and nothing after the last
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(objects[i], &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << i;
+        EXPECT_EQ(json.object().value(QStringLiteral("text")).toString(), lines[i]) << i;
+    }
+}
+
 // The report copies plain characters several at a time: a character to escape or encode is
 // found wherever it falls among them, as a line's first, last or any other character.
 TEST_F(DocumentRunnerTest, ReportTextsAreWrittenWhereverTheirEscapesFall)
