@@ -96,10 +96,10 @@ void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, z
     // keystroke then costs the main thread nothing in proportion to the text. A change of all of
     // the text (a new text, a long one still arriving) goes over whole.
     std::optional<zalt::ZaltEngine::TextEdit> edit;
-    const QString text = m_calculatorView->text();
-    if (m_startedRequest != 0 && (editedRange.location > 0 || editedRange.length < text.size()))
+    if (m_startedRequest != 0 &&
+        (editedRange.location > 0 || editedRange.length < m_calculatorView->textLength()))
         edit = zalt::ZaltEngine::TextEdit{editedRange.location, replacedLength,
-                                          text.mid(editedRange.location, editedRange.length)};
+                                          m_calculatorView->text(editedRange)};
     startCalculation(shown, edit);
 }
 

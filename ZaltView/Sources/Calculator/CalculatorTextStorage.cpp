@@ -1,5 +1,6 @@
 #include "ZaltView/CalculatorTextStorage.h"
 
+#include "Calculator/GapBuffer.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include <QTextBlock>
@@ -11,11 +12,13 @@
 namespace zaltview {
 
 CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *parent)
-    : QObject(parent), m_document(document), m_font(document->defaultFont())
+    : QObject(parent), m_document(document), m_characters(std::make_unique<GapBuffer<QChar>>()),
+      m_colors(std::make_unique<GapBuffer<quint16>>()), m_font(document->defaultFont())
 {
     m_palette.append(QColor(Qt::black));
     m_paletteIndex.insert(quint64(m_palette.first().rgba64()), 0);
-    m_colors.resize(length(), 0);
+    m_colors->assign(length(), 0);
+    readCharacters();
     // A document reports changes of its contents only once it has a layout.
     document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &CalculatorTextStorage::contentsChanged);
@@ -31,13 +34,36 @@ void CalculatorTextStorage::setLayoutManager(CalculatorLayoutManager *layoutMana
 const QString &CalculatorTextStorage::string() const
 {
     if (!m_stringValid) {
-        // toPlainText() would turn no-break spaces into spaces; the raw text keeps every character
-        // and marks paragraph ends with U+2029.
-        m_string = m_document ? m_document->toRawText() : QString();
-        m_string.replace(QChar::ParagraphSeparator, u'\n');
+        m_string.resize(m_characters->size());
+        m_characters->copyTo(m_string.data());
         m_stringValid = true;
     }
     return m_string;
+}
+
+QString CalculatorTextStorage::characters(zalt::TextRange range) const
+{
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
+    QString characters(to - from, Qt::Uninitialized);
+    for (qsizetype i = from; i < to; ++i)
+        characters[i - from] = m_characters->at(i);
+    return characters;
+}
+
+void CalculatorTextStorage::readCharacters()
+{
+    // toPlainText() would turn no-break spaces into spaces; the raw text keeps every character
+    // and marks paragraph ends with U+2029.
+    QString text = m_document ? m_document->toRawText() : QString();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    m_characters->replace(0, m_characters->size(), text.size(), [&](qsizetype i) { return text.at(i); });
+}
+
+void CalculatorTextStorage::reserve(qsizetype length)
+{
+    m_characters->reserve(length);
+    m_colors->reserve(length);
 }
 
 qsizetype CalculatorTextStorage::length() const
@@ -61,7 +87,12 @@ quint16 CalculatorTextStorage::colorIndex(const QColor &color)
 
 QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
 {
-    return m_palette.at(m_colors.at(index));
+    return m_palette.at(m_colors->at(index));
+}
+
+quint16 CalculatorTextStorage::foregroundColorIndex(qsizetype index) const
+{
+    return m_colors->at(index);
 }
 
 void CalculatorTextStorage::setDefaultForegroundColor(const QColor &color)
@@ -79,24 +110,23 @@ void CalculatorTextStorage::setDefaultForegroundColor(const QColor &color)
 
 void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRange range)
 {
-    const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_colors.size());
-    const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_colors.size());
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_colors->size());
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_colors->size());
     if (from == to)
         return;
     const quint16 index = colorIndex(color);
     // Only the span whose colour really changes is written and laid out again: a colouring pass
     // paints the whole document with mostly the same colours.
-    const quint16 *colors = m_colors.constData();
     qsizetype first = from;
-    while (first < to && colors[first] == index)
+    while (first < to && m_colors->at(first) == index)
         ++first;
     if (first == to)
         return;
     qsizetype last = to;
-    while (colors[last - 1] == index)
+    while (m_colors->at(last - 1) == index)
         --last;
     beginEditing();
-    std::fill(m_colors.begin() + first, m_colors.begin() + last, index);
+    m_colors->fill(first, last, index);
     attributesTouched(first, last);
     endEditing();
 }
@@ -161,19 +191,21 @@ void CalculatorTextStorage::endEditing()
 
 void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
 {
-    const qsizetype oldLength = m_colors.size();
+    const qsizetype oldLength = m_colors->size();
     const qsizetype newLength = length();
     // The document counts its hidden final paragraph mark in some reports; trust the lengths.
     const qsizetype at = std::clamp<qsizetype>(position, 0, oldLength);
     const qsizetype removed = std::clamp<qsizetype>(charsRemoved, 0, oldLength - at);
     const qsizetype added = newLength - (oldLength - removed);
+    m_string = QString();
+    m_stringValid = false;
+    m_replacedWholeLines = false;
     if (added < 0 || added > std::max(charsAdded, 0) + 1 || at > newLength) {
         // Not a change this bookkeeping can follow: start over with the default colour.
-        m_colors.fill(0, newLength);
+        m_colors->assign(newLength, 0);
+        readCharacters();
         m_editedRange = {0, newLength};
         m_replacedLength = oldLength;
-        m_replacedWholeLines = false;
-        m_stringValid = false;
     } else {
         // New characters take the colour of the one before them, as typed text does; new lines come
         // in plain, as they stand until they are formatted (which for a long text happens as they
@@ -181,56 +213,34 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         const bool newLines = added > 0 && m_document &&
                               m_document->findBlock(int(at)).blockNumber() !=
                                   m_document->findBlock(int(at + added)).blockNumber();
-        const quint16 typing = at > 0 && !newLines ? m_colors.at(at - 1) : 0;
-        m_colors.remove(at, removed);
-        m_colors.insert(at, added, typing);
+        const quint16 typing = at > 0 && !newLines ? m_colors->at(at - 1) : 0;
+        m_colors->replace(at, removed, added, [typing](qsizetype) { return typing; });
         m_editedRange = {at, added};
         m_replacedLength = removed;
-        m_replacedWholeLines = false;
-        // The cached text follows the edit instead of being read anew: a keystroke in a long text
-        // costs a copy of the changed characters, not of the document.
-        if (m_stringValid && m_document && m_string.size() == oldLength) {
+        // The kept characters follow the edit: a keystroke costs a copy of the changed characters,
+        // not of the document.
+        QString inserted;
+        if (m_document) {
             QTextCursor cursor(m_document);
             cursor.setPosition(int(at));
             cursor.setPosition(int(at + added), QTextCursor::KeepAnchor);
-            QString inserted = cursor.selectedText();
+            inserted = cursor.selectedText();
             inserted.replace(QChar::ParagraphSeparator, u'\n');
-            if (inserted.size() == added) {
-                const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
-                m_replacedWholeLines = (added > 0 || removed > 0) &&
-                                       (at == 0 || m_string.at(at - 1) == u'\n') &&
-                                       endsLine(QStringView(m_string).mid(at, removed)) && endsLine(inserted);
-                replaceInString(at, removed, inserted);
-            } else {
-                m_stringValid = false;
-            }
+        }
+        if (inserted.size() == added && m_characters->size() == oldLength) {
+            const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
+            m_replacedWholeLines =
+                (added > 0 || removed > 0) && (at == 0 || m_characters->at(at - 1) == u'\n') &&
+                (removed == 0 || m_characters->at(at + removed - 1) == u'\n') && endsLine(inserted);
+            m_characters->replace(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
         } else {
-            m_stringValid = false;
+            readCharacters();
         }
     }
     // The changed paragraphs must be marked before anyone lays out on the back of this change.
     if (m_layoutManager)
         m_layoutManager->textChanged(m_editedRange);
     emit willProcessEditing(m_editedRange);
-}
-
-void CalculatorTextStorage::replaceInString(qsizetype at, qsizetype removed, QStringView inserted)
-{
-    if (m_string.isDetached()) {
-        m_string.replace(at, removed, inserted.constData(), inserted.size());
-        return;
-    }
-    // A calculation still holds the text. The edited text is written into the buffer of an earlier
-    // text that nobody holds any more, so that a keystroke does not take (and fill) fresh memory
-    // the size of the whole text.
-    if (!m_spareString.isDetached())
-        m_spareString = QString();
-    m_spareString.resize(0);
-    m_spareString.reserve(m_string.size() - removed + inserted.size());
-    m_spareString.append(QStringView(m_string).first(at));
-    m_spareString.append(inserted);
-    m_spareString.append(QStringView(m_string).sliced(at + removed));
-    std::swap(m_string, m_spareString);
 }
 
 } // namespace zaltview

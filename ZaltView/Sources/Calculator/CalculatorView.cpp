@@ -142,6 +142,19 @@ QString CalculatorView::text() const
     return isLoading() ? m_loadingText : m_calcTextView->string();
 }
 
+QString CalculatorView::text(zalt::TextRange range) const
+{
+    if (isLoading())
+        return m_loadingText.mid(std::max<qsizetype>(range.location, 0),
+                                 std::max<qsizetype>(range.length, 0));
+    return m_calcTextView->calcStorage()->characters(range);
+}
+
+qsizetype CalculatorView::textLength() const
+{
+    return isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
+}
+
 void CalculatorView::setText(const QString &text)
 {
     stopLoading();
@@ -284,7 +297,7 @@ qsizetype CalculatorView::cursorLocation() const
 void CalculatorView::setCursorLocation(qsizetype location)
 {
     m_selectionRestorePending = false;
-    const zalt::TextRange range{std::clamp<qsizetype>(location, 0, text().size()), 0};
+    const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
     if (isLoading())
         m_selectionAfterLoading = range;
     m_calcTextView->setSelectedRange(range);

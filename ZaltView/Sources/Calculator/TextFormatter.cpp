@@ -86,7 +86,8 @@ bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::
     applyBaseAttributes(storage, paragraph);
     // The pieces spell the paragraph, and at most a line end after it.
     const QString spelled = pieces.compoundString();
-    const QStringView characters = QStringView(storage.string()).mid(paragraph.location, paragraph.length);
+    const QString paragraphText = storage.characters(paragraph);
+    const QStringView characters(paragraphText);
     const QStringView lineEnd = QStringView(spelled).mid(std::min(characters.size(), spelled.size()));
     const bool matches =
         QStringView(spelled).startsWith(characters) &&

@@ -11,9 +11,12 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <memory>
+
 namespace zaltview {
 
 class CalculatorLayoutManager;
+template <typename T> class GapBuffer;
 
 // Spacing of the calculator's paragraphs, in logical pixels: `lineSpacing` after every line of a
 // paragraph, `paragraphSpacing` after its last line.
@@ -46,16 +49,19 @@ public:
     // The layout manager told of attribute changes; not owned.
     void setLayoutManager(CalculatorLayoutManager *layoutManager);
 
-    // The whole text; cached until the next change of the characters.
+    // The whole text; made when asked and kept until the next change of the characters, so
+    // costing time in proportion to the text: a reader of a part asks characters() instead.
     const QString &string() const;
+    // The characters of `range` (clamped to the text).
+    QString characters(zalt::TextRange range) const;
     qsizetype length() const;
-    // Makes room for the attributes of a text of `length` units that is on its way.
-    void reserve(qsizetype length) { m_colors.reserve(length); }
+    // Makes room for a text of `length` units that is on its way.
+    void reserve(qsizetype length);
 
     // The colour of the unit at `index` (0 <= index < length()).
     QColor foregroundColor(qsizetype index) const;
     // A small index standing for the colour at `index`: equal indexes mean equal colours.
-    quint16 foregroundColorIndex(qsizetype index) const { return m_colors.at(index); }
+    quint16 foregroundColorIndex(qsizetype index) const;
     // Colours `range` (clamped to the text).
     void setForegroundColor(const QColor &color, zalt::TextRange range);
     // The colour of characters that were never coloured (the text view's text colour).
@@ -77,7 +83,7 @@ public:
     qsizetype replacedLength() const { return m_replacedLength; }
     // Whether that change put whole lines in place of whole lines: it started at a paragraph's start,
     // and what it removed and what it put in each ended with a line break (or was nothing). False
-    // where that is not known (the text before it had not been read).
+    // for a change this storage could not follow (it then reads the text anew).
     bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
 
 signals:
@@ -87,18 +93,21 @@ signals:
 
 private:
     void contentsChanged(int position, int charsRemoved, int charsAdded);
-    // Puts `inserted` in place of the `removed` characters at `at` of the kept text.
-    void replaceInString(qsizetype at, qsizetype removed, QStringView inserted);
+    // Reads the characters from the document again.
+    void readCharacters();
     void attributesTouched(qsizetype from, qsizetype to);
 
     QPointer<QTextDocument> m_document;
     CalculatorLayoutManager *m_layoutManager = nullptr;
+    // The characters, paragraph ends as "\n", kept in step with every change: the text before a
+    // change is still at hand when the change is processed. Edits move only what lies between
+    // them (see GapBuffer), so that a keystroke costs the same in a long text as in a short one.
+    std::unique_ptr<GapBuffer<QChar>> m_characters;
+    // string(), while valid.
     mutable QString m_string;
     mutable bool m_stringValid = false;
-    // The buffer of an earlier text, for the next edit to write into once nobody reads it.
-    QString m_spareString;
     // One palette index per UTF-16 unit of the text; palette entry 0 is the default colour.
-    QList<quint16> m_colors;
+    std::unique_ptr<GapBuffer<quint16>> m_colors;
     QList<QColor> m_palette;
     QHash<quint64, quint16> m_paletteIndex;
     QFont m_font;

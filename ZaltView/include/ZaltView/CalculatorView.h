@@ -177,6 +177,10 @@ public:
     // of it, results given are shown as their lines arrive, and colours once all are there. The
     // caret goes to the end then, unless the program or the user put it elsewhere meanwhile.
     QString text() const;
+    // The characters of `range` of text() (clamped to it), and its length, read without the
+    // whole text.
+    QString text(zalt::TextRange range) const;
+    qsizetype textLength() const;
     void setText(const QString &text);
     // True while a long text is still going into the editor.
     bool isLoading() const { return !m_loadingText.isNull(); }

@@ -1,0 +1,68 @@
+// The gap buffer behind the text storage: random changes here and there, growing and shrinking,
+// read back exactly as a plain list given the same changes.
+#include "Calculator/GapBuffer.h"
+
+#include <QList>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using zaltview::GapBuffer;
+
+namespace {
+
+QList<int> contents(const GapBuffer<int> &buffer)
+{
+    QList<int> items(buffer.size());
+    buffer.copyTo(items.data());
+    for (qsizetype i = 0; i < buffer.size(); ++i)
+        EXPECT_EQ(buffer.at(i), items.at(i)) << i;
+    return items;
+}
+
+} // namespace
+
+TEST(GapBufferTest, ReadsBackAsAPlainListAfterRandomChanges)
+{
+    GapBuffer<int> buffer;
+    QList<int> model;
+    buffer.assign(5, 7);
+    model.fill(7, 5);
+    QRandomGenerator random(5);
+    int next = 100;
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        const auto size = int(model.size());
+        const qsizetype at = random.bounded(size + 1);
+        switch (random.bounded(3)) {
+        case 0: {
+            // Replace: nothing or several removed, nothing or many put in (now and then more than
+            // the gap holds).
+            const qsizetype removed = random.bounded(int(std::min<qsizetype>(size - at, 20)) + 1);
+            const qsizetype count = random.bounded(3) == 0 ? random.bounded(300) : random.bounded(4);
+            const int first = next;
+            next += int(count);
+            buffer.replace(at, removed, count, [first](qsizetype i) { return first + int(i); });
+            model.remove(at, removed);
+            for (qsizetype i = 0; i < count; ++i)
+                model.insert(at + i, first + int(i));
+            break;
+        }
+        case 1: {
+            const qsizetype to = at + random.bounded(int(size - at) + 1);
+            buffer.fill(at, to, -step);
+            std::fill(model.begin() + at, model.begin() + to, -step);
+            break;
+        }
+        default:
+            // Typing at one place: the gap stays where it is.
+            buffer.replace(at, 0, 1, [&](qsizetype) { return next; });
+            model.insert(at, next++);
+            break;
+        }
+        ASSERT_EQ(buffer.size(), model.size());
+        ASSERT_EQ(contents(buffer), model);
+    }
+    buffer.assign(3, 1);
+    EXPECT_EQ(contents(buffer), (QList<int>{1, 1, 1}));
+}
