@@ -69,12 +69,17 @@ private:
             std::move(items + m_gapStart + m_gapLength, items + index + m_gapLength, items + m_gapStart);
         m_gapStart = index;
     }
-    // Makes the gap at least `count` long; a new gap is made generous, so that this is rare.
+    // Makes the gap at least `count` long; a new gap is made generous, so that this is rare, yet
+    // within the room reserved where that suffices (a text arriving in parts fills its reserve).
     void makeRoom(qsizetype count)
     {
         if (m_gapLength >= count)
             return;
-        const qsizetype grow = count - m_gapLength + std::max<qsizetype>(size() / 8, 64);
+        const qsizetype needed = count - m_gapLength;
+        const auto reserved = qsizetype(m_items.capacity() - m_items.size());
+        qsizetype grow = needed + std::max<qsizetype>(size() / 8, 64);
+        if (grow > reserved && needed <= reserved)
+            grow = reserved;
         const qsizetype after = qsizetype(m_items.size()) - m_gapStart - m_gapLength;
         m_items.resize(m_items.size() + size_t(grow));
         const auto items = m_items.begin();
