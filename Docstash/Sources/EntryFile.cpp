@@ -7,38 +7,23 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace docstash::entryfile {
 
 namespace {
 
-QString lockFailure(QLockFile::LockError error)
-{
-    switch (error) {
-    case QLockFile::LockFailedError:
-        return QStringLiteral("the storage folder is locked by another writer");
-    case QLockFile::PermissionError:
-        return QStringLiteral("no permission to lock the storage folder");
-    case QLockFile::NoError:
-    case QLockFile::UnknownError:
-        break;
-    }
-    return QStringLiteral("the storage folder cannot be locked");
-}
-
 // Another copy of the program holds the lock for the few milliseconds of one save, and both save
 // on the same beat more often than chance would say (their autosaves started together): a short
 // wait lets the later save see the earlier one. A lock held longer fails the operation, and a failed
 // save stays pending for the next one, which keeps the main thread responsive.
-constexpr int kLockPatienceMs = 250;
+constexpr std::chrono::milliseconds kLockPatience{250};
 
-bool lockFolder(QLockFile &lock, QString *error)
+// The system's account of the last failed call, for the file operations Qt reports only in words.
+FileError systemError(const QString &text)
 {
-    if (lock.tryLock(kLockPatienceMs))
-        return true;
-    *error = lockFailure(lock.error());
-    return false;
+    return FileError{errno, text};
 }
 
 } // namespace
@@ -78,63 +63,66 @@ std::optional<FileStamp> stampOf(const QString &path)
                      static_cast<qint64>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
-WriteResult writeText(const QString &folder, const QString &path, const QString &text,
+WriteResult writeText(FileAccess &access, const QString &folder, const QString &path, const QString &text,
                       const std::optional<FileStamp> &expected, const std::optional<QString> &expectedText,
-                      FileStamp *written, QString *error)
+                      FileStamp *written, FileError *error)
 {
     QLockFile lock(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
-    if (!lockFolder(lock, error))
+    if (const std::optional<FileError> failed = access.lock(lock, kLockPatience)) {
+        *error = *failed;
         return WriteResult::Failed;
+    }
     const std::optional<FileStamp> current = stampOf(path);
     // The file is read only when its stamp differs: a save must not cost a read of the whole text.
     const auto onlyTouched = [&] { return current && expectedText && readText(path) == expectedText; };
     if (current != expected && !onlyTouched()) {
-        *error = QStringLiteral("the file was changed by another program");
+        *error = FileError{0, QStringLiteral("the file was changed by another program")};
         return WriteResult::ChangedOnDisk;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+        *error = systemError(file.errorString());
         return WriteResult::Failed;
     }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
+    if (const std::optional<FileError> failed = access.writeAll(file, text.toUtf8())) {
+        *error = *failed;
         file.cancelWriting();
         return WriteResult::Failed;
     }
     if (!file.commit()) {
-        *error = file.errorString();
+        *error = systemError(file.errorString());
         return WriteResult::Failed;
     }
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp) {
-        *error = QStringLiteral("the saved file cannot be found");
+        *error = FileError{0, QStringLiteral("the saved file cannot be found")};
         return WriteResult::Failed;
     }
     *written = *stamp;
     return WriteResult::Written;
 }
 
-WriteResult removeFile(const QString &folder, const QString &path, const std::optional<FileStamp> &expected,
-                       QString *error)
+WriteResult removeFile(FileAccess &access, const QString &folder, const QString &path,
+                       const std::optional<FileStamp> &expected, FileError *error)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return WriteResult::Written;
     QLockFile lock(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
-    if (!lockFolder(lock, error))
+    if (const std::optional<FileError> failed = access.lock(lock, kLockPatience)) {
+        *error = *failed;
         return WriteResult::Failed;
+    }
     const std::optional<FileStamp> current = stampOf(path);
     if (!current && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
         return WriteResult::Written;
     if (current != expected) {
-        *error = QStringLiteral("the file was changed by another program");
+        *error = FileError{0, QStringLiteral("the file was changed by another program")};
         return WriteResult::ChangedOnDisk;
     }
     QFile file(path);
     if (!file.remove()) {
-        *error = file.errorString();
+        *error = systemError(file.errorString());
         return WriteResult::Failed;
     }
     return WriteResult::Written;

@@ -18,12 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 using docstash::Docstash;
 using docstash::DocstashPresenter;
 using docstash::EntryData;
+using docstash::FileError;
 using docstashtest::dateAt;
+using docstashtest::FaultyFileAccess;
 using docstashtest::LogCapture;
 using docstashtest::presenterIds;
 using docstashtest::PresenterRecorder;
@@ -69,7 +72,7 @@ protected:
 
     std::unique_ptr<Docstash> makeStore() const
     {
-        return std::make_unique<Docstash>(Docstash::Options{storeFolder(), clock});
+        return std::make_unique<Docstash>(Docstash::Options{storeFolder(), clock, files});
     }
 
     // Starts the store and runs the event loop until it has indexed its folder.
@@ -91,6 +94,7 @@ protected:
     zalttest::TempFolder temp;
     std::shared_ptr<platform::FixedClock> clock =
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
+    std::shared_ptr<FaultyFileAccess> files = std::make_shared<FaultyFileAccess>();
     RecordingDelegate delegate;
     std::unique_ptr<Docstash> store;
 };
@@ -302,11 +306,13 @@ TEST_F(StoreTest, EntryWhoseFileCannotBeRemovedStaysListed)
     EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
 }
 
-// A save that cannot reach the disk is logged, leaves the old file as it was and is not dated;
-// once the obstacle is gone, the next save of the same, unchanged text writes it.
+// A save that cannot reach the disk is logged with its reason, leaves the old file as it was and is
+// not dated; once the obstacle is gone, the next save of the same, unchanged text writes it.
 class FailedSaveTest : public StoreTest {
 protected:
-    void expectFailedSaveIsRetried(const std::function<void()> &block, const std::function<void()> &unblock)
+    // `full`: the reason given is a full folder, whatever step the disk refused and in whatever words.
+    void expectFailedSaveIsRetried(const std::function<void()> &block, const std::function<void()> &unblock,
+                                   bool full = false)
     {
         startStore();
         const QString id = store->addEntryContents(QStringLiteral("v1"));
@@ -319,8 +325,15 @@ protected:
         {
             LogCapture log;
             EXPECT_FALSE(store->setEntryContent(QStringLiteral("v2"), id, false));
-            EXPECT_TRUE(log.contains("Failed to save entry " + id));
+            const QStringList failed = log.messages().filter("Failed to save entry " + id);
+            ASSERT_EQ(failed.size(), 1) << log.messages().join(u'\n').toStdString();
+            if (full) {
+                EXPECT_TRUE(failed[0].contains("the storage folder is full")) << failed[0].toStdString();
+                EXPECT_FALSE(failed[0].contains("Unknown error") || failed[0].contains("cannot be locked"));
+            }
         }
+        ASSERT_TRUE(store->lastSaveFailure().has_value());
+        EXPECT_EQ(store->lastSaveFailure()->folderFull, full);
         EXPECT_EQ(fileBytes(documentPath(id)), "v1");
         EXPECT_EQ(store->getUpdateTimeFor(id), firstSave);
         EXPECT_EQ(store->getContentsFor(id), QString("v2")) << "the text stays in memory";
@@ -332,6 +345,7 @@ protected:
         EXPECT_EQ(fileBytes(documentPath(id)), "v2");
         EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
         EXPECT_EQ(presenter->operator[](0)->entryData, (EntryData{"v2", clock->now()}));
+        EXPECT_EQ(store->lastSaveFailure(), std::nullopt);
     }
 };
 
@@ -357,6 +371,40 @@ TEST_F(FailedSaveTest, AnotherWriterHoldsTheFolderLock)
 {
     QLockFile otherWriter(storeFolder() + "/.docstash.lock");
     expectFailedSaveIsRetried([&] { ASSERT_TRUE(otherWriter.tryLock(0)); }, [&] { otherWriter.unlock(); });
+}
+
+// A full disk refuses the text itself; Qt's words for it are "Unknown error".
+TEST_F(FailedSaveTest, TheDiskIsFullWhenTheTextIsWritten)
+{
+    expectFailedSaveIsRetried(
+        [&] {
+            files->writeFailure = FileError{ENOSPC, QStringLiteral("Unknown error")};
+        },
+        [&] { files->writeFailure.reset(); }, true);
+}
+
+// Or already the lock file, which the lock reports as a lock it cannot take.
+TEST_F(FailedSaveTest, TheDiskIsFullWhenTheLockIsTaken)
+{
+    expectFailedSaveIsRetried(
+        [&] {
+            files->lockFailure = FileError{ENOSPC, QStringLiteral("the storage folder cannot be locked")};
+        },
+        [&] { files->lockFailure.reset(); }, true);
+}
+
+// The system's own file access, on a device that is always full.
+TEST(FileAccessTest, AFullDiskIsToldAsSuch)
+{
+    for (const qsizetype size : {qsizetype(10), qsizetype(1) << 20}) {
+        SCOPED_TRACE(size);
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "no /dev/full here";
+        const std::optional<FileError> error = docstash::FileAccess().writeAll(full, QByteArray(size, 'x'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->isNoSpace()) << error->code << ' ' << error->text.toStdString();
+    }
 }
 
 TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingUntilALaterSaveWritesIt)

@@ -3,6 +3,7 @@
 #include "Docstash/DocstashDelegate.h"
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/EntryData.h"
+#include "Docstash/FileAccess.h"
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
 
@@ -56,6 +57,18 @@ public:
         QString storageFolder;
         // Where save times come from; none uses the system clock.
         std::shared_ptr<platform::Clock> clock;
+        // How the folder's lock is taken and a document's bytes are written; none uses the system's.
+        std::shared_ptr<FileAccess> fileAccess = nullptr;
+    };
+
+    // Why the latest save could not be written.
+    struct SaveFailure {
+        // The disk holding the storage folder has no room left (or the user's quota is used up).
+        bool folderFull = false;
+        // In the system's words, or ours where the system has none.
+        QString reason;
+
+        bool operator==(const SaveFailure &other) const = default;
     };
 
     // A store on `homeUrl()` with the system clock. Nothing is read until `start`.
@@ -114,9 +127,9 @@ public:
     // the store read it (nothing is cached or written; that change reaches the delegate as
     // `entryChanged` a moment later, against the text held before). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
-    // Why the latest save could not be written, in the system's words; empty once a save was written
-    // since, or when the latest one was held back because another program had changed the file.
-    QString lastSaveError() const;
+    // Why the latest save could not be written; empty once a save was written since, or when the
+    // latest one was held back because another program had changed the file.
+    std::optional<SaveFailure> lastSaveFailure() const;
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
     // The cached text of the entry, pending or saved; never reads the disk.

@@ -301,18 +301,23 @@ void AppController::noteSaveOutcome(bool saved)
         showUnsavedTextNotice();
         return;
     }
-    const QString reason = m_services.storageController.docstash()->lastSaveError();
-    // Without a reason the save was held back, not failed: another program changed the file, and
+    const std::optional<docstash::Docstash::SaveFailure> failure =
+        m_services.storageController.docstash()->lastSaveFailure();
+    // Without a failure the save was held back, not failed: another program changed the file, and
     // that change is reported next.
-    if (reason.isEmpty() || m_saveProblem == reason)
+    if (!failure || m_saveProblem == failure)
         return;
-    m_saveProblem = reason;
+    m_saveProblem = failure;
     const QString folder = QDir::toNativeSeparators(
         m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
     const QString notice =
-        tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
-           "every few seconds.")
-            .arg(folder, reason);
+        failure->folderFull
+            ? tr("Not saved: the documents folder %1 is full. Make room on its disk; your text stays "
+                 "here, and Zalt tries again every few seconds.")
+                  .arg(folder)
+            : tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
+                 "every few seconds.")
+                  .arg(folder, failure->reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
     showNotice(notice);

@@ -6,6 +6,7 @@
 #include "StorageControllerDelegate.h"
 #include "UpdateController.h"
 
+#include "Docstash/Docstash.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QAction>
@@ -312,7 +313,7 @@ private:
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     // Why the latest save failed; empty while saves succeed.
-    std::optional<QString> m_saveProblem;
+    std::optional<docstash::Docstash::SaveFailure> m_saveProblem;
     // The file of unsaved text the notice names; empty while it names none.
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.

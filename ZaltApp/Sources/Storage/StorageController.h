@@ -51,7 +51,7 @@ public:
     // listing, so no entry it has not seen yet can be shadowed by a new one.
     // True when the text is on disk afterwards (or there is nothing to keep: the empty text without a
     // current entry); false before the first listing and when the write failed (the store keeps the
-    // text and writes it again at the next save; `docstash()->lastSaveError()` says why).
+    // text and writes it again at the next save; `docstash()->lastSaveFailure()` says why).
     bool save(const QString &text, bool force);
     // Deletes the entry from the store. When it was the current entry and the store really deleted
     // it, the delegate hears `storageControllerCurrentEntryDeleted` (the store does not echo its own
