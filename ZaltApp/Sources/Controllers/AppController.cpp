@@ -268,12 +268,11 @@ bool AppController::saveCurrentText(bool force)
         return false;
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
+    // The program is ending and the last resort keeps this text already.
+    if (!m_saveRecord.begin(text))
+        return false;
     const bool saved = m_services.storageController.save(text, force);
-    {
-        const std::lock_guard lock(m_attemptMutex);
-        m_attemptedText = text;
-        m_attemptSaved = saved;
-    }
+    m_saveRecord.finish(saved);
     noteSaveOutcome(saved);
     return saved;
 }
@@ -335,25 +334,31 @@ void AppController::saveBeforeQuitting()
     }
     if (saveCurrentText(false) || text.isEmpty())
         return;
+    // Not when the last resort has taken over: the text is kept once.
+    if (!m_saveRecord.begin(text))
+        return;
     const QString kept = writeUnsavedText(text);
+    m_saveRecord.finish(!kept.isEmpty());
     if (kept.isEmpty())
         qCCritical(lcApp).noquote() << "The text could not be saved and no copy could be written; it is lost";
     else
         qCWarning(lcApp).noquote() << "The text could not be saved; it was written to" << kept;
 }
 
-void AppController::lastResortSave() const
+void AppController::lastResortSave()
 {
-    // The text as of the latest edit; a text that was never calculated is the latest save's.
-    QString text = m_services.calculatorViewController.latestText();
-    {
-        const std::lock_guard lock(m_attemptMutex);
-        if (text.isEmpty())
-            text = m_attemptedText;
-        if (text.isEmpty() || (m_attemptSaved && m_attemptedText == text))
-            return;
-    }
-    writeUnsavedText(text);
+    // The text as of the latest edit.
+    const std::optional<QString> text =
+        m_saveRecord.takeOver(m_services.calculatorViewController.latestText(), saveUnderWayPatience);
+    if (!text)
+        return;
+    const QString kept = writeUnsavedText(*text);
+    if (kept.isEmpty())
+        qCCritical(lcApp).noquote() << "The program ended before the text was saved, and no copy could be "
+                                       "written";
+    else
+        qCWarning(lcApp).noquote() << "The program ended before the text was saved; it was written to"
+                                   << kept;
 }
 
 QString AppController::writeUnsavedText(const QString &text) const

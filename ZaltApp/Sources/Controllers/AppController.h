@@ -3,6 +3,7 @@
 #include "GeneralPreferencesViewController.h"
 #include "MainWindowControllerDelegate.h"
 #include "MenuBarController.h"
+#include "SaveRecord.h"
 #include "StorageControllerDelegate.h"
 #include "UpdateController.h"
 
@@ -17,8 +18,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QWidget;
@@ -195,9 +196,13 @@ public:
     // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
     // which the next start names.
     void saveBeforeQuitting();
+    // How long the last resort waits for a save of the latest text that is being written.
+    static constexpr std::chrono::milliseconds saveUnderWayPatience{5000};
     // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the
-    // calculator's latest text to the state folder unless the latest save stored that very text.
-    void lastResortSave() const;
+    // calculator's latest text to the state folder unless a save stored that very text: one being
+    // written is waited for (`saveUnderWayPatience` at most). Afterwards nothing more is saved into the
+    // store, so the text is never kept twice.
+    void lastResortSave();
     // The notice that names the newest file of unsaved text, until the person dismisses it.
     void showUnsavedTextNotice();
     // Installs a ready update when the program has been left alone long enough (see UpdateManager).
@@ -318,10 +323,8 @@ private:
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.
     bool m_storeNoticeShown = false;
-    // The text of the latest save attempt and whether it reached the store (for `lastResortSave`).
-    mutable std::mutex m_attemptMutex;
-    QString m_attemptedText;
-    bool m_attemptSaved = true;
+    // The saves of the calculator's text, for `lastResortSave`.
+    SaveRecord m_saveRecord;
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;
