@@ -407,38 +407,48 @@ std::optional<QString> Docstash::getContentsFor(const QString &entryId) const
     return *content;
 }
 
-bool Docstash::deleteEntry(const QString &entryId)
+Docstash::DeleteResult Docstash::deleteEntry(const QString &entryId, Disposal disposal)
 {
     if (!isValidEntryId(entryId)) {
         logRefusedId(entryId);
-        return false;
+        return DeleteResult::Kept;
     }
     const auto path = d->filePathFor(entryId);
     if (!path)
-        return false;
+        return DeleteResult::Kept;
     // The file goes first, so that an entry whose file cannot be removed stays listed rather than
     // coming back at the next start.
     FileError error;
+    const entryfile::Removal removal =
+        disposal == Disposal::Trash ? entryfile::Removal::Trash : entryfile::Removal::Erase;
     switch (entryfile::removeFile(*d->files, *d->tracker.containerUrl(), *path, d->tracker.getStamp(*path),
-                                  &error)) {
-    case entryfile::WriteResult::Written:
+                                  removal, &error)) {
+    case entryfile::RemoveResult::Removed:
         break;
-    case entryfile::WriteResult::ChangedOnDisk:
+    case entryfile::RemoveResult::ChangedOnDisk:
         qCInfo(lcDocstash).noquote()
             << QStringLiteral("Not deleting entry %1: its file was changed by another program").arg(entryId);
         d->tracker.requestListing();
-        return false;
-    case entryfile::WriteResult::Failed:
+        return DeleteResult::Kept;
+    case entryfile::RemoveResult::NoTrash:
+        qCInfo(lcDocstash).noquote()
+            << QStringLiteral("Entry %1 cannot be moved to the trash: there is no trash for %2 (%3)")
+                   .arg(entryId, *path, error.text);
+        return DeleteResult::NoTrash;
+    case entryfile::RemoveResult::Failed:
         qCWarning(lcDocstash).noquote() << QStringLiteral("Failed to delete entry %1 at %2: %3")
                                                .arg(entryId, *path, failureOf(error).reason);
-        return false;
+        return DeleteResult::Kept;
     }
+    qCInfo(lcDocstash).noquote() << (disposal == Disposal::Trash
+                                         ? QStringLiteral("Entry %1 moved to the trash").arg(entryId)
+                                         : QStringLiteral("Entry %1 deleted for good").arg(entryId));
     d->tracker.remove(*path);
     d->entries.remove(entryId);
     d->pending.remove(entryId);
     if (d->presenter)
         d->presenter->removeEntry(entryId);
-    return true;
+    return DeleteResult::Deleted;
 }
 
 QHash<QString, EntryData> Docstash::allEntries() const

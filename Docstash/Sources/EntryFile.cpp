@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -24,6 +25,19 @@ constexpr std::chrono::milliseconds kLockPatience{250};
 FileError systemError(const QString &text)
 {
     return FileError{errno, text};
+}
+
+// Whether the user's own trash ($XDG_DATA_HOME/Trash) is there, made now if need be. Qt falls back
+// on it for a file whose disk has no trash of its own, and when it cannot have that one either, Qt
+// 6.4 "moves the file to the trash" into the working folder instead: without it there is no trash.
+bool homeTrashAvailable()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        return false;
+    const QString trash = QDir(dataHome).filePath(QStringLiteral("Trash"));
+    return QFileInfo(trash).isDir() ||
+           QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -102,30 +116,43 @@ WriteResult writeText(FileAccess &access, const QString &folder, const QString &
     return WriteResult::Written;
 }
 
-WriteResult removeFile(FileAccess &access, const QString &folder, const QString &path,
-                       const std::optional<FileStamp> &expected, FileError *error)
+RemoveResult removeFile(FileAccess &access, const QString &folder, const QString &path,
+                        const std::optional<FileStamp> &expected, Removal removal, FileError *error)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return WriteResult::Written;
+        return RemoveResult::Removed;
     QLockFile lock(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
     if (const std::optional<FileError> failed = access.lock(lock, kLockPatience)) {
         *error = *failed;
-        return WriteResult::Failed;
+        return RemoveResult::Failed;
     }
     const std::optional<FileStamp> current = stampOf(path);
     if (!current && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path))
-        return WriteResult::Written;
+        return RemoveResult::Removed;
     if (current != expected) {
         *error = FileError{0, QStringLiteral("the file was changed by another program")};
-        return WriteResult::ChangedOnDisk;
+        return RemoveResult::ChangedOnDisk;
     }
     QFile file(path);
+    if (removal == Removal::Trash) {
+        // Qt gives no reason when it finds no trash that can take the file (none can be made for
+        // its disk, or it would have to be copied to another disk): the file stays.
+        if (!homeTrashAvailable()) {
+            *error = FileError{0, QStringLiteral("the user's trash folder cannot be made")};
+            return RemoveResult::NoTrash;
+        }
+        if (!file.moveToTrash()) {
+            *error = systemError(file.errorString());
+            return RemoveResult::NoTrash;
+        }
+        return RemoveResult::Removed;
+    }
     if (!file.remove()) {
         *error = systemError(file.errorString());
-        return WriteResult::Failed;
+        return RemoveResult::Failed;
     }
-    return WriteResult::Written;
+    return RemoveResult::Removed;
 }
 
 } // namespace docstash::entryfile

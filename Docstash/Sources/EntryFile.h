@@ -51,10 +51,22 @@ WriteResult writeText(FileAccess &access, const QString &folder, const QString &
                       const std::optional<FileStamp> &expected, const std::optional<QString> &expectedText,
                       FileStamp *written, FileError *error);
 
-// Removes the file under the folder's lock, taken through `access`, when it is still `expected` (a
-// file that does not exist counts as removed). A file that changed since gives ChangedOnDisk and
-// stays.
-WriteResult removeFile(FileAccess &access, const QString &folder, const QString &path,
-                       const std::optional<FileStamp> &expected, FileError *error);
+// How a removed file leaves its folder: into the desktop's trash (the freedesktop trash, from which
+// a file manager restores it), or erased for good.
+enum class Removal { Trash, Erase };
+
+enum class RemoveResult {
+    Removed,
+    // As for writing: the file is not the version the caller last saw, and stays.
+    ChangedOnDisk,
+    // The file was to go into the trash, and there is no trash for it: it stays.
+    NoTrash,
+    Failed,
+};
+
+// Removes the file under the folder's lock when it is still `expected` (a file that does not exist
+// counts as removed).
+RemoveResult removeFile(FileAccess &access, const QString &folder, const QString &path,
+                        const std::optional<FileStamp> &expected, Removal removal, FileError *error);
 
 } // namespace docstash::entryfile

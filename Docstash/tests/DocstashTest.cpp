@@ -3,6 +3,7 @@
 #include "DocstashTestSupport.h"
 
 #include "Docstash/StorageFolder.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ using docstashtest::LogCapture;
 using docstashtest::presenterIds;
 using docstashtest::PresenterRecorder;
 using docstashtest::RecordingDelegate;
+using DeleteResult = docstash::Docstash::DeleteResult;
 
 namespace {
 
@@ -92,6 +94,8 @@ protected:
     }
 
     zalttest::TempFolder temp;
+    // Deleted documents go into a trash of the test's own.
+    zalttest::TemporaryDataHome dataHome{temp.path()};
     std::shared_ptr<platform::FixedClock> clock =
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
     std::shared_ptr<FaultyFileAccess> files = std::make_shared<FaultyFileAccess>();
@@ -264,7 +268,7 @@ TEST_F(StoreTest, DeletingRemovesTheFileAndTheEntryWithoutTellingTheDelegate)
     auto presenter = std::make_shared<DocstashPresenter>();
     store->setPresenter(presenter);
 
-    EXPECT_TRUE(store->deleteEntry(gone));
+    EXPECT_EQ(store->deleteEntry(gone), DeleteResult::Deleted);
     EXPECT_FALSE(QFileInfo::exists(documentPath(gone)));
     EXPECT_EQ(store->getContentsFor(gone), std::nullopt);
     EXPECT_EQ(store->getUpdateTimeFor(gone), std::nullopt);
@@ -282,7 +286,7 @@ TEST_F(StoreTest, EntryWhoseFileVanishedCanStillBeDeleted)
     store->setPresenter(presenter);
     ASSERT_TRUE(QFile::remove(documentPath(id)));
 
-    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Deleted);
     EXPECT_EQ(store->getContentsFor(id), std::nullopt);
     EXPECT_TRUE(store->allEntries().isEmpty());
     EXPECT_EQ(presenter->entriesCount(), 0);
@@ -296,14 +300,44 @@ TEST_F(StoreTest, EntryWhoseFileCannotBeRemovedStaysListed)
     ASSERT_TRUE(otherWriter.tryLock(0));
     LogCapture log;
 
-    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
     EXPECT_TRUE(QFileInfo::exists(documentPath(id)));
     EXPECT_EQ(store->getContentsFor(id), QString("guarded"));
     EXPECT_TRUE(log.contains("Failed to delete entry " + id));
 
     otherWriter.unlock();
-    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Deleted);
     EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
+}
+
+TEST_F(StoreTest, WithoutATrashNothingIsDeletedUnlessItIsErased)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("no trash for me"));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    // A data folder that cannot be: no trash can be had (the test's data home is put back after).
+    ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("blocked/data"))));
+    // Where a trash that cannot be found might still end up.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("working"))));
+    ASSERT_TRUE(QDir::setCurrent(temp.filePath(QStringLiteral("working"))));
+    LogCapture log;
+
+    const DeleteResult result = store->deleteEntry(id);
+    const QStringList strayed = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(working);
+    EXPECT_EQ(result, DeleteResult::NoTrash);
+    EXPECT_EQ(strayed, QStringList());
+    EXPECT_EQ(fileBytes(documentPath(id)), "no trash for me");
+    EXPECT_EQ(store->getContentsFor(id), QString("no trash for me"));
+    EXPECT_EQ(presenterIds(*presenter), QStringList({id}));
+    EXPECT_TRUE(log.contains("Entry " + id + " cannot be moved to the trash"));
+
+    EXPECT_EQ(store->deleteEntry(id, Docstash::Disposal::Erase), DeleteResult::Deleted);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
+    EXPECT_EQ(presenter->entriesCount(), 0);
 }
 
 // A save that cannot reach the disk is logged with its reason, leaves the old file as it was and is
@@ -461,7 +495,7 @@ TEST_F(StoreTest, HostileIdentifiersNeverReachOutsideTheFolder)
         SCOPED_TRACE(id.toStdString());
         LogCapture log;
         EXPECT_FALSE(store->setEntryContent(QStringLiteral("overwritten"), id, true));
-        EXPECT_FALSE(store->deleteEntry(id));
+        EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
         EXPECT_EQ(store->getContentsFor(id), std::nullopt);
         EXPECT_EQ(store->getUpdateTimeFor(id), std::nullopt);
         EXPECT_FALSE((*store)[id].has_value());
@@ -530,7 +564,7 @@ TEST_F(StoreTest, SavingBeforeStartStoresNothing)
     const QString id = store->addEntryContents(QStringLiteral("too early"));
     EXPECT_TRUE(Docstash::isValidEntryId(id));
     EXPECT_EQ(store->getContentsFor(id), std::nullopt);
-    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
     EXPECT_FALSE(QFileInfo::exists(storeFolder()));
 }
 

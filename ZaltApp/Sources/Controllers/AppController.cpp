@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
@@ -83,6 +85,17 @@ AppController::AppController(Services services, std::optional<Shell> shell, QObj
 {
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &AppController::rebuildWorker);
+    confirmDeleteForGood = [this](const QString &title, const QString &folder) {
+        QMessageBox box(QMessageBox::Warning, tr("Delete for Good?"),
+                        tr("\u201C%1\u201D cannot be moved to the trash: the desktop has no trash for %2.")
+                            .arg(title, folder),
+                        QMessageBox::NoButton, mainWindow());
+        box.setInformativeText(tr("Deleted for good, it cannot be brought back."));
+        QPushButton *erase = box.addButton(tr("Delete for Good"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == erase;
+    };
 }
 
 AppController::~AppController() = default;
@@ -712,6 +725,18 @@ void AppController::storageControllerReady(StorageController &controller)
     m_autosaveTimer->start(milliseconds(m_autosaveInterval));
     // The storage controller opens the latest entry right after this report returns.
     QMetaObject::invokeMethod(this, &AppController::storeReady, Qt::QueuedConnection);
+}
+
+bool AppController::storageControllerShouldDeleteForGood(StorageController &controller, const QString &id)
+{
+    const QString title = DocumentListController::entryTitle(
+        controller.docstash() ? controller.docstash()->getContentsFor(id).value_or(QString()) : QString());
+    const QString folder = QDir::toNativeSeparators(
+        controller.docstash() ? controller.docstash()->storageFolder().value_or(QString()) : QString());
+    const bool erase = confirmDeleteForGood && confirmDeleteForGood(title, folder);
+    qCInfo(lcApp).noquote() << "The documents folder has no trash;"
+                            << (erase ? "the document is deleted for good" : "the document is kept");
+    return erase;
 }
 
 void AppController::storageControllerCurrentEntryDeleted(StorageController &controller)

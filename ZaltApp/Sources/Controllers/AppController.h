@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -120,6 +121,10 @@ public:
 
     AppController(Services services, std::optional<Shell> shell, QObject *parent = nullptr);
     ~AppController() override;
+
+    // Whether a document that cannot go into the trash is deleted for good, given its title and
+    // folder: a question on the main window, "Cancel" by default, unless replaced (tests).
+    std::function<bool(const QString &title, const QString &folder)> confirmDeleteForGood;
 
     // ---- Timing (seconds) --------------------------------------------------------------------
     void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
@@ -266,6 +271,8 @@ public:
     void storageControllerContainerChanged(StorageController &controller) override;
     void storageControllerReady(StorageController &controller) override;
     void storageControllerCurrentEntryDeleted(StorageController &controller) override;
+    // Asks the person, naming the document and its folder; no is the default.
+    bool storageControllerShouldDeleteForGood(StorageController &controller, const QString &id) override;
     void storageControllerWillOpenEntry(StorageController &controller) override;
     void storageControllerDidOpenEntry(StorageController &controller, const QString &id) override;
     // The other program's text is shown, the caret kept where it can be. When the calculator had

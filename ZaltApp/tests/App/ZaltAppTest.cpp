@@ -32,6 +32,7 @@
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -675,6 +676,75 @@ TEST_F(LastResortTest, ASaveThatFailsAsTheProgramEndsIsKeptAndAFullFolderSaysSo)
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Not saved: the documents folder"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("is full"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(QStringLiteral("Unknown error")));
+}
+
+// Deleting from the document list puts the document into the desktop's trash; where the folder has
+// no trash, the person is asked first, and only a yes deletes.
+TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
+{
+    const zalttest::TemporaryDataHome dataHome(temp.path());
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    root.appController().autosaveTimer()->stop();
+    CalculatorView *view = root.mainWindow().calculatorView();
+    const auto newDocument = [&](const QString &text) {
+        root.appController().mainWindowControllerAddClicked();
+        view->setText(text);
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        return *root.storageController().currentEntryID();
+    };
+    const QString rent = newDocument(QStringLiteral("Rent 1200"));
+    const QString lunch = newDocument(QStringLiteral("Lunch 12"));
+    zaltview::FilterableListView &list = *root.popupListController().filterableListView();
+    const auto deleteRow = [&](const QString &id) {
+        root.documentListController().reload(std::nullopt);
+        for (int row = 0; row < root.documentListController().filterableListItemsCount(); ++row) {
+            if (root.documentListController().filterableListItem(row).id == id)
+                return root.documentListController().filterableListDeleteItem(list, row);
+        }
+        ADD_FAILURE() << "not listed";
+    };
+
+    deleteRow(rent);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
+    EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
+
+    // No trash can be had; the question names the document and its folder, and no keeps it.
+    ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("blocked/data"))));
+    // Clicks the button of the question to come that `pick` chooses, keeping the question.
+    const auto answer = [](std::function<QAbstractButton *(QMessageBox &)> pick, QString *question) {
+        QTimer::singleShot(0, [=] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *question = box->text();
+            pick(*box)->click();
+        });
+    };
+    QString asked;
+    answer([](QMessageBox &box) { return box.button(QMessageBox::Cancel); }, &asked);
+    deleteRow(lunch);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Lunch 12"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(temp.filePath(QStringLiteral("store")))));
+    EXPECT_EQ(fileText(documentPath(lunch)), "Lunch 12");
+    EXPECT_EQ(root.storageController().currentEntryID(), lunch);
+    EXPECT_EQ(view->text(), QStringLiteral("Lunch 12"));
+
+    answer(
+        [](QMessageBox &box) {
+            const QList<QAbstractButton *> buttons = box.buttons();
+            return *std::find_if(buttons.begin(), buttons.end(), [&](QAbstractButton *button) {
+                return box.buttonRole(button) == QMessageBox::DestructiveRole;
+            });
+        },
+        &asked);
+    deleteRow(lunch);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(lunch)));
+    EXPECT_EQ(root.storageController().currentEntryID(), std::nullopt);
+    EXPECT_EQ(view->text(), QString());
 }
 
 } // namespace
