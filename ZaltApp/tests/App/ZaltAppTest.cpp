@@ -106,6 +106,19 @@ protected:
         return temp.filePath(QStringLiteral("store/") + id + QStringLiteral(".txt"));
     }
 
+    // Launches `root` (not for the first time) through `delegate` and stops the autosave once the
+    // store has listed its folder, so that the test saves when it means to. False when the store
+    // never got ready.
+    static bool launchWithoutAutosave(ZaltApp &root, AppDelegate &delegate)
+    {
+        root.settings().setHasLaunchedBefore(true);
+        delegate.applicationWillFinishLaunching();
+        if (!waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }))
+            return false;
+        root.appController().autosaveTimer()->stop();
+        return true;
+    }
+
     zalttest::TempFolder temp;
     QSettings store{temp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
 };
@@ -611,12 +624,9 @@ protected:
     bool saveWhileTheProgramEnds(ZaltApp &root, ObservedFileAccess &disk,
                                  std::optional<docstash::FileError> failure = std::nullopt)
     {
-        root.settings().setHasLaunchedBefore(true);
         AppDelegate delegate(root);
-        delegate.applicationWillFinishLaunching();
-        if (!waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }))
+        if (!launchWithoutAutosave(root, delegate))
             return false;
-        root.appController().autosaveTimer()->stop();
         CalculatorView *view = root.mainWindow().calculatorView();
         view->setText(QStringLiteral("1 + 1"));
         EXPECT_TRUE(root.appController().saveCurrentText(false));
@@ -684,11 +694,8 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
 {
     const zalttest::TemporaryDataHome dataHome(temp.path());
     ZaltApp root(options());
-    root.settings().setHasLaunchedBefore(true);
     AppDelegate delegate(root);
-    delegate.applicationWillFinishLaunching();
-    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
-    root.appController().autosaveTimer()->stop();
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
     CalculatorView *view = root.mainWindow().calculatorView();
     const auto newDocument = [&](const QString &text) {
         root.appController().mainWindowControllerAddClicked();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <future>
 #include <optional>
 
@@ -16,53 +15,34 @@ namespace {
 
 TEST(SaveRecordTest, KeepsOnlyWhatNoSaveCompleted)
 {
+    // The last save, always of "a": none, written, failed, or still being written when the last
+    // resort's patience runs out (it may never get there).
+    enum class Last { none, saved, failed, writing };
     const struct {
         const char *saves;
-        std::function<void(SaveRecord &)> record;
+        Last last;
         QString latest;
         std::optional<QString> kept;
     } rows[] = {
-        {"none", [](SaveRecord &) {}, "a", "a"},
-        {"none, and nothing typed", [](SaveRecord &) {}, "", std::nullopt},
-        {"this text",
-         [](SaveRecord &r) {
-             r.begin("a");
-             r.finish(true);
-         },
-         "a", std::nullopt},
-        {"an older text",
-         [](SaveRecord &r) {
-             r.begin("a");
-             r.finish(true);
-         },
-         "a b", "a b"},
-        {"this text, failed",
-         [](SaveRecord &r) {
-             r.begin("a");
-             r.finish(false);
-         },
-         "a", "a"},
+        {"none", Last::none, "a", "a"},
+        {"none, and nothing typed", Last::none, "", std::nullopt},
+        {"this text", Last::saved, "a", std::nullopt},
+        {"an older text", Last::saved, "a b", "a b"},
+        {"this text, failed", Last::failed, "a", "a"},
         // A text never calculated is the one the last save was given.
-        {"a text never calculated",
-         [](SaveRecord &r) {
-             r.begin("a");
-             r.finish(true);
-         },
-         "", std::nullopt},
-        {"a text never calculated, failed",
-         [](SaveRecord &r) {
-             r.begin("a");
-             r.finish(false);
-         },
-         "", "a"},
-        // Still being written when patience runs out: it may never get there.
-        {"this text, still being written", [](SaveRecord &r) { r.begin("a"); }, "a", "a"},
-        {"another text, still being written", [](SaveRecord &r) { r.begin("a"); }, "a b", "a b"},
+        {"a text never calculated", Last::saved, "", std::nullopt},
+        {"a text never calculated, failed", Last::failed, "", "a"},
+        {"this text, still being written", Last::writing, "a", "a"},
+        {"another text, still being written", Last::writing, "a b", "a b"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.saves);
         SaveRecord record;
-        row.record(record);
+        if (row.last != Last::none) {
+            ASSERT_TRUE(record.begin(QStringLiteral("a")));
+        }
+        if (row.last == Last::saved || row.last == Last::failed)
+            record.finish(row.last == Last::saved);
         EXPECT_EQ(record.takeOver(row.latest, 20ms), row.kept);
         EXPECT_FALSE(record.begin(QStringLiteral("later"))) << "no save begins after the last resort";
     }

@@ -57,6 +57,17 @@ Reply get(quint16 port, const QByteArray &target)
     return result;
 }
 
+// GETs `target` and expects `body` with status 200 within `milliseconds`.
+void expectAnsweredWithin(quint16 port, const QByteArray &target, const QByteArray &body, qint64 milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Reply reply = get(port, target);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, body);
+    EXPECT_LT(clock.elapsed(), milliseconds);
+}
+
 // The length of the whole reply at the start of `answer` (its head and as many bytes of body as it
 // announces); 0 while it is not all there.
 qsizetype wholeReplyLength(const QByteArray &answer)
@@ -478,12 +489,7 @@ TEST_F(CalculationServerTest, ARequestGetsThroughWhileASlowClientHoldsEveryPlace
     });
     trickle.start(1000);
 
-    QElapsedTimer clock;
-    clock.start();
-    const Reply honest = get(server.port(), "/?q=2%2B2");
-    EXPECT_EQ(honest.status, 200);
-    EXPECT_EQ(honest.body, "4");
-    EXPECT_LT(clock.elapsed(), 3000);
+    expectAnsweredWithin(server.port(), "/?q=2%2B2", "4", 3000);
 }
 
 TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnceAndTheNextWaitForAPlace)
@@ -582,13 +588,8 @@ TEST_F(CalculationServerTest, ClientsThatKeepAskingCannotKeepANewOneOut)
                                [](const auto &client) { return client->answered > 0; });
         }));
 
-        QElapsedTimer clock;
-        clock.start();
-        const Reply newcomer = get(server.port(), "/?q=3%2B3");
-        EXPECT_EQ(newcomer.status, 200);
-        EXPECT_EQ(newcomer.body, "6");
         // Within the head timeout and a calculation, not after the wait for a place ran out.
-        EXPECT_LT(clock.elapsed(), 4000);
+        expectAnsweredWithin(server.port(), "/?q=3%2B3", "6", 4000);
         // And the others are still served.
         const int answeredBefore = clients.front()->answered;
         EXPECT_TRUE(zalttest::waitUntil([&] { return clients.front()->answered > answeredBefore; }));
