@@ -187,7 +187,7 @@ TEST_F(ZaltViewControllerTest, QuickEditsRecolorWhatChangedAndLeaveTheRestAlone)
     EXPECT_EQ(colorAt(3), plain) << "the first edit's line was not coloured anew";
     EXPECT_EQ(colorAt(9), plain) << "the second edit's line was not coloured anew";
     EXPECT_EQ(colorAt(16), marker) << "a line that neither changed nor was edited was coloured";
-    EXPECT_EQ(colorAt(21), theme().numberColor) << "a number keeps its colour";
+    EXPECT_EQ(colorAt(20), theme().numberColor) << "a number keeps its colour";
 }
 
 // Typing faster than the engine answers: the answer to every keystroke but the last is calculated

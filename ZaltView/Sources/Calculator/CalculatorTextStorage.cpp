@@ -87,11 +87,15 @@ quint16 CalculatorTextStorage::colorIndex(const QColor &color)
 
 QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
 {
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColor",
+               "index out of range");
     return m_palette.at(m_colors->at(index));
 }
 
 quint16 CalculatorTextStorage::foregroundColorIndex(qsizetype index) const
 {
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColorIndex",
+               "index out of range");
     return m_colors->at(index);
 }
 

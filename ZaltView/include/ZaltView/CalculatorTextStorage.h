@@ -58,9 +58,9 @@ public:
     // Makes room for a text of `length` units that is on its way.
     void reserve(qsizetype length);
 
-    // The colour of the unit at `index` (0 <= index < length()).
+    // The colour of the unit at `index` (0 <= index < length(); asserted in debug builds).
     QColor foregroundColor(qsizetype index) const;
-    // A small index standing for the colour at `index`: equal indexes mean equal colours.
+    // A small index standing for the colour at `index` (as above): equal indexes mean equal colours.
     quint16 foregroundColorIndex(qsizetype index) const;
     // Colours `range` (clamped to the text).
     void setForegroundColor(const QColor &color, zalt::TextRange range);
