@@ -21,6 +21,7 @@
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
@@ -72,10 +73,16 @@ qsizetype firstEmptyLineLocation(const QString &text)
     return 0;
 }
 
-// The store's equality: canonically equivalent texts are the same text.
+// The store's equality, on texts as the editor holds them (every line end "\n"): canonically
+// equivalent texts are the same text.
 bool sameText(const QString &a, const QString &b)
 {
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    if (a == b)
+        return true;
+    const QString editorA = zalt::normalizedLineEnds(a);
+    const QString editorB = zalt::normalizedLineEnds(b);
+    return editorA == editorB || editorA.normalized(QString::NormalizationForm_C) ==
+                                     editorB.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace

@@ -155,9 +155,10 @@ qsizetype CalculatorView::textLength() const
     return isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
 }
 
-void CalculatorView::setText(const QString &text)
+void CalculatorView::setText(const QString &newText)
 {
     stopLoading();
+    const QString text = zalt::normalizedLineEnds(newText);
     if (text.size() <= loadAtOnce) {
         replaceText(text);
         return;
@@ -185,10 +186,7 @@ void CalculatorView::replaceText(const QString &text)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    if (text.isEmpty())
-        cursor.removeSelectedText();
-    else
-        cursor.insertText(text);
+    CalcTextView::enterText(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
 }
@@ -337,7 +335,7 @@ void CalculatorView::insertText(const QString &text)
 {
     completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
-    cursor.insertText(text);
+    CalcTextView::enterText(cursor, text);
     m_calcTextView->setTextCursor(cursor);
 }
 

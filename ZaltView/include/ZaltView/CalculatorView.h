@@ -171,11 +171,13 @@ public:
 
     // ---- Text --------------------------------------------------------------------------------------
     // Writing replaces the whole text, clears the undo history and reports one change covering the
-    // new text; the caret goes to the end of it once the event loop turns. A long text (over half
-    // a million UTF-16 units) goes into the editor a part at a time over several turns of the event
-    // loop, so that the window keeps answering; meanwhile the text is read-only, text() gives all
-    // of it, results given are shown as their lines arrive, and colours once all are there. The
-    // caret goes to the end then, unless the program or the user put it elsewhere meanwhile.
+    // new text; the caret goes to the end of it once the event loop turns. Every line end of the
+    // text is made "\n" (zalt::normalizedLineEnds()), as for all text that enters the editor.
+    // A long text (over half a million UTF-16 units) goes into the editor a part at a time over
+    // several turns of the event loop, so that the window keeps answering; meanwhile the text is
+    // read-only, text() gives all of it, results given are shown as their lines arrive, and
+    // colours once all are there. The caret goes to the end then, unless the program or the user
+    // put it elsewhere meanwhile.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
