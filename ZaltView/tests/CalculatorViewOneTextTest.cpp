@@ -1,5 +1,6 @@
 // One text: what the editor's document holds is what the view reads back and what its reports add
-// up to; line ends enter the editor as "\n" by every road.
+// up to, whatever the edit (Delete All on a long scrolled text, a layout asked for inside an edit, a
+// change the document did not report); line ends enter the editor as "\n" by every road.
 #include "ViewTestSupport.h"
 
 #include "ZaltEngine/StringUtilities.h"
@@ -70,7 +71,111 @@ protected:
     viewtest::RecordingDelegate delegate;
 };
 
+// `count` lines "<n> * 2", which show a multiplication sign.
+QString products(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1 * 2").arg(i));
+    return lines.join(u'\n');
+}
+
 } // namespace
+
+// Delete All moved the caret inside its edit: the scroll laid out the lines coming into view, and
+// that layout ended the edit unreported, so that the text kept (and saved) was the old one.
+TEST_F(CalculatorViewOneTextTest, DeleteAllOnALongScrolledColouredTextIsOneReportedEdit)
+{
+    const QString text =
+        QStringLiteral("x = 2\n") + QStringLiteral("word ").repeated(800) + QStringLiteral("\nx * 7");
+    view->setText(text);
+    view->applyFormat(viewtest::attributedLines(text, zalt::AttributedText::numberAttributeName),
+                      {0, text.size()});
+    view->setCursorLocation(text.size());
+    zalttest::processEvents();
+    ASSERT_GT(scrollBar()->value(), 0) << "the caret's end of the text is not scrolled to";
+    viewtest::LogCapture log;
+
+    view->editActions()->deleteAllAction()->trigger();
+    expectOneText(QString());
+    QStringList lines;
+    for (int i = 0; i < 475; ++i)
+        lines.append(QStringLiteral("y%1 = %1").arg(i));
+    lines.append(QStringLiteral("y1 * 1000"));
+    const QString pasted = lines.join(u'\n');
+    ASSERT_EQ(pasted.size(), 5014);
+    view->insertText(pasted);
+    expectOneText(pasted);
+
+    const struct {
+        const char *step;
+        bool undo;
+        QString expected;
+    } steps[] = {{"undo the paste", true, QString()},
+                 {"undo Delete All", true, text},
+                 {"redo Delete All", false, QString()},
+                 {"redo the paste", false, pasted}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.undo)
+            textView()->undo();
+        else
+            textView()->redo();
+        zalttest::processEvents();
+        expectOneText(step.expected);
+    }
+    EXPECT_FALSE(healed(log)) << "an edit went unreported: " << log.lines().join(u'\n').toStdString();
+}
+
+// A layout asked for while an edit is under way (here, scrolling lines into view that show signs)
+// must not end the edit unreported: the edit is reported with its end.
+TEST_F(CalculatorViewOneTextTest, ALayoutAskedForInsideAnEditLeavesTheEditReported)
+{
+    const QString text = products(400);
+    view->setText(text);
+    view->setCursorLocation(0);
+    zalttest::processEvents();
+    ASSERT_EQ(scrollBar()->value(), 0);
+    viewtest::LogCapture log;
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("7 - "));
+    scrollBar()->setValue(scrollBar()->maximum() / 2);
+    textView()->calcLayoutManager()->ensureLayout();
+    cursor.endEditBlock();
+    zalttest::processEvents();
+
+    expectOneText(QStringLiteral("7 - ") + text);
+    EXPECT_FALSE(healed(log)) << "the edit went unreported";
+    // What the layout left with the document is not taken for the next edit.
+    delegate.ranges.clear();
+    view->setCursorLocation(2);
+    view->insertText(QStringLiteral("1"));
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 1}}));
+}
+
+// Whatever lets a change of the document go unreported, the end of its edit block finds it: the
+// text is read again and reported whole, and the log says so.
+TEST_F(CalculatorViewOneTextTest, AChangeTheDocumentDidNotReportIsReadAgainAtTheEndOfItsEdit)
+{
+    view->setText(QStringLiteral("1 + 1\n2 * 2"));
+    viewtest::LogCapture log;
+    delegate.ranges.clear();
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("3 * 3\n"));
+    // Settling a change notice inside the edit: the document then reports nothing at its end.
+    document()->markContentsDirty(0, 1);
+    cursor.endEditBlock();
+
+    const QString expected = QStringLiteral("3 * 3\n1 + 1\n2 * 2");
+    expectOneText(expected);
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, expected.size()}}));
+    EXPECT_TRUE(healed(log));
+    EXPECT_EQ(view->resultViewController()->resultViewCount(), 3);
+}
 
 // Every road into the editor makes every line end "\n": the lines the view shows are those the
 // engine counts.

@@ -235,7 +235,13 @@ void CalcTextView::setStringWithUndo(const QString &text)
     document()->appendUndoItem(new SelectionUndoItem(this, selectedRange()));
     cursor.select(QTextCursor::Document);
     enterText(cursor, text);
-    setSelectedRangeWithUndo({m_storage->length(), 0});
+    cursor.endEditBlock();
+    // The caret goes after the new text once the edit is over: moving it scrolls and lays out,
+    // which must not happen inside the edit. Undo and redo take the step with the edit.
+    const zalt::TextRange end{m_storage->length(), 0};
+    setSelectedRange(end);
+    cursor.joinPreviousEditBlock();
+    document()->appendUndoItem(new SelectionUndoItem(this, end));
     cursor.endEditBlock();
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <utility>
 
 namespace zaltview {
 
@@ -319,9 +320,7 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
     const QList<QTextLayout::FormatRange> formats = formatsForBlock(block);
     if (formats != layout->formats()) {
         layout->setFormats(formats);
-        // Settles the change notice that setFormats() leaves with the document; otherwise it would be
-        // merged into the next edit's reported range.
-        document()->markContentsDirty(block.position(), block.length());
+        settleChangeNotice(block);
     }
     const ParagraphStyle &style = m_storage->paragraphStyle();
     layout->beginLayout();
@@ -335,6 +334,30 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
         y += line.height() + style.lineSpacing;
     }
     layout->endLayout();
+}
+
+void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
+{
+    // setFormats() leaves a notice of a change of the block with the document, which would be
+    // merged into the next edit's reported range: it is settled at once. Not while an edit may be
+    // under way (a layout asked for from inside one, as a scroll to the caret is): the document
+    // reports an edit as it ends and only while a notice is pending, so settling it there would end
+    // the edit unreported. There the notice joins the edit's report, and what may be left of it is
+    // settled on the next turn of the event loop, when no edit is under way.
+    if (!m_storage->editMayBeOpen()) {
+        document()->markContentsDirty(block.position(), block.length());
+        return;
+    }
+    if (std::exchange(m_settleScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settleScheduled = false;
+            m_storage->noteEditsClosed();
+            document()->markContentsDirty(0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CalculatorLayoutManager::materialize(const QTextBlock &block)
