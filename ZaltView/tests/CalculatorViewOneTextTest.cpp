@@ -1,6 +1,7 @@
 // One text: what the editor's document holds is what the view reads back and what its reports add
 // up to, whatever the edit (Delete All on a long scrolled text, a layout asked for inside an edit, a
-// change the document did not report); line ends enter the editor as "\n" by every road.
+// change the document did not report); line ends enter the editor as "\n" by every road; and what
+// is typed while a long text goes in is applied, in order, once it is all there.
 #include "ViewTestSupport.h"
 
 #include "ZaltEngine/StringUtilities.h"
@@ -249,3 +250,66 @@ TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsRe
     expectOneText(QStringLiteral("1"));
 }
 
+// Keys, pastes and input methods' text given while a long text goes in wait for it, and go in
+// where and in the order they were typed once it is all there.
+TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInIsAppliedInOrderOnceItIsIn)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isLoading());
+
+    // At the caret, which stands at the end of what is in (and so at the end of the text).
+    QTest::keyClick(textView(), Qt::Key_Return);
+    QTest::keyClicks(textView(), QStringLiteral("1"));
+    sendCommit(QStringLiteral("\u00B2"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" + 4"));
+    QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+    // The paste is what the clipboard held when it was asked for.
+    QGuiApplication::clipboard()->setText(QStringLiteral("later"));
+    QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(textView(), Qt::Key_Backspace);
+    // Then where the reader clicks.
+    QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(3, 5));
+    const qsizetype clicked = view->cursorLocation();
+    ASSERT_LT(clicked, 3);
+    QTest::keyClicks(textView(), QStringLiteral("9"));
+    EXPECT_TRUE(view->hasInputWaiting());
+    EXPECT_EQ(view->text(), text) << "typed input went in before the text it was typed into";
+
+    finishLoading();
+    EXPECT_FALSE(view->hasInputWaiting());
+    QString expected = text + QStringLiteral("\n1\u00B2 + 4");
+    expected.insert(clicked, u'9');
+    expectOneText(expected);
+    EXPECT_EQ(view->cursorLocation(), clicked + 1);
+    // The typing is the reader's to undo, the text that went in is not.
+    textView()->undo();
+    EXPECT_EQ(view->text(), text + QStringLiteral("\n1\u00B2 + 4"));
+}
+
+// A new text given while typed input waits lets that input into the text it was typed into first.
+TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileTypedInputWaitsComesAfterIt)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    QTest::keyClicks(textView(), QStringLiteral("5"));
+    view->setText(QStringLiteral("1 + 1"));
+    EXPECT_TRUE(delegate.texts.contains(text + u'5'));
+    expectOneText(QStringLiteral("1 + 1"));
+}
+
+// A text changed from elsewhere while it goes in is let in whole and reported whole.
+TEST_F(CalculatorViewOneTextTest, ATextChangedWhileItGoesInIsReportedWholeOnceItIsIn)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    viewtest::LogCapture log;
+    QTextCursor(document()).insertText(QStringLiteral("8 * 8\n"));
+    finishLoading();
+    expectOneText(QStringLiteral("8 * 8\n") + text);
+    EXPECT_FALSE(log.lines().isEmpty());
+}

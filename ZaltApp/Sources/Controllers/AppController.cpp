@@ -286,6 +286,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
+    takeInInputWaiting();
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -342,8 +343,17 @@ void AppController::noteSaveOutcome(bool saved)
     showNotice(notice);
 }
 
+void AppController::takeInInputWaiting()
+{
+    // Keys typed while a long document was going into the editor wait for it; a save writes them.
+    zaltview::CalculatorView *view = calculatorView();
+    if (view && view->hasInputWaiting())
+        view->completeLoading();
+}
+
 void AppController::saveBeforeQuitting()
 {
+    takeInInputWaiting();
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.

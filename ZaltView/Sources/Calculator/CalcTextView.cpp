@@ -254,6 +254,11 @@ void CalcTextView::enterText(QTextCursor &cursor, const QString &text)
         cursor.insertText(entered);
 }
 
+void CalcTextView::insertMimeData(const QMimeData *data)
+{
+    insertFromMimeData(data);
+}
+
 void CalcTextView::surroundWithParentheses()
 {
     if (isReadOnly())

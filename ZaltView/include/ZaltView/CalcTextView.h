@@ -120,6 +120,8 @@ public:
     // text comes the same way: Shift+Return breaks the line as Return does, and an input method's
     // text is entered with its line ends made "\n" (and refused while the text is read-only).
     static void enterText(QTextCursor &cursor, const QString &text);
+    // Pastes `data` into the selection as a paste from the clipboard would (through the delegate).
+    void insertMimeData(const QMimeData *data);
     // Scrolls `range` into view, unless text scrolling is turned off (setTextScrollEnabled()).
     void scrollRangeToVisible(zalt::TextRange range);
 
