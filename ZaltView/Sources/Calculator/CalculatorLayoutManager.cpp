@@ -276,9 +276,10 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const Q
     QList<QTextLayout::FormatRange> formats;
     const QString text = block.text();
     const qsizetype base = block.position();
-    const qsizetype storageLength = m_storage->length();
+    // Laid out while an edit is under way, the block may reach past the colours the storage has.
+    const qsizetype colored = m_storage->coloredLength();
     const auto colorAt = [&](qsizetype i) -> quint16 {
-        return base + i < storageLength ? m_storage->foregroundColorIndex(base + i) : quint16(0);
+        return base + i < colored ? m_storage->foregroundColorIndex(base + i) : quint16(0);
     };
     qsizetype i = 0;
     while (i < text.size()) {
@@ -579,8 +580,8 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
             fontSet = true;
         }
         const qsizetype index = blockStart + i;
-        painter->setPen(index < m_storage->length() ? m_storage->foregroundColor(index)
-                                                    : m_storage->defaultForegroundColor());
+        painter->setPen(index < m_storage->coloredLength() ? m_storage->foregroundColor(index)
+                                                           : m_storage->defaultForegroundColor());
         painter->drawText(QPointF(origin.x() + line.cursorToX(i), origin.y() + line.y() + line.ascent()),
                           QString(mathSymbolFor(text.at(i))));
     }

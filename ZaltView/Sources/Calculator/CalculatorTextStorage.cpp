@@ -114,6 +114,11 @@ quint16 CalculatorTextStorage::colorIndex(const QColor &color)
     return index;
 }
 
+qsizetype CalculatorTextStorage::coloredLength() const
+{
+    return m_colors->size();
+}
+
 QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
 {
     Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColor",

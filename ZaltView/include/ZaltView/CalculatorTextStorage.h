@@ -63,7 +63,11 @@ public:
     // Makes room for a text of `length` units that is on its way.
     void reserve(qsizetype length);
 
-    // The colour of the unit at `index` (0 <= index < length(); asserted in debug builds).
+    // The units that have a colour: length() once every change of the document is processed; while
+    // an edit of the document is under way (and a layout asks for colours meanwhile), the text
+    // before it.
+    qsizetype coloredLength() const;
+    // The colour of the unit at `index` (0 <= index < coloredLength(); asserted in debug builds).
     QColor foregroundColor(qsizetype index) const;
     // A small index standing for the colour at `index` (as above): equal indexes mean equal colours.
     quint16 foregroundColorIndex(qsizetype index) const;
