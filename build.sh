@@ -114,16 +114,16 @@ SANITIZED=(Platform Docstash ZaltEngine ZaltView ZaltBridge)
 sanitize() {
   # The optimiser warns of values it cannot prove set once the sanitizers instrument the code; the
   # warnings are checked by the ordinary build.
-  local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
-  flags+=" -Wno-maybe-uninitialized"
+  local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZALT_WERROR=OFF -DZALT_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
   local targets=() dir
   for dir in "${SANITIZED[@]}"; do targets+=("$dir/all"); done
   cmake --build build-sanitize -j "$(nproc)" --target "${targets[@]}"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
-  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # The first report ends the test; what is reported of other libraries' code is suppressed by name.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/support/ubsan-suppressions.txt}"
   local failed=0
   for dir in "${SANITIZED[@]}"; do
     ctest --test-dir "build-sanitize/$dir" --output-on-failure -j "$(nproc)" || failed=1
