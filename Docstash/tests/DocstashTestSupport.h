@@ -3,6 +3,7 @@
 #include "Docstash/Docstash.h"
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/FileAccess.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,13 +12,6 @@
 #include <QThread>
 
 #include <optional>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace docstashtest {
 

@@ -3,6 +3,7 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/Printers.h"
 #include "support/TestApplication.h"
 
 #include <QList>
@@ -19,13 +20,6 @@ inline void PrintTo(const TextRange &range, std::ostream *os)
     *os << "{" << range.location << ", " << range.length << "}";
 }
 } // namespace zalt
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace viewtest {
 
