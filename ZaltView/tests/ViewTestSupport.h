@@ -3,6 +3,7 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/LogCapture.h"
 #include "support/Printers.h"
 #include "support/TestApplication.h"
 
@@ -22,15 +23,6 @@ inline void PrintTo(const TextRange &range, std::ostream *os)
 } // namespace zalt
 
 namespace viewtest {
-
-// Collects the view library's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const QStringList &lines() const;
-    bool contains(const QString &line) const;
-};
 
 // A calculator view delegate that records every reported edit, and can answer it at once.
 class RecordingDelegate final : public zaltview::CalculatorViewDelegate {
