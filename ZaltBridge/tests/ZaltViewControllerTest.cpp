@@ -9,6 +9,7 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
 
 #include <QAction>
@@ -57,16 +58,6 @@ public:
     QList<Report> reports;
 };
 
-// Tells when an engine's worker is built.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override { built = true; }
-    void zaltEngineUpdated() override {}
-    bool built = false;
-};
-
 class ZaltViewControllerTest : public ::testing::Test {
 protected:
     // One engine for the suite: building its calculator is the slow part.
@@ -107,11 +98,11 @@ protected:
     // An engine whose worker calculates on a thread of its own, as the program's does.
     static std::shared_ptr<ZaltEngine> backgroundEngine()
     {
-        auto builds = std::make_shared<BuildWatcher>();
+        auto builds = std::make_shared<zalttest::BuildWatcher>();
         auto made = std::make_shared<ZaltEngine>();
         made->setDelegate(builds);
         made->buildZaltWorker(false, std::nullopt);
-        EXPECT_TRUE(waitUntil([&] { return builds->built; }));
+        EXPECT_TRUE(builds->waitForBuild());
         made->setDelegate({});
         return made;
     }
