@@ -64,10 +64,14 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
         const ElementList inner = elements.sublist(ElementRange{open + 1, i - open - 1});
         const ElementList evaluated = evaluationContext.evaluate(inner);
         QList<Element> replacement = evaluated.elements();
-        // A bracket of values side by side ("(3, 7)") has no value, as a line of them has none,
-        // unless it holds the arguments of the function named before it ("hypot(6, 8)").
-        if (!followsFunction(elements, open) && reading::holdsValuesSideBySide(evaluated))
-            replacement = {Element(refused(Refusal::SideBySide), evaluated.attributedText())};
+        // A bracket is read as a line is: one of values side by side ("(3, 7)") is refused, as a
+        // line of them is, and one that holds a refusal is that refusal; unless it holds the
+        // arguments of the function named before it ("hypot(6, 8)").
+        if (!followsFunction(elements, open)) {
+            const Value value = reading::valueOf(evaluated);
+            if (isRefusal(value))
+                replacement = {Element(value, evaluated.attributedText())};
+        }
         if (replacement.isEmpty())
             replacement.append(Element());
         const Element &openBracket = elements[open];

@@ -234,10 +234,12 @@ Value OperationCalculator::reduce(std::span<Value> values, std::span<const Value
         }
         if (!result) {
             if (!lhs.isEmpty() && !rightOperand.isEmpty())
-                return refused(Refusal::OperandsDoNotCombine);
+                return refused(reading::noCombinationReason(lhs, rightOperand, m_unitConverter));
             result = rightOperand.isEmpty() ? lhs : rightOperand;
         }
-        // An operation that applied but whose number failed ends the sequence with its reason.
+        // An operation that refused, or applied but whose number failed, ends the sequence.
+        if (isRefusal(*result))
+            return *result;
         if (reading::holdsNotANumber(*result))
             return refused(reading::failureReason(id, lhs, rightOperand, m_unitConverter));
         if (fractionUnit)

@@ -326,6 +326,15 @@ bool holdsNotANumber(const Value &value)
     return date && !date->isValid();
 }
 
+Refusal noCombinationReason(const Value &lhs, const Value &rhs, const UnitConverter &units)
+{
+    const QString *leftUnit = lhs.unit();
+    const QString *rightUnit = rhs.unit();
+    if (leftUnit && rightUnit && units.isCurrency(*leftUnit) && units.isCurrency(*rightUnit))
+        return Refusal::NoExchangeRate;
+    return Refusal::OperandsDoNotCombine;
+}
+
 Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &rhs,
                       const UnitConverter &units)
 {
@@ -359,21 +368,41 @@ Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &
 bool unitMeasuresRate(const QList<Element> &elements, qsizetype number, qsizetype unit,
                       const QSet<QString> &rateWords)
 {
-    // Most units stand right after their number, or with white space between: no word at all.
-    const auto holdsLetter = [&] {
+    if (rateWords.isEmpty())
+        return false;
+    // The plain text after the number's last typed piece, that of the elements between (which
+    // carry no value), and the plain text before the unit's first typed piece, in order; false
+    // when an element between carries a value.
+    const auto forEachBetween = [&](const auto &visit) {
+        const AttributedText::Elements numberPieces = elements.at(number).attributedText().elements();
+        qsizetype after = numberPieces.size();
+        while (after > 0 && !numberPieces.at(after - 1).type())
+            --after;
+        for (qsizetype k = after; k < numberPieces.size(); ++k)
+            visit(numberPieces.at(k).text());
         for (qsizetype i = number + 1; i < unit; ++i) {
-            for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
-                if (std::any_of(piece.text().begin(), piece.text().end(),
-                                [](QChar c) { return c.isLetter(); }))
-                    return true;
-            }
+            if (!elements.at(i).value().isEmpty())
+                return false;
+            for (const AttributedTextElement &piece : elements.at(i).attributedText().elements())
+                visit(piece.text());
         }
-        return false;
+        for (const AttributedTextElement &piece : elements.at(unit).attributedText().elements()) {
+            if (piece.type())
+                break;
+            visit(piece.text());
+        }
+        return true;
     };
-    if (rateWords.isEmpty() || !holdsLetter())
+    // Most units stand right after their number, or with white space between: no word at all.
+    bool letters = false;
+    if (!forEachBetween([&](QStringView text) {
+            letters = letters || std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        }) ||
+        !letters)
         return false;
-    const std::optional<QString> words = plainWords(elements, number + 1, unit);
-    return words && !words->isEmpty() && rateWords.contains(words->section(u' ', -1));
+    QString between;
+    forEachBetween([&](QStringView text) { between += text; });
+    return rateWords.contains(between.toLower().simplified().section(u' ', -1));
 }
 
 bool unitBelongsToNextNumber(const QList<Element> &elements, qsizetype number, qsizetype unit)

@@ -212,6 +212,10 @@ bool givesUnitToUnitless(const QString &operatorId);
 // zero ("10 / 0", "0% of what is 10"), or another failed step. LineReading.FailedCalculations.
 Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &rhs,
                       const UnitConverter &units);
+// Why no operation combines two operands that both hold something: two currencies without a
+// rate between them ("10 EUR in GBP" before rates arrive), else operands that do not combine
+// ("2 kg * 3 kg", "today * 3"). LineReading.FailedCalculations.
+Refusal noCombinationReason(const Value &lhs, const Value &rhs, const UnitConverter &units);
 // Whether a value holds a number or a date that is not a number: a failed computation.
 bool holdsNotANumber(const Value &value);
 
@@ -219,8 +223,10 @@ bool holdsNotANumber(const Value &value);
 
 // A unit after a rate word ("per", "a", "each") measures the rate, not the number before it: in
 // "Insurance 1,200 per year" and "100 a month + 5" the number stays apart from its unit.
-// `number` and `unit` are element indexes; the words of `rateWords` (lower-cased) come from the
-// "Operations" table. LineReading.RateWords.
+// `number` and `unit` are element indexes; the words read are those written between the number
+// and the unit, also where a bracket's evaluation folded them into either element ("(100 a
+// month) * 12"). The words of `rateWords` (lower-cased) come from the "Operations" table.
+// LineReading.RateWords.
 bool unitMeasuresRate(const QList<Element> &elements, qsizetype number, qsizetype unit,
                       const QSet<QString> &rateWords);
 // A unit set apart from the number before it and written against the number after it belongs

@@ -78,6 +78,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("5"), "+", number("20", "cm"), "25 cm"},
         {number("5", "m"), "+", number("3"), "8 m"},
         {number("5", "m"), "+", number("3", "kg"), "NaN kg"},
+        // Two units without a conversion path (a currency before rates arrive) add up to NaN,
+        // never to the sum of their numbers relabelled.
+        {number("5", "EUR"), "+", number("3", "GBP"), "NaN GBP"},
+        {number("5", "EUR"), "-", number("3", "GBP"), "NaN GBP"},
+        {number("3", "zorkmid"), "+", number("2", "m"), "NaN m"},
         {Value(), "-", number("5", "cm"), "-5 cm"},
         {number("1"), "+", hex16, "17 [hex]"},
         {hex16, "+", number("1"), "17 [hex]"},
