@@ -126,10 +126,10 @@ bool PossibleVariableNamePartMatcher::test(const Element &element) const
     if (isMultiplicationLetter(element, m_words))
         return true;
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
-        const std::optional<QString> &type = piece.type();
-        if (type && *type != AttributedText::numberAttributeName &&
-            *type != AttributedText::unitAttributeName && *type != AttributedText::variableAttributeName &&
-            *type != AttributedText::functionAttributeName)
+        if (piece.type() && !reading::isPieceOfType(piece, AttributedText::numberAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::unitAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::variableAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::functionAttributeName))
             return false;
     }
     return true;

@@ -27,7 +27,7 @@ QString withoutWhiteSpace(QStringView text)
 std::optional<QString> groupedNumber(const Element &element)
 {
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
-        if (piece.type() != AttributedText::numberAttributeName)
+        if (!reading::isPieceOfType(piece, AttributedText::numberAttributeName))
             continue;
         const QStringView text = piece.text().trimmed();
         if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
