@@ -383,6 +383,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     replaceItems(m_coloredBlocks, first, removed, inserted, false);
     m_untouchedFirst = std::min(m_untouchedFirst, first);
     m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
+    noteAskedLinesReached(first);
     m_blockCount = count;
     textStorageWillProcessEditing(editedRange, storage->replacedLength());
 }
@@ -1117,12 +1118,35 @@ void CalculatorView::copyAll()
 
 void CalculatorView::copyResult()
 {
-    whenResultsCurrent("Copy Result", [](CalculatorView *view) {
-        const int paragraph = view->paragraphIndexAt(view->m_calcTextView->selectedRange().end());
-        const std::optional<QString> result = view->m_resultViewController->result(paragraph);
+    // The line is taken now: by the time its result comes, the caret may be on another line.
+    const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
+    const auto asked =
+        std::make_shared<AskedLine>(AskedLine{paragraph, text(blockRange(paragraph, paragraph))});
+    m_askedLines.push_back(asked);
+    whenResultsCurrent("Copy Result", [asked](CalculatorView *view) {
+        // A line whose text, or the text above it, changed meanwhile has a result of another text;
+        // the result of the text asked on never comes then.
+        const bool unchanged =
+            asked->firstReached > asked->paragraph ||
+            (asked->firstReached == asked->paragraph &&
+             view->text(view->blockRange(asked->paragraph, asked->paragraph)) == asked->text);
+        if (!unchanged) {
+            qCInfo(lcZaltView, "Copy Result was not carried out: the line changed before its result came");
+            return;
+        }
+        const std::optional<QString> result = view->m_resultViewController->result(asked->paragraph);
         if (result && !result->isEmpty())
             QGuiApplication::clipboard()->setText(*result);
     });
+}
+
+void CalculatorView::noteAskedLinesReached(int first)
+{
+    std::erase_if(m_askedLines, [](const std::weak_ptr<AskedLine> &line) { return line.expired(); });
+    for (const std::weak_ptr<AskedLine> &weak : m_askedLines) {
+        if (const std::shared_ptr<AskedLine> line = weak.lock())
+            line->firstReached = std::min(line->firstReached, first);
+    }
 }
 
 bool CalculatorView::resultsPending() const

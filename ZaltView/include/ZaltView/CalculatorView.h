@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -263,6 +264,9 @@ public slots:
     void deleteAll();
     // Copies the result beside the paragraph that holds the end of the selection (plain text). Both
     // copies wait, through the delegate, for the results of the text as it is when they are asked.
+    // Copy Result stays with the line it was asked on: it copies that line's result once results
+    // come while the line and all above it are as they were, and nothing if an edit changed them
+    // first, wherever the caret has gone meanwhile.
     void copyResult();
     // Copies textWithResults().
     void copyAll();
@@ -302,6 +306,9 @@ private:
     // Colours the paragraphs in [first, last] that have typed pieces not painted yet.
     void colorVisibleParagraphs(int first, int last);
     void colorVisibleParagraphs();
+    // An edit reached paragraph `first` and those after it: a line asked on at or below it may
+    // have changed.
+    void noteAskedLinesReached(int first);
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -374,6 +381,14 @@ private:
     std::optional<zalt::TextRange> m_selectionAfterLoading;
     std::optional<QStringList> m_resultsWhileLoading;
     bool m_appendingLoadedPart = false;
+    // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
+    // and the first paragraph an edit has reached since (none: INT_MAX).
+    struct AskedLine {
+        int paragraph = 0;
+        QString text;
+        int firstReached = std::numeric_limits<int>::max();
+    };
+    std::vector<std::weak_ptr<AskedLine>> m_askedLines;
 };
 
 } // namespace zaltview
