@@ -253,6 +253,25 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
 }
 
+// The widget's narrow column shows a wide result as the engine's short form of it, never its cut
+// end, and copies the whole result.
+TEST_F(TodayViewControllerTest, AResultTooWideForTheColumnShowsItsShortForm)
+{
+    TodayViewController &today = makeWidget();
+    zaltview::CalculatorView *view = today.calculatorView();
+    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("123,456,789,000"), QStringLiteral("4")}));
+    zalttest::processEvents();
+    const zaltview::ResultViewController *column = view->resultViewController();
+    ASSERT_NE(column->resultView(0), nullptr);
+    EXPECT_EQ(column->resultView(0)->shownText(), QStringLiteral("1.235E11"));
+    EXPECT_FALSE(column->resultView(1)->shownText().has_value());
+
+    view->setCursorLocation(3);
+    view->copyResult();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123,456,789,000"));
+}
+
 TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedText)
 {
     TodayViewController &today = makeWidget();

@@ -235,13 +235,17 @@ void CalculatorView::loadNextPart()
 
 void CalculatorView::finishLoading()
 {
-    const std::optional<QStringList> results = std::exchange(m_resultsWhileLoading, std::nullopt);
+    const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
     const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
     const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     stopLoading();
-    if (results)
-        setResults(*results);
+    if (results) {
+        const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
+        for (int i = 0; i < count; ++i)
+            m_resultViewController->setResult(results->at(i), i);
+        updateSeparatorAutohide();
+    }
     setParagraphPieces(0, pieces);
     // Results shown meanwhile were those of all of the text.
     if (shown)
@@ -447,17 +451,17 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
         // Kept for the lines still to come; the rows already there show theirs now.
         m_shownWhileLoading = true;
         if (!m_resultsWhileLoading)
-            m_resultsWhileLoading = QStringList();
+            m_resultsWhileLoading.emplace();
         for (const ParagraphResult &shown : paragraphs) {
             if (shown.paragraph < 0)
                 continue;
             if (m_resultsWhileLoading->size() <= shown.paragraph)
                 m_resultsWhileLoading->resize(shown.paragraph + 1);
-            (*m_resultsWhileLoading)[shown.paragraph] = shown.result;
+            (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
             if (m_piecesWhileLoading.size() <= shown.paragraph)
                 m_piecesWhileLoading.resize(shown.paragraph + 1);
             m_piecesWhileLoading[shown.paragraph] = shown.typedText;
-            m_resultViewController->setResult(shown.result, shown.paragraph);
+            m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
         }
         updateSeparatorAutohide();
         return;
@@ -467,7 +471,7 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
             continue;
         m_paragraphPieces[shown.paragraph] = shown.typedText;
         m_coloredBlocks[size_t(shown.paragraph)] = false;
-        m_resultViewController->setResult(shown.result, shown.paragraph);
+        m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
     }
     m_untouchedFirst = m_untouchedLast = m_blockCount;
     colorVisibleParagraphs();
@@ -485,8 +489,11 @@ CalculatorView::UntouchedParagraphs CalculatorView::untouchedParagraphs() const
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    if (isLoading() && !m_appendingLoadedPart)
-        m_resultsWhileLoading = results;
+    if (isLoading() && !m_appendingLoadedPart) {
+        m_resultsWhileLoading.emplace();
+        for (const QString &result : results)
+            m_resultsWhileLoading->append({result, QString()});
+    }
     const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
     for (int i = 0; i < count; ++i)
         m_resultViewController->setResult(results.at(i), i);
@@ -496,8 +503,9 @@ void CalculatorView::setResults(const QStringList &results)
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size())
-        (*m_resultsWhileLoading)[paragraphIndex] = result;
+    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size() &&
+        (*m_resultsWhileLoading)[paragraphIndex].regular != result)
+        (*m_resultsWhileLoading)[paragraphIndex] = {result, QString()};
     m_resultViewController->setResult(result, paragraphIndex);
     updateSeparatorAutohide();
     m_editActions->updateActions();
@@ -506,7 +514,7 @@ void CalculatorView::setResult(const QString &result, int paragraphIndex)
 QStringList CalculatorView::results() const
 {
     if (m_resultsWhileLoading)
-        return *m_resultsWhileLoading;
+        return regularResults(*m_resultsWhileLoading);
     return m_resultViewController->results();
 }
 

@@ -98,9 +98,19 @@ void ResultView::setText(std::optional<QString> text)
     if (text == m_text)
         return;
     m_text = std::move(text);
+    m_shownText.reset();
     if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
         unsetCursor();
     m_mouseState = {};
+    invalidateSize();
+    update();
+}
+
+void ResultView::setShownText(std::optional<QString> text)
+{
+    if (text == m_shownText)
+        return;
+    m_shownText = std::move(text);
     invalidateSize();
     update();
 }
@@ -118,12 +128,16 @@ void ResultView::invalidateSize()
 
 QSizeF ResultView::textSize() const
 {
-    const QString key = m_text.value_or(QString());
-    if (const QSizeF *cached = m_textSizeCache->object(key))
+    return measure(m_shownText ? *m_shownText : m_text.value_or(QString()));
+}
+
+QSizeF ResultView::measure(const QString &text) const
+{
+    if (const QSizeF *cached = m_textSizeCache->object(text))
         return *cached;
     const QFontMetricsF metrics(m_font);
-    const QSizeF size(metrics.horizontalAdvance(key), metrics.height());
-    m_textSizeCache->insert(key, new QSizeF(size));
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    m_textSizeCache->insert(text, new QSizeF(size));
     return size;
 }
 
@@ -178,7 +192,8 @@ void ResultView::paintEvent(QPaintEvent *)
     }
     painter.setFont(m_font);
     painter.setPen(textColor);
-    painter.drawText(QPointF(m_padding.width(), m_baselineY), m_text.value_or(QString()));
+    painter.drawText(QPointF(m_padding.width(), m_baselineY),
+                     m_shownText ? *m_shownText : m_text.value_or(QString()));
 }
 
 void ResultView::trackPointer(QPointF position)

@@ -196,11 +196,13 @@ public:
     void makeFirstResponder();
 
     // ---- Results -----------------------------------------------------------------------------------
-    // What a calculation shows of one paragraph: its typed pieces, which colour it, and its result.
+    // What a calculation shows of one paragraph: its typed pieces, which colour it, its result, and
+    // the result's short form, shown when the column is too narrow for the result.
     struct ParagraphResult {
         int paragraph = 0;
         zalt::AttributedText typedText;
         QString result;
+        QString shortResult;
     };
     // Shows the calculation of the text as it is now, given for the paragraphs whose typed pieces
     // or result differ from what was shown (all of them, for a text shown the first time): their
@@ -379,7 +381,7 @@ private:
     QString m_loadingText;
     qsizetype m_loadedLength = 0;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
-    std::optional<QStringList> m_resultsWhileLoading;
+    std::optional<QList<RowResult>> m_resultsWhileLoading;
     bool m_appendingLoadedPart = false;
     // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
     // and the first paragraph an edit has reached since (none: INT_MAX).
