@@ -398,6 +398,9 @@ WindowMenu &ZaltApp::windowMenu()
         MainWindow *window = &mainWindow();
         WindowMenu::Commands commands;
         commands.newCalculation = [this] { appController().mainWindowControllerAddClicked(); };
+        commands.documentList = [this, window] {
+            appController().mainWindowControllerListClicked(window->listButton());
+        };
         commands.importFile = [actions] { actions->importFile(); };
         commands.exportToFile = [actions] { actions->exportToFile(); };
         commands.printContents = [actions] { actions->printContents(); };
@@ -414,6 +417,7 @@ WindowMenu &ZaltApp::windowMenu()
         m_windowMenu->addGroup(
             {edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
         window->setContextMenu(m_windowMenu.get());
+        window->calculatorView()->setWindowMenu(m_windowMenu.get());
         window->addThemedMenu(m_windowMenu.get());
         window->addThemedMenu(&exportMenu());
     }

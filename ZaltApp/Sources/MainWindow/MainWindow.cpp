@@ -14,6 +14,7 @@
 #include "ZaltView/HexColor.h"
 #include "ZaltView/ViewUtilities.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -163,6 +164,18 @@ void MainWindow::setUpViews()
     m_messageTextField->setWordWrap(false);
     m_messageTextField->setAlignment(Qt::AlignCenter);
 
+    // Every control is reached by Tab, or by Ctrl+Tab from the calculator (where Tab types), and acts
+    // on Space or Return; a click leaves the focus in the text.
+    m_totalResultView->setFocusPolicy(Qt::TabFocus);
+    auto *openMenu = new QAction(this);
+    openMenu->setShortcut(Qt::Key_F10);
+    connect(openMenu, &QAction::triggered, this, [this] { showContextMenuAtGear(true); });
+    addAction(openMenu);
+    auto *focusMenu = new QAction(this);
+    focusMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(focusMenu, &QAction::triggered, this, &MainWindow::showFocusContextMenu);
+    addAction(focusMenu);
+
     m_totalResultView->setBaselineY(16);
     m_totalResultView->setTextColor(m_bottomTextColorLightTheme);
     m_totalResultView->setOverBackgroundRadius(4);
@@ -209,6 +222,9 @@ void MainWindow::showNotice(const QString &text)
 
 void MainWindow::hideNotice()
 {
+    // Dismissed from the keyboard: the typing goes on where it was.
+    if (m_noticeField->hasFocus())
+        m_calculatorView->makeFirstResponder();
     m_noticeField->hide();
     m_noticeField->clear();
 }
@@ -230,8 +246,38 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
-    m_contextMenu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        showContextMenuAtGear(true);
+    else
+        m_contextMenu->popup(event->globalPos());
     event->accept();
+}
+
+void MainWindow::showContextMenuAtGear(bool fromKeyboard)
+{
+    if (!m_contextMenu)
+        return;
+    const QPoint corner = m_settingsButton->mapToGlobal(QPoint(0, 0));
+    m_contextMenu->popup(QPoint(corner.x(), corner.y() - m_contextMenu->sizeHint().height()));
+    if (!fromKeyboard)
+        return;
+    for (QAction *action : m_contextMenu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+            m_contextMenu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
+void MainWindow::showFocusContextMenu()
+{
+    // Where the window system puts the menu key's menu: the focused control, at its caret.
+    QWidget *target = focusWidget();
+    if (!target || !target->isVisible())
+        target = this;
+    const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void MainWindow::addButtonClicked()

@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,6 +47,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -623,11 +625,11 @@ TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
                       ? QStringLiteral("-")
                       : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
     }
-    EXPECT_EQ(items,
-              QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
-                           "Copy to Clipboard ", "-", "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
-                           "Delete All Ctrl+Shift+Del", "-", "Docs ", "Preferences… ", "Check for Updates… ",
-                           "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+    EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "All Calculations Ctrl+L", "Import… Ctrl+O",
+                                  "Export… Ctrl+S", "Print… Ctrl+P", "Copy to Clipboard ", "-",
+                                  "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
+                                  "Delete All Ctrl+Shift+Del", "-", "Docs F1", "Preferences… Ctrl+,",
+                                  "Check for Updates… ", "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
     // Shown from the gear and from a right click on the window's bars.
     EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
 
@@ -872,6 +874,142 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
     root.openPanel().reject();
+}
+
+// Every command of the window has a way from the keyboard: F10 opens the window's menu with its
+// first command chosen, and the arrow keys reach every command in it; the menu key and Shift+F10 open
+// it outside the text, and in the text the calculator's own menu, which offers the window's as a
+// submenu; the commands that have keys take them; Ctrl+Tab leads out of the text, and Tab from there
+// reaches every button of the window and the total line, which Space presses.
+TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    root.windowModeController().quit = [] {};
+    QList<QUrl> opened;
+    root.applicationActions().openUrl = [&](const QUrl &url) { opened << url; };
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    MainWindow &window = root.mainWindow();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CalculatorView *view = window.calculatorView();
+    QWidget *editor = view->calcTextView();
+    editor->setFocus();
+    // A line with a result under the caret, so that every command of the menu can act.
+    view->setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList{QStringLiteral("4")}; }));
+    view->setCursorLocation(5);
+    WindowMenu &menu = root.windowMenu();
+    const auto shown = [](QMenu &opened) { return waitUntil([&] { return opened.isVisible(); }); };
+    // Escape closes a menu, and the keys go to the window again.
+    const auto close = [&](QMenu &opened) {
+        QTest::keyClick(&opened, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !opened.isVisible(); }));
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+    const auto firstCommand = [&] {
+        for (QAction *action : menu.actions()) {
+            if (!action->isSeparator())
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+
+    // F10, and the arrow keys through the whole menu.
+    QTest::keyClick(editor, Qt::Key_F10);
+    ASSERT_TRUE(shown(menu));
+    EXPECT_EQ(menu.activeAction(), firstCommand());
+    QSet<QAction *> reached;
+    for (qsizetype step = 0; step <= menu.actions().size(); ++step) {
+        reached.insert(menu.activeAction());
+        QTest::keyClick(&menu, Qt::Key_Down);
+    }
+    close(menu);
+    for (QAction *action : menu.actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_TRUE(reached.contains(action))
+                << action->text().toStdString() << " is out of the keys' way";
+        }
+    }
+
+    // In the text, the menu key and Shift+F10 open the calculator's menu, with the window's inside.
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    for (const bool menuKey : {true, false}) {
+        SCOPED_TRACE(menuKey ? "the menu key" : "Shift+F10");
+        editor->setFocus();
+        if (menuKey) {
+            // As the window system hands the key over: a context menu asked for from the keyboard.
+            const QPoint at = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, editor->mapToGlobal(at));
+            QCoreApplication::sendEvent(editor, &event);
+        } else {
+            QTest::keyClick(editor, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
+        QMenu *calculatorMenu = popup();
+        EXPECT_NE(calculatorMenu, &menu);
+        EXPECT_TRUE(calculatorMenu->actions().contains(menu.menuAction()));
+        close(*calculatorMenu);
+
+        // Outside the text: the window's menu.
+        window.settingsButton()->setFocus();
+        if (menuKey) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
+                                    window.settingsButton()->mapToGlobal(QPoint()));
+            QCoreApplication::sendEvent(window.settingsButton(), &event);
+        } else {
+            QTest::keyClick(window.settingsButton(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(shown(menu));
+        EXPECT_EQ(menu.activeAction(), firstCommand());
+        close(menu);
+    }
+
+    // Commands with keys of their own.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F1);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://zalt.app/docs/"))});
+    QWidget *preferences = root.preferencesWindowController().window();
+    QTest::keyClick(editor, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preferences, Qt::Key_Escape);
+    EXPECT_FALSE(preferences->isVisible());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->setFocus();
+    QWidget *list = root.popupListController().zaltListWindow();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    root.popupListController().close();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Out of the text and round the window: every button and the total line, back to the text.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QSet<QWidget *> focused;
+    for (int step = 0; step < 20 && QApplication::focusWidget() != editor; ++step) {
+        focused.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(view->text(), QStringLiteral("2 + 2")) << "Ctrl+Tab typed into the text";
+    QList<QWidget *> controls{window.totalResultView()};
+    for (ImageButton *button : window.findChildren<ImageButton *>())
+        controls.append(button);
+    EXPECT_EQ(controls.size(), 8);
+    for (QWidget *control : std::as_const(controls))
+        EXPECT_TRUE(focused.contains(control)) << control->metaObject()->className() << " is out of reach";
+    // Back the other way, the list button comes before the text; Space presses it.
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window.listButton());
+    QTest::keyClick(window.listButton(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    root.popupListController().close();
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)

@@ -550,6 +550,10 @@ void CalculatorView::showContextMenu(QPoint globalPosition)
 {
     QMenu *menu = m_editActions->createContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_windowMenu) {
+        menu->addSeparator();
+        menu->addMenu(m_windowMenu);
+    }
     menu->popup(globalPosition);
 }
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -179,7 +180,7 @@ void ResultView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_clipRect.isNull())
         painter.setClipRect(m_clipRect);
-    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over);
+    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over) || hasFocus();
     const QColor textColor = over ? m_overTextColor : m_textColor;
     if (over) {
         const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
@@ -189,6 +190,8 @@ void ResultView::paintEvent(QPaintEvent *)
         path.addRoundedRect(rectAroundTextWithPadding(m_overBackgroundPadding), m_overBackgroundRadius,
                             m_overBackgroundRadius);
         painter.fillPath(path, background);
+        if (hasFocus())
+            painter.strokePath(path, QPen(textColor, 1));
     }
     painter.setFont(m_font);
     painter.setPen(textColor);
@@ -246,6 +249,30 @@ void ResultView::mousePressEvent(QMouseEvent *event)
         return;
     m_mouseState |= ResultViewMouseStateFlag::Clicked;
     update();
+}
+
+void ResultView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (m_delegate)
+            m_delegate->resultViewClicked(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ResultView::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ResultView::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ResultView::mouseReleaseEvent(QMouseEvent *event)

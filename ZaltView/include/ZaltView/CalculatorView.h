@@ -10,6 +10,8 @@
 #include "ZaltView/SeparatorView.h"
 
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
@@ -253,6 +255,10 @@ public:
     // The editing commands (with their shortcuts, live while the focus is in the view) for a
     // window's menu; the view's context menu offers them too.
     CalculatorViewActions *editActions() const { return m_editActions; }
+    // The commands of the window that holds the view, offered as a submenu of its context menu, so
+    // that the menu key reaches them from the text too; none offers none. Not owned.
+    QMenu *windowMenu() const { return m_windowMenu; }
+    void setWindowMenu(QMenu *menu) { m_windowMenu = menu; }
 
     // The parts, for the owner's fine-tuning and for tests.
     CalcTextView *calcTextView() const { return m_calcTextView; }
@@ -356,6 +362,7 @@ private:
     SeparatorView *m_resultsSeparatorView = nullptr;
     CalcTextView *m_calcTextView = nullptr;
     CalculatorViewActions *m_editActions = nullptr;
+    QPointer<QMenu> m_windowMenu;
     std::optional<CalculatorTheme> m_theme;
     std::unique_ptr<TextFormatter> m_textFormatter;
     zalt::TextRange m_savedSelectedRange;

@@ -42,6 +42,9 @@ Q_DECLARE_FLAGS(ResultViewMouseState, ResultViewMouseStateFlag)
 // button is held, and reports entering, leaving and clicks to its delegate. It puts nothing on the
 // clipboard: the delegate decides what a click does.
 //
+// It takes no keyboard focus unless its owner gives it a focus policy; focused, it shows the hover
+// look, and Space or Return reports a click.
+//
 // Coordinates are the widget's own (y grows downward). The owner usually sizes the view to
 // `intrinsicContentSize()` and places it; the text then starts `padding().width()` from the left edge.
 // Main thread only.
@@ -125,6 +128,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The pointer entered or left the bare text box.
