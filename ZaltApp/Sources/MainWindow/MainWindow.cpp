@@ -60,11 +60,13 @@ void setTextColor(QWidget *label, const QColor &color)
 } // namespace
 
 MainWindow::MainWindow(const QRect &contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_defaultButtonColorScheme{hex("CCCCCC"),
+    // The buttons' images at rest read at 3:1 or better on the window's background (the greys of the
+    // bottom bar and of the night theme as light or dark as that asks).
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_defaultButtonColorScheme{hex("949494"),
                                                                                          Qt::black, Qt::black,
                                                                                          namedGray()},
       m_defaultTopButtonColorScheme{hex("333333"), Qt::black, hex("777777"), namedGray()},
-      m_nightButtonColorScheme{hex("5C5C61"), hex("E0E0EE"), Qt::white, namedGray()},
+      m_nightButtonColorScheme{hex("6C6C71"), hex("E0E0EE"), Qt::white, namedGray()},
       // The total line and the hint: the grey of each theme, dark (light) enough to read at 4.6:1
       // on the window's background.
       m_bottomAreaFont(mediumFont(13)), m_bottomTextColorLightTheme(hex("757575")),

@@ -232,7 +232,8 @@ void MainWindow::applyLightTheme()
 
 void MainWindow::applyNightTheme()
 {
-    applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
+    // The title's grey as light as it must be to read at 4.5:1.
+    applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("89898C"),
                     m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
                     m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
                     m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224"), hex("2A2B30"),

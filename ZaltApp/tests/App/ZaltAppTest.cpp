@@ -9,8 +9,10 @@
 #include "AutostartHelper.h"
 #include "DemoPlayer.h"
 #include "DocumentListController.h"
+#include "DraggableTextField.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
+#include "ImageButton.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "NoticeField.h"
@@ -31,6 +33,7 @@
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/Contrast.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -45,6 +48,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
@@ -65,6 +69,7 @@ using zaltview::CalculatorView;
 
 namespace {
 
+using zalttest::contrastRatio;
 using zalttest::waitUntil;
 
 const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
@@ -772,22 +777,30 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
     }
 }
 
-// The contrast of two opaque colours as WCAG 2 defines it, from 1 (none) to 21.
-double contrastRatio(const QColor &a, const QColor &b)
+// The most contrasting pixel of the rim of a round image in its own colours (a window button), drawn
+// on `background`.
+double rimContrast(const QIcon &image, QSize size, const QColor &background)
 {
-    const auto luminance = [](const QColor &color) {
-        const auto linear = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
-               0.0722 * linear(color.blueF());
-    };
-    const double first = luminance(a) + 0.05;
-    const double second = luminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
+    QImage drawn(size, QImage::Format_ARGB32);
+    drawn.fill(background);
+    {
+        QPainter painter(&drawn);
+        image.paint(&painter, QRect(QPoint(), size));
+    }
+    const QPointF center(size.width() * 0.5, size.height() * 0.5);
+    const qreal outer = size.width() * 0.5 - 1;
+    double most = 1;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const qreal distance = std::hypot(x + 0.5 - center.x(), y + 0.5 - center.y());
+            if (distance >= outer - 1 && distance <= outer)
+                most = std::max(most, contrastRatio(drawn.pixelColor(x, y), background));
+        }
+    }
+    return most;
 }
 
-TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
+TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
 {
     ZaltApp root(options());
     root.appController();
@@ -811,6 +824,17 @@ TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
         EXPECT_GE(contrastRatio(window.totalResultView()->textColor(), background), 4.5);
         EXPECT_GE(contrastRatio(window.messageTextField()->palette().color(QPalette::WindowText), background),
                   4.5);
+        EXPECT_GE(contrastRatio(window.titleTextField()->palette().color(QPalette::WindowText), background),
+                  4.5);
+        // The bar buttons' images at rest, and the rims of the window buttons in their own colours.
+        for (const ImageButton *button :
+             {window.addButton(), window.listButton(), window.settingsButton(), window.exportButton()}) {
+            ASSERT_TRUE(button->colorScheme().has_value());
+            EXPECT_GE(contrastRatio(button->colorScheme()->defaultColor, background), 3.0)
+                << button->colorScheme()->defaultColor.name().toStdString();
+        }
+        for (const ImageButton *button : {window.closeButton(), window.hideButton(), window.expandButton()})
+            EXPECT_GE(rimContrast(button->image(), button->sizeHint(), background), 3.0);
 
         // As the window shows them: the inkiest pixel of each result and of the total line.
         const QImage shot = window.grab().toImage();
