@@ -7,6 +7,7 @@
 #include "UpdateController.h"
 #include "UserNotificationCenter.h"
 
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -23,30 +24,6 @@ class RecordingNotifications final : public UserNotificationCenter {
 public:
     void deliver(UserNotification notification) override { delivered.append(std::move(notification)); }
     QList<UserNotification> delivered;
-};
-
-// Collects the "zalt.app" log lines while it exists.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
-                if (s_lines && context.category && QByteArray(context.category) == "zalt.app")
-                    s_lines->append(text);
-            });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
 };
 
 class UpdateManagerTest : public ::testing::Test {
@@ -111,7 +88,7 @@ protected:
 
 TEST_F(UpdateManagerTest, OutsideAnApplicationsFolderNothingIsInstalled)
 {
-    LogCapture log;
+    zalttest::LogCapture log("zalt.app");
     EXPECT_FALSE(manager("/home/me/Downloads/Zalt.AppImage")
                      ->installUpdateIfIdle(now.addSecs(-600), environment(), now));
     EXPECT_EQ(log.lines, QStringList({"Install update...", "App not in application folder, abort update"}));
@@ -157,7 +134,7 @@ TEST_F(UpdateManagerTest, AnUpdateInstallsOnlyWhenThePersonHasLeftTheProgramAlon
 
 TEST_F(UpdateManagerTest, TheAttemptWhenTheProgramTurnsInactiveNeverInstalls)
 {
-    LogCapture log;
+    zalttest::LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now, environment(), now));
     EXPECT_FALSE(manager()->installUpdateIfIdle(std::nullopt, environment(), now));
     EXPECT_EQ(log.lines.mid(0, 3),
@@ -185,7 +162,7 @@ TEST_F(UpdateManagerTest, InstallingSavesFirstAndRemembersToStayInTheBackground)
         events.clear();
         dock = row.dock;
         windowVisible = row.windowVisible;
-        LogCapture log;
+        zalttest::LogCapture log("zalt.app");
         ASSERT_TRUE(manager()->installUpdateIfIdle(now.addSecs(-60), environment(), now));
         EXPECT_EQ(settings->activationOnUpdate(), row.activationOnUpdate);
         EXPECT_EQ(events, QStringList({"stop autosave", "save"}));
@@ -197,7 +174,7 @@ TEST_F(UpdateManagerTest, InstallingSavesFirstAndRemembersToStayInTheBackground)
 TEST_F(UpdateManagerTest, TheSkippedVersionIsNotInstalled)
 {
     store->setValue(UpdateChecker::skippedVersionKey, "120");
-    LogCapture log;
+    zalttest::LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now.addSecs(-600), environment(), now));
     EXPECT_EQ(installs, 0);
     EXPECT_EQ(log.lines.last(), "Ignore update check: shouldSkip:1 newBuildVersion:120 skippedVersion:120");
@@ -308,7 +285,7 @@ TEST_F(UpdateManagerTest, WithTheFeedTurnedOffNothingIsTriedOrLoggedAndACheckSay
         EXPECT_EQ(made->updateChecksOn(), row.on);
         if (row.on)
             continue;
-        LogCapture log;
+        zalttest::LogCapture log("zalt.app");
         // The start's background check and the install attempts.
         made->setupUpdater(&quiet);
         EXPECT_FALSE(checker->isChecking());
