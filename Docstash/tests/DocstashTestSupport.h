@@ -2,6 +2,7 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/DocstashPresenter.h"
+#include "Docstash/FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <optional>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -68,6 +70,23 @@ public:
 
 signals:
     void indexingCompleted();
+};
+
+// The system's file access, with faults to order: while `lockFailure` or `writeFailure` is set, every
+// lock or write fails with it, as a full disk makes them fail.
+class FaultyFileAccess final : public docstash::FileAccess {
+public:
+    std::optional<docstash::FileError> lock(QLockFile &lock, std::chrono::milliseconds patience) override
+    {
+        return lockFailure ? lockFailure : FileAccess::lock(lock, patience);
+    }
+    std::optional<docstash::FileError> writeAll(QFileDevice &file, const QByteArray &bytes) override
+    {
+        return writeFailure ? writeFailure : FileAccess::writeAll(file, bytes);
+    }
+
+    std::optional<docstash::FileError> lockFailure;
+    std::optional<docstash::FileError> writeFailure;
 };
 
 // Records a presenter's reports as "placed ID at N from M" (M is "-" for a new entry) and
