@@ -126,7 +126,7 @@ TEST_F(NoticeTrackerTest, ANonWebFeedAddressIsNotReadNorLogged)
         zalttest::processEvents();
         EXPECT_EQ(server->totalRequests(), 0);
         EXPECT_TRUE(notices.delivered.isEmpty());
-        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(log.lines(), QStringList());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace zaltapp;
+using zalttest::LogCapture;
 
 namespace {
 
@@ -88,10 +89,10 @@ protected:
 
 TEST_F(UpdateManagerTest, OutsideAnApplicationsFolderNothingIsInstalled)
 {
-    zalttest::LogCapture log("zalt.app");
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager("/home/me/Downloads/Zalt.AppImage")
                      ->installUpdateIfIdle(now.addSecs(-600), environment(), now));
-    EXPECT_EQ(log.lines, QStringList({"Install update...", "App not in application folder, abort update"}));
+    EXPECT_EQ(log.lines(), QStringList({"Install update...", "App not in application folder, abort update"}));
     EXPECT_EQ(installs, 0);
 }
 
@@ -134,10 +135,10 @@ TEST_F(UpdateManagerTest, AnUpdateInstallsOnlyWhenThePersonHasLeftTheProgramAlon
 
 TEST_F(UpdateManagerTest, TheAttemptWhenTheProgramTurnsInactiveNeverInstalls)
 {
-    zalttest::LogCapture log("zalt.app");
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now, environment(), now));
     EXPECT_FALSE(manager()->installUpdateIfIdle(std::nullopt, environment(), now));
-    EXPECT_EQ(log.lines.mid(0, 3),
+    EXPECT_EQ(log.lines().mid(0, 3),
               QStringList({"Install update...",
                            "Ignore update check: shouldSkip:0 newBuildVersion:120 skippedVersion:",
                            "Install update: hasUpdate:1 isVisible:0 isActive:0 inactiveEnough:0"}));
@@ -162,22 +163,22 @@ TEST_F(UpdateManagerTest, InstallingSavesFirstAndRemembersToStayInTheBackground)
         events.clear();
         dock = row.dock;
         windowVisible = row.windowVisible;
-        zalttest::LogCapture log("zalt.app");
+        LogCapture log("zalt.app");
         ASSERT_TRUE(manager()->installUpdateIfIdle(now.addSecs(-60), environment(), now));
         EXPECT_EQ(settings->activationOnUpdate(), row.activationOnUpdate);
         EXPECT_EQ(events, QStringList({"stop autosave", "save"}));
-        EXPECT_EQ(log.lines.contains("Set up activation on update field"), row.activationOnUpdate);
-        EXPECT_EQ(log.lines.last(), "Installing update");
+        EXPECT_EQ(log.lines().contains("Set up activation on update field"), row.activationOnUpdate);
+        EXPECT_EQ(log.lines().last(), "Installing update");
     }
 }
 
 TEST_F(UpdateManagerTest, TheSkippedVersionIsNotInstalled)
 {
     store->setValue(UpdateChecker::skippedVersionKey, "120");
-    zalttest::LogCapture log("zalt.app");
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now.addSecs(-600), environment(), now));
     EXPECT_EQ(installs, 0);
-    EXPECT_EQ(log.lines.last(), "Ignore update check: shouldSkip:1 newBuildVersion:120 skippedVersion:120");
+    EXPECT_EQ(log.lines().last(), "Ignore update check: shouldSkip:1 newBuildVersion:120 skippedVersion:120");
 }
 
 TEST_F(UpdateManagerTest, TheAfterUpdateNoticeIsShownOncePerTwoPartVersion)
@@ -285,18 +286,18 @@ TEST_F(UpdateManagerTest, WithTheFeedTurnedOffNothingIsTriedOrLoggedAndACheckSay
         EXPECT_EQ(made->updateChecksOn(), row.on);
         if (row.on)
             continue;
-        zalttest::LogCapture log("zalt.app");
+        LogCapture log("zalt.app");
         // The start's background check and the install attempts.
         made->setupUpdater(&quiet);
         EXPECT_FALSE(checker->isChecking());
         EXPECT_FALSE(made->installUpdateIfIdle(now.addSecs(-600), environment(), now));
-        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(log.lines(), QStringList());
         // The check the person asks for says that checks are off.
         prompts.clear();
         made->checkForUpdates();
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].kind, UpdateChecker::Prompt::Kind::turnedOff);
-        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(log.lines(), QStringList());
         EXPECT_EQ(installs, 0);
         checker->setDelegate(nullptr);
     }

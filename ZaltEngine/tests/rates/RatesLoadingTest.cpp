@@ -94,7 +94,7 @@ protected:
     }
 
     std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
-    LogCapture log{loop};
+    LogCapture log{"zalt.engine", [this] { wake(loop); }};
     std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(loop);
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
@@ -138,9 +138,9 @@ TEST(RatesFeedSettings, BaseAddressesFromTheSettings)
         const RatesFeedSettings off = RatesFeedSettings::fromSettings(settings);
         EXPECT_FALSE(off.currencyRatesUrl);
         EXPECT_FALSE(off.cryptoRatesUrl);
-        EXPECT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines.value(0).contains(RatesFeedSettings::cryptoRatesUrlKey))
-            << log.lines.value(0).toStdString();
+        EXPECT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().value(0).contains(RatesFeedSettings::cryptoRatesUrlKey))
+            << log.lines().value(0).toStdString();
     }
 }
 
