@@ -108,6 +108,17 @@ protected:
         return made;
     }
 
+    // Shows `window` in front and active, with the keyboard in its calculator; whether it got there.
+    static bool bringUp(MainWindow &window)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        window.calculatorView()->calcTextView()->setFocus();
+        return true;
+    }
+
     QString documentPath(const QString &id) const
     {
         return temp.filePath(QStringLiteral("store/") + id + QStringLiteral(".txt"));
@@ -884,12 +895,9 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     MainWindow &window = root.mainWindow();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
     QWidget *keyboard = view->calcTextView();
-    keyboard->setFocus();
     const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
     QString printed;
 
@@ -1040,26 +1048,21 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     ASSERT_EQ(root.appController().mode(), AppController::AppMode::Dock);
     MainWindow &window = root.mainWindow();
-    const auto bringUp = [&] {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    };
 
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
     // Nothing would bring a closed window back: closing it quits too.
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(quits, 2);
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::mouseClick(window.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(quits, 3);
 
     // The other shortcuts reach their commands.
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
     view->setText(QStringLiteral("6 * 7"));
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
@@ -1068,7 +1071,7 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(root.savePanel().isVisible());
     root.savePanel().reject();
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
     root.openPanel().reject();
@@ -1090,12 +1093,9 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     MainWindow &window = root.mainWindow();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
     QWidget *editor = view->calcTextView();
-    editor->setFocus();
     // A line with a result under the caret, so that every command of the menu can act.
     view->setText(QStringLiteral("2 + 2"));
     ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList{QStringLiteral("4")}; }));
@@ -1106,8 +1106,7 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     const auto close = [&](QMenu &opened) {
         QTest::keyClick(&opened, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return !opened.isVisible(); }));
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(bringUp(window));
     };
     const auto firstCommand = [&] {
         for (QAction *action : menu.actions()) {
@@ -1176,18 +1175,14 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preferences, Qt::Key_Escape);
     EXPECT_FALSE(preferences->isVisible());
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    editor->setFocus();
+    ASSERT_TRUE(bringUp(window));
     QWidget *list = root.popupListController().zaltListWindow();
     QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
     root.popupListController().close();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(bringUp(window));
 
     // Out of the text and round the window: every button and the total line, back to the text.
-    editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
     QSet<QWidget *> focused;
     for (int step = 0; step < 20 && QApplication::focusWidget() != editor; ++step) {
