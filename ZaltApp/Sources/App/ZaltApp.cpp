@@ -347,13 +347,19 @@ QMenu &ZaltApp::exportMenu()
     if (!m_exportMenu) {
         ApplicationActions *actions = &applicationActions();
         m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
-        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Export", "Export export menu item"),
-                                [actions] { actions->exportToFile(); });
+        // The window's keys for the same commands show beside them (the window carries the keys).
+        const auto withKey = [](const QString &title, const char *key) {
+            return title + u'\t' + QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::NativeText);
+        };
+        m_exportMenu->addAction(
+            withKey(QCoreApplication::translate("Zalt", "Export", "Export export menu item"), "Ctrl+S"),
+            [actions] { actions->exportToFile(); });
         m_exportMenu->addAction(
             QCoreApplication::translate("Zalt", "Copy to Clipboard", "Copy to Clipboard export menu item"),
             [actions] { actions->copyToClipboard(); });
-        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Print", "Print export menu item"),
-                                [actions] { actions->printContents(); });
+        m_exportMenu->addAction(
+            withKey(QCoreApplication::translate("Zalt", "Print", "Print export menu item"), "Ctrl+P"),
+            [actions] { actions->printContents(); });
     }
     return *m_exportMenu;
 }

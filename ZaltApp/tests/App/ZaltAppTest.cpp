@@ -789,7 +789,8 @@ TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
     ZaltApp root(options());
     root.appController();
     EXPECT_EQ(root.exportMenu().title(), QStringLiteral("Export Menu"));
-    EXPECT_EQ(actionTitles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
+    EXPECT_EQ(actionTitles(root.exportMenu()),
+              QStringList({"Export\tCtrl+S", "Copy to Clipboard", "Print\tCtrl+P"}));
     EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
     EXPECT_EQ(root.menubarMenu().title(), QStringLiteral("MenuBar Menu"));
     EXPECT_EQ(actionTitles(root.menubarMenu()),
