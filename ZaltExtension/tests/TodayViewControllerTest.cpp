@@ -12,6 +12,7 @@
 #include "ZaltView/HexColor.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "support/Contrast.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
@@ -217,7 +218,8 @@ TEST_F(TodayViewControllerTest, SetsUpTheButtons)
     EXPECT_EQ(open.text(), QStringLiteral("Open Zalt"));
     EXPECT_EQ(open.padding(), QSizeF(8, 2));
     EXPECT_EQ(open.textColor(), zaltview::colorWithRGBHexString(u"FAFAFA"));
-    EXPECT_EQ(open.backgroundColor(), zaltview::colorWithRGBHexString(u"359CE1"));
+    EXPECT_EQ(open.backgroundColor(), zaltview::colorWithRGBHexString(u"1B78B7"));
+    EXPECT_GE(zalttest::contrastRatio(open.textColor(), open.backgroundColor()), 4.5);
     EXPECT_EQ(open.cornerRadius(), 4);
     EXPECT_TRUE(open.actionBlock());
 
