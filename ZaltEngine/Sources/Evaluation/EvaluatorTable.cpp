@@ -80,9 +80,12 @@ bool EvaluatorTable::evaluatesFrom(size_t registered, int startEvaluatorIndex) c
 
 bool EvaluatorTable::leavesAlone(const Value &value)
 {
-    // From the operator sequences on, the evaluators that act on one value alone are those of
-    // scale words and functions and the zone before a time; the others join two values or more.
-    // The last folds the empty pieces.
+    // From the operator sequences on, every evaluator needs two values or more (a number and its
+    // scale or unit, a run of quantities, a function and its arguments, a duration and its date
+    // or relative word, a number and its bracketed factor, a zone and its time) but two: the
+    // function evaluator calls a function word alone ("sum"), and a value that holds a zone and
+    // a date may be read as both; a scale word alone is left to its evaluator too. The last
+    // evaluator folds the empty pieces into the value's element. A refusal is left as it is.
     if (value.isEmpty())
         return false;
     // One look at each attribute: keys are nearly always the very strings of `keys`.

@@ -152,19 +152,6 @@ bool carriesValue(const Value &value)
            (value.decimal() || value.hasAttribute(keys::date) || value.hasAttribute(keys::error));
 }
 
-bool holdsValuesSideBySide(const ElementList &elements)
-{
-    bool seen = false;
-    for (const Element &element : elements) {
-        if (!carriesValue(element.value()))
-            continue;
-        if (seen)
-            return true;
-        seen = true;
-    }
-    return false;
-}
-
 Value valueOf(const ElementList &evaluated)
 {
     qsizetype values = 0;

@@ -105,17 +105,16 @@ bool isMeasured(const Value &value);
 // alone do not.
 bool carriesValue(const Value &value);
 
-// Values side by side: a line, an operand or the inside of a bracket that still holds two values
-// or more that nothing joined (no operator, unit, date, function or label made them one) has no
-// value, rather than the first one's: which one the writer meant cannot be told. "Room 12 $80",
-// "3 5", "max(3, 7)". Refusal::SideBySide; LineReading.ValuesSideBySide.
-bool holdsValuesSideBySide(const ElementList &elements);
-
-// The value of an evaluated line, operand or expression: the first refusal it holds; else the
-// refusal of values side by side; else its first element's value, the empty value when it has
-// none. A first value that is no amount while a later one is ("sqrt sqrt 16", whose first
-// "sqrt" got no number; "kg 5 m") cannot be read either: Refusal::FunctionWithoutResult,
-// Refusal::WordBeforeValue. LineReading.ValuesSideBySide.
+// The value of an evaluated line, operand, bracket or expression: the first refusal it holds,
+// else its first element's value (the empty value when it has none), but for two rules:
+// - Values side by side: a stretch that still holds two values or more that nothing joined (no
+//   operator, unit, date, function or label made them one) has no value rather than the first
+//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "max(3, 7)"
+//   (Refusal::SideBySide).
+// - A first value that is no amount while a later one is cannot be read either: "sqrt sqrt 16",
+//   whose first "sqrt" got no number; "kg 5 m" (Refusal::FunctionWithoutResult,
+//   Refusal::WordBeforeValue).
+// LineReading.ValuesSideBySide.
 Value valueOf(const ElementList &evaluated);
 
 // The value a whole line shows: valueOf() it, but a number that failed on the way ("tan 90",
@@ -313,7 +312,7 @@ class ReadingWords {
 public:
     // The tables' words.
     explicit ReadingWords(const Localizer &localizer);
-    // Given words, for tests.
+    // The words given.
     ReadingWords(const QStringList &conversionWords, const QStringList &multiplicationLetters,
                  const QStringList &rateWords, const QStringList &joiningWords);
 
