@@ -28,10 +28,10 @@ using docstash::EntryData;
 using docstash::FileError;
 using docstashtest::dateAt;
 using docstashtest::FaultyFileAccess;
-using docstashtest::LogCapture;
 using docstashtest::presenterIds;
 using docstashtest::PresenterRecorder;
 using docstashtest::RecordingDelegate;
+using zalttest::LogCapture;
 using DeleteResult = docstash::Docstash::DeleteResult;
 
 namespace {
@@ -298,7 +298,7 @@ TEST_F(StoreTest, EntryWhoseFileCannotBeRemovedStaysListed)
     const QString id = store->addEntryContents(QStringLiteral("guarded"));
     QLockFile otherWriter(storeFolder() + "/.docstash.lock");
     ASSERT_TRUE(otherWriter.tryLock(0));
-    LogCapture log;
+    LogCapture log("zalt.store");
 
     EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
     EXPECT_TRUE(QFileInfo::exists(documentPath(id)));
@@ -323,7 +323,7 @@ TEST_F(StoreTest, WithoutATrashNothingIsDeletedUnlessItIsErased)
     const QString working = QDir::currentPath();
     ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("working"))));
     ASSERT_TRUE(QDir::setCurrent(temp.filePath(QStringLiteral("working"))));
-    LogCapture log;
+    LogCapture log("zalt.store");
 
     const DeleteResult result = store->deleteEntry(id);
     const QStringList strayed = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -357,10 +357,10 @@ protected:
         block();
         clock->advance(5);
         {
-            LogCapture log;
+            LogCapture log("zalt.store");
             EXPECT_FALSE(store->setEntryContent(QStringLiteral("v2"), id, false));
-            const QStringList failed = log.messages().filter("Failed to save entry " + id);
-            ASSERT_EQ(failed.size(), 1) << log.messages().join(u'\n').toStdString();
+            const QStringList failed = log.lines().filter("Failed to save entry " + id);
+            ASSERT_EQ(failed.size(), 1) << log.lines().join(u'\n').toStdString();
             if (full) {
                 EXPECT_TRUE(failed[0].contains("the storage folder is full")) << failed[0].toStdString();
                 EXPECT_FALSE(failed[0].contains("Unknown error") || failed[0].contains("cannot be locked"));
@@ -493,7 +493,7 @@ TEST_F(StoreTest, HostileIdentifiersNeverReachOutsideTheFolder)
     };
     for (const QString &id : hostile) {
         SCOPED_TRACE(id.toStdString());
-        LogCapture log;
+        LogCapture log("zalt.store");
         EXPECT_FALSE(store->setEntryContent(QStringLiteral("overwritten"), id, true));
         EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
         EXPECT_EQ(store->getContentsFor(id), std::nullopt);
@@ -549,13 +549,13 @@ TEST_F(StoreTest, FileThatIsNotUtf8IsLeftOutWithAMessage)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", QByteArray("ab\xff\xfe cd")));
     ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", QByteArray("cut off \xe2\x82")));
-    LogCapture log;
+    LogCapture log("zalt.store");
     startStore();
 
     EXPECT_TRUE(store->allEntries().isEmpty());
     EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
     const QString url = QUrl::fromLocalFile(QDir::cleanPath(documentPath(kIdA))).toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(log.messages().contains("Can't get contents of item at " + url)) << url.toStdString();
+    EXPECT_TRUE(log.lines().contains("Can't get contents of item at " + url)) << url.toStdString();
 }
 
 TEST_F(StoreTest, SavingBeforeStartStoresNothing)

@@ -3,6 +3,8 @@
 #include "Docstash/Docstash.h"
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/FileAccess.h"
+#include "support/LogCapture.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,13 +13,6 @@
 #include <QThread>
 
 #include <optional>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace docstashtest {
 
@@ -25,18 +20,6 @@ namespace docstashtest {
 // and lives for the whole process; the standard locations are redirected to Qt's test area first, so
 // that no test can reach the user's real documents.
 QCoreApplication *coreApplication();
-
-// Collects the store's log lines ("zalt.store") while it exists.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList messages() const;
-    bool contains(const QString &text) const;
-};
 
 // Records what the store tells its delegate as readable lines, and signals the completed indexing so
 // that a test can wait for it in the event loop.

@@ -22,9 +22,9 @@
 using docstash::Docstash;
 using docstash::DocstashPresenter;
 using docstashtest::dateAt;
-using docstashtest::LogCapture;
 using docstashtest::presenterIds;
 using docstashtest::RecordingDelegate;
+using zalttest::LogCapture;
 using DeleteResult = docstash::Docstash::DeleteResult;
 
 namespace {
@@ -236,7 +236,7 @@ TEST_F(TrackingTest, ADeletedDocumentGoesToTheTrashAndComesBackWhenPutBack)
 TEST_F(TrackingTest, FilesOfSyncToolsAndEditorsAreIgnored)
 {
     auto store = startedStore(delegate);
-    LogCapture log;
+    LogCapture log("zalt.store");
     const QStringList ignored = {
         "." + kIdA + ".txt",               // hidden
         ".~lock." + kIdA + ".txt#",        // office lock file
@@ -259,8 +259,8 @@ TEST_F(TrackingTest, FilesOfSyncToolsAndEditorsAreIgnored)
     // A file that is not a document is mentioned once, not at every change.
     ASSERT_TRUE(writer.writeInPlace(QStringLiteral("notes.txt"), "named by no identifier, changed"));
     ASSERT_TRUE(settle(delegate));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("notes.txt")).size(), 1)
-        << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("notes.txt")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(TrackingTest, AFileTouchedWithoutANewTextOnlyMovesItsTime)
@@ -419,7 +419,7 @@ TEST_F(TrackingTest, AFolderThatIsGoneForAWhileLosesNothing)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "kept"));
     auto store = startedStore(delegate);
-    LogCapture log;
+    LogCapture log("zalt.store");
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("Can't read storage folder")); },
                                 kPatience));

@@ -10,7 +10,9 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
+#include "support/ThemeFixture.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -62,37 +64,6 @@ public:
     QList<Report> reports;
 };
 
-// Tells when an engine's worker is built.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override { built = true; }
-    void zaltEngineUpdated() override {}
-    bool built = false;
-};
-
-// The colour a typed piece shows in `theme`.
-QColor colorOf(const CalculatorTheme &theme, const std::optional<QString> &type)
-{
-    using zalt::AttributedText;
-    const std::pair<const QString &, QColor> colors[] = {
-        {AttributedText::numberAttributeName, theme.numberColor},
-        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
-        {AttributedText::unitAttributeName, theme.unitColor},
-        {AttributedText::functionAttributeName, theme.functionColor},
-        {AttributedText::headerAttributeName, theme.headerColor},
-        {AttributedText::commentAttributeName, theme.commentColor},
-        {AttributedText::labelAttributeName, theme.labelColor},
-        {AttributedText::variableAttributeName, theme.variableColor},
-    };
-    for (const auto &[name, color] : colors) {
-        if (type == name)
-            return color;
-    }
-    return theme.textColor;
-}
-
 class ZaltViewControllerTest : public ::testing::Test {
 protected:
     // One engine for the suite: building its calculator is the slow part.
@@ -133,11 +104,11 @@ protected:
     // An engine whose worker calculates on a thread of its own, as the program's does.
     static std::shared_ptr<ZaltEngine> backgroundEngine()
     {
-        auto builds = std::make_shared<BuildWatcher>();
+        auto builds = std::make_shared<zalttest::BuildWatcher>();
         auto made = std::make_shared<ZaltEngine>();
         made->setDelegate(builds);
         made->buildZaltWorker(false, std::nullopt);
-        EXPECT_TRUE(waitUntil([&] { return builds->built; }));
+        EXPECT_TRUE(builds->waitForBuild());
         made->setDelegate({});
         return made;
     }
@@ -190,7 +161,7 @@ protected:
                 [&](QStringView piece, const std::optional<QString> &type, TextRange) {
                     for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
                         if (piece.at(i) == u'\n' || line < firstShown || line > lastShown ||
-                            colorAt(at) == colorOf(theme(), type))
+                            colorAt(at) == zalttest::pieceColor(theme(), type))
                             continue;
                         if (wrongColors++ == 0)
                             firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
@@ -331,6 +302,8 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
 TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculationGives)
 {
     controller->setZaltEngine(backgroundEngine());
+    // Every piece type in a colour of its own, so that a piece in the wrong colour shows.
+    view->applyTheme(zalttest::distinctTheme());
     view->resize(600, 500);
     const QString block = QStringLiteral("# Costs\nrent = 1200\nfood: 300\nrent + food\n// monthly\n"
                                          "5 km in m\nx = 3\nx * 2\nsum\nprev + 1\n\"note\" 4\n");
@@ -691,6 +664,73 @@ TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEd
     bool ran = false;
     controller->whenResultsCurrent([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// Copy Result stays with the line it was asked on. The engine here answers only when the event loop
+// turns, so the keys pressed right after the command come before the answer, as they do in a long
+// document: the clipboard gets the asked line's result, or keeps what it had when that line (or one
+// above it) changed meanwhile, but never another line's.
+TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
+{
+    QWidget *editor = view->calcTextView();
+    const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(editor, key, modifiers);
+    };
+    const QString untouched = QStringLiteral("before");
+    const struct {
+        const char *keys;
+        std::function<void()> pressKeys;
+        QString expected;
+    } rows[] = {
+        {"nothing", [] {}, QStringLiteral("20")},
+        {"Down", [&] { press(Qt::Key_Down); }, QStringLiteral("20")},
+        {"Down twice, to a line with a result",
+         [&] {
+             press(Qt::Key_Down);
+             press(Qt::Key_Down);
+         },
+         QStringLiteral("20")},
+        {"Return at the end of the line", [&] { press(Qt::Key_Return); }, QStringLiteral("20")},
+        {"typing on the line", [&] { press(Qt::Key_5); }, untouched},
+        {"typing on the line below",
+         [&] {
+             press(Qt::Key_Down);
+             press(Qt::Key_End);
+             press(Qt::Key_1);
+         },
+         QStringLiteral("20")},
+        {"Return at the start of the line, which moves it",
+         [&] {
+             press(Qt::Key_Home);
+             press(Qt::Key_Return);
+         },
+         untouched},
+        {"undoing the edit it was asked after", [&] { press(Qt::Key_Z, Qt::ControlModifier); }, untouched},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keys);
+        view->setText(QStringLiteral("a = 2\na + 1\na * 10"));
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        ASSERT_EQ(view->results(), (QStringList{"2", "3", "20"}));
+        zalttest::processEvents();
+        QGuiApplication::clipboard()->setText(untouched);
+
+        // "a = 20": the line's result, and those below it, are on their way.
+        view->setCursorLocation(5);
+        press(Qt::Key_0);
+        ASSERT_TRUE(controller->resultsPending());
+        view->editActions()->copyResultAction()->trigger();
+        // The view's own turns of the event loop come and go (its caret settles), not the answer's.
+        const auto settle = [&] { QCoreApplication::sendPostedEvents(view.get(), QEvent::MetaCall); };
+        settle();
+        row.pressKeys();
+        settle();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), untouched) << "copied before the answer came";
+
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        zalttest::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.expected);
+    }
 }
 
 TEST_F(ZaltViewControllerTest, AnActionWhoseResultsDoNotComeInTimeIsDroppedAndReported)

@@ -19,8 +19,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
-
 using namespace zaltview;
 using zalt::TextRange;
 
@@ -50,11 +48,7 @@ protected:
         EXPECT_TRUE(delegate.followed == expected) << "the reports add up to another text";
         EXPECT_EQ(view->paragraphCount(), zalt::paragraphCount(expected));
     }
-    bool healed(const viewtest::LogCapture &log) const
-    {
-        return std::any_of(log.lines().cbegin(), log.lines().cend(),
-                           [](const QString &line) { return line.contains(healedLine); });
-    }
+    static bool healed(const zalttest::LogCapture &log) { return log.contains(healedLine); }
     void sendCommit(const QString &commit)
     {
         QInputMethodEvent event;
@@ -95,7 +89,7 @@ TEST_F(CalculatorViewOneTextTest, DeleteAllOnALongScrolledColouredTextIsOneRepor
     view->setCursorLocation(text.size());
     zalttest::processEvents();
     ASSERT_GT(scrollBar()->value(), 0) << "the caret's end of the text is not scrolled to";
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
 
     view->editActions()->deleteAllAction()->trigger();
     expectOneText(QString());
@@ -137,7 +131,7 @@ TEST_F(CalculatorViewOneTextTest, ALayoutAskedForInsideAnEditLeavesTheEditReport
     view->setCursorLocation(0);
     zalttest::processEvents();
     ASSERT_EQ(scrollBar()->value(), 0);
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
 
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -161,7 +155,7 @@ TEST_F(CalculatorViewOneTextTest, ALayoutAskedForInsideAnEditLeavesTheEditReport
 TEST_F(CalculatorViewOneTextTest, AChangeTheDocumentDidNotReportIsReadAgainAtTheEndOfItsEdit)
 {
     view->setText(QStringLiteral("1 + 1\n2 * 2"));
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     delegate.ranges.clear();
 
     QTextCursor cursor(document());
@@ -307,7 +301,7 @@ TEST_F(CalculatorViewOneTextTest, ATextChangedWhileItGoesInIsReportedWholeOnceIt
     const QString text = products(60000);
     view->setText(text);
     ASSERT_TRUE(view->isLoading());
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     QTextCursor(document()).insertText(QStringLiteral("8 * 8\n"));
     finishLoading();
     expectOneText(QStringLiteral("8 * 8\n") + text);

@@ -285,7 +285,7 @@ TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
         for (int n = 0; n < lines.size(); ++n)
             shown.append({n,
                           viewtest::attributedLines(lines.at(n), zalt::AttributedText::numberAttributeName),
-                          QString(QChar(u'a' + n))});
+                          QString(QChar(u'a' + n)), QString()});
         view->showResults(shown);
         ASSERT_EQ(view->untouchedParagraphs().first, 4);
         ASSERT_EQ(view->untouchedParagraphs().last, 4);
@@ -381,10 +381,11 @@ TEST_F(CalculatorViewTest, ReapplyingWithoutAnEarlierFormatChangesNothing)
 TEST_F(CalculatorViewTest, AFormatForAnotherTextIsRefusedWithTheErrorLine)
 {
     view->setText(QStringLiteral("123"));
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     view->applyFormat(
         viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 3});
-    EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("Error: storage length is differ from logic format length")));
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
 }
 

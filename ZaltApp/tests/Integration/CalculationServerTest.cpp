@@ -3,6 +3,7 @@
 #include "CalculationServer.h"
 
 #include "ZaltEngine/ZaltEngine.h"
+#include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
 
 #include <QElapsedTimer>
@@ -271,27 +272,10 @@ TEST_F(CalculationServerTest, AnEngineWithoutCalculatorRepliesEmpty)
     EXPECT_EQ(reply.body, "");
 }
 
-// Tells when the engine's background build has completed.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override
-    {
-        completed = true;
-        if (loop)
-            loop->quit();
-    }
-    void zaltEngineUpdated() override {}
-
-    bool completed = false;
-    QEventLoop *loop = nullptr;
-};
-
 TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
 {
     zalt::ZaltEngine building;
-    auto watcher = std::make_shared<BuildWatcher>();
+    auto watcher = std::make_shared<zalttest::BuildWatcher>();
     building.setDelegate(watcher);
 
     // Builds run on the global pool: while it is occupied the build surely has not finished.
@@ -314,15 +298,10 @@ TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
     EXPECT_EQ(during.body, "");
 
     release.release();
-    QEventLoop loop;
-    watcher->loop = &loop;
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!watcher->completed)
-        loop.exec();
-    watcher->loop = nullptr;
+    const bool built = watcher->waitForBuild();
     pool->waitForDone();
     pool->setMaxThreadCount(previousMax);
-    ASSERT_TRUE(watcher->completed);
+    ASSERT_TRUE(built);
     EXPECT_EQ(get(server.port(), "/?q=1%2B1").body, "2");
 }
 

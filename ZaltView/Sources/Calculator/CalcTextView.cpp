@@ -466,20 +466,6 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
     QTextEdit::mouseMoveEvent(event);
 }
 
-void CalcTextView::keyPressEvent(QKeyEvent *event)
-{
-    // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
-    // a line end: it breaks the line as Return does.
-    if (event->matches(QKeySequence::InsertLineSeparator)) {
-        QKeyEvent lineBreak(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                            QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
-        QTextEdit::keyPressEvent(&lineBreak);
-        event->setAccepted(lineBreak.isAccepted());
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
-}
-
 void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Refused like a key while the text cannot be edited.
@@ -503,6 +489,28 @@ void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
     // The owner's menu, in its colours and with its commands, in place of the stock one.
     emit contextMenuRequested(event->globalPos());
     event->accept();
+}
+
+void CalcTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Tab belongs to the text, so the focus leaves by Ctrl+Tab. QTextEdit keeps the focus itself
+    // while Tab types: the window's own order decides where it goes.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        return;
+    }
+    // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
+    // a line end: it breaks the line as Return does.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent lineBreak(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                            QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
+        QTextEdit::keyPressEvent(&lineBreak);
+        event->setAccepted(lineBreak.isAccepted());
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 QMimeData *CalcTextView::createMimeDataFromSelection() const
