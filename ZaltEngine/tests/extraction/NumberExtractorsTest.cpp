@@ -58,7 +58,7 @@ TEST_F(NumberExtraction, WholeNumbersBesideFractions)
         {"1 1/2", {"[1 1/2] num decimal=1.5"}},
         {"2  3/4 cup", {"[2  3/4] num decimal=2.75", "[ ]", "[cup] unit unit=cup"}},
         {"10 1/8kg", {"[10 1/8] num decimal=10.125", "[kg] unit unit=kgram"}},
-        {"1 1/3", {"[1 1/3] num decimal=1.3333333333333333333333333333333333334"}},
+        {"1 1/3", {"[1 1/3] num decimal=1.3333333333333333333333333333333333333"}},
         {"1 3/2", {"[1 3/2] num decimal=NaN"}},
         {"1 2/2", {"[1 2/2] num decimal=NaN"}},
         {"1 1/0", {"[1 1/0] num decimal=NaN"}},
