@@ -27,12 +27,22 @@ void logRefusedId(const QString &entryId)
         << QStringLiteral("Refusing entry id \"%1\": not a document identifier").arg(entryId);
 }
 
+// A full disk is said as such, whichever step found it (taking the lock, writing, syncing); the
+// system's words for it vary by step and are sometimes none at all.
+Docstash::SaveFailure failureOf(const FileError &error)
+{
+    if (error.isNoSpace())
+        return {true, QStringLiteral("the storage folder is full")};
+    return {false, error.text};
+}
+
 } // namespace
 
 struct Docstash::Impl final : DocstashFileTrackerDelegate {
     Impl(Docstash &store, Options options)
         : q(store),
           clock(options.clock ? std::move(options.clock) : std::make_shared<platform::SystemClock>()),
+          files(options.fileAccess ? std::move(options.fileAccess) : std::make_shared<FileAccess>()),
           tracker(std::move(options.storageFolder))
     {
         tracker.setFileExtension(fileExtension.toString());
@@ -67,20 +77,21 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             return entryfile::WriteResult::Failed;
         const platform::Date saveTime = clock->now();
         entryfile::FileStamp written;
-        QString error;
-        const entryfile::WriteResult result = entryfile::writeText(
-            *tracker.containerUrl(), *path, *content, tracker.getStamp(*path), onDisk, &written, &error);
+        FileError error;
+        const entryfile::WriteResult result =
+            entryfile::writeText(*files, *tracker.containerUrl(), *path, *content, tracker.getStamp(*path),
+                                 onDisk, &written, &error);
         switch (result) {
         case entryfile::WriteResult::Written:
             tracker.set(saveTime, *path, written);
             pending.remove(entryId);
-            lastSaveError.clear();
+            lastSaveFailure.reset();
             if (presenter)
                 presenter->indexEntry(entryId, EntryData{*content, saveTime});
             break;
         case entryfile::WriteResult::ChangedOnDisk:
             // Not a failure to write: the file's change comes first.
-            lastSaveError.clear();
+            lastSaveFailure.reset();
             qCInfo(lcDocstash).noquote()
                 << QStringLiteral(
                        "Not saving entry %1: its file was changed by another program; reading it first")
@@ -89,10 +100,10 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             break;
         case entryfile::WriteResult::Failed:
             pending.insert(entryId);
-            lastSaveError = error;
+            lastSaveFailure = failureOf(error);
             qCWarning(lcDocstash).noquote()
                 << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
-                       .arg(entryId, *path, error);
+                       .arg(entryId, *path, lastSaveFailure->reason);
             if (presenter) {
                 if (const auto entry = q[entryId])
                     presenter->indexEntry(entryId, *entry);
@@ -235,13 +246,14 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
 
     Docstash &q;
     std::shared_ptr<platform::Clock> clock;
+    std::shared_ptr<FileAccess> files;
     DocstashDelegate *delegate = nullptr;
     std::shared_ptr<DocstashPresenter> presenter;
     // The last known text of every known entry, saved or pending.
     QHash<QString, QString> entries;
     // Entries whose cached text has not reached their file.
     QSet<QString> pending;
-    QString lastSaveError;
+    std::optional<SaveFailure> lastSaveFailure;
     // Pending texts of the previous folder, written into the new one once it is listed.
     QHash<QString, QString> carried;
     // Files already logged as not being documents.
@@ -327,9 +339,9 @@ QString Docstash::addEntryContents(const QString &content)
     return entryId;
 }
 
-QString Docstash::lastSaveError() const
+std::optional<Docstash::SaveFailure> Docstash::lastSaveFailure() const
 {
-    return d->lastSaveError;
+    return d->lastSaveFailure;
 }
 
 bool Docstash::setEntryContent(const QString &content, const QString &entryId, bool force)
@@ -395,37 +407,48 @@ std::optional<QString> Docstash::getContentsFor(const QString &entryId) const
     return *content;
 }
 
-bool Docstash::deleteEntry(const QString &entryId)
+Docstash::DeleteResult Docstash::deleteEntry(const QString &entryId, Disposal disposal)
 {
     if (!isValidEntryId(entryId)) {
         logRefusedId(entryId);
-        return false;
+        return DeleteResult::Kept;
     }
     const auto path = d->filePathFor(entryId);
     if (!path)
-        return false;
+        return DeleteResult::Kept;
     // The file goes first, so that an entry whose file cannot be removed stays listed rather than
     // coming back at the next start.
-    QString error;
-    switch (entryfile::removeFile(*d->tracker.containerUrl(), *path, d->tracker.getStamp(*path), &error)) {
-    case entryfile::WriteResult::Written:
+    FileError error;
+    const entryfile::Removal removal =
+        disposal == Disposal::Trash ? entryfile::Removal::Trash : entryfile::Removal::Erase;
+    switch (entryfile::removeFile(*d->files, *d->tracker.containerUrl(), *path, d->tracker.getStamp(*path),
+                                  removal, &error)) {
+    case entryfile::RemoveResult::Removed:
         break;
-    case entryfile::WriteResult::ChangedOnDisk:
+    case entryfile::RemoveResult::ChangedOnDisk:
         qCInfo(lcDocstash).noquote()
             << QStringLiteral("Not deleting entry %1: its file was changed by another program").arg(entryId);
         d->tracker.requestListing();
-        return false;
-    case entryfile::WriteResult::Failed:
-        qCWarning(lcDocstash).noquote()
-            << QStringLiteral("Failed to delete entry %1 at %2: %3").arg(entryId, *path, error);
-        return false;
+        return DeleteResult::Kept;
+    case entryfile::RemoveResult::NoTrash:
+        qCInfo(lcDocstash).noquote()
+            << QStringLiteral("Entry %1 cannot be moved to the trash: there is no trash for %2 (%3)")
+                   .arg(entryId, *path, error.text);
+        return DeleteResult::NoTrash;
+    case entryfile::RemoveResult::Failed:
+        qCWarning(lcDocstash).noquote() << QStringLiteral("Failed to delete entry %1 at %2: %3")
+                                               .arg(entryId, *path, failureOf(error).reason);
+        return DeleteResult::Kept;
     }
+    qCInfo(lcDocstash).noquote() << (disposal == Disposal::Trash
+                                         ? QStringLiteral("Entry %1 moved to the trash").arg(entryId)
+                                         : QStringLiteral("Entry %1 deleted for good").arg(entryId));
     d->tracker.remove(*path);
     d->entries.remove(entryId);
     d->pending.remove(entryId);
     if (d->presenter)
         d->presenter->removeEntry(entryId);
-    return true;
+    return DeleteResult::Deleted;
 }
 
 QHash<QString, EntryData> Docstash::allEntries() const

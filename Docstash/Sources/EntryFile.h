@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Docstash/FileAccess.h"
 #include "Platform/Date.h"
 
 #include <QString>
@@ -45,14 +46,27 @@ enum class WriteResult {
 // for a moment at most) the file must still be `expected` (empty: there must be no file), or, when
 // `expectedText` is given, still hold that text (it was only touched). On success `written` is the
 // new file's stamp, taken before the lock is released. Otherwise the old file is untouched and
-// `error` says why.
-WriteResult writeText(const QString &folder, const QString &path, const QString &text,
+// `error` says why. The lock and the bytes go through `access`.
+WriteResult writeText(FileAccess &access, const QString &folder, const QString &path, const QString &text,
                       const std::optional<FileStamp> &expected, const std::optional<QString> &expectedText,
-                      FileStamp *written, QString *error);
+                      FileStamp *written, FileError *error);
+
+// How a removed file leaves its folder: into the desktop's trash (the freedesktop trash, from which
+// a file manager restores it), or erased for good.
+enum class Removal { Trash, Erase };
+
+enum class RemoveResult {
+    Removed,
+    // As for writing: the file is not the version the caller last saw, and stays.
+    ChangedOnDisk,
+    // The file was to go into the trash, and there is no trash for it: it stays.
+    NoTrash,
+    Failed,
+};
 
 // Removes the file under the folder's lock when it is still `expected` (a file that does not exist
-// counts as removed). A file that changed since gives ChangedOnDisk and stays.
-WriteResult removeFile(const QString &folder, const QString &path, const std::optional<FileStamp> &expected,
-                       QString *error);
+// counts as removed).
+RemoveResult removeFile(FileAccess &access, const QString &folder, const QString &path,
+                        const std::optional<FileStamp> &expected, Removal removal, FileError *error);
 
 } // namespace docstash::entryfile

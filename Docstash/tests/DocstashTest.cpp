@@ -3,6 +3,7 @@
 #include "DocstashTestSupport.h"
 
 #include "Docstash/StorageFolder.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -18,16 +19,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
 
 using docstash::Docstash;
 using docstash::DocstashPresenter;
 using docstash::EntryData;
+using docstash::FileError;
 using docstashtest::dateAt;
-using docstashtest::LogCapture;
+using docstashtest::FaultyFileAccess;
 using docstashtest::presenterIds;
 using docstashtest::PresenterRecorder;
 using docstashtest::RecordingDelegate;
+using zalttest::LogCapture;
+using DeleteResult = docstash::Docstash::DeleteResult;
 
 namespace {
 
@@ -69,7 +74,7 @@ protected:
 
     std::unique_ptr<Docstash> makeStore() const
     {
-        return std::make_unique<Docstash>(Docstash::Options{storeFolder(), clock});
+        return std::make_unique<Docstash>(Docstash::Options{storeFolder(), clock, files});
     }
 
     // Starts the store and runs the event loop until it has indexed its folder.
@@ -89,8 +94,11 @@ protected:
     }
 
     zalttest::TempFolder temp;
+    // Deleted documents go into a trash of the test's own.
+    zalttest::TemporaryDataHome dataHome{temp.path()};
     std::shared_ptr<platform::FixedClock> clock =
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
+    std::shared_ptr<FaultyFileAccess> files = std::make_shared<FaultyFileAccess>();
     RecordingDelegate delegate;
     std::unique_ptr<Docstash> store;
 };
@@ -260,7 +268,7 @@ TEST_F(StoreTest, DeletingRemovesTheFileAndTheEntryWithoutTellingTheDelegate)
     auto presenter = std::make_shared<DocstashPresenter>();
     store->setPresenter(presenter);
 
-    EXPECT_TRUE(store->deleteEntry(gone));
+    EXPECT_EQ(store->deleteEntry(gone), DeleteResult::Deleted);
     EXPECT_FALSE(QFileInfo::exists(documentPath(gone)));
     EXPECT_EQ(store->getContentsFor(gone), std::nullopt);
     EXPECT_EQ(store->getUpdateTimeFor(gone), std::nullopt);
@@ -278,7 +286,7 @@ TEST_F(StoreTest, EntryWhoseFileVanishedCanStillBeDeleted)
     store->setPresenter(presenter);
     ASSERT_TRUE(QFile::remove(documentPath(id)));
 
-    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Deleted);
     EXPECT_EQ(store->getContentsFor(id), std::nullopt);
     EXPECT_TRUE(store->allEntries().isEmpty());
     EXPECT_EQ(presenter->entriesCount(), 0);
@@ -290,23 +298,55 @@ TEST_F(StoreTest, EntryWhoseFileCannotBeRemovedStaysListed)
     const QString id = store->addEntryContents(QStringLiteral("guarded"));
     QLockFile otherWriter(storeFolder() + "/.docstash.lock");
     ASSERT_TRUE(otherWriter.tryLock(0));
-    LogCapture log;
+    LogCapture log("zalt.store");
 
-    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
     EXPECT_TRUE(QFileInfo::exists(documentPath(id)));
     EXPECT_EQ(store->getContentsFor(id), QString("guarded"));
     EXPECT_TRUE(log.contains("Failed to delete entry " + id));
 
     otherWriter.unlock();
-    EXPECT_TRUE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Deleted);
     EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
 }
 
-// A save that cannot reach the disk is logged, leaves the old file as it was and is not dated;
-// once the obstacle is gone, the next save of the same, unchanged text writes it.
+TEST_F(StoreTest, WithoutATrashNothingIsDeletedUnlessItIsErased)
+{
+    startStore();
+    const QString id = store->addEntryContents(QStringLiteral("no trash for me"));
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    // A data folder that cannot be: no trash can be had (the test's data home is put back after).
+    ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("blocked/data"))));
+    // Where a trash that cannot be found might still end up.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(temp.filePath(QStringLiteral("working"))));
+    ASSERT_TRUE(QDir::setCurrent(temp.filePath(QStringLiteral("working"))));
+    LogCapture log("zalt.store");
+
+    const DeleteResult result = store->deleteEntry(id);
+    const QStringList strayed = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(working);
+    EXPECT_EQ(result, DeleteResult::NoTrash);
+    EXPECT_EQ(strayed, QStringList());
+    EXPECT_EQ(fileBytes(documentPath(id)), "no trash for me");
+    EXPECT_EQ(store->getContentsFor(id), QString("no trash for me"));
+    EXPECT_EQ(presenterIds(*presenter), QStringList({id}));
+    EXPECT_TRUE(log.contains("Entry " + id + " cannot be moved to the trash"));
+
+    EXPECT_EQ(store->deleteEntry(id, Docstash::Disposal::Erase), DeleteResult::Deleted);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(id)));
+    EXPECT_EQ(presenter->entriesCount(), 0);
+}
+
+// A save that cannot reach the disk is logged with its reason, leaves the old file as it was and is
+// not dated; once the obstacle is gone, the next save of the same, unchanged text writes it.
 class FailedSaveTest : public StoreTest {
 protected:
-    void expectFailedSaveIsRetried(const std::function<void()> &block, const std::function<void()> &unblock)
+    // `full`: the reason given is a full folder, whatever step the disk refused and in whatever words.
+    void expectFailedSaveIsRetried(const std::function<void()> &block, const std::function<void()> &unblock,
+                                   bool full = false)
     {
         startStore();
         const QString id = store->addEntryContents(QStringLiteral("v1"));
@@ -317,10 +357,17 @@ protected:
         block();
         clock->advance(5);
         {
-            LogCapture log;
+            LogCapture log("zalt.store");
             EXPECT_FALSE(store->setEntryContent(QStringLiteral("v2"), id, false));
-            EXPECT_TRUE(log.contains("Failed to save entry " + id));
+            const QStringList failed = log.lines().filter("Failed to save entry " + id);
+            ASSERT_EQ(failed.size(), 1) << log.lines().join(u'\n').toStdString();
+            if (full) {
+                EXPECT_TRUE(failed[0].contains("the storage folder is full")) << failed[0].toStdString();
+                EXPECT_FALSE(failed[0].contains("Unknown error") || failed[0].contains("cannot be locked"));
+            }
         }
+        ASSERT_TRUE(store->lastSaveFailure().has_value());
+        EXPECT_EQ(store->lastSaveFailure()->folderFull, full);
         EXPECT_EQ(fileBytes(documentPath(id)), "v1");
         EXPECT_EQ(store->getUpdateTimeFor(id), firstSave);
         EXPECT_EQ(store->getContentsFor(id), QString("v2")) << "the text stays in memory";
@@ -332,6 +379,7 @@ protected:
         EXPECT_EQ(fileBytes(documentPath(id)), "v2");
         EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
         EXPECT_EQ(presenter->operator[](0)->entryData, (EntryData{"v2", clock->now()}));
+        EXPECT_EQ(store->lastSaveFailure(), std::nullopt);
     }
 };
 
@@ -357,6 +405,40 @@ TEST_F(FailedSaveTest, AnotherWriterHoldsTheFolderLock)
 {
     QLockFile otherWriter(storeFolder() + "/.docstash.lock");
     expectFailedSaveIsRetried([&] { ASSERT_TRUE(otherWriter.tryLock(0)); }, [&] { otherWriter.unlock(); });
+}
+
+// A full disk refuses the text itself; Qt's words for it are "Unknown error".
+TEST_F(FailedSaveTest, TheDiskIsFullWhenTheTextIsWritten)
+{
+    expectFailedSaveIsRetried(
+        [&] {
+            files->writeFailure = FileError{ENOSPC, QStringLiteral("Unknown error")};
+        },
+        [&] { files->writeFailure.reset(); }, true);
+}
+
+// Or already the lock file, which the lock reports as a lock it cannot take.
+TEST_F(FailedSaveTest, TheDiskIsFullWhenTheLockIsTaken)
+{
+    expectFailedSaveIsRetried(
+        [&] {
+            files->lockFailure = FileError{ENOSPC, QStringLiteral("the storage folder cannot be locked")};
+        },
+        [&] { files->lockFailure.reset(); }, true);
+}
+
+// The system's own file access, on a device that is always full.
+TEST(FileAccessTest, AFullDiskIsToldAsSuch)
+{
+    for (const qsizetype size : {qsizetype(10), qsizetype(1) << 20}) {
+        SCOPED_TRACE(size);
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "no /dev/full here";
+        const std::optional<FileError> error = docstash::FileAccess().writeAll(full, QByteArray(size, 'x'));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->isNoSpace()) << error->code << ' ' << error->text.toStdString();
+    }
 }
 
 TEST_F(StoreTest, NewEntryThatCannotBeWrittenStaysPendingUntilALaterSaveWritesIt)
@@ -411,9 +493,9 @@ TEST_F(StoreTest, HostileIdentifiersNeverReachOutsideTheFolder)
     };
     for (const QString &id : hostile) {
         SCOPED_TRACE(id.toStdString());
-        LogCapture log;
+        LogCapture log("zalt.store");
         EXPECT_FALSE(store->setEntryContent(QStringLiteral("overwritten"), id, true));
-        EXPECT_FALSE(store->deleteEntry(id));
+        EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
         EXPECT_EQ(store->getContentsFor(id), std::nullopt);
         EXPECT_EQ(store->getUpdateTimeFor(id), std::nullopt);
         EXPECT_FALSE((*store)[id].has_value());
@@ -467,13 +549,13 @@ TEST_F(StoreTest, FileThatIsNotUtf8IsLeftOutWithAMessage)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", QByteArray("ab\xff\xfe cd")));
     ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", QByteArray("cut off \xe2\x82")));
-    LogCapture log;
+    LogCapture log("zalt.store");
     startStore();
 
     EXPECT_TRUE(store->allEntries().isEmpty());
     EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
     const QString url = QUrl::fromLocalFile(QDir::cleanPath(documentPath(kIdA))).toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(log.messages().contains("Can't get contents of item at " + url)) << url.toStdString();
+    EXPECT_TRUE(log.lines().contains("Can't get contents of item at " + url)) << url.toStdString();
 }
 
 TEST_F(StoreTest, SavingBeforeStartStoresNothing)
@@ -482,7 +564,7 @@ TEST_F(StoreTest, SavingBeforeStartStoresNothing)
     const QString id = store->addEntryContents(QStringLiteral("too early"));
     EXPECT_TRUE(Docstash::isValidEntryId(id));
     EXPECT_EQ(store->getContentsFor(id), std::nullopt);
-    EXPECT_FALSE(store->deleteEntry(id));
+    EXPECT_EQ(store->deleteEntry(id), DeleteResult::Kept);
     EXPECT_FALSE(QFileInfo::exists(storeFolder()));
 }
 

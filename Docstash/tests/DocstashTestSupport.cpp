@@ -1,7 +1,5 @@
 #include "DocstashTestSupport.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStandardPaths>
 
 namespace docstashtest {
@@ -19,52 +17,6 @@ QCoreApplication *coreApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("velmor-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("DocstashTests"));
     return app;
-}
-
-namespace {
-
-QMutex captureMutex;
-QStringList *capturedMessages = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker locker(&captureMutex);
-        if (capturedMessages && context.category && qstrcmp(context.category, "zalt.store") == 0)
-            capturedMessages->append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    QMutexLocker locker(&captureMutex);
-    capturedMessages = new QStringList;
-    previousHandler = qInstallMessageHandler(captureHandler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(previousHandler);
-    QMutexLocker locker(&captureMutex);
-    delete capturedMessages;
-    capturedMessages = nullptr;
-}
-
-QStringList LogCapture::messages() const
-{
-    QMutexLocker locker(&captureMutex);
-    return *capturedMessages;
-}
-
-bool LogCapture::contains(const QString &text) const
-{
-    const QStringList lines = messages();
-    return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.contains(text); });
 }
 
 QStringList presenterIds(const docstash::DocstashPresenter &presenter)

@@ -2,6 +2,9 @@
 
 #include "Docstash/Docstash.h"
 #include "Docstash/DocstashPresenter.h"
+#include "Docstash/FileAccess.h"
+#include "support/LogCapture.h"
+#include "support/Printers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,13 +12,7 @@
 #include <QStringList>
 #include <QThread>
 
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include <optional>
 
 namespace docstashtest {
 
@@ -23,18 +20,6 @@ namespace docstashtest {
 // and lives for the whole process; the standard locations are redirected to Qt's test area first, so
 // that no test can reach the user's real documents.
 QCoreApplication *coreApplication();
-
-// Collects the store's log lines ("zalt.store") while it exists.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList messages() const;
-    bool contains(const QString &text) const;
-};
 
 // Records what the store tells its delegate as readable lines, and signals the completed indexing so
 // that a test can wait for it in the event loop.
@@ -68,6 +53,23 @@ public:
 
 signals:
     void indexingCompleted();
+};
+
+// The system's file access, with faults to order: while `lockFailure` or `writeFailure` is set, every
+// lock or write fails with it, as a full disk makes them fail.
+class FaultyFileAccess final : public docstash::FileAccess {
+public:
+    std::optional<docstash::FileError> lock(QLockFile &lock, std::chrono::milliseconds patience) override
+    {
+        return lockFailure ? lockFailure : FileAccess::lock(lock, patience);
+    }
+    std::optional<docstash::FileError> writeAll(QFileDevice &file, const QByteArray &bytes) override
+    {
+        return writeFailure ? writeFailure : FileAccess::writeAll(file, bytes);
+    }
+
+    std::optional<docstash::FileError> lockFailure;
+    std::optional<docstash::FileError> writeFailure;
 };
 
 // Records a presenter's reports as "placed ID at N from M" (M is "-" for a new entry) and

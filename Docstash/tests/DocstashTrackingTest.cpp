@@ -5,6 +5,7 @@
 #include "DocstashTestSupport.h"
 
 #include "Docstash/Docstash.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -14,15 +15,17 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 using docstash::Docstash;
 using docstash::DocstashPresenter;
 using docstashtest::dateAt;
-using docstashtest::LogCapture;
 using docstashtest::presenterIds;
 using docstashtest::RecordingDelegate;
+using zalttest::LogCapture;
+using DeleteResult = docstash::Docstash::DeleteResult;
 
 namespace {
 
@@ -122,6 +125,8 @@ protected:
     }
 
     zalttest::TempFolder temp;
+    // Deleted documents go into a trash of the test's own.
+    zalttest::TemporaryDataHome dataHome{temp.path()};
     std::shared_ptr<platform::FixedClock> clock =
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
     RecordingDelegate delegate;
@@ -183,7 +188,7 @@ TEST_F(TrackingTest, TheStoresOwnWritesAreNotReportedBack)
     clock->advance(5);
     ASSERT_TRUE(store->setEntryContent(QStringLiteral("third"), id, true));
     const QString gone = store->addEntryContents(QStringLiteral("to be deleted"));
-    ASSERT_TRUE(store->deleteEntry(gone));
+    ASSERT_EQ(store->deleteEntry(gone), DeleteResult::Deleted);
 
     ASSERT_TRUE(settle(delegate));
     EXPECT_EQ(eventsWithoutMarker(delegate), QStringList());
@@ -197,10 +202,41 @@ TEST_F(TrackingTest, TheStoresOwnWritesAreNotReportedBack)
     EXPECT_EQ(eventsWithoutMarker(delegate), QStringList());
 }
 
+TEST_F(TrackingTest, ADeletedDocumentGoesToTheTrashAndComesBackWhenPutBack)
+{
+    auto store = startedStore(delegate);
+    auto presenter = std::make_shared<DocstashPresenter>();
+    store->setPresenter(presenter);
+    const QString kept = store->addEntryContents(QStringLiteral("kept"));
+    const QString gone = store->addEntryContents(QStringLiteral("# Groceries\nmilk 2.40"));
+
+    ASSERT_EQ(store->deleteEntry(gone), DeleteResult::Deleted);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(gone)));
+    const QString trashed = dataHome.trashFolder() + "/files/" + gone + ".txt";
+    const QString trashInfo = dataHome.trashFolder() + "/info/" + gone + ".txt.trashinfo";
+    EXPECT_EQ(fileBytes(trashed), "# Groceries\nmilk 2.40");
+    // Where a file manager puts it back.
+    EXPECT_TRUE(fileBytes(trashInfo).contains("Path=" + QUrl::toPercentEncoding(documentPath(gone), "/")))
+        << fileBytes(trashInfo).constData();
+    EXPECT_EQ(presenterIds(*presenter), QStringList({kept}));
+    EXPECT_EQ(store->getContentsFor(gone), std::nullopt);
+    // To the folder's follower the store's own deletion is no news.
+    ASSERT_TRUE(settle(delegate));
+    EXPECT_EQ(eventsWithoutMarker(delegate), QStringList());
+
+    // Put back as a file manager does: the file returns to its folder, its information goes.
+    ASSERT_TRUE(QFile::rename(trashed, documentPath(gone)));
+    ASSERT_TRUE(QFile::remove(trashInfo));
+    ASSERT_TRUE(waitForEvent(delegate, "added " + gone + " # Groceries\nmilk 2.40"));
+    EXPECT_EQ(store->getContentsFor(gone), QString("# Groceries\nmilk 2.40"));
+    EXPECT_TRUE(presenterIds(*presenter).contains(gone));
+    EXPECT_TRUE(presenterIds(*presenter).contains(kept));
+}
+
 TEST_F(TrackingTest, FilesOfSyncToolsAndEditorsAreIgnored)
 {
     auto store = startedStore(delegate);
-    LogCapture log;
+    LogCapture log("zalt.store");
     const QStringList ignored = {
         "." + kIdA + ".txt",               // hidden
         ".~lock." + kIdA + ".txt#",        // office lock file
@@ -223,8 +259,8 @@ TEST_F(TrackingTest, FilesOfSyncToolsAndEditorsAreIgnored)
     // A file that is not a document is mentioned once, not at every change.
     ASSERT_TRUE(writer.writeInPlace(QStringLiteral("notes.txt"), "named by no identifier, changed"));
     ASSERT_TRUE(settle(delegate));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("notes.txt")).size(), 1)
-        << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("notes.txt")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(TrackingTest, AFileTouchedWithoutANewTextOnlyMovesItsTime)
@@ -257,7 +293,7 @@ TEST_F(TrackingTest, ASaveNeverWritesOverAChangeItHasNotRead)
 
     // Deleting is held back the same way.
     ASSERT_TRUE(writer.replace(kIdA + ".txt", "their second edit"));
-    EXPECT_FALSE(store->deleteEntry(kIdA));
+    EXPECT_EQ(store->deleteEntry(kIdA), DeleteResult::Kept);
     EXPECT_EQ(fileBytes(documentPath(kIdA)), "their second edit");
     ASSERT_TRUE(waitForEvent(delegate, "changed " + kIdA + " their second edit (was their edit)"));
 
@@ -383,7 +419,7 @@ TEST_F(TrackingTest, AFolderThatIsGoneForAWhileLosesNothing)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "kept"));
     auto store = startedStore(delegate);
-    LogCapture log;
+    LogCapture log("zalt.store");
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("Can't read storage folder")); },
                                 kPatience));

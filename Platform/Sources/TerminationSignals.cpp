@@ -72,15 +72,13 @@ struct TerminationSignals::Watchdog {
         }
         const long long ms = byte == kQuitByte ? quitDeadlineMs.load() : signalDeadlineMs.load();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::function<void()> resort;
-        {
-            std::unique_lock lock(mutex);
-            if (finished.wait_until(lock, deadline, [this] { return done; }))
-                return;
-            resort = lastResort;
-        }
-        if (!saved && resort)
-            resort();
+        std::unique_lock lock(mutex);
+        if (finished.wait_until(lock, deadline, [this] { return done; }))
+            return;
+        // Run under the lock, so that whoever replaces or clears it waits until it is done with
+        // what it touches.
+        if (!saved && lastResort)
+            lastResort();
         ::_exit(0);
     }
 };

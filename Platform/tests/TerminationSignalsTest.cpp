@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -79,6 +80,30 @@ TEST_F(TerminationDeadlineTest, AStuckProgramRunsTheLastResortAndEnds)
             hang();
         },
         ::testing::ExitedWithCode(0), "last resort ran");
+}
+
+// What the last resort reads may go once it is cleared: clearing it waits for one that runs.
+TEST_F(TerminationDeadlineTest, ClearingTheLastResortWaitsUntilItHasRun)
+{
+    EXPECT_EXIT(
+        {
+            application();
+            TerminationSignals handler;
+            handler.setSignalDeadline(50ms);
+            std::promise<void> started;
+            handler.setLastResort([&] {
+                started.set_value();
+                // Long enough for the main thread to go on, were it not held.
+                std::this_thread::sleep_for(300ms);
+                std::fputs("last resort ran\n", stderr);
+            });
+            ::raise(SIGTERM);
+            started.get_future().wait();
+            handler.setLastResort(nullptr);
+            std::fputs("cleared while it ran\n", stderr);
+            hang();
+        },
+        ::testing::ExitedWithCode(0), "^last resort ran\n$");
 }
 
 TEST_F(TerminationDeadlineTest, AProgramThatSavedEndsWithoutTheLastResort)

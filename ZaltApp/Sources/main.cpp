@@ -92,7 +92,10 @@ int main(int argc, char *argv[])
     delegate.openDocuments(zaltapp::documentArguments(arguments));
 
     app.exec();
-    // Saved already: a calculation still running must not keep the program from ending.
+    // Saved already: the last resort is not needed, and one that runs has finished before the
+    // controller it reads goes.
+    termination.setLastResort(nullptr);
+    // A calculation still running must not keep the program from ending.
     termination.exitWithin(kTeardownDeadline);
     return 0;
 }

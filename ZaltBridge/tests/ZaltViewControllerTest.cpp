@@ -9,7 +9,9 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
+#include "support/ThemeFixture.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -57,16 +59,6 @@ public:
     QList<Report> reports;
 };
 
-// Tells when an engine's worker is built.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override { built = true; }
-    void zaltEngineUpdated() override {}
-    bool built = false;
-};
-
 class ZaltViewControllerTest : public ::testing::Test {
 protected:
     // One engine for the suite: building its calculator is the slow part.
@@ -107,11 +99,11 @@ protected:
     // An engine whose worker calculates on a thread of its own, as the program's does.
     static std::shared_ptr<ZaltEngine> backgroundEngine()
     {
-        auto builds = std::make_shared<BuildWatcher>();
+        auto builds = std::make_shared<zalttest::BuildWatcher>();
         auto made = std::make_shared<ZaltEngine>();
         made->setDelegate(builds);
         made->buildZaltWorker(false, std::nullopt);
-        EXPECT_TRUE(waitUntil([&] { return builds->built; }));
+        EXPECT_TRUE(builds->waitForBuild());
         made->setDelegate({});
         return made;
     }
@@ -228,37 +220,14 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
     EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
 }
 
-namespace {
-
-// The colour a typed piece shows in `theme`.
-QColor colorOf(const CalculatorTheme &theme, const std::optional<QString> &type)
-{
-    using zalt::AttributedText;
-    const std::pair<const QString &, QColor> colors[] = {
-        {AttributedText::numberAttributeName, theme.numberColor},
-        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
-        {AttributedText::unitAttributeName, theme.unitColor},
-        {AttributedText::functionAttributeName, theme.functionColor},
-        {AttributedText::headerAttributeName, theme.headerColor},
-        {AttributedText::commentAttributeName, theme.commentColor},
-        {AttributedText::labelAttributeName, theme.labelColor},
-        {AttributedText::variableAttributeName, theme.variableColor},
-    };
-    for (const auto &[name, color] : colors) {
-        if (type == name)
-            return color;
-    }
-    return theme.textColor;
-}
-
-} // namespace
-
 // Typing, deleting, pasting and undoing across many lines, often faster than the engine answers:
 // once the answers are in, the results, colours and total on screen are those that a fresh
 // calculation of the same text gives.
 TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculationGives)
 {
     controller->setZaltEngine(backgroundEngine());
+    // Every piece type in a colour of its own, so that a piece in the wrong colour shows.
+    view->applyTheme(zalttest::distinctTheme());
     // Tall enough that every line is on screen, where colours are painted.
     view->resize(600, 6000);
     const QString block = QStringLiteral("# Costs\nrent = 1200\nfood: 300\nrent + food\n// monthly\n"
@@ -290,7 +259,8 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
             expected.attributedText.enumerate(
                 [&](QStringView piece, const std::optional<QString> &type, TextRange) {
                     for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
-                        if (piece.at(i) == u'\n' || line > lastShown || colorAt(at) == colorOf(theme(), type))
+                        if (piece.at(i) == u'\n' || line > lastShown ||
+                            colorAt(at) == zalttest::pieceColor(theme(), type))
                             continue;
                         if (wrongColors++ == 0)
                             firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);

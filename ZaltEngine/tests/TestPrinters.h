@@ -2,15 +2,9 @@
 
 // Readable GoogleTest output for the Qt and engine types the tests compare.
 #include "ZaltEngine/TextRange.h"
-
-#include <QString>
+#include "support/Printers.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace zalt {
 inline void PrintTo(const TextRange &range, std::ostream *os)

@@ -114,7 +114,7 @@ TEST_F(WidgetEngineDelegateTest, ABuildCompletionActivatesTheExtraFunctionalityO
     fresh->buildZaltWorker(true, std::nullopt);
     controller.setZaltEngine(fresh);
 
-    widgettest::LogCapture log("zalt.engine");
+    zalttest::LogCapture log("zalt.engine");
     delegate.zaltEngineWorkerBuildCompleted();
     // Starting the crypto-currency rates is the visible part: without a feed address it says so.
     EXPECT_EQ(log.lines().count(notice), 1);

@@ -1,17 +1,5 @@
 #pragma once
 
+// What the widget's tests share: the application object and its event loop, and log captures.
+#include "support/LogCapture.h"
 #include "support/TestApplication.h"
-
-#include <QStringList>
-
-namespace widgettest {
-
-// Collects the messages of one log category while it lives.
-class LogCapture {
-public:
-    explicit LogCapture(const char *category);
-    ~LogCapture();
-    QStringList lines() const;
-};
-
-} // namespace widgettest

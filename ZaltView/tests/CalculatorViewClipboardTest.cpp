@@ -67,7 +67,7 @@ TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboard)
     EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
 
     view->setText(QString());
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     view->copyResult();
     EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
     EXPECT_EQ(log.lines(), QStringList{"Result view index out of bounds: 0"});

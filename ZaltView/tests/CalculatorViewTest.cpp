@@ -381,10 +381,11 @@ TEST_F(CalculatorViewTest, ReapplyingWithoutAnEarlierFormatChangesNothing)
 TEST_F(CalculatorViewTest, AFormatForAnotherTextIsRefusedWithTheErrorLine)
 {
     view->setText(QStringLiteral("123"));
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     view->applyFormat(
         viewtest::attributedLines(QStringLiteral("12"), zalt::AttributedText::numberAttributeName), {0, 3});
-    EXPECT_TRUE(log.contains(QStringLiteral("Error: storage length is differ from logic format length")));
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("Error: storage length is differ from logic format length")));
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->textColor);
 }
 

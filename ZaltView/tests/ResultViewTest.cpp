@@ -380,7 +380,7 @@ TEST_F(ResultViewControllerTest, AnIndexOutsideTheViewsIsLoggedAndHasNoResult)
 {
     controller->setResultViewCount(5);
     controller->setResult(QStringLiteral("3"), 4);
-    viewtest::LogCapture log;
+    zalttest::LogCapture log("zalt.view");
     EXPECT_EQ(controller->result(7), std::nullopt);
     EXPECT_EQ(controller->result(-1), std::nullopt);
     EXPECT_EQ(log.lines(),

@@ -5,6 +5,7 @@
 
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/HexColor.h"
+#include "support/ThemeFixture.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,21 +15,6 @@ using zalt::AttributedText;
 using zalt::AttributedTextElement;
 
 namespace {
-
-// A theme in which every colour is different, so that each piece type shows which colour it got.
-CalculatorTheme distinctTheme()
-{
-    CalculatorTheme theme;
-    int next = 1;
-    for (QColor *color :
-         {&theme.textColor, &theme.headerColor, &theme.labelColor, &theme.numberColor, &theme.unitColor,
-          &theme.commentColor, &theme.variableColor, &theme.variableAssignmentColor, &theme.operationColor,
-          &theme.operationSymbolColor, &theme.functionColor, &theme.separatorColor,
-          &theme.selectionBackgroundColor, &theme.insertionPointColor, &theme.resultColor,
-          &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
-        *color = QColor::fromRgb(next++ * 10, 0, 0);
-    return theme;
-}
 
 class TextFormatterTest : public ::testing::Test {
 protected:
@@ -52,37 +38,33 @@ protected:
     QTextDocument document;
     std::unique_ptr<CalculatorTextStorage> storage;
     TextFormatter formatter;
-    CalculatorTheme theme = distinctTheme();
+    CalculatorTheme theme = zalttest::distinctTheme();
 };
 
 } // namespace
 
 TEST_F(TextFormatterTest, EachPieceTypeGetsItsThemeColor)
 {
-    const struct {
-        QString type;
-        QColor expected;
-    } rows[] = {
-        {AttributedText::numberAttributeName, theme.numberColor},
-        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
-        {AttributedText::unitAttributeName, theme.unitColor},
-        {AttributedText::functionAttributeName, theme.functionColor},
-        {AttributedText::headerAttributeName, theme.headerColor},
-        {AttributedText::commentAttributeName, theme.commentColor},
-        {AttributedText::labelAttributeName, theme.labelColor},
-        {AttributedText::variableAttributeName, theme.variableColor},
+    const QString types[] = {
+        AttributedText::numberAttributeName,
+        AttributedText::operatorAttributeName,
+        AttributedText::unitAttributeName,
+        AttributedText::functionAttributeName,
+        AttributedText::headerAttributeName,
+        AttributedText::commentAttributeName,
+        AttributedText::labelAttributeName,
+        AttributedText::variableAttributeName,
         // No colour of their own: the text colour of base formatting.
-        {AttributedText::parenthesisAttributeName, theme.textColor},
-        {AttributedText::operatorSymbolAttributeName, theme.textColor},
-        {QStringLiteral("unknown"), theme.textColor},
+        AttributedText::parenthesisAttributeName,
+        AttributedText::operatorSymbolAttributeName,
+        QStringLiteral("unknown"),
     };
     setText(QStringLiteral("abc"));
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.type.toStdString());
-        EXPECT_TRUE(
-            formatter.formatParagraph(*storage, AttributedText(QStringLiteral("abc"), row.type), {0, 3}));
+    for (const QString &type : types) {
+        SCOPED_TRACE(type.toStdString());
+        EXPECT_TRUE(formatter.formatParagraph(*storage, AttributedText(QStringLiteral("abc"), type), {0, 3}));
         for (qsizetype i = 0; i < 3; ++i)
-            EXPECT_EQ(colorAt(i), row.expected);
+            EXPECT_EQ(colorAt(i), zalttest::pieceColor(theme, type));
     }
 }
 

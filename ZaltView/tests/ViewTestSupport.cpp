@@ -1,53 +1,6 @@
 #include "ViewTestSupport.h"
 
-#include <QMutex>
-
 namespace viewtest {
-
-namespace {
-
-QStringList &capturedLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-QtMessageHandler previousHandler = nullptr;
-int captureDepth = 0;
-
-void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && QLatin1String(context.category) == QLatin1String("zalt.view"))
-        capturedLines().append(message);
-    else if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    if (captureDepth++ == 0) {
-        capturedLines().clear();
-        previousHandler = qInstallMessageHandler(captureHandler);
-    }
-}
-
-LogCapture::~LogCapture()
-{
-    if (--captureDepth == 0)
-        qInstallMessageHandler(previousHandler);
-}
-
-const QStringList &LogCapture::lines() const
-{
-    return capturedLines();
-}
-
-bool LogCapture::contains(const QString &line) const
-{
-    return capturedLines().contains(line);
-}
 
 void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
                                                   qsizetype replacedLength)

@@ -3,6 +3,8 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/LogCapture.h"
+#include "support/Printers.h"
 #include "support/TestApplication.h"
 
 #include <QList>
@@ -20,23 +22,7 @@ inline void PrintTo(const TextRange &range, std::ostream *os)
 }
 } // namespace zalt
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace viewtest {
-
-// Collects the view library's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const QStringList &lines() const;
-    bool contains(const QString &line) const;
-};
 
 // A calculator view delegate that records every reported edit, and can answer it at once.
 class RecordingDelegate final : public zaltview::CalculatorViewDelegate {

@@ -18,6 +18,7 @@
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/BuildWatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -387,16 +388,6 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Tells when the engine's worker is built.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override { built = true; }
-    void zaltEngineUpdated() override {}
-    bool built = false;
-};
-
 // Turns the event loop until the controller shows the results of the text as it is.
 void waitForResults(const zaltbridge::ZaltViewController &controller)
 {
@@ -413,12 +404,14 @@ void BM_TypeCharacterThroughController(benchmark::State &state)
 {
     const QString text = document(state.range(0));
     const qsizetype at = text.indexOf(u'\n', text.size() / 2);
-    auto watcher = std::make_shared<BuildWatcher>();
+    auto watcher = std::make_shared<zalttest::BuildWatcher>();
     auto engine = std::make_shared<zalt::ZaltEngine>();
     engine->setDelegate(watcher);
     engine->buildZaltWorker(false, std::nullopt);
-    while (!watcher->built)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!watcher->waitForBuild()) {
+        state.SkipWithError("the engine built no calculator");
+        return;
+    }
     auto view = makeView();
     zaltbridge::ZaltViewController controller;
     controller.setCalculatorView(view.get());

@@ -3,6 +3,7 @@
 #include "Docstash/DocstashDelegate.h"
 #include "Docstash/DocstashPresenter.h"
 #include "Docstash/EntryData.h"
+#include "Docstash/FileAccess.h"
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
 
@@ -40,6 +41,9 @@ namespace docstash {
 // entry. A pending text is never lost to an outside change: when its file changes, it is kept as a
 // new entry; when its file is deleted, the file is written again.
 //
+// Deleting a document moves its file into the desktop's trash (the freedesktop trash), from which a
+// file manager can put it back; a document put back into the folder is found like any other.
+//
 // Threads: create the store, call it and destroy it on one thread that runs a Qt event loop (the main
 // thread). Reading the folder runs on Qt's global thread pool; its reports and every delegate call
 // arrive on the store's thread. File writes and deletions run synchronously on the calling thread.
@@ -56,6 +60,28 @@ public:
         QString storageFolder;
         // Where save times come from; none uses the system clock.
         std::shared_ptr<platform::Clock> clock;
+        // How the folder's lock is taken and a document's bytes are written; none uses the system's.
+        std::shared_ptr<FileAccess> fileAccess = nullptr;
+    };
+
+    // Why the latest save could not be written.
+    struct SaveFailure {
+        // The disk holding the storage folder has no room left (or the user's quota is used up).
+        bool folderFull = false;
+        // In the system's words, or ours where the system has none.
+        QString reason;
+
+        bool operator==(const SaveFailure &other) const = default;
+    };
+
+    // How `deleteEntry` gets rid of a document's file: into the desktop's trash, or for good.
+    enum class Disposal { Trash, Erase };
+    enum class DeleteResult {
+        Deleted,
+        // The file could not go into the trash (there is none for its folder): nothing changed.
+        NoTrash,
+        // Refused or failed: the entry stays (see `deleteEntry`).
+        Kept,
     };
 
     // A store on `homeUrl()` with the system clock. Nothing is read until `start`.
@@ -114,19 +140,21 @@ public:
     // the store read it (nothing is cached or written; that change reaches the delegate as
     // `entryChanged` a moment later, against the text held before). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
-    // Why the latest save could not be written, in the system's words; empty once a save was written
-    // since, or when the latest one was held back because another program had changed the file.
-    QString lastSaveError() const;
+    // Why the latest save could not be written; empty once a save was written since, or when the
+    // latest one was held back because another program had changed the file.
+    std::optional<SaveFailure> lastSaveFailure() const;
     // The update time of the entry's file; empty for an unknown entry, a refused id or before `start`.
     std::optional<platform::Date> getUpdateTimeFor(const QString &entryId) const;
     // The cached text of the entry, pending or saved; never reads the disk.
     std::optional<QString> getContentsFor(const QString &entryId) const;
-    // Removes the entry's file, then forgets the entry (cache, update time, pending save, presenter).
-    // An entry whose file has already vanished is forgotten all the same. Gives false, keeping the
-    // entry, for a refused id, before `start`, when the file exists and cannot be removed (logged), or
-    // when another program changed it since the store read it (that change is reported instead).
-    // The delegate is not told.
-    bool deleteEntry(const QString &entryId);
+    // Moves the entry's file into the desktop's trash (or, with `Erase`, removes it for good), then
+    // forgets the entry (cache, update time, pending save, presenter): to the folder's follower the
+    // file's going is the store's own, never reported back. An entry whose file has already vanished
+    // is forgotten all the same. NoTrash, changing nothing, when the file cannot go into a trash
+    // (none can be had for its folder): the caller may ask whether to erase it. Kept for a refused
+    // id, before `start`, when the file cannot be removed (logged), or when another program changed
+    // it since the store read it (that change is reported instead). The delegate is not told.
+    DeleteResult deleteEntry(const QString &entryId, Disposal disposal = Disposal::Trash);
     // Every complete entry, keyed by entry id; the map has no order.
     QHash<QString, EntryData> allEntries() const;
 

@@ -40,7 +40,8 @@ public:
 
     // From a signal to the forced end; set before the signal comes.
     void setSignalDeadline(std::chrono::milliseconds deadline);
-    // Run on the watchdog thread when the deadline passes before `markSaved`.
+    // Run on the watchdog thread when the deadline passes before `markSaved`. Replacing or clearing
+    // it while it runs waits until it has returned, so that what it touches may go afterwards.
     void setLastResort(std::function<void()> lastResort);
     // The program's own termination path has saved: the last resort is not needed.
     void markSaved();

@@ -467,7 +467,8 @@ QString ZaltApp::installTarget()
 StorageController &ZaltApp::storageController()
 {
     if (!m_storageController) {
-        m_docstash = std::make_shared<docstash::Docstash>(docstash::Docstash::Options{m_storeFolder, {}});
+        m_docstash = std::make_shared<docstash::Docstash>(
+            docstash::Docstash::Options{m_storeFolder, {}, m_options.fileAccess});
         m_storageController = std::make_unique<StorageController>();
         m_storageController->setDocstash(m_docstash);
         m_docstash->setDelegate(m_storageController.get());

@@ -13,7 +13,8 @@ class QSettings;
 
 namespace docstash {
 class Docstash;
-}
+class FileAccess;
+} // namespace docstash
 namespace zalt {
 class ZaltEngine;
 }
@@ -83,6 +84,9 @@ public:
         // Where text that cannot be saved at quitting is kept; empty: the application's state folder
         // ($XDG_STATE_HOME/Velmor/Zalt).
         QString stateFolder;
+        // How the document store takes its folder's lock and writes; none: the system's (tests make
+        // it fail as a full disk does).
+        std::shared_ptr<docstash::FileAccess> fileAccess;
         // The size the default window frame is centred on; none: the primary screen's.
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.

@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
@@ -83,6 +85,17 @@ AppController::AppController(Services services, std::optional<Shell> shell, QObj
 {
     m_rebuildTimer.setSingleShot(true);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &AppController::rebuildWorker);
+    confirmDeleteForGood = [this](const QString &title, const QString &folder) {
+        QMessageBox box(QMessageBox::Warning, tr("Delete for Good?"),
+                        tr("\u201C%1\u201D cannot be moved to the trash: the desktop has no trash for %2.")
+                            .arg(title, folder),
+                        QMessageBox::NoButton, mainWindow());
+        box.setInformativeText(tr("Deleted for good, it cannot be brought back."));
+        QPushButton *erase = box.addButton(tr("Delete for Good"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == erase;
+    };
 }
 
 AppController::~AppController() = default;
@@ -268,12 +281,11 @@ bool AppController::saveCurrentText(bool force)
         return false;
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
+    // The program is ending and the last resort keeps this text already.
+    if (!m_saveRecord.begin(text))
+        return false;
     const bool saved = m_services.storageController.save(text, force);
-    {
-        const std::lock_guard lock(m_attemptMutex);
-        m_attemptedText = text;
-        m_attemptSaved = saved;
-    }
+    m_saveRecord.finish(saved);
     noteSaveOutcome(saved);
     return saved;
 }
@@ -301,18 +313,23 @@ void AppController::noteSaveOutcome(bool saved)
         showUnsavedTextNotice();
         return;
     }
-    const QString reason = m_services.storageController.docstash()->lastSaveError();
-    // Without a reason the save was held back, not failed: another program changed the file, and
+    const std::optional<docstash::Docstash::SaveFailure> failure =
+        m_services.storageController.docstash()->lastSaveFailure();
+    // Without a failure the save was held back, not failed: another program changed the file, and
     // that change is reported next.
-    if (reason.isEmpty() || m_saveProblem == reason)
+    if (!failure || m_saveProblem == failure)
         return;
-    m_saveProblem = reason;
+    m_saveProblem = failure;
     const QString folder = QDir::toNativeSeparators(
         m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
     const QString notice =
-        tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
-           "every few seconds.")
-            .arg(folder, reason);
+        failure->folderFull
+            ? tr("Not saved: the documents folder %1 is full. Make room on its disk; your text stays "
+                 "here, and Zalt tries again every few seconds.")
+                  .arg(folder)
+            : tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
+                 "every few seconds.")
+                  .arg(folder, failure->reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
     showNotice(notice);
@@ -330,25 +347,31 @@ void AppController::saveBeforeQuitting()
     }
     if (saveCurrentText(false) || text.isEmpty())
         return;
+    // Not when the last resort has taken over: the text is kept once.
+    if (!m_saveRecord.begin(text))
+        return;
     const QString kept = writeUnsavedText(text);
+    m_saveRecord.finish(!kept.isEmpty());
     if (kept.isEmpty())
         qCCritical(lcApp).noquote() << "The text could not be saved and no copy could be written; it is lost";
     else
         qCWarning(lcApp).noquote() << "The text could not be saved; it was written to" << kept;
 }
 
-void AppController::lastResortSave() const
+void AppController::lastResortSave()
 {
-    // The text as of the latest edit; a text that was never calculated is the latest save's.
-    QString text = m_services.calculatorViewController.latestText();
-    {
-        const std::lock_guard lock(m_attemptMutex);
-        if (text.isEmpty())
-            text = m_attemptedText;
-        if (text.isEmpty() || (m_attemptSaved && m_attemptedText == text))
-            return;
-    }
-    writeUnsavedText(text);
+    // The text as of the latest edit.
+    const std::optional<QString> text =
+        m_saveRecord.takeOver(m_services.calculatorViewController.latestText(), saveUnderWayPatience);
+    if (!text)
+        return;
+    const QString kept = writeUnsavedText(*text);
+    if (kept.isEmpty())
+        qCCritical(lcApp).noquote() << "The program ended before the text was saved, and no copy could be "
+                                       "written";
+    else
+        qCWarning(lcApp).noquote() << "The program ended before the text was saved; it was written to"
+                                   << kept;
 }
 
 QString AppController::writeUnsavedText(const QString &text) const
@@ -702,6 +725,18 @@ void AppController::storageControllerReady(StorageController &controller)
     m_autosaveTimer->start(milliseconds(m_autosaveInterval));
     // The storage controller opens the latest entry right after this report returns.
     QMetaObject::invokeMethod(this, &AppController::storeReady, Qt::QueuedConnection);
+}
+
+bool AppController::storageControllerShouldDeleteForGood(StorageController &controller, const QString &id)
+{
+    const QString title = DocumentListController::entryTitle(
+        controller.docstash() ? controller.docstash()->getContentsFor(id).value_or(QString()) : QString());
+    const QString folder = QDir::toNativeSeparators(
+        controller.docstash() ? controller.docstash()->storageFolder().value_or(QString()) : QString());
+    const bool erase = confirmDeleteForGood && confirmDeleteForGood(title, folder);
+    qCInfo(lcApp).noquote() << "The documents folder has no trash;"
+                            << (erase ? "the document is deleted for good" : "the document is kept");
+    return erase;
 }
 
 void AppController::storageControllerCurrentEntryDeleted(StorageController &controller)

@@ -3,9 +3,11 @@
 #include "GeneralPreferencesViewController.h"
 #include "MainWindowControllerDelegate.h"
 #include "MenuBarController.h"
+#include "SaveRecord.h"
 #include "StorageControllerDelegate.h"
 #include "UpdateController.h"
 
+#include "Docstash/Docstash.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QAction>
@@ -16,8 +18,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QWidget;
@@ -119,6 +122,10 @@ public:
     AppController(Services services, std::optional<Shell> shell, QObject *parent = nullptr);
     ~AppController() override;
 
+    // Whether a document that cannot go into the trash is deleted for good, given its title and
+    // folder: a question on the main window, "Cancel" by default, unless replaced (tests).
+    std::function<bool(const QString &title, const QString &folder)> confirmDeleteForGood;
+
     // ---- Timing (seconds) --------------------------------------------------------------------
     void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
     // How long the extensions folder must stay quiet before the scripts are reloaded.
@@ -194,9 +201,13 @@ public:
     // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
     // which the next start names.
     void saveBeforeQuitting();
+    // How long the last resort waits for a save of the latest text that is being written.
+    static constexpr std::chrono::milliseconds saveUnderWayPatience{5000};
     // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the
-    // calculator's latest text to the state folder unless the latest save stored that very text.
-    void lastResortSave() const;
+    // calculator's latest text to the state folder unless a save stored that very text: one being
+    // written is waited for (`saveUnderWayPatience` at most). Afterwards nothing more is saved into the
+    // store, so the text is never kept twice.
+    void lastResortSave();
     // The notice that names the newest file of unsaved text, until the person dismisses it.
     void showUnsavedTextNotice();
     // Installs a ready update when the program has been left alone long enough (see UpdateManager).
@@ -260,6 +271,8 @@ public:
     void storageControllerContainerChanged(StorageController &controller) override;
     void storageControllerReady(StorageController &controller) override;
     void storageControllerCurrentEntryDeleted(StorageController &controller) override;
+    // Asks the person, naming the document and its folder; no is the default.
+    bool storageControllerShouldDeleteForGood(StorageController &controller, const QString &id) override;
     void storageControllerWillOpenEntry(StorageController &controller) override;
     void storageControllerDidOpenEntry(StorageController &controller, const QString &id) override;
     // The other program's text is shown, the caret kept where it can be. When the calculator had
@@ -312,15 +325,13 @@ private:
     std::optional<QDateTime> m_activeTime;
     QPointer<QAction> m_demoMenuItem;
     // Why the latest save failed; empty while saves succeed.
-    std::optional<QString> m_saveProblem;
+    std::optional<docstash::Docstash::SaveFailure> m_saveProblem;
     // The file of unsaved text the notice names; empty while it names none.
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.
     bool m_storeNoticeShown = false;
-    // The text of the latest save attempt and whether it reached the store (for `lastResortSave`).
-    mutable std::mutex m_attemptMutex;
-    QString m_attemptedText;
-    bool m_attemptSaved = true;
+    // The saves of the calculator's text, for `lastResortSave`.
+    SaveRecord m_saveRecord;
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;

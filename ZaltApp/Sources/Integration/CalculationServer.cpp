@@ -6,6 +6,7 @@
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -94,6 +95,13 @@ class CalculationServer::Connection final : public QObject {
 public:
     Connection(QTcpSocket *socket, Endpoint &endpoint, Timeouts timeouts);
 
+    // Between two requests, holding its place for nothing.
+    bool isIdle() const { return m_state == State::waiting; }
+    qint64 idleMs() const { return m_idle.elapsed(); }
+    // Others wait for a place: what is left of the request under way (or of the reply's drain) has
+    // to come within the head timeout from now. A request's head has that already.
+    void hurry();
+
 private:
     // Waiting for a request (between two on one connection), reading its head and its body, busy
     // with it (calculating, writing the reply), or dropping all until the connection closes.
@@ -122,6 +130,8 @@ private:
     // Bytes read but not taken by the parser yet (a head it waits to see whole).
     QByteArray m_buffer;
     State m_state = State::waiting;
+    // Since the connection last became idle.
+    QElapsedTimer m_idle;
     bool m_keepAlive = false;
     bool m_drain = false;
     QString m_text;
@@ -185,12 +195,8 @@ public:
         // Open connections go too, with the calculations they wait for; one under way finds its
         // connection gone.
         m_pool.clear();
-        // Connection has no meta-object of its own: findChildren() would take every child for one.
-        const QObjectList children = this->children();
-        for (QObject *child : children) {
-            if (auto *connection = dynamic_cast<Connection *>(child))
-                delete connection;
-        }
+        for (Connection *connection : connections())
+            delete connection;
         for (const Waiting &waiting : m_waiting)
             delete waiting.socket.data();
         m_waiting.clear();
@@ -199,6 +205,8 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // Connections wait for a place: one that has answered a request gives its place up.
+    bool othersWait() const { return !m_waiting.empty(); }
 
     // Runs `text` on the pool and hands the reply to `connection` here, if it is still open.
     void calculate(Connection *connection, const QString &text, std::function<void(const QString &)> done)
@@ -227,9 +235,12 @@ private:
         QDeadlineTimer deadline;
     };
 
-    // A connection that finds every place taken waits for one in turn, so that a client holding
-    // them all with requests it never finishes keeps no one else out for longer than the head
-    // timeout; what it sends meanwhile stays with the system, unread.
+    // A connection that finds every place taken waits for one in turn; what it sends meanwhile
+    // stays with the system, unread. A place is only held for a request under way: while any
+    // connection waits, the longest idle one is closed to make room, and the others close after
+    // their reply and must finish what they are sending within the head timeout, so that no
+    // client, finishing its requests or not, keeps another out for longer than that (and the
+    // calculation under way).
     void accept(QTcpServer *server)
     {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
@@ -252,14 +263,44 @@ private:
             } else if (m_connections < maxConnections) {
                 ++m_connections;
                 new Connection(first.socket, *this, m_timeouts);
+            } else if (closeLongestIdle()) {
+                continue;
             } else if (first.deadline.hasExpired()) {
                 refuse(first.socket);
             } else {
+                for (Connection *connection : connections())
+                    connection->hurry();
                 m_waitTimer.start(std::max<qint64>(1, first.deadline.remainingTime()));
                 return;
             }
             m_waiting.pop_front();
         }
+    }
+
+    // Connection has no meta-object of its own: findChildren() would take every child for one.
+    QList<Connection *> connections() const
+    {
+        QList<Connection *> found;
+        for (QObject *child : children()) {
+            if (auto *connection = dynamic_cast<Connection *>(child))
+                found.append(connection);
+        }
+        return found;
+    }
+
+    // Frees the place of the connection idle the longest; false when none is idle.
+    bool closeLongestIdle()
+    {
+        Connection *longest = nullptr;
+        for (Connection *connection : connections()) {
+            if (connection->isIdle() && (!longest || connection->idleMs() > longest->idleMs()))
+                longest = connection;
+        }
+        if (!longest)
+            return false;
+        // Its place is free once it is gone (`connectionClosed`).
+        delete longest;
+        return true;
     }
 
     static void refuse(QTcpSocket *socket)
@@ -314,7 +355,17 @@ void CalculationServer::Connection::startRequest()
 {
     newParser();
     m_state = State::waiting;
+    m_idle.start();
     m_deadline.start(m_timeouts.idle);
+}
+
+void CalculationServer::Connection::hurry()
+{
+    if (m_state != State::body && m_state != State::draining)
+        return;
+    const qint64 head = m_timeouts.head.count();
+    if (!m_deadline.isActive() || m_deadline.remainingTime() > head)
+        m_deadline.start(m_timeouts.head);
 }
 
 void CalculationServer::Connection::readMore()
@@ -430,6 +481,8 @@ void CalculationServer::Connection::calculate()
 
 void CalculationServer::Connection::reply(Status status, const QByteArray &body, bool keepAlive, bool drain)
 {
+    // Its place goes to a connection that waits for one.
+    keepAlive = keepAlive && !m_endpoint.othersWait();
     // A connection that stays open keeps what the client sends next for after the reply.
     m_state = keepAlive ? State::busy : State::draining;
     m_keepAlive = keepAlive;

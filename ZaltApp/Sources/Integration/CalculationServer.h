@@ -31,9 +31,12 @@ namespace zaltapp {
 // - a connection whose request line and headers are not complete within 2 s is closed, and so is
 //   one idle for 10 s (before its first request's head, its body is complete, or between two
 //   requests, HTTP/1.1 keeping a connection open unless asked not to);
-// - at most 16 connections are served at once; the next ones wait in turn for a place, so a client
-//   that holds all 16 with requests it never finishes keeps others out for at most 2 s, and get
-//   503 when none frees within 5 s (or when 32 already wait).
+// - at most 16 connections are served at once; the next ones wait in turn for a place, and get 503
+//   when none frees within 5 s (or when 32 already wait). A place is held only for a request under
+//   way: while one waits, the connection idle the longest between two requests is closed to make
+//   room, the others close once they have answered the request they are on, and what is left of a
+//   request (its body) must come within 2 s. So no client keeps others out for longer than 2 s and
+//   the calculation under way, whether it finishes its requests or not.
 //
 // Calculations run on a small pool of their own, never on the thread that reads the network, so a
 // slow calculation delays only its own reply: each calculates synchronously in a context of its own

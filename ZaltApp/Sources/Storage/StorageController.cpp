@@ -34,13 +34,20 @@ bool StorageController::save(const QString &text, bool force)
     return written;
 }
 
-void StorageController::deleteEntry(const QString &entryId)
+bool StorageController::deleteEntry(const QString &entryId)
 {
     if (!m_docstash)
-        return;
-    const bool deleted = m_docstash->deleteEntry(entryId);
+        return false;
+    using Docstash = docstash::Docstash;
+    Docstash::DeleteResult result = m_docstash->deleteEntry(entryId, Docstash::Disposal::Trash);
+    // Without a trash a deleted document could not be had back: only the person may decide that.
+    if (result == Docstash::DeleteResult::NoTrash && m_delegate &&
+        m_delegate->storageControllerShouldDeleteForGood(*this, entryId))
+        result = m_docstash->deleteEntry(entryId, Docstash::Disposal::Erase);
+    const bool deleted = result == Docstash::DeleteResult::Deleted;
     if (deleted && isCurrent(entryId) && m_delegate)
         m_delegate->storageControllerCurrentEntryDeleted(*this);
+    return deleted;
 }
 
 std::optional<QString> StorageController::keepAsNewEntry(const QString &text)

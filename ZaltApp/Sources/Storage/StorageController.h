@@ -51,13 +51,16 @@ public:
     // listing, so no entry it has not seen yet can be shadowed by a new one.
     // True when the text is on disk afterwards (or there is nothing to keep: the empty text without a
     // current entry); false before the first listing and when the write failed (the store keeps the
-    // text and writes it again at the next save; `docstash()->lastSaveError()` says why).
+    // text and writes it again at the next save; `docstash()->lastSaveFailure()` says why).
     bool save(const QString &text, bool force);
-    // Deletes the entry from the store. When it was the current entry and the store really deleted
-    // it, the delegate hears `storageControllerCurrentEntryDeleted` (the store does not echo its own
-    // deletions); a deletion the store refused (its file could not be removed) reports nothing and
-    // leaves the entry current. `currentEntryID` is left for the delegate to clear.
-    void deleteEntry(const QString &entryId);
+    // Deletes the entry from the store: its file goes into the desktop's trash. Where the folder has
+    // no trash, the delegate is asked first (`storageControllerShouldDeleteForGood`) and the file is
+    // removed for good only when it agrees. When it was the current entry and the store really
+    // deleted it, the delegate hears `storageControllerCurrentEntryDeleted` (the store does not echo
+    // its own deletions); a deletion refused by the store or the delegate (the file could not be
+    // removed, the person said no) reports nothing and leaves the entry current. `currentEntryID` is
+    // left for the delegate to clear. True when the entry is gone.
+    bool deleteEntry(const QString &entryId);
     // Makes the entry current: `storageControllerWillOpenEntry` (the old text is saved), then
     // `storageControllerDidOpenEntry`. Opening the current entry again does nothing.
     void open(const QString &entryId);

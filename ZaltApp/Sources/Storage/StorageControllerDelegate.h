@@ -6,9 +6,10 @@ namespace zaltapp {
 
 class StorageController;
 
-// The five things the application hears from its document store. Every call passes the storage
-// controller first and arrives on the main thread, synchronously from inside the controller's own
-// operations or the store's reports. Not owned by the controller.
+// What the application hears from its document store, and the one question the store's controller
+// asks it. Every call passes the storage controller first and arrives on the main thread,
+// synchronously from inside the controller's own operations or the store's reports. Not owned by the
+// controller.
 class StorageControllerDelegate {
 public:
     virtual ~StorageControllerDelegate() = default;
@@ -19,6 +20,9 @@ public:
     virtual void storageControllerReady(StorageController &controller) = 0;
     // The current entry was deleted. Empty the calculator and clear `currentEntryID`.
     virtual void storageControllerCurrentEntryDeleted(StorageController &controller) = 0;
+    // The entry `id` is to be deleted, but its file cannot go into a trash (the desktop has none for
+    // its folder): whether to delete it for good, which cannot be undone. Nothing is deleted yet.
+    virtual bool storageControllerShouldDeleteForGood(StorageController &controller, const QString &id) = 0;
     // Another entry is about to become current: save the current text now.
     virtual void storageControllerWillOpenEntry(StorageController &controller) = 0;
     // The entry `id` is current and its stored text should be shown: after opening it and after

@@ -23,6 +23,7 @@
 #include "WindowModeController.h"
 
 #include "Docstash/Docstash.h"
+#include "Docstash/FileAccess.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
@@ -31,6 +32,7 @@
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -44,7 +46,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -55,8 +59,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 
 using namespace zaltapp;
 using zaltview::CalculatorView;
@@ -97,6 +104,19 @@ protected:
     QString documentPath(const QString &id) const
     {
         return temp.filePath(QStringLiteral("store/") + id + QStringLiteral(".txt"));
+    }
+
+    // Launches `root` (not for the first time) through `delegate` and stops the autosave once the
+    // store has listed its folder, so that the test saves when it means to. False when the store
+    // never got ready.
+    static bool launchWithoutAutosave(ZaltApp &root, AppDelegate &delegate)
+    {
+        root.settings().setHasLaunchedBefore(true);
+        delegate.applicationWillFinishLaunching();
+        if (!waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }))
+            return false;
+        root.appController().autosaveTimer()->stop();
+        return true;
     }
 
     zalttest::TempFolder temp;
@@ -578,6 +598,160 @@ TEST_F(ZaltAppTest, TheLastResortKeepsWhatWasTypedSinceTheLastSave)
     const QStringList files = state.entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(fileText(state.filePath(files.constFirst())), QByteArray("8 * 8 + 1"));
+}
+
+// The disk under the store, with the moment a document's bytes are written open to the test: the
+// program's end may come then (a SIGTERM right after a large paste), and the write may fail.
+class ObservedFileAccess final : public docstash::FileAccess {
+public:
+    std::optional<docstash::FileError> writeAll(QFileDevice &file, const QByteArray &bytes) override
+    {
+        if (const std::function<void()> during = std::exchange(duringWrite, nullptr))
+            during();
+        return failure ? failure : FileAccess::writeAll(file, bytes);
+    }
+
+    std::function<void()> duringWrite;
+    std::optional<docstash::FileError> failure;
+};
+
+class LastResortTest : public ZaltAppTest {
+protected:
+    // Starts the program on `disk`, saves "1 + 1", types " + 2" and saves again; the program's end
+    // comes while that save is being written (the last resort runs meanwhile, with every chance to
+    // write its copy before the save is done), and the save meets `failure`, if any. Gives what the
+    // save answered.
+    bool saveWhileTheProgramEnds(ZaltApp &root, ObservedFileAccess &disk,
+                                 std::optional<docstash::FileError> failure = std::nullopt)
+    {
+        AppDelegate delegate(root);
+        if (!launchWithoutAutosave(root, delegate))
+            return false;
+        CalculatorView *view = root.mainWindow().calculatorView();
+        view->setText(QStringLiteral("1 + 1"));
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        view->insertText(QStringLiteral(" + 2"));
+
+        std::future<void> lastResort;
+        disk.duringWrite = [&] {
+            disk.failure = failure;
+            lastResort = std::async(std::launch::async, [&] { root.appController().lastResortSave(); });
+            lastResort.wait_for(std::chrono::milliseconds(300));
+        };
+        const bool saved = root.appController().saveCurrentText(false);
+        EXPECT_TRUE(lastResort.valid()) << "the program's end came during the save";
+        if (lastResort.valid())
+            lastResort.wait();
+        // The last resort has taken over: nothing more goes into the store.
+        disk.failure.reset();
+        view->insertText(QStringLiteral(" + 3"));
+        EXPECT_FALSE(root.appController().saveCurrentText(false));
+        return saved;
+    }
+
+    ZaltApp::Options optionsOn(const std::shared_ptr<ObservedFileAccess> &disk)
+    {
+        ZaltApp::Options made = options();
+        made.fileAccess = disk;
+        return made;
+    }
+
+    QStringList keptFiles() const
+    {
+        return QDir(temp.filePath(QStringLiteral("state"))).entryList(QDir::Files);
+    }
+};
+
+TEST_F(LastResortTest, ASaveThatCompletesAsTheProgramEndsLeavesNoCopy)
+{
+    const auto disk = std::make_shared<ObservedFileAccess>();
+    ZaltApp root(optionsOn(disk));
+    EXPECT_TRUE(saveWhileTheProgramEnds(root, *disk));
+    EXPECT_EQ(keptFiles(), QStringList()) << "saved: no copy, and nothing to announce at the next start";
+    EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), "1 + 1 + 2");
+}
+
+TEST_F(LastResortTest, ASaveThatFailsAsTheProgramEndsIsKeptAndAFullFolderSaysSo)
+{
+    const auto disk = std::make_shared<ObservedFileAccess>();
+    ZaltApp root(optionsOn(disk));
+    // What Qt says when the disk is full as the text is written.
+    EXPECT_FALSE(
+        saveWhileTheProgramEnds(root, *disk, docstash::FileError{ENOSPC, QStringLiteral("Unknown error")}));
+    const QStringList kept = keptFiles();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())), "1 + 1 + 2");
+    EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), "1 + 1");
+    const QString notice = root.mainWindow().notice();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Not saved: the documents folder"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("is full"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("Unknown error")));
+}
+
+// Deleting from the document list puts the document into the desktop's trash; where the folder has
+// no trash, the person is asked first, and only a yes deletes.
+TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
+{
+    const zalttest::TemporaryDataHome dataHome(temp.path());
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    CalculatorView *view = root.mainWindow().calculatorView();
+    const auto newDocument = [&](const QString &text) {
+        root.appController().mainWindowControllerAddClicked();
+        view->setText(text);
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        return *root.storageController().currentEntryID();
+    };
+    const QString rent = newDocument(QStringLiteral("Rent 1200"));
+    const QString lunch = newDocument(QStringLiteral("Lunch 12"));
+    zaltview::FilterableListView &list = *root.popupListController().filterableListView();
+    const auto deleteRow = [&](const QString &id) {
+        root.documentListController().reload(std::nullopt);
+        for (int row = 0; row < root.documentListController().filterableListItemsCount(); ++row) {
+            if (root.documentListController().filterableListItem(row).id == id)
+                return root.documentListController().filterableListDeleteItem(list, row);
+        }
+        ADD_FAILURE() << "not listed";
+    };
+
+    deleteRow(rent);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
+    EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
+
+    // No trash can be had; the question names the document and its folder, and no keeps it.
+    ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("blocked/data"))));
+    // Clicks the button of the question to come that `pick` chooses, keeping the question.
+    const auto answer = [](std::function<QAbstractButton *(QMessageBox &)> pick, QString *question) {
+        QTimer::singleShot(0, [=] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *question = box->text();
+            pick(*box)->click();
+        });
+    };
+    QString asked;
+    answer([](QMessageBox &box) { return box.button(QMessageBox::Cancel); }, &asked);
+    deleteRow(lunch);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Lunch 12"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(temp.filePath(QStringLiteral("store")))));
+    EXPECT_EQ(fileText(documentPath(lunch)), "Lunch 12");
+    EXPECT_EQ(root.storageController().currentEntryID(), lunch);
+    EXPECT_EQ(view->text(), QStringLiteral("Lunch 12"));
+
+    answer(
+        [](QMessageBox &box) {
+            const QList<QAbstractButton *> buttons = box.buttons();
+            return *std::find_if(buttons.begin(), buttons.end(), [&](QAbstractButton *button) {
+                return box.buttonRole(button) == QMessageBox::DestructiveRole;
+            });
+        },
+        &asked);
+    deleteRow(lunch);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(lunch)));
+    EXPECT_EQ(root.storageController().currentEntryID(), std::nullopt);
+    EXPECT_EQ(view->text(), QString());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindow.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -38,6 +39,11 @@ public:
         events.append("deleted current");
         controller.setCurrentEntryID(std::nullopt);
     }
+    bool storageControllerShouldDeleteForGood(StorageController &, const QString &id) override
+    {
+        events.append("asked to delete for good " + id);
+        return deleteForGood;
+    }
     void storageControllerWillOpenEntry(StorageController &) override { events.append("will open"); }
     void storageControllerDidOpenEntry(StorageController &, const QString &id) override
     {
@@ -55,6 +61,7 @@ public:
 
     QStringList events;
     QEventLoop *loop = nullptr;
+    bool deleteForGood = false;
 };
 
 class DocumentListControllerTest : public ::testing::Test {
@@ -109,6 +116,9 @@ protected:
     }
 
     zalttest::TempFolder folder;
+    // Deleted documents go into a trash of the test's own.
+    zalttest::TempFolder home;
+    zalttest::TemporaryDataHome dataHome{home.path()};
     std::shared_ptr<platform::FixedClock> clock;
     std::shared_ptr<docstash::Docstash> store;
     StorageController storage;
@@ -228,7 +238,7 @@ TEST_F(DocumentListControllerTest, SelectingOpensTheDocumentMarksItAndClosesTheW
     Q_UNUSED(second);
 }
 
-TEST_F(DocumentListControllerTest, DeletingRemovesTheDocumentAndItsRow)
+TEST_F(DocumentListControllerTest, DeletingMovesTheDocumentToTheTrashAndRemovesItsRow)
 {
     const QString first = add("First");
     const QString second = add("Second");
@@ -240,6 +250,7 @@ TEST_F(DocumentListControllerTest, DeletingRemovesTheDocumentAndItsRow)
     list.filterableListDeleteItem(*view(), 0); // "Second", not the current one
     EXPECT_FALSE(store->getContentsFor(second).has_value());
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(second + ".txt")));
+    EXPECT_TRUE(QFile::exists(dataHome.trashFolder() + "/files/" + second + ".txt"));
     EXPECT_EQ(titles(), QStringList{"First"});
     EXPECT_EQ(view()->listView()->rowCount(), 1);
     EXPECT_TRUE(storageEvents.events.isEmpty());

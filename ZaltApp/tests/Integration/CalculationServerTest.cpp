@@ -3,6 +3,7 @@
 #include "CalculationServer.h"
 
 #include "ZaltEngine/ZaltEngine.h"
+#include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -53,6 +56,17 @@ Reply get(quint16 port, const QByteArray &target)
     }
     delete reply;
     return result;
+}
+
+// GETs `target` and expects `body` with status 200 within `milliseconds`.
+void expectAnsweredWithin(quint16 port, const QByteArray &target, const QByteArray &body, qint64 milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Reply reply = get(port, target);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, body);
+    EXPECT_LT(clock.elapsed(), milliseconds);
 }
 
 // The length of the whole reply at the start of `answer` (its head and as many bytes of body as it
@@ -258,27 +272,10 @@ TEST_F(CalculationServerTest, AnEngineWithoutCalculatorRepliesEmpty)
     EXPECT_EQ(reply.body, "");
 }
 
-// Tells when the engine's background build has completed.
-class BuildWatcher final : public zalt::ZaltEngineDelegate {
-public:
-    void zaltEngineGlobalContextUpdated(const zalt::ContextPtr &) override {}
-    void zaltEngineLog(const QString &) override {}
-    void zaltEngineWorkerBuildCompleted() override
-    {
-        completed = true;
-        if (loop)
-            loop->quit();
-    }
-    void zaltEngineUpdated() override {}
-
-    bool completed = false;
-    QEventLoop *loop = nullptr;
-};
-
 TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
 {
     zalt::ZaltEngine building;
-    auto watcher = std::make_shared<BuildWatcher>();
+    auto watcher = std::make_shared<zalttest::BuildWatcher>();
     building.setDelegate(watcher);
 
     // Builds run on the global pool: while it is occupied the build surely has not finished.
@@ -301,15 +298,10 @@ TEST_F(CalculationServerTest, ARequestDuringABackgroundBuildRepliesEmpty)
     EXPECT_EQ(during.body, "");
 
     release.release();
-    QEventLoop loop;
-    watcher->loop = &loop;
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!watcher->completed)
-        loop.exec();
-    watcher->loop = nullptr;
+    const bool built = watcher->waitForBuild();
     pool->waitForDone();
     pool->setMaxThreadCount(previousMax);
-    ASSERT_TRUE(watcher->completed);
+    ASSERT_TRUE(built);
     EXPECT_EQ(get(server.port(), "/?q=1%2B1").body, "2");
 }
 
@@ -476,12 +468,7 @@ TEST_F(CalculationServerTest, ARequestGetsThroughWhileASlowClientHoldsEveryPlace
     });
     trickle.start(1000);
 
-    QElapsedTimer clock;
-    clock.start();
-    const Reply honest = get(server.port(), "/?q=2%2B2");
-    EXPECT_EQ(honest.status, 200);
-    EXPECT_EQ(honest.body, "4");
-    EXPECT_LT(clock.elapsed(), 3000);
+    expectAnsweredWithin(server.port(), "/?q=2%2B2", "4", 3000);
 }
 
 TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnceAndTheNextWaitForAPlace)
@@ -507,6 +494,85 @@ TEST_F(CalculationServerTest, AtMostSixteenConnectionsAreServedAtOnceAndTheNextW
     idle.front()->write(requestFor(server.port(), "/?q=2%2B2", "Connection: close\r\n"));
     EXPECT_EQ(bodyOf(readReply(*idle.front())), "4");
     EXPECT_EQ(bodyOf(readReply(waiting)), "6");
+}
+
+// A keep-alive client that asks one complete request after another on its connection, `pause` after
+// each reply, and connects again when the endpoint closes the connection.
+class BusyClient final : public QObject {
+public:
+    BusyClient(quint16 port, std::chrono::milliseconds pause) : m_port(port)
+    {
+        m_next.setSingleShot(true);
+        m_next.setInterval(pause);
+        connect(&m_next, &QTimer::timeout, this, [this] { ask(); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_received += m_socket.readAll();
+            while (const qsizetype length = wholeReplyLength(m_received)) {
+                if (bodyOf(m_received.left(length)) == "4")
+                    ++answered;
+                m_received.remove(0, length);
+                m_next.start();
+            }
+        });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+            m_next.stop();
+            m_received.clear();
+            QTimer::singleShot(0, this, [this] { start(); });
+        });
+    }
+    ~BusyClient() override { m_socket.disconnect(this); }
+
+    void start()
+    {
+        m_socket.abort();
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+        ask();
+    }
+
+    int answered = 0;
+
+private:
+    void ask() { m_socket.write(requestFor(m_port, "/?q=2%2B2")); }
+
+    const quint16 m_port;
+    QTcpSocket m_socket;
+    QTimer m_next;
+    QByteArray m_received;
+};
+
+TEST_F(CalculationServerTest, ClientsThatKeepAskingCannotKeepANewOneOut)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char *clients;
+        milliseconds pause;
+    } rows[] = {
+        {"idle between their requests", milliseconds(150)},
+        {"asking again as soon as they are answered", milliseconds(0)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.clients);
+        CalculationServer server(*engine, 0);
+        // Idle connections are not closed for being idle, and a new one would wait long for a place.
+        server.setTimeouts({milliseconds(500), milliseconds(10000), milliseconds(8000)});
+        ASSERT_TRUE(server.start());
+        std::vector<std::unique_ptr<BusyClient>> clients;
+        for (int i = 0; i < CalculationServer::maxConnections; ++i) {
+            clients.push_back(std::make_unique<BusyClient>(server.port(), row.pause));
+            clients.back()->start();
+        }
+        // Every place is held: each client has been answered.
+        ASSERT_TRUE(zalttest::waitUntil([&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto &client) { return client->answered > 0; });
+        }));
+
+        // Within the head timeout and a calculation, not after the wait for a place ran out.
+        expectAnsweredWithin(server.port(), "/?q=3%2B3", "6", 4000);
+        // And the others are still served.
+        const int answeredBefore = clients.front()->answered;
+        EXPECT_TRUE(zalttest::waitUntil([&] { return clients.front()->answered > answeredBefore; }));
+    }
 }
 
 TEST_F(CalculationServerTest, AmbiguousRequestsGet400)

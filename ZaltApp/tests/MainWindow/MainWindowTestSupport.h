@@ -4,6 +4,7 @@
 #include "MainWindowControllerDelegate.h"
 #include "MainWindowDelegate.h"
 
+#include "support/Printers.h"
 #include "support/TestApplication.h"
 
 #include <QColor>
@@ -20,10 +21,6 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QColor &color, std::ostream *os)
 {
     *os << color.name(QColor::HexArgb).toStdString();

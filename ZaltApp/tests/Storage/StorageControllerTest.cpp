@@ -4,10 +4,12 @@
 
 #include "Docstash/Docstash.h"
 #include "Platform/Clock.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -36,6 +38,11 @@ public:
         events << "ready " + controller.currentEntryID().value_or("-");
     }
     void storageControllerCurrentEntryDeleted(StorageController &) override { events << "deleted"; }
+    bool storageControllerShouldDeleteForGood(StorageController &, const QString &id) override
+    {
+        events << "asked to delete for good " + id;
+        return deleteForGood;
+    }
     void storageControllerWillOpenEntry(StorageController &) override
     {
         events << "willOpen";
@@ -58,6 +65,7 @@ public:
 
     QStringList events;
     std::function<void()> onWillOpen;
+    bool deleteForGood = false;
 };
 
 class StorageControllerTest : public ::testing::Test {
@@ -98,6 +106,8 @@ protected:
     }
 
     zalttest::TempFolder temp;
+    // Deleted documents go into a trash of the test's own.
+    zalttest::TemporaryDataHome dataHome{temp.path()};
     std::shared_ptr<platform::FixedClock> clock = std::make_shared<platform::FixedClock>(
         platform::Date::fromSecondsSinceReferenceDate(700000000), QTimeZone::utc());
     RecordingDelegate delegate;
@@ -240,22 +250,46 @@ TEST_F(StorageControllerTest, OpeningWhileUnsavedTextIsShownStoresThatTextAsANew
     EXPECT_EQ(controller.currentEntryID(), kIdA);
 }
 
-TEST_F(StorageControllerTest, DeletingReportsOnlyTheCurrentEntry)
+TEST_F(StorageControllerTest, DeletingMovesToTheTrashAndReportsOnlyTheCurrentEntry)
 {
     writeDocument(kIdA, "a", kMonday);
     writeDocument(kIdB, "b", kMonday.addDays(1));
     startStore();
     delegate.events.clear();
 
-    controller.deleteEntry(kIdA);
+    EXPECT_TRUE(controller.deleteEntry(kIdA));
     EXPECT_TRUE(delegate.events.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(documentPath(kIdA)));
 
-    controller.deleteEntry(kIdB);
+    EXPECT_TRUE(controller.deleteEntry(kIdB));
     EXPECT_EQ(delegate.events, QStringList({"deleted"}));
     EXPECT_FALSE(QFileInfo::exists(documentPath(kIdB)));
     // Clearing it is the delegate's business.
     EXPECT_EQ(controller.currentEntryID(), kIdB);
+    EXPECT_EQ(QDir(dataHome.trashFolder() + "/files").entryList(QDir::Files),
+              QStringList({kIdA + ".txt", kIdB + ".txt"}));
+}
+
+// Where the folder has no trash, a document is deleted only when the person says so.
+TEST_F(StorageControllerTest, WithoutATrashThePersonDecides)
+{
+    writeDocument(kIdA, "a", kMonday);
+    startStore();
+    delegate.events.clear();
+    ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath(QStringLiteral("blocked/data"))));
+
+    delegate.deleteForGood = false;
+    EXPECT_FALSE(controller.deleteEntry(kIdA));
+    EXPECT_EQ(delegate.events, QStringList({"asked to delete for good " + kIdA}));
+    EXPECT_EQ(fileText(kIdA), "a");
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("a"));
+
+    delegate.events.clear();
+    delegate.deleteForGood = true;
+    EXPECT_TRUE(controller.deleteEntry(kIdA));
+    EXPECT_EQ(delegate.events, QStringList({"asked to delete for good " + kIdA, "deleted"}));
+    EXPECT_FALSE(QFileInfo::exists(documentPath(kIdA)));
 }
 
 // A store that could not remove the file still holds the document: nothing is reported as deleted.

@@ -7,6 +7,7 @@
 #include "UpdateController.h"
 #include "UserNotificationCenter.h"
 
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace zaltapp;
+using zalttest::LogCapture;
 
 namespace {
 
@@ -23,30 +25,6 @@ class RecordingNotifications final : public UserNotificationCenter {
 public:
     void deliver(UserNotification notification) override { delivered.append(std::move(notification)); }
     QList<UserNotification> delivered;
-};
-
-// Collects the "zalt.app" log lines while it exists.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        m_previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
-                if (s_lines && context.category && QByteArray(context.category) == "zalt.app")
-                    s_lines->append(text);
-            });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
 };
 
 class UpdateManagerTest : public ::testing::Test {
@@ -111,10 +89,10 @@ protected:
 
 TEST_F(UpdateManagerTest, OutsideAnApplicationsFolderNothingIsInstalled)
 {
-    LogCapture log;
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager("/home/me/Downloads/Zalt.AppImage")
                      ->installUpdateIfIdle(now.addSecs(-600), environment(), now));
-    EXPECT_EQ(log.lines, QStringList({"Install update...", "App not in application folder, abort update"}));
+    EXPECT_EQ(log.lines(), QStringList({"Install update...", "App not in application folder, abort update"}));
     EXPECT_EQ(installs, 0);
 }
 
@@ -157,10 +135,10 @@ TEST_F(UpdateManagerTest, AnUpdateInstallsOnlyWhenThePersonHasLeftTheProgramAlon
 
 TEST_F(UpdateManagerTest, TheAttemptWhenTheProgramTurnsInactiveNeverInstalls)
 {
-    LogCapture log;
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now, environment(), now));
     EXPECT_FALSE(manager()->installUpdateIfIdle(std::nullopt, environment(), now));
-    EXPECT_EQ(log.lines.mid(0, 3),
+    EXPECT_EQ(log.lines().mid(0, 3),
               QStringList({"Install update...",
                            "Ignore update check: shouldSkip:0 newBuildVersion:120 skippedVersion:",
                            "Install update: hasUpdate:1 isVisible:0 isActive:0 inactiveEnough:0"}));
@@ -185,22 +163,22 @@ TEST_F(UpdateManagerTest, InstallingSavesFirstAndRemembersToStayInTheBackground)
         events.clear();
         dock = row.dock;
         windowVisible = row.windowVisible;
-        LogCapture log;
+        LogCapture log("zalt.app");
         ASSERT_TRUE(manager()->installUpdateIfIdle(now.addSecs(-60), environment(), now));
         EXPECT_EQ(settings->activationOnUpdate(), row.activationOnUpdate);
         EXPECT_EQ(events, QStringList({"stop autosave", "save"}));
-        EXPECT_EQ(log.lines.contains("Set up activation on update field"), row.activationOnUpdate);
-        EXPECT_EQ(log.lines.last(), "Installing update");
+        EXPECT_EQ(log.lines().contains("Set up activation on update field"), row.activationOnUpdate);
+        EXPECT_EQ(log.lines().last(), "Installing update");
     }
 }
 
 TEST_F(UpdateManagerTest, TheSkippedVersionIsNotInstalled)
 {
     store->setValue(UpdateChecker::skippedVersionKey, "120");
-    LogCapture log;
+    LogCapture log("zalt.app");
     EXPECT_FALSE(manager()->installUpdateIfIdle(now.addSecs(-600), environment(), now));
     EXPECT_EQ(installs, 0);
-    EXPECT_EQ(log.lines.last(), "Ignore update check: shouldSkip:1 newBuildVersion:120 skippedVersion:120");
+    EXPECT_EQ(log.lines().last(), "Ignore update check: shouldSkip:1 newBuildVersion:120 skippedVersion:120");
 }
 
 TEST_F(UpdateManagerTest, TheAfterUpdateNoticeIsShownOncePerTwoPartVersion)
@@ -308,18 +286,18 @@ TEST_F(UpdateManagerTest, WithTheFeedTurnedOffNothingIsTriedOrLoggedAndACheckSay
         EXPECT_EQ(made->updateChecksOn(), row.on);
         if (row.on)
             continue;
-        LogCapture log;
+        LogCapture log("zalt.app");
         // The start's background check and the install attempts.
         made->setupUpdater(&quiet);
         EXPECT_FALSE(checker->isChecking());
         EXPECT_FALSE(made->installUpdateIfIdle(now.addSecs(-600), environment(), now));
-        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(log.lines(), QStringList());
         // The check the person asks for says that checks are off.
         prompts.clear();
         made->checkForUpdates();
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].kind, UpdateChecker::Prompt::Kind::turnedOff);
-        EXPECT_EQ(log.lines, QStringList());
+        EXPECT_EQ(log.lines(), QStringList());
         EXPECT_EQ(installs, 0);
         checker->setDelegate(nullptr);
     }

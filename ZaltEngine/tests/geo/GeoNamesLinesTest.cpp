@@ -305,13 +305,13 @@ TEST_F(PlaceNameLines, AFailedLookUpIsTriedAgainAndTheLineShowsTheAnswer)
     calculator().geoNamesManager().setRetryDelays(std::chrono::milliseconds(50),
                                                   std::chrono::milliseconds(100));
     calculator().setExtraFunctionalityInitialized(true);
-    LogCapture log;
+    LogCapture log("zalt.engine");
     const Calculator::MultilineResult first = run(QStringLiteral("London time"));
     EXPECT_TRUE(first.lines.at(0).value.hasAttribute(keys::error));
 
     // The owner is told when the answer comes, and the line shows London's time.
     ASSERT_TRUE(loop.runUntil([&] { return !delegate->snapshots().isEmpty(); }));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Request failed with error:")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Request failed with error:")).size(), 1);
     EXPECT_EQ(pathsOf(*server), QStringList({"/searchJSON", "/searchJSON", "/timezoneJSON"}));
     EXPECT_TRUE(calculator().context().hasUpdatesFor(first.context->dependencies()));
     EXPECT_EQ(shown(run(QStringLiteral("London time")).lines.at(0)), QStringLiteral("8:00 AM"));

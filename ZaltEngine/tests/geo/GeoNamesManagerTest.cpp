@@ -150,7 +150,7 @@ TEST_F(GeoNamesManagerTest, AFailedLookUpIsNotCachedAndIsTriedAgainUntilAnswered
     auto flakyManager = std::make_shared<GeoNamesManager>(serviceAt(flaky->url(), loop));
     // Long enough to look at the state between the tries.
     flakyManager->setRetryDelays(std::chrono::milliseconds(1500), std::chrono::milliseconds(2000));
-    LogCapture log;
+    LogCapture log("zalt.engine");
     QStringList answers;
     flakyManager->beginBatch();
     flakyManager->resolve(QStringLiteral("London"), recorder(answers));
@@ -168,7 +168,7 @@ TEST_F(GeoNamesManagerTest, AFailedLookUpIsNotCachedAndIsTriedAgainUntilAnswered
     ASSERT_TRUE(loop.runUntil([&] { return answers.contains(QStringLiteral("Europe/London")); }));
     EXPECT_EQ(pathsOf(*flaky), QStringList({"/searchJSON", "/searchJSON", "/searchJSON", "/timezoneJSON"}));
     EXPECT_EQ(flakyManager->cache().get(QStringLiteral("London")), QStringLiteral("Europe/London"));
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Looking up \"London\" failed")).size(), 2);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Looking up \"London\" failed")).size(), 2);
     finishLookUps(loop, *flakyManager);
 
     // A time zone the platform does not know counts as none.
@@ -185,7 +185,7 @@ TEST_F(GeoNamesManagerTest, NothingIsSentWithoutAnAccountOrAfterStop)
 {
     auto withoutAccount =
         std::make_shared<GeoNamesManager>(std::make_shared<GeoNamesService>(GeoNamesSettings(), nullptr));
-    LogCapture log;
+    LogCapture log("zalt.engine");
     QStringList answers;
     withoutAccount->beginBatch();
     withoutAccount->resolve(QStringLiteral("London"), recorder(answers));
@@ -194,7 +194,7 @@ TEST_F(GeoNamesManagerTest, NothingIsSentWithoutAnAccountOrAfterStop)
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_FALSE(withoutAccount->cache().hasEntry(QStringLiteral("London")));
     // Said once, not per place.
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Place names are not looked up")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Place names are not looked up")).size(), 1);
 
     manager->beginBatch();
     manager->resolve(QStringLiteral("London"), recorder(answers));

@@ -233,7 +233,7 @@ TEST_F(GeoNamesServiceTest, TimezoneGivesTheIdentifierAtThePoint)
     EXPECT_EQ(request.query, (QList<std::pair<QString, QString>>{
                                  {"lat", "51.50853"}, {"lng", "-0.12574"}, {"username", kAccount}}));
 
-    LogCapture log;
+    LogCapture log("zalt.engine");
     const auto sea = timezone(*service, QStringLiteral("0.0"), QStringLiteral("-30.0"));
     ASSERT_TRUE(sea);
     EXPECT_FALSE(sea->identifier);
@@ -275,7 +275,7 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
         const std::unique_ptr<LocalHttpServer> failing =
             startServer([&row](const QUrl &) { return row.response; });
         const std::shared_ptr<GeoNamesService> service = serviceAt(failing->url(), loop);
-        LogCapture log;
+        LogCapture log("zalt.engine");
         const std::optional<SearchAnswer> answer = search(*service, QStringLiteral("London"));
         ASSERT_TRUE(answer);
         EXPECT_FALSE(answer->lat);
@@ -284,7 +284,7 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
         EXPECT_EQ(answer->outcome, kFailed);
         if (row.logged) {
             EXPECT_TRUE(log.contains(QString::fromLatin1(row.logged)))
-                << log.messages().join(u'\n').toStdString();
+                << log.lines().join(u'\n').toStdString();
         }
     }
 
@@ -292,7 +292,7 @@ TEST_F(GeoNamesServiceTest, FailuresAreLoggedAndAnswerNothing)
     const std::unique_ptr<LocalHttpServer> gone = startServer(fakeGeoNames);
     const QUrl address = gone->url();
     gone->close();
-    LogCapture log;
+    LogCapture log("zalt.engine");
     const std::optional<SearchAnswer> answer = search(*serviceAt(address, loop), QStringLiteral("London"));
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->lat);

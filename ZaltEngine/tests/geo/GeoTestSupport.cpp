@@ -8,14 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace geotest {
 
 namespace {
-
-std::mutex g_logMutex;
-QStringList g_messages;
 
 QString formDecoded(QByteArray part)
 {
@@ -159,41 +154,6 @@ void waitMilliseconds(enginetest::MainLoop &loop, qint64 milliseconds)
         loop.notify();
     });
     loop.runUntil([&] { return elapsed; });
-}
-
-LogCapture::LogCapture()
-{
-    {
-        std::lock_guard lock(g_logMutex);
-        g_messages.clear();
-    }
-    m_previous = qInstallMessageHandler(&LogCapture::handler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_previous);
-}
-
-void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    std::lock_guard lock(g_logMutex);
-    g_messages.append(message);
-}
-
-QStringList LogCapture::messages() const
-{
-    std::lock_guard lock(g_logMutex);
-    return g_messages;
-}
-
-bool LogCapture::contains(const QString &text) const
-{
-    for (const QString &message : messages()) {
-        if (message.contains(text))
-            return true;
-    }
-    return false;
 }
 
 } // namespace geotest

@@ -1,9 +1,10 @@
 #pragma once
 
 // Shared pieces of the place-name tests: a fake GeoNames service over the fixture files on the
-// local test server, the requests it saw, a service pointed at it, and a capture of the log.
+// local test server, the requests it saw, and a service pointed at it.
 #include "Places/GeoNamesService.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 
 #include <QList>
 #include <QStringList>
@@ -21,6 +22,7 @@ class GeoNamesManager;
 namespace geotest {
 
 using zalttest::LocalHttpServer;
+using zalttest::LogCapture;
 using Reply = LocalHttpServer::Reply;
 
 inline const QString kAccount = QStringLiteral("zalt-test");
@@ -64,18 +66,5 @@ void finishLookUps(enginetest::MainLoop &loop, zalt::GeoNamesManager &manager);
 // Runs the main loop for `milliseconds` (a timer, not a sleep): long enough for the local
 // server's replies and for look-ups that would come late.
 void waitMilliseconds(enginetest::MainLoop &loop, qint64 milliseconds);
-
-// Collects the engine log's messages while it lives (any thread); one at a time.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList messages() const;
-    bool contains(const QString &text) const;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace geotest

@@ -75,7 +75,7 @@ protected:
     }
 
     std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
-    LogCapture log{loop};
+    LogCapture log{"zalt.engine", [this] { wake(loop); }};
     zalttest::TempFolder served;
     zalttest::TempFolder cache;
     std::shared_ptr<platform::HttpClient> http = std::make_shared<platform::HttpClient>();

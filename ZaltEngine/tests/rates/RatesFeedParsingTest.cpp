@@ -98,7 +98,7 @@ TEST(CryptoFeedParsing, ReadsEveryElementWithACodeAndANumericRate)
 
 TEST(CryptoFeedParsing, LogsOnlyTheFirstThreeRatesOfAFile)
 {
-    LogCapture log;
+    LogCapture log("zalt.engine");
     CryptoRatesLoader::parse(cryptoFeed({{"ADA", "2"}, {"SOL", "0.025"}, {"DOT", "0.2"}, {"XLM", "8"}}));
     EXPECT_EQ(
         log.linesStartingWith(QStringLiteral("Rates for")),

@@ -93,7 +93,7 @@ protected:
     }
 
     std::shared_ptr<enginetest::MainLoop> loop = std::make_shared<enginetest::MainLoop>();
-    LogCapture log{loop};
+    LogCapture log{"zalt.engine", [this] { wake(loop); }};
     std::shared_ptr<CountingDelegate> delegate = std::make_shared<CountingDelegate>(loop);
     zalttest::TempFolder served;
     zalttest::TempFolder cache;

@@ -1,17 +1,16 @@
 #pragma once
 
-// Helpers for the exchange-rate tests: the engine log captured line by line, a main loop that
-// any thread can wake, feed files, and a delegate that counts the calculator's reports.
+// Helpers for the exchange-rate tests: a main loop that any thread can wake, feed files, and a
+// delegate that counts the calculator's reports.
 #include "Calculator/Calculator.h"
 #include "Core/MainThread.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
-#include <mutex>
 
 #include "../interface/EngineTestSupport.h"
 
@@ -26,28 +25,7 @@ inline void wake(const std::weak_ptr<enginetest::MainLoop> &loop)
     });
 }
 
-// Collects the engine log's lines (debug level included) while it exists, and wakes `loop`
-// after each. Any thread may log.
-class LogCapture {
-public:
-    explicit LogCapture(std::weak_ptr<enginetest::MainLoop> loop = {});
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList lines() const;
-    // The lines that start with `prefix`.
-    QStringList linesStartingWith(const QString &prefix) const;
-    int count(const QString &prefix) const { return static_cast<int>(linesStartingWith(prefix).size()); }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
-
-    std::weak_ptr<enginetest::MainLoop> m_loop;
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+using zalttest::LogCapture;
 
 // Runs what is queued on the global thread pool and the main thread, and what that queues in
 // turn. Afterwards only a download under way can still change anything, so a check that nothing
