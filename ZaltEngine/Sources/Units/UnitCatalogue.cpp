@@ -49,7 +49,7 @@ enum Flag : unsigned {
     IecPrefixes = 1u << 5,           // + one unit per IEC prefix
     FreeOtherUnitsSymbols = 1u << 6, // prefixed forms drop symbols that name other units
     ShortSymbol = 1u << 7,           // also read by "<key>_short.symbol", prefixed too ("Mb")
-    SymbolBeforePhrases = 1u << 8,   // prefixed forms also read as symbol + phrase ("Mbits")
+    SymbolBeforePhrases = 1u << 8,   // prefixed forms also read as symbol + word ("Mbits", "MByte")
 };
 
 enum class Converters { None, Celsius, Fahrenheit };
@@ -353,12 +353,17 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
             }
         }
         if ((row.flags & SymbolBeforePhrases) && unit.phrases()) {
-            // A prefixed identifier is the prefix's symbol before the unit's own; in lower case,
-            // so that any capitalisation finds it.
+            // A prefixed identifier is the prefix's symbol before the unit's own. The word keeps
+            // its case, or takes a capital ("MByte"): in lower case "ebit" would be the exabit
+            // in any capitalisation, and "EBIT" is a word of its own.
             for (const Unit &derived : prefixed) {
                 const QString symbol = derived.id().first(derived.id().size() - id.size());
-                for (const QString &phrase : *unit.phrases())
-                    made.extraPhrases.append({(symbol + phrase).toLower(), derived.id()});
+                for (const QString &phrase : *unit.phrases()) {
+                    made.extraPhrases.append({symbol + phrase, derived.id()});
+                    if (!phrase.isEmpty() && phrase.front().isLower())
+                        made.extraPhrases.append(
+                            {symbol + phrase.front().toUpper() + phrase.sliced(1), derived.id()});
+                }
             }
         }
 

@@ -171,6 +171,10 @@ TEST_F(NumberLines, PrefixedBitsAndBytes)
         {"2 kbytes in bit", "16,000 bit"},
         {"1 KB in bit", "8,000 bit"},
         {"3 b", "3 bit"},
+        {"1 MBit", "1 Mbit"},
+        {"1 KiBytes in bit", "8,192 bit"},
+        // A word that only looks like one in capitals stays a word.
+        {"EBIT 50000", "50,000"},
     });
 }
 
