@@ -194,8 +194,9 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
     for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
-        paragraphs.append(
-            {int(line.index), line.attributedText, line.formattedResult.regular().value_or(QString())});
+        paragraphs.append({int(line.index), line.attributedText,
+                           line.formattedResult.regular().value_or(QString()),
+                           line.formattedResult.shortForm().value_or(QString())});
     if (m_calculatorView)
         m_calculatorView->showResults(paragraphs);
     // The delegate hears of it last (the total line).

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,73 @@ TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEd
     bool ran = false;
     controller->whenResultsCurrent([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// Copy Result stays with the line it was asked on. The engine here answers only when the event loop
+// turns, so the keys pressed right after the command come before the answer, as they do in a long
+// document: the clipboard gets the asked line's result, or keeps what it had when that line (or one
+// above it) changed meanwhile, but never another line's.
+TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
+{
+    QWidget *editor = view->calcTextView();
+    const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(editor, key, modifiers);
+    };
+    const QString untouched = QStringLiteral("before");
+    const struct {
+        const char *keys;
+        std::function<void()> pressKeys;
+        QString expected;
+    } rows[] = {
+        {"nothing", [] {}, QStringLiteral("20")},
+        {"Down", [&] { press(Qt::Key_Down); }, QStringLiteral("20")},
+        {"Down twice, to a line with a result",
+         [&] {
+             press(Qt::Key_Down);
+             press(Qt::Key_Down);
+         },
+         QStringLiteral("20")},
+        {"Return at the end of the line", [&] { press(Qt::Key_Return); }, QStringLiteral("20")},
+        {"typing on the line", [&] { press(Qt::Key_5); }, untouched},
+        {"typing on the line below",
+         [&] {
+             press(Qt::Key_Down);
+             press(Qt::Key_End);
+             press(Qt::Key_1);
+         },
+         QStringLiteral("20")},
+        {"Return at the start of the line, which moves it",
+         [&] {
+             press(Qt::Key_Home);
+             press(Qt::Key_Return);
+         },
+         untouched},
+        {"undoing the edit it was asked after", [&] { press(Qt::Key_Z, Qt::ControlModifier); }, untouched},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keys);
+        view->setText(QStringLiteral("a = 2\na + 1\na * 10"));
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        ASSERT_EQ(view->results(), (QStringList{"2", "3", "20"}));
+        zalttest::processEvents();
+        QGuiApplication::clipboard()->setText(untouched);
+
+        // "a = 20": the line's result, and those below it, are on their way.
+        view->setCursorLocation(5);
+        press(Qt::Key_0);
+        ASSERT_TRUE(controller->resultsPending());
+        view->editActions()->copyResultAction()->trigger();
+        // The view's own turns of the event loop come and go (its caret settles), not the answer's.
+        const auto settle = [&] { QCoreApplication::sendPostedEvents(view.get(), QEvent::MetaCall); };
+        settle();
+        row.pressKeys();
+        settle();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), untouched) << "copied before the answer came";
+
+        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+        zalttest::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.expected);
+    }
 }
 
 TEST_F(ZaltViewControllerTest, AnActionWhoseResultsDoNotComeInTimeIsDroppedAndReported)

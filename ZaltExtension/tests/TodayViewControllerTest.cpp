@@ -12,6 +12,7 @@
 #include "ZaltView/HexColor.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "support/Contrast.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
@@ -217,7 +218,8 @@ TEST_F(TodayViewControllerTest, SetsUpTheButtons)
     EXPECT_EQ(open.text(), QStringLiteral("Open Zalt"));
     EXPECT_EQ(open.padding(), QSizeF(8, 2));
     EXPECT_EQ(open.textColor(), zaltview::colorWithRGBHexString(u"FAFAFA"));
-    EXPECT_EQ(open.backgroundColor(), zaltview::colorWithRGBHexString(u"359CE1"));
+    EXPECT_EQ(open.backgroundColor(), zaltview::colorWithRGBHexString(u"1B78B7"));
+    EXPECT_GE(zalttest::contrastRatio(open.textColor(), open.backgroundColor()), 4.5);
     EXPECT_EQ(open.cornerRadius(), 4);
     EXPECT_TRUE(open.actionBlock());
 
@@ -251,6 +253,25 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     TodayViewController &today = makeWidget();
     today.calculatorView()->insertText(QStringLiteral("2 * 21\n1 / 3"));
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
+}
+
+// The widget's narrow column shows a wide result as the engine's short form of it, never its cut
+// end, and copies the whole result.
+TEST_F(TodayViewControllerTest, AResultTooWideForTheColumnShowsItsShortForm)
+{
+    TodayViewController &today = makeWidget();
+    zaltview::CalculatorView *view = today.calculatorView();
+    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2"));
+    ASSERT_TRUE(resultsAre({QStringLiteral("123,456,789,000"), QStringLiteral("4")}));
+    zalttest::processEvents();
+    const zaltview::ResultViewController *column = view->resultViewController();
+    ASSERT_NE(column->resultView(0), nullptr);
+    EXPECT_EQ(column->resultView(0)->shownText(), QStringLiteral("1.235E11"));
+    EXPECT_FALSE(column->resultView(1)->shownText().has_value());
+
+    view->setCursorLocation(3);
+    view->copyResult();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123,456,789,000"));
 }
 
 TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedText)

@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "ZaltView/HexColor.h"
+#include "support/Contrast.h"
 
 using namespace zaltview;
 
@@ -48,7 +49,7 @@ TEST(HexColor, WritesSixLowerCaseDigitsByTruncation)
 TEST(CalculatorTheme, DefaultThemeSharesTheTextColorWhereItShould)
 {
     const CalculatorTheme theme = CalculatorTheme::defaultTheme();
-    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("677c8d"));
+    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("647989"));
     EXPECT_EQ(theme.numberColor, theme.textColor);
     EXPECT_EQ(theme.operationSymbolColor, theme.textColor);
     EXPECT_EQ(theme.insertionPointColor, theme.textColor);
@@ -62,9 +63,51 @@ TEST(CalculatorTheme, NightThemeColors)
     const CalculatorTheme theme = CalculatorTheme::nightTheme();
     EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("e3e7e9"));
     EXPECT_EQ(toHexString(theme.headerColor), QStringLiteral("ffc22d"));
-    EXPECT_EQ(toHexString(theme.commentColor), QStringLiteral("62626b"));
+    EXPECT_EQ(toHexString(theme.commentColor), QStringLiteral("888892"));
     EXPECT_EQ(toHexString(theme.resultClickedBackgroundColor), QStringLiteral("75b220"));
     EXPECT_EQ(theme.numberColor, theme.textColor);
+}
+
+// Every colour that draws text reads at 4.5:1 or better on what it is drawn on: the light theme on the
+// window's white, the night theme on its #212226, a hovered or pressed result on its fill.
+TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
+{
+    struct Theme {
+        const char *name;
+        CalculatorTheme colors;
+        QColor background;
+    };
+    const Theme themes[] = {{"light", CalculatorTheme::defaultTheme(), QColor(Qt::white)},
+                            {"night", CalculatorTheme::nightTheme(), colorWithRGBHexString(u"212226")}};
+    for (const auto &[name, t, background] : themes) {
+        const struct {
+            const char *text;
+            QColor color;
+            QColor on;
+        } rows[] = {
+            {"typed text", t.textColor, background},
+            {"numbers", t.numberColor, background},
+            {"headers", t.headerColor, background},
+            {"labels", t.labelColor, background},
+            {"units", t.unitColor, background},
+            {"comments", t.commentColor, background},
+            {"variables", t.variableColor, background},
+            {"operators", t.operationSymbolColor, background},
+            {"operator words", t.operationColor, background},
+            {"functions", t.functionColor, background},
+            {"results", t.resultColor, background},
+            {"a hovered result", t.resultOverColor, t.resultOverBackgroundColor},
+            {"a pressed result", t.resultOverColor, t.resultClickedBackgroundColor},
+        };
+        for (const auto &row : rows) {
+            const double ratio = zalttest::contrastRatio(row.color, row.on);
+            SCOPED_TRACE(QStringLiteral("%1 theme, %2: %3 on %4, %5:1")
+                             .arg(QLatin1String(name), QLatin1String(row.text), row.color.name(),
+                                  row.on.name(), QString::number(ratio, 'f', 2))
+                             .toStdString());
+            EXPECT_GE(ratio, 4.5);
+        }
+    }
 }
 
 TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColor)

@@ -285,7 +285,7 @@ TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
         for (int n = 0; n < lines.size(); ++n)
             shown.append({n,
                           viewtest::attributedLines(lines.at(n), zalt::AttributedText::numberAttributeName),
-                          QString(QChar(u'a' + n))});
+                          QString(QChar(u'a' + n)), QString()});
         view->showResults(shown);
         ASSERT_EQ(view->untouchedParagraphs().first, 4);
         ASSERT_EQ(view->untouchedParagraphs().last, 4);

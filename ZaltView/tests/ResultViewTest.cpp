@@ -342,25 +342,94 @@ TEST_F(ResultViewControllerTest, PlacesAViewOnItsBaselineAtTheRightMargin)
     EXPECT_DOUBLE_EQ(label(2)->y() + label(2)->baselineY(), 0);
 }
 
-TEST_F(ResultViewControllerTest, AResultWiderThanThePaneShowsOnlyItsRightEnd)
+// A result too wide for the pane is never cut where the pane ends, which would read as another
+// number: it shows its short form, or, where even that is too wide, as much as fits with "…" where
+// the rest is missing. It is still the whole result that a click copies.
+TEST_F(ResultViewControllerTest, AResultWiderThanThePaneShowsItsShortFormOrAnElidedText)
 {
+    const QString wide = QStringLiteral("511,111,111,111,111,111,111");
+    const QString wideShort = QStringLiteral("5.111E20");
+    const QString plain = QStringLiteral("123,456,789,012,345,678,901,234,567,890");
+    const QChar ellipsis(0x2026);
+    enum class Shown { whole, shortForm, elided, nothing };
+    const struct {
+        const char *name;
+        qreal paneWidth;
+        RowResult result;
+        Shown shown;
+    } rows[] = {
+        {"fits", 200, {QStringLiteral("1,234"), QStringLiteral("1,234")}, Shown::whole},
+        {"too wide, with a short form", 200, {wide, wideShort}, Shown::shortForm},
+        {"too wide, without a short form", 200, {plain, QString()}, Shown::elided},
+        {"its short form too wide as well", 60, {wide, wideShort}, Shown::elided},
+        {"a pane too narrow for anything", 12, {wide, wideShort}, Shown::nothing},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->setResultPaneWidth(row.paneWidth);
+        controller->setResultRightMargin(10);
+        controller->setResult(QStringLiteral("0"), 0);
+        controller->setResult(row.result, 0);
+        const ResultView *view = label(0);
+        EXPECT_EQ(view->text(), row.result.regular);
+        EXPECT_EQ(controller->result(0), row.result.regular);
+        EXPECT_EQ(view->clipRect(), QRectF());
+        const QString drawn = view->shownText().value_or(row.result.regular);
+        const QString &form = row.result.shortForm.isEmpty() ? row.result.regular : row.result.shortForm;
+        switch (row.shown) {
+        case Shown::whole:
+            EXPECT_FALSE(view->shownText().has_value());
+            break;
+        case Shown::shortForm:
+            EXPECT_EQ(drawn, wideShort);
+            break;
+        case Shown::elided:
+            // Cut at its start and marked there; what stays is the form's own end.
+            ASSERT_TRUE(drawn.startsWith(ellipsis)) << drawn.toStdString();
+            EXPECT_GT(drawn.size(), 1);
+            EXPECT_TRUE(form.endsWith(drawn.mid(1))) << drawn.toStdString();
+            break;
+        case Shown::nothing:
+            // Not even "…" fits: nothing rather than a part.
+            EXPECT_TRUE(drawn.isEmpty()) << drawn.toStdString();
+            break;
+        }
+        EXPECT_EQ(controller->hasClippedResults(), row.shown != Shown::whole);
+        EXPECT_EQ(view->toolTip(), row.shown == Shown::whole ? QString() : row.result.regular);
+        // Nothing drawn reaches left of the pane.
+        if (!drawn.isEmpty()) {
+            EXPECT_GE(view->x() + view->padding().width(), 600 - row.paneWidth - 1);
+        }
+    }
+
+    // Room again: the whole result, and nothing shortened in the column.
+    controller->setResultPaneWidth(600);
+    EXPECT_FALSE(label(0)->shownText().has_value());
+    EXPECT_FALSE(controller->hasClippedResults());
+
+    // A click copies the whole result, whatever is shown.
     controller->setResultPaneWidth(200);
-    controller->setResultRightMargin(10);
-    controller->setResult(QStringLiteral("1"), 0);
-    EXPECT_FALSE(controller->hasClippedResults());
+    ASSERT_EQ(label(0)->shownText(), wideShort);
+    ResultView *view = label(0);
+    const QPointF center = view->rectAroundTextWithPadding({0, 0}).center();
+    sendEnter(view, center);
+    sendMouse(view, QEvent::MouseButtonPress, center, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, center, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), wide);
+}
 
-    const QString wide = QStringLiteral("123,456,789,012,345,678,901,234,567,890");
+// A result given as a text alone keeps its short form while the text is the same.
+TEST_F(ResultViewControllerTest, AShortFormStaysWithItsText)
+{
+    controller->setResultPaneWidth(150);
+    const QString wide = QStringLiteral("511,111,111,111,111,111,111");
+    controller->setResult({wide, QStringLiteral("5.111E20")}, 0);
     controller->setResult(wide, 0);
-    const QSizeF size = label(0)->intrinsicContentSize();
-    ASSERT_GT(size.width(), 190);
-    EXPECT_EQ(label(0)->clipRect(), QRectF(size.width() - 190, 0, 190, size.height()));
-    EXPECT_TRUE(controller->hasClippedResults());
-    // The visible part begins exactly at the pane's left edge.
-    EXPECT_NEAR(label(0)->x() + label(0)->clipRect().x(), 600 - 200, 1);
-
-    controller->setResult(QStringLiteral("2"), 0);
-    EXPECT_EQ(label(0)->clipRect(), QRectF());
-    EXPECT_FALSE(controller->hasClippedResults());
+    EXPECT_EQ(controller->rowResults().at(0).shortForm, QStringLiteral("5.111E20"));
+    EXPECT_EQ(label(0)->shownText(), QStringLiteral("5.111E20"));
+    controller->setResult(QStringLiteral("611,111,111,111,111,111,111"), 0);
+    EXPECT_TRUE(controller->rowResults().at(0).shortForm.isEmpty());
+    EXPECT_TRUE(label(0)->shownText().value_or(QString()).startsWith(QChar(0x2026)));
 }
 
 TEST_F(ResultViewControllerTest, SettingTheSameTextDoesNotLayTheViewOutAgain)

@@ -347,13 +347,19 @@ QMenu &ZaltApp::exportMenu()
     if (!m_exportMenu) {
         ApplicationActions *actions = &applicationActions();
         m_exportMenu = std::make_unique<QMenu>(QStringLiteral("Export Menu"));
-        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Export", "Export export menu item"),
-                                [actions] { actions->exportToFile(); });
+        // The window's keys for the same commands show beside them (the window carries the keys).
+        const auto withKey = [](const QString &title, const char *key) {
+            return title + u'\t' + QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::NativeText);
+        };
+        m_exportMenu->addAction(
+            withKey(QCoreApplication::translate("Zalt", "Export", "Export export menu item"), "Ctrl+S"),
+            [actions] { actions->exportToFile(); });
         m_exportMenu->addAction(
             QCoreApplication::translate("Zalt", "Copy to Clipboard", "Copy to Clipboard export menu item"),
             [actions] { actions->copyToClipboard(); });
-        m_exportMenu->addAction(QCoreApplication::translate("Zalt", "Print", "Print export menu item"),
-                                [actions] { actions->printContents(); });
+        m_exportMenu->addAction(
+            withKey(QCoreApplication::translate("Zalt", "Print", "Print export menu item"), "Ctrl+P"),
+            [actions] { actions->printContents(); });
     }
     return *m_exportMenu;
 }
@@ -398,6 +404,9 @@ WindowMenu &ZaltApp::windowMenu()
         MainWindow *window = &mainWindow();
         WindowMenu::Commands commands;
         commands.newCalculation = [this] { appController().mainWindowControllerAddClicked(); };
+        commands.documentList = [this, window] {
+            appController().mainWindowControllerListClicked(window->listButton());
+        };
         commands.importFile = [actions] { actions->importFile(); };
         commands.exportToFile = [actions] { actions->exportToFile(); };
         commands.printContents = [actions] { actions->printContents(); };
@@ -414,6 +423,7 @@ WindowMenu &ZaltApp::windowMenu()
         m_windowMenu->addGroup(
             {edit->copyResultAction(), edit->parenthesesAction(), edit->deleteAllAction()});
         window->setContextMenu(m_windowMenu.get());
+        window->calculatorView()->setWindowMenu(m_windowMenu.get());
         window->addThemedMenu(m_windowMenu.get());
         window->addThemedMenu(&exportMenu());
     }

@@ -128,20 +128,32 @@ void ApplicationActions::preferences()
 
 void ApplicationActions::sendFeedback()
 {
+    if (!m_addresses.hasFeedbackMailbox()) {
+        showError(tr("Send Feedback"), tr("The feedback mailbox is turned off in Zalt's settings (%1).")
+                                           .arg(WebAddresses::feedbackMailboxKey));
+        return;
+    }
     if (openUrl)
         openUrl(feedbackMail(m_addresses.feedbackMailbox, m_version));
 }
 
 void ApplicationActions::docs()
 {
+    const QUrl page = m_addresses.documentationPage();
+    if (page.isEmpty()) {
+        showError(tr("Docs"), tr("The documentation address is turned off in Zalt's settings (%1).")
+                                  .arg(WebAddresses::documentationKey));
+        return;
+    }
     if (openUrl)
-        openUrl(QUrl(m_addresses.documentation));
+        openUrl(page);
 }
 
 void ApplicationActions::launcherDocumentation()
 {
-    if (openUrl)
-        openUrl(m_addresses.launcherDocumentation());
+    const QUrl page = m_addresses.launcherDocumentation();
+    if (!page.isEmpty() && openUrl)
+        openUrl(page);
 }
 
 void ApplicationActions::closeWindow()

@@ -60,9 +60,12 @@ public:
     // Puts the text with its results on the clipboard.
     void copyToClipboard();
     void preferences();
+    // The feedback mail and the documentation; with the address turned off (see WebAddresses) the
+    // person is told so instead.
     void sendFeedback();
     void docs();
-    // The documentation's section on the launcher integration.
+    // The documentation's section on the launcher integration; nothing with the documentation
+    // turned off.
     void launcherDocumentation();
     // Closes the application's active window, when there is one.
     void closeWindow();

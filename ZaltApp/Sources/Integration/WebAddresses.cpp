@@ -22,19 +22,39 @@ WebAddresses WebAddresses::fromSettings(const QSettings &store)
     return addresses;
 }
 
+bool WebAddresses::isWebAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+}
+
+QUrl WebAddresses::webAddress(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    return isWebAddress(url) ? url : QUrl();
+}
+
 QUrl WebAddresses::versionPage(const QString &shortVersion) const
 {
-    const QUrl url(versionPagePrefix + shortVersion.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    return url;
+    return webAddress(versionPagePrefix + shortVersion.trimmed());
+}
+
+QUrl WebAddresses::documentationPage() const
+{
+    return webAddress(documentation);
 }
 
 QUrl WebAddresses::launcherDocumentation() const
 {
-    QUrl url(documentation);
-    url.setFragment(QStringLiteral("alfred"));
+    QUrl url = documentationPage();
+    if (!url.isEmpty())
+        url.setFragment(QStringLiteral("alfred"));
     return url;
+}
+
+bool WebAddresses::hasFeedbackMailbox() const
+{
+    const qsizetype at = feedbackMailbox.indexOf(u'@');
+    return at > 0 && at < feedbackMailbox.size() - 1;
 }
 
 } // namespace zaltapp

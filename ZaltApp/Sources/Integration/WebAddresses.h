@@ -8,7 +8,9 @@ class QSettings;
 namespace zaltapp {
 
 // The maker's web and mail addresses the program opens or reads. Each is a setting, so a packager
-// or a tester can point the program elsewhere; a key that is not set gives the default below.
+// or a tester can point the program elsewhere; a key that is not set gives the default below. A
+// value that is no web address (no mailbox, for the feedback mail), such as "none", turns that
+// address off: nothing reads or opens it, and that is no failure to log.
 struct WebAddresses {
     // The maker's site, the host of every default address.
     static inline const QString makerSite = QStringLiteral("zalt.app");
@@ -35,10 +37,18 @@ struct WebAddresses {
     // The defaults, each replaced by its setting when the settings hold a non-empty text for it.
     static WebAddresses fromSettings(const QSettings &store);
 
-    // The page of `shortVersion` (trimmed); invalid when the text does not make an address.
+    // Whether `url` is an address the program reads or opens: http or https, with a host.
+    static bool isWebAddress(const QUrl &url);
+    // `text` (trimmed) as a web address; empty when it is none.
+    static QUrl webAddress(const QString &text);
+
+    // The page of `shortVersion` (trimmed); empty when the text does not make a web address.
     QUrl versionPage(const QString &shortVersion) const;
-    // The documentation's section on the launcher integration.
+    // The documentation, and its section on the launcher integration; empty when turned off.
+    QUrl documentationPage() const;
     QUrl launcherDocumentation() const;
+    // Whether the feedback mail has a mailbox to go to.
+    bool hasFeedbackMailbox() const;
 };
 
 } // namespace zaltapp

@@ -3,6 +3,7 @@
 #include "ZaltView/ViewUtilities.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ namespace {
 // How much a pressed button without a colour scheme darkens its image, and how faint a disabled one is.
 constexpr int pressedShade = 64;
 constexpr qreal disabledOpacity = 0.4;
+constexpr qreal focusRingRadius = 4;
 
 QSize designSize(const QIcon &image)
 {
@@ -26,7 +28,7 @@ QSize designSize(const QIcon &image)
 
 ImageButton::ImageButton(QWidget *parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -67,7 +69,7 @@ std::optional<QColor> ImageButton::currentTint() const
         return m_colorScheme->disabled;
     if (isPressed())
         return m_colorScheme->pressed;
-    if (m_mouseOver)
+    if (m_mouseOver || hasFocus())
         return m_colorScheme->over;
     return m_colorScheme->defaultColor;
 }
@@ -128,10 +130,24 @@ void ImageButton::paintEvent(QPaintEvent *)
                                source(slice, imageWidth - 2 * slice));
             painter.drawPixmap(QRectF(width() - slice, 0, slice, height()), pixmap,
                                source(imageWidth - slice, slice));
+            paintFocusRing(painter);
             return;
         }
     }
     painter.drawPixmap(QPoint(), stateImage(size(), ratio));
+    paintFocusRing(painter);
+}
+
+void ImageButton::paintFocusRing(QPainter &painter) const
+{
+    if (!hasFocus())
+        return;
+    // In the tint of the hover look, or the palette's for an image in its own colours.
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(currentTint().value_or(palette().color(QPalette::Highlight)), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), focusRingRadius, focusRingRadius);
 }
 
 void ImageButton::pointerMoved(bool inside)
@@ -184,10 +200,39 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *event)
     const bool clicked = isPressed();
     m_pressed = false;
     update();
-    if (clicked && m_action) {
-        const std::function<void()> action = m_action; // the action may replace itself
-        action();
+    if (clicked)
+        runAction();
+}
+
+void ImageButton::runAction()
+{
+    if (!m_action)
+        return;
+    const std::function<void()> action = m_action; // the action may replace itself
+    action();
+}
+
+void ImageButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && isEnabled()) {
+        runAction();
+        return;
     }
+    QWidget::keyPressEvent(event);
+}
+
+void ImageButton::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ImageButton::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ImageButton::changeEvent(QEvent *event)

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 
@@ -28,7 +30,9 @@ struct ImageButtonColorScheme {
 // image fills the button, except that with a slice width a wider button stretches only the image's
 // middle and keeps its two ends.
 //
-// A click (press and release inside the button) runs `action`. The pointer entering and leaving the
+// A click (press and release inside the button) runs `action`, and so do Space and Return while the
+// button has the keyboard focus, which it takes by Tab only (a click leaves the focus where it is);
+// focused, it shows its hover look and a ring. The pointer entering and leaving the
 // button is reported to `delegate`, which is not owned and must outlive the button or be cleared.
 // The button sizes itself (sizeHint) from its button size, else from the image's design size.
 // Main thread only.
@@ -79,11 +83,16 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The image at `size` for the current state (tinted, darkened or faded).
     QPixmap stateImage(QSize size, qreal pixelRatio) const;
     void pointerMoved(bool inside);
+    void runAction();
+    void paintFocusRing(QPainter &painter) const;
 
     QIcon m_image;
     std::optional<ImageButtonColorScheme> m_colorScheme;

@@ -14,6 +14,7 @@
 #include "ZaltView/HexColor.h"
 #include "ZaltView/ViewUtilities.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -59,11 +60,13 @@ void setTextColor(QWidget *label, const QColor &color)
 } // namespace
 
 MainWindow::MainWindow(const QRect &contentRect)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_defaultButtonColorScheme{hex("CCCCCC"),
+    // The buttons' images at rest read at 3:1 or better on the window's background (the greys of the
+    // bottom bar and of the night theme as light or dark as that asks).
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_defaultButtonColorScheme{hex("949494"),
                                                                                          Qt::black, Qt::black,
                                                                                          namedGray()},
       m_defaultTopButtonColorScheme{hex("333333"), Qt::black, hex("777777"), namedGray()},
-      m_nightButtonColorScheme{hex("5C5C61"), hex("E0E0EE"), Qt::white, namedGray()},
+      m_nightButtonColorScheme{hex("6C6C71"), hex("E0E0EE"), Qt::white, namedGray()},
       // The total line and the hint: the grey of each theme, dark (light) enough to read at 4.6:1
       // on the window's background.
       m_bottomAreaFont(mediumFont(13)), m_bottomTextColorLightTheme(hex("757575")),
@@ -163,6 +166,18 @@ void MainWindow::setUpViews()
     m_messageTextField->setWordWrap(false);
     m_messageTextField->setAlignment(Qt::AlignCenter);
 
+    // Every control is reached by Tab, or by Ctrl+Tab from the calculator (where Tab types), and acts
+    // on Space or Return; a click leaves the focus in the text.
+    m_totalResultView->setFocusPolicy(Qt::TabFocus);
+    auto *openMenu = new QAction(this);
+    openMenu->setShortcut(Qt::Key_F10);
+    connect(openMenu, &QAction::triggered, this, [this] { showContextMenuAtGear(true); });
+    addAction(openMenu);
+    auto *focusMenu = new QAction(this);
+    focusMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    connect(focusMenu, &QAction::triggered, this, &MainWindow::showFocusContextMenu);
+    addAction(focusMenu);
+
     m_totalResultView->setBaselineY(16);
     m_totalResultView->setTextColor(m_bottomTextColorLightTheme);
     m_totalResultView->setOverBackgroundRadius(4);
@@ -209,6 +224,9 @@ void MainWindow::showNotice(const QString &text)
 
 void MainWindow::hideNotice()
 {
+    // Dismissed from the keyboard: the typing goes on where it was.
+    if (m_noticeField->hasFocus())
+        m_calculatorView->makeFirstResponder();
     m_noticeField->hide();
     m_noticeField->clear();
 }
@@ -230,8 +248,38 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
-    m_contextMenu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        showContextMenuAtGear(true);
+    else
+        m_contextMenu->popup(event->globalPos());
     event->accept();
+}
+
+void MainWindow::showContextMenuAtGear(bool fromKeyboard)
+{
+    if (!m_contextMenu)
+        return;
+    const QPoint corner = m_settingsButton->mapToGlobal(QPoint(0, 0));
+    m_contextMenu->popup(QPoint(corner.x(), corner.y() - m_contextMenu->sizeHint().height()));
+    if (!fromKeyboard)
+        return;
+    for (QAction *action : m_contextMenu->actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()) {
+            m_contextMenu->setActiveAction(action);
+            break;
+        }
+    }
+}
+
+void MainWindow::showFocusContextMenu()
+{
+    // Where the window system puts the menu key's menu: the focused control, at its caret.
+    QWidget *target = focusWidget();
+    if (!target || !target->isVisible())
+        target = this;
+    const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void MainWindow::addButtonClicked()

@@ -95,6 +95,10 @@ public:
     // nothing. Not owned.
     QMenu *contextMenu() const { return m_contextMenu; }
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // Shows that menu upwards from the gear, as a click on the gear does. Opened from the keyboard
+    // (F10; the menu key or Shift+F10 outside the calculator), its first command is chosen, so that
+    // the arrow keys go on from there.
+    void showContextMenuAtGear(bool fromKeyboard);
     // A menu the window shows (its own, the export menu) takes the window's theme from now on. Not
     // owned.
     void addThemedMenu(QMenu *menu);
@@ -168,6 +172,8 @@ private:
     struct ThemeLook;
     void applyThemeLook(const ThemeLook &look);
     void updateVisibleOnScreen();
+    // Shift+F10 does what the menu key does: the context menu of the control with the focus.
+    void showFocusContextMenu();
 
     // ImageButtonDelegate (the four bar buttons)
     void imageButtonMouseEnter(ImageButton *button) override;

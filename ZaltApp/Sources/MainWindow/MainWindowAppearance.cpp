@@ -8,6 +8,7 @@
 #include "NoticeField.h"
 #include "UnclickableTextField.h"
 
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 
@@ -133,6 +134,15 @@ void MainWindow::layOutViews()
     m_topContainer->installEventFilter(this);
     m_bottomContainer->installEventFilter(this);
     updateLayout();
+
+    // The keyboard's way through the window: the top bar from the left, the calculator, the notice
+    // over it, then the bottom bar from the left.
+    const QList<QWidget *> tabOrder{m_closeButton, m_hideButton,     m_expandButton,
+                                    m_addButton,   m_listButton,     m_calculatorView->calcTextView(),
+                                    m_noticeField, m_settingsButton, m_totalResultView,
+                                    m_exportButton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void MainWindow::updateLayout()
@@ -222,7 +232,8 @@ void MainWindow::applyLightTheme()
 
 void MainWindow::applyNightTheme()
 {
-    applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("5E5E61"),
+    // The title's grey as light as it must be to read at 4.5:1.
+    applyThemeLook({hex("212226"), m_nightButtonColorScheme, m_nightButtonColorScheme, hex("89898C"),
                     m_bottomTextColorNightTheme, m_bottomTextColorNightTheme,
                     m_bottomTextColorActiveNightTheme, m_bottomBackgroundHoverColorNightTheme,
                     m_bottomBackgroundClickColorNightTheme, hex("F0C674"), hex("3A3224"), hex("2A2B30"),

@@ -70,9 +70,7 @@ void MainWindowController::windowListButtonClicked(MainWindow *, ImageButton *se
 void MainWindowController::windowSettingsButtonClicked(MainWindow *window)
 {
     // The gear opens the window's menu, upwards from the bottom bar; the preferences are in it.
-    QMenu *menu = window->contextMenu();
-    const QPoint corner = window->settingsButton()->mapToGlobal(QPoint(0, 0));
-    menu->popup(QPoint(corner.x(), corner.y() - menu->sizeHint().height()));
+    window->showContextMenuAtGear(false);
 }
 
 void MainWindowController::windowExportButtonClicked(ImageButton *sender)

@@ -1,5 +1,6 @@
 #include "NoticeField.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace zaltapp {
@@ -17,6 +18,7 @@ NoticeField::NoticeField(QWidget *parent) : QLabel(parent)
     setAutoFillBackground(true);
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -35,6 +37,17 @@ void NoticeField::mouseReleaseEvent(QMouseEvent *event)
     // A drag that selected text is not a click.
     if (event->button() == Qt::LeftButton && !hasSelectedText())
         emit clicked();
+}
+
+void NoticeField::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 } // namespace zaltapp

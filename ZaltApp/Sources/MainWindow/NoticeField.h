@@ -6,8 +6,8 @@ namespace zaltapp {
 
 // A short notice the window keeps in view until it is no longer true (a document that cannot be
 // saved) or the person has read it (where the last session's unsaved text was kept): wrapped text
-// on a tinted band, which reports a click. Its text can be selected, so a path it names can be
-// copied. Main thread only.
+// on a tinted band, which reports a click, or Space or Return while it has the focus (it takes it by
+// Tab too). Its text can be selected, so a path it names can be copied. Main thread only.
 class NoticeField : public QLabel {
     Q_OBJECT
 
@@ -22,6 +22,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace zaltapp

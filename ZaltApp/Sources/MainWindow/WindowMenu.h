@@ -12,10 +12,12 @@ class QWidget;
 namespace zaltapp {
 
 // The main window's own menu, for every desktop (a tray icon is not always there to offer one): a
-// new calculation, import, export, print and copy, the documentation, the preferences and the update
-// check, closing the window and quitting, with the usual shortcuts (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+P,
-// Ctrl+W, Ctrl+Q), which work while the window is active. The window shows it from its gear button
-// and from a right click on its bars.
+// new calculation, the list of calculations, import, export, print and copy, the documentation, the
+// preferences and the update check, closing the window and quitting, with the usual shortcuts
+// (Ctrl+N, Ctrl+L, Ctrl+O, Ctrl+S, Ctrl+P, F1, Ctrl+comma, Ctrl+W, Ctrl+Q), which work while the
+// window is active and show beside the commands. The window shows it from its gear button, from a
+// right click on its bars and from the keyboard (F10, the menu key); the calculator's context menu
+// offers it as a submenu.
 //
 // Further commands join it a group at a time (`addGroup`), after the document commands and before
 // the help commands; their shortcuts work in the window too.
@@ -28,6 +30,7 @@ class WindowMenu final : public QMenu {
 public:
     struct Commands {
         std::function<void()> newCalculation;
+        std::function<void()> documentList;
         std::function<void()> importFile;
         std::function<void()> exportToFile;
         std::function<void()> printContents;

@@ -2,6 +2,7 @@
 
 #include "PreferencesPane.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -15,6 +16,11 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
 {
     m_window->setObjectName(QStringLiteral("PreferencesWindow"));
     m_window->setWindowFlag(Qt::Dialog);
+    // As a dialog does: Escape puts the window away (the settings apply as they change).
+    auto *closing = new QAction(m_window.get());
+    closing->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closing, &QAction::triggered, this, &PreferencesWindowController::close);
+    m_window->addAction(closing);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(m_window.get());

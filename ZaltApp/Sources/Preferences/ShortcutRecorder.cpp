@@ -51,6 +51,15 @@ QVariantMap ShortcutRecorder::value(QKeyCombination combination)
             {modifiersField, int((combination.keyboardModifiers() & allowedModifiers).toInt())}};
 }
 
+bool ShortcutRecorder::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_recording) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
 void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
 {
     if (!m_recording) {

@@ -41,6 +41,8 @@ signals:
     void recordingEnded();
 
 protected:
+    // While recording, every key comes here, even one the window uses (Escape closes it).
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

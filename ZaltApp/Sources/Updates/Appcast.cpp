@@ -1,21 +1,12 @@
 #include "Appcast.h"
 
+#include "WebAddresses.h"
+
 #include <QXmlStreamReader>
 
 namespace zaltapp {
 
 namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
-QUrl webAddress(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    return isWebAddress(url) ? url : QUrl();
-}
 
 // Runs of digits and runs of letters; everything else only separates.
 QStringList versionTokens(const QString &version)
@@ -90,7 +81,7 @@ QList<AppcastItem> Appcast::parse(const QByteArray &document)
                     const QStringView key = attribute.name();
                     const QString value = attribute.value().toString().trimmed();
                     if (key == u"url")
-                        item->downloadUrl = webAddress(value);
+                        item->downloadUrl = WebAddresses::webAddress(value);
                     else if (key == u"length")
                         item->length = value.toLongLong();
                     else if (key == u"edSignature")
@@ -109,7 +100,7 @@ QList<AppcastItem> Appcast::parse(const QByteArray &document)
                 if (key == u"title")
                     item->title = text;
                 else if (key == u"link")
-                    item->infoUrl = webAddress(text);
+                    item->infoUrl = WebAddresses::webAddress(text);
                 else if (key == u"version")
                     item->version = text;
                 else

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "UserNotificationCenter.h"
+#include "WebAddresses.h"
 
 #include "Platform/HttpClient.h"
 
@@ -16,14 +17,6 @@
 #include <algorithm>
 
 namespace zaltapp {
-
-namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-} // namespace
 
 NoticeTracker::NoticeTracker(QSettings &store, UserNotificationCenter *notifications, QString downloadFolder,
                              QObject *parent)
@@ -40,11 +33,10 @@ NoticeTracker::~NoticeTracker() = default;
 void NoticeTracker::trackUrl(const QUrl &url, double updateInterval)
 {
     m_timer.stop();
-    m_url = isWebAddress(url) ? url : QUrl();
-    if (m_url.isEmpty()) {
-        qCInfo(lcApp) << "No usable notice feed address:" << url.toString();
+    m_url = WebAddresses::isWebAddress(url) ? url : QUrl();
+    // Any other address ("none") turns the notices off on purpose: nothing to report.
+    if (m_url.isEmpty())
         return;
-    }
     const double seconds = std::clamp(updateInterval, 60.0, 7.0 * 24 * 60 * 60);
     m_timer.start(static_cast<int>(seconds * 1000));
     refresh();
@@ -95,7 +87,7 @@ void NoticeTracker::feedDownloaded(const QString &file)
         shownNotice.title = title;
         shownNotice.informativeText = notice.value(QStringLiteral("message")).toString().left(600);
         const QUrl url(notice.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-        if (isWebAddress(url)) {
+        if (WebAddresses::isWebAddress(url)) {
             shownNotice.onActivated = [this, url] {
                 if (openUrl)
                     openUrl(url);

@@ -20,11 +20,6 @@ namespace zaltapp {
 
 namespace {
 
-bool isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
 // A version as part of a file name: nothing but letters, digits, dots, hyphens and underscores.
 QString fileNamePart(const QString &version)
 {
@@ -92,7 +87,7 @@ void UpdateChecker::checkForUpdates()
 
 bool UpdateChecker::isFeedAddress(const QString &address)
 {
-    return isWebAddress(QUrl(address, QUrl::StrictMode));
+    return WebAddresses::isWebAddress(QUrl(address, QUrl::StrictMode));
 }
 
 std::optional<AppcastItem> UpdateChecker::readyUpdate() const
@@ -120,7 +115,7 @@ void UpdateChecker::check(bool userInitiated)
         return;
     const QUrl feed(m_delegate ? m_delegate->feedUrlString(*this) : QString(), QUrl::StrictMode);
     m_checking = true;
-    if (!isWebAddress(feed)) {
+    if (!WebAddresses::isWebAddress(feed)) {
         // Turned off on purpose: not a failure, and nothing to log.
         if (userInitiated)
             ask({Prompt::Kind::turnedOff, {}});

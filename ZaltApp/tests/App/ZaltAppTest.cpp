@@ -9,8 +9,10 @@
 #include "AutostartHelper.h"
 #include "DemoPlayer.h"
 #include "DocumentListController.h"
+#include "DraggableTextField.h"
 #include "ExtensionPreferencesViewController.h"
 #include "GeneralPreferencesViewController.h"
+#include "ImageButton.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "NoticeField.h"
@@ -32,6 +34,7 @@
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/Contrast.h"
 #include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
@@ -40,6 +43,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -47,9 +51,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -70,6 +76,7 @@ using zaltview::CalculatorView;
 
 namespace {
 
+using zalttest::contrastRatio;
 using zalttest::waitUntil;
 
 const QString kIdA = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
@@ -99,6 +106,17 @@ protected:
         made.launchArguments =
             QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
         return made;
+    }
+
+    // Shows `window` in front and active, with the keyboard in its calculator; whether it got there.
+    static bool bringUp(MainWindow &window)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        window.calculatorView()->calcTextView()->setFocus();
+        return true;
     }
 
     QString documentPath(const QString &id) const
@@ -771,7 +789,8 @@ TEST_F(ZaltAppTest, TheMenusCarryTheirCommands)
     ZaltApp root(options());
     root.appController();
     EXPECT_EQ(root.exportMenu().title(), QStringLiteral("Export Menu"));
-    EXPECT_EQ(actionTitles(root.exportMenu()), QStringList({"Export", "Copy to Clipboard", "Print"}));
+    EXPECT_EQ(actionTitles(root.exportMenu()),
+              QStringList({"Export\tCtrl+S", "Copy to Clipboard", "Print\tCtrl+P"}));
     EXPECT_EQ(root.mainWindowController().exportMenu(), &root.exportMenu());
     EXPECT_EQ(root.menubarMenu().title(), QStringLiteral("MenuBar Menu"));
     EXPECT_EQ(actionTitles(root.menubarMenu()),
@@ -797,11 +816,11 @@ TEST_F(ZaltAppTest, TheWindowMenuHoldsTheTrayCommandsWithTheirShortcuts)
                       ? QStringLiteral("-")
                       : action->text() + u' ' + action->shortcut().toString(QKeySequence::PortableText));
     }
-    EXPECT_EQ(items,
-              QStringList({"New Calculation Ctrl+N", "Import… Ctrl+O", "Export… Ctrl+S", "Print… Ctrl+P",
-                           "Copy to Clipboard ", "-", "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
-                           "Delete All Ctrl+Shift+Del", "-", "Docs ", "Preferences… ", "Check for Updates… ",
-                           "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
+    EXPECT_EQ(items, QStringList({"New Calculation Ctrl+N", "All Calculations Ctrl+L", "Import… Ctrl+O",
+                                  "Export… Ctrl+S", "Print… Ctrl+P", "Copy to Clipboard ", "-",
+                                  "Copy Result Ctrl+Shift+C", "Parentheses Ctrl+(",
+                                  "Delete All Ctrl+Shift+Del", "-", "Docs F1", "Preferences… Ctrl+,",
+                                  "Check for Updates… ", "-", "Close Window Ctrl+W", "Quit Ctrl+Q"}));
     // Shown from the gear and from a right click on the window's bars.
     EXPECT_EQ(root.mainWindow().contextMenu(), &root.windowMenu());
 
@@ -877,12 +896,9 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
     delegate.applicationWillFinishLaunching();
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     MainWindow &window = root.mainWindow();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
     QWidget *keyboard = view->calcTextView();
-    keyboard->setFocus();
     const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
     QString printed;
 
@@ -944,22 +960,30 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
     }
 }
 
-// The contrast of two opaque colours as WCAG 2 defines it, from 1 (none) to 21.
-double contrastRatio(const QColor &a, const QColor &b)
+// The most contrasting pixel of the rim of a round image in its own colours (a window button), drawn
+// on `background`.
+double rimContrast(const QIcon &image, QSize size, const QColor &background)
 {
-    const auto luminance = [](const QColor &color) {
-        const auto linear = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
-               0.0722 * linear(color.blueF());
-    };
-    const double first = luminance(a) + 0.05;
-    const double second = luminance(b) + 0.05;
-    return std::max(first, second) / std::min(first, second);
+    QImage drawn(size, QImage::Format_ARGB32);
+    drawn.fill(background);
+    {
+        QPainter painter(&drawn);
+        image.paint(&painter, QRect(QPoint(), size));
+    }
+    const QPointF center(size.width() * 0.5, size.height() * 0.5);
+    const qreal outer = size.width() * 0.5 - 1;
+    double most = 1;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const qreal distance = std::hypot(x + 0.5 - center.x(), y + 0.5 - center.y());
+            if (distance >= outer - 1 && distance <= outer)
+                most = std::max(most, contrastRatio(drawn.pixelColor(x, y), background));
+        }
+    }
+    return most;
 }
 
-TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
+TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
 {
     ZaltApp root(options());
     root.appController();
@@ -983,6 +1007,17 @@ TEST_F(ZaltAppTest, ResultsAndTheTotalReadAtLeastFourAndAHalfToOneInBothThemes)
         EXPECT_GE(contrastRatio(window.totalResultView()->textColor(), background), 4.5);
         EXPECT_GE(contrastRatio(window.messageTextField()->palette().color(QPalette::WindowText), background),
                   4.5);
+        EXPECT_GE(contrastRatio(window.titleTextField()->palette().color(QPalette::WindowText), background),
+                  4.5);
+        // The bar buttons' images at rest, and the rims of the window buttons in their own colours.
+        for (const ImageButton *button :
+             {window.addButton(), window.listButton(), window.settingsButton(), window.exportButton()}) {
+            ASSERT_TRUE(button->colorScheme().has_value());
+            EXPECT_GE(contrastRatio(button->colorScheme()->defaultColor, background), 3.0)
+                << button->colorScheme()->defaultColor.name().toStdString();
+        }
+        for (const ImageButton *button : {window.closeButton(), window.hideButton(), window.expandButton()})
+            EXPECT_GE(rimContrast(button->image(), button->sizeHint(), background), 3.0);
 
         // As the window shows them: the inkiest pixel of each result and of the total line.
         const QImage shot = window.grab().toImage();
@@ -1014,26 +1049,21 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     ASSERT_EQ(root.appController().mode(), AppController::AppMode::Dock);
     MainWindow &window = root.mainWindow();
-    const auto bringUp = [&] {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    };
 
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
     // Nothing would bring a closed window back: closing it quits too.
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(quits, 2);
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::mouseClick(window.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(quits, 3);
 
     // The other shortcuts reach their commands.
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
     view->setText(QStringLiteral("6 * 7"));
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
@@ -1042,10 +1072,138 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(root.savePanel().isVisible());
     root.savePanel().reject();
-    ASSERT_TRUE(bringUp());
+    ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
     root.openPanel().reject();
+}
+
+// Every command of the window has a way from the keyboard: F10 opens the window's menu with its
+// first command chosen, and the arrow keys reach every command in it; the menu key and Shift+F10 open
+// it outside the text, and in the text the calculator's own menu, which offers the window's as a
+// submenu; the commands that have keys take them; Ctrl+Tab leads out of the text, and Tab from there
+// reaches every button of the window and the total line, which Space presses.
+TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
+{
+    ZaltApp root(options());
+    root.settings().setHasLaunchedBefore(true);
+    root.windowModeController().quit = [] {};
+    QList<QUrl> opened;
+    root.applicationActions().openUrl = [&](const QUrl &url) { opened << url; };
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+    MainWindow &window = root.mainWindow();
+    ASSERT_TRUE(bringUp(window));
+    CalculatorView *view = window.calculatorView();
+    QWidget *editor = view->calcTextView();
+    // A line with a result under the caret, so that every command of the menu can act.
+    view->setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList{QStringLiteral("4")}; }));
+    view->setCursorLocation(5);
+    WindowMenu &menu = root.windowMenu();
+    const auto shown = [](QMenu &opened) { return waitUntil([&] { return opened.isVisible(); }); };
+    // Escape closes a menu, and the keys go to the window again.
+    const auto close = [&](QMenu &opened) {
+        QTest::keyClick(&opened, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !opened.isVisible(); }));
+        EXPECT_TRUE(bringUp(window));
+    };
+    const auto firstCommand = [&] {
+        for (QAction *action : menu.actions()) {
+            if (!action->isSeparator())
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+
+    // F10, and the arrow keys through the whole menu.
+    QTest::keyClick(editor, Qt::Key_F10);
+    ASSERT_TRUE(shown(menu));
+    EXPECT_EQ(menu.activeAction(), firstCommand());
+    QSet<QAction *> reached;
+    for (qsizetype step = 0; step <= menu.actions().size(); ++step) {
+        reached.insert(menu.activeAction());
+        QTest::keyClick(&menu, Qt::Key_Down);
+    }
+    close(menu);
+    for (QAction *action : menu.actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_TRUE(reached.contains(action))
+                << action->text().toStdString() << " is out of the keys' way";
+        }
+    }
+
+    // In the text, the menu key and Shift+F10 open the calculator's menu, with the window's inside.
+    const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    for (const bool menuKey : {true, false}) {
+        SCOPED_TRACE(menuKey ? "the menu key" : "Shift+F10");
+        editor->setFocus();
+        if (menuKey) {
+            // As the window system hands the key over: a context menu asked for from the keyboard.
+            const QPoint at = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, editor->mapToGlobal(at));
+            QCoreApplication::sendEvent(editor, &event);
+        } else {
+            QTest::keyClick(editor, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(waitUntil([&] { return popup() != nullptr; }));
+        QMenu *calculatorMenu = popup();
+        EXPECT_NE(calculatorMenu, &menu);
+        EXPECT_TRUE(calculatorMenu->actions().contains(menu.menuAction()));
+        close(*calculatorMenu);
+
+        // Outside the text: the window's menu.
+        window.settingsButton()->setFocus();
+        if (menuKey) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(),
+                                    window.settingsButton()->mapToGlobal(QPoint()));
+            QCoreApplication::sendEvent(window.settingsButton(), &event);
+        } else {
+            QTest::keyClick(window.settingsButton(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(shown(menu));
+        EXPECT_EQ(menu.activeAction(), firstCommand());
+        close(menu);
+    }
+
+    // Commands with keys of their own.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F1);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://zalt.app/docs/"))});
+    QWidget *preferences = root.preferencesWindowController().window();
+    QTest::keyClick(editor, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preferences));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preferences, Qt::Key_Escape);
+    EXPECT_FALSE(preferences->isVisible());
+    ASSERT_TRUE(bringUp(window));
+    QWidget *list = root.popupListController().zaltListWindow();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    root.popupListController().close();
+    ASSERT_TRUE(bringUp(window));
+
+    // Out of the text and round the window: every button and the total line, back to the text.
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QSet<QWidget *> focused;
+    for (int step = 0; step < 20 && QApplication::focusWidget() != editor; ++step) {
+        focused.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(view->text(), QStringLiteral("2 + 2")) << "Ctrl+Tab typed into the text";
+    QList<QWidget *> controls{window.totalResultView()};
+    for (ImageButton *button : window.findChildren<ImageButton *>())
+        controls.append(button);
+    EXPECT_EQ(controls.size(), 8);
+    for (QWidget *control : std::as_const(controls))
+        EXPECT_TRUE(focused.contains(control)) << control->metaObject()->className() << " is out of reach";
+    // Back the other way, the list button comes before the text; Space presses it.
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window.listButton());
+    QTest::keyClick(window.listButton(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    root.popupListController().close();
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)

@@ -213,6 +213,31 @@ TEST_F(ApplicationActionsCommandsTest, CopyPreferencesFeedbackDocsAndClose)
     }
 }
 
+// With the documentation and the mailbox turned off ("none"), nothing is opened: Docs and the feedback
+// mail say why, the launcher section opens nothing.
+TEST_F(ApplicationActionsCommandsTest, TurnedOffAddressesOpenNothing)
+{
+    WebAddresses off;
+    off.documentation = QStringLiteral("none");
+    off.feedbackMailbox = QStringLiteral("none");
+    ApplicationActions turnedOff(off, {"3.1", "120"});
+    QList<QUrl> opened;
+    QStringList told;
+    turnedOff.openUrl = [&](const QUrl &url) { opened << url; };
+    turnedOff.showError = [&](const QString &title, const QString &) { told << title; };
+    turnedOff.docs();
+    turnedOff.launcherDocumentation();
+    turnedOff.sendFeedback();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(told, QStringList({"Docs", "Send Feedback"}));
+
+    // On, the launcher section is the documentation's "alfred" part.
+    ApplicationActions on(WebAddresses{}, {"3.1", "120"});
+    on.openUrl = [&](const QUrl &url) { opened << url; };
+    on.launcherDocumentation();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://zalt.app/docs/#alfred")});
+}
+
 class RecordingTrayDelegate final : public MenuBarControllerDelegate {
 public:
     void menuBarControllerStatusChanged(bool clicked) override { reports.append(clicked); }

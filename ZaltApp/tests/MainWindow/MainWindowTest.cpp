@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, ThemesReplaceEveryColorOfTheOther)
 {
     const QColor gray = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
     const ThemeValues light{Qt::white,
-                            {QColor(0xCC, 0xCC, 0xCC), Qt::black, Qt::black, gray},
+                            {QColor(0x94, 0x94, 0x94), Qt::black, Qt::black, gray},
                             {QColor(0x33, 0x33, 0x33), Qt::black, QColor(0x77, 0x77, 0x77), gray},
                             QColor(0x11, 0x11, 0x11),
                             QColor(0x75, 0x75, 0x75),
@@ -314,12 +314,12 @@ TEST_F(MainWindowTest, ThemesReplaceEveryColorOfTheOther)
                             QColor(0x06, 0x06, 0x06),
                             Qt::transparent,
                             QColor(0xEE, 0xEE, 0xEE)};
-    const zaltapp::ImageButtonColorScheme night{QColor(0x5C, 0x5C, 0x61), QColor(0xE0, 0xE0, 0xEE), Qt::white,
+    const zaltapp::ImageButtonColorScheme night{QColor(0x6C, 0x6C, 0x71), QColor(0xE0, 0xE0, 0xEE), Qt::white,
                                                 gray};
     const ThemeValues dark{QColor(0x21, 0x22, 0x26),
                            night,
                            night,
-                           QColor(0x5E, 0x5E, 0x61),
+                           QColor(0x89, 0x89, 0x8C),
                            QColor(0x8B, 0x8B, 0x85),
                            QColor(0x8B, 0x8B, 0x85),
                            QColor(0xF7, 0xF7, 0xF7),

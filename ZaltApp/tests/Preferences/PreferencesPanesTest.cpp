@@ -314,4 +314,25 @@ TEST_F(PreferencesPanesTest, TheWindowShowsOnePanePerToolbarItem)
     EXPECT_EQ(single.toolbar(), nullptr);
 }
 
+// Escape puts the window away, as it does a dialog; while a shortcut is being recorded, it only ends
+// the recording, like every other key the recorder takes.
+TEST_F(PreferencesPanesTest, EscapeClosesTheWindowUnlessAShortcutIsBeingRecorded)
+{
+    auto *general = new GeneralPreferencesViewController;
+    PreferencesWindowController controller({general});
+    controller.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+
+    ShortcutRecorder *recorder = general->shortcut();
+    recorder->setFocus();
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    ASSERT_TRUE(recorder->isRecording());
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(controller.window()->isVisible());
+
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_FALSE(controller.window()->isVisible());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "UserNotificationCenter.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -113,13 +114,20 @@ TEST_F(NoticeTrackerTest, OnlyWebAddressesAreOpenedAndLongTextsAreCut)
     EXPECT_FALSE(notices.delivered[0].onActivated);
 }
 
-TEST_F(NoticeTrackerTest, ANonWebFeedAddressIsNotRead)
+// An address that is no web address ("none") turns the notices off on purpose: nothing is read, and
+// nothing about it is logged.
+TEST_F(NoticeTrackerTest, ANonWebFeedAddressIsNotReadNorLogged)
 {
-    tracker->trackUrl(QUrl("file:///etc/passwd"), 43200.0);
-    tracker->refresh();
-    zalttest::processEvents();
-    EXPECT_EQ(server->totalRequests(), 0);
-    EXPECT_TRUE(notices.delivered.isEmpty());
+    for (const char *address : {"none", "", "file:///etc/passwd"}) {
+        SCOPED_TRACE(address);
+        zalttest::LogCapture log("zalt.app");
+        tracker->trackUrl(QUrl(QString::fromLatin1(address)), 43200.0);
+        tracker->refresh();
+        zalttest::processEvents();
+        EXPECT_EQ(server->totalRequests(), 0);
+        EXPECT_TRUE(notices.delivered.isEmpty());
+        EXPECT_EQ(log.lines(), QStringList());
+    }
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 std::optional<QUrl> configuredFeed(const QSettings &settings, const QString &key, const QString &path)
 {
     const QString base = settings.value(key).toString().trimmed();
-    if (base.isEmpty())
+    // "none" turns a feed off as plainly as no address does: nothing to warn about.
+    if (base.isEmpty() || base.compare(u"none", Qt::CaseInsensitive) == 0)
         return std::nullopt;
     std::optional<QUrl> url = RatesFeedSettings::feedUrl(base, path);
     if (!url)

@@ -10,6 +10,7 @@
 #include "Interface/ZaltEngineAccess.h"
 #include "Platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -129,6 +130,18 @@ TEST(RatesFeedSettings, BaseAddressesFromTheSettings)
     EXPECT_EQ(read.currencyRatesUrl, QUrl(QStringLiteral("https://rates.example.org/rates.json")));
     EXPECT_FALSE(read.cryptoRatesUrl);
     EXPECT_EQ(read.refreshInterval, 3600);
+
+    // "none" turns a feed off without a word; an address that is no web address is warned about.
+    settings.setValue(RatesFeedSettings::currencyRatesUrlKey, QStringLiteral("none"));
+    {
+        zalttest::LogCapture log("zalt.engine");
+        const RatesFeedSettings off = RatesFeedSettings::fromSettings(settings);
+        EXPECT_FALSE(off.currencyRatesUrl);
+        EXPECT_FALSE(off.cryptoRatesUrl);
+        EXPECT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().value(0).contains(RatesFeedSettings::cryptoRatesUrlKey))
+            << log.lines().value(0).toStdString();
+    }
 }
 
 TEST_F(RatesLoadingTest, TheSetUpStartsTheCurrencyFeedAndInstallsWhatArrives)

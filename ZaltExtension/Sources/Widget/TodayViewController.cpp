@@ -141,8 +141,9 @@ void TodayViewController::setUpButtons()
     m_clearButton->setTextColor(zaltview::colorWithRGBHexString(u"969696"));
     m_clearButton->setBackgroundColor(Qt::transparent);
     m_clearButton->setActionBlock([this] { clear(); });
+    // Its blue as dark as the white text needs to read at 4.5:1.
     m_openInZaltButton->setTextColor(zaltview::colorWithRGBHexString(u"FAFAFA"));
-    m_openInZaltButton->setBackgroundColor(zaltview::colorWithRGBHexString(u"359CE1"));
+    m_openInZaltButton->setBackgroundColor(zaltview::colorWithRGBHexString(u"1B78B7"));
 }
 
 void TodayViewController::changeEvent(QEvent *event)

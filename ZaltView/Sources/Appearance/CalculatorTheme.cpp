@@ -22,28 +22,31 @@ QColor withAlpha(QColor color, float alpha)
 
 } // namespace
 
+// Every text colour reads at 4.5:1 or better on its background (the white editor, the dark one, the
+// hovered result's fill): where a hue was too light (too dark) for that, it keeps its hue and
+// saturation and is made just dark (light) enough.
+
 CalculatorTheme CalculatorTheme::defaultTheme()
 {
     CalculatorTheme theme;
-    theme.textColor = hex("677C8D");
+    theme.textColor = hex("647989");
     theme.headerColor = hex("146788");
     theme.labelColor = hex("146788");
     theme.numberColor = theme.textColor;
-    theme.unitColor = hex("84A9C5");
-    theme.commentColor = hex("DBDBE2");
-    theme.variableColor = hex("33A9E4");
+    theme.unitColor = hex("4B7BA0");
+    theme.commentColor = hex("74748F");
+    theme.variableColor = hex("177DB0");
     theme.variableAssignmentColor = theme.variableColor;
-    theme.operationColor = hex("33A9E4");
+    theme.operationColor = hex("177DB0");
     theme.operationSymbolColor = theme.textColor;
-    theme.functionColor = hex("33A9E4");
+    theme.functionColor = hex("177DB0");
     theme.separatorColor = hex("dddddd");
     theme.selectionBackgroundColor = hex("B2D7FF");
     theme.insertionPointColor = theme.textColor;
-    // The green of the results, as dark as it must be to read at 4.6:1 on the white editor.
     theme.resultColor = hex("3E8420");
     theme.resultOverColor = hex("ffffff");
-    theme.resultOverBackgroundColor = hex("30CA41");
-    theme.resultClickedBackgroundColor = hex("2AB439");
+    theme.resultOverBackgroundColor = hex("20882C");
+    theme.resultClickedBackgroundColor = hex("1D7B27");
     return theme;
 }
 
@@ -55,7 +58,7 @@ CalculatorTheme CalculatorTheme::nightTheme()
     theme.labelColor = hex("FFC22D");
     theme.numberColor = theme.textColor;
     theme.unitColor = hex("BDD4D2");
-    theme.commentColor = hex("62626B");
+    theme.commentColor = hex("888892");
     theme.variableColor = hex("6CC4EE");
     theme.variableAssignmentColor = theme.variableColor;
     theme.operationColor = hex("6CC4EE");

@@ -7,6 +7,7 @@
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -461,6 +462,19 @@ void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
     // The owner's menu, in its colours and with its commands, in place of the stock one.
     emit contextMenuRequested(event->globalPos());
     event->accept();
+}
+
+void CalcTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Tab belongs to the text, so the focus leaves by Ctrl+Tab. QTextEdit keeps the focus itself
+    // while Tab types: the window's own order decides where it goes.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 QMimeData *CalcTextView::createMimeDataFromSelection() const

@@ -235,13 +235,17 @@ void CalculatorView::loadNextPart()
 
 void CalculatorView::finishLoading()
 {
-    const std::optional<QStringList> results = std::exchange(m_resultsWhileLoading, std::nullopt);
+    const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
     const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
     const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     stopLoading();
-    if (results)
-        setResults(*results);
+    if (results) {
+        const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
+        for (int i = 0; i < count; ++i)
+            m_resultViewController->setResult(results->at(i), i);
+        updateSeparatorAutohide();
+    }
     setParagraphPieces(0, pieces);
     // Results shown meanwhile were those of all of the text.
     if (shown)
@@ -383,6 +387,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     replaceItems(m_coloredBlocks, first, removed, inserted, false);
     m_untouchedFirst = std::min(m_untouchedFirst, first);
     m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
+    noteAskedLinesReached(first);
     m_blockCount = count;
     textStorageWillProcessEditing(editedRange, storage->replacedLength());
 }
@@ -446,17 +451,17 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
         // Kept for the lines still to come; the rows already there show theirs now.
         m_shownWhileLoading = true;
         if (!m_resultsWhileLoading)
-            m_resultsWhileLoading = QStringList();
+            m_resultsWhileLoading.emplace();
         for (const ParagraphResult &shown : paragraphs) {
             if (shown.paragraph < 0)
                 continue;
             if (m_resultsWhileLoading->size() <= shown.paragraph)
                 m_resultsWhileLoading->resize(shown.paragraph + 1);
-            (*m_resultsWhileLoading)[shown.paragraph] = shown.result;
+            (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
             if (m_piecesWhileLoading.size() <= shown.paragraph)
                 m_piecesWhileLoading.resize(shown.paragraph + 1);
             m_piecesWhileLoading[shown.paragraph] = shown.typedText;
-            m_resultViewController->setResult(shown.result, shown.paragraph);
+            m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
         }
         updateSeparatorAutohide();
         return;
@@ -466,7 +471,7 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
             continue;
         m_paragraphPieces[shown.paragraph] = shown.typedText;
         m_coloredBlocks[size_t(shown.paragraph)] = false;
-        m_resultViewController->setResult(shown.result, shown.paragraph);
+        m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
     }
     m_untouchedFirst = m_untouchedLast = m_blockCount;
     colorVisibleParagraphs();
@@ -484,8 +489,11 @@ CalculatorView::UntouchedParagraphs CalculatorView::untouchedParagraphs() const
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    if (isLoading() && !m_appendingLoadedPart)
-        m_resultsWhileLoading = results;
+    if (isLoading() && !m_appendingLoadedPart) {
+        m_resultsWhileLoading.emplace();
+        for (const QString &result : results)
+            m_resultsWhileLoading->append({result, QString()});
+    }
     const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
     for (int i = 0; i < count; ++i)
         m_resultViewController->setResult(results.at(i), i);
@@ -495,8 +503,9 @@ void CalculatorView::setResults(const QStringList &results)
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size())
-        (*m_resultsWhileLoading)[paragraphIndex] = result;
+    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size() &&
+        (*m_resultsWhileLoading)[paragraphIndex].regular != result)
+        (*m_resultsWhileLoading)[paragraphIndex] = {result, QString()};
     m_resultViewController->setResult(result, paragraphIndex);
     updateSeparatorAutohide();
     m_editActions->updateActions();
@@ -505,7 +514,7 @@ void CalculatorView::setResult(const QString &result, int paragraphIndex)
 QStringList CalculatorView::results() const
 {
     if (m_resultsWhileLoading)
-        return *m_resultsWhileLoading;
+        return regularResults(*m_resultsWhileLoading);
     return m_resultViewController->results();
 }
 
@@ -541,6 +550,10 @@ void CalculatorView::showContextMenu(QPoint globalPosition)
 {
     QMenu *menu = m_editActions->createContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_windowMenu) {
+        menu->addSeparator();
+        menu->addMenu(m_windowMenu);
+    }
     menu->popup(globalPosition);
 }
 
@@ -1117,12 +1130,35 @@ void CalculatorView::copyAll()
 
 void CalculatorView::copyResult()
 {
-    whenResultsCurrent("Copy Result", [](CalculatorView *view) {
-        const int paragraph = view->paragraphIndexAt(view->m_calcTextView->selectedRange().end());
-        const std::optional<QString> result = view->m_resultViewController->result(paragraph);
+    // The line is taken now: by the time its result comes, the caret may be on another line.
+    const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
+    const auto asked =
+        std::make_shared<AskedLine>(AskedLine{paragraph, text(blockRange(paragraph, paragraph))});
+    m_askedLines.push_back(asked);
+    whenResultsCurrent("Copy Result", [asked](CalculatorView *view) {
+        // A line whose text, or the text above it, changed meanwhile has a result of another text;
+        // the result of the text asked on never comes then.
+        const bool unchanged =
+            asked->firstReached > asked->paragraph ||
+            (asked->firstReached == asked->paragraph &&
+             view->text(view->blockRange(asked->paragraph, asked->paragraph)) == asked->text);
+        if (!unchanged) {
+            qCInfo(lcZaltView, "Copy Result was not carried out: the line changed before its result came");
+            return;
+        }
+        const std::optional<QString> result = view->m_resultViewController->result(asked->paragraph);
         if (result && !result->isEmpty())
             QGuiApplication::clipboard()->setText(*result);
     });
+}
+
+void CalculatorView::noteAskedLinesReached(int first)
+{
+    std::erase_if(m_askedLines, [](const std::weak_ptr<AskedLine> &line) { return line.expired(); });
+    for (const std::weak_ptr<AskedLine> &weak : m_askedLines) {
+        if (const std::shared_ptr<AskedLine> line = weak.lock())
+            line->firstReached = std::min(line->firstReached, first);
+    }
 }
 
 bool CalculatorView::resultsPending() const

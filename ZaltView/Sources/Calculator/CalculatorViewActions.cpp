@@ -68,6 +68,9 @@ QAction *CalculatorViewActions::makeAction(const QString &label, const QList<QKe
 {
     auto *action = new QAction(label, this);
     action->setShortcuts(shortcuts);
+    // Menus that pop up at the pointer leave keys out on some desktops; these menus are where the
+    // keys are learnt.
+    action->setShortcutVisibleInContextMenu(true);
     // Only while the keyboard is in this view: another field of the window keeps its own keys.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_view->addAction(action);

@@ -70,11 +70,12 @@ void FilterView::updateTheme()
     QPixmap magnifier = QPixmap::fromImage(listlook::image(
         dark ? QStringLiteral("Search-dark") : QStringLiteral("Search"), QSize(imageSide, imageSide)));
     m_searchImageView->setPixmap(magnifier);
+    // Text reads at 4.5:1 or better on the search row, the images at 3:1.
     m_textField->setTextColor(listlook::hexColor(dark ? u"BFBFBF" : u"444444"));
     m_textField->setInsertionPointColor(listlook::hexColor(dark ? u"868585" : u"828282"));
     m_textField->setSelectionBackgroundColor(listlook::hexColor(dark ? u"3A3A3A" : u"EBEBEB"));
-    m_textField->setPlaceholder(placeholder, listlook::hexColor(dark ? u"676767" : u"BBBBBB"));
-    const QImage normal = listlook::tinted(clearImage, listlook::hexColor(dark ? u"545454" : u"DEDEDE"));
+    m_textField->setPlaceholder(placeholder, listlook::hexColor(dark ? u"757575" : u"727272"));
+    const QImage normal = listlook::tinted(clearImage, listlook::hexColor(dark ? u"5A5A5A" : u"8F8F8F"));
     m_clearSearchButton->setActiveImage(normal);
     m_clearSearchButton->setInactiveImage(normal);
     m_clearSearchButton->setOverImage(

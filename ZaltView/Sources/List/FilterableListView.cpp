@@ -154,8 +154,9 @@ void FilterableListView::switchEmptyMode()
 void FilterableListView::setUpEmptyLabelStyle()
 {
     QPalette colors = m_emptyDataLabel->palette();
+    // A grey that reads at 4.5:1 on the list.
     colors.setColor(QPalette::WindowText,
-                    listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"626262" : u"C4C4C4"));
+                    listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"828282" : u"767676"));
     m_emptyDataLabel->setPalette(colors);
     m_emptyDataLabel->setFont(listlook::font(13));
     m_emptyDataLabel->setText(listlook::emptyListMessage());

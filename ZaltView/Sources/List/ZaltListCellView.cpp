@@ -54,7 +54,8 @@ void ZaltListCellView::updateTheme()
     const bool dark = m_theme == ZaltListWindow::Theme::dark;
     m_label->setDefaultTextColor(listlook::hexColor(dark ? u"848484" : u"717171"));
     m_label->setMouseOverColor(listlook::hexColor(dark ? u"BFBFBF" : u"000000"));
-    const QImage normal = listlook::tinted(deleteImage, listlook::hexColor(dark ? u"4F4D4D" : u"E7E7E7"));
+    // The delete mark reads at 3:1 on the row, like every image of the window.
+    const QImage normal = listlook::tinted(deleteImage, listlook::hexColor(dark ? u"676565" : u"949494"));
     m_deleteButton->setActiveImage(normal);
     m_deleteButton->setInactiveImage(normal);
     m_deleteButton->setOverImage(listlook::tinted(deleteImage, listlook::hexColor(u"FB3636")));

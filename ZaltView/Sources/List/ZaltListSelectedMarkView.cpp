@@ -7,7 +7,7 @@
 namespace zaltview {
 
 ZaltListSelectedMarkView::ZaltListSelectedMarkView(QWidget *parent)
-    : QWidget(parent), m_color(listlook::hexColor(u"06BE24"))
+    : QWidget(parent), m_color(listlook::hexColor(u"05AB20"))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -5,7 +5,8 @@
 
 namespace zaltview {
 
-// A filled circle inscribed in the view, in `color` ("06BE24" unless changed). Main thread only.
+// A filled circle inscribed in the view, in `color` (a green that reads at 3:1 on the light list,
+// "05AB20", unless changed). Main thread only.
 class ZaltListSelectedMarkView : public QWidget {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -98,9 +99,19 @@ void ResultView::setText(std::optional<QString> text)
     if (text == m_text)
         return;
     m_text = std::move(text);
+    m_shownText.reset();
     if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
         unsetCursor();
     m_mouseState = {};
+    invalidateSize();
+    update();
+}
+
+void ResultView::setShownText(std::optional<QString> text)
+{
+    if (text == m_shownText)
+        return;
+    m_shownText = std::move(text);
     invalidateSize();
     update();
 }
@@ -118,12 +129,16 @@ void ResultView::invalidateSize()
 
 QSizeF ResultView::textSize() const
 {
-    const QString key = m_text.value_or(QString());
-    if (const QSizeF *cached = m_textSizeCache->object(key))
+    return measure(m_shownText ? *m_shownText : m_text.value_or(QString()));
+}
+
+QSizeF ResultView::measure(const QString &text) const
+{
+    if (const QSizeF *cached = m_textSizeCache->object(text))
         return *cached;
     const QFontMetricsF metrics(m_font);
-    const QSizeF size(metrics.horizontalAdvance(key), metrics.height());
-    m_textSizeCache->insert(key, new QSizeF(size));
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    m_textSizeCache->insert(text, new QSizeF(size));
     return size;
 }
 
@@ -165,7 +180,7 @@ void ResultView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!m_clipRect.isNull())
         painter.setClipRect(m_clipRect);
-    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over);
+    const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over) || hasFocus();
     const QColor textColor = over ? m_overTextColor : m_textColor;
     if (over) {
         const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
@@ -175,10 +190,13 @@ void ResultView::paintEvent(QPaintEvent *)
         path.addRoundedRect(rectAroundTextWithPadding(m_overBackgroundPadding), m_overBackgroundRadius,
                             m_overBackgroundRadius);
         painter.fillPath(path, background);
+        if (hasFocus())
+            painter.strokePath(path, QPen(textColor, 1));
     }
     painter.setFont(m_font);
     painter.setPen(textColor);
-    painter.drawText(QPointF(m_padding.width(), m_baselineY), m_text.value_or(QString()));
+    painter.drawText(QPointF(m_padding.width(), m_baselineY),
+                     m_shownText ? *m_shownText : m_text.value_or(QString()));
 }
 
 void ResultView::trackPointer(QPointF position)
@@ -231,6 +249,30 @@ void ResultView::mousePressEvent(QMouseEvent *event)
         return;
     m_mouseState |= ResultViewMouseStateFlag::Clicked;
     update();
+}
+
+void ResultView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (m_delegate)
+            m_delegate->resultViewClicked(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ResultView::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ResultView::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ResultView::mouseReleaseEvent(QMouseEvent *event)

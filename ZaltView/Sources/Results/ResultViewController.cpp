@@ -150,7 +150,7 @@ void ResultViewController::showRow(int index)
         view = makeResultView();
         view->setParent(viewParent());
     }
-    view->setText(m_results.at(index));
+    view->setText(m_results.at(index).regular);
     m_views.insert(index, view);
     layoutResultView(index, true);
     view->show();
@@ -164,7 +164,6 @@ void ResultViewController::hideRow(int index)
     view->hide();
     // A view that comes back for another row starts without its old text and hover.
     view->setText(std::nullopt);
-    view->setClipRect(QRectF());
     m_spareViews.append(view);
 }
 
@@ -194,7 +193,7 @@ void ResultViewController::replaceRows(int first, int removed, int inserted)
     if (removed == 0 && inserted == 0)
         return;
     m_results.remove(first, removed);
-    m_results.insert(first, inserted, QString());
+    m_results.insert(first, inserted, RowResult());
     // The views stay with their rows' places on screen and show what is there now.
     const int count = resultViewCount();
     const QList<int> shown = m_views.keys();
@@ -203,9 +202,12 @@ void ResultViewController::replaceRows(int first, int removed, int inserted)
             continue;
         if (index >= count) {
             hideRow(index);
-        } else if (ResultView *view = m_views.value(index); view->text() != m_results.at(index)) {
-            view->setText(m_results.at(index));
+        } else if (ResultView *view = m_views.value(index); view->text() != m_results.at(index).regular) {
+            view->setText(m_results.at(index).regular);
             layoutResultView(index, true);
+        } else if (view->isClipped()) {
+            // The same text may stand with another short form.
+            layoutResultView(index, false);
         }
     }
     for (int index = first; index < count; ++index) {
@@ -261,22 +263,38 @@ QList<ResultView *> ResultViewController::visibleResultViews() const
     return views;
 }
 
-void ResultViewController::setResult(const QString &text, int index)
+void ResultViewController::setResult(const RowResult &result, int index)
 {
     if (index < 0 || index >= m_results.size())
         return;
-    if (m_results.at(index) == text)
+    if (m_results.at(index) == result)
         return;
-    m_results[index] = text;
+    m_results[index] = result;
     if (ResultView *view = resultView(index)) {
-        view->setText(text);
+        view->setText(result.regular);
         layoutResultView(index, true);
     }
 }
 
+void ResultViewController::setResult(const QString &text, int index)
+{
+    if (index < 0 || index >= m_results.size() || m_results.at(index).regular == text)
+        return;
+    setResult(RowResult{text, QString()}, index);
+}
+
+QStringList regularResults(const QList<RowResult> &results)
+{
+    QStringList texts;
+    texts.reserve(results.size());
+    for (const RowResult &result : results)
+        texts.append(result.regular);
+    return texts;
+}
+
 QStringList ResultViewController::results() const
 {
-    return m_results;
+    return regularResults(m_results);
 }
 
 std::optional<QString> ResultViewController::result(int index) const
@@ -285,7 +303,7 @@ std::optional<QString> ResultViewController::result(int index) const
         qCWarning(lcZaltView).noquote() << QStringLiteral("Result view index out of bounds: %1").arg(index);
         return std::nullopt;
     }
-    return m_results.at(index);
+    return m_results.at(index).regular;
 }
 
 bool ResultViewController::hasClippedResults() const
@@ -332,6 +350,14 @@ void ResultViewController::layoutResultView(int index, bool invalidateSize)
         return;
     if (invalidateSize)
         view->invalidateSize();
+    // A result cut at the pane's edge would read as another number: what does not fit shows
+    // shorter, or elided where it is cut.
+    const qreal room = m_resultPaneWidth - m_resultRightMargin - 2 * view->padding().width();
+    const std::optional<QString> fitted = fittedText(*view, m_results.at(index), room);
+    view->setShownText(fitted);
+    // The whole result stays at hand under the pointer.
+    if (const QString tip = fitted ? m_results.at(index).regular : QString(); view->toolTip() != tip)
+        view->setToolTip(tip);
     const qreal baseline = m_baselineDict.value(index, 0);
     const QWidget *parent = viewParent();
     const QSizeF size = view->intrinsicContentSize();
@@ -345,12 +371,22 @@ void ResultViewController::layoutResultView(int index, bool invalidateSize)
     view->setGeometry(QRect(QPoint(int(roundedX - offset.x()), int(roundedY - offset.y())),
                             QSize(qCeil(size.width()), qCeil(size.height()))));
     view->setBaselineY(baseline - roundedY);
-    const qreal available = m_resultPaneWidth - m_resultRightMargin;
-    if (size.width() > available)
-        view->setClipRect(QRectF(size.width() - available, 0, available, size.height()));
-    else
-        view->setClipRect(QRectF());
     view->invalidateSize();
+}
+
+std::optional<QString> ResultViewController::fittedText(const ResultView &view, const RowResult &result,
+                                                        qreal room) const
+{
+    if (view.measure(result.regular).width() <= room)
+        return std::nullopt;
+    if (!result.shortForm.isEmpty() && view.measure(result.shortForm).width() <= room)
+        return result.shortForm;
+    // The column is right-aligned: the text keeps its end (its unit) and loses its start.
+    const QString &longest = result.shortForm.isEmpty() ? result.regular : result.shortForm;
+    const QString elided =
+        QFontMetricsF(view.textFont()).elidedText(longest, Qt::ElideLeft, std::max<qreal>(room, 0));
+    // Where not even "…" fits, nothing is shown rather than a part.
+    return view.measure(elided).width() <= room ? elided : QString();
 }
 
 void ResultViewController::resultViewClicked(ResultView *view)

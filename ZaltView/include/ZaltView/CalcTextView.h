@@ -42,7 +42,8 @@ public:
 // It adds undoable selection changes, an undoable replacement of the whole text, wrapping the
 // selection or line in parentheses, ruled lines and baselines, a caret of fixed height, the arrow
 // pointer over the results column, a vertical scroller that floats over the text and hides when
-// idle, and hands copying and pasting to a delegate.
+// idle, and hands copying and pasting to a delegate. Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab
+// move the keyboard focus on to the window's next or previous control.
 //
 // Content coordinates are those of the layout manager; viewport coordinates are content coordinates
 // minus the scroll offset. Ranges are half-open UTF-16 ranges of the storage's string. Main thread.
@@ -154,6 +155,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;

@@ -10,11 +10,14 @@
 #include "ZaltView/SeparatorView.h"
 
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -195,11 +198,13 @@ public:
     void makeFirstResponder();
 
     // ---- Results -----------------------------------------------------------------------------------
-    // What a calculation shows of one paragraph: its typed pieces, which colour it, and its result.
+    // What a calculation shows of one paragraph: its typed pieces, which colour it, its result, and
+    // the result's short form, shown when the column is too narrow for the result.
     struct ParagraphResult {
         int paragraph = 0;
         zalt::AttributedText typedText;
         QString result;
+        QString shortResult;
     };
     // Shows the calculation of the text as it is now, given for the paragraphs whose typed pieces
     // or result differ from what was shown (all of them, for a text shown the first time): their
@@ -250,6 +255,10 @@ public:
     // The editing commands (with their shortcuts, live while the focus is in the view) for a
     // window's menu; the view's context menu offers them too.
     CalculatorViewActions *editActions() const { return m_editActions; }
+    // The commands of the window that holds the view, offered as a submenu of its context menu, so
+    // that the menu key reaches them from the text too; none offers none. Not owned.
+    QMenu *windowMenu() const { return m_windowMenu; }
+    void setWindowMenu(QMenu *menu) { m_windowMenu = menu; }
 
     // The parts, for the owner's fine-tuning and for tests.
     CalcTextView *calcTextView() const { return m_calcTextView; }
@@ -263,6 +272,9 @@ public slots:
     void deleteAll();
     // Copies the result beside the paragraph that holds the end of the selection (plain text). Both
     // copies wait, through the delegate, for the results of the text as it is when they are asked.
+    // Copy Result stays with the line it was asked on: it copies that line's result once results
+    // come while the line and all above it are as they were, and nothing if an edit changed them
+    // first, wherever the caret has gone meanwhile.
     void copyResult();
     // Copies textWithResults().
     void copyAll();
@@ -302,6 +314,9 @@ private:
     // Colours the paragraphs in [first, last] that have typed pieces not painted yet.
     void colorVisibleParagraphs(int first, int last);
     void colorVisibleParagraphs();
+    // An edit reached paragraph `first` and those after it: a line asked on at or below it may
+    // have changed.
+    void noteAskedLinesReached(int first);
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -347,6 +362,7 @@ private:
     SeparatorView *m_resultsSeparatorView = nullptr;
     CalcTextView *m_calcTextView = nullptr;
     CalculatorViewActions *m_editActions = nullptr;
+    QPointer<QMenu> m_windowMenu;
     std::optional<CalculatorTheme> m_theme;
     std::unique_ptr<TextFormatter> m_textFormatter;
     zalt::TextRange m_savedSelectedRange;
@@ -372,8 +388,16 @@ private:
     QString m_loadingText;
     qsizetype m_loadedLength = 0;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
-    std::optional<QStringList> m_resultsWhileLoading;
+    std::optional<QList<RowResult>> m_resultsWhileLoading;
     bool m_appendingLoadedPart = false;
+    // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
+    // and the first paragraph an edit has reached since (none: INT_MAX).
+    struct AskedLine {
+        int paragraph = 0;
+        QString text;
+        int firstReached = std::numeric_limits<int>::max();
+    };
+    std::vector<std::weak_ptr<AskedLine>> m_askedLines;
 };
 
 } // namespace zaltview

@@ -42,6 +42,9 @@ Q_DECLARE_FLAGS(ResultViewMouseState, ResultViewMouseStateFlag)
 // button is held, and reports entering, leaving and clicks to its delegate. It puts nothing on the
 // clipboard: the delegate decides what a click does.
 //
+// It takes no keyboard focus unless its owner gives it a focus policy; focused, it shows the hover
+// look, and Space or Return reports a click.
+//
 // Coordinates are the widget's own (y grows downward). The owner usually sizes the view to
 // `intrinsicContentSize()` and places it; the text then starts `padding().width()` from the left edge.
 // Main thread only.
@@ -84,6 +87,11 @@ public:
     // hover state, invalidates the natural size and redraws; the same text again does nothing.
     const std::optional<QString> &text() const { return m_text; }
     void setText(std::optional<QString> text);
+    // Drawn in place of text() when the owner has no room for all of it: a shorter form of the same
+    // result, or an elided text; none draws text(). A new text() drops it. Sizes and the hover box
+    // follow what is drawn; a click still reports the view, whose text() is the whole result.
+    const std::optional<QString> &shownText() const { return m_shownText; }
+    void setShownText(std::optional<QString> text);
     // Stored for the owner; never drawn or measured.
     const std::optional<QString> &prefix() const { return m_prefix; }
     void setPrefix(std::optional<QString> prefix) { m_prefix = std::move(prefix); }
@@ -96,12 +104,15 @@ public:
 
     // Invalidates the natural size (no redraw).
     void invalidateSize();
-    // The size of the text in the view's font, from the cache when it holds the text.
+    // The size of the text drawn (shownText(), else text()) in the view's font.
     QSizeF textSize() const;
+    // The size of `text` in the view's font, from the cache when it holds it.
+    QSizeF measure(const QString &text) const;
     // `textSize()` grown by twice the padding in each direction.
     QSizeF intrinsicContentSize() const;
     QSize sizeHint() const override;
-    bool isClipped() const { return !m_clipRect.isNull(); }
+    // True when the view shows less than its whole text: clipped, or drawing a shorter text instead.
+    bool isClipped() const { return !m_clipRect.isNull() || m_shownText.has_value(); }
     // Drops a hover or press look that the pointer left without a leave event (the content scrolled
     // under a resting pointer): when the pointer is outside the view, the state empties and the view
     // redraws; the delegate is not told. A hidden view keeps its state.
@@ -117,6 +128,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The pointer entered or left the bare text box.
@@ -136,6 +150,7 @@ private:
     QSizeF m_overBackgroundPadding{6, 1};
     qreal m_overBackgroundRadius = 3;
     std::optional<QString> m_text;
+    std::optional<QString> m_shownText;
     std::optional<QString> m_prefix;
     std::shared_ptr<TextSizeCache> m_textSizeCache;
     ResultViewMouseState m_mouseState;

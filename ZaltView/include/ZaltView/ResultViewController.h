@@ -30,14 +30,25 @@ public:
     virtual void resultViewControllerResultMouseExited(ResultViewController *controller) = 0;
 };
 
+// What a row of the results column holds: the result beside its paragraph, and a shorter form of
+// the same value for a column too narrow for it (empty when there is none).
+struct RowResult {
+    QString regular;
+    QString shortForm;
+    bool operator==(const RowResult &) const = default;
+};
+// The regular texts of `results`, in order.
+QStringList regularResults(const QList<RowResult> &results);
+
 // The results column: one result row per paragraph (row i belongs to paragraph i) holding the
 // text shown beside it, and a ResultView for each row on screen, all children of one container,
 // styled alike, each placed so that its text sits on the baseline of its paragraph's last line and
-// ends `resultRightMargin` from the container's right edge, clipped where it is wider than the
-// results pane. Views exist only for the visible rows that the owner names (setVisibleRange()),
-// and are reused as rows scroll in and out, so a long document costs a handful of views. A click
-// copies the result to the clipboard (plain text and the unit-value type) before the delegate
-// hears of it. The controller computes no result and never reads the text.
+// ends `resultRightMargin` from the container's right edge. A result wider than the results pane
+// shows its short form, and when even that is too wide, as much of it as fits with "…" where the
+// rest is missing: never a part that would read as another number. Views exist only for the visible rows that
+// the owner names (setVisibleRange()), and are reused as rows scroll in and out, so a long document costs a
+// handful of views. A click copies the result to the clipboard (plain text and the unit-value type) before
+// the delegate hears of it. The controller computes no result and never reads the text.
 //
 // Container coordinates are the coordinates of the content: when the container is a scroll area
 // (the calculator text view), the views live in its viewport and move with its scrolling, and
@@ -100,14 +111,18 @@ public:
     // rows), so that the rows after them keep their texts beside their moved paragraphs.
     void replaceRows(int first, int removed, int inserted);
     int resultViewCount() const { return static_cast<int>(m_results.size()); }
-    // Gives row `index` the text and lays its view out; an index outside the rows and a text equal
-    // to the shown one are ignored.
+    // Gives row `index` the result and lays its view out; an index outside the rows and a result equal
+    // to the shown one are ignored. Given as a text alone, a row keeps its short form while the text
+    // stays the same and has none with another.
+    void setResult(const RowResult &result, int index);
     void setResult(const QString &text, int index);
     // The texts of all rows in order, an absent text as the empty string.
     QStringList results() const;
     // The text of row `index`; for an index outside the rows, logs "Result view index out of
     // bounds: " and the index, and gives an empty optional.
     std::optional<QString> result(int index) const;
+    // The rows' results with their short forms, in order.
+    const QList<RowResult> &rowResults() const { return m_results; }
 
     // The rows on screen, first to last (both included; last < first for none): only they have
     // views. Until the owner names a range every row is visible.
@@ -116,14 +131,14 @@ public:
     ResultView *resultView(int index) const;
     // The views of the visible rows, in row order.
     QList<ResultView *> visibleResultViews() const;
-    // True when a visible view shows only part of its result.
+    // True when a visible view shows less than its whole result (its short form or an elided text).
     bool hasClippedResults() const;
     // Restyles and lays out every view; without `force` nothing happens while updates are off.
     void updateResultViews(bool force);
     // A new view styled for this column, sharing its cache, with this controller as delegate.
     ResultView *makeResultView() const;
-    // Places the view of row `index` by its paragraph's baseline (0 when none is recorded); nothing
-    // while the row has no view.
+    // Places the view of row `index` by its paragraph's baseline (0 when none is recorded), showing
+    // what of its result fits the pane; nothing while the row has no view.
     void layoutResultView(int index, bool invalidateSize);
 
     // ResultViewDelegate
@@ -141,6 +156,9 @@ private:
     void showRow(int index);
     // Takes the view from row `index` and keeps it as a spare.
     void hideRow(int index);
+    // What `view` draws of `result` in `room` points: none for the whole result, else its short
+    // form, else the longest form that fits elided where it is cut.
+    std::optional<QString> fittedText(const ResultView &view, const RowResult &result, qreal room) const;
 
     ResultViewControllerDelegate *m_delegate = nullptr;
     QColor m_textColor = Qt::black;
@@ -153,8 +171,8 @@ private:
     QFont m_font;
     qreal m_resultPaneWidth = 200;
     qreal m_resultRightMargin = 10;
-    // One text per row; a null string for a row without text.
-    QList<QString> m_results;
+    // One result per row; a null string for a row without text.
+    QList<RowResult> m_results;
     QHash<int, qreal> m_baselineDict;
     QPointer<QWidget> m_containerView;
     bool m_viewUpdatesEnabled = true;

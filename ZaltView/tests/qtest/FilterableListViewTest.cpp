@@ -195,21 +195,21 @@ private slots:
         makeView(documents());
         const auto background = [&] { return view->grab().toImage().pixelColor(2, view->height() - 2); };
         QCOMPARE(background(), QColor(Qt::white));
-        QCOMPARE(view->emptyDataLabel()->palette().color(QPalette::WindowText), QColor(0xC4, 0xC4, 0xC4));
+        QCOMPARE(view->emptyDataLabel()->palette().color(QPalette::WindowText), QColor(0x76, 0x76, 0x76));
         QCOMPARE(field()->textColor(), QColor(0x44, 0x44, 0x44));
         QCOMPARE(field()->insertionPointColor(), QColor(0x82, 0x82, 0x82));
         QCOMPARE(field()->selectionBackgroundColor(), QColor(0xEB, 0xEB, 0xEB));
-        QCOMPARE(field()->placeholderColor(), QColor(0xBB, 0xBB, 0xBB));
+        QCOMPARE(field()->placeholderColor(), QColor(0x72, 0x72, 0x72));
         QCOMPARE(field()->placeholderText(), QStringLiteral("Search"));
         const QImage lightMagnifier = view->filterView()->searchImageView()->pixmap().toImage();
 
         view->setTheme(ZaltListWindow::Theme::dark);
         QCOMPARE(background(), QColor(0x18, 0x19, 0x1C));
-        QCOMPARE(view->emptyDataLabel()->palette().color(QPalette::WindowText), QColor(0x62, 0x62, 0x62));
+        QCOMPARE(view->emptyDataLabel()->palette().color(QPalette::WindowText), QColor(0x82, 0x82, 0x82));
         QCOMPARE(field()->textColor(), QColor(0xBF, 0xBF, 0xBF));
         QCOMPARE(field()->insertionPointColor(), QColor(0x86, 0x85, 0x85));
         QCOMPARE(field()->selectionBackgroundColor(), QColor(0x3A, 0x3A, 0x3A));
-        QCOMPARE(field()->placeholderColor(), QColor(0x67, 0x67, 0x67));
+        QCOMPARE(field()->placeholderColor(), QColor(0x75, 0x75, 0x75));
         QVERIFY(view->filterView()->searchImageView()->pixmap().toImage() != lightMagnifier);
         QCOMPARE(view->listView()->theme(), ZaltListWindow::Theme::dark);
         QCOMPARE(view->listView()->rowAt(0)->theme(), ZaltListWindow::Theme::dark);

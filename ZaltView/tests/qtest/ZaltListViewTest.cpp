@@ -348,11 +348,11 @@ private slots:
             return QColor();
         };
         MomentaryImageButton *button = list->rowAt(0)->deleteButton();
-        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0xE7, 0xE7, 0xE7));
+        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0x94, 0x94, 0x94));
         QCOMPARE(button->activeImage(), button->inactiveImage());
         QCOMPARE(opaqueColor(button->overImage()), QColor(0xFB, 0x36, 0x36));
         list->setTheme(ZaltListWindow::Theme::dark);
-        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0x4F, 0x4D, 0x4D));
+        QCOMPARE(opaqueColor(button->inactiveImage()), QColor(0x67, 0x65, 0x65));
         QCOMPARE(opaqueColor(button->overImage()), QColor(0xFB, 0x36, 0x36));
     }
 

@@ -2,13 +2,18 @@
 
 #include "ListTestSupport.h"
 
+#include "Controls/ClickableTextField.h"
+#include "Controls/MomentaryImageButton.h"
 #include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/FilterView.h"
 #include "List/ZaltListCellView.h"
+#include "List/ZaltListSelectedMarkView.h"
 #include "ZaltView/CleanFrameView.h"
 #include "ZaltView/ZaltListWindowController.h"
+#include "support/Contrast.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -254,6 +259,59 @@ private slots:
         const QPoint inside =
             window()->mapFromGlobal(window()->contentGeometry().bottomLeft()) + QPoint(2, -2);
         QCOMPARE(shot.pixelColor(inside), QColor(0x18, 0x19, 0x1C));
+    }
+
+    // In both themes the titles, the search text and its placeholder read at 4.5:1 or better on what
+    // they are drawn on, and the images (delete, clear, magnifier) at 3:1.
+    void textsReadAtFourAndAHalfAndImagesAtThreeInBothThemes()
+    {
+        makeController(2);
+        // The image's most contrasting pixel, drawn on `background`.
+        const auto imageContrast = [](const QImage &image, const QColor &background) {
+            QImage drawn(image.size(), QImage::Format_ARGB32);
+            drawn.fill(background);
+            QPainter(&drawn).drawImage(0, 0, image);
+            double most = 1;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    most = std::max(most, zalttest::contrastRatio(drawn.pixelColor(x, y), background));
+            return most;
+        };
+        for (const bool dark : {false, true}) {
+            window()->setTheme(dark ? ZaltListWindow::Theme::dark : ZaltListWindow::Theme::light);
+            showCentered();
+            const QColor rows = dark ? QColor(0x18, 0x19, 0x1C) : QColor(Qt::white);
+            const QColor search = dark ? QColor(Qt::black) : QColor(0xF8, 0xF9, 0xFA);
+            const FilterView *filter = controller->filterableListView()->filterView();
+            const ZaltListCellView *row = controller->filterableListView()->listView()->rowAt(0);
+            QVERIFY(row);
+            const struct {
+                const char *what;
+                double ratio;
+                double least;
+            } checks[] = {
+                {"a title", zalttest::contrastRatio(row->label()->defaultTextColor(), rows), 4.5},
+                {"the search text", zalttest::contrastRatio(field()->textColor(), search), 4.5},
+                {"the placeholder", zalttest::contrastRatio(field()->placeholderColor(), search), 4.5},
+                {"the delete mark", imageContrast(row->deleteButton()->inactiveImage(), rows), 3},
+                {"the current document's mark",
+                 zalttest::contrastRatio(row->selectedMarkView()->color(), rows), 3},
+                {"the clear mark", imageContrast(filter->clearSearchButton()->inactiveImage(), search), 3},
+                {"the magnifier", imageContrast(filter->searchImageView()->pixmap().toImage(), search), 3},
+            };
+            // The message of an empty list, on the list.
+            const QColor empty =
+                controller->filterableListView()->emptyDataLabel()->palette().color(QPalette::WindowText);
+            if (zalttest::contrastRatio(empty, rows) < 4.5)
+                QFAIL(qPrintable(QStringLiteral("the empty list's message: %1").arg(empty.name())));
+            for (const auto &check : checks) {
+                if (check.ratio < check.least)
+                    QFAIL(qPrintable(QStringLiteral("%1 theme, %2: %3:1")
+                                         .arg(dark ? "dark" : "light", check.what)
+                                         .arg(check.ratio, 0, 'f', 2)));
+            }
+            controller->close();
+        }
     }
 
     void floatsAboveOrdinaryWindowsWithoutAFrame()
