@@ -1,4 +1,5 @@
-// zalt-eval: evaluates a document and prints what a user would see, as JSON Lines.
+// zalt-eval: evaluates a document and prints what a user would see, as JSON Lines, with the
+// reason ("why") of each line the engine refuses.
 //   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //             [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
 //             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]

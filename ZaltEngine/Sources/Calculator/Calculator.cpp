@@ -4,10 +4,10 @@
 #include "Core/EngineLog.h"
 #include "Currency/RatesService.h"
 #include "Dates/MinuteTimer.h"
-#include "Evaluation/ValuesSideBySide.h"
 #include "Places/GeoNamesManager.h"
 #include "Places/GeoNamesService.h"
 #include "Platform/Clock.h"
+#include "Reading/ReadingRules.h"
 #include "Scripts/JSZalt.h"
 
 #include <QScopeGuard>
@@ -17,37 +17,6 @@
 namespace zalt {
 
 namespace {
-
-// Whether a line's pieces are an aggregate word and nothing else that carries a value, but for a
-// conversion of its result ("sum in EUR"): text, labels and comments around it do not count.
-bool restatesLinesAbove(const ElementList &elements)
-{
-    enum { Start, Aggregate, Conversion, Target } state = Start;
-    for (const Element &element : elements) {
-        const Value &value = element.value();
-        if (value.isEmpty())
-            continue;
-        const QString *function = value.string(keys::fn);
-        const QString *operation = value.string(keys::operation);
-        if (state == Start && function &&
-            (*function == QLatin1String("sum") || *function == QLatin1String("avg") ||
-             *function == QLatin1String("prev")))
-            state = Aggregate;
-        else if (state == Aggregate && operation && *operation == QLatin1String("in"))
-            state = Conversion;
-        else if (state == Conversion && !value.decimal() && (value.unit() || value.string(keys::nsystem)))
-            state = Target;
-        else
-            return false;
-    }
-    return state == Aggregate || state == Target;
-}
-
-bool isPercentage(const Value &value)
-{
-    const QString *unit = value.unit();
-    return unit && *unit == QLatin1String("percent");
-}
 
 // The run's own keys ("prev_result", "prev_results", "grand_total") as they stand after the
 // lines so far, looked up where they were last rather than by their texts. A line taken from the kept run
@@ -216,7 +185,7 @@ QLocale userLocale()
 
 CalculatorParts::CalculatorParts(const QLocale &userLocale, const std::shared_ptr<platform::Clock> &clock)
     : locale(userLocale), stringExtractor(stringRangeDetector), decimalParser(locale),
-      scientificParser(decimalParser), siPrefixes(localizer), iecPrefixes(localizer),
+      scientificParser(decimalParser), siPrefixes(localizer), iecPrefixes(localizer), readingWords(localizer),
       operatorCollection(stringRangeDetector),
       operationCalculator(operatorCollection, operationCollection, unitConverter),
       scaleManager(stringRangeDetector), functionManager(stringRangeDetector),
@@ -390,13 +359,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
         runKeys.set(RunKeys::PrevResults,
                     kept.valuesAfter(i, runKeys.value(RunKeys::PrevResults).valuesList()));
 
-        // The grand total holds each amount once: a line that repeats lines above adds nothing,
-        // and neither does a bare percentage (a rate, not an amount) or a value without a number
-        // (a date or a time of day, a unit or a zone alone).
+        // The grand total holds each amount once (reading::addsToGrandTotal()).
         const quint64 recordings = c.dependencyRecordings();
         const bool addsToTotal =
-            taken ? kept.keptAddsToTotal(i)
-                  : value.decimal() && !lineResult.restatesLinesAbove && !isPercentage(value);
+            taken ? kept.keptAddsToTotal(i) : reading::addsToGrandTotal(value, lineResult.restatesLinesAbove);
         if (addsToTotal) {
             const Value *totalValue = runKeys.value(RunKeys::GrandTotal).value();
             if (!totalValue) {
@@ -417,9 +383,9 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
                 if (settle)
                     runKeys.read();
                 // Amounts that do not add up (5 km and 3 kg) leave the document without a total
-                // rather than with the sum of the lines after them: one that stays not a number.
+                // rather than with the sum of the lines after them: the total stays refused.
                 runKeys.set(RunKeys::GrandTotal,
-                            IsEquatable(sum ? *sum : Value::fromDecimal(Decimal::notANumber())));
+                            IsEquatable(sum ? *sum : refused(Refusal::OperandsDoNotCombine)));
             }
         }
         runKeys.grandTotalMoved(kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
@@ -497,9 +463,7 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
 {
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    // The line's value is its first element's, unless values stand side by side unjoined.
-    const Value value =
-        evaluated.isEmpty() || holdsValuesSideBySide(evaluated) ? Value() : evaluated.at(0).value();
+    const Value value = reading::lineValue(evaluated);
     AttributedText text = evaluated.attributedText();
     // The pieces read the line itself, which is also the cache's key: no copy of its characters.
     text.shareCharacters(line);
@@ -513,7 +477,9 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
                   lineContext.updates(),
                   lineContext.takeDependencies(),
                   QString(),
-                  restatesLinesAbove(extracted)};
+                  reading::restatesLinesAbove(extracted, [this](const QString &function) {
+                      return m_parts->functionManager.readsLinesAbove(function);
+                  })};
 }
 
 MutableElementList Calculator::extract(const QString &text, Context &context)
@@ -570,9 +536,10 @@ bool DefaultEvaluationContext::leavesAlone(const Value &value) const
     return m_calculator.leavesAlone(value, m_startEvaluatorIndex);
 }
 
-std::optional<Value> DefaultEvaluationContext::joined(const Value &first, const Value &second) const
+std::optional<Value> DefaultEvaluationContext::joined(const QList<Element> &elements, qsizetype first,
+                                                      qsizetype second) const
 {
-    return m_calculator.joined(first, second, m_startEvaluatorIndex);
+    return m_calculator.joined(elements, first, second, m_startEvaluatorIndex);
 }
 
 bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
@@ -581,12 +548,12 @@ bool Calculator::leavesAlone(const Value &value, int startEvaluatorIndex) const
            EvaluatorTable::leavesAlone(value);
 }
 
-std::optional<Value> Calculator::joined(const Value &first, const Value &second,
+std::optional<Value> Calculator::joined(const QList<Element> &elements, qsizetype first, qsizetype second,
                                         int startEvaluatorIndex) const
 {
     if (!m_evaluatorTable.evaluatesFrom(m_parts->evaluators.entries().size(), startEvaluatorIndex))
         return std::nullopt;
-    return EvaluatorTable::joined(first, second);
+    return m_evaluatorTable.joined(elements, first, second);
 }
 
 void Calculator::addUnit(const Unit &unit, bool wordPhrases)

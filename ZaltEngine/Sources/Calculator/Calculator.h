@@ -166,10 +166,12 @@ public:
     // Whether the evaluators from `startEvaluatorIndex` on are known to leave a sub-line whose
     // one value is `value`, among empty pieces, as that value: folded into one element.
     bool leavesAlone(const Value &value, int startEvaluatorIndex) const;
-    // The value the evaluators from `startEvaluatorIndex` on are known to give a sub-line whose
-    // two values are `first` and `second`, among empty pieces, folded into one element: a plain
-    // number and a bare unit beside it join. Empty when that is not known.
-    std::optional<Value> joined(const Value &first, const Value &second, int startEvaluatorIndex) const;
+    // The value of the first element the evaluators from `startEvaluatorIndex` on are known to
+    // give a sub-line of `elements` whose only two values stand at `first` and `second`, among
+    // empty pieces: a plain number and a bare unit, as the unit evaluator joins them. Empty when
+    // that is not known.
+    std::optional<Value> joined(const QList<Element> &elements, qsizetype first, qsizetype second,
+                                int startEvaluatorIndex) const;
     // The display strings of a value; both absent when no formatter applies.
     FormattedValue format(const Value &value, Context &context);
 
@@ -323,7 +325,8 @@ public:
     }
     ElementList evaluate(const ElementList &elements) override;
     bool leavesAlone(const Value &value) const override;
-    std::optional<Value> joined(const Value &first, const Value &second) const override;
+    std::optional<Value> joined(const QList<Element> &elements, qsizetype first,
+                                qsizetype second) const override;
 
     int startEvaluatorIndex() const { return m_startEvaluatorIndex; }
 

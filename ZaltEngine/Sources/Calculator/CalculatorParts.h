@@ -20,6 +20,7 @@
 #include "Operations/OperationCalculator.h"
 #include "Operations/OperationCollection.h"
 #include "Operations/OperatorCollection.h"
+#include "Reading/ReadingRules.h"
 #include "Scripts/JSRunner.h"
 #include "Units/IECPrefixes.h"
 #include "Units/SIPrefixes.h"
@@ -62,6 +63,9 @@ struct CalculatorParts {
 
     // How units convert; operations and formatters read it.
     UnitConverter unitConverter;
+
+    // The words the rules of reading read, from the phrase tables.
+    reading::ReadingWords readingWords;
 
     // Operators and what they do.
     OperatorCollection operatorCollection;

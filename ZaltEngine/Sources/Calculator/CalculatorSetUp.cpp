@@ -69,7 +69,8 @@ void Calculator::initializeExtractors()
                                           .scaleManager = parts.scaleManager,
                                           .functionManager = parts.functionManager,
                                           .unitManager = parts.unitManager,
-                                          .unitConverter = parts.unitConverter});
+                                          .unitConverter = parts.unitConverter,
+                                          .readingWords = parts.readingWords});
 }
 
 void Calculator::initializeEvaluators()
@@ -82,7 +83,8 @@ void Calculator::initializeEvaluators()
                                                              .operationCalculator = parts.operationCalculator,
                                                              .scaleManager = parts.scaleManager,
                                                              .functionManager = parts.functionManager,
-                                                             .unitConverter = parts.unitConverter});
+                                                             .unitConverter = parts.unitConverter,
+                                                             .readingWords = parts.readingWords});
 }
 
 void Calculator::initializeFormatters()

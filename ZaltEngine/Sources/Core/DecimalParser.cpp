@@ -148,14 +148,23 @@ std::shared_ptr<DecimalParser> DecimalParser::enUSParser()
     return std::make_shared<DecimalParser>(enUSLocale());
 }
 
-platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
+bool DecimalParser::readsPointAsDecimal(QStringView text) const
 {
     // A plain scan: a view's search for one character goes through its search for a string.
-    const bool pointIsDecimal =
-        !m_groupsWithPoint && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
-    if (!marksGroupDigits(text, pointIsDecimal ? QStringView(u".") : QStringView(m_decimalPoint),
-                          m_secondaryGroup))
+    return !m_groupsWithPoint && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
+}
+
+bool DecimalParser::groupsDigits(QStringView text) const
+{
+    return marksGroupDigits(text, readsPointAsDecimal(text) ? QStringView(u".") : QStringView(m_decimalPoint),
+                            m_secondaryGroup);
+}
+
+platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
+{
+    if (!groupsDigits(text))
         return platform::Decimal::notANumber();
+    const bool pointIsDecimal = readsPointAsDecimal(text);
     // Below U+0300 every unit is a character of its own, so keeping the number's characters
     // is a filter over the units (what `parse` does then too), done here into a buffer.
     const char16_t point = pointIsDecimal ? u'.' : m_simpleDecimalPoint;

@@ -60,8 +60,14 @@ public:
     // 15, 500, 1234567 or 1000.0005. White space is passed over (the literal scanner lets it group only
     // three digits).
     static bool marksGroupDigits(QStringView text, QStringView decimalSeparator, int secondaryGroup = 3);
+    // Whether the grouping marks of `text` group its digits as `decimalNumberFromString` reads it:
+    // false is the one reason besides the decimal's range that the literal gives no number.
+    bool groupsDigits(QStringView text) const;
 
 private:
+    // Whether a "." in `text` is its decimal point although the locale's separator is another.
+    bool readsPointAsDecimal(QStringView text) const;
+
     QLocale m_locale;
     bool m_groupsWithPoint;
     QString m_decimalPoint;

@@ -80,7 +80,7 @@ quint32 countOf(const ValueData *data)
 bool sameKey(const QString &key, const QString &other)
 {
     return key.size() == other.size() &&
-           (key.constData() == other.constData() || QtPrivate::equalStrings(key, other));
+           (key.constData() == other.constData() || QStringView(key) == QStringView(other));
 }
 
 const IsEquatable *find(const ValueData *data, const QString &key)

@@ -1,7 +1,7 @@
 #include "Evaluation/AssignmentEvaluator.h"
 
-#include "Evaluation/ValuesSideBySide.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -29,7 +29,7 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     // the rest of the line again: a line of thousands of them would take quadratic time and
     // exhaust the stack. Such a line has no value and assigns nothing.
     if (signs > kMaxAssignmentSigns)
-        return ElementList({Element(Value(), elements.attributedText())});
+        return ElementList({Element(refused(Refusal::TooManyAssignments), elements.attributedText())});
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())
         return std::nullopt;
@@ -44,12 +44,12 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     const QString name = nameRange->length > 0
                              ? trim(elements.attributedText(*nameRange).compoundString()).toLower()
                              : QString();
-    // Values side by side ("a = 3 5") are no value to keep.
     std::optional<Value> value;
-    if (!evaluated.isEmpty() && !holdsValuesSideBySide(evaluated))
-        value = evaluated.at(0).value();
+    if (!evaluated.isEmpty())
+        value = reading::valueOf(evaluated);
 
-    if (value && isValidVariableName(name)) {
+    // A refusal is no value to keep: the variable stays as it was ("a = 3 5" assigns nothing).
+    if (value && !isRefusal(*value) && isValidVariableName(name)) {
         if (const std::optional<ElementRange> operation = match.firstRange(QStringLiteral("operation"))) {
             const Value old = context.getVariable(name).value_or(Value());
             value = m_operationCalculator.calculate({old, *value}, {elements.at(operation->location).value()},
@@ -58,7 +58,7 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
             // or a cached "total += 3" would be reused once total exists.
             context.addDependencyOn(Context::varPrefix + name, IsEquatable(), IsEquatable::absent());
         }
-        if (value) {
+        if (value && !isRefusal(*value)) {
             context.setVariable(*value, name);
             for (qint64 i = nameRange->location; i < nameRange->end(); ++i) {
                 working.set(i,

@@ -19,12 +19,14 @@ class OperationCalculator;
 // A name that is empty or starts with a digit ("= 5", "2a = 5", "1 + 2 = 4") stores nothing;
 // the line then shows the expression's value. The name pieces are retyped "var". Whenever the
 // line holds a match it becomes one element with the value (empty when none) and the whole
-// line's text; otherwise it is left alone. A line of more than 64 assignment signs assigns
-// nothing and has the empty value.
+// line's text; otherwise it is left alone. A refusal is no value to keep: an expression or a
+// compound operation that gives one ("a = 3 5", values side by side) assigns nothing, and the
+// line shows the refusal. A line of more than 64 assignment signs assigns nothing and is refused.
 class AssignmentEvaluator final : public Evaluator {
 public:
-    explicit AssignmentEvaluator(OperationCalculator &operationCalculator)
-        : m_operationCalculator(operationCalculator)
+    // Neither is owned; both must outlive the evaluator.
+    AssignmentEvaluator(OperationCalculator &operationCalculator, const reading::ReadingWords &words)
+        : m_operationCalculator(operationCalculator), m_matcher(words)
     {
     }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,

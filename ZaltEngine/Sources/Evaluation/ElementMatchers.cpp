@@ -1,5 +1,6 @@
 #include "Evaluation/ElementMatchers.h"
 
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/StringUtilities.h"
 
 namespace zalt {
@@ -31,11 +32,10 @@ char16_t firstContentCharacter(const Element &element)
     return 0;
 }
 
-// Whether the text lower-cases to "x".
-bool isLetterX(const Element &element)
+// Whether the element's text is a multiplication letter ("x").
+bool isMultiplicationLetter(const Element &element, const reading::ReadingWords &words)
 {
-    const QString text = element.attributedText().compoundString();
-    return text.size() == 1 && (text.front() == u'x' || text.front() == u'X');
+    return words.isMultiplicationLetter(element.attributedText().compoundString());
 }
 
 bool stringEquals(const QString *actual, const QString &expected)
@@ -118,18 +118,18 @@ bool OperationMatcher::test(const Element &element) const
 
 bool AssignmentOperationMatcher::test(const Element &element) const
 {
-    return element.value().hasAttribute(keys::operation) && !isLetterX(element);
+    return element.value().hasAttribute(keys::operation) && !isMultiplicationLetter(element, m_words);
 }
 
 bool PossibleVariableNamePartMatcher::test(const Element &element) const
 {
-    if (isLetterX(element))
+    if (isMultiplicationLetter(element, m_words))
         return true;
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
-        const std::optional<QString> &type = piece.type();
-        if (type && *type != AttributedText::numberAttributeName &&
-            *type != AttributedText::unitAttributeName && *type != AttributedText::variableAttributeName &&
-            *type != AttributedText::functionAttributeName)
+        if (piece.type() && !reading::isPieceOfType(piece, AttributedText::numberAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::unitAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::variableAttributeName) &&
+            !reading::isPieceOfType(piece, AttributedText::functionAttributeName))
             return false;
     }
     return true;

@@ -6,6 +6,10 @@
 
 namespace zalt {
 
+namespace reading {
+class ReadingWords;
+}
+
 // The leaves of every pattern: each tests the one element at `from` and gives a match covering
 // exactly that element, or nothing. An index at or beyond the end of the list (or negative)
 // never matches. "Text" below is the element's compound string; "trimmed" drops white space and
@@ -106,19 +110,33 @@ private:
     std::optional<QString> m_operationId;
 };
 
-// An operator that may come before an assignment sign: any "operation" attribute, except the
-// letter x (which stands for multiplication only between operands).
+// An operator that may come before an assignment sign: any "operation" attribute, except a
+// multiplication letter of `words` (which multiplies only between operands). `words` must
+// outlive the matcher.
 class AssignmentOperationMatcher final : public SingleElementMatcher {
+public:
+    explicit AssignmentOperationMatcher(const reading::ReadingWords &words) : m_words(words) {}
+
 protected:
     bool test(const Element &element) const override;
+
+private:
+    const reading::ReadingWords &m_words;
 };
 
-// A piece that may belong to a variable's name: the letter x (in either case, although it is
-// extracted as an operator), or text whose typed pieces are only numbers, units, variables and
-// functions (untyped text included).
+// A piece that may belong to a variable's name: a multiplication letter of `words` (in either
+// case, although it is extracted as an operator: "x = 5"), or text whose typed pieces are only
+// numbers, units, variables and functions (untyped text included). `words` must outlive the
+// matcher.
 class PossibleVariableNamePartMatcher final : public SingleElementMatcher {
+public:
+    explicit PossibleVariableNamePartMatcher(const reading::ReadingWords &words) : m_words(words) {}
+
 protected:
     bool test(const Element &element) const override;
+
+private:
+    const reading::ReadingWords &m_words;
 };
 
 // A value without attributes whose text is not blank.

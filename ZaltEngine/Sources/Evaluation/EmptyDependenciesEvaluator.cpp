@@ -3,6 +3,7 @@
 #include "Core/CharacterBoundaries.h"
 #include "Core/PhraseDetector.h"
 #include "Core/StringRangeDetector.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QVarLengthArray>
@@ -18,20 +19,19 @@ constexpr qsizetype kMaxNameWords = PhraseDetector<int>::kDefaultMaxWordsLookup;
 
 // Pieces no name of a new variable can hold, so that a run of words touching one is no possible
 // name. Operator symbols, comments, headers and labels win over any variable piece that overlaps
-// them. Operator words (but the letter x, which may be part of a name), the assignment sign and
-// brackets are pieces an assignment never takes into the name it defines; the variables that
-// exist before a line is first calculated (script and built-in ones) are recorded by the
-// variables extractor with their values.
-bool barsNames(const AttributedTextElement &piece)
+// them. Operator words (but a multiplication letter, which may be part of a name), the
+// assignment sign and brackets are pieces an assignment never takes into the name it defines;
+// the variables that exist before a line is first calculated (script and built-in ones) are
+// recorded by the variables extractor with their values.
+bool barsNames(const AttributedTextElement &piece, const reading::ReadingWords &words)
 {
-    const std::optional<QString> &type = piece.type();
-    if (!type)
+    if (!piece.type())
         return false;
-    if (*type == AttributedText::operatorAttributeName)
-        return piece.text().compare(QLatin1String("x"), Qt::CaseInsensitive) != 0;
-    return *type == AttributedText::operatorSymbolAttributeName ||
-           *type == AttributedText::commentAttributeName || *type == AttributedText::headerAttributeName ||
-           *type == AttributedText::labelAttributeName || *type == AttributedText::parenthesisAttributeName;
+    if (reading::isPieceOfType(piece, AttributedText::operatorAttributeName))
+        return !words.isMultiplicationLetter(piece.text());
+    return reading::isPieceOfType(piece, AttributedText::operatorSymbolAttributeName) ||
+           reading::isFraming(piece) ||
+           reading::isPieceOfType(piece, AttributedText::parenthesisAttributeName);
 }
 
 bool isSimpleText(QStringView text)
@@ -60,7 +60,7 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
     QVarLengthArray<TextRange, 8> barriers;
     for (const Element &element : elements) {
         for (const AttributedTextElement &piece : element.attributedText().elements()) {
-            if (barsNames(piece))
+            if (barsNames(piece, m_words))
                 barriers.append(TextRange{line.size(), piece.text().size()});
             line.append(piece.text().data(), piece.text().size());
         }

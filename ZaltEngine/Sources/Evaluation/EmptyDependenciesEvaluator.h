@@ -7,6 +7,9 @@
 namespace zalt {
 
 class StringRangeDetector;
+namespace reading {
+class ReadingWords;
+}
 
 // The first step of the pipeline. It never changes the list; it records in the line's context
 // that the line depends on each of its words not being a variable, so that a cached result of
@@ -16,16 +19,17 @@ class StringRangeDetector;
 // lower-cased word), and so is every run of up to seven consecutive words (the longest name the
 // variables extractor finds), spelled as the line spells it between its first and last word:
 // "Price", "my var" and "x1" (two words) are all covered. A run that touches a piece no new
-// variable's name can hold (an operator symbol or word other than x, the assignment sign, a
-// bracket, a comment, a header, a label) is no possible name and is skipped. Keys already recorded with a
-// variable's value (by the variables extractor) are left alone; a key present in the data is recorded with
-// its current value, any other with the empty value.
+// variable's name can hold (an operator symbol or word other than a multiplication letter, the assignment
+// sign, a bracket, a comment, a header, a label) is no possible name and is skipped. Keys already recorded
+// with a variable's value (by the variables extractor) are left alone; a key present in the data is recorded
+// with its current value, any other with the empty value.
 //
 // Runs at the top of the pipeline only, over the line's extracted elements.
 class EmptyDependenciesEvaluator final : public Evaluator {
 public:
-    explicit EmptyDependenciesEvaluator(StringRangeDetector &stringRangeDetector)
-        : m_stringRangeDetector(stringRangeDetector)
+    // Neither is owned; both must outlive the evaluator.
+    EmptyDependenciesEvaluator(StringRangeDetector &stringRangeDetector, const reading::ReadingWords &words)
+        : m_stringRangeDetector(stringRangeDetector), m_words(words)
     {
     }
     StringRangeDetector &stringRangeDetector() const { return m_stringRangeDetector; }
@@ -35,6 +39,7 @@ public:
 
 private:
     StringRangeDetector &m_stringRangeDetector;
+    const reading::ReadingWords &m_words;
 };
 
 } // namespace zalt

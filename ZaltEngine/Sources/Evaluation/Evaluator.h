@@ -17,10 +17,14 @@ public:
     // pieces, back as one element of that value over the same pieces, so that the asking
     // evaluator may fold such a sub-line itself.
     virtual bool leavesAlone(const Value &) const { return false; }
-    // The value of the one element evaluate() is known to give, over the same pieces, for a
-    // sub-line whose two values are `first` and `second` (in that order) among empty pieces;
-    // empty when that is not known.
-    virtual std::optional<Value> joined(const Value &, const Value &) const { return std::nullopt; }
+    // The value of the first element evaluate() is known to give a sub-line of `elements` whose
+    // only two values stand at `first` and `second` (first < second), among empty pieces, when
+    // it folds them into that one element or leaves the second apart without a value of its own
+    // (a plain number and a bare unit: "450 cup", "100 a month"); empty when that is not known.
+    virtual std::optional<Value> joined(const QList<Element> &, qsizetype, qsizetype) const
+    {
+        return std::nullopt;
+    }
 };
 
 // One step of the evaluation pipeline: rewrites a line's element list, or returns empty to

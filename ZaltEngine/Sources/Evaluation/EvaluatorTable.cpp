@@ -20,17 +20,6 @@
 
 namespace zalt {
 
-namespace {
-
-// The words of `key` + ".variants" in the "Operations" table.
-QStringList words(const Localizer &localizer, const char *key)
-{
-    return localizer.variants(QString::fromLatin1(key) + QStringLiteral(".variants"),
-                              QStringLiteral("Operations"), true, false);
-}
-
-} // namespace
-
 EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evaluators,
                                   const EvaluatorParts &parts)
 {
@@ -38,13 +27,15 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     EvaluatorTable table;
     const bool registryWasEmpty = evaluators.entries().empty();
     // 0: what the line's words would mean as variables (for the result cache).
-    evaluators.add(std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector), order);
+    evaluators.add(
+        std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector, parts.readingWords), order);
     // 1: bracket groups, each evaluated as a line of its own.
     evaluators.add(std::make_unique<ParenthesesEvaluator>(), order);
     // 2: place names before "time" and after "in", as time zones once their zone is known.
     evaluators.add(std::make_unique<GeoNamesParser>(), order);
     // 3: assignments, before the operators split the line ("total += 3").
-    evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator), order);
+    evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator, parts.readingWords),
+                   order);
     // 3b: a sign after a value that stands for a function of it ("5!"), before any operator.
     evaluators.add(std::make_unique<PostfixFunctionEvaluator>(parts.functionManager), order);
     // 4: operator sequences.
@@ -56,12 +47,13 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 6: a number between two currencies ("$ 5 CAD").
     evaluators.add(std::make_unique<DecimalSurroundByCurrencyEvaluator>(parts.unitConverter), order);
     // 7: numbers with the units beside them ("5 kg", "$ 5").
-    evaluators.add(std::make_unique<DecimalUnitEvaluator>(words(parts.localizer, "rate")), order);
+    auto units = std::make_unique<DecimalUnitEvaluator>(parts.readingWords);
+    table.units = units.get();
+    evaluators.add(std::move(units), order);
     // 8: runs of values with units summed ("5 feet 3 inches").
-    evaluators.add(
-        std::make_unique<ConvertableValueSequenceEvaluator>(parts.operationCalculator, parts.unitConverter,
-                                                            words(parts.localizer, "unit_sequence")),
-        order);
+    evaluators.add(std::make_unique<ConvertableValueSequenceEvaluator>(
+                       parts.operationCalculator, parts.unitConverter, parts.readingWords),
+                   order);
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
                    order);
@@ -86,48 +78,35 @@ bool EvaluatorTable::evaluatesFrom(size_t registered, int startEvaluatorIndex) c
     return count != 0 && registered == count && startEvaluatorIndex >= loneValuesLeftFrom;
 }
 
-namespace {
-
-// Attribute keys are nearly always copies of the `keys` strings: found by their shared text
-// before their characters are compared.
-bool isKey(const QString &key, const QString &name)
-{
-    return key.size() == name.size() &&
-           (key.constData() == name.constData() || QtPrivate::equalStrings(key, name));
-}
-
-} // namespace
-
 bool EvaluatorTable::leavesAlone(const Value &value)
 {
-    // From the operator sequences on, the evaluators that act on one value alone are those of
-    // scale words and functions and the zone before a time; the others join two values or more.
-    // The last folds the empty pieces.
+    // From the operator sequences on, every evaluator needs two values or more (a number and its
+    // scale or unit, a run of quantities, a function and its arguments, a duration and its date
+    // or relative word, a number and its bracketed factor, a zone and its time) but two: the
+    // function evaluator calls a function word alone ("sum"), and a value that holds a zone and
+    // a date may be read as both; a scale word alone is left to its evaluator too. The last
+    // evaluator folds the empty pieces into the value's element. A refusal is left as it is.
     if (value.isEmpty())
         return false;
+    // One look at each attribute: keys are nearly always the very strings of `keys`.
+    const auto is = [](const QString &key, const QString &name) {
+        return key.size() == name.size() && (key.constData() == name.constData() || key == name);
+    };
     bool zone = false;
     bool date = false;
     for (const auto &[key, attribute] : value.attributes()) {
-        if (isKey(key, keys::scale) || isKey(key, keys::fn))
+        if (is(key, keys::scale) || is(key, keys::fn))
             return false;
-        zone = zone || isKey(key, keys::timeZone);
-        date = date || isKey(key, keys::date);
+        zone = zone || is(key, keys::timeZone);
+        date = date || is(key, keys::date);
     }
     return !(zone && date);
 }
 
-std::optional<Value> EvaluatorTable::joined(const Value &first, const Value &second)
+std::optional<Value> EvaluatorTable::joined(const QList<Element> &elements, qsizetype first,
+                                            qsizetype second) const
 {
-    // A number and a unit that carry nothing else: no scale, function, zone or operator for the
-    // other evaluators. The number joins the unit beside it, on either side, and the empty pieces
-    // fold into the one element left.
-    const auto isNumber = [](const Value &value) { return value.attributeCount() == 1 && value.decimal(); };
-    const auto isUnit = [](const Value &value) { return value.attributeCount() == 1 && value.unit(); };
-    if (isNumber(first) && isUnit(second))
-        return first.merging(second);
-    if (isUnit(first) && isNumber(second))
-        return second.merging(first);
-    return std::nullopt;
+    return units ? units->joinedPair(elements, first, second) : std::nullopt;
 }
 
 } // namespace zalt

@@ -13,12 +13,16 @@ class Clock;
 namespace zalt {
 
 class DecimalParser;
+class DecimalUnitEvaluator;
 class FunctionManager;
 class Localizer;
 class OperationCalculator;
 class ScaleManager;
 class StringRangeDetector;
 class UnitConverter;
+namespace reading {
+class ReadingWords;
+}
 
 // What the built-in evaluators read: the calculator's parts, which outlive them.
 struct EvaluatorParts {
@@ -30,6 +34,7 @@ struct EvaluatorParts {
     ScaleManager &scaleManager;
     FunctionManager &functionManager;
     UnitConverter &unitConverter;
+    const reading::ReadingWords &readingWords;
 };
 
 // Where the built-in evaluators stand in their registry, and what the table knows beforehand
@@ -39,6 +44,8 @@ struct EvaluatorTable {
     size_t count = 0;
     // The position of the operator sequences.
     int loneValuesLeftFrom = 0;
+    // The evaluator that joins numbers and units, which the table registered.
+    const DecimalUnitEvaluator *units = nullptr;
 
     // Whether the evaluators from `startEvaluatorIndex` on, in a registry now holding
     // `registered` evaluators, are the table's, from the operator sequences on, and no other was
@@ -47,10 +54,10 @@ struct EvaluatorTable {
     // Whether a sub-line whose one value is `value`, among empty pieces, comes out of those
     // evaluators as that value, folded into one element.
     static bool leavesAlone(const Value &value);
-    // The value those evaluators give a sub-line whose two values are `first` and `second`,
-    // among empty pieces, folded into one element: a plain number and a bare unit beside it join.
-    // Empty when that is not known.
-    static std::optional<Value> joined(const Value &first, const Value &second);
+    // The value of the first element those evaluators give a sub-line whose only two values
+    // stand at `first` and `second`, among empty pieces: a plain number and a bare unit, as the
+    // unit evaluator joins them. Empty when that is not known.
+    std::optional<Value> joined(const QList<Element> &elements, qsizetype first, qsizetype second) const;
 };
 
 // The fourth set-up step: the built-in evaluators in their fixed order, which is also the

@@ -3,6 +3,7 @@
 #include "Core/DecimalParser.h"
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/FunctionManager.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ QString withoutWhiteSpace(QStringView text)
 std::optional<QString> groupedNumber(const Element &element)
 {
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
-        if (piece.type() != AttributedText::numberAttributeName)
+        if (!reading::isPieceOfType(piece, AttributedText::numberAttributeName))
             continue;
         const QStringView text = piece.text().trimmed();
         if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
@@ -34,14 +35,6 @@ std::optional<QString> groupedNumber(const Element &element)
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-// Whether the arguments are a list inside one bracket ("(100, 10)"): the first opens a bracket
-// that it does not close.
-bool isBracketedList(const QList<Element> &arguments)
-{
-    const QString first = arguments.front().attributedText().compoundString().trimmed();
-    return first.startsWith(u'(') && !first.endsWith(u')');
 }
 
 } // namespace
@@ -110,17 +103,20 @@ std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementLi
         const std::optional<int> count = m_functionManager.argumentCount(*functionId);
         if (m_decimalParser && count && arguments.size() < *count)
             arguments = apartArguments(std::move(arguments), argumentElements, *count);
-        // More numbers than the function reads ("sqrt 16 4", "round(3.456, 2)"), or a bracketed
-        // list of them in an order the writer may take the other way round ("log(100, 10)"): no
-        // result rather than one made of some of them.
-        if (count &&
-            (arguments.size() > *count || (arguments.size() > 1 && isBracketedList(argumentElements)))) {
-            collapseMatch(result, match->range(), Value::fromError(QString()));
+        if (reading::takesTooManyNumbers(count, arguments.size(),
+                                         reading::isBracketedList(argumentElements))) {
+            collapseMatch(result, match->range(), refused(Refusal::TooManyNumbers));
             continue;
         }
         std::optional<Value> value = m_functionManager.evaluate(*functionId, arguments, context);
         if (!value)
             continue;
+        // A function whose number fails (tan 90), or that gives back no value at all (a script's),
+        // gives nothing.
+        if (reading::holdsNotANumber(*value))
+            value = refused(Refusal::NoResult);
+        else if (value->isEmpty())
+            value = refused(Refusal::FunctionWithoutResult);
         collapseMatch(result, match->range(), std::move(*value));
     }
     return ElementList(result);

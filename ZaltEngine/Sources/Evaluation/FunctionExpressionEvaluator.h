@@ -13,11 +13,12 @@ class FunctionManager;
 // A function word with the numbers that follow it ("sqrt 16", "log 2 8", "sum"): the function's
 // result in place of the word and its arguments, which it takes in line order and with their
 // units. A call that gives no result (unknown identifier, arguments the function does not take)
-// stays as written. A function of a fixed argument count given more numbers than it reads, or
-// given several in one bracket ("log(100, 10)", whose order other tools take the other way
-// round), gives an error value in place of the call: the line then shows nothing. Calls are not nested in one
-// pass: in "sqrt sqrt 16" only the inner one is made. Reads the manager on every call. Always returns a new
-// list.
+// stays as written. A function given more numbers than it reads (reading::takesTooManyNumbers())
+// gives that refusal in place of the call, a result that is not a number gives
+// Refusal::NoResult, and one without any attribute (a script function's "no number")
+// Refusal::FunctionWithoutResult. Calls are not nested in one pass: in
+// "sqrt sqrt 16" only the inner one is made. Reads the manager on every call. Always returns a
+// new list.
 //
 // White space joins digit groups into one number ("1 000 000"), but never across a function's
 // arguments: when a function of a fixed argument count finds fewer numbers than it reads, the

@@ -1,6 +1,7 @@
 #include "Evaluation/GeoNamesParser.h"
 
 #include "Places/GeoNamesManager.h"
+#include "Reading/Refusal.h"
 
 #include <algorithm>
 
@@ -85,11 +86,11 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
 
         const std::optional<QString> identifier = context.geoName(place);
         // The identifier comes from the service (or a script): one the platform does not know
-        // leaves the line an error like an unknown place, rather than a zone that is no zone.
+        // refuses the line like an unknown place, rather than giving a zone that is no zone.
         const std::optional<QTimeZone> zone =
             identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
         if (!zone)
-            return ElementList({Element(Value::fromError(QString()), elements.attributedText())});
+            return ElementList({Element(refused(Refusal::UnknownPlace), elements.attributedText())});
         result.set(index, Element(Value::fromTimeZone(*zone),
                                   AttributedText(text, AttributedText::unitAttributeName)));
     }

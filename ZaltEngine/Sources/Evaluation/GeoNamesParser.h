@@ -17,9 +17,9 @@ namespace zalt {
 // Every place met records a dependency on its key (the known identifier, or the empty text), so
 // that the line is calculated afresh until the identifier arrives and its owner recalculates
 // when it does. Places are handled from the last to the first; the first place whose zone is
-// unknown (or no zone the platform knows) makes the whole line one error element with the empty
-// message, and the places before it are not examined. The place element becomes the zone's value
-// with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
+// unknown (or no zone the platform knows) makes the whole line one element of
+// Refusal::UnknownPlace, and the places before it are not examined. The place element becomes the zone's
+// value with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:
     const GeoNameSequenceMatcher &matcher() const { return m_matcher; }

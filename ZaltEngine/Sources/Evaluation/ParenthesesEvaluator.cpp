@@ -1,22 +1,14 @@
 #include "Evaluation/ParenthesesEvaluator.h"
 
-#include "Evaluation/ValuesSideBySide.h"
+#include "Reading/ReadingRules.h"
 
 #include <algorithm>
 
 namespace zalt {
 
+using reading::isBracket;
+
 namespace {
-
-// Brackets nested deeper than this make the line an error: every level is one more nested
-// evaluation (stack and time grow with it), and no one writes such a line by hand.
-constexpr qsizetype kMaxDepth = 128;
-
-// Whether a bracket's text is `symbol`, compared without a call.
-bool isBracket(const QString &bracket, char16_t symbol)
-{
-    return bracket.size() == 1 && bracket.front() == symbol;
-}
 
 // Whether the element before `at`, past blank text, names a function.
 bool followsFunction(const ElementList &elements, qsizetype at)
@@ -31,9 +23,9 @@ bool followsFunction(const ElementList &elements, qsizetype at)
     return false;
 }
 
-ElementList errorList(const ElementList &elements)
+ElementList refusedList(const ElementList &elements, Refusal reason)
 {
-    return ElementList({Element(Value::fromError(QString()), elements.attributedText())});
+    return ElementList({Element(refused(reason), elements.attributedText())});
 }
 
 } // namespace
@@ -41,21 +33,11 @@ ElementList errorList(const ElementList &elements)
 std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &elements, Context &,
                                                           EvaluationContext &evaluationContext)
 {
-    qsizetype deepest = 0;
-    qsizetype level = 0;
-    bool brackets = false;
-    for (const Element &element : elements) {
-        if (const QString *bracket = element.value().string(keys::parenthesis)) {
-            brackets = true;
-            level += isBracket(*bracket, u'(') ? 1 : (isBracket(*bracket, u')') ? -1 : 0);
-        }
-        deepest = std::max(deepest, level);
-    }
     // Most lines have no bracket: nothing below would change them.
-    if (!brackets)
+    if (!reading::holdsBracket(elements))
         return elements;
-    if (deepest > kMaxDepth)
-        return errorList(elements);
+    if (const std::optional<Refusal> refusal = reading::bracketRefusal(elements))
+        return refusedList(elements, *refusal);
 
     // The line is rebuilt front to back, each outermost group replaced by its evaluation:
     // replacing groups in place would move the rest of a long line once per group.
@@ -75,19 +57,21 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
         }
         if (!isBracket(*bracket, u')'))
             continue;
-        --depth;
-        if (depth < 0)
-            return errorList(elements);
-        if (depth > 0)
+        // The brackets pair up: a group ends where the depth comes back to 0.
+        if (--depth > 0)
             continue;
 
         const ElementList inner = elements.sublist(ElementRange{open + 1, i - open - 1});
         const ElementList evaluated = evaluationContext.evaluate(inner);
         QList<Element> replacement = evaluated.elements();
-        // A bracket of values side by side ("(3, 7)") has no value, as a line of them has none,
-        // unless it holds the arguments of the function named before it ("hypot(6, 8)").
-        if (!followsFunction(elements, open) && holdsValuesSideBySide(evaluated))
-            replacement = {Element(Value(), evaluated.attributedText())};
+        // A bracket is read as a line is: one of values side by side ("(3, 7)") is refused, as a
+        // line of them is, and one that holds a refusal is that refusal; unless it holds the
+        // arguments of the function named before it ("hypot(6, 8)").
+        if (!followsFunction(elements, open)) {
+            const Value value = reading::valueOf(evaluated);
+            if (isRefusal(value))
+                replacement = {Element(value, evaluated.attributedText())};
+        }
         if (replacement.isEmpty())
             replacement.append(Element());
         const Element &openBracket = elements[open];
@@ -111,8 +95,6 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
         copied = i + 1;
         depth = 0;
     }
-    if (depth > 0)
-        return errorList(elements);
     if (copied == 0)
         return elements;
     result.append(elements.elements().sliced(copied));

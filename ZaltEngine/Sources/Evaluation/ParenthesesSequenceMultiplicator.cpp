@@ -1,6 +1,7 @@
 #include "Evaluation/ParenthesesSequenceMultiplicator.h"
 
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 
 #include <algorithm>
 
@@ -17,18 +18,6 @@ bool holdsOpeningBracket(const Element &element)
             if (c == u'(')
                 return true;
         }
-    }
-    return false;
-}
-
-// Whether the element's text holds a word that nothing read: a bracket of prose is a note
-// ("1200 (incl. 50 water)", "45 (2 lines)"), not a factor.
-bool holdsUnreadWord(const Element &element)
-{
-    for (const AttributedTextElement &piece : element.attributedText().elements()) {
-        if (!piece.type() &&
-            std::any_of(piece.text().begin(), piece.text().end(), [](QChar c) { return c.isLetter(); }))
-            return true;
     }
     return false;
 }
@@ -56,9 +45,12 @@ std::optional<ElementList> ParenthesesSequenceMultiplicator::evaluate(const Elem
         std::optional<Value> product = elements.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && product; ++i) {
             const Element &factor = elements.at(values->at(i).location);
-            product = holdsUnreadWord(factor)
+            product = reading::bracketIsNote(factor)
                           ? std::nullopt
                           : m_operationCalculator.calculate({*product, factor.value()}, {times}, context);
+            // A product that cannot be made leaves the run as it was written.
+            if (product && isRefusal(*product))
+                product.reset();
         }
         products[m] = std::move(product);
     }

@@ -321,10 +321,10 @@ GeoNameSequenceMatcher::GeoNameSequenceMatcher()
 {
 }
 
-AssignmentSequenceMatcher::AssignmentSequenceMatcher()
+AssignmentSequenceMatcher::AssignmentSequenceMatcher(const reading::ReadingWords &words)
     : PatternTreeMatcher(seq({
-          group(QStringLiteral("varnameparts"), repeat(leaf<PossibleVariableNamePartMatcher>())),
-          atMostOnce(group(QStringLiteral("operation"), leaf<AssignmentOperationMatcher>())),
+          group(QStringLiteral("varnameparts"), repeat(leaf<PossibleVariableNamePartMatcher>(words))),
+          atMostOnce(group(QStringLiteral("operation"), leaf<AssignmentOperationMatcher>(words))),
           group(QStringLiteral("assignment"), attribute(keys::assignment)),
           group(QStringLiteral("expression"), atLeastOnce(leaf<AnyElementMatcher>())),
       }))

@@ -8,6 +8,10 @@
 
 namespace zalt {
 
+namespace reading {
+class ReadingWords;
+}
+
 // The ready-made patterns the evaluators hold. Each class builds its fixed tree once, rooted in
 // a FinderMatcher; matchWithElements() ignores `from` and gives findMatches() over the whole
 // list: non-overlapping longest matches, left to right. The group names are the keys under
@@ -118,12 +122,13 @@ public:
     MatchList findMatches(const ElementList &elements) const override;
 };
 
-// Name parts, an optional operator other than x, the assignment sign and everything after it:
-// "varnameparts" (always present; a zero-length range when no part precedes), "operation"
-// (only when present), "assignment", "expression".
+// Name parts, an optional operator other than a multiplication letter of `words`, the
+// assignment sign and everything after it: "varnameparts" (always present; a zero-length range
+// when no part precedes), "operation" (only when present), "assignment", "expression". `words`
+// must outlive the matcher.
 class AssignmentSequenceMatcher final : public PatternTreeMatcher {
 public:
-    AssignmentSequenceMatcher();
+    explicit AssignmentSequenceMatcher(const reading::ReadingWords &words);
 };
 
 // A function, then its number arguments: "function", "values" (each argument, left to right;

@@ -2,6 +2,7 @@
 
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/FunctionManager.h"
+#include "Reading/Refusal.h"
 #include "ZaltEngine/IsEquatable.h"
 
 namespace zalt {
@@ -20,7 +21,7 @@ std::optional<ElementList> PostfixFunctionEvaluator::evaluate(const ElementList 
         if (elements[i].attributedText().compoundString().size() == 1)
             value = m_functionManager.evaluate(*function, {operand}, context);
         else
-            value = operand.with(IsEquatable(Decimal::notANumber()), keys::decimal);
+            value = refused(Refusal::NoSuchSign);
         if (!value)
             continue;
         if (!result)

@@ -5,6 +5,7 @@
 #include "Extraction/RelativeDateWordExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 #include "Units/TimeCounts.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
@@ -49,19 +50,6 @@ RelativeDateEvaluator::RelativeDateEvaluator(const Localizer &localizer, Functio
 {
 }
 
-std::optional<Value> RelativeDateEvaluator::asDuration(const Value &value) const
-{
-    const QString *unit = value.unit();
-    if (!unit || value.hasAttribute(keys::date) || m_unitConverter.baseUnitId(*unit) != kSecond)
-        return std::nullopt;
-    // A time unit alone is one of it ("a week ago").
-    if (!value.decimal())
-        return value.with(IsEquatable(Decimal::one()), keys::decimal);
-    if (value.decimal()->isNaN())
-        return std::nullopt;
-    return value;
-}
-
 int RelativeDateEvaluator::countWordSign(const ElementList &elements, qsizetype from, qsizetype to) const
 {
     if (from >= to)
@@ -87,12 +75,13 @@ std::optional<MutableElementList> RelativeDateEvaluator::countedFromDates(const 
         while (before > 0 && elements[before].value().isEmpty())
             --before;
         const int sign = countWordSign(elements, before + 1, at);
-        const std::optional<Value> duration = sign != 0 ? asDuration(elements[before].value()) : std::nullopt;
+        const std::optional<Value> duration =
+            sign != 0 ? reading::durationOf(elements[before].value(), m_unitConverter) : std::nullopt;
         if (!duration)
             continue;
         std::optional<Value> counted =
             m_operationCalculator.calculate({date, *duration}, {operatorValue(sign)}, context);
-        if (!counted)
+        if (!counted || isRefusal(*counted))
             continue;
         if (!result)
             result.emplace(elements);
@@ -142,10 +131,10 @@ std::optional<ElementList> RelativeDateEvaluator::evaluate(const ElementList &el
         const Value &operand = current[before].value();
         if (operand.isEmpty())
             continue;
-        const std::optional<Value> duration = asDuration(operand);
+        const std::optional<Value> duration = reading::durationOf(operand, m_unitConverter);
         std::optional<Value> date = duration ? measured(*kind, *duration, context) : std::nullopt;
         if (!date)
-            date = Value::fromDecimal(Decimal::notANumber());
+            date = refused(Refusal::NotADuration);
         if (!result)
             result.emplace(elements);
         collapseMatch(*result, ElementRange{before, i - before + 1}, std::move(*date));

@@ -20,7 +20,8 @@ class UnitConverter;
 // and the present moment are the function table's ("today", "time", ...), so the line follows
 // the minute clock; the date is reckoned by the operation table's "+" and "-". The
 // duration, the word and the untyped pieces between them become one element with the date. A
-// word after anything but a duration makes that stretch NaN: the line shows nothing.
+// word after anything but a duration (reading::durationOf()) makes that stretch
+// Refusal::NotADuration: the line shows nothing.
 //
 // A duration, one of the words of kDateCountWords and a date after it count from that date:
 // "3 days after March 5" is March 8, "2 weeks before deadline" (a variable holding a date) two
@@ -47,8 +48,6 @@ public:
 private:
     // The date `kind` measures `duration` from; empty when no date can be had.
     std::optional<Value> measured(const QString &kind, const Value &duration, Context &context) const;
-    // `value` as a duration: a time amount, or a time unit alone counted once; empty otherwise.
-    std::optional<Value> asDuration(const Value &value) const;
     // The direction of the count word that the plain pieces of [from, to) spell, or 0.
     int countWordSign(const ElementList &elements, qsizetype from, qsizetype to) const;
     // Rewrites each duration counted from a date after it in `elements`; empty when none is.

@@ -2,6 +2,7 @@
 
 #include "Evaluation/CollapsedMatch.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -38,62 +39,7 @@ qsizetype bareUnits(const ElementList &elements, bool &hasBareNumber)
     return units;
 }
 
-QSet<QString> lowered(const QStringList &words)
-{
-    QSet<QString> set;
-    for (const QString &word : words)
-        set.insert(word.toLower().simplified());
-    return set;
-}
-
-// The plain pieces of [from, to), lower-cased, with single spaces; empty when an element there
-// carries a value.
-std::optional<QString> plainWords(const ElementList &elements, qsizetype from, qsizetype to)
-{
-    QString text;
-    for (qsizetype i = from; i < to; ++i) {
-        if (!elements[i].value().isEmpty())
-            return std::nullopt;
-        text += elements[i].attributedText().compoundString();
-    }
-    return text.toLower().simplified();
-}
-
 } // namespace
-
-DecimalUnitEvaluator::DecimalUnitEvaluator(const QStringList &rateWords) : m_rateWords(lowered(rateWords))
-{
-}
-
-bool DecimalUnitEvaluator::endsWithRateWord(const ElementList &elements, qsizetype from, qsizetype to) const
-{
-    const std::optional<QString> words = plainWords(elements, from, to);
-    if (!words || words->isEmpty() || m_rateWords.isEmpty())
-        return false;
-    return m_rateWords.contains(words->section(u' ', -1));
-}
-
-ConvertableValueSequenceEvaluator::ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator,
-                                                                     UnitConverter &unitConverter,
-                                                                     const QStringList &joiningWords)
-    : m_operationCalculator(operationCalculator), m_unitConverter(unitConverter),
-      m_joiningWords(lowered(joiningWords))
-{
-}
-
-bool ConvertableValueSequenceEvaluator::joins(const ElementList &elements, qsizetype from, qsizetype to) const
-{
-    const std::optional<QString> words = plainWords(elements, from, to);
-    if (!words)
-        return false;
-    QString rest = *words;
-    rest.replace(u',', u' ');
-    for (const QString &word : rest.split(u' ', Qt::SkipEmptyParts)) {
-        if (!m_joiningWords.contains(word))
-            return false;
-    }
-    return true;
-}
 
 std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const ElementList &elements,
                                                                         Context &, EvaluationContext &)
@@ -101,10 +47,7 @@ std::optional<ElementList> DecimalSurroundByCurrencyEvaluator::evaluate(const El
     bool hasNumber = false;
     if (bareUnits(elements, hasNumber) < 2 || !hasNumber)
         return elements;
-    const auto isCurrency = [this](const Value &unit) {
-        const std::optional<QString> base = m_unitConverter.baseUnitId(*unit.unit());
-        return base && *base == QLatin1String("USD");
-    };
+    const auto isCurrency = [this](const Value &unit) { return m_unitConverter.isCurrency(*unit.unit()); };
     MutableElementList result(elements);
     const MatchList matches = m_matcher.findMatches(elements);
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
@@ -144,24 +87,31 @@ std::optional<ElementList> DecimalUnitEvaluator::evaluate(const ElementList &ele
     PartPairs after = m_decimalUnitMatcher.partPairs(result);
     after.removeIf([this, &elements](const std::pair<qsizetype, qsizetype> &pair) {
         const auto [number, unit] = pair;
-        return (unit > number + 1 && unit + 1 < elements.count() &&
-                isBareNumber(elements.at(unit + 1).value())) ||
-               endsWithRateWord(elements, number + 1, unit);
+        return reading::unitBelongsToNextNumber(elements.elements(), number, unit) ||
+               reading::unitMeasuresRate(elements.elements(), number, unit, m_words.rateWords());
     });
     joinAll(after, true);
     joinAll(m_unitDecimalMatcher.partPairs(result), false);
     return ElementList(result);
 }
 
-bool ConvertableValueSequenceEvaluator::alike(const Value &first, const Value &second) const
+std::optional<Value> DecimalUnitEvaluator::joinedPair(const QList<Element> &elements, qsizetype first,
+                                                      qsizetype second) const
 {
-    const QString *firstUnit = first.unit();
-    const QString *secondUnit = second.unit();
-    if (!firstUnit || !secondUnit || *firstUnit == QLatin1String("percent") ||
-        *secondUnit == QLatin1String("percent"))
-        return false;
-    const std::optional<QString> base = m_unitConverter.baseUnitId(*firstUnit);
-    return base && base == m_unitConverter.baseUnitId(*secondUnit);
+    // A number and a unit that carry nothing else: no scale, function, zone or operator for the
+    // other evaluators. The empty pieces fold into the element of the first.
+    const auto isNumber = [](const Value &value) { return value.attributeCount() == 1 && value.decimal(); };
+    const auto isUnit = [](const Value &value) { return value.attributeCount() == 1 && value.unit(); };
+    const Value &a = elements.at(first).value();
+    const Value &b = elements.at(second).value();
+    if (isNumber(a) && isUnit(b)) {
+        if (reading::unitMeasuresRate(elements, first, second, m_words.rateWords()))
+            return a;
+        return a.merging(b);
+    }
+    if (isUnit(a) && isNumber(b))
+        return b.merging(a);
+    return std::nullopt;
 }
 
 std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const ElementList &elements,
@@ -185,7 +135,9 @@ std::optional<ElementList> ConvertableValueSequenceEvaluator::evaluate(const Ele
         std::optional<Value> sum = result.at(values->front().location).value();
         for (qsizetype i = 1; i < values->size() && sum; ++i) {
             const Value &next = result.at(values->at(i).location).value();
-            sum = alike(*sum, next) && joins(result, values->at(i - 1).end(), values->at(i).location)
+            sum = reading::alikeQuantities(*sum, next, m_unitConverter) &&
+                          reading::joinsOneAmount(result.elements(), values->at(i - 1).end(),
+                                                  values->at(i).location, m_words.joiningWords())
                       ? m_operationCalculator.calculate({*sum, next}, {plus}, context)
                       : std::nullopt;
         }

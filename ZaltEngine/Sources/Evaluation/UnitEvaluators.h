@@ -3,15 +3,15 @@
 #include "Evaluation/Evaluator.h"
 #include "Evaluation/PatternTrees.h"
 
-#include <QSet>
-#include <QStringList>
-
 #include <memory>
 
 namespace zalt {
 
 class OperationCalculator;
 class UnitConverter;
+namespace reading {
+class ReadingWords;
+}
 
 // The evaluators that join numbers with the units written beside them. Each always returns a
 // new list: a copy of its input with every match collapsed into one element that keeps the
@@ -37,44 +37,49 @@ private:
 
 // A number followed by a unit ("5 kg", "5kg", "5 apples kg"), then, over what that left, a unit
 // followed by a number ("$ 5"): one value with that unit. The unit's attributes win over the
-// number's. A number with units on both sides takes the one after it. A unit after a word of
-// `rateWords` ("1200 per year", "100 a month") measures a rate, not the number: it stays apart.
+// number's. A number with units on both sides takes the one after it. A unit that measures a
+// rate (reading::unitMeasuresRate(): "1200 per year", "100 a month") or that belongs to the
+// number after it (reading::unitBelongsToNextNumber(): "Room 12 $80") stays apart from the
+// number before it.
 class DecimalUnitEvaluator final : public Evaluator {
 public:
-    explicit DecimalUnitEvaluator(const QStringList &rateWords = {});
+    // `words` must outlive the evaluator.
+    explicit DecimalUnitEvaluator(const reading::ReadingWords &words) : m_words(words) {}
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
-private:
-    // Whether the last word of the plain pieces of [from, to) is a rate word.
-    bool endsWithRateWord(const ElementList &elements, qsizetype from, qsizetype to) const;
+    // The value of the first element this evaluator, and those after it, make of elements whose
+    // only two values, at `first` and `second` among empty pieces, are a plain number and a bare
+    // unit: the number in that unit, or the number alone where the unit measures a rate. Empty
+    // for any other pair.
+    std::optional<Value> joinedPair(const QList<Element> &elements, qsizetype first, qsizetype second) const;
 
-    QSet<QString> m_rateWords; // lower-cased
+private:
+    const reading::ReadingWords &m_words;
     DecimalFollowedByUnitMatcher m_decimalUnitMatcher;
     UnitFollowedByDecimalMatcher m_unitDecimalMatcher;
 };
 
-// Consecutive values with units of one kind ("5 feet 3 inches", "1 hour 30 minutes"): their
-// sum, pair by pair as "+" would combine them, so in the unit of the last value. Between two of
-// them stand only white space, commas and the words of `joiningWords` ("1 hour and 30
-// minutes"). A run in which some pair has no sum, holds two kinds or a percentage ("30 years
-// 4.5%"), or has other words between ("8 hours lunch 30 min"), is left as it was.
+// Consecutive values with units of one amount ("5 feet 3 inches", "1 hour and 30 minutes"):
+// their sum, pair by pair as "+" would combine them, so in the unit of the last value. Which
+// values make one amount is the rule of reading::alikeQuantities() and reading::joinsOneAmount();
+// a run in which some pair does not, or has no sum, is left as it was ("30 years 4.5%", "8 hours
+// lunch 30 min").
 class ConvertableValueSequenceEvaluator final : public Evaluator {
 public:
+    // None is owned; all must outlive the evaluator.
     ConvertableValueSequenceEvaluator(OperationCalculator &operationCalculator, UnitConverter &unitConverter,
-                                      const QStringList &joiningWords = {});
+                                      const reading::ReadingWords &words)
+        : m_operationCalculator(operationCalculator), m_unitConverter(unitConverter), m_words(words)
+    {
+    }
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    // Whether two quantities are of one kind that adds up as one amount.
-    bool alike(const Value &first, const Value &second) const;
-    // Whether the pieces of [from, to) join two values of one amount.
-    bool joins(const ElementList &elements, qsizetype from, qsizetype to) const;
-
     OperationCalculator &m_operationCalculator;
     UnitConverter &m_unitConverter;
-    QSet<QString> m_joiningWords; // lower-cased
+    const reading::ReadingWords &m_words;
     ConvertableValueSequenceMatcher m_matcher;
 };
 

@@ -4,6 +4,7 @@
 #include "Dates/DateRecognizer.h"
 #include "Extraction/LiteralScanner.h"
 #include "Extraction/StringExtractor.h"
+#include "Reading/Refusal.h"
 
 #include <QVarLengthArray>
 
@@ -33,7 +34,7 @@ class MistypedDatePiece final : public ElementMaker {
 public:
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        return Element(Value::fromError(QString()),
+        return Element(refused(Refusal::NoSuchDate),
                        AttributedText(line, range, AttributedText::numberAttributeName));
     }
 };

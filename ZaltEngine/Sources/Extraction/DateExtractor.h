@@ -17,8 +17,8 @@ class StringExtractor;
 // time such as "10:30" wins over the label "10:", or when it starts with a numeric date with a
 // four-digit year ("1/15/2026", "15.01.2026", "2026-01-15"), so that it wins over the division
 // and subtraction written with the same signs; a short form ("3/4") stays arithmetic. Such a
-// date that names no day ("2/30/2026") is an error piece with priority 30: a mistyped date
-// shows nothing rather than a quotient.
+// date that names no day ("2/30/2026") is a piece of Refusal::NoSuchDate with priority 30: a
+// mistyped date shows nothing rather than a quotient.
 //
 // The detector reads the line with every "-" and "+" written as "*" (same length, so every
 // position stays), which keeps "today - 3 days" from reading as a date range; only the hyphens

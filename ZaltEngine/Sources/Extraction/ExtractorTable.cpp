@@ -40,12 +40,12 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
     add(std::make_unique<FactorialSignExtractor>());
-    add(std::make_unique<MultiplyXSymbolExtractor>(strings));
+    add(std::make_unique<MultiplyXSymbolExtractor>(strings, parts.readingWords));
     add(std::make_unique<HeaderExtractor>());
     add(std::make_unique<LabelExtractor>());
     add(std::make_unique<QuotedCommentExtractor>());
     add(std::make_unique<SlashCommentExtractor>());
-    add(std::make_unique<OperatorExtractor>(parts.operatorCollection, strings));
+    add(std::make_unique<OperatorExtractor>(parts.operatorCollection, strings, parts.readingWords));
 
     // Names the engine knows: units and functions through their managers (so that later
     // registrations count), the assignment sign and words, the context's variables.
@@ -63,7 +63,8 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     // Words with digits written against their letters ("Q3", "IPv4"), which none of the above
     // reads in part.
     add(std::make_unique<WordWithDigitsExtractor>(parts.unitManager, parts.unitConverter,
-                                                  parts.functionManager, parts.operatorCollection));
+                                                  parts.functionManager, parts.operatorCollection,
+                                                  parts.readingWords));
 }
 
 } // namespace zalt

@@ -23,6 +23,9 @@ class StringExtractor;
 class StringRangeDetector;
 class UnitConverter;
 class UnitManager;
+namespace reading {
+class ReadingWords;
+}
 
 // What the built-in extractors read: the calculator's parts, which outlive them.
 struct ExtractorParts {
@@ -38,6 +41,7 @@ struct ExtractorParts {
     FunctionManager &functionManager;
     UnitManager &unitManager;
     UnitConverter &unitConverter;
+    const reading::ReadingWords &readingWords;
 };
 
 // The third set-up step: the built-in extractors, in the order they run.

@@ -6,6 +6,7 @@
 #include "Extraction/ScientificParser.h"
 #include "Extraction/StringExtractor.h"
 #include "Operations/OperatorCollection.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>
@@ -171,7 +172,12 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
         if (!c.isSpace())
             kept.append(c);
     }
-    const Decimal value = m_parser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
+    const QStringView number(kept.constData(), kept.size());
+    const Decimal value = m_parser.decimalNumberFromString(number);
+    if (value.isNaN())
+        return numberPiece(
+            line, range,
+            refused(m_parser.groupsDigits(number) ? Refusal::OutOfRange : Refusal::MisgroupedNumber));
     return numberPiece(line, range, Value::fromDecimal(value));
 }
 
@@ -204,28 +210,9 @@ public:
         const Decimal whole = exactInteger(text.first(gap), 10);
         const Decimal top = exactInteger(numeratorDigits, 10);
         const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
+        const std::optional<Decimal> mixed = reading::mixedNumber(whole, top, bottom, numeratorDigits.size());
         return numberPiece(line, range,
-                           Value::fromDecimal(worth(whole, top, bottom, numeratorDigits.size())));
-    }
-
-private:
-    static Decimal worth(const Decimal &whole, const Decimal &top, const Decimal &bottom, qsizetype topDigits)
-    {
-        constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
-        if (bottom.isZero() || !(top < bottom))
-            return Decimal::notANumber();
-        // (whole × bottom + top) / bottom: one rounding.
-        const Decimal mixed = Decimal::divide(
-            Decimal::add(Decimal::multiply(whole, bottom, engine), top, engine), bottom, engine);
-        if (topDigits == 3) {
-            // White space before three digits also groups them with the whole ("1 250").
-            const Decimal grouped = Decimal::divide(
-                Decimal::add(Decimal::multiply(whole, Decimal(std::int64_t{1000}), engine), top, engine),
-                bottom, engine);
-            if (!(grouped == mixed))
-                return Decimal::notANumber();
-        }
-        return mixed;
+                           mixed ? Value::fromDecimal(*mixed) : refused(Refusal::AmbiguousMixedNumber));
     }
 };
 
@@ -385,10 +372,13 @@ void BinaryNumberExtractor::propose(const QString &string, Context &, QList<Extr
 Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange range,
                                                   const IsEquatable &) const
 {
-    const Decimal value =
-        m_parser.decimalNumberFromString(withoutWhiteSpace(line.mid(range.location, range.length)))
-            .value_or(Decimal::notANumber());
-    return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+    const QString text = withoutWhiteSpace(line.mid(range.location, range.length));
+    const std::optional<Decimal> value = m_parser.decimalNumberFromString(text);
+    if (!value || value->isNaN())
+        return numberPiece(line, range,
+                           refused(m_parser.decimalParser().groupsDigits(text) ? Refusal::OutOfRange
+                                                                               : Refusal::MisgroupedNumber));
+    return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
 }
 
 void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

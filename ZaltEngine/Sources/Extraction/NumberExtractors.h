@@ -51,7 +51,7 @@ private:
 // number when the denominator is greater than the numerator ("1 1/2" is 1.5, "2 3/4 cup" 2.75
 // cups). Any other whole number beside a fraction ("1 3/2"), and one whose three-digit numerator
 // also reads as a digit group of the whole with another worth ("1 250/500": 2.5 or 1.5), cannot
-// be read with confidence: its piece holds NaN, so the line shows nothing rather than a guess.
+// be read with confidence: its piece is Refusal::AmbiguousMixedNumber (reading::mixedNumber()).
 // Priority 10, so that the literal wins over the "/" inside it.
 class MixedNumberExtractor final : public Extractor {
 public:

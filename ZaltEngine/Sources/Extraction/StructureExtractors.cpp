@@ -4,6 +4,7 @@
 #include "Extraction/StringExtractor.h"
 #include "Functions/ScaleManager.h"
 #include "Operations/OperatorCollection.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
@@ -69,58 +70,6 @@ void piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 prio
 {
     for (const TextRange &range : ranges)
         proposals.emplaceBack(range, priority, 0, string, maker);
-}
-
-bool isConversionWord(QStringView word)
-{
-    for (const char16_t *conversion : {u"in", u"to", u"into", u"as"}) {
-        if (word.compare(QStringView(conversion), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// "in" is the inch where the conversion word cannot be meant: as the target of another
-// conversion word ("2 ft to in"), or right after a number with nothing a conversion could aim
-// at after it: the end of the line, an operator or bracket, or a conversion word ("3 in in
-// cm", "12 in + 1 ft", "5 ft 3 in"). Followed by a word or a number it stays the conversion.
-bool readsAsInch(const QString &line, TextRange range, int depth = 0)
-{
-    qsizetype before = range.location - 1;
-    while (before >= 0 && line.at(before).isSpace())
-        --before;
-    if (before < 0)
-        return false;
-    if (line.at(before).isLetter()) {
-        qsizetype wordStart = before;
-        while (wordStart > 0 && line.at(wordStart - 1).isLetter())
-            --wordStart;
-        const bool separate = wordStart == 0 || !line.at(wordStart - 1).isLetterOrNumber();
-        const TextRange previous{wordStart, before + 1 - wordStart};
-        const QStringView word = QStringView(line).sliced(previous.location, previous.length);
-        // A previous "in" converts only when it is not itself the inch ("6 ft 2 in in cm");
-        // looked back a short way only, so that a run of "in"s stays linear.
-        const bool converts =
-            isConversionWord(word) && (word.compare(u"in", Qt::CaseInsensitive) != 0 ||
-                                       (depth < 2 && !readsAsInch(line, previous, depth + 1)));
-        return separate && before < range.location - 1 && converts;
-    }
-    if (!line.at(before).isDigit())
-        return false;
-
-    qsizetype after = range.location + range.length;
-    while (after < line.size() && line.at(after).isSpace())
-        ++after;
-    if (after == line.size())
-        return true;
-    static const QString closers = QStringLiteral("+-*/^)=,;\u00D7\u00F7\u2212");
-    if (closers.contains(line.at(after)))
-        return true;
-    qsizetype wordEnd = after;
-    while (wordEnd < line.size() && line.at(wordEnd).isLetter())
-        ++wordEnd;
-    const bool wordEnds = wordEnd == line.size() || line.at(wordEnd).isSpace();
-    return wordEnds && isConversionWord(QStringView(line).sliced(after, wordEnd - after));
 }
 
 } // namespace
@@ -242,7 +191,7 @@ void OperatorExtractor::propose(const QString &string, Context &, QList<Extracti
         const TextRange range = match.toTextRange();
         if (object == QLatin1String("in") &&
             QStringView(string).mid(range.location, range.length).compare(u"in", Qt::CaseInsensitive) == 0 &&
-            readsAsInch(string, range))
+            reading::readsAsInch(string, range, m_words))
             return;
         proposals.emplaceBack(range, 0, 0, string, operatorWordPiece, object);
     });

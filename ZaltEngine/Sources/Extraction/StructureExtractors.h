@@ -2,6 +2,7 @@
 
 #include "Extraction/Extractor.h"
 #include "Extraction/FixedPhraseList.h"
+#include "Reading/ReadingRules.h"
 
 #include <QList>
 #include <QString>
@@ -76,27 +77,31 @@ public:
     bool mayPropose(const LineUnits &units) const override { return units.has(u'!'); }
 };
 
-// The word "x" (either case) as multiplication: "oprtr" with "operation" = "*", priority -1,
-// so that every other reading of the letter wins.
+// A multiplication letter (reading::ReadingWords: "x", either case) as a word of its own:
+// "oprtr" with "operation" = "*", priority -1, so that every other reading of the letter wins.
 class MultiplyXSymbolExtractor final : public Extractor {
 public:
-    explicit MultiplyXSymbolExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor)
+    MultiplyXSymbolExtractor(StringExtractor &stringExtractor, const reading::ReadingWords &words)
+        : m_stringExtractor(stringExtractor), m_phrases(words.multiplicationLetters(), QStringLiteral("*"))
     {
     }
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
     StringExtractor &m_stringExtractor;
-    FixedPhraseList m_phrases{{QStringLiteral("x")}, QStringLiteral("*")};
+    FixedPhraseList m_phrases;
 };
 
 // Operator symbols anywhere ("oprtrsmb", priority 10), operator by operator in registration
 // order, then operator words as whole words ("oprtr", priority 0); both carry "operation" =
-// the operator's identifier. Reads the collection on every call, so later operators count.
+// the operator's identifier. Reads the collection on every call, so later operators count. An
+// "in" that reads as the inch (reading::readsAsInch()) is no operator.
 class OperatorExtractor final : public Extractor {
 public:
-    OperatorExtractor(OperatorCollection &operatorCollection, StringExtractor &stringExtractor)
-        : m_operatorCollection(operatorCollection), m_stringExtractor(stringExtractor)
+    // `words` must outlive the extractor.
+    OperatorExtractor(OperatorCollection &operatorCollection, StringExtractor &stringExtractor,
+                      const reading::ReadingWords &words)
+        : m_operatorCollection(operatorCollection), m_stringExtractor(stringExtractor), m_words(words)
     {
     }
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
@@ -118,6 +123,7 @@ private:
 
     OperatorCollection &m_operatorCollection;
     StringExtractor &m_stringExtractor;
+    const reading::ReadingWords &m_words;
     QList<SymbolPattern> m_symbolPatterns; // by position in the collection's operators
 };
 

@@ -2,6 +2,7 @@
 
 #include "Functions/FunctionManager.h"
 #include "Operations/OperatorCollection.h"
+#include "Reading/ReadingRules.h"
 #include "Units/UnitConverter.h"
 #include "Units/UnitManager.h"
 
@@ -44,14 +45,13 @@ bool isWordCharacter(QChar c)
 
 bool WordWithDigitsExtractor::standsBeforeNumber(const QString &letters) const
 {
-    if (letters.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0)
+    if (m_words.isMultiplicationLetter(letters))
         return true;
     if (wholePhrase(m_functionManager.phraseDetector(), letters) ||
         wholePhrase(m_operatorCollection.phraseDetector(), letters))
         return true;
     const std::optional<QString> unit = wholePhrase(m_unitManager.phraseDetector(), letters);
-    const std::optional<QString> base = unit ? m_unitConverter.baseUnitId(*unit) : std::nullopt;
-    return base && *base == QLatin1String("USD");
+    return unit && m_unitConverter.isCurrency(*unit);
 }
 
 void WordWithDigitsExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)

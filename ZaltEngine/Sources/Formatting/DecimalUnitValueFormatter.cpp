@@ -16,7 +16,6 @@ using NumeralSystem = ZaltEngineNumberFormatter::NumeralSystem;
 constexpr qsizetype kShortLength = 8;
 constexpr int kDefaultPrecision = 2;
 const QString kPlaceholder = QStringLiteral("%@");
-const QString kUsd = QStringLiteral("USD");
 
 // Whether `text` is at most `limit` user-perceived characters long.
 bool fits(const QString &text, qsizetype limit)
@@ -54,7 +53,7 @@ std::optional<NumeralSystem> numeralSystem(const Value &value)
 // is taken as it is: a typed 12.5 keeps its cents even at precision 0.
 bool needsCents(const Decimal &number, int maxFraction, const QString *unit, const UnitConverter &converter)
 {
-    if (!unit || converter.baseUnitId(*unit) != kUsd)
+    if (!unit || !converter.isCurrency(*unit))
         return false;
     const Decimal shown =
         maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;

@@ -1,6 +1,7 @@
 #include "Functions/AggregateFunctions.h"
 
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 
 namespace zalt {
 
@@ -64,6 +65,8 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
         m_list = ValuesList();
         m_sum.reset();
     }
+    if (sum && isRefusal(*sum) && reading::readsRefusedLine(*list, start, count))
+        return {count - start, refused(Refusal::RefusedLineAbove)};
     return {count - start, sum};
 }
 
@@ -89,8 +92,8 @@ std::optional<Value> AvgToken::evaluate(const QList<Value> &, Context &context)
 {
     recordDependency(context);
     const auto [length, sum] = m_total.sum(context);
-    if (!sum)
-        return std::nullopt;
+    if (!sum || isRefusal(*sum))
+        return sum;
     const Value divide = Value().with(IsEquatable(kDivide), keys::operation);
     return m_operationCalculator.calculate({*sum, Value::fromInteger(length)}, {divide}, context);
 }
@@ -100,7 +103,7 @@ std::optional<Value> PrevToken::evaluate(const QList<Value> &, Context &context)
     recordDependency(context);
     const IsEquatable entry = context.value(Context::prevResultKey);
     if (const Value *previous = entry.value())
-        return *previous;
+        return isRefusal(*previous) ? refused(Refusal::RefusedLineAbove) : *previous;
     return std::nullopt;
 }
 

@@ -16,7 +16,9 @@ class OperationCalculator;
 //
 // The block they work on is the run: the values at the end of "prev_results" back to, not
 // including, the nearest empty value, so a blank line (or a header, label or comment line)
-// starts a new block. Any value with attributes, an error or a date included, belongs to it.
+// starts a new block. Any value with attributes, a refusal or a date included, belongs to it:
+// a block that holds a refused line gives Refusal::RefusedLineAbove (reading::readsRefusedLine()),
+// and so does "prev" right below one.
 //
 // Before anything else each records a dependency on "prev_results" (an empty value when the
 // context has none), so that a cached result of the same line text is only reused while the
@@ -32,7 +34,8 @@ public:
     explicit BlockTotal(OperationCalculator &operationCalculator) : m_operationCalculator(operationCalculator)
     {
     }
-    // The run's length (0: no run) and its sum (empty when an addition does not apply).
+    // The run's length (0: no run) and its sum, or the refusal of a run that holds a refused line
+    // or values that do not add up; empty when there is no run.
     std::pair<qsizetype, std::optional<Value>> sum(Context &context);
 
 private:
@@ -47,7 +50,7 @@ private:
 };
 
 // The run added up with the operation calculator ("+" between neighbours, with its unit
-// handling); empty on the first line, after an empty line, or when an addition does not apply.
+// handling); empty on the first line and after an empty line.
 class SumToken final : public Function {
 public:
     // `operationCalculator` is the calculator's own; required.
@@ -55,6 +58,7 @@ public:
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool readsLinesAbove() const override { return true; }
 
 private:
     OperationCalculator &m_operationCalculator;
@@ -69,19 +73,21 @@ public:
     OperationCalculator &operationCalculator() const { return m_operationCalculator; }
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool readsLinesAbove() const override { return true; }
 
 private:
     OperationCalculator &m_operationCalculator;
     BlockTotal m_total;
 };
 
-// The value of the line directly above, unchanged (the empty value after a line without one);
-// empty on the first line.
+// The value of the line directly above, unchanged (the empty value after a line without one;
+// Refusal::RefusedLineAbove after a refused one); empty on the first line.
 class PrevToken final : public Function {
 public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool readsLinesAbove() const override { return true; }
 };
 
 } // namespace zalt

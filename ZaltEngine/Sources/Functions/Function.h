@@ -19,7 +19,7 @@ namespace zalt {
 // function checks it, and ignores arguments beyond those it uses. Empty means "does not apply"
 // (too few arguments, an argument without a decimal, a missing context entry): the call stays
 // as written and nothing is reported. A failed computation is not empty but a value whose
-// "decimal" is NaN.
+// "decimal" is NaN (or a refusal, Reading/Refusal.h).
 //
 // Called on the calculating thread, one calculation at a time.
 class Function {
@@ -39,6 +39,10 @@ public:
     // kept apart as its arguments ("root 3 125"), and a minus before an argument it still needs
     // is that argument's sign ("abs -2.5").
     virtual std::optional<int> argumentCount() const { return std::nullopt; }
+
+    // Whether the function reads the lines above ("sum", "avg", "prev") rather than its
+    // arguments: a line that only calls it restates them (reading::restatesLinesAbove()).
+    virtual bool readsLinesAbove() const { return false; }
 
 private:
     QString m_id;

@@ -36,4 +36,10 @@ std::optional<int> FunctionManager::argumentCount(const QString &functionId) con
     return found == m_evaluators.cend() ? std::nullopt : found.value()->argumentCount();
 }
 
+bool FunctionManager::readsLinesAbove(const QString &functionId) const
+{
+    const auto found = m_evaluators.constFind(functionId);
+    return found != m_evaluators.cend() && found.value()->readsLinesAbove();
+}
+
 } // namespace zalt

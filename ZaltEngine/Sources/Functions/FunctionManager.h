@@ -42,6 +42,9 @@ public:
     // How many arguments the function registered under `functionId` reads; empty when that is
     // not fixed or there is no such function.
     std::optional<int> argumentCount(const QString &functionId) const;
+    // Whether the function registered under `functionId` reads the lines above; false when there
+    // is no such function.
+    bool readsLinesAbove(const QString &functionId) const;
 
 private:
     PhraseDetector<QString> m_phraseDetector;

@@ -3,6 +3,7 @@
 #include "Calculator/Calculator.h"
 #include "Currency/CryptoRatesLoader.h"
 #include "Currency/CurrencyRatesLoader.h"
+#include "Reading/Refusal.h"
 
 #include <QFile>
 
@@ -216,6 +217,13 @@ void writeLine(ReportWriter &out, const CalculatorResult &line, int number)
     out.string(regular ? QStringView(*regular) : QStringView());
     out.raw(", \"short\": ");
     out.string(shortForm ? QStringView(*shortForm) : QStringView());
+    // Why a line shows nothing: the refusal's reason, never beside a result.
+    if (!regular) {
+        if (const std::optional<QStringView> why = refusalReason(line.value)) {
+            out.raw(", \"why\": ");
+            out.string(*why);
+        }
+    }
     out.raw(", \"pieces\": [");
     bool first = true;
     for (const AttributedTextElement &piece : line.formattedString.elements()) {

@@ -11,8 +11,10 @@ namespace zalt {
 class Calculator;
 
 // What a user sees of a document, as JSON Lines: one object per line
-// {"line": n, "text": ..., "result": ..., "short": ..., "pieces": [[text, type or null], ...]}
-// (n counts from 1; the text without its terminator; absent displays as ""), then
+// {"line": n, "text": ..., "result": ..., "short": ..., "why": ..., "pieces": [[text, type or null], ...]}
+// (n counts from 1; the text without its terminator; absent displays as ""; "why", the reason
+// of a line the rules of reading refuse (Reading/Refusal.h), only on a line that shows nothing),
+// then
 // {"total": ...}. The calculation runs under the calculator's engine-wide lock. Used by the
 // zalt-eval tool and the golden-document tests. The report is handed to `sink` part by part as it
 // is written, so that a long document's report is never held whole.

@@ -2,6 +2,7 @@
 
 #include "Platform/DecimalMath.h"
 #include "Units/UnitConverter.h"
+#include "ZaltEngine/IsEquatable.h"
 
 #include <utility>
 
@@ -12,13 +13,20 @@ namespace {
 constexpr platform::RoundingBehavior kEngine = platform::RoundingBehavior::engine();
 
 // The left operand brought into the right operand's unit, when the right one has a unit and a
-// conversion path exists; otherwise the left operand as it is.
+// conversion path exists; otherwise the left operand as it is. A left operand in another unit
+// that does not convert (a currency before its rates arrive) is no amount in the right one's:
+// its number becomes NaN rather than the same number relabelled.
 Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &converter, Context &context)
 {
     const QString *unit = rhs.unit();
     if (!unit)
         return lhs;
-    return converter.convert(lhs, *unit, context).value_or(lhs);
+    if (std::optional<Value> converted = converter.convert(lhs, *unit, context))
+        return *converted;
+    const QString *leftUnit = lhs.unit();
+    if (leftUnit && *leftUnit != *unit)
+        return lhs.with(IsEquatable(Decimal::notANumber()), keys::decimal);
+    return lhs;
 }
 
 int spatialDimension(const UnitConverter &converter, const QString &unitId);

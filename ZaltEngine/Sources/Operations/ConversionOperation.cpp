@@ -1,5 +1,6 @@
 #include "Operations/ConversionOperation.h"
 
+#include "Reading/ReadingRules.h"
 #include "Units/UnitConverter.h"
 
 namespace zalt {
@@ -12,13 +13,11 @@ constexpr platform::RoundingBehavior kEngine = platform::RoundingBehavior::engin
 
 std::optional<Value> ConversionOperation::calculate(const Value &lhs, const Value &rhs, Context &context)
 {
-    // A date or a time of day names no unit to convert to: "to" between two of them writes a
-    // span ("9:00 to 17:30"), whose reading is not this.
-    if (rhs.hasAttribute(keys::date))
-        return std::nullopt;
+    if (reading::namesSpanEnd(rhs))
+        return lhs.isEmpty() ? std::nullopt : std::optional<Value>(refused(Refusal::SideBySide));
     const QString *unit = rhs.unit();
     // A plain number shown as a percentage is a fraction of one hundred ("3/4 in %" is 75%).
-    if (unit && *unit == QLatin1String("percent") && !lhs.unit() && lhs.decimal())
+    if (reading::isPercentage(rhs) && !lhs.unit() && lhs.decimal())
         return lhs.merging(rhs).with(
             IsEquatable(Decimal::multiply(*lhs.decimal(), Decimal(qint64{100}), kEngine)), keys::decimal);
     if (unit) {

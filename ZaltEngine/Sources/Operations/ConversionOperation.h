@@ -12,7 +12,8 @@ class UnitConverter;
 // value without unit simply takes it). A value with a unit that has no conversion path (no rate
 // for a currency, a unit without a base) gives nothing: showing it relabelled would be a wrong
 // number. Without a unit on the right, the left value merged with the right one, so a
-// numeral-system word asks for that display.
+// numeral-system word asks for that display. A date after the word ends a span
+// (reading::namesSpanEnd()): the two values stand side by side.
 class ConversionOperation final : public Operation {
 public:
     explicit ConversionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}

@@ -15,36 +15,9 @@ namespace zalt {
 
 namespace {
 
-// Whether an operator's id is `symbol`: most ids are one character, compared without a call.
-bool isOperator(const QString &id, QStringView symbol)
-{
-    return id.size() == symbol.size() && QStringView(id) == symbol;
-}
-
-// What may follow "in" for it to be a conversion: a unit, a time zone or a numeral system.
-bool isConversionTarget(const Value &value)
-{
-    return value.unit() || value.hasAttribute(keys::timeZone) || value.string(keys::nsystem);
-}
-
-bool isPlainNumber(const Value &value)
-{
-    const Decimal *d = value.decimal();
-    return d && !d->isNaN() && !value.unit();
-}
-
-// A quantity with a unit, or a date; a percentage is a rate of the other operand instead.
-bool isMeasured(const Value &value)
-{
-    const QString *unit = value.unit();
-    return unit && *unit != QLatin1String("percent");
-}
-
-// The operators whose plain meaning gives a unit-less operand the other operand's unit.
-bool givesUnitToUnitless(const QString &id)
-{
-    return isOperator(id, u"in") || isOperator(id, u"+") || isOperator(id, u"-");
-}
+using reading::isConversionTarget;
+using reading::isOperator;
+using reading::OperandForm;
 
 // The leftmost operator of the highest priority among those still waiting before a place of the
 // line, for a long line ("1+1+…+1"): the ranked operators are grouped by priority, each group in
@@ -130,26 +103,6 @@ OperationCalculator::OperationCalculator(OperatorCollection &operatorCollection,
 {
 }
 
-bool OperationCalculator::mayMeet(const QString *id, const Value &lhs, OperandForm leftForm, const Value &rhs,
-                                  OperandForm rightForm) const
-{
-    const QString *leftLost = lhs.string(keys::lostUnits);
-    const QString *rightLost = rhs.string(keys::lostUnits);
-    if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
-        return false;
-    if (leftLost && rightLost && *leftLost != *rightLost)
-        return false;
-    const bool leftUnread = leftForm.unreadText && !lhs.unit();
-    const bool rightUnread = rightForm.unreadText && !rhs.unit();
-    if (!(leftUnread && isMeasured(rhs)) && !(rightUnread && isMeasured(lhs)))
-        return true;
-    if (!id)
-        return false;
-    const QString *unit = leftUnread ? rhs.unit() : lhs.unit();
-    const bool price = m_unitConverter.isCurrency(*unit);
-    return price && (isOperator(*id, u"*") || (isOperator(*id, u"/") && rightUnread));
-}
-
 qint64 OperationCalculator::priorityOf(const Value &operation, const QString *id, bool *known) const
 {
     const std::optional<qint64> own = id ? m_operatorCollection.priority(*id) : std::nullopt;
@@ -183,11 +136,16 @@ std::optional<Value> OperationCalculator::calculate(std::initializer_list<Value>
                   context);
 }
 
-std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::span<const Value> operations,
-                                                 std::span<OperandForm> forms, Context &context) const
+Value OperationCalculator::reduce(std::span<Value> values, std::span<const Value> operations,
+                                  std::span<OperandForm> forms, Context &context) const
 {
     if (values.empty() || operations.size() + 1 != values.size() || forms.size() != values.size())
-        return std::nullopt;
+        return refused(Refusal::MissingOperand);
+    // A refusal anywhere is the sequence's, whatever the operators: the leftmost one.
+    for (const Value &value : values) {
+        if (isRefusal(value))
+            return value;
+    }
     const qsizetype count = static_cast<qsizetype>(operations.size());
 
     // Operator i joins the value left of it with value i + 1. A combination keeps its result in
@@ -210,7 +168,7 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         slot.next = i + 1;
         slot.id = operations[i].string(keys::operation);
         slot.priority = priorityOf(operations[i], slot.id, &slot.known);
-        if (slot.id && isOperator(*slot.id, u"in") && isConversionTarget(values[i + 1]))
+        if (slot.id && isOperator(slot.id, u"in") && isConversionTarget(values[i + 1]))
             conversions.insert(i);
     }
     // A few operators are compared directly; a long line ranks them by priority.
@@ -245,26 +203,23 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         const Value &rhs = values[right];
         const Decimal *leftDecimal = lhs.decimal();
         const Decimal *rightDecimal = rhs.decimal();
-        if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN())) {
-            // A total that once met NaN stays NaN for every line after it: one value per thread.
-            static thread_local const Value notANumber = Value::fromDecimal(Decimal::notANumber());
-            return notANumber;
-        }
+        // A number that failed before it came here (a literal beyond the decimal's range).
+        if ((leftDecimal && leftDecimal->isNaN()) || (rightDecimal && rightDecimal->isNaN()))
+            return refused(Refusal::NoResult);
 
         const QString *id = waiting[best].id;
         const OperandForm leftForm = forms[left];
         const OperandForm rightForm = forms[right];
-        if (!mayMeet(id, lhs, leftForm, rhs, rightForm))
-            return std::nullopt;
-        // A unit written after a fraction of two plain numbers belongs to the fraction: the
-        // numbers are divided and the quotient takes the unit (1/2 kg is 0.5 kg). A percentage
-        // is no such unit: dividing by one divides by its fraction (50 / 10% is 500).
+        if (const std::optional<Refusal> refusal =
+                reading::refusalToMeet(id, lhs, leftForm, rhs, rightForm, m_unitConverter))
+            return refused(*refusal);
+        // The numbers of a fraction with a unit after it are divided, and the quotient takes the
+        // unit (1/2 kg is 0.5 kg).
         std::optional<QString> fractionUnit;
-        if (id && isOperator(*id, u"/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rightDecimal &&
-            rhs.unit() && *rhs.unit() != QLatin1String("percent")) {
-            // A numerator not read whole ("2 1/2 cups") would give the unit a wrong amount.
+        if (reading::unitBelongsToFraction(id, lhs, rhs, rightForm)) {
+            // A numerator not read whole ("2 apples 1/2 cups") would give the unit a wrong amount.
             if (leftForm.unreadText)
-                return std::nullopt;
+                return refused(Refusal::CountGivenUnit);
             fractionUnit = *rhs.unit();
         }
         const Value rightOperand = fractionUnit ? rhs.without(keys::unit) : rhs;
@@ -279,16 +234,21 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         }
         if (!result) {
             if (!lhs.isEmpty() && !rightOperand.isEmpty())
-                return std::nullopt;
+                return refused(reading::noCombinationReason(lhs, rightOperand, m_unitConverter));
             result = rightOperand.isEmpty() ? lhs : rightOperand;
         }
+        // An operation that refused, or applied but whose number failed, ends the sequence.
+        if (isRefusal(*result))
+            return *result;
+        if (reading::holdsNotANumber(*result))
+            return refused(reading::failureReason(id, lhs, rightOperand, m_unitConverter));
         if (fractionUnit)
             result = result->with(IsEquatable(*fractionUnit), keys::unit);
         // A number followed by words nothing understood ("5 apples") is not a bare number:
         // giving it a unit would show a count of apples as kilograms.
-        if (id && givesUnitToUnitless(*id) && result->unit() &&
+        if (id && reading::givesUnitToUnitless(*id) && result->unit() &&
             ((leftForm.unreadText && !lhs.unit()) || (rightForm.unreadText && !rhs.unit())))
-            return std::nullopt;
+            return refused(Refusal::CountGivenUnit);
 
         // The combined operand keeps what its text said: a negated operand stays as written.
         forms[left] =
@@ -306,7 +266,7 @@ std::optional<Value> OperationCalculator::reduce(std::span<Value> values, std::s
         if (before >= 0) {
             waiting[before].next = after;
             const QString *beforeId = waiting[before].id;
-            if (beforeId && isOperator(*beforeId, u"in")) {
+            if (isOperator(beforeId, u"in")) {
                 if (isConversionTarget(values[left]))
                     conversions.insert(before);
                 else

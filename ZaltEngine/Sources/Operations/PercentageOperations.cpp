@@ -1,5 +1,6 @@
 #include "Operations/PercentageOperations.h"
 
+#include "Reading/ReadingRules.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -15,11 +16,7 @@ const QString &percentUnit()
     return unit;
 }
 
-bool isPercentage(const Value &value)
-{
-    const QString *unit = value.unit();
-    return unit && *unit == percentUnit();
-}
+using reading::isPercentage;
 
 Decimal hundred()
 {

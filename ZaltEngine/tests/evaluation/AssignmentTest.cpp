@@ -1,8 +1,10 @@
 // Variables defined and changed by lines, read by later lines, and the per-line cache that must
 // follow them.
 #include "Calculator/Calculator.h"
+#include "Core/Localizer.h"
 #include "Evaluation/AssignmentEvaluator.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>
@@ -22,6 +24,8 @@ std::string show(const Value &value)
 {
     if (value.isEmpty())
         return "empty";
+    if (const std::optional<QStringView> reason = refusalReason(value))
+        return "refused: " + reason->toString().toStdString();
     const Decimal *d = value.decimal();
     QString text = d ? d->toString() : value.description();
     if (const QString *unit = value.unit())
@@ -137,21 +141,21 @@ TEST_F(Assignment, NothingAfterTheSign)
     EXPECT_TRUE(result.lines.at(0).updates.isEmpty());
     EXPECT_EQ(result.lines.at(0).formattedValue.regular().value_or(QString()), QString());
     // White space (here the line break) after the sign: the variable is set to the empty value,
-    // which then stands for no operand at all.
+    // which then is an operand without a value.
     result = run(QStringLiteral("price = 7\nprice =\nprice * 2"));
-    EXPECT_EQ(values(result), (std::vector<std::string>{"7", "empty", "empty"}));
+    EXPECT_EQ(values(result), (std::vector<std::string>{"7", "empty", "refused: operand without a value"}));
     EXPECT_EQ(variable(*result.context, "price"), "empty");
 }
 
 TEST_F(Assignment, CompoundOperationThatDoesNotApplyStoresNothing)
 {
-    // A value without a number cannot be multiplied: the line has the empty value and the
-    // variable keeps what it held.
+    // A value without a number cannot be multiplied: the line is refused and the variable keeps
+    // what it held.
     auto context = std::make_shared<Context>();
     context->setVariable(Value::fromUnit(QStringLiteral("m")), QStringLiteral("w"));
     std::lock_guard lock(calculator->engineLock());
     const auto result = calculator->calculate(QStringLiteral("w *= 3"), context);
-    EXPECT_EQ(show(result.lines.at(0).value), "empty");
+    EXPECT_EQ(show(result.lines.at(0).value), "refused: operands that do not combine");
     EXPECT_EQ(variable(*result.context, "w"), show(Value::fromUnit(QStringLiteral("m"))));
     EXPECT_TRUE(result.lines.at(0).updates.isEmpty());
 }
@@ -161,7 +165,7 @@ TEST_F(Assignment, VariablesBeatUnitsAndFunctionsOnceDefined)
     // Assigning to a unit or function word defines a variable, which from then on is read in
     // place of the unit or function: "5 kg" is then two numbers side by side, which give none.
     EXPECT_EQ(values(QStringLiteral("5 kg\nkg = 3\n5 kg\nkg * 2\nsqrt = 5\nsqrt + 1")),
-              (std::vector<std::string>{"5 kgram", "3", "empty", "6", "5", "6"}));
+              (std::vector<std::string>{"5 kgram", "3", "refused: values side by side", "6", "5", "6"}));
 }
 
 TEST_F(Assignment, ChangedVariableRecalculatesDependentLines)
@@ -191,10 +195,11 @@ TEST_F(Assignment, CachedLinesFollowVariablesThatComeAndGo)
     // A word that becomes a variable, an identical compound line before and after a plain
     // assignment, a variable removed again.
     EXPECT_EQ(values(QStringLiteral("rate * 2\nrate = 4\nrate * 2")),
-              (std::vector<std::string>{"empty", "4", "8"}));
+              (std::vector<std::string>{"refused: unread word as operand", "4", "8"}));
     EXPECT_EQ(values(QStringLiteral("total += 3\ntotal = 4\ntotal += 3")),
               (std::vector<std::string>{"3", "4", "7"}));
-    EXPECT_EQ(values(QStringLiteral("rate * 2")), (std::vector<std::string>{"empty"}));
+    EXPECT_EQ(values(QStringLiteral("rate * 2")),
+              (std::vector<std::string>{"refused: unread word as operand"}));
 }
 
 TEST_F(Assignment, SelfReferenceAndLongNames)
@@ -222,9 +227,9 @@ TEST_F(Assignment, LongChainsAreBoundedNotCrashing)
     // 64 signs still assign every name.
     auto result = run(chain(64) + QStringLiteral("\nv0 + v63"));
     EXPECT_EQ(values(result), (std::vector<std::string>{"1", "2"}));
-    // Far more: no value, nothing assigned, and no exhausted stack.
+    // Far more: refused, nothing assigned, and no exhausted stack.
     result = run(chain(10000));
-    EXPECT_EQ(values(result), (std::vector<std::string>{"empty"}));
+    EXPECT_EQ(values(result), (std::vector<std::string>{"refused: too many assignment signs"}));
     EXPECT_EQ(variable(*result.context, "v0"), "none");
 }
 
@@ -233,7 +238,7 @@ TEST(AssignmentEvaluator, ElementsOfAMatch)
     // "name + = 2" by hand: a name part, an operator, the sign and the expression.
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    AssignmentEvaluator evaluator(calculator->operationCalculator());
+    AssignmentEvaluator evaluator(calculator->operationCalculator(), tableWords());
     Context context;
     context.setVariable(Value::fromInteger(40), QStringLiteral("name"));
     DefaultEvaluationContext evaluation(*calculator, context, 2);

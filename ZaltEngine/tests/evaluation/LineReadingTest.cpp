@@ -1,4 +1,8 @@
-// Lines as people write them, through the whole calculator. Each table is one rule of reading.
+// The catalogue of the rules of reading (Reading/ReadingRules.h, ZaltEngine/READING.md): lines as
+// people write them, through the whole calculator, one table per rule. A rule gives the same
+// answer wherever its line stands: alone, as an operand, in a bracket and through the grand total.
+// A line a rule refuses shows nothing and says why; expectRefusedEverywhere() checks all four
+// places at once, the other rows name their places.
 #include "ShownLinesFixture.h"
 
 using namespace zalt;
@@ -6,6 +10,403 @@ using namespace zalt;
 namespace {
 class LineReading : public zalt::testing::ShownLinesTest {};
 } // namespace
+
+// Two values that nothing joins (no operator, no compound unit, no date with its time, no
+// function, no label) give no value rather than the first one's; so does a span of two dates or
+// times. A unit set apart from the number before it and written against the number after it is
+// the second number's. What joins values stays.
+TEST_F(LineReading, ValuesSideBySide)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Room 12 $80", "2 tickets $45", "Invoice 2024-001 $300", "Apt 4 rent 1200",
+                             "3 5", "10 20 30", "12 % 5", "$20 for 3 people", "March 5 3 days",
+                             "3 days March 5", "Form 1040 due April 15", "March 5 3", "5 kg 3 m", "max(3, 7)",
+                             "(3 5) * 2", "(2) 3", "8:00 to 17:30", "from March 5 to March 8",
+                             "5'11\" in cm"});
+    expectRows({
+        {"2 + 3 5", "", "values side by side"},
+        // An assignment of them assigns nothing: the name stays a word.
+        {"a = 3 5", "", "values side by side"},
+        {"a = 3 5\na", "", ""},
+        {"a = 3\na 2", "", "values side by side"},
+        // A first value that is no amount: a function that got no number, a unit apart.
+        {"sqrt sqrt 16", "", "a function without a result"},
+        {"kg 5 m", "", "a word apart from its number"},
+        // What joins them stays.
+        {"2 hours 30 min", "150 min", ""},
+        {"5 feet 3 inches in cm", "160.02 cm", ""},
+        {"1 m 50 cm", "150 cm", ""},
+        {"Rent: 1200", "1,200", ""},
+        {"Room 12: $80", "$80", ""},
+        {"3 people * $20", "$60", ""},
+        {"2 (3)", "6", ""},
+        {"1 000 000", "1,000,000", ""},
+        {"10 $", "$10", ""},
+        {"$5", "$5", ""},
+        {"5 apples", "5", ""},
+        {"to March 8", "3/8/26", ""},
+    });
+    expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
+}
+
+// A word that names nothing standing as an operand gives nothing rather than a result computed
+// without it; so does a mark nothing read. Words after a number, labels and comments stay text,
+// and so does prose around an operator word or before a sign.
+TEST_F(LineReading, UnreadWordAsOperand)
+{
+    expectRefusedEverywhere("unread word as operand",
+                            {"rnet * 12", "8.25% of subtotal", "Groceries - 45", "2 * [", "rate * 2 * 100"});
+    expectRows({
+        {"5 apples * 2", "10", ""},
+        {"Dinner with friends 45", "45", ""},
+        {"Balance -200", "-200", ""},
+        {"Total: 5 + 3", "8", ""},
+        {"5 + 3 // five", "8", ""},
+        {"(5 apples * 2) + 1", "11", ""},
+        {"rate = 4\nrate * 2", "8", ""},
+    });
+    expectTotals({{"10\nDinner with friends 45\n5", "60"}});
+}
+
+// An operand missing between two operators is not skipped over; before a sign the operand is the
+// signed number's. An operand of typed pieces that gave no value gives nothing either.
+TEST_F(LineReading, MissingOperand)
+{
+    expectRefusedEverywhere("operand missing", {"2 ** 3", "2 */ 3"});
+    expectRefusedEverywhere("operand without a value", {"2 * ()"});
+    expectRows({
+        {"2 * -3", "-6", ""},
+        {"2 - -3", "5", ""},
+        {"(2 * -3) + 1", "-5", ""},
+        {"-5", "-5", ""},
+        {"+5", "5", ""},
+        {"5 +", "5", ""},
+    });
+    expectTotals({{"10\n2 * -3\n5", "9"}});
+}
+
+// A number followed by a word nothing read is a count of things, never given a unit; a count
+// times a price, or a price shared among a count, is money.
+TEST_F(LineReading, CountsOfThings)
+{
+    expectRefusedEverywhere("a count of things given a unit",
+                            {"5 apples in kg", "5 eggs in kg", "5 apples + 3 kg", "12 widgets in m",
+                             "5 apples in %", "5 fl in ml"});
+    expectRows({
+        {"3 people * $20", "$60", ""},
+        {"$60 / 3 people", "$20", ""},
+        {"(3 people * $20) + $5", "$65", ""},
+        {"5 apples * 2", "10", ""},
+    });
+    expectTotals({{"$10\n3 people * $20\n$5", "$75"}});
+}
+
+// A number that lost its units by dividing two kinds of quantity meets no quantity with a unit.
+TEST_F(LineReading, LostUnits)
+{
+    expectRefusedEverywhere("lost units",
+                            {"500 km / 8 l + 5 km", "500 km / 8 l in km", "5 km + 500 km / 8 l"});
+    expectRows({
+        {"500 km / 8 l", "62.5", ""},
+        {"500 km / 8 l * 2", "125", ""},
+        {"(500 km / 8 l) + 1", "63.5", ""},
+    });
+    expectTotals({{"10\n500 km / 8 l\n5", "77.5"}});
+}
+
+// An operation that applies but whose number fails gives nothing, and says why: a division by
+// zero, two kinds that do not convert, two currencies without a rate, a number the decimal cannot
+// hold, a number whose grouping marks group no three digits, another failed step.
+TEST_F(LineReading, FailedCalculations)
+{
+    expectRefusedEverywhere("division by zero", {"10 / 0", "7 mod 0", "0% of what is 10", "50 / 0%"});
+    expectRefusedEverywhere("kinds that do not meet",
+                            {"5 kg + 3 m", "5 kg in cm", "today + 5 m", "8 fl oz in g"});
+    expectRefusedEverywhere("no exchange rate", {"10 EUR in GBP", "10 AED in USD", "5 EUR + 3 GBP"});
+    expectRefusedEverywhere("no number comes out", {"tan 90", "sqrt -1"});
+    expectRefusedEverywhere("a number too small or too large to hold",
+                            {"2e40000", "1e-200", "1e-100 * 1e-100", "1e100 * 1e100", "-1e-70 / 1e70"});
+    expectRefusedEverywhere("grouping marks that group no three digits", {"5,50", "1,5 kg", "12,34 + 1"});
+    expectRows({
+        {"gmt 3", "", "a time zone without a time"},
+        {"today + tomorrow", "", "no number comes out"},
+        {"2 kg * 3 kg", "", "operands that do not combine"},
+        {"1 << 100", "", "operands that do not combine"},
+        {"10 / 4", "2.5", ""},
+    });
+}
+
+// A whole number, a space and a proper fraction is a mixed number; a whole number beside any
+// other fraction gives nothing rather than one of its numbers.
+TEST_F(LineReading, MixedNumbers)
+{
+    expectRefusedEverywhere("ambiguous mixed number", {"1 3/2", "1 250/500", "2 5/5 cups"});
+    expectRows({
+        {"1 1/2", "1.5", ""},
+        {"1 1/2 cup", "1.5 cup", ""},
+        {"2 3/4 cup in ml", "650.62 ml", ""},
+        {"3 1/2 hours in min", "210 min", ""},
+        {"10 1/2 kg + 500 g", "11,000 g", ""},
+        {"-1 1/2", "-1.5", ""},
+        {"2 * 1 1/2", "3", ""},
+        {"(1 1/2) * 2", "3", ""},
+        {"1 1/2 - 1/2", "1", ""},
+        {"flour = 2 1/4 cups\nflour * 2", "4.5 cup", ""},
+        {"10 000/4", "2,500", ""},
+        {"3/4 cup", "0.75 cup", ""},
+    });
+    expectTotals({{"10\n1 1/2\n5", "16.5"}});
+}
+
+// A function given more numbers than it reads gives nothing rather than a result of some of
+// them; so does a bracketed list given to a function of the table, whose order other tools take
+// the other way round. The forms the table reads stay.
+TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
+{
+    expectRefusedEverywhere("too many numbers for the function",
+                            {"sqrt 16 4", "round(3.456, 2)", "log(100, 10)", "root(3, 27)", "log 2 8 16",
+                             "today 3", "fromunix 1 2", "Total 5 sqrt 16 4"});
+    expectRows({
+        // The bracket's own operator sequence reads first: its values stand side by side.
+        {"abs(-5, 3)", "", "values side by side"},
+        {"10\nprev 2", "", "too many numbers for the function"},
+        {"sqrt 16", "4", ""},
+        {"sqrt(16)", "4", ""},
+        {"round(2.5)", "3", ""},
+        {"log 2 8", "3", ""},
+        {"root 3 125 000", "50", ""},
+        {"root(3)(27)", "3", ""},
+        {"abs -2.5", "2.5", ""},
+        {"sqrt 16 kg", "4 kg", ""},
+        {"10\nprev * 2", "20", ""},
+        {"(sqrt 16) + 1", "5", ""},
+    });
+    expectTotals({{"10\nsqrt 16\n5", "19"}});
+}
+
+// Brackets pair up and nest no deeper than anyone writes by hand. A bracket of prose is a note,
+// no factor, so its number stands beside the one before it.
+TEST_F(LineReading, Brackets)
+{
+    expectRefusedEverywhere("a bracket not closed", {"(1 + 2", "((3)"});
+    expectRefusedEverywhere("a bracket not opened", {"1 + 2)", "(1 + 2))"});
+    expectRefusedEverywhere("values side by side", {"Rent 1200 (incl. 50 water)", "Phone bill 45 (2 lines)"});
+    const QString deep = QString(129, u'(') + u'1' + QString(129, u')');
+    EXPECT_EQ(why(deep), QStringLiteral("brackets nested too deep"));
+    EXPECT_EQ(shown(QString(128, u'(') + u'1' + QString(128, u')')), QStringLiteral("1"));
+    expectRows({
+        {"2 (3 m)", "6 m", ""},
+        {"(2 + 3) * 4", "20", ""},
+        {"((1))", "1", ""},
+        {"()", "", ""},
+        {")(", "", "a bracket not opened"},
+    });
+}
+
+// A unit after a rate word ("per", "a", "each") measures the rate, not the number before it: the
+// number stays apart from that unit alone, in an operand, in a bracket and in the total.
+TEST_F(LineReading, RateWords)
+{
+    expectRows({
+        {"Gym 40 a month", "40", ""},
+        {"Insurance 1,200 per year", "1,200", ""},
+        {"100 a month + 5", "105", ""},
+        {"100 a month * 12", "1,200", ""},
+        {"5 + 100 a month", "105", ""},
+        {"(100 a month) * 12", "1,200", ""},
+        {"2 * (Gym 40 a month)", "80", ""},
+        {"$5 per kg * 2 kg", "$10", ""},
+        {"100 a month in kg", "", "a count of things given a unit"},
+        // A unit after any other word is the number's.
+        {"5 apples kg", "5 kg", ""},
+        {"2 big cups", "2 cup", ""},
+    });
+    expectTotals({{"10\nGym 40 a month\n5", "55"}, {"10\n100 a month * 12\n5", "1,215"}});
+}
+
+// The values of one amount in several units add up when they are of one kind, no percentage
+// among them, and only white space, commas or "and" stand between them.
+TEST_F(LineReading, AmountsInSeveralUnits)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Wed 8 hours lunch 30 min", "Mortgage 30 years 4.5%", "5 kg 3 m"});
+    expectRows({
+        {"1 hour and 30 minutes", "90 min", ""},
+        {"5 ft, 3 in", "63 in", ""},
+        {"2 hours 30 min + 1 h", "3 h 30 min", ""},
+        {"(1 m 50 cm) * 2", "300 cm", ""},
+    });
+    expectTotals({{"1 m 50 cm\n50 cm", "200 cm"}});
+}
+
+// The conversion words come from the "Operations" table. "in" is the inch where no conversion
+// can be meant: after a number with nothing to aim at, or as the target of another conversion.
+// A conversion takes everything on its left.
+TEST_F(LineReading, ConversionWords)
+{
+    expectRows({
+        {"5 km into m", "5,000 m", ""},
+        {"5 km as m", "5,000 m", ""},
+        {"5 km to m", "5,000 m", ""},
+        {"2 ft to in", "24 in", ""},
+        {"3 in in cm", "7.62 cm", ""},
+        {"12 in + 1 ft", "2 ft", ""},
+        {"5 ft 3 in", "63 in", ""},
+        {"2 m * 3 in cm", "600 cm", ""},
+        {"(1 mile in km) * 2", "3.22 km", ""},
+        {"255 in hex", "0xff", ""},
+    });
+    expectTotals({{"1 m\n50 cm in m", "1.5 m"}});
+}
+
+// The multiplication letters come from the "Operations" table ("x"): one standing alone between
+// numbers multiplies, in either case and written against the number after it; it may still
+// be a variable's name, which then wins.
+TEST_F(LineReading, MultiplicationLetter)
+{
+    expectRows({
+        {"3 x 4", "12", ""},
+        {"3 X 4", "12", ""},
+        {"3x4", "12", ""},
+        {"3 x2", "6", ""},
+        {"(3 x 4) + 1", "13", ""},
+        {"x = 5\nx * 2", "10", ""},
+        {"x = 5\n3 x 4", "", "values side by side"},
+        {"x1 = 5\nx1 * 2", "10", ""},
+    });
+    expectTotals({{"10\n3 x 4\n5", "27"}});
+}
+
+// A place or zone before a time that the line converts, or before "time", is that time's zone;
+// a place whose zone is not known gives nothing rather than the time unconverted.
+TEST_F(LineReading, PlacesBeforeTimes)
+{
+    knowPlace(QStringLiteral("London"), QStringLiteral("Europe/London"));
+    expectRefusedEverywhere("unknown place",
+                            {"Atlantis time", "3pm Atlantis in Berlin", "10:00 in Atlantis"});
+    expectRows({
+        {"London time", "8:00\u202fAM", ""},
+        {"time in London", "8:00\u202fAM", ""},
+        {"PST 10:30 in CET", "6:30\u202fPM", ""},
+        {"(London time) + 1 h", "9:00\u202fAM", ""},
+    });
+}
+
+// A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
+// date counts from there; the word after anything but a duration gives nothing.
+TEST_F(LineReading, RelativeDates)
+{
+    expectRefusedEverywhere("not a duration", {"5 kg ago", "$3 from now", "5 ago"});
+    expectRows({
+        {"3 days ago", "3/25/26", ""},
+        {"2 weeks from today", "4/11/26", ""},
+        {"a week ago", "3/21/26", ""},
+        {"3 days after March 5", "3/8/26", ""},
+        {"(3 days ago) + 1 day", "3/26/26", ""},
+        {"3 days after the party", "3 d", ""},
+    });
+    expectTotals({{"10\n3 days ago\n5", "15"}});
+}
+
+// A numeric date with a four-digit year wins over the division and subtraction its signs also
+// write; one that names no day gives nothing rather than a quotient.
+TEST_F(LineReading, NumericDates)
+{
+    expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
+    expectRows({
+        {"1/15/2026", "1/15/26", ""},
+        {"2026-01-15 - 2026-01-01", "2 wk", ""},
+        {"3/5", "0.6", ""},
+    });
+}
+
+// A "!" right after a number or a closing bracket is the factorial of the function table, and
+// binds before every operator. Apart from its number it is no factorial; doubled, it names no
+// function and gives nothing.
+TEST_F(LineReading, Factorial)
+{
+    expectRefusedEverywhere("no function of that sign", {"3!!", "(2 + 1)!!"});
+    expectRows({
+        {"5!", "120", ""},
+        {"5! + 1", "121", ""},
+        {"0!", "1", ""},
+        {"(2 + 1)!", "6", ""},
+        {"2 ^ 3!", "64", ""},
+        {"-3!", "-6", ""},
+        {"10 - 3! * 2", "-2", ""},
+        {"5! / 3!", "20", ""},
+        {"x = 4!\nx + 1", "25", ""},
+        {"0.5!", "0.89", ""},
+        {"5 !", "5", ""},
+    });
+}
+
+// The grand total adds each amount once: a line that repeats the lines above adds nothing, and
+// neither does a percentage (a rate), a date or a time. Every refused line is left out alike.
+// Amounts of two kinds leave the document without a total.
+TEST_F(LineReading, GrandTotal)
+{
+    expectTotals({
+        {"10\n20\n30\nsum", "60"},
+        {"10\n20\navg in USD", "30"},
+        {"10\n20%\n5", "15"},
+        {"10\nMarch 5\n5", "15"},
+        {"10\n1 3/2\n5", "15"},
+        {"10\nRoom 12 $80\n5", "15"},
+        {"10\nsqrt 16 4\n5", "15"},
+        {"10\n10 / 0\n5", "15"},
+        {"10\nrnet * 12\n5", "15"},
+        {"5 km\n3 kg", ""},
+        {"5 km\n3 kg\n1 km", ""},
+    });
+}
+
+// "sum", "avg" and "prev" read the block of lines above; one that gave nothing in that block
+// gives nothing below, rather than a total that silently left it out. An empty line, a comment or
+// a label ends the block.
+TEST_F(LineReading, LinesAbove)
+{
+    expectRows({
+        {"10\nrnet * 12\n20\nsum", "", "a line above gives nothing"},
+        {"10\n1 3/2\navg", "", "a line above gives nothing"},
+        {"10\nRoom 12 $80\nprev", "", "a line above gives nothing"},
+        {"rnet * 12\n\n10\n20\nsum", "30", ""},
+        {"10\n// note\n20\nsum", "20", ""},
+        {"10\n20\nsum * 2", "60", ""},
+        {"10\n20\n(sum) + 1", "31", ""},
+        {"5 km\n3 kg\nsum", "", "kinds that do not meet"},
+    });
+}
+
+// Digits written against the letters of a word are part of the word ("Q3", "IPv4", "B12"), so the
+// word is neither a number nor a unit beside one. A word the tables know whole stays what it
+// names, and so do letters written before a number: a currency, a function, an operator word,
+// the multiplication letter, a variable's name.
+TEST_F(LineReading, DigitsAgainstLettersArePartOfTheWord)
+{
+    expectRows({
+        {"Q3 revenue 12000", "12,000", ""},
+        {"v2 release 300", "300", ""},
+        {"v2.5 release 300", "300", ""},
+        {"IPv4 192", "192", ""},
+        {"AA100 flight 300", "300", ""},
+        {"B12 vitamins 15", "15", ""},
+        {"mp3 player 40", "40", ""},
+        {"Win10 license 100 + 20", "120", ""},
+        {"H2O 5 l", "5 l", ""},
+        {"rent2 + 5", "", "unread word as operand"},
+        // Known whole, or written before a number.
+        {"10 m3", "10 m³", ""},
+        {"5 km2 in m2", "5,000,000 m²", ""},
+        {"5km", "5 km", ""},
+        {"120K", "120,000", ""},
+        {"USD100", "$100", ""},
+        {"log2 8", "3", ""},
+        {"10 mod3", "1", ""},
+        {"Q3 = 7\nQ3 * 2", "14", ""},
+        {"2 e5", "", "values side by side"},
+    });
+}
 
 // A capital K apart from its number is the kelvin; the thousand needs the letter glued to the
 // number. A scale word that names no unit stays the scale apart too.
@@ -36,49 +437,8 @@ TEST_F(LineReading, FluidOunce)
         {"1 cup in fl oz", "8 fl oz"},
         {"2 fluid ounces + 1 tbsp in ml", "73.93 ml"},
         {"4 oz in g", "113.4 g"},
-        {"8 fl oz in g", ""},
-        {"5 fl in ml", ""},
-    });
-}
-
-// A whole number, a space and a proper fraction is a mixed number; a whole number beside any
-// other fraction gives nothing rather than one of its numbers.
-TEST_F(LineReading, MixedNumbers)
-{
-    expectRows({
-        {"1 1/2", "1.5"},
-        {"1 1/2 cup", "1.5 cup"},
-        {"2 3/4 cup in ml", "650.62 ml"},
-        {"3 1/2 hours in min", "210 min"},
-        {"10 1/2 kg + 500 g", "11,000 g"},
-        {"-1 1/2", "-1.5"},
-        {"2 * 1 1/2", "3"},
-        {"1 1/2 - 1/2", "1"},
-        {"flour = 2 1/4 cups\nflour * 2", "4.5 cup"},
-        {"1 3/2", ""},
-        {"1 250/500", ""},
-        {"10 000/4", "2,500"},
-        {"3/4 cup", "0.75 cup"},
-    });
-}
-
-// A "!" right after a number or a closing bracket is the factorial of the function table, and
-// binds before every operator. Apart from its number, or doubled, it is no factorial.
-TEST_F(LineReading, Factorial)
-{
-    expectRows({
-        {"5!", "120"},
-        {"5! + 1", "121"},
-        {"0!", "1"},
-        {"(2 + 1)!", "6"},
-        {"2 ^ 3!", "64"},
-        {"-3!", "-6"},
-        {"10 - 3! * 2", "-2"},
-        {"5! / 3!", "20"},
-        {"x = 4!\nx + 1", "25"},
-        {"0.5!", "0.89"},
-        {"3!!", ""},
-        {"5 !", "5"},
+        {"8 fl oz in g", "", "kinds that do not meet"},
+        {"5 fl in ml", "", "a count of things given a unit"},
     });
 }
 
@@ -101,135 +461,5 @@ TEST_F(LineReading, FractionsBeforeOf)
         {"1/0 of 90", ""},
         {"1.5/3 of 90", ""},
         {"half price $10", "$10"},
-    });
-}
-
-// Two values that nothing joins (no operator, no compound unit, no date with its time, no
-// function, no label) give the line no value, rather than the first one's. So do such values
-// inside a bracket or an operand, and an assignment of them assigns nothing. A unit set apart from
-// the number before it and written against the number after it is the second number's.
-TEST_F(LineReading, ValuesSideBySideGiveNothing)
-{
-    expectRows({
-        {"Room 12 $80", ""},
-        {"2 tickets $45", ""},
-        {"Invoice 2024-001 $300", ""},
-        {"Apt 4 rent 1200", ""},
-        {"3 5", ""},
-        {"10 20 30", ""},
-        {"12 % 5", ""},
-        {"$20 for 3 people", ""},
-        {"March 5 3 days", ""},
-        {"3 days March 5", ""},
-        {"Form 1040 due April 15", ""},
-        {"March 5 3", ""},
-        {"Mortgage 30 years 4.5%", ""},
-        {"5 kg 3 m", ""},
-        {"(3, 7)", ""},
-        {"max(3, 7)", ""},
-        {"(3 5) * 2", ""},
-        {"2 + 3 5", ""},
-        {"(2) 3", ""},
-        {"a = 3 5\na", ""},
-        {"from March 5 to March 8", ""},
-        {"8:00 to 17:30", ""},
-        // What joins them stays.
-        {"2 hours 30 min", "150 min"},
-        {"5 feet 3 inches in cm", "160.02 cm"},
-        {"1 m 50 cm", "150 cm"},
-        {"Rent: 1200", "1,200"},
-        {"Room 12: $80", "$80"},
-        {"3 people * $20", "$60"},
-        {"2 (3)", "6"},
-        {"1 000 000", "1,000,000"},
-        {"10 $", "$10"},
-        {"$5", "$5"},
-        {"5 apples", "5"},
-        {"a = 3\na 2", ""},
-    });
-}
-
-// Digits written against the letters of a word are part of the word ("Q3", "IPv4", "B12"), so the
-// word is neither a number nor a unit beside one. A word the tables know whole stays what it
-// names, and so do letters written before a number: a currency, a function, an operator word,
-// the "x" of a product, a variable's name.
-TEST_F(LineReading, DigitsAgainstLettersArePartOfTheWord)
-{
-    expectRows({
-        {"Q3 revenue 12000", "12,000"},
-        {"v2 release 300", "300"},
-        {"v2.5 release 300", "300"},
-        {"IPv4 192", "192"},
-        {"AA100 flight 300", "300"},
-        {"B12 vitamins 15", "15"},
-        {"mp3 player 40", "40"},
-        {"Win10 license 100 + 20", "120"},
-        {"H2O 5 l", "5 l"},
-        {"rent2 + 5", ""},
-        // Known whole, or written before a number.
-        {"10 m3", "10 m³"},
-        {"5 km2 in m2", "5,000,000 m²"},
-        {"5km", "5 km"},
-        {"120K", "120,000"},
-        {"USD100", "$100"},
-        {"log2 8", "3"},
-        {"10 mod3", "1"},
-        {"3 x2", "6"},
-        {"3x4", "12"},
-        {"Q3 = 7\nQ3 * 2", "14"},
-        {"x1 = 5\nx1 * 2", "10"},
-        {"2 e5", ""},
-    });
-}
-
-// A function given more numbers than it reads gives nothing rather than a result of some of
-// them; so does a bracketed list given to a function of the table, whose order other tools take
-// the other way round, and an unknown word before a bracket of several values. The forms the
-// table reads stay.
-TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
-{
-    expectRows({
-        {"sqrt 16 4", ""},
-        {"round(3.456, 2)", ""},
-        {"abs(-5, 3)", ""},
-        {"log(100, 10)", ""},
-        {"root(3, 27)", ""},
-        {"log 2 8 16", ""},
-        {"max(3, 7)", ""},
-        {"today 3", ""},
-        {"10\nprev 2", ""},
-        {"fromunix 1 2", ""},
-        {"Total 5 sqrt 16 4", ""},
-        {"sqrt 16 4 + 1", ""},
-        // What the table reads.
-        {"sqrt 16", "4"},
-        {"sqrt(16)", "4"},
-        {"round(2.5)", "3"},
-        {"log 2 8", "3"},
-        {"root 3 125 000", "50"},
-        {"root(3)(27)", "3"},
-        {"abs -2.5", "2.5"},
-        {"sqrt 16 kg", "4 kg"},
-        {"10\nprev * 2", "20"},
-    });
-}
-
-// Words between values that join them otherwise: a bracket of prose is a note, no factor; a unit
-// after a rate word ("per", "a") measures the rate, not the number; the values of one amount in
-// several units stand apart only by white space, commas or "and".
-TEST_F(LineReading, WordsBetweenValuesKeepThemApart)
-{
-    expectRows({
-        {"Rent 1200 (incl. 50 water)", ""},
-        {"Phone bill 45 (2 lines)", ""},
-        {"2 (3 m)", "6 m"},
-        {"Insurance 1,200 per year", "1,200"},
-        {"Gym 40 a month", "40"},
-        {"$5 per kg * 2 kg", "$10"},
-        {"5 apples kg", "5 kg"},
-        {"2 big cups", "2 cup"},
-        {"Wed 8 hours lunch 30 min", ""},
-        {"1 hour and 30 minutes", "90 min"},
-        {"5 ft, 3 in", "63 in"},
     });
 }

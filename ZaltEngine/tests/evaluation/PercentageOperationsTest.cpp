@@ -4,6 +4,7 @@
 #include "Calculator/Calculator.h"
 #include "Operations/OperationCalculator.h"
 #include "Operations/OperationCollection.h"
+#include "Reading/Refusal.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,16 @@ Value percent(const char *text)
     return number(text, "percent");
 }
 
-// "none", "empty", or the decimal with its unit and any other attribute but "decimal" and "unit".
+// "none", "empty", "refused: " and the reason, or the decimal with its unit and any other
+// attribute but "decimal" and "unit".
 std::string show(const std::optional<Value> &value)
 {
     if (!value)
         return "none";
     if (value->isEmpty())
         return "empty";
+    if (const std::optional<QStringView> reason = refusalReason(*value))
+        return "refused: " + reason->toString().toStdString();
     const Decimal *d = value->decimal();
     QString text = d ? d->toString() : QStringLiteral("?");
     if (const QString *unit = value->unit())
@@ -94,14 +98,15 @@ TEST_F(PercentageOperations, PercentageOnTheLeft)
             {percent("20"), "percent_on", nsystem, "60 [nsystem]"},
             {percent("12.5"), "percent_of", number("8"), "1"},
             // Divisions by zero.
-            {percent("0"), "percent_of_what_is", number("10"), "NaN"},
-            {percent("100"), "percent_off_what_is", number("40"), "NaN"},
-            // No percentage on the left: not applicable, and two operands with attributes give
-            // nothing at all.
-            {number("50"), "percent_of", percent("20"), "none"},
-            {number("20", "m"), "percent_on", number("50"), "none"},
+            {percent("0"), "percent_of_what_is", number("10"), "refused: division by zero"},
+            {percent("100"), "percent_off_what_is", number("40"), "refused: division by zero"},
+            // No percentage on the left: not applicable, and two operands with attributes that no
+            // candidate combines are refused.
+            {number("50"), "percent_of", percent("20"), "refused: operands that do not combine"},
+            {number("20", "m"), "percent_on", number("50"), "refused: operands that do not combine"},
             // A right operand without a decimal.
-            {percent("20"), "percent_of", Value::fromUnit(QStringLiteral("m")), "none"},
+            {percent("20"), "percent_of", Value::fromUnit(QStringLiteral("m")),
+             "refused: operands that do not combine"},
         },
         reduce);
 }
@@ -116,14 +121,15 @@ TEST_F(PercentageOperations, AmountAsAPercentage)
             // Brought into the right operand's unit first.
             {number("50", "cm"), "as_a_percent_of", number("1", "m"), "50 percent"},
             {number("30"), "as_a_percent_of", number("60", "kgram"), "50 percent"},
-            // Incompatible units: the conversion gives NaN.
-            {number("5", "kgram"), "as_a_percent_of", number("10", "m"), "NaN percent"},
+            // Incompatible units: the conversion gives NaN, which the reduction refuses.
+            {number("5", "kgram"), "as_a_percent_of", number("10", "m"), "refused: kinds that do not meet"},
             // No conversion path (a unit the converter does not know): not applicable.
-            {number("5", "zorkmid"), "as_a_percent_of", number("10", "m"), "none"},
+            {number("5", "zorkmid"), "as_a_percent_of", number("10", "m"),
+             "refused: operands that do not combine"},
             // Divisions by zero.
-            {number("10"), "as_a_percent_of", number("0"), "NaN percent"},
-            {number("10"), "as_a_percent_on", number("0"), "NaN percent"},
-            {number("10"), "as_a_percent_off", number("0"), "NaN percent"},
+            {number("10"), "as_a_percent_of", number("0"), "refused: division by zero"},
+            {number("10"), "as_a_percent_on", number("0"), "refused: division by zero"},
+            {number("10"), "as_a_percent_off", number("0"), "refused: division by zero"},
         },
         reduce);
 }
@@ -148,7 +154,7 @@ TEST_F(PercentageOperations, ReadingsOfPlusMinusAndTimes)
             // Dividing by a percentage divides by its fraction.
             {number("50"), "/", percent("10"), "500"},
             {number("30", "USD"), "/", percent("150"), "20 USD"},
-            {number("50"), "/", percent("0"), "NaN"},
+            {number("50"), "/", percent("0"), "refused: division by zero"},
             // A percentage divided is still one; two percentages make a plain ratio.
             {percent("10"), "/", number("2"), "5 percent"},
             {percent("10"), "/", percent("5"), "2"},

@@ -1,9 +1,12 @@
 #pragma once
 
 // Lines through the whole calculator, as the user sees them beside each line. A row's text may
-// hold several lines; the result of its last line is checked ("" for none). No exchange rates
-// are installed: currencies are units that convert to nothing.
+// hold several lines; the result of its last line is checked ("" for none), and, where a row
+// gives one, the reason that line is refused ("" for none). No exchange rates are installed:
+// currencies are units that convert to nothing. The clock stands at Saturday 28 March 2026, 09:00
+// in Berlin; place names are known only once a test gives their zone.
 #include "Calculator/Calculator.h"
+#include "Reading/Refusal.h"
 
 #include <QLocale>
 
@@ -13,11 +16,21 @@
 #include <memory>
 #include <mutex>
 
+#include "../dates/DatesFixture.h"
+
 namespace zalt::testing {
 
 struct ShownRow {
     const char *lines;
     const char *shown;
+    // The last line's reason ("" for none); not checked when null.
+    const char *why = nullptr;
+};
+
+// A document and the grand total it shows.
+struct TotalRow {
+    const char *lines;
+    const char *total;
 };
 
 class ShownLinesTest : public ::testing::Test {
@@ -25,7 +38,9 @@ protected:
     static void SetUpTestSuite()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        s_calculator = std::make_shared<Calculator>();
+        ZaltEngineOptions options;
+        options.clock = saturdayMorningInBerlin();
+        s_calculator = std::make_shared<Calculator>(options);
         s_calculator->initialize();
     }
     static void TearDownTestSuite()
@@ -35,18 +50,69 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    static QString shown(const QString &text)
+    static Calculator::MultilineResult calculate(const QString &text)
     {
         std::lock_guard lock(s_calculator->engineLock());
-        const auto result = s_calculator->calculate(text, std::make_shared<Context>());
-        return result.lines.constLast().formattedValue.regular().value_or(QString());
+        return s_calculator->calculate(text, std::make_shared<Context>());
+    }
+    static QString shown(const QString &text)
+    {
+        return calculate(text).lines.constLast().formattedValue.regular().value_or(QString());
+    }
+    // The reason the last line is refused; empty when it is not.
+    static QString why(const QString &text)
+    {
+        const std::optional<QStringView> reason = refusalReason(calculate(text).lines.constLast().value);
+        return reason ? reason->toString() : QString();
+    }
+    static QString total(const QString &text)
+    {
+        const std::optional<FormattedValue> total = calculate(text).context->grandTotalFormatted();
+        return total ? total->regular().value_or(QString()) : QString();
+    }
+    // Makes `place` a place whose time zone is known, as an answer of the place-name service does.
+    static void knowPlace(const QString &place, const QString &zone)
+    {
+        std::lock_guard lock(s_calculator->engineLock());
+        Context &global = s_calculator->context();
+        global.syncUpdate([&] { global.setValue(Context::geoNamePrefix + place, zone); });
     }
 
     static void expectRows(std::initializer_list<ShownRow> rows)
     {
         for (const ShownRow &row : rows) {
             SCOPED_TRACE(row.lines);
-            EXPECT_EQ(shown(QString::fromUtf8(row.lines)), QString::fromUtf8(row.shown));
+            const QString text = QString::fromUtf8(row.lines);
+            EXPECT_EQ(shown(text).toStdString(), row.shown);
+            if (row.why) {
+                EXPECT_EQ(why(text).toStdString(), row.why);
+            }
+        }
+    }
+
+    static void expectTotals(std::initializer_list<TotalRow> rows)
+    {
+        for (const TotalRow &row : rows) {
+            SCOPED_TRACE(row.lines);
+            EXPECT_EQ(total(QString::fromUtf8(row.lines)).toStdString(), row.total);
+        }
+    }
+
+    // Each line is refused for `reason` wherever it stands: alone, as an operand ("… + 1"), in a
+    // bracket ("2 * (…)"), and it leaves the grand total of the lines around it alone (10 and 5
+    // make 15).
+    static void expectRefusedEverywhere(const char *reason, std::initializer_list<const char *> lines)
+    {
+        for (const char *line : lines) {
+            const QString text = QString::fromUtf8(line);
+            for (const QString &placed :
+                 {text, text + QStringLiteral(" + 1"), QStringLiteral("2 * (") + text + u')'}) {
+                SCOPED_TRACE(placed.toStdString());
+                EXPECT_EQ(shown(placed).toStdString(), "");
+                EXPECT_EQ(why(placed).toStdString(), reason);
+            }
+            SCOPED_TRACE(line);
+            EXPECT_EQ(total(QStringLiteral("10\n") + text + QStringLiteral("\n5")).toStdString(), "15");
         }
     }
 

@@ -2,6 +2,8 @@
 #include "Evaluation/UnitEvaluators.h"
 
 #include "Calculator/Calculator.h"
+#include "Core/Localizer.h"
+#include "Reading/ReadingRules.h"
 #include "Units/Unit.h"
 #include "Units/UnitConverter.h"
 #include "Units/ValueConverter.h"
@@ -24,6 +26,8 @@ QString show(const Value &value)
 {
     if (value.isEmpty())
         return QStringLiteral("empty");
+    if (const std::optional<QStringView> reason = refusalReason(value))
+        return QStringLiteral("refused: ") + reason->toString();
     const Decimal *d = value.decimal();
     // Conversions from a base unit multiply by a rounded-up inverse, which leaves a last-digit
     // excess (5 feet in inches is 60.000...01): 30 digits after the point are exact enough here.
@@ -107,7 +111,7 @@ protected:
 
 TEST_F(UnitEvaluators, NumberTakesTheUnitBesideIt)
 {
-    DecimalUnitEvaluator evaluator;
+    DecimalUnitEvaluator evaluator(tableWords());
     struct Row {
         QList<Element> elements;
         QStringList expected;
@@ -169,8 +173,9 @@ TEST_F(UnitEvaluators, NumberBetweenTwoCurrencies)
     // Whole lines: the currency evaluator goes first, the unit evaluator takes the rest.
     EXPECT_EQ(line(QStringLiteral("USD 5 EUR")), QStringLiteral("5 EUR"));
     EXPECT_EQ(line(QStringLiteral("$ 5")), QStringLiteral("5 USD"));
-    // The leading currency stays an element of its own, first in the line.
-    EXPECT_EQ(line(QStringLiteral("USD 5 kg")), QStringLiteral("- USD"));
+    // The leading currency stays an element of its own, first in the line, so the line cannot
+    // be read.
+    EXPECT_EQ(line(QStringLiteral("USD 5 kg")), QStringLiteral("refused: a word apart from its number"));
     {
         Context context;
         const MutableElementList extracted = s_calculator->extract(QStringLiteral("USD 5 kg"), context);
@@ -183,7 +188,7 @@ TEST_F(UnitEvaluators, NumberBetweenTwoCurrencies)
 TEST_F(UnitEvaluators, SequencesOfValuesWithUnitsAddUp)
 {
     ConvertableValueSequenceEvaluator evaluator(s_calculator->operationCalculator(),
-                                                s_calculator->unitConverter());
+                                                s_calculator->unitConverter(), tableWords());
     // In the unit of the last value.
     EXPECT_EQ(shown(run(evaluator,
                         list({quantity(5, "foot", "5 feet"), plain(" "), quantity(3, "inch", "3 inches")}))),

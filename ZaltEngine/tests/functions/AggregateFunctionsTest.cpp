@@ -3,6 +3,7 @@
 #include "FunctionsFixture.h"
 
 #include "Operations/OperationCalculator.h"
+#include "Reading/Refusal.h"
 
 using namespace zalt;
 using namespace zalttest;
@@ -112,8 +113,9 @@ TEST_F(AggregateFunctionsTest, RecordTheLinesAboveAsADependency)
     }
 }
 
-// The block is added with the calculator's own addition: units convert, NaN spreads, and a
-// value the addition cannot take makes the sum and the average give nothing.
+// The block is added with the calculator's own addition: units convert, and a value that the
+// addition refuses, or NaN, makes the sum and the average refused. A refused line in the block
+// refuses them with its own reason: a line above gives nothing.
 TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
 {
     std::unique_ptr<Context> lengths =
@@ -123,31 +125,33 @@ TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
     const std::optional<Value> inMeters = calc().unitConverter().convert(*sum, QStringLiteral("m"), *lengths);
     EXPECT_TRUE(hasNumber(inMeters, dec("1.5"), QStringLiteral("m")));
 
+    const Value lineAbove = refused(Refusal::RefusedLineAbove);
     std::unique_ptr<Context> withNaN =
         below({number("1"), Value::fromDecimal(Decimal::notANumber()), number("2")});
-    EXPECT_TRUE(isNotANumber(call("sum", {}, *withNaN)));
-    EXPECT_TRUE(isNotANumber(call("avg", {}, *withNaN)));
+    EXPECT_EQ(call("sum", {}, *withNaN), refused(Refusal::NoResult));
+    EXPECT_EQ(call("avg", {}, *withNaN), refused(Refusal::NoResult));
 
-    std::unique_ptr<Context> withError =
-        below({number("1"), Value::fromError(QStringLiteral("bad")), number("2")});
-    EXPECT_FALSE(call("sum", {}, *withError).has_value());
-    EXPECT_FALSE(call("avg", {}, *withError).has_value());
-    // An error above a blank line is outside the block.
-    std::unique_ptr<Context> errorAbove =
-        below({Value::fromError(QStringLiteral("bad")), blank, number("2")});
-    EXPECT_TRUE(hasNumber(call("sum", {}, *errorAbove), dec("2")));
+    std::unique_ptr<Context> withRefusal = below({number("1"), refused(Refusal::SideBySide), number("2")});
+    EXPECT_EQ(call("sum", {}, *withRefusal), lineAbove);
+    EXPECT_EQ(call("avg", {}, *withRefusal), lineAbove);
+    std::unique_ptr<Context> kinds =
+        below({quantity("1", QStringLiteral("m")), quantity("2", QStringLiteral("kgram"))});
+    EXPECT_EQ(call("sum", {}, *kinds), refused(Refusal::KindsDoNotMeet));
+    // A refused line above a blank line is outside the block.
+    std::unique_ptr<Context> refusalAbove = below({refused(Refusal::SideBySide), blank, number("2")});
+    EXPECT_TRUE(hasNumber(call("sum", {}, *refusalAbove), dec("2")));
 
-    // "prev" hands back whatever the line above gave.
-    std::unique_ptr<Context> afterError = below({Value::fromError(QStringLiteral("bad"))});
-    const std::optional<Value> previous = call("prev", {}, *afterError);
-    ASSERT_TRUE(previous && previous->string(keys::error));
-    EXPECT_EQ(*previous->string(keys::error), QStringLiteral("bad"));
+    // "prev" hands back what the line above gave, but for a refusal.
+    std::unique_ptr<Context> afterRefusal = below({refused(Refusal::SideBySide)});
+    EXPECT_EQ(call("prev", {}, *afterRefusal), lineAbove);
+    std::unique_ptr<Context> afterDate = below({Value::fromDate(Date::fromUnixTime(0))});
+    EXPECT_EQ(call("prev", {}, *afterDate), Value::fromDate(Date::fromUnixTime(0)));
 }
 
 // Line after line of one document (one growing list of values), each "sum" and "avg" gives
 // what the operation calculator gives for the whole run at once, whatever came before: runs
-// ended by blank lines, an addition that does not apply, NaN, units, and a list that parts from
-// the one summed before at an earlier line.
+// ended by blank lines, a refused line, NaN, units, and a list that parts from the one summed
+// before at an earlier line.
 TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
 {
     const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
@@ -160,11 +164,15 @@ TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
             run.prepend(list.at(i));
         std::optional<Value> sum;
         std::optional<Value> avg;
-        if (!run.isEmpty()) {
+        if (std::any_of(run.cbegin(), run.cend(), isRefusal)) {
+            sum = avg = refused(Refusal::RefusedLineAbove);
+        } else if (!run.isEmpty()) {
             sum = calc().operationCalculator().calculate(run, QList<Value>(run.size() - 1, plus), *context);
-            if (sum)
+            if (sum && !isRefusal(*sum))
                 avg = calc().operationCalculator().calculate({*sum, Value::fromInteger(run.size())}, {divide},
                                                              *context);
+            else
+                avg = sum;
         }
         EXPECT_EQ(describe(call("sum", {}, *context)), describe(sum));
         EXPECT_EQ(describe(call("avg", {}, *context)), describe(avg));
@@ -178,7 +186,7 @@ TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
                              quantity("1", QStringLiteral("m")),
                              quantity("50", QStringLiteral("cm")),
                              number("3"),
-                             Value::fromError(QStringLiteral("bad")),
+                             refused(Refusal::SideBySide),
                              number("4"),
                              blank,
                              number("5"),

@@ -3,6 +3,7 @@
 #include "GeoTestSupport.h"
 
 #include "Places/GeoNamesManager.h"
+#include "Reading/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,10 @@ protected:
 
 } // namespace
 
-TEST_F(PlaceNameLines, UnknownPlaceMakesTheLineAnEmptyError)
+TEST_F(PlaceNameLines, UnknownPlaceRefusesTheLine)
 {
     const Calculator::Result line = calculate(QStringLiteral("Paris time"));
-    ASSERT_TRUE(line.value.string(keys::error));
-    EXPECT_EQ(*line.value.string(keys::error), QString());
+    EXPECT_EQ(line.value, refused(Refusal::UnknownPlace));
     EXPECT_EQ(shown(line), QString());
     // The line keeps its pieces; the place stays plain text.
     EXPECT_EQ(piecesOf(line), QStringLiteral("[Paris |-][time|fn]"));
@@ -218,15 +218,14 @@ TEST_F(PlaceNameLines, PlacesAreHandledFromTheLastToTheFirst)
     EXPECT_EQ(shown(line), QStringLiteral("9:00 AM"));
 }
 
-TEST_F(PlaceNameLines, AnIdentifierThePlatformDoesNotKnowIsAnError)
+TEST_F(PlaceNameLines, AnIdentifierThePlatformDoesNotKnowIsAnUnknownPlace)
 {
     for (const QString &identifier : {QStringLiteral("Mars/Olympus_Mons"), QString()}) {
         SCOPED_TRACE(identifier.toStdString());
         setZone(QStringLiteral("Olympus"), identifier);
         const Calculator::Result line = calculate(QStringLiteral("Olympus time"));
-        ASSERT_TRUE(line.value.string(keys::error))
+        EXPECT_EQ(line.value, refused(Refusal::UnknownPlace))
             << line.value.description().toStdString() << piecesOf(line).toStdString();
-        EXPECT_EQ(*line.value.string(keys::error), QString());
         EXPECT_EQ(shown(line), QString());
     }
 }

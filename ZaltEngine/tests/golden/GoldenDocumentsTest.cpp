@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -166,5 +169,30 @@ TEST_F(GoldenDocumentsTest, EveryDocumentReadsTheSameTypedLineByLine)
             runner.calculate(document.text.first(end));
         SCOPED_TRACE("typed line by line");
         expectSameReport(report(runner, document.text), document.expected);
+    });
+}
+
+// Every line that holds a number and shows nothing says why, and no line that shows a result
+// does: the reason is what anyone debugging a line reaches for first.
+TEST_F(GoldenDocumentsTest, EveryLineWithANumberThatShowsNothingSaysWhy)
+{
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &) {
+        for (const QString &line : document.expected.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (!object.contains(QStringLiteral("line")))
+                continue;
+            SCOPED_TRACE(object.value(QStringLiteral("text")).toString().toStdString());
+            const bool shown = !object.value(QStringLiteral("result")).toString().isEmpty();
+            const QJsonArray pieces = object.value(QStringLiteral("pieces")).toArray();
+            const bool holdsNumber = std::any_of(pieces.begin(), pieces.end(), [](const QJsonValue &piece) {
+                return piece.toArray().at(1).toString() == QStringLiteral("num");
+            });
+            const QString why = object.value(QStringLiteral("why")).toString();
+            if (shown) {
+                EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            } else if (holdsNumber) {
+                EXPECT_FALSE(why.isEmpty());
+            }
+        }
     });
 }

@@ -197,6 +197,46 @@ TEST_F(DocumentRunnerTest, ReportTextsLeaveOutTheirTerminators)
     EXPECT_TRUE(objects[3].endsWith("[\"\\u0085\", null]]}"));
 }
 
+// A line the rules of reading refuse says why under "why"; a line with a result, and one that
+// shows nothing by design (a comment, a label, a word, an empty line), has no "why".
+TEST_F(DocumentRunnerTest, ReportSaysWhyARefusedLineShowsNothing)
+{
+    const std::unique_ptr<DocumentRunner> run = runner({"--locale", "en_US"});
+    ASSERT_TRUE(run);
+    const struct {
+        const char *line;
+        const char *why; // null: no "why" key
+    } rows[] = {
+        {"Room 12 $80", "values side by side"},
+        {"rnet * 12", "unread word as operand"},
+        {"1 3/2", "ambiguous mixed number"},
+        {"10 / 0", "division by zero"},
+        {"(1 + 2", "a bracket not closed"},
+        {"5 kg + 3 m", "kinds that do not meet"},
+        {"12 + 3", nullptr},
+        {"// 12 apples", nullptr},
+        {"Rent:", nullptr},
+        {"", nullptr},
+        {"groceries", nullptr},
+    };
+    QStringList lines;
+    for (const auto &row : rows)
+        lines.append(QString::fromUtf8(row.line));
+    const QList<QByteArray> objects = run->report(lines.join(u'\n')).split('\n');
+    ASSERT_EQ(objects.size(), std::size(rows) + 2); // the total, and after its terminator
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].line);
+        const QJsonObject object = QJsonDocument::fromJson(objects[static_cast<qsizetype>(i)]).object();
+        ASSERT_FALSE(object.isEmpty()) << objects[static_cast<qsizetype>(i)].toStdString();
+        if (rows[i].why) {
+            EXPECT_EQ(object.value(QStringLiteral("result")).toString(), QString());
+            EXPECT_EQ(object.value(QStringLiteral("why")).toString(), QString::fromUtf8(rows[i].why));
+        } else {
+            EXPECT_FALSE(object.contains(QStringLiteral("why")));
+        }
+    }
+}
+
 // A long report is written in stretches of lines, on several threads at once: every line is
 // written once, in its place and with its number, whichever stretch it falls in (the first, the
 // last, either side of a boundary between two).

@@ -2,7 +2,9 @@
 
 // Hand-made elements for matcher and evaluator tests: each mirrors what the extractors make of
 // that kind of piece.
+#include "Core/Localizer.h"
 #include "Evaluation/Match.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -11,6 +13,13 @@
 #include <ostream>
 
 namespace zalt::testing {
+
+// The words the rules of reading read, from the engine's own tables.
+inline const reading::ReadingWords &tableWords()
+{
+    static const reading::ReadingWords words{Localizer()};
+    return words;
+}
 
 inline Element plain(const QString &text)
 {

@@ -3,7 +3,9 @@
 #include "ElementBuilders.h"
 
 #include "Core/CacheManager.h"
+#include "Core/Localizer.h"
 #include "Core/StringRangeDetector.h"
+#include "Reading/ReadingRules.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ protected:
     }
 
     StringRangeDetector words;
-    EmptyDependenciesEvaluator evaluator{words};
+    EmptyDependenciesEvaluator evaluator{words, tableWords()};
 };
 
 } // namespace

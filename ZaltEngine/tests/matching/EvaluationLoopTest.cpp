@@ -282,27 +282,47 @@ TEST(EvaluationLoop, NumberAndUnitPairsComeBackJoined)
         {"a function and a number", function(QStringLiteral("sqrt"), QStringLiteral("sqrt")), number(16),
          false},
     };
+    // The two values' places in `line`.
+    const auto joinedIn = [&](const ElementList &line, int from) {
+        QList<qsizetype> at;
+        for (qsizetype i = 0; i < line.count(); ++i) {
+            if (!line[i].value().isEmpty())
+                at.append(i);
+        }
+        return calculator->joined(line.elements(), at.at(0), at.at(1), from);
+    };
+    const Element space = plain(QStringLiteral(" "));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<Value> joined =
-            calculator->joined(row.first.value(), row.second.value(), operators);
-        EXPECT_EQ(joined.has_value(), row.joined);
-        if (!joined)
-            continue;
-        const Element space = plain(QStringLiteral(" "));
         for (const ElementList &line :
              {list({row.first, row.second}), list({space, row.first, space, row.second, space}),
               list(
                   {row.first, plain(QStringLiteral(" apples ")), row.second, plain(QStringLiteral("\n"))})}) {
+            const std::optional<Value> joined = joinedIn(line, operators);
+            EXPECT_EQ(joined.has_value(), row.joined);
+            if (!joined)
+                continue;
             Context context;
             EXPECT_EQ(calculator->evaluate(line, context, operators),
                       list({Element(*joined, line.attributedText())}));
         }
     }
 
+    // A unit after a rate word measures the rate, not the number: the number comes back alone,
+    // the unit apart, as the unit evaluator leaves them.
+    const Element month = unitWord(QStringLiteral("month"), QStringLiteral("month"));
+    const ElementList rate =
+        list({number(100), plain(QStringLiteral(" a ")), month, plain(QStringLiteral("\n"))});
+    const std::optional<Value> alone = joinedIn(rate, operators);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(*alone, number(100).value());
+    Context context;
+    EXPECT_EQ(reading::valueOf(calculator->evaluate(rate, context, operators)), *alone);
+
     // Neither the evaluators before the operator sequences nor any registered after the table.
-    EXPECT_FALSE(calculator->joined(number(450).value(), cup.value(), operators - 1));
+    const ElementList pair = list({number(450), cup});
+    EXPECT_FALSE(joinedIn(pair, operators - 1));
     calculator->evaluators().add(std::make_unique<Recording>(0, std::make_shared<QList<Call>>(), -1, false),
                                  100);
-    EXPECT_FALSE(calculator->joined(number(450).value(), cup.value(), operators));
+    EXPECT_FALSE(joinedIn(pair, operators));
 }

@@ -4,6 +4,7 @@
 
 #include "Calculator/Calculator.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,8 @@ TEST_F(Multiplication, WholeLines)
         const char *line;
         std::optional<qint64> result;
     };
-    // A number after a bracket is no factor of it: the two stand side by side, and the line has
-    // no value.
+    // A number after a bracket is no factor of it: the two stand side by side, and the line is
+    // refused.
     const Row rows[] = {
         {"2 (3)", 6}, {"(2)(3)", 6}, {"2 (3) (4)", 24}, {"2 (1 + 2)", 6}, {"(2) 3", std::nullopt}};
     for (const Row &row : rows) {
@@ -104,7 +105,8 @@ TEST_F(Multiplication, WholeLines)
         const Calculator::MultilineResult result =
             calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
         ASSERT_EQ(result.lines.size(), 1);
-        EXPECT_EQ(result.lines[0].value, row.result ? number(*row.result).value() : Value());
+        EXPECT_EQ(result.lines[0].value,
+                  row.result ? number(*row.result).value() : refused(Refusal::SideBySide));
         EXPECT_EQ(result.lines[0].formattedString.compoundString(), QString::fromUtf8(row.line));
     }
 }

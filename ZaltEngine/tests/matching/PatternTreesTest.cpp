@@ -96,7 +96,7 @@ std::vector<Tree> allTrees()
         {"TimePrefixedByTimeZone", std::make_shared<TimePrefixedByTimeZoneMatcher>()},
         {"TimeFollowedByTimeZone", std::make_shared<TimeFollowedByTimeZoneMatcher>()},
         {"GeoNameSequence", std::make_shared<GeoNameSequenceMatcher>()},
-        {"AssignmentSequence", std::make_shared<AssignmentSequenceMatcher>()},
+        {"AssignmentSequence", std::make_shared<AssignmentSequenceMatcher>(tableWords())},
         {"FunctionExpression", std::make_shared<FunctionExpressionMatcher>()},
     };
 }
@@ -238,26 +238,26 @@ TEST(PatternTrees, Examples)
          {Match(range(1, 2), groups({{"text", {range(2, 1)}}}))}},
         {"blank after in", std::make_shared<GeoNameSequenceMatcher>(), list({in, space()}), {}},
         {"assignment",
-         std::make_shared<AssignmentSequenceMatcher>(),
+         std::make_shared<AssignmentSequenceMatcher>(tableWords()),
          list({plain(QStringLiteral("price ")), assignment(), space(), number(10)}),
          {Match(range(0, 4), groups({{"varnameparts", {range(0, 1)}},
                                      {"assignment", {range(1, 1)}},
                                      {"expression", {range(2, 2)}}}))}},
         {"compound assignment",
-         std::make_shared<AssignmentSequenceMatcher>(),
+         std::make_shared<AssignmentSequenceMatcher>(tableWords()),
          list({plain(QStringLiteral("total")), symbol(QStringLiteral("+")), assignment(), number(3)}),
          {Match(range(0, 4), groups({{"varnameparts", {range(0, 1)}},
                                      {"operation", {range(1, 1)}},
                                      {"assignment", {range(2, 1)}},
                                      {"expression", {range(3, 1)}}}))}},
         {"assignment without name parts",
-         std::make_shared<AssignmentSequenceMatcher>(),
+         std::make_shared<AssignmentSequenceMatcher>(tableWords()),
          list({bracket(QStringLiteral("(")), assignment(), number(3)}),
          {Match(range(1, 2), groups({{"varnameparts", {range(1, 0)}},
                                      {"assignment", {range(1, 1)}},
                                      {"expression", {range(2, 1)}}}))}},
         {"assignment with nothing after it",
-         std::make_shared<AssignmentSequenceMatcher>(),
+         std::make_shared<AssignmentSequenceMatcher>(tableWords()),
          list({plain(QStringLiteral("a")), assignment()}),
          {}},
     };
@@ -445,10 +445,10 @@ TEST(PatternTrees, VeryLongLines)
         tree.matcher->findMatches(numberLine);
         tree.matcher->findMatches(quantityLine);
     }
-    EXPECT_TRUE(AssignmentSequenceMatcher().findMatches(numberLine).isEmpty());
+    EXPECT_TRUE(AssignmentSequenceMatcher(tableWords()).findMatches(numberLine).isEmpty());
     numbers.append(assignment());
     numbers.append(number(1));
-    const MatchList assigned = AssignmentSequenceMatcher().findMatches(list(numbers));
+    const MatchList assigned = AssignmentSequenceMatcher(tableWords()).findMatches(list(numbers));
     ASSERT_EQ(assigned.size(), 1);
     EXPECT_EQ(assigned[0].ranges(QStringLiteral("varnameparts")), QList<ElementRange>{range(0, 40000)});
     EXPECT_EQ(EmptyValueSurroundMatcher().findMatches(numberLine).size(), 20000);

@@ -2,6 +2,7 @@
 
 #include "Core/CacheManager.h"
 #include "Evaluation/Evaluator.h"
+#include "Reading/Refusal.h"
 
 #include <QLocale>
 
@@ -32,8 +33,11 @@ protected:
         return calculator->calculate(text, context);
     }
 
+    // The number, "refused: " and the reason, or "none".
     static QString decimalOf(const Value &value)
     {
+        if (const std::optional<QStringView> reason = refusalReason(value))
+            return QStringLiteral("refused: ") + reason->toString();
         const Decimal *d = value.decimal();
         return d ? d->toString() : QStringLiteral("none");
     }
@@ -176,8 +180,8 @@ TEST_F(CalculatorTest, GrandTotalContinuesAcrossAPassedInContext)
 
 TEST_F(CalculatorTest, TotalThatCannotBeExtendedStaysAway)
 {
-    // A time zone cannot be added to a number: "+" gives no result, and the total is not a
-    // number from then on, rather than a new total of the lines after it.
+    // A time zone cannot be added to a number: "+" gives no result, and the total stays refused
+    // from then on, rather than a new total of the lines after it.
     auto context = std::make_shared<Context>();
     context->setValue(Context::grandTotalKey, Value::fromTimeZone(QTimeZone("Europe/Berlin")));
     auto run = [&](const char *text) {
@@ -185,9 +189,9 @@ TEST_F(CalculatorTest, TotalThatCannotBeExtendedStaysAway)
         return calculator->calculate(QString::fromLatin1(text), context);
     };
     run("5");
-    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "NaN");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "refused: operands that do not combine");
     run("7");
-    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "NaN");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "refused: operands that do not combine");
     EXPECT_FALSE(context->grandTotalFormatted()->regular());
 }
 
@@ -593,8 +597,8 @@ TEST_F(CalculatorTest, ExpressionsThroughTheWholePipeline)
         {"2 (3)", "6"},
         {"(2)(3)", "6"},
         {"2 (3) (4)", "24"},
-        {"10 / 0 + 1", "NaN"},
-        {"1 << 100", "none"},
+        {"10 / 0 + 1", "refused: division by zero"},
+        {"1 << 100", "refused: operands that do not combine"},
         {"0x10 + 1", "17"},
         {"1.5e3", "1500"},
         {"7 mod 3", "1"},

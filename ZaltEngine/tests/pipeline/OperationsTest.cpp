@@ -4,6 +4,7 @@
 #include "Operations/ConversionOperation.h"
 #include "Operations/OperationCalculator.h"
 #include "Operations/OperationCollection.h"
+#include "Reading/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ QString show(const std::optional<Value> &value)
         return QStringLiteral("none");
     if (value->isEmpty())
         return QStringLiteral("empty");
+    if (const std::optional<QStringView> reason = refusalReason(*value))
+        return QStringLiteral("refused: ") + reason->toString();
     const Decimal *d = value->decimal();
     QString text = d ? d->toString() : QStringLiteral("?");
     if (const QString *unit = value->unit())
@@ -75,6 +78,11 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("5"), "+", number("20", "cm"), "25 cm"},
         {number("5", "m"), "+", number("3"), "8 m"},
         {number("5", "m"), "+", number("3", "kg"), "NaN kg"},
+        // Two units without a conversion path (a currency before rates arrive) add up to NaN,
+        // never to the sum of their numbers relabelled.
+        {number("5", "EUR"), "+", number("3", "GBP"), "NaN GBP"},
+        {number("5", "EUR"), "-", number("3", "GBP"), "NaN GBP"},
+        {number("3", "zorkmid"), "+", number("2", "m"), "NaN m"},
         {Value(), "-", number("5", "cm"), "-5 cm"},
         {number("1"), "+", hex16, "17 [hex]"},
         {hex16, "+", number("1"), "17 [hex]"},
@@ -152,16 +160,27 @@ TEST_F(OperationsTest, ReductionByPriority)
          {op("^"), op("^")},
          "64"},
         {"10 - 4 - 3", {number("10"), number("4"), number("3")}, {op("-"), op("-")}, "3"},
-        {"a NaN operand ends the sequence",
+        {"a division by zero ends the sequence",
          {number("1"), number("0"), number("5")},
          {op("/"), op("+")},
-         "NaN"},
+         "refused: division by zero"},
+        {"a NaN operand ends the sequence",
+         {number("1"), Value::fromDecimal(Decimal::notANumber()), number("5")},
+         {op("+"), op("+")},
+         "refused: no number comes out"},
+        {"a refused operand is the sequence's",
+         {number("1"), refused(Refusal::SideBySide), refused(Refusal::LostUnits)},
+         {op("+"), op("*")},
+         "refused: values side by side"},
         {"a single value", {number("7")}, {}, "7"},
         {"too few operators", {number("1"), number("2")}, {}, "none"},
         {"no values", {}, {}, "none"},
         {"+5: the addition declines and the right operand stays", {Value(), number("5")}, {op("+")}, "5"},
         {"5 + (space): the left operand stays", {number("5"), Value()}, {op("+")}, "5"},
-        {"an unknown operator passes over", {number("2"), number("3")}, {op("nonsense")}, "none"},
+        {"an unknown operator passes over",
+         {number("2"), number("3")},
+         {op("nonsense")},
+         "refused: operands that do not combine"},
         {"a conversion takes everything on its left",
          {number("2", "m"), number("3"), Value::fromUnit(QStringLiteral("cm"))},
          {op("*"), op("in")},
@@ -192,7 +211,7 @@ TEST_F(OperationsTest, ReductionByPriority)
     }
     // Two dates (values with attributes but no decimal) cannot be multiplied.
     const Value date = Value::fromDate(Date::fromUnixTime(0));
-    EXPECT_FALSE(reduce({date, date}, {op("*")}));
+    EXPECT_EQ(reduce({date, date}, {op("*")}), refused(Refusal::OperandsDoNotCombine));
     // A minus made unary binds before everything else.
     const Value unaryMinus = op("-").with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
     EXPECT_EQ(show(reduce({number("2"), Value(), number("3")}, {op("*"), unaryMinus})), "-6");

@@ -1,0 +1,598 @@
+#include "Reading/ReadingRules.h"
+
+#include "Core/Localizer.h"
+#include "Units/UnitConverter.h"
+#include "ZaltEngine/IsEquatable.h"
+
+#include <algorithm>
+
+namespace zalt::reading {
+
+namespace {
+
+const QString kPercent = QStringLiteral("percent");
+const QString kSecond = QStringLiteral("second");
+
+// What an operand shows at one of its ends, next to an operator: labels, comments and spaces
+// pass unseen.
+enum class Edge { Blank, Word, Value };
+
+// The first (or last) thing an operand's pieces show: a word nothing read, or anything typed
+// but framing text (a number, a unit, a bracket, a name).
+Edge edgeOf(const QList<Element> &elements, ElementRange range, bool last)
+{
+    const auto visit = [](const AttributedTextElement &piece, bool fromEnd) {
+        if (isFraming(piece))
+            return Edge::Blank;
+        if (piece.type())
+            return Edge::Value;
+        const QStringView text = piece.text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(fromEnd ? text.size() - 1 - i : i);
+            if (!c.isSpace())
+                return c.isLetter() ? Edge::Word : Edge::Value;
+        }
+        return Edge::Blank;
+    };
+    for (qsizetype n = 0; n < range.length; ++n) {
+        const Element &element = elements.at(last ? range.end() - 1 - n : range.location + n);
+        const AttributedText::Elements pieces = element.attributedText().elements();
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            const Edge edge = visit(pieces.at(last ? pieces.size() - 1 - k : k), last);
+            if (edge != Edge::Blank)
+                return edge;
+        }
+    }
+    return Edge::Blank;
+}
+
+// What an operand without a value holds: a word nothing read ("rnet"), or typed pieces that a
+// calculation inside it failed to reduce ("()").
+enum class Unread { Nothing, Word, Failed };
+Unread unreadIn(const QList<Element> &elements, ElementRange range)
+{
+    Unread found = Unread::Nothing;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (piece.type() && !isFraming(piece))
+                return Unread::Failed;
+            if (!piece.type() && isUnreadText(piece.text()))
+                found = Unread::Word;
+        }
+    }
+    return found;
+}
+
+// A "-" or "+" written against the number after it, with a space before: the number's sign
+// ("Balance -200"), not an operator between the words before it and that number.
+bool isSignOfNumber(const QList<Element> &elements, qsizetype at)
+{
+    const Value &sign = elements.at(at).value();
+    if (!(isOperator(sign, u"-") || isOperator(sign, u"+")) || at == 0 || at + 1 >= elements.size())
+        return false;
+    const AttributedText::Elements before = elements.at(at - 1).attributedText().elements();
+    const AttributedText::Elements after = elements.at(at + 1).attributedText().elements();
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const QStringView beforeText = before.at(before.size() - 1).text();
+    if (beforeText.isEmpty() || !beforeText.back().isSpace())
+        return false;
+    return isPieceOfType(after.at(0), AttributedText::numberAttributeName);
+}
+
+// Whether an operator is written as a word ("with", "to", "of") rather than a symbol.
+bool isWordOperator(const Element &element)
+{
+    const AttributedText::Elements pieces = element.attributedText().elements();
+    return !pieces.isEmpty() && isPieceOfType(pieces.at(0), AttributedText::operatorAttributeName);
+}
+
+bool isPlainNumber(const Value &value)
+{
+    const Decimal *d = value.decimal();
+    return d && !d->isNaN() && !value.unit();
+}
+
+// The plain pieces of [from, to), lower-cased, with single spaces; empty when an element there
+// carries a value.
+std::optional<QString> plainWords(const QList<Element> &elements, qsizetype from, qsizetype to)
+{
+    QString text;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!elements.at(i).value().isEmpty())
+            return std::nullopt;
+        text += elements.at(i).attributedText().compoundString();
+    }
+    return text.toLower().simplified();
+}
+
+QSet<QString> lowered(const QStringList &words)
+{
+    QSet<QString> set;
+    for (const QString &word : words)
+        set.insert(word.toLower().simplified());
+    return set;
+}
+
+QStringList operationsWords(const Localizer &localizer, const char *key)
+{
+    return localizer.variants(QString::fromLatin1(key) + QStringLiteral(".variants"),
+                              QStringLiteral("Operations"), true, false);
+}
+
+// Brackets nested deeper than this refuse the line: every level is one more nested evaluation
+// (stack and time grow with it), and no one writes such a line by hand.
+constexpr qsizetype kMaxBracketDepth = 128;
+
+} // namespace
+
+bool holdsUnreadWord(const Element &element)
+{
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        if (!piece.type() && isUnreadText(piece.text()))
+            return true;
+    }
+    return false;
+}
+
+bool isPercentage(const Value &value)
+{
+    const QString *unit = value.unit();
+    return unit && *unit == kPercent;
+}
+
+bool isMeasured(const Value &value)
+{
+    return value.unit() && !isPercentage(value);
+}
+
+bool carriesValue(const Value &value)
+{
+    return !value.isEmpty() &&
+           (value.decimal() || value.hasAttribute(keys::date) || value.hasAttribute(keys::error));
+}
+
+Value valueOf(const ElementList &evaluated)
+{
+    qsizetype values = 0;
+    const Value *firstValue = nullptr;
+    for (const Element &element : evaluated) {
+        const Value &value = element.value();
+        // Most elements are numbers, or words and signs without attributes.
+        if (value.isEmpty())
+            continue;
+        if (!value.decimal()) {
+            if (isRefusal(value))
+                return value;
+            if (!value.hasAttribute(keys::date))
+                continue;
+        }
+        ++values;
+        firstValue = firstValue ? firstValue : &value;
+    }
+    if (values > 1)
+        return refused(Refusal::SideBySide);
+    if (evaluated.isEmpty())
+        return Value();
+    const Value &first = evaluated.at(0).value();
+    if (firstValue && firstValue != &first && !first.isEmpty())
+        return refused(first.string(keys::fn) ? Refusal::FunctionWithoutResult : Refusal::WordBeforeValue);
+    return first;
+}
+
+Value lineValue(const ElementList &evaluated)
+{
+    const Value value = valueOf(evaluated);
+    if (const Decimal *decimal = value.decimal())
+        return decimal->isNaN() ? refused(Refusal::NoResult) : value;
+    if (holdsNotANumber(value))
+        return refused(Refusal::NoResult);
+    if (carriesValue(value))
+        return value;
+    const bool holdsNumber = std::any_of(evaluated.begin(), evaluated.end(), [](const Element &element) {
+        return element.attributedText().hasAttributeOf(AttributedText::numberAttributeName);
+    });
+    if (!holdsNumber)
+        return value;
+    if (value.isEmpty())
+        return refused(Refusal::NoAmount);
+    if (value.string(keys::fn))
+        return refused(Refusal::FunctionWithoutResult);
+    if (value.hasAttribute(keys::timeZone))
+        return refused(Refusal::ZoneWithoutTime);
+    return refused(Refusal::NoAmount);
+}
+
+OperandForm formOf(const QList<Element> &elements, ElementRange range)
+{
+    OperandForm form;
+    bool seenNumber = false;
+    bool numberFirst = false;
+    bool seenTyped = false;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (!piece.type()) {
+                if (seenNumber && isUnreadText(piece.text()))
+                    form.unreadText = true;
+                continue;
+            }
+            if (isPieceOfType(piece, AttributedText::numberAttributeName)) {
+                numberFirst = numberFirst || !seenTyped;
+                seenNumber = true;
+            } else if (numberFirst && isPieceOfType(piece, AttributedText::unitAttributeName)) {
+                form.unitAfterNumber = true;
+            }
+            seenTyped = true;
+        }
+    }
+    return form;
+}
+
+ElementRange OperatorSequence::span(qsizetype g) const
+{
+    const qsizetype operators = static_cast<qsizetype>(operatorAt.size());
+    const qsizetype from = g == 0 ? 0 : operatorAt[g - 1] + 1;
+    const qsizetype to = g < operators ? operatorAt[g] : elements.size();
+    return ElementRange{from, to - from};
+}
+
+std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
+{
+    const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
+    const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
+    const QList<Element> &elements = sequence.elements;
+    for (qsizetype g = 0; g < count; ++g) {
+        const ElementRange span = sequence.span(g);
+        if (span.length == 0 || !sequence.operands[g].isEmpty())
+            continue;
+        const Unread unread = unreadIn(elements, span);
+        if (unread == Unread::Failed)
+            return Refusal::OperandWithoutValue;
+        if (unread == Unread::Nothing)
+            continue;
+        const auto isProse = [&](qsizetype op, qsizetype other, bool otherIsLeft) {
+            return isWordOperator(elements.at(sequence.operatorAt[op])) &&
+                   edgeOf(elements, sequence.span(other), otherIsLeft) == Edge::Word;
+        };
+        // The operator before it, of which it is the right operand.
+        const bool afterOperator = g > 0 && !isProse(g - 1, g - 1, true);
+        // The operator after it, of which it is the left operand.
+        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]) &&
+                                    !(g + 1 < count && isProse(g, g + 1, false));
+        if (afterOperator || beforeOperator)
+            return Refusal::UnreadWordAsOperand;
+    }
+    for (qsizetype i = 1; i < operators && i < count; ++i) {
+        if (!sequence.operands[i].isEmpty())
+            continue;
+        const Value &operation = elements.at(sequence.operatorAt[i]).value();
+        if (!(isOperator(operation, u"-") || isOperator(operation, u"+")))
+            return Refusal::MissingOperand;
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
+                                     const Value &rhs, OperandForm rightForm, const UnitConverter &units)
+{
+    const QString *leftLost = lhs.string(keys::lostUnits);
+    const QString *rightLost = rhs.string(keys::lostUnits);
+    if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
+        return Refusal::LostUnits;
+    if (leftLost && rightLost && *leftLost != *rightLost)
+        return Refusal::LostUnits;
+    const bool leftUnread = leftForm.unreadText && !lhs.unit();
+    const bool rightUnread = rightForm.unreadText && !rhs.unit();
+    if (!(leftUnread && isMeasured(rhs)) && !(rightUnread && isMeasured(lhs)))
+        return std::nullopt;
+    // A count of things times a price, or a price shared among them, is money.
+    const QString *unit = leftUnread ? rhs.unit() : lhs.unit();
+    const bool price = operatorId && units.isCurrency(*unit);
+    if (price && (isOperator(operatorId, u"*") || (isOperator(operatorId, u"/") && rightUnread)))
+        return std::nullopt;
+    return Refusal::CountGivenUnit;
+}
+
+bool unitBelongsToFraction(const QString *operatorId, const Value &lhs, const Value &rhs,
+                           OperandForm rightForm)
+{
+    return isOperator(operatorId, u"/") && rightForm.unitAfterNumber && isPlainNumber(lhs) && rhs.decimal() &&
+           isMeasured(rhs);
+}
+
+bool givesUnitToUnitless(const QString &operatorId)
+{
+    return isOperator(&operatorId, u"in") || isOperator(&operatorId, u"+") || isOperator(&operatorId, u"-");
+}
+
+bool holdsNotANumber(const Value &value)
+{
+    if (const Decimal *decimal = value.decimal(); decimal && decimal->isNaN())
+        return true;
+    const std::optional<Date> date = value.hasAttribute(keys::date) ? value.date(keys::date) : std::nullopt;
+    return date && !date->isValid();
+}
+
+Refusal noCombinationReason(const Value &lhs, const Value &rhs, const UnitConverter &units)
+{
+    const QString *leftUnit = lhs.unit();
+    const QString *rightUnit = rhs.unit();
+    if (leftUnit && rightUnit && units.isCurrency(*leftUnit) && units.isCurrency(*rightUnit))
+        return Refusal::NoExchangeRate;
+    return Refusal::OperandsDoNotCombine;
+}
+
+Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &rhs,
+                      const UnitConverter &units)
+{
+    // Two quantities (or a date and an amount) whose kinds do not convert into each other.
+    const QString *leftUnit = lhs.unit();
+    const QString *rightUnit = rhs.unit();
+    if (leftUnit && rightUnit && !isPercentage(lhs) && !isPercentage(rhs)) {
+        const auto kindOf = [&units](const Value &value, const QString &unit) {
+            return value.hasAttribute(keys::date) ? std::optional<QString>(kSecond) : units.baseUnitId(unit);
+        };
+        if (kindOf(lhs, *leftUnit) != kindOf(rhs, *rightUnit))
+            return Refusal::KindsDoNotMeet;
+        // Two currencies, one of them without a rate.
+        if (units.isCurrency(*leftUnit) && units.isCurrency(*rightUnit))
+            return Refusal::NoExchangeRate;
+    }
+    // Operators that divide by one operand, or by a part of it ("0% of what is 10").
+    static const QStringList dividing = {QStringLiteral("/"),
+                                         QStringLiteral("mod"),
+                                         QStringLiteral("percent_of_what_is"),
+                                         QStringLiteral("percent_on_what_is"),
+                                         QStringLiteral("percent_off_what_is"),
+                                         QStringLiteral("as_a_percent_of"),
+                                         QStringLiteral("as_a_percent_on"),
+                                         QStringLiteral("as_a_percent_off")};
+    // The four plain operations on two numbers fail, but for a division by zero, only where the
+    // result leaves the decimal's range ("1e-100 * 1e-100", "1e100 * 1e100").
+    static const QStringList plain = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
+                                      QStringLiteral("/")};
+    const Decimal *left = lhs.decimal();
+    const Decimal *right = rhs.decimal();
+    if (operatorId && plain.contains(*operatorId) && left && !left->isNaN() && right && !right->isNaN() &&
+        !(*operatorId == u"/" && right->isZero()))
+        return Refusal::OutOfRange;
+    if (operatorId && dividing.contains(*operatorId))
+        return Refusal::DivisionByZero;
+    return Refusal::NoResult;
+}
+
+bool unitMeasuresRate(const QList<Element> &elements, qsizetype number, qsizetype unit,
+                      const QSet<QString> &rateWords)
+{
+    if (rateWords.isEmpty())
+        return false;
+    // The plain text after the number's last typed piece, that of the elements between (which
+    // carry no value), and the plain text before the unit's first typed piece, in order; false
+    // when an element between carries a value.
+    const auto forEachBetween = [&](const auto &visit) {
+        const AttributedText::Elements numberPieces = elements.at(number).attributedText().elements();
+        qsizetype after = numberPieces.size();
+        while (after > 0 && !numberPieces.at(after - 1).type())
+            --after;
+        for (qsizetype k = after; k < numberPieces.size(); ++k)
+            visit(numberPieces.at(k).text());
+        for (qsizetype i = number + 1; i < unit; ++i) {
+            if (!elements.at(i).value().isEmpty())
+                return false;
+            for (const AttributedTextElement &piece : elements.at(i).attributedText().elements())
+                visit(piece.text());
+        }
+        for (const AttributedTextElement &piece : elements.at(unit).attributedText().elements()) {
+            if (piece.type())
+                break;
+            visit(piece.text());
+        }
+        return true;
+    };
+    // Most units stand right after their number, or with white space between: no word at all.
+    bool letters = false;
+    if (!forEachBetween([&](QStringView text) {
+            letters = letters || std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+        }) ||
+        !letters)
+        return false;
+    QString between;
+    forEachBetween([&](QStringView text) { between += text; });
+    return rateWords.contains(between.toLower().simplified().section(u' ', -1));
+}
+
+bool unitBelongsToNextNumber(const QList<Element> &elements, qsizetype number, qsizetype unit)
+{
+    if (!(unit > number + 1 && unit + 1 < elements.size()))
+        return false;
+    const Value &next = elements.at(unit + 1).value();
+    return next.decimal() && !next.unit();
+}
+
+bool alikeQuantities(const Value &first, const Value &second, const UnitConverter &units)
+{
+    const QString *firstUnit = first.unit();
+    const QString *secondUnit = second.unit();
+    if (!firstUnit || !secondUnit || isPercentage(first) || isPercentage(second))
+        return false;
+    const std::optional<QString> base = units.baseUnitId(*firstUnit);
+    return base && base == units.baseUnitId(*secondUnit);
+}
+
+bool joinsOneAmount(const QList<Element> &elements, qsizetype from, qsizetype to,
+                    const QSet<QString> &joiningWords)
+{
+    const std::optional<QString> words = plainWords(elements, from, to);
+    if (!words)
+        return false;
+    QString rest = *words;
+    rest.replace(u',', u' ');
+    for (const QString &word : rest.split(u' ', Qt::SkipEmptyParts)) {
+        if (!joiningWords.contains(word))
+            return false;
+    }
+    return true;
+}
+
+bool holdsBracket(const ElementList &elements)
+{
+    return std::any_of(elements.begin(), elements.end(),
+                       [](const Element &element) { return element.value().string(keys::parenthesis); });
+}
+
+std::optional<Refusal> bracketRefusal(const ElementList &elements)
+{
+    qsizetype level = 0;
+    qsizetype deepest = 0;
+    for (const Element &element : elements) {
+        const QString *bracket = element.value().string(keys::parenthesis);
+        if (!bracket)
+            continue;
+        if (isBracket(*bracket, u'(')) {
+            deepest = std::max(deepest, ++level);
+        } else if (isBracket(*bracket, u')') && --level < 0) {
+            return Refusal::BracketNotOpened;
+        }
+    }
+    if (deepest > kMaxBracketDepth)
+        return Refusal::BracketsTooDeep;
+    if (level > 0)
+        return Refusal::BracketNotClosed;
+    return std::nullopt;
+}
+
+std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
+                                   qsizetype topDigits)
+{
+    constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
+    if (bottom.isZero() || !(top < bottom))
+        return std::nullopt;
+    // (whole × bottom + top) / bottom: one rounding.
+    const Decimal mixed =
+        Decimal::divide(Decimal::add(Decimal::multiply(whole, bottom, engine), top, engine), bottom, engine);
+    if (topDigits == 3) {
+        // White space before three digits also groups them with the whole ("1 250").
+        const Decimal grouped = Decimal::divide(
+            Decimal::add(Decimal::multiply(whole, Decimal(std::int64_t{1000}), engine), top, engine), bottom,
+            engine);
+        if (!(grouped == mixed))
+            return std::nullopt;
+    }
+    return mixed;
+}
+
+bool takesTooManyNumbers(std::optional<int> count, qsizetype given, bool bracketedList)
+{
+    return count && (given > *count || (given > 1 && bracketedList));
+}
+
+bool isBracketedList(const QList<Element> &arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    const QString first = arguments.front().attributedText().compoundString().trimmed();
+    return first.startsWith(u'(') && !first.endsWith(u')');
+}
+
+bool addsToGrandTotal(const Value &value, bool restatesLines)
+{
+    return value.decimal() && !restatesLines && !isPercentage(value);
+}
+
+bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (isRefusal(values.at(i)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Value> durationOf(const Value &value, const UnitConverter &units)
+{
+    const QString *unit = value.unit();
+    if (!unit || value.hasAttribute(keys::date) || units.baseUnitId(*unit) != kSecond)
+        return std::nullopt;
+    // A time unit alone is one of it ("a week ago").
+    if (!value.decimal())
+        return value.with(IsEquatable(Decimal::one()), keys::decimal);
+    if (value.decimal()->isNaN())
+        return std::nullopt;
+    return value;
+}
+
+bool readsAsInch(const QString &line, TextRange range, const ReadingWords &words, int depth)
+{
+    qsizetype before = range.location - 1;
+    while (before >= 0 && line.at(before).isSpace())
+        --before;
+    if (before < 0)
+        return false;
+    if (line.at(before).isLetter()) {
+        qsizetype wordStart = before;
+        while (wordStart > 0 && line.at(wordStart - 1).isLetter())
+            --wordStart;
+        const bool separate = wordStart == 0 || !line.at(wordStart - 1).isLetterOrNumber();
+        const TextRange previous{wordStart, before + 1 - wordStart};
+        const QStringView word = QStringView(line).sliced(previous.location, previous.length);
+        // A previous "in" converts only when it is not itself the inch ("6 ft 2 in in cm");
+        // looked back a short way only, so that a run of "in"s stays linear.
+        const bool converts =
+            words.isConversionWord(word) && (word.compare(u"in", Qt::CaseInsensitive) != 0 ||
+                                             (depth < 2 && !readsAsInch(line, previous, words, depth + 1)));
+        return separate && before < range.location - 1 && converts;
+    }
+    if (!line.at(before).isDigit())
+        return false;
+
+    qsizetype after = range.location + range.length;
+    while (after < line.size() && line.at(after).isSpace())
+        ++after;
+    if (after == line.size())
+        return true;
+    static const QString closers = QStringLiteral("+-*/^)=,;\u00D7\u00F7\u2212");
+    if (closers.contains(line.at(after)))
+        return true;
+    qsizetype wordEnd = after;
+    while (wordEnd < line.size() && line.at(wordEnd).isLetter())
+        ++wordEnd;
+    const bool wordEnds = wordEnd == line.size() || line.at(wordEnd).isSpace();
+    return wordEnds && words.isConversionWord(QStringView(line).sliced(after, wordEnd - after));
+}
+
+ReadingWords::ReadingWords(const Localizer &localizer)
+    : ReadingWords(operationsWords(localizer, "conversion"), operationsWords(localizer, "multiply_letter"),
+                   operationsWords(localizer, "rate"), operationsWords(localizer, "unit_sequence"))
+{
+}
+
+ReadingWords::ReadingWords(const QStringList &conversionWords, const QStringList &multiplicationLetters,
+                           const QStringList &rateWords, const QStringList &joiningWords)
+    : m_conversionWords(conversionWords), m_multiplicationLetters(multiplicationLetters),
+      m_rateWords(lowered(rateWords)), m_joiningWords(lowered(joiningWords))
+{
+}
+
+namespace {
+
+// Whether `text` is one of the few `words`, whatever its case.
+bool isOneOf(QStringView text, const QStringList &words)
+{
+    return std::any_of(words.cbegin(), words.cend(), [text](const QString &word) {
+        return word.size() == text.size() && text.compare(word, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+bool ReadingWords::isConversionWord(QStringView word) const
+{
+    return isOneOf(word, m_conversionWords);
+}
+
+bool ReadingWords::isMultiplicationLetter(QStringView text) const
+{
+    return isOneOf(text, m_multiplicationLetters);
+}
+
+} // namespace zalt::reading

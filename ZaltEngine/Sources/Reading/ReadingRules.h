@@ -1,0 +1,372 @@
+#pragma once
+
+// The engine's rules of reading, in one place. Each rule that decides how a line is read, or
+// that a line cannot be read with confidence, is one named predicate or one table here, with
+// the rule in a sentence and an example; the extractors, evaluators and operations call them
+// where they apply. ZaltEngine/READING.md lists the rules with what each shows, and each names
+// the table of LineReadingTest (ZaltEngine/tests/evaluation) that holds it: rows of the line
+// alone, in an operand, in brackets and through the grand total.
+//
+// A rule that refuses a line gives the one kind of "nothing" of Refusal.h, whose reason says
+// which rule it was.
+
+#include "Reading/Refusal.h"
+#include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/ElementList.h"
+#include "ZaltEngine/ValuesList.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+namespace zalt {
+
+class Localizer;
+class UnitConverter;
+
+namespace reading {
+
+// ---- How pieces and operators are named ----------------------------------------------------
+
+// Whether `piece` is typed `type` (one of AttributedText's type names). Types are held once
+// per process, so nearly always the very string: compared by address first, and another name
+// of the same length nearly always differs in its first letter.
+inline bool isPieceOfType(const AttributedTextElement &piece, const QString &type)
+{
+    const std::optional<QString> &own = piece.type();
+    return own && own->size() == type.size() &&
+           (own->constData() == type.constData() ||
+            (!type.isEmpty() && own->front() == type.front() && QStringView(*own) == QStringView(type)));
+}
+
+// Whether an operator's identifier (null for none) is `id`: most are one character.
+inline bool isOperator(const QString *operatorId, QStringView id)
+{
+    return operatorId && operatorId->size() == id.size() && QStringView(*operatorId) == id;
+}
+
+// Whether `value` is the operator `id` ("operation").
+inline bool isOperator(const Value &value, QStringView id)
+{
+    return isOperator(value.string(keys::operation), id);
+}
+
+// Whether a bracket piece's text ("parenthesis") is `symbol`, "(" or ")".
+inline bool isBracket(const QString &bracket, char16_t symbol)
+{
+    return bracket.size() == 1 && bracket.front() == symbol;
+}
+
+// Whether a piece only frames the line: a label, a comment or a header ("Rent:", "// note").
+inline bool isFraming(const AttributedTextElement &piece)
+{
+    return isPieceOfType(piece, AttributedText::labelAttributeName) ||
+           isPieceOfType(piece, AttributedText::commentAttributeName) ||
+           isPieceOfType(piece, AttributedText::headerAttributeName);
+}
+
+// ---- Words nothing read ---------------------------------------------------------------------
+
+// A word nothing read is plain text (no extractor typed it) that holds a letter or a mark, but
+// not only white space and the punctuation that ends a phrase: "apples" in "5 apples", the marks
+// of "5'11\"", but not the point of "5." (five). LineReading.UnreadWordAsOperand,
+// LineReading.CountsOfThings.
+inline bool isUnreadText(QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'.':
+        case u',':
+        case u';':
+        case u'!':
+        case u'?':
+            continue;
+        default:
+            if (!c.isSpace())
+                return true;
+        }
+    }
+    return false;
+}
+// Whether a plain piece of `element` is a word nothing read.
+bool holdsUnreadWord(const Element &element);
+
+// ---- What a value is ------------------------------------------------------------------------
+
+// A percentage: a value in the unit "percent" ("20%"). A rate of another amount, never an
+// amount of its own.
+bool isPercentage(const Value &value);
+// A quantity measured in a unit that is no percentage ("4 kg", "$5", a date).
+bool isMeasured(const Value &value);
+// Whether a value stands for an amount or a moment: a number (with or without a unit), a date,
+// or a refusal where a reading of one failed. Units, scales, operators, functions and zones
+// alone do not.
+bool carriesValue(const Value &value);
+
+// The value of an evaluated line, operand, bracket or expression: the first refusal it holds,
+// else its first element's value (the empty value when it has none), but for two rules:
+// - Values side by side: a stretch that still holds two values or more that nothing joined (no
+//   operator, unit, date, function or label made them one) has no value rather than the first
+//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "max(3, 7)"
+//   (Refusal::SideBySide).
+// - A first value that is no amount while a later one is cannot be read either: "sqrt sqrt 16",
+//   whose first "sqrt" got no number; "kg 5 m" (Refusal::FunctionWithoutResult,
+//   Refusal::WordBeforeValue).
+// LineReading.ValuesSideBySide.
+Value valueOf(const ElementList &evaluated);
+
+// The value a whole line shows: valueOf() it, but a number that failed on the way ("tan 90",
+// "2e40000") is Refusal::NoResult, and on a line that holds a number a value that is no amount
+// (a function that gave nothing, "sqrt sqrt 16"; a time zone alone, "gmt 3"; a unit alone; no
+// value at all, "2 * price =") is that number's refusal: Refusal::FunctionWithoutResult,
+// Refusal::ZoneWithoutTime, Refusal::NoAmount.
+// A line without a number (a word, a unit, a zone alone) shows nothing by design.
+// LineReading.FailedCalculations.
+Value lineValue(const ElementList &evaluated);
+
+// ---- Operands of an operator sequence -------------------------------------------------------
+
+// What the text of an operand says beyond its value. Only a line's operator sequence knows it;
+// the other callers of the reduction combine values alone and pass no forms.
+struct OperandForm {
+    // A number with its unit written after it ("4 kg", not "$4" or "(4 kg)").
+    bool unitAfterNumber = false;
+    // A word nothing read right after a number ("5 apples", "5'11\""), or a second value that
+    // the operand's value leaves out ("2 1").
+    bool unreadText = false;
+};
+// The form of the operand made of `elements` in `range`.
+OperandForm formOf(const QList<Element> &elements, ElementRange range);
+
+// An operator sequence as its refusal rules read it: the line's elements, where each operator
+// stands, and each operand's value (empty where the operand is missing or gave none). Operand
+// g lies between operator g - 1 and operator g.
+struct OperatorSequence {
+    const QList<Element> &elements;
+    std::span<const qsizetype> operatorAt;
+    std::span<const Value> operands;
+
+    // The elements of operand g (empty where it is missing).
+    ElementRange span(qsizetype g) const;
+};
+
+// The refusal of an operator sequence whose operands were evaluated, by the first of these
+// rules that holds; empty when the sequence may be reduced (where an operand that is a refusal
+// passes it on):
+// - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
+//   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
+//   ("5 apples * 2"), labels and comments stay text; so does a word beside an operator word with
+//   another word on its other side, which reads as prose ("Dinner with friends 45"), and a word
+//   before a sign ("Balance -200").
+// - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
+// - An operand missing between two operators: "2 ** 3", "2 * rate * 100" with no rate; before a
+//   sign ("2 * -3") the operand is the signed number's (Refusal::MissingOperand;
+//   LineReading.MissingOperand).
+std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
+
+// Whether two operands may meet under the operator `operatorId` (null for none), given how each
+// was written; the refusal when they may not:
+// - A number that lost its units by a division of two kinds ("500 km / 8 l", keys::lostUnits)
+//   meets no quantity with a unit, and another such number only when it lost the same units
+//   (Refusal::LostUnits; LineReading.LostUnits).
+// - A number followed by a word nothing read ("5 apples") meets no quantity with a unit: a count
+//   of things is not kilograms. A count times a price, or a price shared among a count, is
+//   money: "3 people * $20" is $60 and "$60 / 3 people" $20 (Refusal::CountGivenUnit;
+//   LineReading.CountsOfThings).
+std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
+                                     const Value &rhs, OperandForm rightForm, const UnitConverter &units);
+
+// A unit written after a fraction of two plain numbers belongs to the fraction: "3/4 cup" is
+// 0.75 cup, so the numbers are divided and the quotient takes the unit. A percentage is no such
+// unit ("50 / 10%" is 500). LineReading.MixedNumbers.
+bool unitBelongsToFraction(const QString *operatorId, const Value &lhs, const Value &rhs,
+                           OperandForm rightForm);
+
+// A conversion word aims at a unit, a time zone or a numeral system after it ("5 km in m",
+// "10:30 in PST", "255 in hex"): then everything on its left is reduced first and converted
+// ("2 m * 3 in cm" is 600 cm). LineReading.ConversionWords.
+inline bool isConversionTarget(const Value &value)
+{
+    return value.unit() || value.hasAttribute(keys::timeZone) || value.string(keys::nsystem);
+}
+
+// A date or a time of day after a conversion word names the end of a span, no unit to convert
+// to: "9:00 to 17:30" and "from March 5 to March 8" are values side by side (Refusal::SideBySide).
+// LineReading.ValuesSideBySide.
+inline bool namesSpanEnd(const Value &target)
+{
+    return target.hasAttribute(keys::date);
+}
+
+// Whether the operator `operatorId` gives an operand without a unit the other operand's unit
+// ("5 + 20 cm" is 25 cm): a conversion, an addition and a subtraction. A count of things ("5
+// apples in kg") is never given one (Refusal::CountGivenUnit).
+bool givesUnitToUnitless(const QString &operatorId);
+
+// Why an operation that applied gave no number (a not-a-number decimal or date): two kinds of
+// quantity that do not convert into each other ("5 kg + 3 m", "5 kg in cm", "today + 5 m"), two
+// currencies without a rate between them ("10 EUR in GBP" before rates arrive), a division by
+// zero ("10 / 0", "0% of what is 10"), a sum, difference, product or quotient of two numbers
+// that the decimal cannot hold ("1e-100 * 1e-100"), or another failed step.
+// LineReading.FailedCalculations.
+Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &rhs,
+                      const UnitConverter &units);
+// Why no operation combines two operands that both hold something: two currencies without a
+// rate between them ("10 EUR in GBP" before rates arrive), else operands that do not combine
+// ("2 kg * 3 kg", "today * 3"). LineReading.FailedCalculations.
+Refusal noCombinationReason(const Value &lhs, const Value &rhs, const UnitConverter &units);
+// Whether a value holds a number or a date that is not a number: a failed computation.
+bool holdsNotANumber(const Value &value);
+
+// ---- Numbers with units ---------------------------------------------------------------------
+
+// A unit after a rate word ("per", "a", "each") measures the rate, not the number before it: in
+// "Insurance 1,200 per year" and "100 a month + 5" the number stays apart from its unit.
+// `number` and `unit` are element indexes; the words read are those written between the number
+// and the unit, also where a bracket's evaluation folded them into either element ("(100 a
+// month) * 12"). The words of `rateWords` (lower-cased) come from the "Operations" table.
+// LineReading.RateWords.
+bool unitMeasuresRate(const QList<Element> &elements, qsizetype number, qsizetype unit,
+                      const QSet<QString> &rateWords);
+// A unit set apart from the number before it and written against the number after it belongs
+// to that second number: "Room 12 $80" is 12 and $80, side by side. LineReading.ValuesSideBySide.
+bool unitBelongsToNextNumber(const QList<Element> &elements, qsizetype number, qsizetype unit);
+
+// The values of one amount written in several units ("5 feet 3 inches", "1 hour and 30 minutes")
+// add up when they are quantities of one kind, no percentage among them, and only white space,
+// commas and the words of `joiningWords` stand between them: "Wed 8 hours lunch 30 min" and
+// "5 kg 3 m" are values side by side. LineReading.AmountsInSeveralUnits.
+bool alikeQuantities(const Value &first, const Value &second, const UnitConverter &units);
+bool joinsOneAmount(const QList<Element> &elements, qsizetype from, qsizetype to,
+                    const QSet<QString> &joiningWords);
+
+// ---- Brackets -------------------------------------------------------------------------------
+
+// Brackets pair up, and nest no deeper than anyone writes by hand: "(1 + 2" (Refusal::
+// BracketNotClosed), "1 + 2)" and ")(" (Refusal::BracketNotOpened), 129 levels (Refusal::
+// BracketsTooDeep). Empty when they pair. LineReading.Brackets.
+std::optional<Refusal> bracketRefusal(const ElementList &elements);
+// Whether the elements hold a bracket at all.
+bool holdsBracket(const ElementList &elements);
+// A bracket of prose is a note, not a factor: "Rent 1200 (incl. 50 water)" multiplies nothing
+// (and so leaves values side by side). LineReading.Brackets.
+inline bool bracketIsNote(const Element &bracketed)
+{
+    return holdsUnreadWord(bracketed);
+}
+
+// ---- Numbers --------------------------------------------------------------------------------
+
+// A whole number, a space and a proper fraction of whole numbers is a mixed number: "1 1/2" is
+// 1.5. An improper fraction ("1 3/2") or one that also reads as a grouped number ("1 250/500",
+// one thousand two hundred and fifty halves) cannot be read with confidence: empty, and the
+// piece is Refusal::AmbiguousMixedNumber. `topDigits` counts the numerator's digits.
+// LineReading.MixedNumbers.
+std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
+                                   qsizetype topDigits);
+
+// ---- Functions ------------------------------------------------------------------------------
+
+// A function of a fixed argument count (`count`, empty for any) given more numbers than it
+// reads ("sqrt 16 4"), or given several in one bracket ("log(100, 10)", whose order other tools
+// take the other way round), gives nothing rather than a result of some of them: Refusal::
+// TooManyNumbers. LineReading.FunctionsGivenMoreThanTheyTake.
+bool takesTooManyNumbers(std::optional<int> count, qsizetype given, bool bracketedList);
+// Whether a function's arguments are a list inside one bracket ("(100, 10)"): the first opens a
+// bracket that it does not close.
+bool isBracketedList(const QList<Element> &arguments);
+
+// ---- The lines above ------------------------------------------------------------------------
+
+// A line that repeats lines above ("sum", "avg in EUR") is an aggregate word, per
+// `readsLinesAbove` (the function table's aggregates), and nothing else that carries a value,
+// but for a conversion of its result; text, labels and comments around it do not count. Its
+// result is not added to the grand total again. LineReading.GrandTotal.
+template <typename ReadsLinesAbove>
+bool restatesLinesAbove(const ElementList &elements, const ReadsLinesAbove &readsLinesAbove);
+
+// A line adds its value to the grand total when it is an amount: a number that is no
+// percentage (a rate) on a line that does not restate lines above. Dates, units or zones alone
+// and refusals are left out, each in the same way. LineReading.GrandTotal.
+bool addsToGrandTotal(const Value &value, bool restatesLines);
+
+// A line that reads the lines above ("sum", "avg", "prev") gives nothing when one it reads gave
+// nothing, a refusal: a total that silently left a line out would look right
+// (Refusal::RefusedLineAbove). An empty line, a comment or a label ends the block instead.
+// Whether one of `values` [from, to) is such a line. LineReading.LinesAbove.
+bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to);
+
+// ---- Dates ----------------------------------------------------------------------------------
+
+// A word that measures a duration from the present or a date ("ago", "after") reads the
+// duration before it: a quantity of time, or a time unit alone ("a week ago"), whose base unit
+// is the second. Anything else before it gives nothing (Refusal::NotADuration).
+// LineReading.RelativeDates.
+std::optional<Value> durationOf(const Value &value, const UnitConverter &units);
+
+// ---- Words from the string tables -------------------------------------------------------------
+
+// The words the rules above read, from the "Operations" string table (translations first, then
+// the base words): built once per calculator, only read afterwards.
+class ReadingWords {
+public:
+    // The tables' words.
+    explicit ReadingWords(const Localizer &localizer);
+    // The words given.
+    ReadingWords(const QStringList &conversionWords, const QStringList &multiplicationLetters,
+                 const QStringList &rateWords, const QStringList &joiningWords);
+
+    // A conversion word ("in", "to", "into", "as"; "conversion.variants"). LineReading.ConversionWords.
+    bool isConversionWord(QStringView word) const;
+    // A letter that multiplies when it stands alone between numbers ("3 x 4"; "multiply_letter.
+    // variants"). It may still be part of a variable's name ("x = 5") and is never the operator
+    // of a compound assignment. LineReading.MultiplicationLetter.
+    bool isMultiplicationLetter(QStringView text) const;
+    const QStringList &multiplicationLetters() const { return m_multiplicationLetters; }
+    // The rate words of unitMeasuresRate() ("rate.variants").
+    const QSet<QString> &rateWords() const { return m_rateWords; }
+    // The words that join the values of one amount ("unit_sequence.variants").
+    const QSet<QString> &joiningWords() const { return m_joiningWords; }
+
+private:
+    // A handful each, compared whatever their case.
+    QStringList m_conversionWords;
+    QStringList m_multiplicationLetters;
+    // Looked up by the plain words between two values: lower-cased, single spaces.
+    QSet<QString> m_rateWords;
+    QSet<QString> m_joiningWords;
+};
+
+// "in" is the inch where the conversion word cannot be meant: as the target of another
+// conversion word ("2 ft to in"), or right after a number with nothing a conversion could aim
+// at after it: the end of the line, an operator or bracket, or a conversion word ("3 in in
+// cm", "12 in + 1 ft", "5 ft 3 in"). Followed by a word or a number it stays the conversion.
+// `range` is the word's stretch of `line`. LineReading.ConversionWords.
+bool readsAsInch(const QString &line, TextRange range, const ReadingWords &words, int depth = 0);
+
+template <typename ReadsLinesAbove>
+bool restatesLinesAbove(const ElementList &elements, const ReadsLinesAbove &readsLinesAbove)
+{
+    enum { Start, Aggregate, Conversion, Target } state = Start;
+    for (const Element &element : elements) {
+        const Value &value = element.value();
+        if (value.isEmpty())
+            continue;
+        const QString *function = value.string(keys::fn);
+        if (state == Start && function && readsLinesAbove(*function))
+            state = Aggregate;
+        else if (state == Aggregate && isOperator(value, u"in"))
+            state = Conversion;
+        else if (state == Conversion && !value.decimal() && (value.unit() || value.string(keys::nsystem)))
+            state = Target;
+        else
+            return false;
+    }
+    return state == Aggregate || state == Target;
+}
+
+} // namespace reading
+
+} // namespace zalt
