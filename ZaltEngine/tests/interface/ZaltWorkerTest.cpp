@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "Interface/OperationQueue.h"
+#include "support/TextPrinters.h"
 
 #include <QSemaphore>
 
@@ -13,8 +14,6 @@
 #include <functional>
 #include <future>
 #include <thread>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace enginetest;
