@@ -244,7 +244,6 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     const ParagraphRows::Change change = m_rows->textChanged(editedRange);
     m_untouchedFirst = std::min(m_untouchedFirst, change.first);
     m_untouchedLast = std::min(m_untouchedLast, change.blocksBefore - change.first - change.removed);
-    noteAskedLinesReached(change.first);
     textStorageWillProcessEditing(editedRange, m_calcTextView->calcStorage()->replacedLength());
 }
 
@@ -867,9 +866,7 @@ void CalculatorView::copyResult()
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
     const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
-    const auto asked =
-        std::make_shared<AskedLine>(AskedLine{paragraph, text(m_rows->blockRange(paragraph, paragraph))});
-    m_askedLines.push_back(asked);
+    const auto asked = m_rows->watchLine(paragraph, text(m_rows->blockRange(paragraph, paragraph)));
     whenResultsCurrent("Copy Result", [asked](CalculatorView *view) {
         // A line whose text, or the text above it, changed meanwhile has a result of another text;
         // the result of the text asked on never comes then.
@@ -885,15 +882,6 @@ void CalculatorView::copyResult()
         if (result && !result->isEmpty())
             QGuiApplication::clipboard()->setText(*result);
     });
-}
-
-void CalculatorView::noteAskedLinesReached(int first)
-{
-    std::erase_if(m_askedLines, [](const std::weak_ptr<AskedLine> &line) { return line.expired(); });
-    for (const std::weak_ptr<AskedLine> &weak : m_askedLines) {
-        if (const std::shared_ptr<AskedLine> line = weak.lock())
-            line->firstReached = std::min(line->firstReached, first);
-    }
 }
 
 bool CalculatorView::resultsPending() const

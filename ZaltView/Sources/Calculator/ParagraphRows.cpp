@@ -60,10 +60,23 @@ ParagraphRows::Change ParagraphRows::textChanged(zalt::TextRange editedRange)
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_pieces, first, removed, inserted, std::nullopt);
     replaceItems(m_coloredBlocks, first, removed, inserted, false);
+    // A line watched at or below the change may have changed.
+    std::erase_if(m_watchedLines, [](const std::weak_ptr<WatchedLine> &line) { return line.expired(); });
+    for (const std::weak_ptr<WatchedLine> &weak : m_watchedLines) {
+        if (const std::shared_ptr<WatchedLine> line = weak.lock())
+            line->firstReached = std::min(line->firstReached, first);
+    }
     const Change change{first, removed, m_blockCount};
     m_blockCount = count;
     m_resultViewController->setResultViewCount(paragraphCount());
     return change;
+}
+
+std::shared_ptr<const ParagraphRows::WatchedLine> ParagraphRows::watchLine(int paragraph, const QString &text)
+{
+    const auto line = std::make_shared<WatchedLine>(WatchedLine{paragraph, text});
+    m_watchedLines.push_back(line);
+    return line;
 }
 
 void ParagraphRows::restyle(zalt::TextRange editedRange)

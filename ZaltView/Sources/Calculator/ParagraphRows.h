@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,17 @@ public:
     // Base-formats `editedRange` of the text (a change of its characters or of its look); the
     // paragraphs it reached are coloured again.
     void restyle(zalt::TextRange editedRange);
+
+    // A line followed through the edits (Copy Result waits for its result): the paragraph and its
+    // text when it was taken, and the first paragraph an edit has reached since (none: INT_MAX).
+    struct WatchedLine {
+        int paragraph = 0;
+        QString text;
+        int firstReached = std::numeric_limits<int>::max();
+    };
+    // Follows `paragraph`, whose text is `text`, through the edits for as long as the caller holds
+    // the line.
+    std::shared_ptr<const WatchedLine> watchLine(int paragraph, const QString &text);
 
     // The document's blocks as of the last change.
     int blockCount() const { return m_blockCount; }
@@ -103,6 +116,7 @@ private:
     Pieces m_pieces;
     std::vector<bool> m_coloredBlocks;
     int m_blockCount = 1;
+    std::vector<std::weak_ptr<WatchedLine>> m_watchedLines;
     bool m_coloringHeld = false;
     bool m_syntaxHighlightEditingMode = false;
 };

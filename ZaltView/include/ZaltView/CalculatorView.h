@@ -17,10 +17,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace zaltview {
 
@@ -308,9 +306,6 @@ private:
     // place of `replacedLength` units.
     void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength);
     void applySavedSelectedRange();
-    // An edit reached paragraph `first` and those after it: a line asked on at or below it may
-    // have changed.
-    void noteAskedLinesReached(int first);
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -369,14 +364,6 @@ private:
     // How many paragraphs at either end no edit has reached since results were last shown.
     int m_untouchedFirst = 0;
     int m_untouchedLast = 0;
-    // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
-    // and the first paragraph an edit has reached since (none: INT_MAX).
-    struct AskedLine {
-        int paragraph = 0;
-        QString text;
-        int firstReached = std::numeric_limits<int>::max();
-    };
-    std::vector<std::weak_ptr<AskedLine>> m_askedLines;
 };
 
 } // namespace zaltview
