@@ -200,6 +200,14 @@ inline bool namesSpanEnd(const Value &target)
     return target.hasAttribute(keys::date);
 }
 
+// A conversion word before a number is a range or a ratio, no conversion: "5 to 10", "1 in 4",
+// "80 to 100 is what %", "5 m in 3" give nothing (Refusal::NoUnitToConvertTo) rather than the
+// right number or the left one relabelled. LineReading.RangesAndRatios.
+inline bool namesRangeOrRatio(const Value &target)
+{
+    return target.decimal() != nullptr;
+}
+
 // Whether the operator `operatorId` gives an operand without a unit the other operand's unit
 // ("5 + 20 cm" is 25 cm): a conversion, an addition and a subtraction. A count of things ("5
 // apples in kg") is never given one (Refusal::CountGivenUnit).

@@ -47,6 +47,7 @@ enum class Refusal {
     ZoneWithoutTime,
     NoAmount,
     RefusedLineAbove,
+    NoUnitToConvertTo,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -251,8 +251,27 @@ TEST_F(LineReading, ConversionWords)
         {"2 m * 3 in cm", "600 cm", ""},
         {"(1 mile in km) * 2", "3.22 km", ""},
         {"255 in hex", "0xff", ""},
+        {"3/4 in %", "75%", ""},
+        {"0.2 as %", "20%", ""},
     });
     expectTotals({{"1 m\n50 cm in m", "1.5 m"}});
+}
+
+// A conversion aims at a unit, a "%" or a numeral system; a conversion word before a number is a
+// range or a ratio, which converts nothing, rather than the right number or the left one
+// relabelled.
+TEST_F(LineReading, RangesAndRatios)
+{
+    expectRefusedEverywhere("no unit to convert to", {"5 to 10", "1 in 4", "80 to 100 is what %", "5 m in 3",
+                                                      "5 km to 3 m", "$100 in 2 years", "-5 to -1"});
+    expectRows({
+        {"5 km to m", "5,000 m", ""},
+        {"3/4 in %", "75%", ""},
+        {"255 in hex", "0xff", ""},
+        {"5 to 10 kg", "", "no unit to convert to"},
+        {"2 * (1 in 4)", "", "no unit to convert to"},
+        {"price = 4\n2 to price", "", "no unit to convert to"},
+    });
 }
 
 // The multiplication letters come from the "Operations" table ("x"): one standing alone between
