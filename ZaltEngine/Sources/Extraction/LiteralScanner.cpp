@@ -1,11 +1,14 @@
 #include "Extraction/LiteralScanner.h"
 
 #include "Core/CharacterBoundaries.h"
+#include "Reading/ReadingRules.h"
 
 #include <QChar>
 #include <QVarLengthArray>
 
 #include <unicode/uchar.h>
+
+#include <string_view>
 
 namespace zalt::scan {
 
@@ -390,6 +393,38 @@ QList<TextRange> wholesBesideFractions(QStringView text)
         pos = end - 1;
     }
     return found;
+}
+
+bool holdsNonAscii(QStringView text)
+{
+    // One pass without a branch per unit.
+    char16_t all = 0;
+    for (const char16_t u : std::u16string_view(text.utf16(), static_cast<size_t>(text.size())))
+        all |= u;
+    return all >= 0x80;
+}
+
+QList<TextRange> vulgarFractions(QStringView text)
+{
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        if (text[pos].unicode() < 0x80 || !reading::vulgarFraction(text[pos]))
+            continue;
+        qsizetype wholeEnd = pos;
+        while (wholeEnd > 0 && (text[wholeEnd - 1] == u' ' || text[wholeEnd - 1] == u'\t'))
+            --wholeEnd;
+        qsizetype whole = wholeEnd;
+        while (whole > 0 && digit(whole - 1))
+            --whole;
+        // The whole number is no digit group or fraction of a number before it, nor part of a word.
+        const bool mixed =
+            whole < wholeEnd &&
+            (whole == 0 || !(isWordCharacter(text[whole - 1].unicode()) || text[whole - 1] == u'.' ||
+                             text[whole - 1] == u',' || text[whole - 1] == u'/'));
+        answer.add(mixed ? whole : pos, pos + 1);
+    }
+    return answer.take();
 }
 
 QList<TextRange> quotedComments(QStringView text)

@@ -452,6 +452,22 @@ std::optional<Refusal> bracketRefusal(const ElementList &elements)
     return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> vulgarFraction(QChar c)
+{
+    if (c.unicode() < 0x80 || c.decompositionTag() != QChar::Fraction)
+        return std::nullopt;
+    // Written "1⁄2", with the fraction slash, in the character's decomposition.
+    const QString written = c.decomposition();
+    const qsizetype slash = written.indexOf(QChar(0x2044));
+    bool numeratorRead = false;
+    bool denominatorRead = false;
+    const int numerator = slash > 0 ? QStringView(written).first(slash).toInt(&numeratorRead) : 0;
+    const int denominator = slash > 0 ? QStringView(written).sliced(slash + 1).toInt(&denominatorRead) : 0;
+    if (!numeratorRead || !denominatorRead || denominator <= 0 || numerator < 0)
+        return std::nullopt;
+    return std::pair(numerator, denominator);
+}
+
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
                                    qsizetype topDigits)
 {

@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace zalt {
 
@@ -272,6 +273,13 @@ inline bool bracketIsNote(const Element &bracketed)
 // LineReading.MixedNumbers.
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
                                    qsizetype topDigits);
+
+// A vulgar-fraction character is its fraction: "½" is 1/2, "⅞" 7/8, as are all the characters
+// Unicode writes as a fraction ("¼" to "⅞", "⅐", "⅑", "⅒", "↉"); a numerator alone ("⅟") is
+// none. Alone it is its value ("¾" is 0.75); right after a whole number, with at most spaces or
+// tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
+// Empty for any other character. LineReading.VulgarFractions.
+std::optional<std::pair<int, int>> vulgarFraction(QChar c);
 
 // ---- Functions ------------------------------------------------------------------------------
 

@@ -274,6 +274,29 @@ TEST_F(LineReading, RangesAndRatios)
     });
 }
 
+// A vulgar-fraction character is its value, alone or right after a whole number as a mixed
+// number, never the whole number alone.
+TEST_F(LineReading, VulgarFractions)
+{
+    expectRefusedEverywhere("values side by side", {"1,000\u00BD", "2.5\u00BD", "\u00BD\u00BD"});
+    expectRows({
+        {"\u00BD", "0.5", ""},
+        {"\u00BE", "0.75", ""},
+        {"\u215E", "0.88", ""},
+        {"\u2153 * 3", "1", ""},
+        {"1\u00BD cups", "1.5 cup", ""},
+        {"1 \u00BD cups", "1.5 cup", ""},
+        {"\u00BD cup in ml", "118.29 ml", ""},
+        {"-1\u00BD", "-1.5", ""},
+        {"2\u00BC + 1\u00BE", "4", ""},
+        {"10\u00BD kg in g", "10,500 g", ""},
+        {"\u00BD of 90", "45", ""},
+        {"\u2154 of $30", "$20", ""},
+        {"2 * (1\u00BD)", "3", ""},
+    });
+    expectTotals({{"10\n1\u00BD\n5", "16.5"}});
+}
+
 // The multiplication letters come from the "Operations" table ("x"): one standing alone between
 // numbers multiplies, in either case and written against the number after it; it may still
 // be a variable's name, which then wins.

@@ -227,6 +227,7 @@ TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
         typeid(BinaryNumberExtractor),
         typeid(ScientificNumberExtractor),
         typeid(MixedNumberExtractor),
+        typeid(VulgarFractionExtractor),
         typeid(FractionOfExtractor),
         typeid(ScalesExtractor),
         typeid(NumeralRepresentationExtractor),
