@@ -427,6 +427,61 @@ QList<TextRange> vulgarFractions(QStringView text)
     return answer.take();
 }
 
+namespace {
+
+// The superscript digits 0 to 9, in order.
+constexpr char16_t kSuperscriptDigits[] = u"\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079";
+constexpr char16_t kSuperscriptPlus = u'\u207A';
+constexpr char16_t kSuperscriptMinus = u'\u207B';
+
+int superscriptDigit(char16_t u)
+{
+    for (int digit = 0; digit < 10; ++digit) {
+        if (kSuperscriptDigits[digit] == u)
+            return digit;
+    }
+    return -1;
+}
+
+} // namespace
+
+QList<TextRange> superscriptNumbers(QStringView text)
+{
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const char16_t u = text[pos].unicode();
+        if (u < 0x80)
+            continue;
+        qsizetype digits = pos;
+        if ((u == kSuperscriptPlus || u == kSuperscriptMinus) && pos + 1 < text.size())
+            ++digits;
+        qsizetype end = digits;
+        while (end < text.size() && superscriptDigit(text[end].unicode()) >= 0)
+            ++end;
+        if (end == digits)
+            continue;
+        answer.add(pos, end);
+        pos = end - 1;
+    }
+    return answer.take();
+}
+
+QString superscriptAsAscii(QStringView superscript)
+{
+    QString ascii;
+    ascii.reserve(superscript.size());
+    for (const QChar c : superscript) {
+        const int digit = superscriptDigit(c.unicode());
+        if (digit >= 0)
+            ascii.append(QChar(u'0' + digit));
+        else if (c == kSuperscriptMinus && ascii.isEmpty())
+            ascii.append(u'-');
+        else if (!(c == kSuperscriptPlus && ascii.isEmpty()))
+            return QString();
+    }
+    return ascii;
+}
+
 QList<TextRange> quotedComments(QStringView text)
 {
     Answer answer(text);

@@ -53,6 +53,12 @@ QList<TextRange> wholesBesideFractions(QStringView text);
 // character alone ("½").
 QList<TextRange> vulgarFractions(QStringView text);
 
+// `[⁺⁻]? [⁰¹²³⁴⁵⁶⁷⁸⁹]+`: a number written in superscript ("²", "⁻³", "¹⁰").
+QList<TextRange> superscriptNumbers(QStringView text);
+// The number a stretch of superscripts writes, in ASCII ("⁻³" is "-3"); empty when it holds
+// anything else.
+QString superscriptAsAscii(QStringView superscript);
+
 // Whether `text` holds a unit from U+0080 on: most lines hold none, so the scanners of such
 // characters need not run.
 bool holdsNonAscii(QStringView text);

@@ -47,6 +47,7 @@ enum class Refusal {
     ZoneWithoutTime,
     NoAmount,
     RefusedLineAbove,
+    SizeApart,
     NoUnitToConvertTo,
 };
 

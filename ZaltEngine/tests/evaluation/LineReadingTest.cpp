@@ -274,6 +274,80 @@ TEST_F(LineReading, RangesAndRatios)
     });
 }
 
+// A sign or word that raises a number to a power is read where it stands against its value: the
+// radical signs before a number or bracket (the "sqrt" and "cbrt" of the function table),
+// superscript digits and "squared" or "cubed" after one, binding before every operator. A power of
+// a length is an area or a volume. Apart from a number the sign gives nothing, never the bare
+// number.
+TEST_F(LineReading, Powers)
+{
+    expectRefusedEverywhere(
+        "a scale or power apart from its number",
+        {"\u00B25", "5 kg\u00B2", "5 m squared", "squared 5", "16\u221A", "$5\u00B2", "2 kg cubed"});
+    expectRefusedEverywhere("operands that do not combine", {"(3 kg)\u00B2", "($5)\u00B3", "(2 m)\u2074"});
+    expectRows({
+        {"\u221A16", "4", ""},
+        {"\u221A(9 + 7)", "4", ""},
+        {"\u221A 16 + 9", "13", ""},
+        {"\u221B27", "3", ""},
+        {"\u221A-4", "", "no number comes out"},
+        {"2\u221A16", "", "values side by side"},
+        {"2\u00B2", "4", ""},
+        {"2 squared", "4", ""},
+        {"3 cubed", "27", ""},
+        {"x = 3\nx\u00B3", "27", ""},
+        {"x = 3\nx squared", "9", ""},
+        {"2\u00B9\u2070", "1,024", ""},
+        {"10\u207B\u00B2", "0.01", ""},
+        {"6.02\u00D710\u00B2\u00B3 / 10\u00B2\u00B3", "6.02", ""},
+        {"Room 12 cubed", "1,728", ""},
+        {"(1 + 2)\u00B2", "9", ""},
+        {"-2\u00B2", "-4", ""},
+        {"2^3\u00B2", "512", ""},
+        {"3!\u00B2", "36", ""},
+        {"2\u00B2 + 1", "5", ""},
+        {"2 * (3\u00B2)", "18", ""},
+        {"(3 m)\u00B2", "9 m\u00B2", ""},
+        {"x = 2 ft\nx\u00B3", "8 ft\u00B3", ""},
+        {"(3 m)^2", "9 m\u00B2", ""},
+        // A unit written with its power stays that unit.
+        {"5 m\u00B2", "5 m\u00B2", ""},
+        {"2 cm\u00B3 in ml", "2 ml", ""},
+    });
+    expectTotals({{"10\n2\u00B2\n5", "19"}, {"10\n\u221A16\n5", "19"}, {"10\n5 m squared\n5", "15"}});
+}
+
+// Words that size a number come from the "Scales" table: written after it ("hundred", "thousand",
+// "dozen", ...) each multiplies it in turn; written before it ("double", "twice", "triple") the
+// value right after, before a word they are prose. A scale no number took gives nothing rather
+// than the bare number; words that name no size stay words.
+TEST_F(LineReading, ScaleWords)
+{
+    expectRefusedEverywhere("a scale or power apart from its number",
+                            {"5 kg thousand", "5 double", "double - 5", "Million dollar home 500000"});
+    expectRows({
+        {"3 hundred", "300", ""},
+        {"2 dozen * 3", "72", ""},
+        {"2 dozen eggs", "24", ""},
+        {"5 trillion", "5,000,000,000,000", ""},
+        {"2 hundred thousand", "200,000", ""},
+        {"5 thousand million", "5,000,000,000", ""},
+        {"double 50", "100", ""},
+        {"twice 30", "60", ""},
+        {"triple 5 kg", "15 kg", ""},
+        {"double $50", "$100", ""},
+        {"double 5 feet 3 inches", "126 in", ""},
+        {"twice (3 + 4)", "14", ""},
+        {"rent = 1200\ndouble rent", "2,400", ""},
+        {"double 50 + 5", "105", ""},
+        {"2 * (double 5)", "20", ""},
+        {"Double room 120", "120", ""},
+        {"5 apples", "5", ""},
+        {"Rent 1200", "1,200", ""},
+    });
+    expectTotals({{"10\n2 dozen\n5", "39"}, {"10\ndouble 5\n5", "25"}, {"10\nDouble room 120\n5", "135"}});
+}
+
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
 // number, never the whole number alone.
 TEST_F(LineReading, VulgarFractions)

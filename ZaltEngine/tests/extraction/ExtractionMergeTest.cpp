@@ -234,6 +234,7 @@ TEST_F(ExtractorTable, RegistersTheLineExtractorsInTheirFixedOrder)
         typeid(ParenthesesExtractor),
         typeid(PercentageSymbolExtractor),
         typeid(FactorialSignExtractor),
+        typeid(PowerSignExtractor),
         typeid(MultiplyXSymbolExtractor),
         typeid(HeaderExtractor),
         typeid(LabelExtractor),
