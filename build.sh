@@ -6,6 +6,8 @@
 #   ./build.sh format  format the C++ sources in place (.clang-format)
 #   ./build.sh format-check   list the C++ sources that are not formatted; fail if there are any
 #   ./build.sh package install what is missing, build everything, make the Debian package in build/package
+#   ./build.sh sanitize  build the libraries and their tests with AddressSanitizer and
+#                      UndefinedBehaviorSanitizer in build-sanitize/, then run those tests
 # Once everything is installed, no command calls apt: a rebuild needs neither root nor network.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -104,6 +106,31 @@ build() {
   cmake --build build -j "$(nproc)"
 }
 
+# The libraries whose tests the sanitizers run, each a folder of the source and the build tree.
+SANITIZED=(Platform Docstash ZaltEngine ZaltView ZaltBridge)
+
+# A debug build (assertions on) of the libraries and their tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a folder of its own; any report fails the test that made it.
+sanitize() {
+  # The optimiser warns of values it cannot prove set once the sanitizers instrument the code; the
+  # warnings are checked by the ordinary build.
+  local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -Wno-maybe-uninitialized"
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZALT_WERROR=OFF -DZALT_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+  local targets=() dir
+  for dir in "${SANITIZED[@]}"; do targets+=("$dir/all"); done
+  cmake --build build-sanitize -j "$(nproc)" --target "${targets[@]}"
+  # The first report ends the test; what is reported of other libraries' code is suppressed by name.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/support/ubsan-suppressions.txt}"
+  local failed=0
+  for dir in "${SANITIZED[@]}"; do
+    ctest --test-dir "build-sanitize/$dir" --output-on-failure -j "$(nproc)" || failed=1
+  done
+  return "$failed"
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -128,6 +155,10 @@ case "${1:-}" in
     install_missing
     format_check
     ;;
+  sanitize)
+    install_missing
+    sanitize
+    ;;
   package)
     install_missing
     build
@@ -135,7 +166,7 @@ case "${1:-}" in
     cpack --config build/CPackConfig.cmake -B build/package
     ;;
   *)
-    echo "usage: $0 run|test|check|format|format-check|package" >&2
+    echo "usage: $0 run|test|check|format|format-check|package|sanitize" >&2
     exit 2
     ;;
 esac

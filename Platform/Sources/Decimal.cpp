@@ -101,27 +101,46 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
 }
 
 // Rounds sign × (magnitude + rest) × 10^exponent to 38 significant digits with the behaviour's
-// mode, then to its scale, then brings the exponent into -128..127: NaN above, zero below.
+// mode, then to its scale. NaN above the exponent range, and NaN for a value that would lose any
+// of its 38 leading digits below 10^-128 (underflow): fewer digits, or zero, would misstate it.
 // Inlined into each operation, so that the wide intermediate stays in registers.
 [[gnu::always_inline]] inline Decimal finish(bool negative, const UInt256 &magnitude, std::int64_t exponent,
                                              Rest rest, RoundingBehavior behavior)
 {
     const RoundingMode mode = behavior.mode;
 
-    // 1. To 38 significant digits.
+    // 1. To 38 significant digits, none of them below 10^-128.
+    const bool fits = magnitude.fits128() && magnitude.low128() < kTenTo38;
+    std::int64_t lowest = fits ? exponent : exponent + detail::digitCount(magnitude) - kDigits;
+    const bool floorBinds = lowest < Decimal::kMinExponent;
+    if (floorBinds) {
+        lowest = Decimal::kMinExponent;
+    }
     UInt128 m;
-    if (magnitude.fits128() && magnitude.low128() < kTenTo38) {
+    if (lowest == exponent) {
         m = magnitude.low128();
     } else {
-        const int k = detail::digitCount(magnitude) - kDigits;
-        rest = dropDigits(magnitude, k, rest, m);
-        exponent += k;
+        const std::int64_t k = lowest - exponent;
+        if (k > detail::digitCount(magnitude)) {
+            // Less than a tenth of the last kept digit.
+            m = 0;
+            rest = magnitude.isZero() && rest == Rest::Exact ? Rest::Exact : Rest::Below;
+        } else {
+            rest = dropDigits(magnitude, static_cast<int>(k), rest, m);
+        }
+        exponent = lowest;
+    }
+    if (floorBinds && rest != Rest::Exact) {
+        return Decimal::notANumber(); // underflow
     }
     if (roundsAway(mode, negative, rest, (m & 1) != 0)) {
         if (++m == kTenTo38) {
             m = kPow10[kDigits - 1];
             ++exponent;
         }
+    }
+    if (m == 0) {
+        return Decimal();
     }
 
     // 2. To the scale.
@@ -131,7 +150,7 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
         Rest scaleRest;
         if (k > kDigits) {
             // Every digit goes; what is dropped lies below half a unit of the scale.
-            scaleRest = m != 0 ? Rest::Below : Rest::Exact;
+            scaleRest = Rest::Below;
             m = 0;
         } else {
             scaleRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
@@ -140,13 +159,12 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
         if (roundsAway(mode, negative, scaleRest, (m & 1) != 0)) {
             ++m; // at least one digit went, so no carry into a 39th digit
         }
+        if (m == 0) {
+            return Decimal();
+        }
     }
 
-    if (m == 0) {
-        return Decimal();
-    }
-
-    // 3. Into the exponent range.
+    // 3. Into the exponent range above.
     if (exponent > Decimal::kMaxExponent) {
         const std::int64_t need = exponent - Decimal::kMaxExponent;
         if (need > kDigits - detail::digitCount(m)) {
@@ -154,16 +172,6 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
         }
         m *= kPow10[need];
         exponent = Decimal::kMaxExponent;
-    } else if (exponent < Decimal::kMinExponent) {
-        const std::int64_t k = Decimal::kMinExponent - exponent;
-        if (k >= detail::digitCount(m)) {
-            return Decimal(); // underflow: no digit survives
-        }
-        const Rest underflowRest = dropDigits(m, static_cast<int>(k), Rest::Exact);
-        exponent = Decimal::kMinExponent;
-        if (roundsAway(mode, negative, underflowRest, (m & 1) != 0)) {
-            ++m;
-        }
     }
     return DecimalCore::raw(negative, m, static_cast<int>(exponent));
 }
@@ -525,8 +533,8 @@ Decimal Decimal::power(const Decimal &a, unsigned n, RoundingBehavior behavior)
     std::int64_t exponent = 0;
     bool inexact = false;
     if (!wideIntegerPower(a.m_mantissa, a.m_exponent, n, magnitude, exponent, inexact)) {
-        // Beyond 10^±200 at some step, so beyond the range in the end.
-        return detail::digitCount(a.m_mantissa) + a.m_exponent > 0 ? notANumber() : Decimal();
+        // Beyond 10^±200 at some step, so beyond the range in the end (above or below it).
+        return notANumber();
     }
     return finish(negative, magnitude, exponent, inexact ? Rest::Below : Rest::Exact, behavior);
 }

@@ -170,7 +170,12 @@ Decimal power(const Decimal &x, const Decimal &y)
             return Decimal::power(x, static_cast<unsigned>(*n), RoundingBehavior::engine());
         }
     }
-    return fromDoubleResult(std::pow(x.toDouble(), y.toDouble()));
+    const double result = std::pow(x.toDouble(), y.toDouble());
+    // A power of a non-zero number is never zero: a zero double is one below its range.
+    if (result == 0.0 && !x.isZero()) {
+        return Decimal::notANumber();
+    }
+    return fromDoubleResult(result);
 }
 
 Decimal modulo(const Decimal &x, const Decimal &y)

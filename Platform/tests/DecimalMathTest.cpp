@@ -149,8 +149,9 @@ TEST(DecimalMath, PowerIsExactForWholeExponentsAndDoublePrecisionOtherwise)
         {"-2", "3", "-8"},
         {"1.1", "2", "1.21"},
         {"10", "30", "1" + zeros(30)},
-        // The engine's rounding: toward positive infinity, 38 places.
-        {"0.1", "50", "0." + zeros(37) + "1"},
+        // The engine's rounding: 38 significant digits at every magnitude.
+        {"0.1", "50", "0." + zeros(49) + "1"},
+        {"0.1", "200", "NaN"},
         {"2", "-1", "0.5"},
         {"2", "0.5", "1.4142135623730951"},
         {"3", "-1", "0.3333333333333333"},
@@ -159,7 +160,7 @@ TEST(DecimalMath, PowerIsExactForWholeExponentsAndDoublePrecisionOtherwise)
         {"-8", "0.5", "NaN"},
         {"10", "200", "NaN"},
         {"1", "1e30", "1"},
-        {"0.5", "1e30", "0"},
+        {"0.5", "1e30", "NaN"}, // far below the range, where the double is zero
         {"2", "1e30", "NaN"},
         {"0", "-1", "NaN"},
     };

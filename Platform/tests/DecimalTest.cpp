@@ -101,8 +101,7 @@ TEST(DecimalText, ReadsAndWritesPlainAndExponentNotation)
         {"0.12345678901234567890123456789012345678500001", "0.12345678901234567890123456789012345679"},
         {"-" + nines(38) + ".5", "-1" + zeros(38)},
         {"1." + zeros(10000), "1"},
-        {"0." + zeros(10000) + "1", "0"}, // below the range: zero
-        {"1e-999999999999999999999999", "0"},
+        {"0." + zeros(10000), "0"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text.substr(0, 60));
@@ -117,6 +116,14 @@ TEST(DecimalText, ReadsAndWritesPlainAndExponentNotation)
 TEST(DecimalText, BadInputGivesNotANumber)
 {
     const std::string rows[] = {
+        // Beyond the range, below as above: no zero stands in for a tiny number.
+        "0." + zeros(10000) + "1",
+        "1e-999999999999999999999999",
+        "1e-129",
+        "-4e-129",
+        "1.5e-128",
+        "12345e-132",
+        "1e165",
         "",
         "+",
         "-",
@@ -183,7 +190,6 @@ TEST(DecimalText, FromDoubleTakesTheShortestText)
         {123456789012345680000.0, "123456789012345680000"},
         {0.0, "0"},
         {-0.0, "0"},
-        {5e-324, "0"}, // below the range
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.printed);
@@ -194,7 +200,8 @@ TEST(DecimalText, FromDoubleTakesTheShortestText)
     EXPECT_TRUE(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()).isNaN());
     EXPECT_TRUE(Decimal::fromDouble(std::numeric_limits<double>::infinity()).isNaN());
     EXPECT_TRUE(Decimal::fromDouble(-std::numeric_limits<double>::infinity()).isNaN());
-    EXPECT_TRUE(Decimal::fromDouble(1e300).isNaN()); // above the range
+    EXPECT_TRUE(Decimal::fromDouble(1e300).isNaN());  // above the range
+    EXPECT_TRUE(Decimal::fromDouble(5e-324).isNaN()); // below it
     EXPECT_TRUE(Decimal::fromDouble(DBL_MAX).isNaN());
 }
 
@@ -381,9 +388,10 @@ const RoundingBehavior kEngine = RoundingBehavior::engine();
 TEST(DecimalArithmetic, DivisionRoundsEveryModeAt38Digits)
 {
     checkRows({
-        {"1", '/', "3", kEngine, "0.33333333333333333333333333333333333334"},
+        {"1", '/', "3", kEngine, "0.33333333333333333333333333333333333333"},
         {"2", '/', "3", kEngine, "0.66666666666666666666666666666666666667"},
-        {"10", '/', "3", kEngine, "3.3333333333333333333333333333333333334"},
+        {"10", '/', "3", kEngine, "3.3333333333333333333333333333333333333"},
+        {"1", '/', "3", mode(RoundingMode::Up, 38), "0.33333333333333333333333333333333333334"},
         {"1", '/', "3", kPlain, "0.33333333333333333333333333333333333333"},
         {"2", '/', "3", kPlain, "0.66666666666666666666666666666666666667"},
         {"2", '/', "3", mode(RoundingMode::Down), "0.66666666666666666666666666666666666666"},
@@ -394,7 +402,7 @@ TEST(DecimalArithmetic, DivisionRoundsEveryModeAt38Digits)
         {"-2", '/', "3", mode(RoundingMode::Bankers), "-0.66666666666666666666666666666666666667"},
         {"1", '/', "-3", kEngine, "-0.33333333333333333333333333333333333333"},
         {"1", '/', "7", kPlain, "0.14285714285714285714285714285714285714"},
-        {"1", '/', "7", kEngine, "0.14285714285714285714285714285714285715"},
+        {"1", '/', "7", mode(RoundingMode::Up), "0.14285714285714285714285714285714285715"},
         {"10", '/', "4", kEngine, "2.5"},
         {"1", '/', "8", kPlain, "0.125"},
         {"-7.5", '/', "-2.5", kEngine, "3"},
@@ -442,7 +450,8 @@ TEST(DecimalArithmetic, AdditionAndSubtractionAreExactBeforeRounding)
         {"9." + nines(37), '+', "1", kPlain, "11"},
         {"9." + nines(37), '+', "1", mode(RoundingMode::Down), "10." + nines(36)},
         {"9." + nines(37), '+', "1", kEngine, "11"},
-        {"-9." + nines(37), '-', "1", kEngine, "-10." + nines(36)},
+        {"-9." + nines(37), '-', "1", kEngine, "-11"},
+        {"-9." + nines(37), '-', "1", mode(RoundingMode::Up), "-10." + nines(36)},
         {"0." + nines(38), '+', "1e-38", kPlain, "1"},
         // Ties in the 39th digit.
         {"0." + nines(38), '+', "5e-39", kPlain, "1"},
@@ -472,13 +481,19 @@ TEST(DecimalArithmetic, MultiplicationRoundsTheExactProduct)
     });
 }
 
-TEST(DecimalArithmetic, EngineScaleRoundsTinyResultsTowardPositiveInfinity)
+TEST(DecimalArithmetic, EngineKeeps38SignificantDigitsAtEveryMagnitude)
 {
     checkRows({
-        {"1e-50", '*', "1", kEngine, "0." + zeros(37) + "1"},
-        {"-1e-50", '*', "1", kEngine, "0"},
-        {"1e-50", '*', "1", kPlain, "0." + zeros(49) + "1"},
-        {"1", '/', "3e40", kEngine, "0." + zeros(37) + "1"},
+        {"1e-50", '*', "1", kEngine, "0." + zeros(49) + "1"},
+        {"-1e-50", '*', "1", kEngine, "-0." + zeros(49) + "1"},
+        {"-1e-20", '*', "1e-20", kEngine, "-0." + zeros(39) + "1"},
+        {"1", '/', "3e40", kEngine, "0." + zeros(40) + "33333333333333333333333333333333333333"},
+        {"6.62607015e-34", '*', "5e14", kEngine, "0." + zeros(18) + "3313035075"},
+        {"1.602176634e-19", '*', "1.602176634e-19", kEngine, "0." + zeros(37) + "2566969966535569956"},
+        {"1e-90", '+', "1e-90", kEngine, "0." + zeros(89) + "2"},
+        // A scale still rounds where a step asks for one.
+        {"1e-50", '*', "1", mode(RoundingMode::Up, 38), "0." + zeros(37) + "1"},
+        {"-1e-50", '*', "1", mode(RoundingMode::Up, 38), "0"},
         {"2", '*', "0.125", mode(RoundingMode::Plain, 1), "0.3"},
         {"-2", '*', "0.125", mode(RoundingMode::Plain, 1), "-0.3"},
         {"-2", '*', "0.125", mode(RoundingMode::Down, 1), "-0.3"},
@@ -487,7 +502,7 @@ TEST(DecimalArithmetic, EngineScaleRoundsTinyResultsTowardPositiveInfinity)
     });
 }
 
-TEST(DecimalArithmetic, OverflowGivesNotANumberAndUnderflowGivesZero)
+TEST(DecimalArithmetic, OverflowAndUnderflowGiveNotANumber)
 {
     checkRows({
         {nines(38) + "e127", '*', "10", kPlain, "NaN"},
@@ -495,15 +510,30 @@ TEST(DecimalArithmetic, OverflowGivesNotANumberAndUnderflowGivesZero)
         {"1e127", '*', "10", kPlain, "1" + zeros(128)}, // fits with the trailing zeros in the mantissa
         {"1e100", '*', "1e100", kEngine, "NaN"},
         {"1", '/', "1e-128", kPlain, "1" + zeros(128)},
-        {"1e-100", '/', "1e100", kPlain, "0"},
-        {"1e-100", '*', "1e-100", kPlain, "0"},
-        {"1e-100", '*', "1e-100", mode(RoundingMode::Up), "0"},
-        {"1e-128", '/', "10", kPlain, "0"},
-        {"1e-128", '/', "2", mode(RoundingMode::Up), "0"}, // no digit survives
-        {"3e-128", '/', "2", kPlain, "0." + zeros(127) + "2"},
-        {"3e-128", '/', "2", mode(RoundingMode::Down), "0." + zeros(127) + "1"},
+        // Digits below 10^-128 cannot be kept: no result, rather than a zero or a number that
+        // lost some of its leading digits.
+        {"1e-100", '/', "1e100", kPlain, "NaN"},
+        {"1e-100", '*', "1e-100", kPlain, "NaN"},
+        {"-1e-100", '*', "1e-100", kEngine, "NaN"},
+        {"1e-128", '/', "10", kPlain, "NaN"},
+        {"1e-128", '/', "2", kPlain, "NaN"},
+        {"1e-128", '/', "2", mode(RoundingMode::Up), "NaN"},
+        {"3e-128", '/', "2", kPlain, "NaN"},
+        {"2e-125", '/', "3", kPlain, "NaN"},
+        {"1.23456789e-125", '*', "1", kPlain, "NaN"},
+        {"1", '/', "3e91", kPlain, "NaN"},
+        {"9." + nines(37) + "e-91", '*', "5e-39", kPlain, "NaN"},
+        // What fits there stays exact.
+        {"1e-128", '-', "1e-128", kPlain, "0"},
+        {"4e-128", '/', "2", kPlain, "0." + zeros(127) + "2"},
+        {"-4e-128", '/', "2", kPlain, "-0." + zeros(127) + "2"},
+        {"1.23456789e-120", '*', "1", kPlain, "0." + zeros(119) + "123456789"},
+        {"1.5e-100", '*', "1e-27", kPlain, "0." + zeros(126) + "15"},
+        {"1", '/', "3e90", kPlain, "0." + zeros(90) + "33333333333333333333333333333333333333"},
+        {"1", '/', "3e90", mode(RoundingMode::Up),
+         "0." + zeros(90) + "33333333333333333333333333333333333334"},
     });
-    EXPECT_EQ(str(dec("12345e-132")), "0." + zeros(127) + "1");
+    EXPECT_EQ(str(dec("12340e-129")), "0." + zeros(124) + "1234");
     EXPECT_EQ(str(dec("1e164")), "1" + zeros(164));
     EXPECT_TRUE(dec("1e165").isNaN());
 }
@@ -589,8 +619,9 @@ TEST(DecimalRounding, MultipliesByPowersOfTen)
     EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, 165).isNaN());
     EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, 32767).isNaN());
     EXPECT_EQ(str(Decimal::multiplyByPowerOf10(one, -128)), "0." + zeros(127) + "1");
-    EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, -129).isZero());
-    EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, -32768).isZero());
+    EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, -129).isNaN());
+    EXPECT_TRUE(Decimal::multiplyByPowerOf10(one, -32768).isNaN());
+    EXPECT_TRUE(Decimal::multiplyByPowerOf10(Decimal(), -32768).isZero());
     EXPECT_EQ(str(Decimal::multiplyByPowerOf10(dec("1.25"), -1, RoundingBehavior{RoundingMode::Plain, 2})),
               "0.13");
 }
@@ -620,15 +651,16 @@ TEST(DecimalPower, IsExactWhereTheDigitsFitAndCorrectlyRoundedOtherwise)
         {"2", 128, kPlain, "34028236692093846346337460743176821146" + zeros(1)},
         {"2", 128, mode(RoundingMode::Down), "34028236692093846346337460743176821145" + zeros(1)},
         {"2", 200, kPlain, "16069380442589902755419620923411626025" + zeros(23)},
-        {"2", 200, kEngine, "16069380442589902755419620923411626026" + zeros(23)},
+        {"2", 200, kEngine, "16069380442589902755419620923411626025" + zeros(23)},
         {"3", 100, kPlain, "51537752073201133103646112976562127270" + zeros(10)},
         {"1.5", 300, kPlain, "67201306530145677691227706450599008677" + zeros(15)},
         {"1.0000000001", 12345, kPlain, "1.0000012345007619337134848952657584634"},
         {"1.0000000000000000000000000000000000001", 1000000, kPlain, "1.0000000000000000000000000000001"},
         {"0.9", 1000, kPlain, "0." + zeros(45) + "17478712517226516096599746191646605705"},
-        {"0.1", 50, kEngine, "0." + zeros(37) + "1"},
-        {"0.1", 50, kPlain, "0." + zeros(49) + "1"},
-        {"0.1", 200, kPlain, "0"},
+        {"0.1", 50, kEngine, "0." + zeros(49) + "1"},
+        {"0.1", 128, kEngine, "0." + zeros(127) + "1"},
+        {"0.1", 129, kEngine, "NaN"},
+        {"0.1", 200, kPlain, "NaN"},
         {"10", 200, kPlain, "NaN"},
         {"-1", 4294967295U, kPlain, "-1"},
         {"1.0000001", 4294967295U, kPlain, "NaN"},

@@ -6,6 +6,7 @@
 
 #include "ZaltEngine/Context.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
@@ -17,14 +18,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,75 @@ protected:
         return waitUntil([&] { return delegate.reports.size() >= count; });
     }
 
+    bool waitForResults() const
+    {
+        return waitUntil([&] { return !view->isLoading() && !controller->resultsPending(); });
+    }
+
+    // The text on screen, the editor's document and the engine's text are one.
+    void expectOneText() const
+    {
+        const QString text = view->text();
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_TRUE(text ==
+                    view->calcTextView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
+            << "the editor holds another text than the view reads back";
+        EXPECT_TRUE(controller->latestText() == text) << "the engine calculates another text";
+    }
+
+    // Once the answers are in, the results, the colours on screen and the total are those a fresh
+    // calculation of the same text gives.
+    void expectShowsAFreshCalculation()
+    {
+        ASSERT_TRUE(waitForResults());
+        zalttest::processEvents();
+        expectOneText();
+        const QString text = view->text();
+        auto context = std::make_shared<zalt::Context>();
+        context->setPrecision(controller->precision());
+        // The suite's engine: a calculator of its own, with caches of its own.
+        const std::optional<ZaltEngine::Result> fresh = engine->calculateSync(text, context);
+        ASSERT_TRUE(fresh.has_value());
+
+        QStringList results;
+        qsizetype at = 0;
+        qsizetype wrongColors = 0;
+        QString firstWrong;
+        const int firstShown = view->calcTextView()->calcLayoutManager()->firstVisibleBlock();
+        const int lastShown = view->calcTextView()->calcLayoutManager()->lastVisibleBlock();
+        for (qsizetype line = 0; line < fresh->lines.size(); ++line) {
+            const ZaltEngine::Result::Line &expected = fresh->lines.at(line);
+            results.append(expected.formattedResult.regular().value_or(QString()));
+            expected.attributedText.enumerate(
+                [&](QStringView piece, const std::optional<QString> &type, TextRange) {
+                    for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
+                        if (piece.at(i) == u'\n' || line < firstShown || line > lastShown ||
+                            colorAt(at) == zalttest::pieceColor(theme(), type))
+                            continue;
+                        if (wrongColors++ == 0)
+                            firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
+                    }
+                });
+        }
+        EXPECT_EQ(at, text.size());
+        EXPECT_EQ(view->paragraphCount(), fresh->lines.size());
+        EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString())
+            << text.left(2000).toStdString();
+        EXPECT_EQ(wrongColors, 0) << firstWrong.toStdString() << "\n" << text.left(2000).toStdString();
+        ASSERT_FALSE(delegate.reports.isEmpty());
+        const std::optional<zalt::FormattedValue> total =
+            delegate.reports.last().context->grandTotalFormatted();
+        const std::optional<zalt::FormattedValue> freshTotal = fresh->context->grandTotalFormatted();
+        EXPECT_EQ(total ? total->regular() : std::nullopt, freshTotal ? freshTotal->regular() : std::nullopt);
+    }
+
+    void sendCommit(const QString &commit) const
+    {
+        QInputMethodEvent event;
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(view->calcTextView(), &event);
+    }
+
     const zaltview::CalculatorTextStorage &storage() const { return *view->calcTextView()->calcStorage(); }
     QColor colorAt(qsizetype index) const { return storage().foregroundColor(index); }
     const CalculatorTheme &theme() const { return *view->theme(); }
@@ -180,7 +253,7 @@ TEST_F(ZaltViewControllerTest, QuickEditsRecolorWhatChangedAndLeaveTheRestAlone)
     EXPECT_EQ(colorAt(3), plain) << "the first edit's line was not coloured anew";
     EXPECT_EQ(colorAt(9), plain) << "the second edit's line was not coloured anew";
     EXPECT_EQ(colorAt(16), marker) << "a line that neither changed nor was edited was coloured";
-    EXPECT_EQ(colorAt(21), theme().numberColor) << "a number keeps its colour";
+    EXPECT_EQ(colorAt(20), theme().numberColor) << "a number keeps its colour";
 }
 
 // Typing faster than the engine answers: the answer to every keystroke but the last is calculated
@@ -221,62 +294,22 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
     EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
 }
 
-// Typing, deleting, pasting and undoing across many lines, often faster than the engine answers:
-// once the answers are in, the results, colours and total on screen are those that a fresh
-// calculation of the same text gives.
+// Typing, deleting, pasting, undoing and redoing across many lines of a long, scrolled text, often
+// faster than the engine answers; Delete All, Shift+Return, input methods' text, documents opened
+// with every kind of line end, long ones typed into while they go in: after every step the text on
+// screen, the editor's and the engine's are one, and once the answers are in, the results, colours
+// and total on screen are those that a fresh calculation of the same text gives.
 TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculationGives)
 {
     controller->setZaltEngine(backgroundEngine());
     // Every piece type in a colour of its own, so that a piece in the wrong colour shows.
     view->applyTheme(zalttest::distinctTheme());
-    // Tall enough that every line is on screen, where colours are painted.
-    view->resize(600, 6000);
+    view->resize(600, 500);
     const QString block = QStringLiteral("# Costs\nrent = 1200\nfood: 300\nrent + food\n// monthly\n"
                                          "5 km in m\nx = 3\nx * 2\nsum\nprev + 1\n\"note\" 4\n");
-    view->setText(block.repeated(4));
-    ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
-
-    const auto expectShowsAFreshCalculation = [&](int step) {
-        SCOPED_TRACE(step);
-        ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
-        zalttest::processEvents();
-        const QString text = view->text();
-        // The engine followed the edits one by one to the very same text.
-        EXPECT_EQ(controller->latestText(), text);
-        auto context = std::make_shared<zalt::Context>();
-        context->setPrecision(controller->precision());
-        // The suite's engine: a calculator of its own, with caches of its own.
-        const std::optional<ZaltEngine::Result> fresh = engine->calculateSync(text, context);
-        ASSERT_TRUE(fresh.has_value());
-
-        QStringList results;
-        qsizetype at = 0;
-        qsizetype wrongColors = 0;
-        QString firstWrong;
-        const int lastShown = view->calcTextView()->calcLayoutManager()->lastVisibleBlock();
-        for (qsizetype line = 0; line < fresh->lines.size(); ++line) {
-            const ZaltEngine::Result::Line &expected = fresh->lines.at(line);
-            results.append(expected.formattedResult.regular().value_or(QString()));
-            expected.attributedText.enumerate(
-                [&](QStringView piece, const std::optional<QString> &type, TextRange) {
-                    for (qsizetype i = 0; i < piece.size(); ++i, ++at) {
-                        if (piece.at(i) == u'\n' || line > lastShown ||
-                            colorAt(at) == zalttest::pieceColor(theme(), type))
-                            continue;
-                        if (wrongColors++ == 0)
-                            firstWrong = QStringLiteral("line %1 \"%2\" at %3").arg(line).arg(piece).arg(i);
-                    }
-                });
-        }
-        EXPECT_EQ(at, text.size());
-        EXPECT_EQ(view->results().join(u'|').toStdString(), results.join(u'|').toStdString())
-            << text.toStdString();
-        EXPECT_EQ(wrongColors, 0) << firstWrong.toStdString() << "\n" << text.toStdString();
-        const std::optional<zalt::FormattedValue> total =
-            delegate.reports.last().context->grandTotalFormatted();
-        const std::optional<zalt::FormattedValue> freshTotal = fresh->context->grandTotalFormatted();
-        EXPECT_EQ(total ? total->regular() : std::nullopt, freshTotal ? freshTotal->regular() : std::nullopt);
-    };
+    const QString longLine = QStringLiteral("word ").repeated(800);
+    view->setText(block.repeated(2) + longLine + u'\n' + block.repeated(2));
+    ASSERT_TRUE(waitForResults());
 
     const QStringList typed = {QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("x"),
                                QStringLiteral(" + "), QStringLiteral("*2"),  QStringLiteral(" km"),
@@ -284,37 +317,167 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
                                QStringLiteral("// "), QStringLiteral(":"),   QStringLiteral("y = 4\n"),
                                QStringLiteral("("),   QStringLiteral(")"),   QStringLiteral("%")};
     const QStringList pasted = {QStringLiteral("a = 5\na * 2\n"), QStringLiteral("# Part\n10\n20\nsum\n"),
-                                QStringLiteral("x\nprev + 1")};
+                                QStringLiteral("x\nprev + 1"), longLine};
+    const QStringList committed = {QStringLiteral("\u00E9"), QStringLiteral("\u5408\u8A08"),
+                                   QStringLiteral("2\u20283"), QStringLiteral("\U0001F600")};
+    const QString lineEnds[] = {QStringLiteral("\n"),     QStringLiteral("\r\n"),   QStringLiteral("\r"),
+                                QStringLiteral("\u2028"), QStringLiteral("\u0085"), QStringLiteral("\u2029")};
     QRandomGenerator random(43);
+    // A document as another program may have written it: any line end between its lines.
+    const auto file = [&](int lines) {
+        QString made;
+        for (int i = 0; i < lines; ++i)
+            made += block.section(u'\n', i % 11, i % 11) + lineEnds[random.bounded(6)];
+        return made;
+    };
+    const auto at = [&] { return qsizetype(random.bounded(int(view->text().size()) + 1)); };
     for (int step = 0; step < 400; ++step) {
-        const qsizetype length = view->text().size();
-        const qsizetype at = random.bounded(int(length) + 1);
-        switch (random.bounded(4)) {
-        case 0:
-            view->setSelectedRange({at, 0});
+        const int operation = random.bounded(20);
+        SCOPED_TRACE(QStringLiteral("step %1, operation %2").arg(step).arg(operation).toStdString());
+        if (operation < 6) {
+            view->setSelectedRange({at(), 0});
             view->insertText(typed.at(random.bounded(int(typed.size()))));
-            break;
-        case 1:
-            view->setSelectedRange({at, random.bounded(int(std::min<qsizetype>(12, length - at)) + 1)});
+        } else if (operation < 9) {
+            const qsizetype from = at();
+            view->setSelectedRange(
+                {from, random.bounded(int(std::min<qsizetype>(12, view->text().size() - from)) + 1)});
             view->deleteBackward();
-            break;
-        case 2:
+        } else if (operation < 11) {
             QGuiApplication::clipboard()->setText(pasted.at(random.bounded(int(pasted.size()))));
-            view->setSelectedRange({at, 0});
+            view->setSelectedRange({at(), 0});
             view->calcTextView()->paste();
-            break;
-        default:
+        } else if (operation < 13) {
             view->calcTextView()->undo();
-            break;
+        } else if (operation == 13) {
+            view->calcTextView()->redo();
+        } else if (operation == 14) {
+            view->setCursorLocation(at());
+            QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
+        } else if (operation < 17) {
+            view->setSelectedRange({at(), random.bounded(3)});
+            sendCommit(committed.at(random.bounded(int(committed.size()))));
+        } else if (operation == 17) {
+            view->setCursorLocation(at());
+            view->editActions()->deleteAllAction()->trigger();
+        } else if (random.bounded(4) > 0) {
+            view->setText(file(random.bounded(60)));
+        } else {
+            // Long enough to go in a part at a time; typed into meanwhile.
+            QString document = file(600);
+            while (document.size() <= 520 * 1024)
+                document += longLine + lineEnds[random.bounded(6)] + file(40);
+            view->setText(document);
+            EXPECT_TRUE(view->isLoading());
+            QCoreApplication::processEvents();
+            sendCommit(committed.at(random.bounded(int(committed.size()))));
+            QTest::keyClicks(view->calcTextView(), QStringLiteral("7"));
+            QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
+            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
         }
+        expectOneText();
         // Now and then the window takes the answers between keystrokes; mostly it types on.
         if (random.bounded(4) == 0) {
-            ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
+            ASSERT_TRUE(waitForResults());
         }
         if (step % 40 == 39)
-            expectShowsAFreshCalculation(step);
+            expectShowsAFreshCalculation();
     }
     controller->setZaltEngine(engine);
+}
+
+// On a long, scrolled, coloured text, each action (and its undo and redo) leaves one text on
+// screen, in the editor and in the engine, and the results of a fresh calculation beside it.
+TEST_F(ZaltViewControllerTest, EachActionOnALongScrolledTextKeepsOneTextAndItsResults)
+{
+    controller->setZaltEngine(backgroundEngine());
+    view->resize(600, 500);
+    const QString words = QStringLiteral("word ").repeated(800);
+    QStringList pastedLines;
+    for (int i = 0; i < 475; ++i)
+        pastedLines.append(QStringLiteral("y%1 = %1").arg(i));
+    pastedLines.append(QStringLiteral("y1 * 1000"));
+    QString filler;
+    // Long enough to go into the editor a part at a time.
+    for (int i = 0; i < 30000; ++i)
+        filler += QStringLiteral("n%1 = %1 // filler\n").arg(i % 97);
+    struct Row {
+        const char *name;
+        QString text;
+        std::function<void()> action;
+        int undoSteps;
+    };
+    const Row rows[] = {
+        {"Delete All, then a paste", QStringLiteral("x = 2\n") + words + QStringLiteral("\nx * 7"),
+         [&] {
+             view->editActions()->deleteAllAction()->trigger();
+             expectShowsAFreshCalculation();
+             QGuiApplication::clipboard()->setText(pastedLines.join(u'\n'));
+             view->calcTextView()->paste();
+         },
+         2},
+        {"Shift+Return, then x = 7", QStringLiteral("a = 5\n") + words + QStringLiteral("\nb = 2\nb * 3"),
+         [&] {
+             view->setCursorLocation(5);
+             QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(view->calcTextView(), QStringLiteral("x = 7"));
+         },
+         2},
+        {"an input method's commit while the text goes in", filler + QStringLiteral("a = 2"),
+         [&] {
+             ASSERT_TRUE(view->isLoading());
+             sendCommit(QStringLiteral("1"));
+             ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+             view->insertText(QStringLiteral("\na * 3"));
+             expectShowsAFreshCalculation();
+             EXPECT_EQ(view->results().value(view->paragraphCount() - 1), QStringLiteral("63"));
+         },
+         2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setText(row.text);
+        if (!view->isLoading()) {
+            // Scrolled to its end, and coloured by the engine's answer.
+            view->setCursorLocation(row.text.size());
+            ASSERT_TRUE(waitForResults());
+            zalttest::processEvents();
+            ASSERT_GT(view->calcTextView()->verticalScrollBar()->value(), 0);
+        }
+        row.action();
+        expectShowsAFreshCalculation();
+        const QString after = view->text();
+        for (int i = 0; i < row.undoSteps; ++i) {
+            view->calcTextView()->undo();
+            expectShowsAFreshCalculation();
+        }
+        for (int i = 0; i < row.undoSteps; ++i) {
+            view->calcTextView()->redo();
+            expectShowsAFreshCalculation();
+        }
+        EXPECT_TRUE(view->text() == after);
+    }
+    controller->setZaltEngine(engine);
+}
+
+// A document opened with any kind of line end shows each line beside its own result: the view's
+// paragraphs are the engine's lines.
+TEST_F(ZaltViewControllerTest, EachLineEndOfAnOpenedDocumentEndsAParagraphBesideItsResult)
+{
+    const QString lineEnds[] = {QStringLiteral("\n"),     QStringLiteral("\r\n"),   QStringLiteral("\r"),
+                                QStringLiteral("\u2028"), QStringLiteral("\u0085"), QStringLiteral("\u2029")};
+    const QStringList lines = {QStringLiteral("a = 3"), QStringLiteral("a * 2"), QString(),
+                               QStringLiteral("b = a + 1"), QStringLiteral("b * 10")};
+    const QStringList expected = {QStringLiteral("3"), QStringLiteral("6"), QString(), QStringLiteral("4"),
+                                  QStringLiteral("40")};
+    for (const QString &lineEnd : lineEnds) {
+        SCOPED_TRACE(QString::number(lineEnd.back().unicode(), 16).toStdString());
+        view->setText(lines.join(lineEnd));
+        ASSERT_TRUE(waitForResults());
+        EXPECT_EQ(view->text(), lines.join(u'\n'));
+        EXPECT_EQ(view->paragraphCount(), lines.size());
+        EXPECT_EQ(view->results(), expected);
+        expectShowsAFreshCalculation();
+    }
 }
 
 TEST_F(ZaltViewControllerTest, ResultsColumnHasOneRowPerLineAndClearsRowsWithoutValue)

@@ -1,5 +1,7 @@
 #include "ViewTestSupport.h"
 
+#include <QTextDocument>
+
 namespace viewtest {
 
 void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
@@ -8,8 +10,17 @@ void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view
     ranges.append(editedRange);
     replacedLengths.append(replacedLength);
     texts.append(view->text());
+    if (editedRange.location + replacedLength <= followed.size())
+        followed.replace(editedRange.location, replacedLength, view->text(editedRange));
+    else
+        followed = QStringLiteral("(a report replaced more than the text held)");
     if (onChange)
         onChange(view, editedRange);
+}
+
+QString editorText(const zaltview::CalculatorView &view)
+{
+    return view.calcTextView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 zalt::AttributedText attributedLines(const QString &text, const std::optional<QString> &type)

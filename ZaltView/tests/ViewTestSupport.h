@@ -33,8 +33,14 @@ public:
     QList<zalt::TextRange> ranges;
     QList<qsizetype> replacedLengths;
     QStringList texts;
+    // The text as a reader that holds it follows the reports (as the engine does): each report's
+    // range of the view's text in place of the units it replaced.
+    QString followed;
     std::function<void(zaltview::CalculatorView *, zalt::TextRange)> onChange;
 };
+
+// The text of the view's editor, as its document holds it.
+QString editorText(const zaltview::CalculatorView &view);
 
 // The typed text of `text`: every line one piece of `type` (absent = plain), joined.
 zalt::AttributedText attributedLines(const QString &text, const std::optional<QString> &type = std::nullopt);

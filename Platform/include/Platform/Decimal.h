@@ -33,8 +33,9 @@ struct RoundingBehavior {
     int scale = kNoScale;
 
     static constexpr RoundingBehavior plain() { return {RoundingMode::Plain, kNoScale}; }
-    // The engine's arithmetic: toward positive infinity, 38 digits after the point.
-    static constexpr RoundingBehavior engine() { return {RoundingMode::Up, 38}; }
+    // The engine's arithmetic: to nearest at the 38th significant digit, at every magnitude (a
+    // scale would leave a tiny value fewer digits, or none).
+    static constexpr RoundingBehavior engine() { return plain(); }
 };
 
 // A decimal floating-point number: sign × mantissa × 10^exponent with at most 38
@@ -43,9 +44,11 @@ struct RoundingBehavior {
 // Every arithmetic operation computes the exact result (for division: enough digits and the
 // remainder to round it correctly), rounds it to 38 significant digits with the behaviour's
 // mode, then to the behaviour's scale with the same mode.
-// Nothing throws: division by zero and overflow (beyond (10^38 - 1) × 10^127) give NaN, NaN in
-// gives NaN out. Digits below 10^-128 are rounded away with the mode; a result with no digit
-// left at or above 10^-128 is zero (underflow). Zero has no sign.
+// Nothing throws: division by zero, overflow (beyond (10^38 - 1) × 10^127) and underflow give
+// NaN, NaN in gives NaN out. No digit lies below 10^-128, so below 10^-90 a number holds fewer
+// digits; a result that would lose any of its 38 leading digits there underflows (1e-200,
+// 2e-125 / 3, 5e-129), while one whose digits all fit stays exact (1.5e-127, 1e-128). A rounded-off
+// digit, or zero, would misstate it. Zero has no sign.
 // A number may keep trailing zeros in its mantissa (1.50 as 150 × 10^-2): mantissa() and
 // exponent() give that representation, while equality, order and printing are numeric.
 // Values are small and trivially copyable, with no shared state: safe on any thread.
@@ -64,14 +67,14 @@ public:
 
     static Decimal fromUInt64(std::uint64_t value);
     // The shortest decimal text that reads back as the same double (0.1 is 0.1, 1e20 is 1e20).
-    // NaN, infinities and doubles above the range give NaN; below 10^-111 the exponent floor
-    // leaves fewer than 17 digits.
+    // NaN, infinities and doubles beyond the range (above, or below 10^-128) give NaN; below
+    // 10^-111 the exponent floor leaves fewer than 17 digits.
     static Decimal fromDouble(double value);
     // Reads plain and exponent notation with "." as the decimal point ("1.5", "-0.001",
     // "1.5e3", "+2", ".5", "5."): an optional sign, ASCII digits with at most one point, an
     // optional exponent ("e" or "E", optional sign, digits). The whole text must be the number
-    // (no spaces). An over-long text keeps its 38 leading digits, rounded plainly; an exponent
-    // beyond the range gives NaN (too large) or zero (too small). Anything else (empty,
+    // (no spaces). An over-long text keeps its 38 leading digits, rounded plainly; a number
+    // beyond the range, above or below, gives NaN. Anything else (empty,
     // garbage, lone signs, "1e", "1.2.3") gives NaN. Linear in the text's length.
     static Decimal fromString(QStringView text);
     // Builds sign × mantissa × 10^exponent, normalising to 38 digits (plain rounding).

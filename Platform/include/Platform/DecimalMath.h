@@ -5,12 +5,12 @@
 // Mathematical functions over Decimal. Each computes with 50-digit decimal floats
 // (Boost.Multiprecision cpp_dec_float) and rounds back to 38 significant digits (plainly), so
 // results that are exact in decimal stay exact (sqrt(16) is 4). NaN in gives NaN out; a result
-// above the Decimal range, or an argument outside the function's domain, gives NaN; a result
-// below the range gives zero. Nothing throws. Pure functions: safe on any thread.
+// beyond the Decimal range (above it, or below 10^-128), or an argument outside the function's
+// domain, gives NaN. Nothing throws. Pure functions: safe on any thread.
 namespace platform::decimalmath {
 
 // x^y: 1 for y = 0; for a whole positive y (up to 2^32 - 1) Decimal::power with the engine's
-// rounding (toward positive infinity, 38 places); otherwise computed in double precision
+// rounding (to nearest, 38 significant digits); otherwise computed in double precision
 // (2^-1 is 0.5, 2^0.5 about 1.41421356; a negative x with a fractional y gives NaN).
 Decimal power(const Decimal &x, const Decimal &y);
 // x - y × floor(x / y), computed exactly (1e50 mod 7 is 2): the remainder has the sign of y

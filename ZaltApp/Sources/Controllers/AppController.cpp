@@ -21,6 +21,7 @@
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
@@ -72,10 +73,16 @@ qsizetype firstEmptyLineLocation(const QString &text)
     return 0;
 }
 
-// The store's equality: canonically equivalent texts are the same text.
+// The store's equality, on texts as the editor holds them (every line end "\n"): canonically
+// equivalent texts are the same text.
 bool sameText(const QString &a, const QString &b)
 {
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    if (a == b)
+        return true;
+    const QString editorA = zalt::normalizedLineEnds(a);
+    const QString editorB = zalt::normalizedLineEnds(b);
+    return editorA == editorB || editorA.normalized(QString::NormalizationForm_C) ==
+                                     editorB.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace
@@ -279,6 +286,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
+    takeInInputWaiting();
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -335,8 +343,17 @@ void AppController::noteSaveOutcome(bool saved)
     showNotice(notice);
 }
 
+void AppController::takeInInputWaiting()
+{
+    // Keys typed while a long document was going into the editor wait for it; a save writes them.
+    zaltview::CalculatorView *view = calculatorView();
+    if (view && view->hasInputWaiting())
+        view->completeLoading();
+}
+
 void AppController::saveBeforeQuitting()
 {
+    takeInInputWaiting();
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.

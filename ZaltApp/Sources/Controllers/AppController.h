@@ -304,6 +304,9 @@ protected:
     void startWatchingExtensions();
 
 private:
+    // Applies the keys typed into a long document still going into the calculator, so that a save
+    // holds them.
+    void takeInInputWaiting();
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);

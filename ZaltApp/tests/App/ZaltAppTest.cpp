@@ -395,6 +395,45 @@ QByteArray fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// A long document goes into the editor a part at a time; what is typed meanwhile waits for it and
+// is saved with it, whether the save comes after the document is in or at quitting before that.
+TEST_F(ZaltAppTest, KeysTypedWhileALongDocumentLoadsAreSaved)
+{
+    QByteArray document;
+    for (int i = 0; document.size() <= 1024 * 1024; ++i)
+        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
+    document += "x = 4";
+    const struct {
+        const char *name;
+        bool quitWhileLoading;
+    } rows[] = {{"saved once the document is in", false}, {"quitting while it goes in", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        ZaltApp root(options());
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        delegate.applicationWillFinishLaunching();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil([&] { return view->isLoading(); }));
+        root.appController().autosaveTimer()->stop();
+
+        // Typed right after start-up, at the caret, which goes to the end of the document.
+        QTextEdit *editor = view->calcTextView();
+        QTest::keyClicks(editor, QStringLiteral("2"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("x * 3"));
+        ASSERT_TRUE(view->isLoading());
+        if (row.quitWhileLoading) {
+            delegate.applicationWillTerminate();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
+            root.appController().autosaveTimerDing();
+        }
+        EXPECT_TRUE(fileText(documentPath(kIdA)) == document + "2\nx * 3");
+    }
+}
+
 TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurrentOne)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));

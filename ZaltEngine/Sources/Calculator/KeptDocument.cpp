@@ -1,6 +1,7 @@
 #include "Calculator/KeptDocument.h"
 
 #include "Core/KeyTable.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +15,6 @@ bool sameEntry(const IsEquatable &a, const IsEquatable &b)
     if (a.isNone() || b.isNone())
         return a.isNone() && b.isNone();
     return a.isEqual(b) && b.isEqual(a);
-}
-
-bool isLineEnd(char16_t c)
-{
-    return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 // Whether a line of `text` ends at `position` (0 < position <= its length): a terminator

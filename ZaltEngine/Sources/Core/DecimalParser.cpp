@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <unicode/unum.h>
+
 #include <algorithm>
 
 namespace zalt {
@@ -57,7 +59,72 @@ QString keptCharacters(const QLocale &locale)
     return QStringLiteral("+-0123456789eE") + locale.decimalPoint();
 }
 
+// How many digits a group above the thousands holds in `locale`: 2 where it groups as en_IN
+// does ("1,00,000"), else 3.
+int secondaryGroupOf(const QLocale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat *format =
+        unum_open(UNUM_DECIMAL, nullptr, 0, locale.name().toLatin1().constData(), nullptr, &status);
+    if (U_FAILURE(status)) {
+        if (format)
+            unum_close(format);
+        return 3;
+    }
+    const int32_t size = unum_getAttribute(format, UNUM_SECONDARY_GROUPING_SIZE);
+    unum_close(format);
+    return size > 0 ? size : 3;
+}
+
+bool isGroupingMark(QChar c)
+{
+    return c == u'.' || c == u',' || c == u'_';
+}
+
 } // namespace
+
+bool DecimalParser::marksGroupDigits(QStringView text, QStringView decimalSeparator, int secondaryGroup)
+{
+    qsizetype exponent = 0;
+    while (exponent < text.size() && text[exponent] != u'e' && text[exponent] != u'E')
+        ++exponent;
+    const QStringView mantissa = text.first(exponent);
+    const qsizetype point = decimalSeparator.isEmpty() ? -1 : mantissa.indexOf(decimalSeparator);
+    if (point >= 0) {
+        const QStringView fraction = mantissa.sliced(point + decimalSeparator.size());
+        if (std::any_of(fraction.begin(), fraction.end(),
+                        [&](QChar c) { return isGroupingMark(c) && decimalSeparator != QStringView(&c, 1); }))
+            return false;
+    }
+    // The sizes of the groups before the decimal separator: the first, those between, the last.
+    int marks = 0;
+    int first = 0;
+    int current = 0;
+    bool leadingZero = false;
+    bool betweenOfThree = true;
+    bool betweenOfSecondary = true;
+    for (const QChar c : point < 0 ? mantissa : mantissa.first(point)) {
+        if (c.isDigit()) {
+            if (marks == 0 && current == 0)
+                leadingZero = c.digitValue() == 0;
+            ++current;
+        } else if (isGroupingMark(c)) {
+            if (marks == 0) {
+                first = current;
+            } else {
+                betweenOfThree = betweenOfThree && current == 3;
+                betweenOfSecondary = betweenOfSecondary && current == secondaryGroup;
+            }
+            ++marks;
+            current = 0;
+        }
+    }
+    if (marks == 0)
+        return true;
+    if (current != 3 || first == 0 || leadingZero)
+        return false;
+    return (betweenOfThree && first <= 3) || (betweenOfSecondary && first <= secondaryGroup);
+}
 
 DecimalParser::DecimalParser(const QLocale &locale)
     : m_locale(locale), m_groupsWithPoint(locale.groupSeparator() == u"."),
@@ -65,7 +132,8 @@ DecimalParser::DecimalParser(const QLocale &locale)
       m_simpleDecimalPoint(m_decimalPoint.size() == 1 && m_decimalPoint.at(0).unicode() < 0x300 &&
                                    m_decimalPoint != u"\r" && m_decimalPoint != u"\n"
                                ? m_decimalPoint.at(0).unicode()
-                               : 0)
+                               : 0),
+      m_secondaryGroup(secondaryGroupOf(locale))
 {
 }
 
@@ -80,11 +148,23 @@ std::shared_ptr<DecimalParser> DecimalParser::enUSParser()
     return std::make_shared<DecimalParser>(enUSLocale());
 }
 
-platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
+bool DecimalParser::readsPointAsDecimal(QStringView text) const
 {
     // A plain scan: a view's search for one character goes through its search for a string.
-    const bool pointIsDecimal =
-        !m_groupsWithPoint && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
+    return !m_groupsWithPoint && std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'.'; });
+}
+
+bool DecimalParser::groupsDigits(QStringView text) const
+{
+    return marksGroupDigits(text, readsPointAsDecimal(text) ? QStringView(u".") : QStringView(m_decimalPoint),
+                            m_secondaryGroup);
+}
+
+platform::Decimal DecimalParser::decimalNumberFromString(QStringView text) const
+{
+    if (!groupsDigits(text))
+        return platform::Decimal::notANumber();
+    const bool pointIsDecimal = readsPointAsDecimal(text);
     // Below U+0300 every unit is a character of its own, so keeping the number's characters
     // is a filter over the units (what `parse` does then too), done here into a buffer.
     const char16_t point = pointIsDecimal ? u'.' : m_simpleDecimalPoint;

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+
 namespace zalt {
 
 // ---- Strings -------------------------------------------------------------------------
@@ -260,6 +262,32 @@ QList<TextRange> textRanges(const QList<CharacterRange> &ranges)
     for (const CharacterRange &range : ranges)
         result.append(range.toTextRange());
     return result;
+}
+
+// ---- Line ends ---------------------------------------------------------------------------
+
+bool isLineEnd(char16_t unit)
+{
+    return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
+}
+
+QString normalizedLineEnds(const QString &text)
+{
+    const auto otherLineEnd = [](QChar c) { return c != u'\n' && isLineEnd(c.unicode()); };
+    const qsizetype first = std::find_if(text.cbegin(), text.cend(), otherLineEnd) - text.cbegin();
+    if (first == text.size())
+        return text;
+    QString normalized;
+    normalized.reserve(text.size());
+    normalized.append(QStringView(text).first(first));
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // CR LF is one line end: its CR gives way to the LF.
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        normalized.append(isLineEnd(c.unicode()) ? QChar(u'\n') : c);
+    }
+    return normalized;
 }
 
 // ---- Paragraphs ----------------------------------------------------------------------------

@@ -12,9 +12,9 @@ namespace zalt {
 // installation time, 0 before the first installation), so that a line that converted is
 // calculated again when new rates arrive. With a rate for the currency in the container under
 // `ratesContainerKey`, the number is divided (to dollars) or multiplied (from dollars) by it
-// with the engine rounding (up, scale 38; a zero rate gives the NaN decimal); without one
-// (no rates yet, or the feed lacks the code) the number becomes the NaN decimal and the unit
-// stays as it was. Other attributes are kept.
+// with the engine rounding (to nearest, 38 significant digits; a zero rate gives the NaN decimal); without
+// one (no rates yet, or the feed lacks the code) the number becomes the NaN decimal and the unit stays as it
+// was. Other attributes are kept.
 //
 // Called under the engine-wide lock, like every conversion.
 // What both directions share: the currency, the dependency they record and where the rates are.

@@ -38,8 +38,8 @@ struct DecomposedTime {
 // larger unit: 1.5 hours is 1 hour and 30 minutes, 90 minutes stays 90 minutes. An amount in a
 // larger unit is first rounded to whole seconds; in seconds, the fraction stays with the
 // seconds. A negative amount gives negative counts (zero counts have no sign). A NaN amount gives
-// NaN counts from its unit down. Arithmetic rounds up at scale 38, except the two roundings
-// named. Pure; any thread.
+// NaN counts from its unit down. Arithmetic rounds to nearest at 38 significant digits, except the two
+// roundings named. Pure; any thread.
 class TimeDecomposer {
 public:
     static DecomposedTime decompose(const Decimal &amount, TimeDecomposerUnit unit);

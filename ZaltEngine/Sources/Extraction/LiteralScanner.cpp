@@ -94,6 +94,20 @@ public:
             i = next;
         return i;
     }
+    // Whether the run of digits that ends at `i` is one to three digits long.
+    bool shortDigitRunEndsAt(qsizetype i) const
+    {
+        int count = 0;
+        while (i > 0) {
+            const char32_t c = before(i);
+            if (!isDigit(c))
+                break;
+            if (++count > 3)
+                return false;
+            i -= QChar::requiresSurrogates(c) ? 2 : 1;
+        }
+        return count > 0;
+    }
     qsizetype skipSpaces(qsizetype i) const
     {
         qsizetype next;
@@ -236,9 +250,10 @@ void decimalNumbers(QStringView text, Ranges &into)
             } else if (c == U'_' || isDigit(c)) {
                 i = next;
                 end = i;
-            } else if (isSpace(c) && !afterLetter) {
-                // White space joins only a following group of exactly three digits (code
-                // points, not units).
+            } else if (isSpace(c) && !afterLetter && r.shortDigitRunEndsAt(i)) {
+                // White space groups digits like any grouping mark: after a group of one to
+                // three digits, before one of exactly three (code points, not units). "1 000"
+                // is one number, "1234 567" and "1, 234" are not.
                 const qsizetype group = r.skipSpaces(next);
                 const qsizetype groupEnd = r.skipDigits(group);
                 qsizetype count = 0;

@@ -27,10 +27,10 @@ namespace scan {
 // that a line's answer costs no allocation.
 using Ranges = QVarLengthArray<TextRange, 16>;
 
-// `(?:[+-]\s*)? (\.? \d+ (?: [\d._,] | \s+ (?= \d{3} (?!\d)) )*) (?<!\s|,|\.)`: an optional
-// sign, digit groups joined by ".", "_", "," and by white space before a group of exactly three
-// digits, giving back a trailing separator. Two ranges per literal: the whole one, then the one
-// without the sign.
+// `(?:[+-]\s*)? (\.? \d+ (?: [\d._,] | (?<=\d)(?<!\d{4}) \s+ (?= \d{3} (?!\d)) )*) (?<!\s|,|\.)`:
+// an optional sign, digit groups joined by ".", "_", "," and by white space between a group of
+// one to three digits and one of exactly three, giving back a trailing separator. Two ranges per
+// literal: the whole one, then the one without the sign.
 QList<TextRange> decimalNumbers(QStringView text);
 void decimalNumbers(QStringView text, Ranges &into);
 

@@ -173,7 +173,12 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
         if (!c.isSpace())
             kept.append(c);
     }
-    const Decimal value = m_parser.decimalNumberFromString(QStringView(kept.constData(), kept.size()));
+    const QStringView number(kept.constData(), kept.size());
+    const Decimal value = m_parser.decimalNumberFromString(number);
+    if (value.isNaN())
+        return numberPiece(
+            line, range,
+            refused(m_parser.groupsDigits(number) ? Refusal::OutOfRange : Refusal::MisgroupedNumber));
     return numberPiece(line, range, Value::fromDecimal(value));
 }
 
@@ -417,10 +422,13 @@ void BinaryNumberExtractor::propose(const QString &string, Context &, QList<Extr
 Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange range,
                                                   const IsEquatable &) const
 {
-    const Decimal value =
-        m_parser.decimalNumberFromString(withoutWhiteSpace(line.mid(range.location, range.length)))
-            .value_or(Decimal::notANumber());
-    return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), QStringLiteral("sci")));
+    const QString text = withoutWhiteSpace(line.mid(range.location, range.length));
+    const std::optional<Decimal> value = m_parser.decimalNumberFromString(text);
+    if (!value || value->isNaN())
+        return numberPiece(line, range,
+                           refused(m_parser.decimalParser().groupsDigits(text) ? Refusal::OutOfRange
+                                                                               : Refusal::MisgroupedNumber));
+    return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
 }
 
 void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)

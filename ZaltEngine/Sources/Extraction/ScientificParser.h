@@ -21,8 +21,8 @@ public:
 
     DecimalParser &decimalParser() const { return m_decimalParser; }
 
-    // mantissa × 10^exponent, rounding up at 38 digits after the point (NaN when that
-    // overflows). Empty when the text does not hold exactly one "e" (either case), when either
+    // mantissa × 10^exponent, to nearest at 38 significant digits (NaN when that leaves the
+    // range, above or below). Empty when the text does not hold exactly one "e" (either case), when either
     // part is not a number, or when the whole exponent's magnitude is 32767 or more.
     std::optional<platform::Decimal> decimalNumberFromString(const QString &string) const;
 

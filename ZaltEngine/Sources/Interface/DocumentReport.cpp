@@ -4,6 +4,7 @@
 #include "Currency/CryptoRatesLoader.h"
 #include "Currency/CurrencyRatesLoader.h"
 #include "Reading/Refusal.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <QFile>
 
@@ -15,11 +16,6 @@
 namespace zalt {
 
 namespace {
-
-bool isLineTerminator(char16_t u)
-{
-    return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
 
 // The report written straight into one buffer, handed on each time it fills: it is a first
 // pass's last step, and a string or an allocation for each piece would cost more than the step
@@ -56,7 +52,7 @@ public:
         // Pieces that follow each other in one text (as a line's do) are written as one stretch.
         if (const std::optional<QStringView> whole = contiguous(pieces)) {
             QStringView text = *whole;
-            while (!text.isEmpty() && isLineTerminator(text.back().unicode()))
+            while (!text.isEmpty() && isLineEnd(text.back().unicode()))
                 text.chop(1);
             string(text);
             return;
@@ -67,7 +63,7 @@ public:
         for (qsizetype i = pieces.size(); i-- > 0;) {
             const QStringView text = pieces.at(i).text();
             qsizetype end = text.size();
-            while (end > 0 && isLineTerminator(text[end - 1].unicode()))
+            while (end > 0 && isLineEnd(text[end - 1].unicode()))
                 --end;
             keep -= text.size() - end;
             if (end > 0)

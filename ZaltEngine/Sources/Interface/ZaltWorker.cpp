@@ -52,10 +52,12 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     operation->context = context.copyContext();
     // The operation holds what it needs, not the worker: the worker (whose destruction joins the
     // queue's thread) is only ever released on the main thread or by a synchronous caller.
-    operation->callback = [sent = m_sent, requestId, shown,
+    operation->callback = [sent = m_sent, alive = std::weak_ptr(m_alive), requestId, shown,
                            callback = std::move(callback)](Calculator::MultilineResult result) {
-        postToMainThread(
-            [callback, delivery = answer(requestId, result, shown, *sent)] { callback(delivery); });
+        postToMainThread([alive, callback, delivery = answer(requestId, result, shown, *sent)] {
+            if (!alive.expired())
+                callback(delivery);
+        });
     };
     m_queue.addOperation(std::move(operation));
 }

@@ -71,7 +71,8 @@ public:
 
     // Main thread. Cancels whatever the queue holds or runs and queues the evaluation of the
     // text of request `requestId` (recorded in `text`) on a copy of `context`'s data (later changes to
-    // `context` do not reach it). Unless cancelled meanwhile, `callback` runs later on the main thread with
+    // `context` do not reach it). Unless cancelled meanwhile or the worker is dropped before the answer
+    // reaches the main thread, `callback` runs later on the main thread with
     // the answer to request `requestId`: whole without `shown`, or when this worker did not send the answer
     // it names; otherwise the lines that differ from it. Without a calculator the call is ignored and
     // `callback` never runs.
@@ -103,6 +104,9 @@ private:
     OperationQueue m_queue;
     // Shared with the queued operations, which outlive the worker when it is torn down mid-run.
     std::shared_ptr<SentAnswers> m_sent = std::make_shared<SentAnswers>();
+    // Held weakly by the answers on their way to the main thread: one that arrives after the
+    // worker was dropped (its run ended just before) is dropped too.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 } // namespace zalt

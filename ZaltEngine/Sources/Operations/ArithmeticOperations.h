@@ -10,7 +10,8 @@ class UnitConverter;
 
 // The plain meanings of "+", "-", "*", "/", "^" and "mod" on decimal values. Sums and
 // differences first bring the left operand into the right operand's unit; results carry the
-// attributes of both operands, the right one winning. All arithmetic rounds up at scale 38.
+// attributes of both operands, the right one winning. All arithmetic rounds to nearest
+// at 38 significant digits.
 
 class DecimalAdditionOperation final : public Operation {
 public:

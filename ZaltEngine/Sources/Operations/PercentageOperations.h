@@ -9,8 +9,8 @@ namespace zalt {
 class UnitConverter;
 
 // What percentages mean. A percentage is a value whose "unit" is "percent" and whose decimal is
-// the number of percent (20 for twenty percent). Every step rounds up at scale 38; a division by
-// zero gives NaN. Each operation declines (empty) when an operand has no decimal or the
+// the number of percent (20 for twenty percent). Every step rounds to nearest at 38 significant
+// digits; a division by zero gives NaN. Each operation declines (empty) when an operand has no decimal or the
 // percentage is not where the operation needs it.
 
 // The six word operators with the percentage on the left, P % <op> X. The result is the right

@@ -367,6 +367,15 @@ Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &
                                          QStringLiteral("as_a_percent_of"),
                                          QStringLiteral("as_a_percent_on"),
                                          QStringLiteral("as_a_percent_off")};
+    // The four plain operations on two numbers fail, but for a division by zero, only where the
+    // result leaves the decimal's range ("1e-100 * 1e-100", "1e100 * 1e100").
+    static const QStringList plain = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
+                                      QStringLiteral("/")};
+    const Decimal *left = lhs.decimal();
+    const Decimal *right = rhs.decimal();
+    if (operatorId && plain.contains(*operatorId) && left && !left->isNaN() && right && !right->isNaN() &&
+        !(*operatorId == u"/" && right->isZero()))
+        return Refusal::OutOfRange;
     if (operatorId && dividing.contains(*operatorId))
         return Refusal::DivisionByZero;
     return Refusal::NoResult;

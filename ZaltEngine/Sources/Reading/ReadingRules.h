@@ -221,7 +221,9 @@ bool givesUnitToUnitless(const QString &operatorId);
 // Why an operation that applied gave no number (a not-a-number decimal or date): two kinds of
 // quantity that do not convert into each other ("5 kg + 3 m", "5 kg in cm", "today + 5 m"), two
 // currencies without a rate between them ("10 EUR in GBP" before rates arrive), a division by
-// zero ("10 / 0", "0% of what is 10"), or another failed step. LineReading.FailedCalculations.
+// zero ("10 / 0", "0% of what is 10"), a sum, difference, product or quotient of two numbers
+// that the decimal cannot hold ("1e-100 * 1e-100"), or another failed step.
+// LineReading.FailedCalculations.
 Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &rhs,
                       const UnitConverter &units);
 // Why no operation combines two operands that both hold something: two currencies without a

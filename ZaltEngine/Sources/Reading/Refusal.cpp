@@ -11,34 +11,36 @@ namespace {
 
 // One row per reason, in the enumeration's order.
 constexpr const char *kReasons[] = {
-    "values side by side",                    // SideBySide
-    "unread word as operand",                 // UnreadWordAsOperand
-    "operand without a value",                // OperandWithoutValue
-    "operand missing",                        // MissingOperand
-    "operands that do not combine",           // OperandsDoNotCombine
-    "kinds that do not meet",                 // KindsDoNotMeet
-    "no exchange rate",                       // NoExchangeRate
-    "lost units",                             // LostUnits
-    "a count of things given a unit",         // CountGivenUnit
-    "ambiguous mixed number",                 // AmbiguousMixedNumber
-    "too many numbers for the function",      // TooManyNumbers
-    "division by zero",                       // DivisionByZero
-    "no number comes out",                    // NoResult
-    "a bracket not closed",                   // BracketNotClosed
-    "a bracket not opened",                   // BracketNotOpened
-    "brackets nested too deep",               // BracketsTooDeep
-    "unknown place",                          // UnknownPlace
-    "no such date",                           // NoSuchDate
-    "not a duration",                         // NotADuration
-    "no function of that sign",               // NoSuchSign
-    "too many assignment signs",              // TooManyAssignments
-    "a function without a result",            // FunctionWithoutResult
-    "a word apart from its number",           // WordBeforeValue
-    "a time zone without a time",             // ZoneWithoutTime
-    "no amount to show",                      // NoAmount
-    "a line above gives nothing",             // RefusedLineAbove
-    "a scale or power apart from its number", // SizeApart
-    "no unit to convert to",                  // NoUnitToConvertTo
+    "values side by side",                       // SideBySide
+    "unread word as operand",                    // UnreadWordAsOperand
+    "operand without a value",                   // OperandWithoutValue
+    "operand missing",                           // MissingOperand
+    "operands that do not combine",              // OperandsDoNotCombine
+    "kinds that do not meet",                    // KindsDoNotMeet
+    "no exchange rate",                          // NoExchangeRate
+    "lost units",                                // LostUnits
+    "a count of things given a unit",            // CountGivenUnit
+    "ambiguous mixed number",                    // AmbiguousMixedNumber
+    "grouping marks that group no three digits", // MisgroupedNumber
+    "a number too small or too large to hold",   // OutOfRange
+    "too many numbers for the function",         // TooManyNumbers
+    "division by zero",                          // DivisionByZero
+    "no number comes out",                       // NoResult
+    "a bracket not closed",                      // BracketNotClosed
+    "a bracket not opened",                      // BracketNotOpened
+    "brackets nested too deep",                  // BracketsTooDeep
+    "unknown place",                             // UnknownPlace
+    "no such date",                              // NoSuchDate
+    "not a duration",                            // NotADuration
+    "no function of that sign",                  // NoSuchSign
+    "too many assignment signs",                 // TooManyAssignments
+    "a function without a result",               // FunctionWithoutResult
+    "a word apart from its number",              // WordBeforeValue
+    "a time zone without a time",                // ZoneWithoutTime
+    "no amount to show",                         // NoAmount
+    "a line above gives nothing",                // RefusedLineAbove
+    "a scale or power apart from its number",    // SizeApart
+    "no unit to convert to",                     // NoUnitToConvertTo
 };
 constexpr size_t kReasonCount = std::size(kReasons);
 static_assert(kReasonCount == static_cast<size_t>(Refusal::NoUnitToConvertTo) + 1,

@@ -31,6 +31,8 @@ enum class Refusal {
     LostUnits,
     CountGivenUnit,
     AmbiguousMixedNumber,
+    MisgroupedNumber,
+    OutOfRange,
     TooManyNumbers,
     DivisionByZero,
     NoResult,

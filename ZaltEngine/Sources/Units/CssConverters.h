@@ -11,7 +11,7 @@ class UnitConverter;
 // The converters of the CSS units "pixel" and "em" to and from their base unit "m". Each
 // accepts a value with a decimal number in its one source unit and gives nothing otherwise;
 // the result is the value with the new number and unit, other attributes kept. Arithmetic uses
-// the engine rounding (up, scale 38); a zero density or em size gives the NaN decimal.
+// the engine rounding (to nearest, 38 significant digits); a zero density or em size gives the NaN decimal.
 //
 // The sizes come from variables of the context given: "ppi" (pixels per inch; its unit, if
 // any, is ignored) and "em" (a length in any unit). A converter records a dependency on each

@@ -5,7 +5,7 @@
 namespace zalt {
 
 // Multiplies the number of a value in `fromUnitId` by `ratio` and gives it `toUnitId`
-// (rounding up at scale 38); other attributes are kept. Values in another unit do not apply.
+// (to nearest at 38 significant digits); other attributes are kept. Values in another unit do not apply.
 class RatioValueConverter final : public ValueConverter {
 public:
     RatioValueConverter(Decimal ratio, QString fromUnitId, QString toUnitId)

@@ -6,7 +6,7 @@ namespace zalt {
 
 // The converters of "celsius" and "fahrenheit" to and from their base unit "kelvin". Each
 // accepts a value with a decimal number in its one source unit (nothing otherwise), computes
-// with the engine rounding (up, scale 38) and gives the number in its target unit; other
+// with the engine rounding (to nearest, 38 significant digits) and gives the number in its target unit; other
 // attributes of the value are kept. Stateless; the context is not read.
 
 // d + 273.15

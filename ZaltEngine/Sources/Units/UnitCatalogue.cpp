@@ -48,6 +48,8 @@ enum Flag : unsigned {
     PositiveSiPrefixes = 1u << 4,    // + one unit per SI prefix with a positive factor
     IecPrefixes = 1u << 5,           // + one unit per IEC prefix
     FreeOtherUnitsSymbols = 1u << 6, // prefixed forms drop symbols that name other units
+    ShortSymbol = 1u << 7,           // also read by "<key>_short.symbol", prefixed too ("Mb")
+    SymbolBeforePhrases = 1u << 8,   // prefixed forms also read as symbol + word ("Mbits", "MByte")
 };
 
 enum class Converters { None, Celsius, Fahrenheit };
@@ -119,9 +121,13 @@ const ExtraPhrases kVolumeExtraPhrases[] = {
     {u"cbm", u"m3"},
 };
 
+// A prefixed data unit is written in many ways ("Mbit", "Mb", "megabit", "Mbits", "MByte"); each
+// names the unit, so that none reads as a bare number.
 const UnitRow kData[] = {
-    {u"bit", nullptr, u"bit", noRatio, Si | KeepCase | PositiveSiPrefixes | IecPrefixes},
-    {u"byte", nullptr, u"bit", exact(u"8"), Si | KeepCase | PositiveSiPrefixes | IecPrefixes},
+    {u"bit", nullptr, u"bit", noRatio,
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | ShortSymbol | SymbolBeforePhrases},
+    {u"byte", nullptr, u"bit", exact(u"8"),
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | SymbolBeforePhrases},
     // The kilobyte as people write it, "KB", shown as written; "kB" is the SI-prefixed one.
     {u"kilobyte_caps", nullptr, u"bit", exact(u"8000"), KeepCase},
 };
@@ -307,13 +313,18 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
                               : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
                                      std::nullopt, std::nullopt, nullptr, nullptr);
 
-        std::vector<Unit> prefixed;
-        if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
-            prefixed = units.siPrefixedUnits(unit, row.flags & AllSiPrefixes);
-        if (row.flags & IecPrefixes) {
-            std::vector<Unit> iec = units.iecPrefixedUnits(unit);
-            prefixed.insert(prefixed.end(), iec.begin(), iec.end());
-        }
+        // The row's SI-prefixed, then IEC-prefixed forms of `of`.
+        const auto prefixedForms = [&](const Unit &of) {
+            std::vector<Unit> forms;
+            if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
+                forms = units.siPrefixedUnits(of, row.flags & AllSiPrefixes);
+            if (row.flags & IecPrefixes) {
+                std::vector<Unit> iec = units.iecPrefixedUnits(of);
+                forms.insert(forms.end(), iec.begin(), iec.end());
+            }
+            return forms;
+        };
+        std::vector<Unit> prefixed = prefixedForms(unit);
         if (row.flags & FreeOtherUnitsSymbols) {
             // The format keeps the text it was built from.
             for (Unit &derived : prefixed) {
@@ -321,6 +332,37 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
                     kSymbolsOfOtherUnits.contains(*derived.internationalSymbol())) {
                     derived.setInternationalSymbol(std::nullopt);
                     derived.setLocalizedSymbol(std::nullopt);
+                }
+            }
+        }
+
+        if (row.flags & ShortSymbol) {
+            // The same units under the short symbol: identifiers come from the unit's own.
+            Unit shortened = unit;
+            const QString key = optionalText(row.key).value_or(id) + QStringLiteral("_short.symbol");
+            shortened.setInternationalSymbol(strings.baseString(key, *table).value_or(key));
+            shortened.setLocalizedSymbol(strings.translatedString(key, *table));
+            std::vector<Unit> forms = prefixedForms(shortened);
+            forms.insert(forms.begin(), shortened);
+            for (const Unit &form : forms) {
+                for (const std::optional<QString> &symbol :
+                     {form.internationalSymbol(), form.localizedSymbol()}) {
+                    if (symbol)
+                        made.extraPhrases.append({*symbol, form.id()});
+                }
+            }
+        }
+        if ((row.flags & SymbolBeforePhrases) && unit.phrases()) {
+            // A prefixed identifier is the prefix's symbol before the unit's own. The word keeps
+            // its case, or takes a capital ("MByte"): in lower case "ebit" would be the exabit
+            // in any capitalisation, and "EBIT" is a word of its own.
+            for (const Unit &derived : prefixed) {
+                const QString symbol = derived.id().first(derived.id().size() - id.size());
+                for (const QString &phrase : *unit.phrases()) {
+                    made.extraPhrases.append({symbol + phrase, derived.id()});
+                    if (!phrase.isEmpty() && phrase.front().isLower())
+                        made.extraPhrases.append(
+                            {symbol + phrase.front().toUpper() + phrase.sliced(1), derived.id()});
                 }
             }
         }

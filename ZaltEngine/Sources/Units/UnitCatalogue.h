@@ -32,7 +32,7 @@ struct UnitCatalogueGroup {
 // ("m2"), phrases from `templates` (each template with every phrase and symbol of the unit in
 // place of its "%@"; a template without "%@" gives nothing and is logged once per phrase), no
 // symbols, the format `format` with the unit's format in place of its "%@", the ratio raised
-// to the power (engine rounding: up, scale 38) and the base identifier + the digit.
+// to the power (engine rounding: to nearest, 38 significant digits) and the base identifier + the digit.
 Unit poweredUnit(const Unit &unit, int power, const QStringList &templates, const QString &format);
 
 // Makes the built-in catalogue group by group and hands each group to `take`, in registration

@@ -44,7 +44,7 @@ TEST(DecimalParser, ParsesInTheParsersLocale)
         {"en_US", "1e", "NaN"},
         {"en_US", "1.2.3", "NaN"},
         // A point groups digits in German.
-        {"de_DE", "-2.5", "-25"},
+        {"de_DE", "-2.500", "-2500"},
         {"de_DE", "1.000", "1000"},
         {"de_DE", "1,5", "1.5"},
         {"de_DE", "1.000,5", "1000.5"},
@@ -106,7 +106,9 @@ TEST(DecimalParser, ReadingInPlaceAgreesWithTheFilter)
             const DecimalParser filtering{locale};
             const QLocale &used =
                 pointIsDecimal && text.contains(u'.') ? DecimalParser::enUSLocale() : locale;
-            const Decimal expected = filtering.parse(text, used);
+            const bool groups = DecimalParser::marksGroupDigits(
+                text, used == locale ? locale.decimalPoint() : QStringLiteral("."), inPlace.secondaryGroup());
+            const Decimal expected = groups ? filtering.parse(text, used) : Decimal::notANumber();
             const Decimal actual = inPlace.decimalNumberFromString(text);
             EXPECT_EQ(actual.isNaN(), expected.isNaN());
             if (!expected.isNaN()) {
@@ -122,7 +124,65 @@ TEST(DecimalParser, EnUSParserHasItsOwnCache)
     const auto second = DecimalParser::enUSParser();
     EXPECT_NE(first, second);
     EXPECT_EQ(first->locale(), QLocale(QStringLiteral("en_US")));
-    expectNumber(first->decimalNumberFromString(QStringLiteral("1,5")), "15");
+    expectNumber(first->decimalNumberFromString(QStringLiteral("1,500")), "1500");
+}
+
+// A grouping mark (what the reading drops between digits) stands only before exactly three
+// digits, after a first group of one to three, and never after the decimal separator: anything
+// else is no number, rather than the digits run together.
+TEST(DecimalParser, GroupingMarksGroupThreeDigits)
+{
+    const struct {
+        const char *locale;
+        const char *text;
+        const char *number;
+    } rows[] = {
+        {"en_US", "1,000", "1000"},
+        {"en_US", "-12,345,678.25", "-12345678.25"},
+        {"en_US", "999,999", "999999"},
+        {"en_US", "1_000_000", "1000000"},
+        {"en_US", "0,001", "NaN"}, // a grouped number has no leading zero: read as 0.001 elsewhere
+        {"en_US", "0,500", "NaN"},
+        {"en_US", "0.5", "0.5"},
+        {"en_US", "1,500e3", "1500000"},
+        {"en_US", "5,50", "NaN"},
+        {"en_US", "1,5", "NaN"},
+        {"en_US", "-1,5", "NaN"},
+        {"en_US", "12,34", "NaN"},
+        {"en_US", "1,0000", "NaN"},
+        {"en_US", "1234,567", "NaN"},
+        {"en_US", "1,000,00", "NaN"},
+        {"en_US", "1,,000", "NaN"},
+        {"en_US", "3,7", "NaN"},
+        {"en_US", "1.000,5", "NaN"}, // a mark after the decimal point
+        {"en_US", "1,000.000,5", "NaN"},
+        {"en_US", "1_0", "NaN"},
+        {"en_US", "1,5e3", "NaN"},
+        {"en_US", "1,00,000", "NaN"},
+        {"de_DE", "1.000.000", "1000000"},
+        {"de_DE", "1.000,5", "1000.5"},
+        {"de_DE", "5,50", "5.5"},
+        {"de_DE", "1.5", "NaN"},
+        {"de_DE", "-2.5", "NaN"},
+        {"de_DE", "12.34", "NaN"},
+        {"de_DE", "1,000.5", "NaN"},
+        {"fr_FR", "1,000.5", "1000.5"}, // with a point, read as en_US
+        {"fr_FR", "1.000,5", "NaN"},
+        {"fr_FR", "1,5", "1.5"},
+        // Grouped in twos above the thousands where the locale groups so; the usual threes too.
+        {"en_IN", "1,00,000", "100000"},
+        {"en_IN", "12,34,567.5", "1234567.5"},
+        {"en_IN", "100,000", "100000"},
+        {"en_IN", "10,000", "10000"},
+        {"en_IN", "5,50", "NaN"},
+        {"en_IN", "1,00", "NaN"},
+        {"en_IN", "123,45,678", "NaN"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + row.text);
+        const DecimalParser parser{QLocale(QString::fromLatin1(row.locale))};
+        expectNumber(parser.decimalNumberFromString(QString::fromUtf8(row.text)), row.number);
+    }
 }
 
 // The cache is keyed by the text alone: a parser gives one text one answer.

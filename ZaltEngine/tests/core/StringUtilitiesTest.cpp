@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../TestPrinters.h"
 
 using namespace zalt;
@@ -99,6 +101,37 @@ TEST(StringUtilities, TrimAndEmptyContent)
     EXPECT_TRUE(isEmptyContent(u" \t\u00a0 "));
     EXPECT_FALSE(isEmptyContent(u"\n"));
     EXPECT_FALSE(isEmptyContent(u" a "));
+}
+
+// Every line end becomes one line feed: the lines of the result are the lines the engine cuts the
+// text into.
+TEST(StringUtilities, NormalizedLineEnds)
+{
+    const struct {
+        const char16_t *text;
+        const char16_t *expected;
+    } rows[] = {
+        {u"", u""},
+        {u"a\nb\n", u"a\nb\n"},
+        {u"a\r\nb", u"a\nb"},
+        {u"a\rb\r", u"a\nb\n"},
+        {u"a\r\r\nb", u"a\n\nb"},
+        {u"a\n\rb", u"a\n\nb"},
+        {u"a\u2028b\u0085c\u2029d", u"a\nb\nc\nd"},
+        // Not line ends: vertical tab, form feed, no-break space.
+        {u"a\u000Bb\u000Cc\u00A0d", u"a\u000Bb\u000Cc\u00A0d"},
+    };
+    for (const auto &row : rows) {
+        const QString text = QString::fromUtf16(row.text);
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        const QString normalized = normalizedLineEnds(text);
+        EXPECT_EQ(normalized, QString::fromUtf16(row.expected));
+        EXPECT_FALSE(std::any_of(normalized.cbegin(), normalized.cend(),
+                                 [](QChar c) { return c != u'\n' && isLineEnd(c.unicode()); }));
+    }
+    // A text with nothing to change is handed back without a copy.
+    const QString plain = QStringLiteral("1 + 1\n2 * 2");
+    EXPECT_EQ(normalizedLineEnds(plain).constData(), plain.constData());
 }
 
 TEST(StringUtilities, CharacterHelpers)

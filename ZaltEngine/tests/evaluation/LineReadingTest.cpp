@@ -115,14 +115,18 @@ TEST_F(LineReading, LostUnits)
 }
 
 // An operation that applies but whose number fails gives nothing, and says why: a division by
-// zero, two kinds that do not convert, two currencies without a rate, another failed step.
+// zero, two kinds that do not convert, two currencies without a rate, a number the decimal cannot
+// hold, a number whose grouping marks group no three digits, another failed step.
 TEST_F(LineReading, FailedCalculations)
 {
     expectRefusedEverywhere("division by zero", {"10 / 0", "7 mod 0", "0% of what is 10", "50 / 0%"});
     expectRefusedEverywhere("kinds that do not meet",
                             {"5 kg + 3 m", "5 kg in cm", "today + 5 m", "8 fl oz in g"});
     expectRefusedEverywhere("no exchange rate", {"10 EUR in GBP", "10 AED in USD", "5 EUR + 3 GBP"});
-    expectRefusedEverywhere("no number comes out", {"2e40000", "tan 90", "sqrt -1"});
+    expectRefusedEverywhere("no number comes out", {"tan 90", "sqrt -1"});
+    expectRefusedEverywhere("a number too small or too large to hold",
+                            {"2e40000", "1e-200", "1e-100 * 1e-100", "1e100 * 1e100", "-1e-70 / 1e70"});
+    expectRefusedEverywhere("grouping marks that group no three digits", {"5,50", "1,5 kg", "12,34 + 1"});
     expectRows({
         {"gmt 3", "", "a time zone without a time"},
         {"today + tomorrow", "", "no number comes out"},

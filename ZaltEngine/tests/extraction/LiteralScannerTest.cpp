@@ -30,8 +30,9 @@ const std::vector<Shape> &shapes()
     static const std::vector<Shape> list = {
         {"decimal",
          // Digits written against a letter join no group after white space.
-         QStringLiteral(R"((?:[+-][\s]*)? ( (?<=\p{Alphabetic}) \d+ [\d\._,]* |)"
-                        R"( \.? \d+ (?: [\d\._,] | \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))"),
+         QStringLiteral(
+             R"((?:[+-][\s]*)? ( (?<=\p{Alphabetic}) \d+ [\d\._,]* |)"
+             R"( \.? \d+ (?: [\d\._,] | (?<=\d) (?<!\d{4}) \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))"),
          true, true, [](QStringView t) { return scan::decimalNumbers(t); }},
         {"hex", QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))"), false, false,
          [](QStringView t) { return scan::prefixedIntegers(t, u'x', false, 16); }},
@@ -189,6 +190,7 @@ const QStringList handPicked = {
     "1 000 000",
     "1 0000",
     "12 345 6789",
+    "1234 567 and 123 456 789 and 1, 234 and 1 ,234 and 1.5 000 and 1_000 000",
     "- 5",
     "+ .5",
     "+.",

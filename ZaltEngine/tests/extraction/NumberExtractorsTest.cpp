@@ -50,7 +50,7 @@ TEST_F(NumberExtraction, DecimalLiteralsJoinDigitGroups)
 }
 
 // A whole number beside a proper fraction is one mixed number; beside any other fraction, or where
-// a three-digit numerator also groups with the whole to another worth, its piece holds NaN. Where
+// a three-digit numerator also groups with the whole to another worth, its piece is a refusal. Where
 // the shape is not met the numbers stay apart.
 TEST_F(NumberExtraction, WholeNumbersBesideFractions)
 {
@@ -58,7 +58,7 @@ TEST_F(NumberExtraction, WholeNumbersBesideFractions)
         {"1 1/2", {"[1 1/2] num decimal=1.5"}},
         {"2  3/4 cup", {"[2  3/4] num decimal=2.75", "[ ]", "[cup] unit unit=cup"}},
         {"10 1/8kg", {"[10 1/8] num decimal=10.125", "[kg] unit unit=kgram"}},
-        {"1 1/3", {"[1 1/3] num decimal=1.3333333333333333333333333333333333334"}},
+        {"1 1/3", {"[1 1/3] num decimal=1.3333333333333333333333333333333333333"}},
         {"1 3/2", {"[1 3/2] num error=ambiguous mixed number"}},
         {"1 2/2", {"[1 2/2] num error=ambiguous mixed number"}},
         {"1 1/0", {"[1 1/0] num error=ambiguous mixed number"}},
@@ -166,7 +166,7 @@ TEST_F(NumberExtraction, ScientificLiterals)
         {"2e+5", {"[2e+5] num decimal=200000 nsystem=sci"}},
         {"1 000e3", {"[1 000e3] num decimal=1000000 nsystem=sci"}},
         // The exponent's magnitude is 32767 or more: not a number.
-        {"2e40000", {"[2e40000] num decimal=NaN nsystem=sci"}},
+        {"2e40000", {"[2e40000] num error=a number too small or too large to hold"}},
         // The sign belongs to the operator, the mantissa has none.
         {"-2e5", {"[-] oprtrsmb operation=-", "[2e5] num decimal=200000 nsystem=sci"}},
     };
@@ -215,7 +215,8 @@ TEST_F(NumberExtraction, LongDigitRunIsOneLiteral)
     const std::vector<std::string> found = pieces(digits);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front().rfind("[999", 0), 0u);
-    EXPECT_NE(found.front().find("] num decimal="), std::string::npos);
+    // Beyond the decimal's range: one number piece that says so, not a run of numbers.
+    EXPECT_NE(found.front().find("] num error=a number too small or too large to hold"), std::string::npos);
     EXPECT_FALSE(hasPieceWith(found, "nsystem"));
 }
 

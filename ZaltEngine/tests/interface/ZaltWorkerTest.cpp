@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -296,19 +297,41 @@ TEST_F(ZaltWorkerTest, MainThreadModeStillDeliversOnlyTheNewestRequest)
     EXPECT_EQ(gate->linesSeen(), (QStringList{"two"}));
 }
 
+// Whether the run is stopped by the drop or ends just before it, its answer is not delivered.
 TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
 {
-    auto worker = ZaltWorker::create(false);
-    worker->setCalculator(calculator);
-    ask(*worker, QStringLiteral("wait"));
-    ASSERT_TRUE(gate->waitUntilHeld());
+    const struct {
+        const char *name;
+        std::function<void(std::unique_ptr<std::thread> &opener)> beforeTheDrop;
+    } rows[] = {
+        {"the held line goes on while the worker is dropped",
+         [this](std::unique_ptr<std::thread> &opener) {
+             opener = std::make_unique<std::thread>([this] { gate->open(); });
+         }},
+        {"the run ends before the worker is dropped",
+         [this](std::unique_ptr<std::thread> &) {
+             gate->open();
+             // The run holds the engine-wide lock to its last line.
+             std::lock_guard lock(calculator->engineLock());
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        delivered.clear();
+        auto worker = ZaltWorker::create(false);
+        worker->setCalculator(calculator);
+        ask(*worker, QStringLiteral("wait"));
+        ASSERT_TRUE(gate->waitUntilHeld());
 
-    // Destroying the worker cancels its queue and waits for the held line on another thread.
-    std::thread opener([this] { gate->open(); });
-    worker.reset();
-    opener.join();
-    MainLoop::drain();
-    EXPECT_TRUE(delivered.isEmpty());
+        // Destroying the worker cancels its queue and waits for its run to end.
+        std::unique_ptr<std::thread> opener;
+        row.beforeTheDrop(opener);
+        worker.reset();
+        if (opener)
+            opener->join();
+        MainLoop::drain();
+        EXPECT_TRUE(delivered.isEmpty());
+    }
 }
 
 namespace {

@@ -96,7 +96,7 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("2", "m"), "*", number("3", "m"), "6 m2"},
         {number("2", "m2"), "*", number("50", "cm"), "1 m3"},
         {number("2", "m"), "*", number("3", "kg"), "none"},
-        {number("1"), "/", number("3"), "0.33333333333333333333333333333333333334"},
+        {number("1"), "/", number("3"), "0.33333333333333333333333333333333333333"},
         {number("0.1"), "+", number("0.2"), "0.3"},
         {number("7"), "mod", number("3"), "1"},
         {number("-7"), "mod", number("3"), "2"},

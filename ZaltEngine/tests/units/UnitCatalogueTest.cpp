@@ -18,7 +18,7 @@ struct ConversionRow {
     const char *number;
     const char *from;
     const char *to;
-    const char *expected; // exact, as the engine computes it (rounding up at 38 digits)
+    const char *expected; // exact, as the engine computes it (to nearest at 38 significant digits)
 };
 
 class UnitCatalogueTest : public zalttest::UnitsFixture {
@@ -42,16 +42,16 @@ TEST_F(UnitCatalogueTest, Length)
 {
     expectConversions({
         {"1", "inch", "cm", "2.54"},
-        // 0.3048 times the inverse of 0.0254, rounded up once at registration.
-        {"1", "foot", "inch", "12.000000000000000000000000000000000001"},
-        {"1", "yard", "foot", "3.0000000000000000000000000000000000001"},
+        // 0.3048 times the inverse of 0.0254, rounded once at registration.
+        {"1", "foot", "inch", "12"},
+        {"1", "yard", "foot", "3"},
         {"1", "mile", "km", "1.609344"},
         {"1", "m", "inch", "39.37007874015748031496062992125984252"},
         {"1", "nautical_mile", "m", "1853.184"},
         {"1", "point", "mm", "0.35277777"},
         {"1", "cable", "m", "185.3184"},
-        {"1", "league", "mile", "3.0000000000000000000000000000000000407"},
-        {"1", "furlong", "chain", "10.000000000000000000000000000000000001"},
+        {"1", "league", "mile", "3"},
+        {"1", "furlong", "chain", "10"},
         {"2", "km", "m", "2000"},
         {"1", "ym", "m", "0.000000000000000000000001"},
         {"1", "Ym", "km", "1000000000000000000000"},
@@ -69,9 +69,9 @@ TEST_F(UnitCatalogueTest, Area)
         {"1", "hectare", "km2", "0.01"},
         {"1", "are", "m2", "100"},
         {"1", "ping", "m2", "3.306"},
-        {"1", "mile2", "acre", "639.99943421220402979099845312167954552"},
-        // The square yoctometre's ratio is rounded up to 10^-38.
-        {"1", "m2", "ym2", "100000000000000000000000000000000000000"},
+        {"1", "mile2", "acre", "639.99943421220402979099845312167952438"},
+        // The square yoctometre's ratio keeps its 10^-48, as tiny as it is.
+        {"1", "m2", "ym2", "1000000000000000000000000000000000000000000000000"},
     });
 }
 
@@ -82,13 +82,13 @@ TEST_F(UnitCatalogueTest, Volume)
         {"1", "litre", "cm3", "1000"},
         {"1", "m3", "litre", "1000"},
         {"1", "gallon", "litre", "3.78541178"},
-        {"1", "quart", "pint", "2.0000000000000000000000000000000000001"},
+        {"1", "quart", "pint", "2"},
         {"1", "foot3", "litre", "28.316846592"},
         {"1", "mile3", "m3", "4168181825.440579584"},
-        {"1", "tablespoon", "teaspoon", "3.0000000060865240909624614255630712926"},
+        {"1", "tablespoon", "teaspoon", "3.0000000060865240909624614255630712925"},
         {"1", "klitre", "m3", "1"},
         {"8", "fluid_ounce", "mlitre", "236.5882365"},
-        {"1", "cup", "fluid_ounce", "8.0000000169070113509214985843135949831"},
+        {"1", "cup", "fluid_ounce", "8.000000016907011350921498584313594983"},
     });
 }
 
@@ -131,13 +131,13 @@ TEST_F(UnitCatalogueTest, Angle)
 TEST_F(UnitCatalogueTest, Time)
 {
     expectConversions({
-        {"1", "day", "hour", "24.000000000000000000000000000000000192"},
-        {"1", "hour", "minute", "60.000000000000000000000000000000000012"},
+        {"1", "day", "hour", "24"},
+        {"1", "hour", "minute", "60.000000000000000000000000000000000001"},
         {"1", "week", "second", "604800"},
         {"1", "month", "second", "2592000"},
-        {"1", "year", "day", "365.00000000000000000000000000000018688"},
+        {"1", "year", "day", "365"},
         {"250", "msecond", "second", "0.25"},
-        {"1", "ksecond", "minute", "16.66666666666666666666666666666666667"},
+        {"1", "ksecond", "minute", "16.666666666666666666666666666666666667"},
     });
 }
 
@@ -145,8 +145,8 @@ TEST_F(UnitCatalogueTest, Weight)
 {
     expectConversions({
         {"1", "pound", "kgram", "0.45359237"},
-        {"1", "kgram", "pound", "2.20462262184877580722973801345027034"},
-        {"1", "stone", "pound", "14.00000000000000000000000000000000001"},
+        {"1", "kgram", "pound", "2.2046226218487758072297380134502703385"},
+        {"1", "stone", "pound", "14"},
         {"1", "ounce", "gram", "28.349523125"},
         {"1", "tonne", "kgram", "1000"},
         {"1", "ktonne", "tonne", "1000"},
@@ -253,7 +253,7 @@ TEST_F(UnitCatalogueTest, PrefixedAndPoweredUnitsAreBuiltFromTheirUnit)
     ASSERT_TRUE(km2.phrases().has_value());
     EXPECT_TRUE(km2.phrases()->contains(QStringLiteral("square kilometre")));
     EXPECT_TRUE(km2.phrases()->contains(QStringLiteral("km 2")));
-    EXPECT_EQ(zalt::poweredUnit(all.at(0), 2, templates, QStringLiteral("%@²")).baseRatio(), dec("1e-38"));
+    EXPECT_EQ(zalt::poweredUnit(all.at(0), 2, templates, QStringLiteral("%@²")).baseRatio(), dec("1e-48"));
     // Every placeholder of a template is filled.
     const Unit twice = zalt::poweredUnit(km, 2, {QStringLiteral("%@ by %@")}, QStringLiteral("%@²"));
     ASSERT_TRUE(twice.phrases().has_value());

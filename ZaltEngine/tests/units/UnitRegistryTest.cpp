@@ -229,8 +229,7 @@ TEST_F(UnitConversionTest, ValuesWithoutUnitOrInTheirOwnUnit)
 TEST_F(UnitConversionTest, RatioAndTwoStepRoutes)
 {
     EXPECT_EQ(convert(quantity("1", QStringLiteral("inch")), "m"), quantity("0.0254", QStringLiteral("m")));
-    EXPECT_EQ(convert(quantity("1", QStringLiteral("foot")), "inch")->decimal()->toString(),
-              "12.000000000000000000000000000000000001");
+    EXPECT_EQ(convert(quantity("1", QStringLiteral("foot")), "inch")->decimal()->toString(), "12");
     // Other attributes ride along.
     const Value hex =
         quantity("2", QStringLiteral("foot")).with(IsEquatable(QStringLiteral("hex")), keys::nsystem);

@@ -1,12 +1,14 @@
 #include "ZaltView/CalcTextView.h"
 
 #include "Calculator/OverlayScrollBar.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -44,16 +46,6 @@ private:
     QPointer<CalcTextView> m_view;
     zalt::TextRange m_range;
 };
-
-namespace {
-
-bool isLineEnd(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
 
 CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
 {
@@ -242,12 +234,29 @@ void CalcTextView::setStringWithUndo(const QString &text)
     cursor.beginEditBlock();
     document()->appendUndoItem(new SelectionUndoItem(this, selectedRange()));
     cursor.select(QTextCursor::Document);
-    if (text.isEmpty())
+    enterText(cursor, text);
+    cursor.endEditBlock();
+    // The caret goes after the new text once the edit is over: moving it scrolls and lays out,
+    // which must not happen inside the edit. Undo and redo take the step with the edit.
+    const zalt::TextRange end{m_storage->length(), 0};
+    setSelectedRange(end);
+    cursor.joinPreviousEditBlock();
+    document()->appendUndoItem(new SelectionUndoItem(this, end));
+    cursor.endEditBlock();
+}
+
+void CalcTextView::enterText(QTextCursor &cursor, const QString &text)
+{
+    const QString entered = zalt::normalizedLineEnds(text);
+    if (entered.isEmpty())
         cursor.removeSelectedText();
     else
-        cursor.insertText(text);
-    setSelectedRangeWithUndo({m_storage->length(), 0});
-    cursor.endEditBlock();
+        cursor.insertText(entered);
+}
+
+void CalcTextView::insertMimeData(const QMimeData *data)
+{
+    insertFromMimeData(data);
 }
 
 void CalcTextView::surroundWithParentheses()
@@ -258,10 +267,10 @@ void CalcTextView::surroundWithParentheses()
     zalt::TextRange range = selectedRange();
     if (range.length == 0) {
         qsizetype start = std::min<qsizetype>(range.location, text.size());
-        while (start > 0 && !isLineEnd(text.at(start - 1)))
+        while (start > 0 && !zalt::isLineEnd(text.at(start - 1).unicode()))
             --start;
         qsizetype end = std::min<qsizetype>(range.location, text.size());
-        while (end < text.size() && !isLineEnd(text.at(end)))
+        while (end < text.size() && !zalt::isLineEnd(text.at(end).unicode()))
             ++end;
         range = {start, end - start};
     }
@@ -457,6 +466,24 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
     QTextEdit::mouseMoveEvent(event);
 }
 
+void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Refused like a key while the text cannot be edited.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    const QString commit = zalt::normalizedLineEnds(event->commitString());
+    if (commit == event->commitString()) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent entered(event->preeditString(), event->attributes());
+    entered.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&entered);
+    event->setAccepted(entered.isAccepted());
+}
+
 void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
 {
     // The owner's menu, in its colours and with its commands, in place of the stock one.
@@ -472,6 +499,15 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
     if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
         const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
         QWidget::focusNextPrevChild(!back);
+        return;
+    }
+    // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
+    // a line end: it breaks the line as Return does.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent lineBreak(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                            QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
+        QTextEdit::keyPressEvent(&lineBreak);
+        event->setAccepted(lineBreak.isAccepted());
         return;
     }
     QTextEdit::keyPressEvent(event);

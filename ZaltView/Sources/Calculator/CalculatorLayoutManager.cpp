@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <utility>
 
 namespace zaltview {
 
@@ -275,9 +276,10 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const Q
     QList<QTextLayout::FormatRange> formats;
     const QString text = block.text();
     const qsizetype base = block.position();
-    const qsizetype storageLength = m_storage->length();
+    // Laid out while an edit is under way, the block may reach past the colours the storage has.
+    const qsizetype colored = m_storage->coloredLength();
     const auto colorAt = [&](qsizetype i) -> quint16 {
-        return base + i < storageLength ? m_storage->foregroundColorIndex(base + i) : quint16(0);
+        return base + i < colored ? m_storage->foregroundColorIndex(base + i) : quint16(0);
     };
     qsizetype i = 0;
     while (i < text.size()) {
@@ -319,9 +321,7 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
     const QList<QTextLayout::FormatRange> formats = formatsForBlock(block);
     if (formats != layout->formats()) {
         layout->setFormats(formats);
-        // Settles the change notice that setFormats() leaves with the document; otherwise it would be
-        // merged into the next edit's reported range.
-        document()->markContentsDirty(block.position(), block.length());
+        settleChangeNotice(block);
     }
     const ParagraphStyle &style = m_storage->paragraphStyle();
     layout->beginLayout();
@@ -335,6 +335,30 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
         y += line.height() + style.lineSpacing;
     }
     layout->endLayout();
+}
+
+void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
+{
+    // setFormats() leaves a notice of a change of the block with the document, which would be
+    // merged into the next edit's reported range: it is settled at once. Not while an edit may be
+    // under way (a layout asked for from inside one, as a scroll to the caret is): the document
+    // reports an edit as it ends and only while a notice is pending, so settling it there would end
+    // the edit unreported. There the notice joins the edit's report, and what may be left of it is
+    // settled on the next turn of the event loop, when no edit is under way.
+    if (!m_storage->editMayBeOpen()) {
+        document()->markContentsDirty(block.position(), block.length());
+        return;
+    }
+    if (std::exchange(m_settleScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settleScheduled = false;
+            m_storage->noteEditsClosed();
+            document()->markContentsDirty(0, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CalculatorLayoutManager::materialize(const QTextBlock &block)
@@ -556,8 +580,8 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
             fontSet = true;
         }
         const qsizetype index = blockStart + i;
-        painter->setPen(index < m_storage->length() ? m_storage->foregroundColor(index)
-                                                    : m_storage->defaultForegroundColor());
+        painter->setPen(index < m_storage->coloredLength() ? m_storage->foregroundColor(index)
+                                                           : m_storage->defaultForegroundColor());
         painter->drawText(QPointF(origin.x() + line.cursorToX(i), origin.y() + line.y() + line.ascent()),
                           QString(mathSymbolFor(text.at(i))));
     }

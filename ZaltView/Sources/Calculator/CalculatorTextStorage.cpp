@@ -1,6 +1,7 @@
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include "Calculator/GapBuffer.h"
+#include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include <QTextBlock>
@@ -19,9 +20,12 @@ CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *p
     m_paletteIndex.insert(quint64(m_palette.first().rgba64()), 0);
     m_colors->assign(length(), 0);
     readCharacters();
+    noteEditsClosed();
     // A document reports changes of its contents only once it has a layout.
     document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &CalculatorTextStorage::contentsChanged);
+    // Sent at the end of every edit block, whether or not it reported a change.
+    connect(document, &QTextDocument::contentsChanged, this, &CalculatorTextStorage::editBlockEnded);
 }
 
 CalculatorTextStorage::~CalculatorTextStorage() = default;
@@ -58,6 +62,31 @@ void CalculatorTextStorage::readCharacters()
     QString text = m_document ? m_document->toRawText() : QString();
     text.replace(QChar::ParagraphSeparator, u'\n');
     m_characters->replace(0, m_characters->size(), text.size(), [&](qsizetype i) { return text.at(i); });
+    m_lineBreaks = text.count(u'\n');
+}
+
+template <typename Make>
+void CalculatorTextStorage::replaceCharacters(qsizetype at, qsizetype removed, qsizetype count, Make make)
+{
+    for (qsizetype i = at; i < at + removed; ++i)
+        m_lineBreaks -= m_characters->at(i) == u'\n';
+    m_characters->replace(at, removed, count, [&](qsizetype i) {
+        const QChar c = make(i);
+        m_lineBreaks += c == u'\n';
+        return c;
+    });
+}
+
+bool CalculatorTextStorage::editMayBeOpen() const
+{
+    // The document raises its revision as an edit block begins, and reports the edit as it ends.
+    return m_document && m_document->revision() != m_closedRevision;
+}
+
+void CalculatorTextStorage::noteEditsClosed()
+{
+    if (m_document)
+        m_closedRevision = m_document->revision();
 }
 
 void CalculatorTextStorage::reserve(qsizetype length)
@@ -85,13 +114,22 @@ quint16 CalculatorTextStorage::colorIndex(const QColor &color)
     return index;
 }
 
+qsizetype CalculatorTextStorage::coloredLength() const
+{
+    return m_colors->size();
+}
+
 QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
 {
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColor",
+               "index out of range");
     return m_palette.at(m_colors->at(index));
 }
 
 quint16 CalculatorTextStorage::foregroundColorIndex(qsizetype index) const
 {
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColorIndex",
+               "index out of range");
     return m_colors->at(index);
 }
 
@@ -191,56 +229,87 @@ void CalculatorTextStorage::endEditing()
 
 void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
 {
+    // The document reports an edit once it has ended.
+    noteEditsClosed();
     const qsizetype oldLength = m_colors->size();
     const qsizetype newLength = length();
     // The document counts its hidden final paragraph mark in some reports; trust the lengths.
     const qsizetype at = std::clamp<qsizetype>(position, 0, oldLength);
     const qsizetype removed = std::clamp<qsizetype>(charsRemoved, 0, oldLength - at);
     const qsizetype added = newLength - (oldLength - removed);
-    m_string = QString();
-    m_stringValid = false;
     m_replacedWholeLines = false;
     if (added < 0 || added > std::max(charsAdded, 0) + 1 || at > newLength) {
         // Not a change this bookkeeping can follow: start over with the default colour.
-        m_colors->assign(newLength, 0);
-        readCharacters();
-        m_editedRange = {0, newLength};
-        m_replacedLength = oldLength;
-    } else {
-        // New characters take the colour of the one before them, as typed text does; new lines come
-        // in plain, as they stand until they are formatted (which for a long text happens as they
-        // come into view).
-        const bool newLines = added > 0 && m_document &&
-                              m_document->findBlock(int(at)).blockNumber() !=
-                                  m_document->findBlock(int(at + added)).blockNumber();
-        const quint16 typing = at > 0 && !newLines ? m_colors->at(at - 1) : 0;
-        m_colors->replace(at, removed, added, [typing](qsizetype) { return typing; });
-        m_editedRange = {at, added};
-        m_replacedLength = removed;
-        // The kept characters follow the edit: a keystroke costs a copy of the changed characters,
-        // not of the document.
-        QString inserted;
-        if (m_document) {
-            QTextCursor cursor(m_document);
-            cursor.setPosition(int(at));
-            cursor.setPosition(int(at + added), QTextCursor::KeepAnchor);
-            inserted = cursor.selectedText();
-            inserted.replace(QChar::ParagraphSeparator, u'\n');
-        }
-        if (inserted.size() == added && m_characters->size() == oldLength) {
-            const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
-            m_replacedWholeLines =
-                (added > 0 || removed > 0) && (at == 0 || m_characters->at(at - 1) == u'\n') &&
-                (removed == 0 || m_characters->at(at + removed - 1) == u'\n') && endsLine(inserted);
-            m_characters->replace(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
-        } else {
-            readCharacters();
-        }
+        readAll(oldLength);
+        return;
     }
+    // The kept characters follow the edit: a keystroke costs a copy of the changed characters,
+    // not of the document.
+    QString inserted;
+    if (m_document) {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + added), QTextCursor::KeepAnchor);
+        inserted = cursor.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    if (inserted.size() != added || m_characters->size() != oldLength) {
+        readAll(oldLength);
+        return;
+    }
+    m_string = QString();
+    m_stringValid = false;
+    // New characters take the colour of the one before them, as typed text does; new lines come
+    // in plain, as they stand until they are formatted (which for a long text happens as they
+    // come into view).
+    const bool newLines =
+        added > 0 && m_document &&
+        m_document->findBlock(int(at)).blockNumber() != m_document->findBlock(int(at + added)).blockNumber();
+    const quint16 typing = at > 0 && !newLines ? m_colors->at(at - 1) : 0;
+    m_colors->replace(at, removed, added, [typing](qsizetype) { return typing; });
+    m_editedRange = {at, added};
+    m_replacedLength = removed;
+    const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
+    m_replacedWholeLines = (added > 0 || removed > 0) && (at == 0 || m_characters->at(at - 1) == u'\n') &&
+                           (removed == 0 || m_characters->at(at + removed - 1) == u'\n') &&
+                           endsLine(inserted);
+    replaceCharacters(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
+    processEditing();
+}
+
+void CalculatorTextStorage::readAll(qsizetype oldLength)
+{
+    m_string = QString();
+    m_stringValid = false;
+    m_replacedWholeLines = false;
+    m_colors->assign(length(), 0);
+    readCharacters();
+    m_editedRange = {0, length()};
+    m_replacedLength = oldLength;
+    processEditing();
+}
+
+void CalculatorTextStorage::processEditing()
+{
     // The changed paragraphs must be marked before anyone lays out on the back of this change.
     if (m_layoutManager)
         m_layoutManager->textChanged(m_editedRange);
     emit willProcessEditing(m_editedRange);
+}
+
+void CalculatorTextStorage::editBlockEnded()
+{
+    noteEditsClosed();
+    if (!m_document ||
+        (m_characters->size() == length() && m_lineBreaks + 1 == qsizetype(m_document->blockCount())))
+        return;
+    // The document changed without a report of it: what it shows is the text, and everything that
+    // follows the storage (the results, the engine's text) must hear of all of it.
+    qCWarning(lcZaltView).nospace() << "The text changed without a report of it (" << m_characters->size()
+                                    << " characters and " << m_lineBreaks + 1 << " lines kept, " << length()
+                                    << " and " << m_document->blockCount()
+                                    << " in the editor); the whole text is read again";
+    readAll(m_characters->size());
 }
 
 } // namespace zaltview

@@ -1,5 +1,6 @@
 #include "ZaltView/CalculatorView.h"
 
+#include "Calculator/InputQueue.h"
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
 #include "Utilities/ZaltViewLog.h"
@@ -132,6 +133,7 @@ void CalculatorView::setUp()
     connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
 
     m_editActions = new CalculatorViewActions(this);
+    m_inputWhileLoading = std::make_unique<InputQueue>(m_calcTextView);
 }
 
 // ---- Text and editing ------------------------------------------------------------------------------
@@ -155,9 +157,13 @@ qsizetype CalculatorView::textLength() const
     return isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
 }
 
-void CalculatorView::setText(const QString &text)
+void CalculatorView::setText(const QString &newText)
 {
+    // What was typed into a text still going in is an edit of that text, before this one.
+    if (!m_inputWhileLoading->isEmpty())
+        completeLoading();
     stopLoading();
+    const QString text = zalt::normalizedLineEnds(newText);
     if (text.size() <= loadAtOnce) {
         replaceText(text);
         return;
@@ -170,10 +176,12 @@ void CalculatorView::setText(const QString &text)
     m_loadedLength = chunkEnd(text, 0, firstLoadedPart);
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_calcTextView->calcStorage()->reserve(text.size());
-    m_calcTextView->setReadOnly(true);
+    holdInput();
     m_calcTextView->installEventFilter(this);
     m_calcTextView->viewport()->installEventFilter(this);
+    m_puttingInFirstPart = true;
     replaceText(text.left(m_loadedLength));
+    m_puttingInFirstPart = false;
     QTimer::singleShot(0, this, &CalculatorView::loadNextPart);
 }
 
@@ -185,12 +193,18 @@ void CalculatorView::replaceText(const QString &text)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    if (text.isEmpty())
-        cursor.removeSelectedText();
-    else
-        cursor.insertText(text);
+    CalcTextView::enterText(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
+}
+
+void CalculatorView::holdInput()
+{
+    // Read-only, so that nothing but the parts going in changes the text; what is typed meanwhile
+    // is kept (see eventFilter()), input methods' text included: they stay on, so that composed
+    // text reaches the queue as it is typed rather than as raw keys.
+    m_calcTextView->setReadOnly(true);
+    m_calcTextView->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
 qsizetype CalculatorView::chunkEnd(const QString &text, qsizetype from, qsizetype size)
@@ -239,28 +253,50 @@ void CalculatorView::finishLoading()
     const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
     const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
+    const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
+    const qsizetype reportedLength = m_loadingText.size();
     stopLoading();
-    if (results) {
-        const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
-        for (int i = 0; i < count; ++i)
-            m_resultViewController->setResult(results->at(i), i);
-        updateSeparatorAutohide();
+    if (editedMeanwhile) {
+        // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
+        setResults(QStringList(paragraphCount(), QString()));
+        m_untouchedFirst = m_untouchedLast = 0;
+    } else {
+        if (results) {
+            const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
+            for (int i = 0; i < count; ++i)
+                m_resultViewController->setResult(results->at(i), i);
+            updateSeparatorAutohide();
+        }
+        setParagraphPieces(0, pieces);
+        // Results shown meanwhile were those of all of the text.
+        if (shown)
+            m_untouchedFirst = m_untouchedLast = m_blockCount;
     }
-    setParagraphPieces(0, pieces);
-    // Results shown meanwhile were those of all of the text.
-    if (shown)
-        m_untouchedFirst = m_untouchedLast = m_blockCount;
     if (selection) {
         m_calcTextView->setSelectedRange(*selection);
         m_calcTextView->scrollRangeToVisible(*selection);
     }
     m_editActions->updateActions();
+    if (editedMeanwhile) {
+        // The text was changed from elsewhere while it went in: what was reported then was the text
+        // arriving, not the editor's. Now all of it is there, reported whole.
+        if (m_delegate)
+            m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
+                                                  reportedLength);
+    }
+    // What was typed meanwhile, in order, now that the text is all there.
+    m_inputWhileLoading->replay(actions());
 }
 
 void CalculatorView::completeLoading()
 {
     while (isLoading())
         loadNextPart();
+}
+
+bool CalculatorView::hasInputWaiting() const
+{
+    return !m_inputWhileLoading->isEmpty();
 }
 
 void CalculatorView::stopLoading()
@@ -273,6 +309,7 @@ void CalculatorView::stopLoading()
     m_piecesWhileLoading.clear();
     m_shownWhileLoading = false;
     m_selectionAfterLoading.reset();
+    m_editedWhileLoading = false;
     m_calcTextView->removeEventFilter(this);
     m_calcTextView->viewport()->removeEventFilter(this);
     m_calcTextView->setReadOnly(!m_calcTextView->isEditable());
@@ -280,10 +317,17 @@ void CalculatorView::stopLoading()
 
 bool CalculatorView::eventFilter(QObject *watched, QEvent *event)
 {
-    // The reader took over while the text was arriving: the caret stays where they put it.
+    // The reader took over while the text was arriving: the caret stays where they put it, and
+    // what they type waits for the text, to be applied in order once it is all there.
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        if (watched == m_calcTextView && m_inputWhileLoading->take(event)) {
+            m_selectionAfterLoading.reset();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
     case QEvent::Wheel:
         m_selectionAfterLoading.reset();
         break;
@@ -319,7 +363,7 @@ void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditable(editable);
     if (isLoading())
-        m_calcTextView->setReadOnly(true);
+        holdInput();
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();
@@ -341,7 +385,7 @@ void CalculatorView::insertText(const QString &text)
 {
     completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
-    cursor.insertText(text);
+    CalcTextView::enterText(cursor, text);
     m_calcTextView->setTextCursor(cursor);
 }
 
@@ -423,9 +467,24 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     // covered the whole text.
     if (m_appendingLoadedPart)
         return;
-    if (m_delegate)
-        m_delegate->calculatorViewTextChanged(
-            this, isLoading() ? zalt::TextRange{0, m_loadingText.size()} : editedRange, replacedLength);
+    if (isLoading() && !m_editedWhileLoading && storage->length() != m_loadedLength) {
+        // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
+        // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest
+        // goes in at once, on the next turn, and the whole text is reported then.
+        qCWarning(lcZaltView) << "The text changed while it was going in; the rest goes in at once";
+        m_editedWhileLoading = true;
+        QTimer::singleShot(0, this, &CalculatorView::completeLoading);
+    }
+    if (!m_delegate)
+        return;
+    if (!isLoading()) {
+        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength);
+        return;
+    }
+    // The view stands for all of a text that is arriving: its first part replaced the text before,
+    // anything later the text arriving.
+    m_delegate->calculatorViewTextChanged(this, {0, m_loadingText.size()},
+                                          m_puttingInFirstPart ? replacedLength : m_loadingText.size());
 }
 
 void CalculatorView::applySavedSelectedRange()

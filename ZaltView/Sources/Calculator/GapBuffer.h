@@ -15,6 +15,7 @@ public:
     qsizetype size() const { return qsizetype(m_items.size()) - m_gapLength; }
     const T &at(qsizetype index) const
     {
+        Q_ASSERT_X(index >= 0 && index < size(), "GapBuffer::at", "index out of range");
         return m_items[size_t(index < m_gapStart ? index : index + m_gapLength)];
     }
 

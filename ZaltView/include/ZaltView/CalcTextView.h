@@ -116,6 +116,13 @@ public:
     // Replaces the whole text as one undoable edit and puts the caret after the new text; undo
     // brings back the old text and selection.
     void setStringWithUndo(const QString &text);
+    // The one way text enters the editor: `text` in place of `cursor`'s selection, every line end
+    // made "\n" (zalt::normalizedLineEnds()), so that the editor's lines are the engine's. Typed
+    // text comes the same way: Shift+Return breaks the line as Return does, and an input method's
+    // text is entered with its line ends made "\n" (and refused while the text is read-only).
+    static void enterText(QTextCursor &cursor, const QString &text);
+    // Pastes `data` into the selection as a paste from the clipboard would (through the delegate).
+    void insertMimeData(const QMimeData *data);
     // Scrolls `range` into view, unless text scrolling is turned off (setTextScrollEnabled()).
     void scrollRangeToVisible(zalt::TextRange range);
 
@@ -154,6 +161,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;

@@ -130,6 +130,8 @@ private:
     };
 
     void layoutBlock(const QTextBlock &block);
+    // Settles the document's notice of a change of `block`'s formats (see the source).
+    void settleChangeNotice(const QTextBlock &block);
     // Lays out `block` when it needs it; true when it did.
     bool materialize(const QTextBlock &block);
     QList<QTextLayout::FormatRange> formatsForBlock(const QTextBlock &block) const;
@@ -156,6 +158,7 @@ private:
     std::optional<qreal> m_overrideCaretHeight;
     bool m_inLayout = false;
     bool m_passScheduled = false;
+    bool m_settleScheduled = false;
     QFont m_layoutFont;
     ParagraphStyle m_layoutStyle;
     // The height of one line in the storage's font.

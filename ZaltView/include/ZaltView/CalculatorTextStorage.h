@@ -37,7 +37,12 @@ struct ParagraphStyle {
 //
 // Attribute writes made between beginEditing() and endEditing() are collected; endEditing() asks the
 // layout manager to lay out again only the paragraphs whose look changed. A write outside such a pair
-// is its own editing block. Main thread only.
+// is its own editing block.
+//
+// The document is the text: the storage follows the document's reports of its changes, and at the
+// end of every edit block checks that it still has the document's length and line count. A change
+// the document did not report (lost inside an edit block) is healed there: the characters are read
+// anew and reported as a change of the whole text, and the log says so. Main thread only.
 class CalculatorTextStorage : public QObject {
     Q_OBJECT
 public:
@@ -58,9 +63,13 @@ public:
     // Makes room for a text of `length` units that is on its way.
     void reserve(qsizetype length);
 
-    // The colour of the unit at `index` (0 <= index < length()).
+    // The units that have a colour: length() once every change of the document is processed; while
+    // an edit of the document is under way (and a layout asks for colours meanwhile), the text
+    // before it.
+    qsizetype coloredLength() const;
+    // The colour of the unit at `index` (0 <= index < coloredLength(); asserted in debug builds).
     QColor foregroundColor(qsizetype index) const;
-    // A small index standing for the colour at `index`: equal indexes mean equal colours.
+    // A small index standing for the colour at `index` (as above): equal indexes mean equal colours.
     quint16 foregroundColorIndex(qsizetype index) const;
     // Colours `range` (clamped to the text).
     void setForegroundColor(const QColor &color, zalt::TextRange range);
@@ -86,6 +95,13 @@ public:
     // for a change this storage could not follow (it then reads the text anew).
     bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
 
+    // Whether an edit of the document may be under way: one began since the last one ended. While
+    // it may, nothing must settle the document's pending change notice (see
+    // CalculatorLayoutManager), or the edit would end unreported.
+    bool editMayBeOpen() const;
+    // Records that no edit is under way (a later turn of the event loop, when edits are closed).
+    void noteEditsClosed();
+
 signals:
     // Sent for every change of the characters, after the colours have moved with them and before the
     // changed paragraphs are laid out; `editedRange` is the changed range in the new text.
@@ -93,8 +109,17 @@ signals:
 
 private:
     void contentsChanged(int position, int charsRemoved, int charsAdded);
+    // The end of an edit block: checks that the characters are still the document's.
+    void editBlockEnded();
     // Reads the characters from the document again.
     void readCharacters();
+    // Reads them again as a change of the whole text, which had `oldLength` units, and reports it.
+    void readAll(qsizetype oldLength);
+    // Reports the change in m_editedRange.
+    void processEditing();
+    // Puts `count` characters made by `make(i)` in place of `removed` at `at`, counting line breaks.
+    template <typename Make>
+    void replaceCharacters(qsizetype at, qsizetype removed, qsizetype count, Make make);
     void attributesTouched(qsizetype from, qsizetype to);
 
     QPointer<QTextDocument> m_document;
@@ -103,6 +128,10 @@ private:
     // change is still at hand when the change is processed. Edits move only what lies between
     // them (see GapBuffer), so that a keystroke costs the same in a long text as in a short one.
     std::unique_ptr<GapBuffer<QChar>> m_characters;
+    // The line breaks among the characters: the document has one block more.
+    qsizetype m_lineBreaks = 0;
+    // The document's revision when an edit was last known to be closed.
+    int m_closedRevision = 0;
     // string(), while valid.
     mutable QString m_string;
     mutable bool m_stringValid = false;

@@ -27,6 +27,7 @@ namespace zaltview {
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
+class InputQueue;
 class TextFormatter;
 
 // Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
@@ -174,11 +175,15 @@ public:
 
     // ---- Text --------------------------------------------------------------------------------------
     // Writing replaces the whole text, clears the undo history and reports one change covering the
-    // new text; the caret goes to the end of it once the event loop turns. A long text (over half
-    // a million UTF-16 units) goes into the editor a part at a time over several turns of the event
-    // loop, so that the window keeps answering; meanwhile the text is read-only, text() gives all
-    // of it, results given are shown as their lines arrive, and colours once all are there. The
-    // caret goes to the end then, unless the program or the user put it elsewhere meanwhile.
+    // new text; the caret goes to the end of it once the event loop turns. Every line end of the
+    // text is made "\n" (zalt::normalizedLineEnds()), as for all text that enters the editor.
+    // A long text (over half a million UTF-16 units) goes into the editor a part at a time over
+    // several turns of the event loop, so that the window keeps answering; meanwhile the text is
+    // read-only, text() gives all of it, results given are shown as their lines arrive, and
+    // colours once all are there. The caret goes to the end then, unless the program or the user
+    // put it elsewhere meanwhile. What the user types meanwhile (keys, pastes, input-method text)
+    // is kept and applied in order once all of the text is there (hasInputWaiting()); a new text
+    // given meanwhile first lets it all in.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
@@ -187,8 +192,10 @@ public:
     void setText(const QString &text);
     // True while a long text is still going into the editor.
     bool isLoading() const { return !m_loadingText.isNull(); }
-    // Puts the rest of a long text in at once.
+    // Puts the rest of a long text in at once, then what was typed meanwhile.
     void completeLoading();
+    // Whether input typed while a long text goes in waits for it (completeLoading() applies it).
+    bool hasInputWaiting() const;
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
     // negative location) and scrolls it into view. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
@@ -299,6 +306,8 @@ private:
     void loadNextPart();
     void finishLoading();
     void stopLoading();
+    // Makes the text read-only while it goes in, keeping what is typed meanwhile.
+    void holdInput();
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
@@ -390,6 +399,12 @@ private:
     std::optional<zalt::TextRange> m_selectionAfterLoading;
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     bool m_appendingLoadedPart = false;
+    bool m_puttingInFirstPart = false;
+    // Whether something but the parts going in changed the text meanwhile.
+    bool m_editedWhileLoading = false;
+    // What the user types while a long text goes in (see setText()). The part of the view that
+    // loads long texts owns it.
+    std::unique_ptr<InputQueue> m_inputWhileLoading;
     // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
     // and the first paragraph an edit has reached since (none: INT_MAX).
     struct AskedLine {

@@ -56,6 +56,17 @@ std::optional<QString> sha1(const QString &text);
 // when `considerLocale`. Empty optional when the caches folder cannot be found or created.
 std::optional<QString> cacheUrl(const QString &name, bool considerBuild, bool considerLocale);
 
+// ---- Line ends ---------------------------------------------------------------------------
+//
+// A line ends with LF, CR, CR LF (one line end), NEL (U+0085), LS (U+2028) or PS (U+2029); the
+// engine cuts a document into lines there. Text enters the editor with every line end made one
+// LF, so that the lines the editor shows are the lines the engine counts.
+
+bool isLineEnd(char16_t unit);
+// `text` with every line end made one LF ("\n"); `text` itself (shared, no copy) when it holds
+// no other line end.
+QString normalizedLineEnds(const QString &text);
+
 // ---- Positions ---------------------------------------------------------------------------
 
 // The UTF-16 range of a character range (always succeeds).

@@ -1,0 +1,309 @@
+// One text: what the editor's document holds is what the view reads back and what its reports add
+// up to, whatever the edit (Delete All on a long scrolled text, a layout asked for inside an edit, a
+// change the document did not report); line ends enter the editor as "\n" by every road; and what
+// is typed while a long text goes in is applied, in order, once it is all there.
+#include "ViewTestSupport.h"
+
+#include "ZaltEngine/StringUtilities.h"
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorViewActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace zaltview;
+using zalt::TextRange;
+
+namespace {
+
+const QString healedLine = QStringLiteral("changed without a report");
+
+class CalculatorViewOneTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = viewtest::makeView(600, 500);
+        view->setDelegate(&delegate);
+    }
+    void TearDown() override { view->setDelegate(nullptr); }
+
+    CalcTextView *textView() const { return view->calcTextView(); }
+    QTextDocument *document() const { return textView()->document(); }
+    QScrollBar *scrollBar() const { return textView()->verticalScrollBar(); }
+
+    // The view's text, the editor's and the one its reports add up to are `expected`.
+    void expectOneText(const QString &expected) const
+    {
+        EXPECT_EQ(view->text().size(), expected.size());
+        EXPECT_TRUE(view->text() == expected) << "the view reads back another text";
+        EXPECT_TRUE(viewtest::editorText(*view) == expected) << "the editor holds another text";
+        EXPECT_TRUE(delegate.followed == expected) << "the reports add up to another text";
+        EXPECT_EQ(view->paragraphCount(), zalt::paragraphCount(expected));
+    }
+    static bool healed(const zalttest::LogCapture &log) { return log.contains(healedLine); }
+    void sendCommit(const QString &commit)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(textView(), &event);
+    }
+    void finishLoading() const
+    {
+        while (view->isLoading())
+            QCoreApplication::processEvents();
+        zalttest::processEvents();
+    }
+
+    std::unique_ptr<CalculatorView> view;
+    viewtest::RecordingDelegate delegate;
+};
+
+// `count` lines "<n> * 2", which show a multiplication sign.
+QString products(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1 * 2").arg(i));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// Delete All moved the caret inside its edit: the scroll laid out the lines coming into view, and
+// that layout ended the edit unreported, so that the text kept (and saved) was the old one.
+TEST_F(CalculatorViewOneTextTest, DeleteAllOnALongScrolledColouredTextIsOneReportedEdit)
+{
+    const QString text =
+        QStringLiteral("x = 2\n") + QStringLiteral("word ").repeated(800) + QStringLiteral("\nx * 7");
+    view->setText(text);
+    view->applyFormat(viewtest::attributedLines(text, zalt::AttributedText::numberAttributeName),
+                      {0, text.size()});
+    view->setCursorLocation(text.size());
+    zalttest::processEvents();
+    ASSERT_GT(scrollBar()->value(), 0) << "the caret's end of the text is not scrolled to";
+    zalttest::LogCapture log("zalt.view");
+
+    view->editActions()->deleteAllAction()->trigger();
+    expectOneText(QString());
+    QStringList lines;
+    for (int i = 0; i < 475; ++i)
+        lines.append(QStringLiteral("y%1 = %1").arg(i));
+    lines.append(QStringLiteral("y1 * 1000"));
+    const QString pasted = lines.join(u'\n');
+    ASSERT_EQ(pasted.size(), 5014);
+    view->insertText(pasted);
+    expectOneText(pasted);
+
+    const struct {
+        const char *step;
+        bool undo;
+        QString expected;
+    } steps[] = {{"undo the paste", true, QString()},
+                 {"undo Delete All", true, text},
+                 {"redo Delete All", false, QString()},
+                 {"redo the paste", false, pasted}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.undo)
+            textView()->undo();
+        else
+            textView()->redo();
+        zalttest::processEvents();
+        expectOneText(step.expected);
+    }
+    EXPECT_FALSE(healed(log)) << "an edit went unreported: " << log.lines().join(u'\n').toStdString();
+}
+
+// A layout asked for while an edit is under way (here, scrolling lines into view that show signs)
+// must not end the edit unreported: the edit is reported with its end.
+TEST_F(CalculatorViewOneTextTest, ALayoutAskedForInsideAnEditLeavesTheEditReported)
+{
+    const QString text = products(400);
+    view->setText(text);
+    view->setCursorLocation(0);
+    zalttest::processEvents();
+    ASSERT_EQ(scrollBar()->value(), 0);
+    zalttest::LogCapture log("zalt.view");
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("7 - "));
+    scrollBar()->setValue(scrollBar()->maximum() / 2);
+    textView()->calcLayoutManager()->ensureLayout();
+    cursor.endEditBlock();
+    zalttest::processEvents();
+
+    expectOneText(QStringLiteral("7 - ") + text);
+    EXPECT_FALSE(healed(log)) << "the edit went unreported";
+    // What the layout left with the document is not taken for the next edit.
+    delegate.ranges.clear();
+    view->setCursorLocation(2);
+    view->insertText(QStringLiteral("1"));
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 1}}));
+}
+
+// Whatever lets a change of the document go unreported, the end of its edit block finds it: the
+// text is read again and reported whole, and the log says so.
+TEST_F(CalculatorViewOneTextTest, AChangeTheDocumentDidNotReportIsReadAgainAtTheEndOfItsEdit)
+{
+    view->setText(QStringLiteral("1 + 1\n2 * 2"));
+    zalttest::LogCapture log("zalt.view");
+    delegate.ranges.clear();
+
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("3 * 3\n"));
+    // Settling a change notice inside the edit: the document then reports nothing at its end.
+    document()->markContentsDirty(0, 1);
+    cursor.endEditBlock();
+
+    const QString expected = QStringLiteral("3 * 3\n1 + 1\n2 * 2");
+    expectOneText(expected);
+    EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, expected.size()}}));
+    EXPECT_TRUE(healed(log));
+    EXPECT_EQ(view->resultViewController()->resultViewCount(), 3);
+}
+
+// Every road into the editor makes every line end "\n": the lines the view shows are those the
+// engine counts.
+TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
+{
+    const struct {
+        const char *road;
+        std::function<void()> enter;
+        const char *expected;
+    } rows[] = {
+        {"a text with line separators", [&] { view->setText(QStringLiteral("1\u20282")); }, "1\n2"},
+        {"a text with next-line characters", [&] { view->setText(QStringLiteral("1\u00852")); }, "1\n2"},
+        {"a text with lone carriage returns", [&] { view->setText(QStringLiteral("1\r2\r")); }, "1\n2\n"},
+        {"a text with CR LF", [&] { view->setText(QStringLiteral("1\r\n2")); }, "1\n2"},
+        {"a text with paragraph separators", [&] { view->setText(QStringLiteral("1\u20292")); }, "1\n2"},
+        {"Shift+Return",
+         [&] {
+             view->setText(QStringLiteral("12"));
+             view->setCursorLocation(1);
+             QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
+         },
+         "1\n2"},
+        {"Shift+Enter on the keypad",
+         [&] {
+             view->setText(QStringLiteral("12"));
+             view->setCursorLocation(1);
+             QTest::keyClick(textView(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+         },
+         "1\n2"},
+        {"an input method's text",
+         [&] {
+             view->setText(QStringLiteral("12"));
+             view->setCursorLocation(1);
+             sendCommit(QStringLiteral("\u2028x\u0085"));
+         },
+         "1\nx\n2"},
+        {"inserted text",
+         [&] {
+             view->setText(QString());
+             view->insertText(QStringLiteral("1\u20282\r3"));
+         },
+         "1\n2\n3"},
+        {"pasted text",
+         [&] {
+             view->setText(QString());
+             QGuiApplication::clipboard()->setText(QStringLiteral("1\u20282\u00853"));
+             textView()->paste();
+         },
+         "1\n2\n3"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.road);
+        row.enter();
+        expectOneText(QString::fromUtf8(row.expected));
+    }
+    // Shift+Return is a line break of its own, undone by itself.
+    view->setText(QStringLiteral("12"));
+    view->setCursorLocation(1);
+    QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
+    textView()->undo();
+    expectOneText(QStringLiteral("12"));
+}
+
+TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsReadOnly)
+{
+    view->setText(QStringLiteral("1"));
+    view->setEditable(false);
+    sendCommit(QStringLiteral("2"));
+    QTest::keyClicks(textView(), QStringLiteral("3"));
+    view->setEditable(true);
+    expectOneText(QStringLiteral("1"));
+}
+
+// Keys, pastes and input methods' text given while a long text goes in wait for it, and go in
+// where and in the order they were typed once it is all there.
+TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInIsAppliedInOrderOnceItIsIn)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isLoading());
+
+    // At the caret, which stands at the end of what is in (and so at the end of the text).
+    QTest::keyClick(textView(), Qt::Key_Return);
+    QTest::keyClicks(textView(), QStringLiteral("1"));
+    sendCommit(QStringLiteral("\u00B2"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" + 4"));
+    QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+    // The paste is what the clipboard held when it was asked for.
+    QGuiApplication::clipboard()->setText(QStringLiteral("later"));
+    QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(textView(), Qt::Key_Backspace);
+    // Then where the reader clicks.
+    QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(3, 5));
+    const qsizetype clicked = view->cursorLocation();
+    ASSERT_LT(clicked, 3);
+    QTest::keyClicks(textView(), QStringLiteral("9"));
+    EXPECT_TRUE(view->hasInputWaiting());
+    EXPECT_EQ(view->text(), text) << "typed input went in before the text it was typed into";
+
+    finishLoading();
+    EXPECT_FALSE(view->hasInputWaiting());
+    QString expected = text + QStringLiteral("\n1\u00B2 + 4");
+    expected.insert(clicked, u'9');
+    expectOneText(expected);
+    EXPECT_EQ(view->cursorLocation(), clicked + 1);
+    // The typing is the reader's to undo, the text that went in is not.
+    textView()->undo();
+    EXPECT_EQ(view->text(), text + QStringLiteral("\n1\u00B2 + 4"));
+}
+
+// A new text given while typed input waits lets that input into the text it was typed into first.
+TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileTypedInputWaitsComesAfterIt)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    QTest::keyClicks(textView(), QStringLiteral("5"));
+    view->setText(QStringLiteral("1 + 1"));
+    EXPECT_TRUE(delegate.texts.contains(text + u'5'));
+    expectOneText(QStringLiteral("1 + 1"));
+}
+
+// A text changed from elsewhere while it goes in is let in whole and reported whole.
+TEST_F(CalculatorViewOneTextTest, ATextChangedWhileItGoesInIsReportedWholeOnceItIsIn)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    zalttest::LogCapture log("zalt.view");
+    QTextCursor(document()).insertText(QStringLiteral("8 * 8\n"));
+    finishLoading();
+    expectOneText(QStringLiteral("8 * 8\n") + text);
+    EXPECT_FALSE(log.lines().isEmpty());
+}
