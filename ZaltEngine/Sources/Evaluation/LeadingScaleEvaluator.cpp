@@ -12,24 +12,31 @@ namespace zalt {
 std::optional<ElementList> LeadingScaleEvaluator::evaluate(const ElementList &elements, Context &,
                                                            EvaluationContext &)
 {
-    // The scale written before its number that `element` names; nullptr for anything else.
-    const auto leadingScale = [this](const Element &element) -> const Scale * {
+    const auto scaleOf = [this](const Element &element) -> const Scale * {
         const QString *id = element.value().string(keys::scale);
-        const Scale *scale = id ? m_scaleManager.scale(*id) : nullptr;
-        return scale && scale->placement() == Scale::Placement::BeforeNumber ? scale : nullptr;
+        return id ? m_scaleManager.scale(*id) : nullptr;
     };
-    if (std::none_of(elements.begin(), elements.end(), leadingScale))
+    if (std::none_of(elements.begin(), elements.end(), scaleOf))
         return std::nullopt;
     MutableElementList result(elements);
+    const auto makeProse = [&result](qsizetype at) {
+        result.set(at, Element(Value(), AttributedText(result.at(at).attributedText().compoundString(),
+                                                       std::nullopt)));
+    };
     // From the last to the first, so that "double twice 5" doubles the 10.
     for (qsizetype i = result.count() - 1; i >= 0; --i) {
-        const Scale *scale = leadingScale(result.at(i));
+        const Scale *scale = scaleOf(result.at(i));
         if (!scale)
             continue;
+        // A scale written after its number is left here only where no number took it.
+        if (scale->placement() == Scale::Placement::AfterNumber) {
+            if (reading::scaleWordIsProse(result.elements(), i))
+                makeProse(i);
+            continue;
+        }
         const reading::LeadingScale reading = reading::leadingScaleReading(result.elements(), i);
         if (reading.reading == reading::LeadingScale::Prose) {
-            result.set(i, Element(Value(), AttributedText(result.at(i).attributedText().compoundString(),
-                                                          std::nullopt)));
+            makeProse(i);
         } else if (reading.reading == reading::LeadingScale::Sizes) {
             const Value &value = result.at(reading.value).value();
             collapseMatch(result, ElementRange{i, reading.value + 1 - i},

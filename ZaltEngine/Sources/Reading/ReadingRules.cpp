@@ -542,6 +542,13 @@ LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale
     return {LeadingScale::Apart};
 }
 
+bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
+{
+    const auto holdsValue = [](const Element &element) { return !element.value().isEmpty(); };
+    return std::none_of(elements.begin(), elements.begin() + scale, holdsValue) &&
+           leadingScaleReading(elements, scale).reading == LeadingScale::Prose;
+}
+
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
                                    qsizetype topDigits)
 {

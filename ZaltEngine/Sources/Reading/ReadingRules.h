@@ -320,6 +320,12 @@ struct LeadingScale {
 };
 LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale);
 
+// A scale word written after its number ("dozen", "million") that no number took, with no value
+// before it and a word after it, is prose as a leading one is: "Dozen eggs 4.50" is 4.50. After
+// a value ("5 kg thousand apples") or before a unit ("Million dollar home 500000") it stays apart
+// from a number (Refusal::SizeApart). LineReading.ScaleWords.
+bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale);
+
 // ---- Functions ------------------------------------------------------------------------------
 
 // A function of a fixed argument count (`count`, empty for any) given more numbers than it

@@ -323,12 +323,14 @@ TEST_F(LineReading, Powers)
 
 // Words that size a number come from the "Scales" table: written after it ("hundred", "thousand",
 // "dozen", ...) each multiplies it in turn; written before it ("double", "twice", "triple") the
-// value right after, before a word they are prose. A scale no number took gives nothing rather
-// than the bare number; words that name no size stay words.
+// value right after, before a word they are prose, as is a scale no number took with no value
+// before it ("Dozen eggs 4.50"). Any other scale no number took gives nothing rather than the bare
+// number; words that name no size stay words.
 TEST_F(LineReading, ScaleWords)
 {
     expectRefusedEverywhere("a scale or power apart from its number",
-                            {"5 kg thousand", "5 double", "double - 5", "Million dollar home 500000"});
+                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples",
+                             "Million dollar home 500000"});
     expectRows({
         {"3 hundred", "300", ""},
         {"2 dozen * 3", "72", ""},
@@ -346,10 +348,15 @@ TEST_F(LineReading, ScaleWords)
         {"double 50 + 5", "105", ""},
         {"2 * (double 5)", "20", ""},
         {"Double room 120", "120", ""},
+        {"Dozen eggs 4.50", "4.5", ""},
+        {"Price per dozen eggs 4.50", "4.5", ""},
         {"5 apples", "5", ""},
         {"Rent 1200", "1,200", ""},
     });
-    expectTotals({{"10\n2 dozen\n5", "39"}, {"10\ndouble 5\n5", "25"}, {"10\nDouble room 120\n5", "135"}});
+    expectTotals({{"10\n2 dozen\n5", "39"},
+                  {"10\ndouble 5\n5", "25"},
+                  {"10\nDouble room 120\n5", "135"},
+                  {"10\nDozen eggs 4.50\n5", "19.5"}});
 }
 
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
