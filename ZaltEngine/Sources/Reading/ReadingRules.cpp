@@ -518,6 +518,14 @@ std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizet
         --at;
     if (at < 0 || !elements.at(at).value().decimal())
         return std::nullopt;
+    // A superscript against a unit's letters ("m²" that no unit took whole) belongs to the unit.
+    if (at == sign - 1) {
+        std::optional<QString> lastType;
+        for (const AttributedTextElement &piece : elements.at(at).attributedText().elements())
+            lastType = piece.type();
+        if (lastType == AttributedText::unitAttributeName)
+            return std::nullopt;
+    }
     // A unit before the number ("$5²") makes a quantity, whose power is none of a plain number.
     qsizetype before = at - 1;
     while (before >= 0 && isWhiteSpace(elements.at(before)))

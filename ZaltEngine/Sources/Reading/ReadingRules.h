@@ -303,7 +303,8 @@ bool isWhiteSpace(const Element &element);
 
 // A power sign or word after a value raises it, with only white space between: "2²" is 4, "x³"
 // is x cubed, "(1 + 2)²" 9, "2 squared" 4, "10⁻³" 0.001; after anything else, or after a number
-// with a unit before it ("$5²", a quantity), it stays apart from a number (Refusal::SizeApart).
+// with a unit before it ("$5²", a quantity), or against a unit's letters ("(9 m²)" where no unit
+// took "m²" whole), it stays apart from a number (Refusal::SizeApart).
 // The index of the value that the power at `sign` raises; empty when there is none.
 // LineReading.Powers.
 std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizetype sign);

@@ -287,7 +287,9 @@ TEST_F(LineReading, Powers)
 {
     expectRefusedEverywhere(
         "a scale or power apart from its number",
-        {"\u00B25", "5 kg\u00B2", "5 m squared", "squared 5", "16\u221A", "$5\u00B2", "2 kg cubed"});
+        {"\u00B25", "5 kg\u00B2", "5 m squared", "squared 5", "16\u221A", "$5\u00B2", "2 kg cubed",
+         // A superscript against a unit that was not read whole with it is the unit's, no power.
+         "sqrt(16 m\u00B2)", "(9 m\u00B2)"});
     expectRefusedEverywhere("operands that do not combine", {"(3 kg)\u00B2", "($5)\u00B3", "(2 m)\u2074"});
     expectRows({
         {"\u221A16", "4", ""},
