@@ -91,20 +91,24 @@ thread_local CompiledPatterns t_compiledPatterns;
 // kept in the word cache).
 using WordList = QVarLengthArray<TextRange, 64>;
 
-enum class UnitClass { Other, Digit, Dollar };
+enum class UnitClass { Other, Digit, Dollar, Radical };
 
 UnitClass classOf(QStringView character)
 {
     bool dollar = false;
+    bool radical = false;
     for (QChar c : character) {
         if (c >= u'0' && c <= u'9')
             return UnitClass::Digit;
         dollar = dollar || c == u'$';
+        // The radical signs, "√", "∛" and "∜", name a function against whatever follows ("√(9").
+        radical = radical || (c >= u'\u221A' && c <= u'\u221C');
     }
-    return dollar ? UnitClass::Dollar : UnitClass::Other;
+    return dollar ? UnitClass::Dollar : radical ? UnitClass::Radical : UnitClass::Other;
 }
 
-// Cuts [start, end) around maximal runs of digit characters and of "$" characters.
+// Cuts [start, end) around maximal runs of digit characters, of "$" characters and of radical
+// signs.
 void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
                            WordList &words)
 {

@@ -9,6 +9,7 @@
 #include "Evaluation/EmptyValueSanitizer.h"
 #include "Evaluation/FunctionExpressionEvaluator.h"
 #include "Evaluation/GeoNamesParser.h"
+#include "Evaluation/LeadingScaleEvaluator.h"
 #include "Evaluation/OperationEvaluator.h"
 #include "Evaluation/ParenthesesEvaluator.h"
 #include "Evaluation/ParenthesesSequenceMultiplicator.h"
@@ -36,13 +37,14 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator, parts.readingWords),
                    order);
-    // 3b: a sign after a value that stands for a function of it ("5!"), before any operator.
-    evaluators.add(std::make_unique<PostfixFunctionEvaluator>(parts.functionManager), order);
+    // 3b: a sign after a value that stands for a function of it ("5!", "2²"), before any operator.
+    evaluators.add(
+        std::make_unique<PostfixFunctionEvaluator>(parts.functionManager, parts.operationCalculator), order);
     // 4: operator sequences.
     table.loneValuesLeftFrom = static_cast<int>(evaluators.entries().size());
     evaluators.add(std::make_unique<OperationEvaluator>(parts.operationCalculator, &parts.functionManager),
                    order);
-    // 5: scale words, before the units ("5 million kg").
+    // 5: scale words after their number, before the units ("5 million kg").
     evaluators.add(std::make_unique<ScaleEvaluator>(parts.scaleManager), order);
     // 6: a number between two currencies ("$ 5 CAD").
     evaluators.add(std::make_unique<DecimalSurroundByCurrencyEvaluator>(parts.unitConverter), order);
@@ -57,6 +59,9 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     // 9: function calls, with arguments that already carry their units ("sqrt 16").
     evaluators.add(std::make_unique<FunctionExpressionEvaluator>(parts.functionManager, &parts.decimalParser),
                    order);
+    // 9a: a scale word before its number, which takes the whole amount the steps above made
+    // ("double $50", "twice sqrt 16").
+    evaluators.add(std::make_unique<LeadingScaleEvaluator>(parts.scaleManager), order);
     // 9b: a duration measured from the present or a date ("3 days ago", "2 weeks from today",
     // "3 days after March 5").
     evaluators.add(std::make_unique<RelativeDateEvaluator>(parts.localizer, parts.functionManager,

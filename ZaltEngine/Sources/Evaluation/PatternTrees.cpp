@@ -275,15 +275,6 @@ UnitAroundDecimalMatcher::UnitAroundDecimalMatcher()
 {
 }
 
-ScaledExpressionMatcher::ScaledExpressionMatcher()
-    : PatternTreeMatcher(seq({
-          group(QStringLiteral("value"), attribute(keys::decimal)),
-          repeat(empty()),
-          group(QStringLiteral("scale"), attribute(keys::scale)),
-      }))
-{
-}
-
 ConvertableValueSequenceMatcher::ConvertableValueSequenceMatcher()
     : PatternTreeMatcher(seq({
           group(QStringLiteral("value"), allOf({attribute(keys::decimal), attribute(keys::unit)})),
@@ -396,14 +387,6 @@ MatchList UnitAroundDecimalMatcher::findMatches(const ElementList &elements) con
     static const QString unit2 = QStringLiteral("unit2");
     return scanParts<3>(elements, {Part{unitWithoutDecimal(), unit1}, Part{decimalWithoutUnit(), decimal},
                                    Part{unitWithoutDecimal(), unit2}});
-}
-
-MatchList ScaledExpressionMatcher::findMatches(const ElementList &elements) const
-{
-    static const QString value = QStringLiteral("value");
-    static const QString scale = QStringLiteral("scale");
-    static const ElementWithAttributeMatcher scaleAttribute(keys::scale);
-    return scanParts<2>(elements, {Part{decimalAttribute(), value}, Part{scaleAttribute, scale}});
 }
 
 MatchList ConvertableValueSequenceMatcher::findMatches(const ElementList &elements) const

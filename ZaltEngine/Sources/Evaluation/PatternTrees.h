@@ -85,13 +85,6 @@ public:
     MatchList findMatches(const ElementList &elements) const override;
 };
 
-// A number, then a scale word: "value", "scale".
-class ScaledExpressionMatcher final : public PatternTreeMatcher {
-public:
-    ScaledExpressionMatcher();
-    MatchList findMatches(const ElementList &elements) const override;
-};
-
 // One or more numbers with units: "value" holds each, left to right.
 class ConvertableValueSequenceMatcher final : public PatternTreeMatcher {
 public:

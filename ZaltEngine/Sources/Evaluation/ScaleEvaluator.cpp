@@ -5,7 +5,6 @@
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zalt {
 
@@ -16,24 +15,33 @@ std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements,
                      [](const Element &e) { return e.value().hasAttribute(keys::scale); }))
         return elements;
     MutableElementList result(elements);
-    const MatchList matches = m_matcher.findMatches(elements);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const std::optional<ElementRange> valueRange = match->firstRange(QStringLiteral("value"));
-        const std::optional<ElementRange> scaleRange = match->firstRange(QStringLiteral("scale"));
-        if (!valueRange || !scaleRange)
+    // The scale written after its number that `element` names; nullptr for anything else.
+    const auto scaleAfterNumber = [this](const Element &element) -> const Scale * {
+        const QString *id = element.value().string(keys::scale);
+        const Scale *scale = id ? m_scaleManager.scale(*id) : nullptr;
+        return scale && scale->placement() == Scale::Placement::AfterNumber ? scale : nullptr;
+    };
+    const auto afterEmpty = [&result](qsizetype at) {
+        while (at < result.count() && result.at(at).value().isEmpty())
+            ++at;
+        return at;
+    };
+    for (qsizetype i = 0; i < result.count(); ++i) {
+        const Decimal *decimal = result.at(i).value().decimal();
+        if (!decimal)
             continue;
-        const Value &number = result.at(valueRange->location).value();
-        const QString *scaleId = result.at(scaleRange->location).value().string(keys::scale);
-        const Scale *scale = scaleId ? m_scaleManager.scale(*scaleId) : nullptr;
-        const Decimal *decimal = number.decimal();
-        // The pattern only asks for the attribute; a number is needed to scale it, and a
-        // scale's power must fit the exponent the decimal type takes.
-        if (!scale || !decimal || scale->ratio() < std::numeric_limits<std::int16_t>::min() ||
-            scale->ratio() > std::numeric_limits<std::int16_t>::max())
-            continue;
-        const Decimal scaled = Decimal::multiplyByPowerOf10(
-            *decimal, static_cast<std::int16_t>(scale->ratio()), platform::RoundingBehavior::engine());
-        collapseMatch(result, match->range(), number.with(IsEquatable(scaled), keys::decimal));
+        Decimal scaled = *decimal;
+        qsizetype end = i + 1;
+        for (qsizetype next = afterEmpty(end); next < result.count(); next = afterEmpty(end)) {
+            const Scale *scale = scaleAfterNumber(result.at(next));
+            if (!scale)
+                break;
+            scaled = scale->scaled(scaled);
+            end = next + 1;
+        }
+        if (end > i + 1)
+            collapseMatch(result, ElementRange{i, end - i},
+                          result.at(i).value().with(IsEquatable(scaled), keys::decimal));
     }
     return ElementList(result);
 }

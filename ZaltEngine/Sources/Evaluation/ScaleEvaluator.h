@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Evaluation/Evaluator.h"
-#include "Evaluation/PatternTrees.h"
 
 #include <memory>
 
@@ -9,10 +8,12 @@ namespace zalt {
 
 class ScaleManager;
 
-// A number followed by a scale word ("2 thousand", "5 million kg"): the number times ten to the
-// scale's power, keeping the number's other attributes (unit, numeral system). Only the first
-// scale word after a number applies ("5 thousand million" is 5000 and a lone "million"). Reads
-// the manager on every call. Always returns a new list.
+// A number followed by the scale words written after their number ("2 thousand", "5 million kg",
+// "2 dozen"): the number times each scale in turn, so that "2 hundred thousand" is 200,000 and
+// "5 thousand million" 5 × 10^9; the number keeps its other attributes (unit, numeral system).
+// Empty pieces may stand between them. A scale word written before its number ("double") is left
+// to LeadingScaleEvaluator, and one with no number before it stays, which gives its line nothing
+// (reading::valueOf()). Reads the manager on every call. Always returns a new list.
 class ScaleEvaluator final : public Evaluator {
 public:
     explicit ScaleEvaluator(ScaleManager &scaleManager) : m_scaleManager(scaleManager) {}
@@ -23,7 +24,6 @@ public:
 
 private:
     ScaleManager &m_scaleManager;
-    ScaledExpressionMatcher m_matcher;
 };
 
 } // namespace zalt

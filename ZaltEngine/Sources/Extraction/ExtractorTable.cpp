@@ -32,6 +32,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
     add(std::make_unique<MixedNumberExtractor>());
+    add(std::make_unique<VulgarFractionExtractor>());
     add(std::make_unique<FractionOfExtractor>(parts.localizer, parts.operatorCollection, strings));
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
     add(std::make_unique<NumeralRepresentationExtractor>(parts.localizer, strings));
@@ -40,6 +41,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
     add(std::make_unique<FactorialSignExtractor>());
+    add(std::make_unique<PowerSignExtractor>(parts.localizer, strings));
     add(std::make_unique<MultiplyXSymbolExtractor>(strings, parts.readingWords));
     add(std::make_unique<HeaderExtractor>());
     add(std::make_unique<LabelExtractor>());

@@ -1,11 +1,14 @@
 #include "Extraction/LiteralScanner.h"
 
 #include "Core/CharacterBoundaries.h"
+#include "Reading/ReadingRules.h"
 
 #include <QChar>
 #include <QVarLengthArray>
 
 #include <unicode/uchar.h>
+
+#include <string_view>
 
 namespace zalt::scan {
 
@@ -405,6 +408,93 @@ QList<TextRange> wholesBesideFractions(QStringView text)
         pos = end - 1;
     }
     return found;
+}
+
+bool holdsNonAscii(QStringView text)
+{
+    // One pass without a branch per unit.
+    char16_t all = 0;
+    for (const char16_t u : std::u16string_view(text.utf16(), static_cast<size_t>(text.size())))
+        all |= u;
+    return all >= 0x80;
+}
+
+QList<TextRange> vulgarFractions(QStringView text)
+{
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        if (text[pos].unicode() < 0x80 || !reading::vulgarFraction(text[pos]))
+            continue;
+        qsizetype wholeEnd = pos;
+        while (wholeEnd > 0 && (text[wholeEnd - 1] == u' ' || text[wholeEnd - 1] == u'\t'))
+            --wholeEnd;
+        qsizetype whole = wholeEnd;
+        while (whole > 0 && digit(whole - 1))
+            --whole;
+        // The whole number is no digit group or fraction of a number before it, nor part of a word.
+        const bool mixed =
+            whole < wholeEnd &&
+            (whole == 0 || !(isWordCharacter(text[whole - 1].unicode()) || text[whole - 1] == u'.' ||
+                             text[whole - 1] == u',' || text[whole - 1] == u'/'));
+        answer.add(mixed ? whole : pos, pos + 1);
+    }
+    return answer.take();
+}
+
+namespace {
+
+// The superscript digits 0 to 9, in order.
+constexpr char16_t kSuperscriptDigits[] = u"\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079";
+constexpr char16_t kSuperscriptPlus = u'\u207A';
+constexpr char16_t kSuperscriptMinus = u'\u207B';
+
+int superscriptDigit(char16_t u)
+{
+    for (int digit = 0; digit < 10; ++digit) {
+        if (kSuperscriptDigits[digit] == u)
+            return digit;
+    }
+    return -1;
+}
+
+} // namespace
+
+QList<TextRange> superscriptNumbers(QStringView text)
+{
+    Answer answer(text);
+    for (qsizetype pos = 0; pos < text.size(); ++pos) {
+        const char16_t u = text[pos].unicode();
+        if (u < 0x80)
+            continue;
+        qsizetype digits = pos;
+        if ((u == kSuperscriptPlus || u == kSuperscriptMinus) && pos + 1 < text.size())
+            ++digits;
+        qsizetype end = digits;
+        while (end < text.size() && superscriptDigit(text[end].unicode()) >= 0)
+            ++end;
+        if (end == digits)
+            continue;
+        answer.add(pos, end);
+        pos = end - 1;
+    }
+    return answer.take();
+}
+
+QString superscriptAsAscii(QStringView superscript)
+{
+    QString ascii;
+    ascii.reserve(superscript.size());
+    for (const QChar c : superscript) {
+        const int digit = superscriptDigit(c.unicode());
+        if (digit >= 0)
+            ascii.append(QChar(u'0' + digit));
+        else if (c == kSuperscriptMinus && ascii.isEmpty())
+            ascii.append(u'-');
+        else if (!(c == kSuperscriptPlus && ascii.isEmpty()))
+            return QString();
+    }
+    return ascii;
 }
 
 QList<TextRange> quotedComments(QStringView text)

@@ -48,6 +48,21 @@ QList<TextRange> scientificNumbers(QStringView text);
 // number before it, the numerator no zero-led digit group ("10 000/4").
 QList<TextRange> wholesBesideFractions(QStringView text);
 
+// A vulgar-fraction character (reading::vulgarFraction()), from the whole number written before
+// it where there is one: `(?<![\w.,/]) \d+ [ \t]* ` in ASCII digits ("1½", "2 ¾"), else the
+// character alone ("½").
+QList<TextRange> vulgarFractions(QStringView text);
+
+// `[⁺⁻]? [⁰¹²³⁴⁵⁶⁷⁸⁹]+`: a number written in superscript ("²", "⁻³", "¹⁰").
+QList<TextRange> superscriptNumbers(QStringView text);
+// The number a stretch of superscripts writes, in ASCII ("⁻³" is "-3"); empty when it holds
+// anything else.
+QString superscriptAsAscii(QStringView superscript);
+
+// Whether `text` holds a unit from U+0080 on: most lines hold none, so the scanners of such
+// characters need not run.
+bool holdsNonAscii(QStringView text);
+
 // `"[^"]*"`: from a double quotation mark to the next one.
 QList<TextRange> quotedComments(QStringView text);
 

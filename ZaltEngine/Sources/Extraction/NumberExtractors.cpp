@@ -11,6 +11,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -227,6 +228,41 @@ void MixedNumberExtractor::propose(const QString &string, Context &, QList<Extra
 
 namespace {
 
+// What a vulgar fraction, alone or after its whole number, is worth (see VulgarFractionExtractor).
+class VulgarFractionPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &) const override
+    {
+        const QStringView text = QStringView(line).sliced(range.location, range.length);
+        const std::optional<std::pair<int, int>> fraction = reading::vulgarFraction(text.back());
+        qsizetype wholeEnd = 0;
+        while (wholeEnd < text.size() && isAsciiDigitUnit(text[wholeEnd]))
+            ++wholeEnd;
+        const Decimal whole = exactInteger(text.first(wholeEnd), 10);
+        const std::optional<Decimal> value =
+            fraction ? reading::mixedNumber(whole, Decimal(std::int64_t{fraction->first}),
+                                            Decimal(std::int64_t{fraction->second}), 1)
+                     : std::nullopt;
+        return numberPiece(line, range,
+                           value ? Value::fromDecimal(*value) : refused(Refusal::AmbiguousMixedNumber));
+    }
+
+private:
+    static bool isAsciiDigitUnit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+};
+
+const VulgarFractionPiece vulgarFractionPiece;
+
+} // namespace
+
+void VulgarFractionExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    for (const TextRange &range : scan::vulgarFractions(string))
+        proposals.emplaceBack(range, range.length > 1 ? 10 : 0, 0, string, vulgarFractionPiece);
+}
+
+namespace {
+
 // The fraction words of the "Numbers" table and the part each stands for.
 struct FractionWord {
     const char *key;
@@ -298,7 +334,11 @@ void FractionOfExtractor::propose(const QString &string, Context &, QList<Extrac
     // extracted and only read afterwards.
     QList<Extraction> words;
     m_words.extractions(m_stringExtractor, string, 10, 0, fractionOfPiece, words);
-    if (words.isEmpty() && !string.contains(u'/'))
+    const bool vulgar =
+        scan::holdsNonAscii(string) && std::any_of(string.cbegin(), string.cend(), [](QChar c) {
+            return c.unicode() >= 0x80 && reading::vulgarFraction(c);
+        });
+    if (words.isEmpty() && !vulgar && !string.contains(u'/'))
         return;
     // Where an "of" starts that has something after it.
     QList<qsizetype> ofStarts;
@@ -338,6 +378,16 @@ void FractionOfExtractor::propose(const QString &string, Context &, QList<Extrac
         if (exactInteger(QStringView(fraction).sliced(slash - start + 1), 10).isZero())
             continue;
         proposals.emplaceBack(TextRange{start, end - start}, 10, 0, string, fractionOfPiece, fraction);
+    }
+
+    // Vulgar fractions standing alone, not after a whole number ("1½ of" is no such fraction).
+    for (qsizetype at = 0; vulgar && at < string.size(); ++at) {
+        const std::optional<std::pair<int, int>> fraction =
+            string.at(at).unicode() >= 0x80 ? reading::vulgarFraction(string.at(at)) : std::nullopt;
+        if (!fraction || !beforeOf(at + 1) || (at > 0 && string.at(at - 1).isLetterOrNumber()))
+            continue;
+        proposals.emplaceBack(TextRange{at, 1}, 10, 0, string, fractionOfPiece,
+                              QStringLiteral("%1/%2").arg(fraction->first).arg(fraction->second));
     }
 
     // Fraction words.

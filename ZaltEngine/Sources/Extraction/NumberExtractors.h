@@ -62,11 +62,22 @@ public:
     }
 };
 
+// A vulgar-fraction character (reading::vulgarFraction(), scan::vulgarFractions()) is a number:
+// alone its fraction ("¾" is 0.75), right after a whole number a mixed number ("1½" and "1 ½" are
+// 1.5), never the whole number alone. The mixed number has priority 10, so that it wins over the
+// whole number's digits; the character alone 0.
+class VulgarFractionExtractor final : public Extractor {
+public:
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+    bool mayPropose(const LineUnits &units) const override { return units.hasOther(); }
+};
+
 // A fraction standing before "of" (the percentage operator's word, also in "of what is"): a
 // fraction of whole numbers ("1/3 of 90") or a fraction word of the "Numbers" table ("half",
 // "a third", "a quarter", ...). It takes that part of the amount as a percentage does, so its
 // piece is "num" holding the fraction as a percentage (100 × p / q, unit "percent"). Only where
-// "of" follows, with something after it: "half" elsewhere is a word, "1/3" a division. Priority
+// "of" follows, with something after it: "half" elsewhere is a word, "1/3" a division. A
+// vulgar-fraction character alone ("½ of 90") is such a fraction too. Priority
 // 10, so that the written fraction wins over the "/" inside it. The word phrases are read once,
 // when the extractor is built; the "of" phrases are the operator collection's own.
 class FractionOfExtractor final : public Extractor {

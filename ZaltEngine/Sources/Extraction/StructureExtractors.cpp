@@ -1,5 +1,6 @@
 #include "Extraction/StructureExtractors.h"
 
+#include "Core/Localizer.h"
 #include "Extraction/LiteralScanner.h"
 #include "Extraction/StringExtractor.h"
 #include "Functions/ScaleManager.h"
@@ -116,6 +117,70 @@ void FactorialSignExtractor::propose(const QString &string, Context &, QList<Ext
         if ((before.isDigit() || before == u')') && !(end < string.size() && string.at(end) == u'='))
             proposals.emplaceBack(TextRange{i, end - i}, 0, 0, string, factorialPiece, factorial);
         i = end;
+    }
+}
+
+namespace {
+
+// A power: its detail is the power, written in ASCII digits ("2", "-3").
+class PowerPiece final : public ElementMaker {
+public:
+    constexpr explicit PowerPiece(const QString &type) : m_type(&type) {}
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
+    {
+        static const IsEquatable raise(QStringLiteral("^"));
+        const QString *power = detail.string();
+        return Element(Value().with(raise, keys::postfix,
+                                    IsEquatable(power ? Decimal::fromString(*power) : Decimal::notANumber()),
+                                    keys::power),
+                       AttributedText(line, range, *m_type));
+    }
+
+private:
+    const QString *m_type;
+};
+const PowerPiece powerSymbolPiece{AttributedText::operatorSymbolAttributeName};
+const PowerPiece powerWordPiece{AttributedText::operatorAttributeName};
+
+// The power words of the "Operations" table, each noted with the power it stands for.
+QStringList powerWords(const Localizer &localizer, QHash<QString, QString> &powerOfWord)
+{
+    QStringList phrases;
+    for (const auto &[key, power] : {std::pair("squared.variants", "2"), std::pair("cubed.variants", "3")}) {
+        for (const QString &phrase :
+             localizer.variants(QString::fromLatin1(key), QStringLiteral("Operations"), true, false)) {
+            phrases.append(phrase);
+            powerOfWord.insert(phrase.toLower().simplified(), QString::fromLatin1(power));
+        }
+    }
+    return phrases;
+}
+
+} // namespace
+
+PowerSignExtractor::PowerSignExtractor(const Localizer &localizer, StringExtractor &stringExtractor)
+    : m_stringExtractor(stringExtractor), m_powerOfWord(), m_words(powerWords(localizer, m_powerOfWord))
+{
+}
+
+void PowerSignExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+{
+    // The words are looked for in every line, so that their list is made by the first line
+    // extracted and only read afterwards.
+    const qsizetype first = proposals.size();
+    m_words.extractions(m_stringExtractor, string, 0, 0, powerWordPiece, proposals);
+    for (qsizetype i = first; i < proposals.size(); ++i) {
+        const TextRange range = proposals.at(i).range();
+        proposals[i] =
+            Extraction(range, 0, 0, string, powerWordPiece,
+                       m_powerOfWord.value(string.mid(range.location, range.length).toLower().simplified()));
+    }
+    if (!scan::holdsNonAscii(string))
+        return;
+    for (const TextRange &range : scan::superscriptNumbers(string)) {
+        const QString power =
+            scan::superscriptAsAscii(QStringView(string).sliced(range.location, range.length));
+        proposals.emplaceBack(range, 0, 0, string, powerSymbolPiece, power);
     }
 }
 

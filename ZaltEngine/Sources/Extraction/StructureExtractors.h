@@ -4,6 +4,7 @@
 #include "Extraction/FixedPhraseList.h"
 #include "Reading/ReadingRules.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 namespace zalt {
 
+class Localizer;
 class Operator;
 class OperatorCollection;
 class ScaleManager;
@@ -75,6 +77,24 @@ class FactorialSignExtractor final : public Extractor {
 public:
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
     bool mayPropose(const LineUnits &units) const override { return units.has(u'!'); }
+};
+
+// A power written after a value: superscript digits with an optional superscript sign ("²",
+// "⁻³"; "oprtrsmb") or a word of the "Operations" table ("squared" is 2, "cubed" 3; "oprtr"). Its
+// value holds the power (keys::power), which PostfixFunctionEvaluator raises the value before it
+// to. Priority 0: a unit written with one ("m²", "cm³") is longer and wins. The words are read
+// once, when the extractor is built.
+class PowerSignExtractor final : public Extractor {
+public:
+    PowerSignExtractor(const Localizer &localizer, StringExtractor &stringExtractor);
+    void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
+
+private:
+    StringExtractor &m_stringExtractor;
+    // Each word, lower-cased with single spaces, to the power it stands for ("2"); filled with
+    // the list below.
+    QHash<QString, QString> m_powerOfWord;
+    FixedPhraseList m_words;
 };
 
 // A multiplication letter (reading::ReadingWords: "x", either case) as a word of its own:

@@ -9,19 +9,30 @@ namespace zalt {
 
 void registerScales(ScaleManager &scales, const Localizer &strings)
 {
+    constexpr Scale::Placement after = Scale::Placement::AfterNumber;
+    constexpr Scale::Placement before = Scale::Placement::BeforeNumber;
     const struct {
         const char *id;
         qint64 ratio;
+        qint64 multiple;
+        Scale::Placement placement;
     } rows[] = {
-        {"million", 6},
-        {"thousand", 3},
-        {"billion", 9},
+        {"million", 6, 1, after},
+        {"thousand", 3, 1, after},
+        {"billion", 9, 1, after},
+        {"hundred", 2, 1, after},
+        {"trillion", 12, 1, after},
+        {"dozen", 0, 12, after},
+        // Before their number: "double 50", "twice 30", "triple 5".
+        {"double", 0, 2, before},
+        {"triple", 0, 3, before},
     };
     for (const auto &row : rows) {
         const QString id = QString::fromLatin1(row.id);
         scales.add(
             Scale(id, row.ratio,
-                  strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false)));
+                  strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false),
+                  row.multiple, row.placement));
     }
 }
 

@@ -223,9 +223,22 @@ std::optional<Value> ExponentOperation::calculate(const Value &lhs, const Value 
 {
     const Decimal *a = lhs.decimal();
     const Decimal *b = rhs.decimal();
-    if (!a || !b)
+    if (!a || !b || rhs.unit())
         return std::nullopt;
-    return lhs.with(IsEquatable(platform::decimalmath::power(*a, *b)), keys::decimal);
+    const QString *unit = lhs.unit();
+    if (!unit)
+        return lhs.with(IsEquatable(platform::decimalmath::power(*a, *b)), keys::decimal);
+    if (*b == Decimal::one())
+        return lhs;
+    const std::optional<qint64> exponent = rhs.integer(keys::decimal);
+    if (!exponent || !(*b == Decimal(static_cast<std::int64_t>(*exponent))) ||
+        (*exponent != 2 && *exponent != 3) || spatialDimension(m_unitConverter, *unit) != 1)
+        return std::nullopt;
+    const std::optional<QString> powered = poweredLength(m_unitConverter, *unit, static_cast<int>(*exponent));
+    if (!powered)
+        return std::nullopt;
+    return lhs.with(IsEquatable(platform::decimalmath::power(*a, *b)), keys::decimal, IsEquatable(*powered),
+                    keys::unit);
 }
 
 std::optional<Value> ModuloOperation::calculate(const Value &lhs, const Value &rhs, Context &)

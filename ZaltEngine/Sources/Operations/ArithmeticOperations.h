@@ -62,10 +62,17 @@ private:
     UnitConverter &m_unitConverter;
 };
 
-// The power keeps the left operand's attributes only.
+// The power keeps the left operand's attributes only. A quantity's power is the product of as
+// many quantities: a length squared or cubed is an area or a volume in the square or cube of that
+// length ((3 m)^2 is 9 m²), the first power is the quantity itself, and any other power of a
+// quantity has no result, nor has an exponent with a unit: 9 m or $25 would be wrong numbers.
 class ExponentOperation final : public Operation {
 public:
+    explicit ExponentOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}
     std::optional<Value> calculate(const Value &lhs, const Value &rhs, Context &context) override;
+
+private:
+    UnitConverter &m_unitConverter;
 };
 
 // The remainder has the sign of the divisor; keeps the left operand's attributes.

@@ -15,6 +15,8 @@ std::optional<Value> ConversionOperation::calculate(const Value &lhs, const Valu
 {
     if (reading::namesSpanEnd(rhs))
         return lhs.isEmpty() ? std::nullopt : std::optional<Value>(refused(Refusal::SideBySide));
+    if (reading::namesRangeOrRatio(rhs))
+        return lhs.isEmpty() ? std::nullopt : std::optional<Value>(refused(Refusal::NoUnitToConvertTo));
     const QString *unit = rhs.unit();
     // A plain number shown as a percentage is a fraction of one hundred ("3/4 in %" is 75%).
     if (reading::isPercentage(rhs) && !lhs.unit() && lhs.decimal())

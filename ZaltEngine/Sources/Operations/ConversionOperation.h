@@ -13,7 +13,8 @@ class UnitConverter;
 // for a currency, a unit without a base) gives nothing: showing it relabelled would be a wrong
 // number. Without a unit on the right, the left value merged with the right one, so a
 // numeral-system word asks for that display. A date after the word ends a span
-// (reading::namesSpanEnd()): the two values stand side by side.
+// (reading::namesSpanEnd()): the two values stand side by side; a number after it makes a range
+// or a ratio (reading::namesRangeOrRatio()), which converts nothing.
 class ConversionOperation final : public Operation {
 public:
     explicit ConversionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}

@@ -30,7 +30,7 @@ void registerOperations(OperationCollection &operations, UnitConverter &converte
     add("/", std::make_unique<PercentageDivisionOperation>());
     add("/", std::make_unique<DecimalDivisionOperation>(converter));
     add("-", std::make_unique<DateSubtractionOperation>(clock));
-    add("^", std::make_unique<ExponentOperation>());
+    add("^", std::make_unique<ExponentOperation>(converter));
     add("mod", std::make_unique<ModuloOperation>());
     add("and", std::make_unique<BitwiseAndOperation>());
     add("or", std::make_unique<BitwiseOrOperation>());

@@ -120,6 +120,16 @@ QStringList operationsWords(const Localizer &localizer, const char *key)
                               QStringLiteral("Operations"), true, false);
 }
 
+// A function written as a sign ("√", "∛"), not a word: it sizes the number after it, and unlike a
+// word ("round trip") it is never prose.
+bool isFunctionSign(const Element &element)
+{
+    if (!element.value().string(keys::fn))
+        return false;
+    const QString text = element.attributedText().compoundString();
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 // Brackets nested deeper than this refuse the line: every level is one more nested evaluation
 // (stack and time grow with it), and no one writes such a line by hand.
 constexpr qsizetype kMaxBracketDepth = 128;
@@ -156,6 +166,7 @@ Value valueOf(const ElementList &evaluated)
 {
     qsizetype values = 0;
     const Value *firstValue = nullptr;
+    bool sizeApart = false;
     for (const Element &element : evaluated) {
         const Value &value = element.value();
         // Most elements are numbers, or words and signs without attributes.
@@ -164,8 +175,10 @@ Value valueOf(const ElementList &evaluated)
         if (!value.decimal()) {
             if (isRefusal(value))
                 return value;
-            if (!value.hasAttribute(keys::date))
+            if (!value.hasAttribute(keys::date)) {
+                sizeApart = sizeApart || sizesNumber(value) || isFunctionSign(element);
                 continue;
+            }
         }
         ++values;
         firstValue = firstValue ? firstValue : &value;
@@ -176,7 +189,11 @@ Value valueOf(const ElementList &evaluated)
         return Value();
     const Value &first = evaluated.at(0).value();
     if (firstValue && firstValue != &first && !first.isEmpty())
-        return refused(first.string(keys::fn) ? Refusal::FunctionWithoutResult : Refusal::WordBeforeValue);
+        return refused(sizesNumber(first)       ? Refusal::SizeApart
+                       : first.string(keys::fn) ? Refusal::FunctionWithoutResult
+                                                : Refusal::WordBeforeValue);
+    if (firstValue && sizeApart)
+        return refused(Refusal::SizeApart);
     return first;
 }
 
@@ -243,6 +260,9 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
     const QList<Element> &elements = sequence.elements;
     for (qsizetype g = 0; g < count; ++g) {
         const ElementRange span = sequence.span(g);
+        const Value &operand = sequence.operands[g];
+        if (!operand.isEmpty() && !operand.decimal() && sizesNumber(operand))
+            return Refusal::SizeApart;
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
@@ -459,6 +479,82 @@ std::optional<Refusal> bracketRefusal(const ElementList &elements)
     if (level > 0)
         return Refusal::BracketNotClosed;
     return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> vulgarFraction(QChar c)
+{
+    if (c.unicode() < 0x80 || c.decompositionTag() != QChar::Fraction)
+        return std::nullopt;
+    // Written "1⁄2", with the fraction slash, in the character's decomposition.
+    const QString written = c.decomposition();
+    const qsizetype slash = written.indexOf(QChar(0x2044));
+    bool numeratorRead = false;
+    bool denominatorRead = false;
+    const int numerator = slash > 0 ? QStringView(written).first(slash).toInt(&numeratorRead) : 0;
+    const int denominator = slash > 0 ? QStringView(written).sliced(slash + 1).toInt(&denominatorRead) : 0;
+    if (!numeratorRead || !denominatorRead || denominator <= 0 || numerator < 0)
+        return std::nullopt;
+    return std::pair(numerator, denominator);
+}
+
+bool isWhiteSpace(const Element &element)
+{
+    if (!element.value().isEmpty())
+        return false;
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        if (piece.type())
+            return false;
+        const QStringView text = piece.text();
+        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+    }
+    return true;
+}
+
+std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizetype sign)
+{
+    qsizetype at = sign - 1;
+    while (at >= 0 && isWhiteSpace(elements.at(at)))
+        --at;
+    if (at < 0 || !elements.at(at).value().decimal())
+        return std::nullopt;
+    // A superscript against a unit's letters ("m²" that no unit took whole) belongs to the unit.
+    if (at == sign - 1) {
+        std::optional<QString> lastType;
+        for (const AttributedTextElement &piece : elements.at(at).attributedText().elements())
+            lastType = piece.type();
+        if (lastType == AttributedText::unitAttributeName)
+            return std::nullopt;
+    }
+    // A unit before the number ("$5²") makes a quantity, whose power is none of a plain number.
+    qsizetype before = at - 1;
+    while (before >= 0 && isWhiteSpace(elements.at(before)))
+        --before;
+    if (before >= 0 && elements.at(before).value().unit() && !elements.at(before).value().decimal())
+        return std::nullopt;
+    return at;
+}
+
+LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale)
+{
+    qsizetype at = scale + 1;
+    while (at < elements.size() && isWhiteSpace(elements.at(at)))
+        ++at;
+    if (at == elements.size())
+        return {LeadingScale::Apart};
+    const Value &next = elements.at(at).value();
+    if (next.decimal())
+        return {LeadingScale::Sizes, at};
+    if (next.isEmpty() && edgeOf(elements, ElementRange{at, 1}, false) == Edge::Word)
+        return {LeadingScale::Prose};
+    return {LeadingScale::Apart};
+}
+
+bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
+{
+    const auto holdsValue = [](const Element &element) { return !element.value().isEmpty(); };
+    return std::none_of(elements.begin(), elements.begin() + scale, holdsValue) &&
+           leadingScaleReading(elements, scale).reading == LeadingScale::Prose;
 }
 
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,

@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace zalt {
 
@@ -114,6 +115,8 @@ bool carriesValue(const Value &value);
 // - A first value that is no amount while a later one is cannot be read either: "sqrt sqrt 16",
 //   whose first "sqrt" got no number; "kg 5 m" (Refusal::FunctionWithoutResult,
 //   Refusal::WordBeforeValue).
+// - A scale word or a power that no number took, beside a value, is no size to leave out: "5 kg
+//   thousand", "5 m squared" (Refusal::SizeApart; sizesNumber()).
 // LineReading.ValuesSideBySide.
 Value valueOf(const ElementList &evaluated);
 
@@ -160,6 +163,8 @@ struct OperatorSequence {
 //   ("5 apples * 2"), labels and comments stay text; so does a word beside an operator word with
 //   another word on its other side, which reads as prose ("Dinner with friends 45"), and a word
 //   before a sign ("Balance -200").
+// - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
+//   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
 // - An operand missing between two operators: "2 ** 3", "2 * rate * 100" with no rate; before a
 //   sign ("2 * -3") the operand is the signed number's (Refusal::MissingOperand;
@@ -198,6 +203,14 @@ inline bool isConversionTarget(const Value &value)
 inline bool namesSpanEnd(const Value &target)
 {
     return target.hasAttribute(keys::date);
+}
+
+// A conversion word before a number is a range or a ratio, no conversion: "5 to 10", "1 in 4",
+// "80 to 100 is what %", "5 m in 3" give nothing (Refusal::NoUnitToConvertTo) rather than the
+// right number or the left one relabelled. LineReading.RangesAndRatios.
+inline bool namesRangeOrRatio(const Value &target)
+{
+    return target.decimal() != nullptr;
 }
 
 // Whether the operator `operatorId` gives an operand without a unit the other operand's unit
@@ -266,6 +279,53 @@ inline bool bracketIsNote(const Element &bracketed)
 // LineReading.MixedNumbers.
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
                                    qsizetype topDigits);
+
+// A vulgar-fraction character is its fraction: "½" is 1/2, "⅞" 7/8, as are all the characters
+// Unicode writes as a fraction ("¼" to "⅞", "⅐", "⅑", "⅒", "↉"); a numerator alone ("⅟") is
+// none. Alone it is its value ("¾" is 0.75); right after a whole number, with at most spaces or
+// tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
+// Empty for any other character. LineReading.VulgarFractions.
+std::optional<std::pair<int, int>> vulgarFraction(QChar c);
+
+// ---- Words and signs that size a number ---------------------------------------------------
+
+// A value that sizes the number beside it: a scale word ("thousand", "dozen", "double") or a
+// power ("²", "squared"), and so does a function written as a sign ("√", "∛"). Where no number
+// took it, its line gives nothing rather than the bare number: "5 kg thousand", "5 m squared",
+// "²5", "16√" (Refusal::SizeApart, through valueOf()). LineReading.ScaleWords, LineReading.Powers.
+inline bool sizesNumber(const Value &value)
+{
+    return value.hasAttribute(keys::scale) || value.hasAttribute(keys::power);
+}
+
+// Whether `element` is white space alone: no value, no typed piece, nothing but spaces.
+bool isWhiteSpace(const Element &element);
+
+// A power sign or word after a value raises it, with only white space between: "2²" is 4, "x³"
+// is x cubed, "(1 + 2)²" 9, "2 squared" 4, "10⁻³" 0.001; after anything else, or after a number
+// with a unit before it ("$5²", a quantity), or against a unit's letters ("(9 m²)" where no unit
+// took "m²" whole), it stays apart from a number (Refusal::SizeApart).
+// The index of the value that the power at `sign` raises; empty when there is none.
+// LineReading.Powers.
+std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizetype sign);
+
+// What a scale word written before its number ("double", "twice", "triple") reads, at `scale`:
+// the value right after it, with only white space between, which it multiplies ("double 50" is
+// 100, "twice (3 + 4)" 14, "double $50" $100); a word after it makes it prose, no scale ("Double
+// room 120" is 120); anything else leaves it apart from a number (Refusal::SizeApart).
+// LineReading.ScaleWords.
+struct LeadingScale {
+    enum { Sizes, Prose, Apart } reading;
+    // The value it multiplies, for Sizes.
+    qsizetype value = -1;
+};
+LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale);
+
+// A scale word written after its number ("dozen", "million") that no number took, with no value
+// before it and a word after it, is prose as a leading one is: "Dozen eggs 4.50" is 4.50. After
+// a value ("5 kg thousand apples") or before a unit ("Million dollar home 500000") it stays apart
+// from a number (Refusal::SizeApart). LineReading.ScaleWords.
+bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale);
 
 // ---- Functions ------------------------------------------------------------------------------
 

@@ -39,9 +39,11 @@ constexpr const char *kReasons[] = {
     "a time zone without a time",                // ZoneWithoutTime
     "no amount to show",                         // NoAmount
     "a line above gives nothing",                // RefusedLineAbove
+    "a scale or power apart from its number",    // SizeApart
+    "no unit to convert to",                     // NoUnitToConvertTo
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::RefusedLineAbove) + 1,
+static_assert(kReasonCount == static_cast<size_t>(Refusal::NoUnitToConvertTo) + 1,
               "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()

@@ -49,6 +49,8 @@ enum class Refusal {
     ZoneWithoutTime,
     NoAmount,
     RefusedLineAbove,
+    SizeApart,
+    NoUnitToConvertTo,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

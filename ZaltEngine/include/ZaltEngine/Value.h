@@ -41,8 +41,11 @@ inline const QString fn = QStringLiteral("fn");
 inline const QString assignment = QStringLiteral("assignment");
 inline const QString parenthesis = QStringLiteral("parenthesis");
 inline const QString error = QStringLiteral("error");
-// The function a sign written after a value stands for ("!" is "fact").
+// The function a sign written after a value stands for ("!" is "fact"), or "^" for a power.
 inline const QString postfix = QStringLiteral("postfix");
+// The power a sign or word written after a value raises it to ("²" and "squared" are 2), beside
+// "postfix" = "^".
+inline const QString power = QStringLiteral("power");
 // How a duration before it is measured from the present ("ago", "from_today", "from_now").
 inline const QString relativeDate = QStringLiteral("relative_date");
 inline const QString type = QStringLiteral("type");

@@ -27,6 +27,9 @@ TEST(StringRangeDetector, FullModeWords)
         {"12abc", {"12", "abc"}},
         {"$5", {"$", "5"}},
         {"US$", {"US", "$"}},
+        // A radical sign stands apart from what it is written against, as "$" does.
+        {QStringLiteral("\u221A(9"), {QStringLiteral("\u221A"), "(", "9"}},
+        {QStringLiteral("\u221B27"), {QStringLiteral("\u221B"), "27"}},
         {"3.14", {"3", ".", "14"}},
         {"(5+3)", {"(", "5", "+", "3", ")"}},
         {"5+-3", {"5", "+-", "3"}},

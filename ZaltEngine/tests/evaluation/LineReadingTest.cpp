@@ -255,8 +255,133 @@ TEST_F(LineReading, ConversionWords)
         {"2 m * 3 in cm", "600 cm", ""},
         {"(1 mile in km) * 2", "3.22 km", ""},
         {"255 in hex", "0xff", ""},
+        {"3/4 in %", "75%", ""},
+        {"0.2 as %", "20%", ""},
     });
     expectTotals({{"1 m\n50 cm in m", "1.5 m"}});
+}
+
+// A conversion aims at a unit, a "%" or a numeral system; a conversion word before a number is a
+// range or a ratio, which converts nothing, rather than the right number or the left one
+// relabelled.
+TEST_F(LineReading, RangesAndRatios)
+{
+    expectRefusedEverywhere("no unit to convert to", {"5 to 10", "1 in 4", "80 to 100 is what %", "5 m in 3",
+                                                      "5 km to 3 m", "$100 in 2 years", "-5 to -1"});
+    expectRows({
+        {"5 km to m", "5,000 m", ""},
+        {"3/4 in %", "75%", ""},
+        {"255 in hex", "0xff", ""},
+        {"5 to 10 kg", "", "no unit to convert to"},
+        {"2 * (1 in 4)", "", "no unit to convert to"},
+        {"price = 4\n2 to price", "", "no unit to convert to"},
+    });
+}
+
+// A sign or word that raises a number to a power is read where it stands against its value: the
+// radical signs before a number or bracket (the "sqrt" and "cbrt" of the function table),
+// superscript digits and "squared" or "cubed" after one, binding before every operator. A power of
+// a length is an area or a volume. Apart from a number the sign gives nothing, never the bare
+// number.
+TEST_F(LineReading, Powers)
+{
+    expectRefusedEverywhere(
+        "a scale or power apart from its number",
+        {"\u00B25", "5 kg\u00B2", "5 m squared", "squared 5", "16\u221A", "$5\u00B2", "2 kg cubed",
+         // A superscript against a unit that was not read whole with it is the unit's, no power.
+         "sqrt(16 m\u00B2)", "(9 m\u00B2)"});
+    expectRefusedEverywhere("operands that do not combine", {"(3 kg)\u00B2", "($5)\u00B3", "(2 m)\u2074"});
+    expectRows({
+        {"\u221A16", "4", ""},
+        {"\u221A(9 + 7)", "4", ""},
+        {"\u221A 16 + 9", "13", ""},
+        {"\u221B27", "3", ""},
+        {"\u221A-4", "", "no number comes out"},
+        {"2\u221A16", "", "values side by side"},
+        {"2\u00B2", "4", ""},
+        {"2 squared", "4", ""},
+        {"3 cubed", "27", ""},
+        {"x = 3\nx\u00B3", "27", ""},
+        {"x = 3\nx squared", "9", ""},
+        {"2\u00B9\u2070", "1,024", ""},
+        {"10\u207B\u00B2", "0.01", ""},
+        {"6.02\u00D710\u00B2\u00B3 / 10\u00B2\u00B3", "6.02", ""},
+        {"Room 12 cubed", "1,728", ""},
+        {"(1 + 2)\u00B2", "9", ""},
+        {"-2\u00B2", "-4", ""},
+        {"2^3\u00B2", "512", ""},
+        {"3!\u00B2", "36", ""},
+        {"2\u00B2 + 1", "5", ""},
+        {"2 * (3\u00B2)", "18", ""},
+        {"(3 m)\u00B2", "9 m\u00B2", ""},
+        {"x = 2 ft\nx\u00B3", "8 ft\u00B3", ""},
+        {"(3 m)^2", "9 m\u00B2", ""},
+        // A unit written with its power stays that unit.
+        {"5 m\u00B2", "5 m\u00B2", ""},
+        {"2 cm\u00B3 in ml", "2 ml", ""},
+    });
+    expectTotals({{"10\n2\u00B2\n5", "19"}, {"10\n\u221A16\n5", "19"}, {"10\n5 m squared\n5", "15"}});
+}
+
+// Words that size a number come from the "Scales" table: written after it ("hundred", "thousand",
+// "dozen", ...) each multiplies it in turn; written before it ("double", "twice", "triple") the
+// value right after, before a word they are prose, as is a scale no number took with no value
+// before it ("Dozen eggs 4.50"). Any other scale no number took gives nothing rather than the bare
+// number; words that name no size stay words.
+TEST_F(LineReading, ScaleWords)
+{
+    expectRefusedEverywhere("a scale or power apart from its number",
+                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples",
+                             "Million dollar home 500000"});
+    expectRows({
+        {"3 hundred", "300", ""},
+        {"2 dozen * 3", "72", ""},
+        {"2 dozen eggs", "24", ""},
+        {"5 trillion", "5,000,000,000,000", ""},
+        {"2 hundred thousand", "200,000", ""},
+        {"5 thousand million", "5,000,000,000", ""},
+        {"double 50", "100", ""},
+        {"twice 30", "60", ""},
+        {"triple 5 kg", "15 kg", ""},
+        {"double $50", "$100", ""},
+        {"double 5 feet 3 inches", "126 in", ""},
+        {"twice (3 + 4)", "14", ""},
+        {"rent = 1200\ndouble rent", "2,400", ""},
+        {"double 50 + 5", "105", ""},
+        {"2 * (double 5)", "20", ""},
+        {"Double room 120", "120", ""},
+        {"Dozen eggs 4.50", "4.5", ""},
+        {"Price per dozen eggs 4.50", "4.5", ""},
+        {"5 apples", "5", ""},
+        {"Rent 1200", "1,200", ""},
+    });
+    expectTotals({{"10\n2 dozen\n5", "39"},
+                  {"10\ndouble 5\n5", "25"},
+                  {"10\nDouble room 120\n5", "135"},
+                  {"10\nDozen eggs 4.50\n5", "19.5"}});
+}
+
+// A vulgar-fraction character is its value, alone or right after a whole number as a mixed
+// number, never the whole number alone.
+TEST_F(LineReading, VulgarFractions)
+{
+    expectRefusedEverywhere("values side by side", {"1,000\u00BD", "2.5\u00BD", "\u00BD\u00BD"});
+    expectRows({
+        {"\u00BD", "0.5", ""},
+        {"\u00BE", "0.75", ""},
+        {"\u215E", "0.88", ""},
+        {"\u2153 * 3", "1", ""},
+        {"1\u00BD cups", "1.5 cup", ""},
+        {"1 \u00BD cups", "1.5 cup", ""},
+        {"\u00BD cup in ml", "118.29 ml", ""},
+        {"-1\u00BD", "-1.5", ""},
+        {"2\u00BC + 1\u00BE", "4", ""},
+        {"10\u00BD kg in g", "10,500 g", ""},
+        {"\u00BD of 90", "45", ""},
+        {"\u2154 of $30", "$20", ""},
+        {"2 * (1\u00BD)", "3", ""},
+    });
+    expectTotals({{"10\n1\u00BD\n5", "16.5"}});
 }
 
 // The multiplication letters come from the "Operations" table ("x"): one standing alone between

@@ -85,12 +85,15 @@ ElementList run(Evaluator &evaluator, const ElementList &elements)
 
 } // namespace
 
-TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
+TEST(ScaleEvaluator, NumberTimesEachScaleAfterIt)
 {
     StringRangeDetector words;
     ScaleManager scales(words);
     scales.add(Scale(QStringLiteral("thousand"), 3, {QStringLiteral("thousand")}));
     scales.add(Scale(QStringLiteral("million"), 6, {QStringLiteral("million")}));
+    scales.add(Scale(QStringLiteral("dozen"), 0, {QStringLiteral("dozen")}, 12));
+    scales.add(
+        Scale(QStringLiteral("double"), 0, {QStringLiteral("double")}, 2, Scale::Placement::BeforeNumber));
     ScaleEvaluator evaluator(scales);
     EXPECT_EQ(&evaluator.scaleManager(), &scales);
 
@@ -107,10 +110,13 @@ TEST(ScaleEvaluator, NumberTimesTheFirstScaleAfterIt)
         {{hex, plain(" "), scaleWord("thousand", "thousand")}, {"16000 [hex]|0x10 thousand"}},
         {{quantity(2, "kgram", "2 kg"), plain(" "), scaleWord("thousand", "thousand")},
          {"2000 kgram|2 kg thousand"}},
-        // Only the first scale after a number.
+        // Every scale after a number, in turn.
         {{number(5), plain(" "), scaleWord("thousand", "thousand"), plain(" "),
           scaleWord("million", "million")},
-         {"5000|5 thousand", "empty| ", "scale million|million"}},
+         {"5000000000|5 thousand million"}},
+        {{number(2), plain(" "), scaleWord("dozen", "dozen")}, {"24|2 dozen"}},
+        // A scale written before its number is another evaluator's.
+        {{number(5), plain(" "), scaleWord("double", "double")}, {"5|5", "empty| ", "scale double|double"}},
         // A scale without a number, or apart from it.
         {{scaleWord("million", "million")}, {"scale million|million"}},
         {{number(5), symbol("+"), scaleWord("million", "million")}, {"5|5", "-|+", "scale million|million"}},
@@ -190,7 +196,7 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"sqrt(16) * 2", "8"},
         {"2 million + 3 thousand", "2003000"},
         {"5 million kg", "5000000 kgram"},
-        {"5 thousand million", "5000"},
+        {"5 thousand million", "5000000000"},
         {"log 2 (8)", "3"},
         {"fact 5", "120"},
         {"sqrt 1 million", "1000"},

@@ -26,8 +26,8 @@ TEST_F(UnitArithmetic, ConversionTakesEverythingOnItsLeft)
         {"100 cm * 3 in m + 1", "4 m"},
         {"1 m + 1 m in cm in mm", "2,000 mm"},
         {"5 in m", "5 m"},
-        // "in" before a plain number is no conversion and keeps its old, tight binding.
-        {"5 m in 3", "3 m"},
+        // "in" before a plain number is no conversion: a range or a ratio gives nothing.
+        {"5 m in 3", "", "no unit to convert to"},
     });
 }
 

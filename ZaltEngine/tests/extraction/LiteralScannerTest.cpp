@@ -354,3 +354,62 @@ TEST(LiteralScanner, LiteralPhrases)
         EXPECT_EQ(scan::isLiteral(row.phrase, row.caseInsensitive), row.literal);
     }
 }
+
+// A vulgar fraction is found with the whole number written against it, or with spaces or tabs
+// between; a number it cannot join (a digit group, a decimal, a word's digits) leaves it alone.
+TEST(LiteralScanner, VulgarFractions)
+{
+    const struct {
+        QString text;
+        QStringList fractions;
+    } rows[] = {
+        {QStringLiteral("\u00BD"), {QStringLiteral("\u00BD")}},
+        {QStringLiteral("1\u00BD cups"), {QStringLiteral("1\u00BD")}},
+        {QStringLiteral("2 \t\u00BE"), {QStringLiteral("2 \t\u00BE")}},
+        {QStringLiteral("1,000\u00BD + 2.5\u00BD"), {QStringLiteral("\u00BD"), QStringLiteral("\u00BD")}},
+        {QStringLiteral("Q1\u00BD"), {QStringLiteral("\u00BD")}},
+        // Every character Unicode writes as a fraction, but a numerator alone.
+        {QStringLiteral("\u2150\u2189\u215F"), {QStringLiteral("\u2150"), QStringLiteral("\u2189")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(shown(row.text));
+        QStringList found;
+        for (const TextRange &range : scan::vulgarFractions(row.text))
+            found.append(row.text.mid(range.location, range.length));
+        EXPECT_EQ(found, row.fractions);
+        EXPECT_TRUE(scan::holdsNonAscii(row.text));
+    }
+    EXPECT_FALSE(scan::holdsNonAscii(QStringLiteral("1 1/2 cups\n")));
+}
+
+// A superscript number is a run of superscript digits, with a superscript sign before it.
+TEST(LiteralScanner, SuperscriptNumbers)
+{
+    const struct {
+        QString text;
+        QStringList numbers;
+        QStringList ascii;
+    } rows[] = {
+        {QStringLiteral("2\u00B2 + 10\u207B\u00B3"),
+         {QStringLiteral("\u00B2"), QStringLiteral("\u207B\u00B3")},
+         {"2", "-3"}},
+        {QStringLiteral("2\u00B9\u2070\u207A"), {QStringLiteral("\u00B9\u2070")}, {"10"}},
+        {QStringLiteral("\u207A\u00B3 m\u00B2"),
+         {QStringLiteral("\u207A\u00B3"), QStringLiteral("\u00B2")},
+         {"3", "2"}},
+        {QStringLiteral("\u207B x \u00BD"), {}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(shown(row.text));
+        QStringList found;
+        QStringList ascii;
+        for (const TextRange &range : scan::superscriptNumbers(row.text)) {
+            found.append(row.text.mid(range.location, range.length));
+            ascii.append(scan::superscriptAsAscii(found.back()));
+        }
+        EXPECT_EQ(found, row.numbers);
+        EXPECT_EQ(ascii, row.ascii);
+    }
+    // A sign after the digits writes no number.
+    EXPECT_EQ(scan::superscriptAsAscii(QStringLiteral("\u00B2\u207B")), QString());
+}

@@ -100,7 +100,7 @@ TEST_F(FunctionTableTest, EveryTranslatedKeyResolves)
                                     QStringLiteral("Operations")));
     }
     EXPECT_EQ(calc().functionManager().evaluators().value(QStringLiteral("sqrt"))->phrases(),
-              (QStringList{"sqrt", "square root", "square root of"}));
+              (QStringList{"sqrt", "square root", "square root of", "\u221A"}));
     EXPECT_EQ(calc().functionManager().evaluators().value(QStringLiteral("root"))->phrases(),
               QStringList{"root"});
 }

@@ -13,14 +13,23 @@ class ScalesTest : public FunctionsFixture {};
 TEST_F(ScalesTest, RatiosAndWords)
 {
     const ScaleManager &scales = calc().scaleManager();
-    EXPECT_EQ(scales.scales().size(), 3);
+    EXPECT_EQ(scales.scales().size(), 8);
+    constexpr Scale::Placement after = Scale::Placement::AfterNumber;
+    constexpr Scale::Placement before = Scale::Placement::BeforeNumber;
     const struct {
         const char *word;
         const char *id;
         qint64 ratio;
+        qint64 multiple;
+        Scale::Placement placement;
     } rows[] = {
-        {"thousand", "thousand", 3}, {"thousands", "thousand", 3}, {"Million", "million", 6},
-        {"millions", "million", 6},  {"billion", "billion", 9},    {"BILLIONS", "billion", 9},
+        {"thousand", "thousand", 3, 1, after}, {"thousands", "thousand", 3, 1, after},
+        {"Million", "million", 6, 1, after},   {"millions", "million", 6, 1, after},
+        {"billion", "billion", 9, 1, after},   {"BILLIONS", "billion", 9, 1, after},
+        {"hundred", "hundred", 2, 1, after},   {"trillion", "trillion", 12, 1, after},
+        {"dozen", "dozen", 0, 12, after},      {"double", "double", 0, 2, before},
+        {"twice", "double", 0, 2, before},     {"triple", "triple", 0, 3, before},
+        {"thrice", "triple", 0, 3, before},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.word);
@@ -32,26 +41,30 @@ TEST_F(ScalesTest, RatiosAndWords)
         ASSERT_NE(scale, nullptr);
         EXPECT_EQ(scale->id(), QString::fromLatin1(row.id));
         EXPECT_EQ(scale->ratio(), row.ratio);
+        EXPECT_EQ(scale->multiple(), row.multiple);
+        EXPECT_EQ(scale->placement(), row.placement);
     }
     EXPECT_EQ(scales.scale(QStringLiteral("million"))->phrases(), (QStringList{"million", "millions"}));
 }
 
-// The ratio is a power of ten: 5 million is 5 × 10^6, as the scale evaluator multiplies.
-TEST_F(ScalesTest, RatioIsAPowerOfTen)
+// A scale stands for its multiple times ten to its ratio: 5 million is 5 × 10^6, 5 dozen 5 × 12.
+TEST_F(ScalesTest, ScaledIsTheMultipleTimesAPowerOfTen)
 {
     const ScaleManager &scales = calc().scaleManager();
     const struct {
         const char *id;
         const char *five;
-    } rows[] = {{"thousand", "5000"}, {"million", "5000000"}, {"billion", "5000000000"}};
+    } rows[] = {
+        {"thousand", "5000"},          {"million", "5000000"}, {"billion", "5000000000"}, {"hundred", "500"},
+        {"trillion", "5000000000000"}, {"dozen", "60"},        {"double", "10"},          {"triple", "15"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.id);
         const Scale *scale = scales.scale(QString::fromLatin1(row.id));
         ASSERT_NE(scale, nullptr);
-        EXPECT_EQ(Decimal::multiplyByPowerOf10(dec("5"), static_cast<std::int16_t>(scale->ratio()),
-                                               platform::RoundingBehavior::engine()),
-                  dec(row.five));
+        EXPECT_EQ(scale->scaled(dec("5")), dec(row.five));
     }
+    // A ratio beyond the decimal type's exponents scales to no number.
+    EXPECT_TRUE(Scale(QStringLiteral("huge"), 40000, {}).scaled(dec("5")).isNaN());
 }
 
 class ConstantsTest : public FunctionsFixture {};

@@ -7,6 +7,7 @@
 #include "Evaluation/Evaluator.h"
 #include "Evaluation/FunctionExpressionEvaluator.h"
 #include "Evaluation/GeoNamesParser.h"
+#include "Evaluation/LeadingScaleEvaluator.h"
 #include "Evaluation/OperationEvaluator.h"
 #include "Evaluation/ParenthesesEvaluator.h"
 #include "Evaluation/ParenthesesSequenceMultiplicator.h"
@@ -134,7 +135,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 15u);
+    ASSERT_EQ(entries.size(), 16u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -151,10 +152,11 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[8]));
     EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[9]));
     EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[10]));
-    EXPECT_TRUE(dynamic_cast<RelativeDateEvaluator *>(sorted[11]));
-    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[12]));
-    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[13]));
-    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[14]));
+    EXPECT_TRUE(dynamic_cast<LeadingScaleEvaluator *>(sorted[11]));
+    EXPECT_TRUE(dynamic_cast<RelativeDateEvaluator *>(sorted[12]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[13]));
+    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[14]));
+    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[15]));
     // Evaluators built with the calculator's components share them.
     EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[3])->operationCalculator(),
               &calculator->operationCalculator());

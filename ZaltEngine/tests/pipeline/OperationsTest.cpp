@@ -121,7 +121,8 @@ TEST_F(OperationsTest, ArithmeticWithUnits)
         {number("5", "m"), "in", Value::fromUnit(QStringLiteral("cm")), "500 cm"},
         {number("5"), "in", Value::fromUnit(QStringLiteral("cm")), "5 cm"},
         {number("5", "m"), "in", Value::fromUnit(QStringLiteral("kg")), "NaN"},
-        {number("5", "m"), "in", number("3"), "3 m"},
+        // A number after "in" makes a range or a ratio, no conversion.
+        {number("5", "m"), "in", number("3"), "refused: no unit to convert to"},
         {number("255"), "in", Value().with(IsEquatable(QStringLiteral("hex")), keys::nsystem), "255 [hex]"},
         // A value with a unit that cannot be converted is no result, never the number relabelled:
         // a currency without rates, a unit the converter cannot place, a target without a base.
@@ -189,10 +190,10 @@ TEST_F(OperationsTest, ReductionByPriority)
          {number("1", "mile"), Value::fromUnit(QStringLiteral("km")), number("2")},
          {op("in"), op("*")},
          "3.218688 km"},
-        {"\"in\" before a plain number binds tightly",
+        {"\"in\" before a plain number binds tightly, and converts nothing",
          {number("2"), number("5", "m"), number("3")},
          {op("+"), op("in")},
-         "5 m"},
+         "refused: no unit to convert to"},
         // A percentage of an amount is one quantity, taken before the arithmetic around it.
         {"10 + 20% of 50", {number("10"), percent("20"), number("50")}, {op("+"), op("percent_of")}, "20"},
         {"2 * 20% of 50", {number("2"), percent("20"), number("50")}, {op("*"), op("percent_of")}, "20"},

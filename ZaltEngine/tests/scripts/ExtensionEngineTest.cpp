@@ -27,8 +27,8 @@ protected:
         ASSERT_TRUE(folder.write(QStringLiteral("tools.js"),
                                  "log('loaded');\n"
                                  "zalt.setVariable('factor', 3);\n"
-                                 "zalt.addFunction({ id: 'twice', phrases: 'twice' }, function (values) {\n"
-                                 "  log('twice ' + values[0].double);\n"
+                                 "zalt.addFunction({ id: 'dbl', phrases: 'dbl' }, function (values) {\n"
+                                 "  log('dbl ' + values[0].double);\n"
                                  "  zalt.setVariable('last', values[0].double);\n"
                                  "  return values[0].double * 2;\n"
                                  "});\n"));
@@ -88,10 +88,10 @@ TEST_F(ExtensionEngineTest, ABackgroundBuildReportsItsLogAndItsScriptsWorkOnTheW
     EXPECT_EQ(delegate->events.at(1), QStringLiteral("completed"));
 
     delegate->events.clear();
-    EXPECT_EQ(calculate(QStringLiteral("twice 21\nfactor * early")), (QStringList{"42", "3"}));
+    EXPECT_EQ(calculate(QStringLiteral("dbl 21\nfactor * early")), (QStringList{"42", "3"}));
     // The script function's log goes with each line after it; its variable is a change of the
     // global context, reported as any other.
-    EXPECT_EQ(delegate->events.count(QStringLiteral("log twice 21\n")), 2)
+    EXPECT_EQ(delegate->events.count(QStringLiteral("log dbl 21\n")), 2)
         << delegate->events.join(u'|').toStdString();
     EXPECT_EQ(delegate->count(QStringLiteral("context")), 1) << delegate->events.join(u'|').toStdString();
     EXPECT_EQ(calculate(QStringLiteral("last")), QStringList{"21"});
@@ -100,16 +100,16 @@ TEST_F(ExtensionEngineTest, ABackgroundBuildReportsItsLogAndItsScriptsWorkOnTheW
 TEST_F(ExtensionEngineTest, ARebuildStartsFromScratch)
 {
     build(true, folder.path());
-    EXPECT_EQ(calculate(QStringLiteral("twice 4")), QStringList{"8"});
+    EXPECT_EQ(calculate(QStringLiteral("dbl 4")), QStringList{"8"});
 
     // Without the folder nothing the scripts defined is left.
     build(true, std::nullopt);
     EXPECT_EQ(delegate->events, (QStringList{"log Initialization...\n", "completed"}));
-    EXPECT_EQ(calculate(QStringLiteral("twice 4\nfactor")), (QStringList{"4", ""}));
+    EXPECT_EQ(calculate(QStringLiteral("dbl 4\nfactor")), (QStringList{"4", ""}));
 
     // Built again with it, all is back.
     build(false, folder.path());
-    EXPECT_EQ(calculate(QStringLiteral("twice 5\nfactor")), (QStringList{"10", "3"}));
+    EXPECT_EQ(calculate(QStringLiteral("dbl 5\nfactor")), (QStringList{"10", "3"}));
 }
 
 } // namespace
