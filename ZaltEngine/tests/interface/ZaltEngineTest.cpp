@@ -174,9 +174,8 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_TRUE(whole.whole);
     EXPECT_EQ(whole.lines.size(), 3);
 
-    const quint64 edit =
-        engine->calculate(QStringLiteral("1\n25\n3"), Context(), recorder(QStringLiteral("edit")),
-                          ZaltEngine::ShownAnswer{fresh, 1, 1});
+    const quint64 edit = engine->calculateEdit({3, 0, QStringLiteral("5")}, Context(),
+                                               recorder(QStringLiteral("edit")), fresh);
     EXPECT_GT(edit, fresh);
     ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
     const ZaltEngine::Answer &changed = delivered.at(1).second;
