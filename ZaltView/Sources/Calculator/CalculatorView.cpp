@@ -251,7 +251,6 @@ void CalculatorView::finishLoading()
 {
     const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
     const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
-    const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
     const qsizetype reportedLength = m_loadingText.size();
@@ -259,7 +258,6 @@ void CalculatorView::finishLoading()
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
         setResults(QStringList(paragraphCount(), QString()));
-        m_untouchedFirst = m_untouchedLast = 0;
     } else {
         if (results) {
             const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
@@ -268,9 +266,6 @@ void CalculatorView::finishLoading()
             updateSeparatorAutohide();
         }
         setParagraphPieces(0, pieces);
-        // Results shown meanwhile were those of all of the text.
-        if (shown)
-            m_untouchedFirst = m_untouchedLast = m_blockCount;
     }
     if (selection) {
         m_calcTextView->setSelectedRange(*selection);
@@ -307,7 +302,6 @@ void CalculatorView::stopLoading()
     m_loadedLength = 0;
     m_resultsWhileLoading.reset();
     m_piecesWhileLoading.clear();
-    m_shownWhileLoading = false;
     m_selectionAfterLoading.reset();
     m_editedWhileLoading = false;
     m_calcTextView->removeEventFilter(this);
@@ -429,8 +423,6 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_paragraphPieces, first, removed, inserted, std::nullopt);
     replaceItems(m_coloredBlocks, first, removed, inserted, false);
-    m_untouchedFirst = std::min(m_untouchedFirst, first);
-    m_untouchedLast = std::min(m_untouchedLast, m_blockCount - first - removed);
     noteAskedLinesReached(first);
     m_blockCount = count;
     textStorageWillProcessEditing(editedRange, storage->replacedLength());
@@ -508,7 +500,6 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
 {
     if (isLoading()) {
         // Kept for the lines still to come; the rows already there show theirs now.
-        m_shownWhileLoading = true;
         if (!m_resultsWhileLoading)
             m_resultsWhileLoading.emplace();
         for (const ParagraphResult &shown : paragraphs) {
@@ -532,18 +523,9 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
         m_coloredBlocks[size_t(shown.paragraph)] = false;
         m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
     }
-    m_untouchedFirst = m_untouchedLast = m_blockCount;
     colorVisibleParagraphs();
     updateSeparatorAutohide();
     m_editActions->updateActions();
-}
-
-CalculatorView::UntouchedParagraphs CalculatorView::untouchedParagraphs() const
-{
-    // An empty last block, after a final line break, is no paragraph.
-    const int paragraphs = paragraphCount();
-    const int emptyLast = m_blockCount - paragraphs;
-    return {std::min(m_untouchedFirst, paragraphs), std::clamp(m_untouchedLast - emptyLast, 0, paragraphs)};
 }
 
 void CalculatorView::setResults(const QStringList &results)

@@ -219,13 +219,6 @@ public:
     // Every other paragraph keeps its own, which moved with it through the edits since. Paragraphs
     // beyond the text are ignored.
     void showResults(const QList<ParagraphResult> &paragraphs);
-    // The paragraphs that no edit has reached since results were last shown: the first `first`
-    // and the last `last` paragraphs of the text (none before any results were shown).
-    struct UntouchedParagraphs {
-        int first = 0;
-        int last = 0;
-    };
-    UntouchedParagraphs untouchedParagraphs() const;
     // One string per paragraph in order; strings beyond the paragraphs are ignored, labels beyond the
     // list keep their text, and labels already showing their string are not touched.
     void setResults(const QStringList &results);
@@ -383,15 +376,10 @@ private:
     // typed pieces, none while it waits for them after an edit, and whether they are painted.
     QList<std::optional<zalt::AttributedText>> m_paragraphPieces;
     std::vector<bool> m_coloredBlocks;
-    // The blocks when the text last changed, and how many at either end no edit has reached since
-    // results were last shown.
+    // The blocks when the text last changed.
     int m_blockCount = 1;
-    int m_untouchedFirst = 0;
-    int m_untouchedLast = 0;
-    // The typed pieces given while a long text arrives, kept until it is all there, and whether
-    // they came with results shown.
+    // The typed pieces given while a long text arrives, kept until it is all there.
     QList<std::optional<zalt::AttributedText>> m_piecesWhileLoading;
-    bool m_shownWhileLoading = false;
     // A long text on its way into the editor: all of it (null otherwise), how much is in, the
     // selection to make once all is in, and the results given meanwhile.
     QString m_loadingText;
