@@ -1,5 +1,5 @@
-// Whole-document evaluation: the 1,000-line mixed document uncached, one edited line with the rest from the
-// per-line cache (at 1,000 and 10,000 distinct lines), the memory each kept line costs, and memory over many
+// Whole-document evaluation: the 1,000-line mixed document uncached, one edited line through the engine
+// (at 1,000, 10,000 and 100,000 distinct lines), the memory each kept line costs, and memory over many
 // edits.
 //   zalt-bench --benchmark_filter='Document|KeptLine' --benchmark_repetitions=5
 //              --benchmark_report_aggregates_only=true
@@ -7,6 +7,10 @@
 // bench/process-figures.sh; the calculator's set-up, its largest part, is timed here too.
 #include "BenchSupport.h"
 
+#include "ZaltEngine/Context.h"
+#include "ZaltEngine/ZaltEngine.h"
+
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -46,28 +50,52 @@ void BM_CalculatorSetUp(benchmark::State &state)
 }
 BENCHMARK(BM_CalculatorSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Between runs one line in the middle gets a text never seen before (a calculation no other
-// line depends on); every other line is unchanged and comes from the cache. The argument is
-// the document's number of lines, all distinct.
+// One keystroke's road through the engine: an edit of one line in the middle (a text never seen
+// before, a calculation no other line depends on) goes in as the edit alone, and the answer to it
+// comes out, with every other line unchanged. The engine's worker runs on this thread, so the CPU
+// time is all of the engine's work for the edit. The argument is the document's line count.
 void BM_DocumentOneEdit(benchmark::State &state)
 {
-    QStringList lines = distinctDocument(state.range(0)).split(QLatin1Char('\n'));
+    static int argc = 1;
+    static char name[] = "zalt-bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+
+    const QStringList lines = distinctDocument(state.range(0)).split(QLatin1Char('\n'));
     qsizetype edited = lines.size() / 2;
     while (edited + 1 < lines.size() &&
            (lines.at(edited).contains(u'=') || lines.at(edited).trimmed().startsWith(u'#') ||
             lines.at(edited).trimmed().isEmpty()))
         ++edited;
-    const QString original = lines.at(edited);
-    auto calculator = newCalculator();
-    run(*calculator, lines.join(QLatin1Char('\n')));
+    qsizetype lineEnd = 0;
+    for (qsizetype i = 0; i <= edited; ++i)
+        lineEnd += lines.at(i).size() + (i > 0 ? 1 : 0);
+
+    zalt::ZaltEngine engine;
+    engine.buildZaltWorker(true, std::nullopt);
+    quint64 shown = 0;
+    const auto answered = [&](quint64 request) {
+        while (shown != request)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    const auto show = [&](const zalt::ZaltEngine::Answer &answer) { shown = answer.requestId; };
+    answered(engine.calculate(lines.join(QLatin1Char('\n')), zalt::Context(), show));
     qint64 counter = 0;
+    qsizetype added = 0;
     for (auto _ : state) {
-        lines[edited] = original + QStringLiteral(" + %1").arg(++counter);
-        benchmark::DoNotOptimize(run(*calculator, lines.join(QLatin1Char('\n'))));
+        const QString suffix = QStringLiteral(" + %1").arg(++counter);
+        const zalt::ZaltEngine::TextEdit edit{lineEnd, added, suffix};
+        added = suffix.size();
+        answered(engine.calculateEdit(edit, zalt::Context(), show, shown));
     }
-    calculator->stop();
 }
-BENCHMARK(BM_DocumentOneEdit)->ArgName("lines")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentOneEdit)
+    ->ArgName("lines")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // What the calculator keeps for each distinct line it has calculated (the per-line results,
 // word, pattern and number caches): heap growth over one run of a document of that many new

@@ -85,22 +85,16 @@ void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, z
 {
     if (!m_calculatorView)
         return;
-    // The answer need carry only what differs from the results on screen.
-    std::optional<zalt::ZaltEngine::ShownAnswer> shown;
-    if (m_appliedRequest != 0) {
-        const zaltview::CalculatorView::UntouchedParagraphs untouched =
-            m_calculatorView->untouchedParagraphs();
-        shown = zalt::ZaltEngine::ShownAnswer{m_appliedRequest, untouched.first, untouched.last};
-    }
-    // An edit of the text this controller handed the engine last goes over as the edit alone: a
-    // keystroke then costs the main thread nothing in proportion to the text. A change of all of
-    // the text (a new text, a long one still arriving) goes over whole.
+    // An edit of the text this controller handed the engine last goes over as the edit alone, with
+    // the request whose answer the window shows: the engine works out which lines it reached and
+    // answers with only what shows otherwise. A change of all of the text (a new text, a long one
+    // still arriving) goes over whole.
     std::optional<zalt::ZaltEngine::TextEdit> edit;
     if (m_startedRequest != 0 &&
         (editedRange.location > 0 || editedRange.length < m_calculatorView->textLength()))
         edit = zalt::ZaltEngine::TextEdit{editedRange.location, replacedLength,
                                           m_calculatorView->text(editedRange)};
-    startCalculation(shown, edit);
+    startCalculation(edit);
 }
 
 void ZaltViewController::recalculate()
@@ -108,8 +102,7 @@ void ZaltViewController::recalculate()
     startCalculation(std::nullopt);
 }
 
-void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown,
-                                          const std::optional<zalt::ZaltEngine::TextEdit> &edit)
+void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::TextEdit> &edit)
 {
     if (!m_calculatorView || !m_zaltEngine)
         return;
@@ -119,9 +112,9 @@ void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::
     // one is withdrawn when the controller, its view or its engine goes.
     const auto apply = [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); };
     // The engine refuses an edit it cannot apply (0): the whole text goes instead.
-    const quint64 request = edit ? m_zaltEngine->calculateEdit(*edit, context, apply, shown) : 0;
+    const quint64 request = edit ? m_zaltEngine->calculateEdit(*edit, context, apply, m_appliedRequest) : 0;
     m_startedRequest =
-        request != 0 ? request : m_zaltEngine->calculate(m_calculatorView->text(), context, apply, shown);
+        request != 0 ? request : m_zaltEngine->calculate(m_calculatorView->text(), context, apply);
 }
 
 bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const

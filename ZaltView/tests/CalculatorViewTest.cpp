@@ -256,8 +256,7 @@ TEST_F(CalculatorViewTest, SetResultsFillsLabelsByIndex)
 
 // Between an edit and the calculation that answers it, each result stays beside its own line:
 // lines the edit moved take theirs along, a line it changed keeps its result until the new one
-// comes, and lines it put in have none. The view also tells which lines at either end no edit
-// has reached since results were shown.
+// comes, and lines it put in have none.
 TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
 {
     const QString text = QStringLiteral("10\n20\n30\n40");
@@ -266,16 +265,14 @@ TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
         TextRange replaced;
         const char *typed;
         QStringList results;
-        int untouchedFirst;
-        int untouchedLast;
     } rows[] = {
-        {"type within a line", {4, 0}, "5", {"a", "b", "c", "d"}, 1, 2},
-        {"break a line at its end", {5, 0}, "\n", {"a", "b", "", "c", "d"}, 1, 2},
-        {"put a line in before another", {6, 0}, "7\n", {"a", "b", "", "c", "d"}, 2, 2},
-        {"delete a whole line", {6, 3}, "", {"a", "b", "d"}, 2, 1},
-        {"delete across lines", {1, 6}, "", {"a", "d"}, 0, 1},
-        {"paste lines at the start", {0, 0}, "5\n6\n", {"", "", "a", "b", "c", "d"}, 0, 4},
-        {"replace the last line", {9, 2}, "8", {"a", "b", "c", "d"}, 3, 0},
+        {"type within a line", {4, 0}, "5", {"a", "b", "c", "d"}},
+        {"break a line at its end", {5, 0}, "\n", {"a", "b", "", "c", "d"}},
+        {"put a line in before another", {6, 0}, "7\n", {"a", "b", "", "c", "d"}},
+        {"delete a whole line", {6, 3}, "", {"a", "b", "d"}},
+        {"delete across lines", {1, 6}, "", {"a", "d"}},
+        {"paste lines at the start", {0, 0}, "5\n6\n", {"", "", "a", "b", "c", "d"}},
+        {"replace the last line", {9, 2}, "8", {"a", "b", "c", "d"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edit);
@@ -287,14 +284,10 @@ TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
                           viewtest::attributedLines(lines.at(n), zalt::AttributedText::numberAttributeName),
                           QString(QChar(u'a' + n)), QString()});
         view->showResults(shown);
-        ASSERT_EQ(view->untouchedParagraphs().first, 4);
-        ASSERT_EQ(view->untouchedParagraphs().last, 4);
 
         view->setSelectedRange(row.replaced);
         view->insertText(QString::fromUtf8(row.typed));
         EXPECT_EQ(view->results(), row.results);
-        EXPECT_EQ(view->untouchedParagraphs().first, row.untouchedFirst);
-        EXPECT_EQ(view->untouchedParagraphs().last, row.untouchedLast);
     }
 }
 

@@ -272,8 +272,8 @@ void AppController::loadCurrentEntry()
     zaltview::CalculatorView *view = calculatorView();
     if (!view || view->text() == *content)
         return;
+    // The view reports the new text, which hands it to the engine: once, however long.
     view->setText(*content);
-    m_services.calculatorViewController.recalculate();
 }
 
 void AppController::startNewDocument()
@@ -788,9 +788,9 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
         showStoreNotice(bothChanged);
     }
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
+    // Calculated as the view reports the new text.
     view->setText(*content);
     view->setCursorLocation(caret);
-    m_services.calculatorViewController.recalculate();
 }
 
 void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageController &)

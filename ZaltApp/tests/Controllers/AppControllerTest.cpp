@@ -346,6 +346,47 @@ TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereIsShownWithTheCaretI
     EXPECT_EQ(documentBytes(kIdA), "tax 20\nrent 800\nfood 300");
 }
 
+// Opening a document and a change of it on disk hand the engine its text once, however long. The
+// engine's request ids count the requests: a probe's id before and after.
+TEST_F(AppControllerTest, ALongDocumentOpenedOrChangedElsewhereIsCalculatedOnce)
+{
+    QByteArray longText;
+    for (int i = 0; i < 100000; ++i)
+        longText += QByteArray::number(i % 7) + " + 1\n";
+    writeDocument(kIdA, longText, 2);
+    writeDocument(kIdB, "2 + 2", 1);
+    startAndWaitUntilReady();
+    ASSERT_TRUE(waitUntil([this] { return view.results() == QStringList({"4"}); }));
+    settle();
+    const auto probe = [this] {
+        // The view's own text, as the last request had it: the view's next edit still fits.
+        const quint64 id = engine->calculate(view.text(), zalt::Context(), {});
+        engine->cancel(id);
+        return id;
+    };
+    // Every line's result is shown, the last one's "5".
+    const auto showsAll = [&](int lines) {
+        return waitUntil(
+            [&] {
+                const QStringList results = view.results();
+                return !viewController.resultsPending() && results.size() == lines &&
+                       results.last() == QStringLiteral("5");
+            },
+            20000);
+    };
+
+    quint64 before = probe();
+    storageController.open(kIdA);
+    ASSERT_TRUE(showsAll(100000));
+    EXPECT_EQ(probe() - before, 2u) << "opening: one request between the probes";
+
+    before = probe();
+    ASSERT_TRUE(writeElsewhere(kIdA, "5 + 5\n" + longText));
+    ASSERT_TRUE(showsAll(100001));
+    EXPECT_EQ(view.results().first(), QStringLiteral("10"));
+    EXPECT_EQ(probe() - before, 2u) << "a change on disk: one request between the probes";
+}
+
 TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereWhileEditedKeepsBothVersions)
 {
     writeDocument(kIdA, "1 + 1", 1);

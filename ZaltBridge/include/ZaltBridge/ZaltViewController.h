@@ -126,11 +126,10 @@ private:
         std::function<void()> timedOut;
     };
 
-    // Hands the view's text to the engine, to be answered with what differs from `shown`, or
-    // with every line: only `edit` of the text handed over before where given and the engine
-    // takes it, else the whole text.
-    void startCalculation(const std::optional<zalt::ZaltEngine::ShownAnswer> &shown,
-                          const std::optional<zalt::ZaltEngine::TextEdit> &edit = std::nullopt);
+    // Hands the view's text to the engine: only `edit` of the text handed over before where given
+    // and the engine takes it (answered with what differs from the results on screen), else the
+    // whole text (answered with every line).
+    void startCalculation(const std::optional<zalt::ZaltEngine::TextEdit> &edit);
     void applyResult(const zalt::ZaltEngine::Answer &answer);
     // Withdraws the pending request: nothing is pending or shown of this engine and view.
     void forgetRequests();

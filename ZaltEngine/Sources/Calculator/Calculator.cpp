@@ -254,17 +254,24 @@ void Calculator::refreshSortedRegistries()
 
 Calculator::MultilineResult Calculator::calculate(const QString &text, const ContextPtr &context)
 {
-    return run(text, context, nullptr);
+    return run(text, TextChange(), context, nullptr);
 }
 
 Calculator::MultilineResult Calculator::calculate(const QString &text, const ContextPtr &context,
                                                   const CancelableOperation &operation)
 {
-    return run(text, context, &operation);
+    return run(text, TextChange(), context, &operation);
 }
 
-Calculator::MultilineResult Calculator::run(const QString &text, const ContextPtr &context,
-                                            const CancelableOperation *operation)
+Calculator::MultilineResult Calculator::calculate(const QString &text, const TextChange &change,
+                                                  const ContextPtr &context,
+                                                  const CancelableOperation &operation)
+{
+    return run(text, change, context, &operation);
+}
+
+Calculator::MultilineResult Calculator::run(const QString &text, const TextChange &change,
+                                            const ContextPtr &context, const CancelableOperation *operation)
 {
     Context &c = *context;
     // Once the run is superseded, the line under way stops between its steps too, not only at
@@ -287,7 +294,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
     m_parts->cacheManager.trimKeys();
-    kept.begin(text, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
+    kept.begin(text, change, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     RunKeys runKeys(c);
     // The dependencies of every line go to the context in line order, a stretch at a time:
     // before anything else records one, and at the end.
@@ -304,6 +311,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const ContextPt
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
         result.lines = CalculatorResultList(kept.end(done, runKeys.value(RunKeys::PrevResults).valuesList()));
+        result.changes = kept.changes();
         runLines->finish(result.lines.shared());
     };
     const qsizetype count = kept.lineCount();

@@ -157,6 +157,10 @@ public:
     // The same, reading `operation`'s cancelled flag before every line and after the last.
     MultilineResult calculate(const QString &text, const ContextPtr &context,
                               const CancelableOperation &operation);
+    // The same for a text that `change` tells how it came from the text of the run before (see
+    // TextChange): an edit of it reaches only the lines it touched.
+    MultilineResult calculate(const QString &text, const TextChange &change, const ContextPtr &context,
+                              const CancelableOperation &operation);
     // One line (with its terminator) with the per-line cache.
     Result calculateLine(const QString &line, Context &context);
     // The line's elements before evaluation.
@@ -272,7 +276,8 @@ private:
     void refreshSortedRegistries();
     // A new generation for every cache the calculator ages.
     void ageCaches();
-    MultilineResult run(const QString &text, const ContextPtr &context, const CancelableOperation *operation);
+    MultilineResult run(const QString &text, const TextChange &change, const ContextPtr &context,
+                        const CancelableOperation *operation);
     // calculateLine() but for the line's dependencies, which the caller hands to `context`;
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);

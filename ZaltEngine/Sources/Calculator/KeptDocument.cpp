@@ -17,6 +17,12 @@ bool sameEntry(const IsEquatable &a, const IsEquatable &b)
     return a.isEqual(b) && b.isEqual(a);
 }
 
+// Whether the window shows the two results alike: the same typed pieces and the same result.
+bool showsAlike(const CalculatorResult &a, const CalculatorResult &b)
+{
+    return &a == &b || (a.formattedString == b.formattedString && a.formattedValue == b.formattedValue);
+}
+
 // Whether a line of `text` ends at `position` (0 < position <= its length): a terminator
 // before it, but for a CR that a LF follows.
 bool endsLineAt(const QString &text, qsizetype position)
@@ -138,11 +144,14 @@ QString KeptDocument::lineText(qsizetype index) const
     return m_nextText.mid(start, m_nextEnds[index] - start);
 }
 
-void KeptDocument::begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable,
-                         KeyTable &keys)
+void KeptDocument::begin(const QString &text, const TextChange &change, const Dictionary &startData,
+                         quint64 cacheClears, bool usable, KeyTable &keys)
 {
     const auto dropKept = [this] {
-        m_text.clear();
+        m_version = 0;
+        m_partial = false;
+        m_versionLength = 0;
+        m_text = QString();
         m_ends.clear();
         m_lines.clear();
         m_ids.clear();
@@ -196,21 +205,40 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     m_startTotalChanged = changed(m_grandTotalId);
     m_valuesSame = !changed(m_prevResultsId);
 
-    // The common first and last lines, and where the lines end: the kept run's ends where both
-    // texts have the same characters from a line's start, a scan only in between. A kept line
-    // is common where both texts have it within their common first (or last) characters and
-    // the new text ends (or starts) a line there too.
-    const qsizetype keptCount = static_cast<qsizetype>(m_ends.size());
+    // The characters the two texts have in common at their start and at their end: around an
+    // edit of the kept run's text, else found by comparing them. A run that stopped early kept
+    // only lines from the start.
     const qsizetype length = text.size();
-    const qsizetype keptLength = m_text.size();
+    const bool follows = change.before != 0 && change.before == m_version;
+    const bool edit = follows && change.edited && change.start >= 0 && change.removed >= 0 &&
+                      change.start + change.removed <= m_versionLength &&
+                      length == m_versionLength - change.removed + change.inserted;
+    const QString *before = nullptr;
+    if (!edit) {
+        if (m_version == 0)
+            before = &m_text;
+        else if (follows && change.textBefore.size() == m_versionLength)
+            before = &change.textBefore;
+        if (!before) {
+            dropKept();
+            before = &m_text;
+        }
+    }
+    const qsizetype keptCount = static_cast<qsizetype>(m_ends.size());
+    const qsizetype keptLength = keptCount > 0 ? m_ends.back() : 0;
     const qsizetype shorter = std::min(length, keptLength);
-    const qsizetype prefixChars = commonPrefix(text.constData(), m_text.constData(), shorter);
+    const qsizetype prefixChars = edit ? std::min(change.start, keptLength)
+                                       : commonPrefix(text.constData(), before->constData(), shorter);
     m_prefix = std::upper_bound(m_ends.begin(), m_ends.end(), prefixChars) - m_ends.begin();
     if (m_prefix > 0 && !endsLineAt(text, m_ends[m_prefix - 1]))
         --m_prefix;
     const qsizetype fromChar = startOf(m_ends, m_prefix);
-    const qsizetype suffixChars =
-        commonSuffix(text.constData() + length, m_text.constData() + keptLength, shorter - fromChar);
+    qsizetype suffixChars = 0;
+    if (!m_partial) {
+        suffixChars = edit ? keptLength - change.start - change.removed
+                           : commonSuffix(text.constData() + length, before->constData() + keptLength,
+                                          shorter - fromChar);
+    }
     // The first kept line starting within the common last characters; the text starts a line
     // there too unless it is just at their edge (then the next one does).
     qsizetype first = keptCount;
@@ -228,6 +256,10 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
     m_suffix = keptCount - first;
     const qsizetype toChar = length - (keptLength - startOf(m_ends, first));
     m_nextText = text;
+    m_nextVersion = change.after;
+    m_changes = CalculatorLineChanges();
+    m_changes.before = m_version;
+    m_changes.after = change.after;
     // The kept ends in place: those in between replaced, the last ones moved with the text.
     std::vector<qsizetype> middle;
     appendLineEnds(text, fromChar, toChar, middle);
@@ -283,6 +315,9 @@ void KeptDocument::begin(const QString &text, const Dictionary &startData, quint
         m_valueBeforeSuffix = Value();
         m_totalBeforeSuffix = IsEquatable();
     }
+    m_changes.first = m_prefix;
+    m_changes.removed = keptBetween;
+    m_changes.inserted = between;
     packIds();
 }
 
@@ -453,6 +488,12 @@ void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
 {
     m_replaced = std::exchange(m_out[index], std::move(result));
     m_replacedIndex = index;
+    m_changes.calculated.push_back(index);
+    // The lines between the common ones are changed in any case; the others (also those no
+    // longer lined up once the run forgot the kept one) show otherwise unless alike.
+    const bool between = index >= m_changes.first && index < m_changes.first + m_changes.inserted;
+    if (!between && (m_replaced.isNull() || !showsAlike(*m_replaced, *m_out.at(index))))
+        m_changes.shownOtherwise.push_back(index);
 }
 
 const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
@@ -567,7 +608,8 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
 
 void KeptDocument::forget()
 {
-    // Nothing is lined up from here on; what the lines so far recorded is this run's.
+    // Nothing is lined up from here on; what the lines so far recorded is this run's. The lines
+    // calculated from here on are compared with the kept results at their places (setResult()).
     m_prefix = 0;
     m_suffix = 0;
     m_middleLinedUp = false;
@@ -578,15 +620,25 @@ void KeptDocument::forget()
 
 QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList *values)
 {
-    if (done < lineCount()) {
+    m_changes.count = lineCount();
+    m_changes.done = done;
+    m_versionLength = m_nextText.size();
+    m_partial = done < lineCount();
+    if (m_partial) {
         m_out.resize(done);
         dropIds(m_lines.data() + done, m_lines.data() + m_lines.size());
         m_lines.resize(static_cast<size_t>(done));
         m_marks.resize(static_cast<size_t>(done));
         m_nextEnds.resize(static_cast<size_t>(done));
-        m_nextText.truncate(done > 0 ? m_nextEnds.back() : 0);
     }
-    m_text = std::move(m_nextText);
+    // A text with a version stays with its owner alone, who edits it in place.
+    m_version = m_nextVersion;
+    m_text = m_version == 0 ? std::move(m_nextText) : QString();
+    if (m_version == 0 && m_partial) {
+        m_text.truncate(done > 0 ? m_nextEnds.back() : 0);
+        m_partial = false;
+        m_versionLength = m_text.size();
+    }
     m_nextText = QString();
     m_ends = std::move(m_nextEnds);
     m_nextEnds = std::vector<qsizetype>();

@@ -14,16 +14,16 @@ namespace zalt {
 // What the last document run calculated, line by line, so that the next run of an edited text
 // takes up every line the edit did not reach without asking the per-line cache.
 //
-// A new run is lined up with the kept one by their common first and last lines, found by
-// comparing the two texts whole; the lines in between are lined up one to one when both runs
-// have as many there. Along the way the run knows which context keys may hold another value
-// than the kept run had at the same line: the keys that differ in the data the runs started
-// from, those written by lines that are not lined up or whose writes came out otherwise, and
-// the run's own "prev_result", "prev_results" and "grand_total" from the first line whose value
-// differs. A common line none of whose dependencies is among them reads what it read before:
-// its kept result holds as a cache hit would, and is taken without a look-up. Keys are their
-// ids in the result cache's key table here, which a calculated line's dependencies come with,
-// so that this check hashes nothing.
+// A new run is lined up with the kept one by their common first and last lines: the lines before
+// and after the characters an edit replaced, or, for a new text, those found by comparing the two
+// texts whole; the lines in between are lined up one to one when both runs have as many there. Along the way
+// the run knows which context keys may hold another value than the kept run had at the same line: the keys
+// that differ in the data the runs started from, those written by lines that are not lined up or whose writes
+// came out otherwise, and the run's own "prev_result", "prev_results" and "grand_total" from the first line
+// whose value differs. A common line none of whose dependencies is among them reads what it read before: its
+// kept result holds as a cache hit would, and is taken without a look-up. Keys are their ids in the result
+// cache's key table here, which a calculated line's dependencies come with, so that this check hashes
+// nothing.
 //
 // The run's results and what it records per line are the kept run's, rearranged once at the
 // start (the lines in between replaced) and changed in place: a line taken costs nothing there,
@@ -38,12 +38,15 @@ class KeptDocument {
 public:
     // Starts a run of `text`, cut into lines with their terminators (LF, CR, CR LF, NEL, LS
     // and PS end a line; only the last may come without one), from `startData` (the run's
-    // context data before its first line). `cacheClears` is the per-line result cache's count
-    // of clearings; a kept run made under another count, or `usable` false, is not taken up.
-    // `keys` gives the keys' ids (see KeyTable) until end(); a kept run whose ids came from it
-    // before a clearing is not taken up either.
-    void begin(const QString &text, const Dictionary &startData, quint64 cacheClears, bool usable,
-               KeyTable &keys);
+    // context data before its first line). `change` tells how the text came from the kept run's:
+    // an edit of it is taken as it stands; otherwise the two texts are compared whole (the kept
+    // run's own text when it has no version, else `change.textBefore`). A text with a version is
+    // not kept past the run: its owner edits it in place. `cacheClears` is the per-line result
+    // cache's count of clearings; a kept run made under another count, or `usable` false, is not
+    // taken up. `keys` gives the keys' ids (see KeyTable) until end(); a kept run whose ids came
+    // from it before a clearing is not taken up either.
+    void begin(const QString &text, const TextChange &change, const Dictionary &startData,
+               quint64 cacheClears, bool usable, KeyTable &keys);
 
     qsizetype lineCount() const { return static_cast<qsizetype>(m_nextEnds.size()); }
     // Line `index` of the run's text, with its terminator.
@@ -99,6 +102,8 @@ public:
     // Ends the run after its first `done` lines, which become the kept run (also when it
     // stopped early), and hands over their results. `values` is the run's "prev_results" then.
     QList<SharedCalculatorResult> end(qsizetype done, const ValuesList *values);
+    // Which lines the run ended last changed (see CalculatorLineChanges).
+    const CalculatorLineChanges &changes() const { return m_changes; }
 
 private:
     struct Line {
@@ -169,10 +174,15 @@ private:
     int m_prevResultsId = -1;
     int m_grandTotalId = -1;
 
-    // The kept run: its text, where its lines end and its "prev_results" (when every line
-    // appended its value to the list the one before left, and nothing else wrote it; the
-    // values of line k are at m_valuesBase + k). During a run, the text and line ends are the
-    // new run's in m_nextText and m_nextEnds.
+    // The kept run: the version of its text (0 for none: then the text itself is kept), whether
+    // it stopped before the end of that text, and how long that text was.
+    quint64 m_version = 0;
+    bool m_partial = false;
+    qsizetype m_versionLength = 0;
+    // The kept run: its text (of a run without version), where its lines end and its "prev_results" (when
+    // every line appended its value to the list the one before left, and nothing else wrote it; the values of
+    // line k are at m_valuesBase + k). During a run, the text and line ends are the new run's in m_nextText
+    // and m_nextEnds.
     QString m_text;
     std::vector<qsizetype> m_ends;
     ValuesList m_values;
@@ -192,6 +202,8 @@ private:
 
     // The run under way.
     QString m_nextText;
+    quint64 m_nextVersion = 0;
+    CalculatorLineChanges m_changes;
     std::vector<qsizetype> m_nextEnds;
     QList<SharedCalculatorResult> m_out;
     Dictionary m_nextStartData;

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QSharedData>
+#include <QString>
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace zalt {
 
@@ -144,10 +146,50 @@ private:
     QList<SharedCalculatorResult> m_lines;
 };
 
-// The result of one document: a result per line, in text order, and the run's context.
+// The text of a document run against the text of the run before it (the calculator's kept run).
+// Texts of the engine's requests carry versions (the request ids); a text without one (0) is kept
+// by the run itself and compared whole with the next.
+struct TextChange {
+    // The version of the text this one came from (0: none known) and this text's own (0: none).
+    quint64 before = 0;
+    quint64 after = 0;
+    // With `edited`: the UTF-16 units [start, start + removed) of the text `before` became
+    // [start, start + inserted) of this one, and nothing else changed.
+    bool edited = false;
+    qsizetype start = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+    // Otherwise the text `before` itself, when the caller has it (null when not), for the two to
+    // be compared whole.
+    QString textBefore;
+};
+
+// Which lines of a document run show otherwise than in the run before it: that run's lines
+// [first, first + removed) gave way to this run's [first, first + inserted), the lines after them
+// moved along, and of the others those in `shownOtherwise` (in order) show other pieces or another
+// result. `before` and `after` are the versions of the two texts (see TextChange); `before` is 0
+// when nothing of the run before was taken up, and then every line counts as changed. A run that
+// stopped early knows nothing of its lines from `done` on.
+struct CalculatorLineChanges {
+    quint64 before = 0;
+    quint64 after = 0;
+    qsizetype first = 0;
+    qsizetype removed = 0;
+    qsizetype inserted = 0;
+    std::vector<qsizetype> shownOtherwise;
+    // The lines the run calculated (rather than took up), in order: the only ones with a script log.
+    std::vector<qsizetype> calculated;
+    // The run's lines, and how many of them it did.
+    qsizetype count = 0;
+    qsizetype done = 0;
+};
+
+// The result of one document: a result per line, in text order, the run's context and which
+// lines changed.
 struct CalculatorMultilineResult {
     CalculatorResultList lines;
     ContextPtr context;
+    CalculatorLineChanges changes;
 };
 
 } // namespace zalt

@@ -1,6 +1,7 @@
 #include "Functions/MathematicalFunctions.h"
 
 #include "Platform/DecimalMath.h"
+#include "Reading/ReadingRules.h"
 #include "Units/UnitCatalogue.h"
 #include "Units/UnitConverter.h"
 
@@ -97,22 +98,22 @@ using Kind = MathematicalKind;
 constexpr double undefined = std::numeric_limits<double>::quiet_NaN();
 
 constexpr MathematicalFunctionRow kRows[] = {
-    {"sqrt", "sqrt.variants", Kind::Double, sqrtOf},
-    {"root", nullptr, Kind::TwoDoubles, nthRootOf},
-    {"cbrt", "cbrt.variants", Kind::Double, cbrtOf},
+    {"sqrt", "sqrt.variants", Kind::Double, sqrtOf, ResultUnit::SquareRoot},
+    {"root", nullptr, Kind::TwoDoubles, nthRootOf, ResultUnit::PlainNumbersOnly},
+    {"cbrt", "cbrt.variants", Kind::Double, cbrtOf, ResultUnit::CubeRoot},
     {"abs", nullptr, Kind::Decimal, absOf},
-    {"log", nullptr, Kind::TwoDoubles, logOf},
-    {"ln", nullptr, Kind::Double, lnOf},
-    {"fact", nullptr, Kind::Decimal, dm::factorial},
+    {"log", nullptr, Kind::TwoDoubles, logOf, ResultUnit::PlainNumbersOnly},
+    {"ln", nullptr, Kind::Double, lnOf, ResultUnit::PlainNumbersOnly},
+    {"fact", nullptr, Kind::Decimal, dm::factorial, ResultUnit::PlainNumbersOnly},
     {"sin", nullptr, Kind::Angle, AngleFormula{sinOf, {0, 1, 0, -1}}},
     {"cos", nullptr, Kind::Angle, AngleFormula{cosOf, {1, 0, -1, 0}}},
     {"tan", nullptr, Kind::Angle, AngleFormula{tanOf, {0, undefined, 0, undefined}}},
     {"arcsin", nullptr, Kind::InverseAngle, dm::arcsin},
     {"arccos", nullptr, Kind::InverseAngle, dm::arccos},
     {"arctan", nullptr, Kind::InverseAngle, arctanOf},
-    {"sinh", nullptr, Kind::Decimal, dm::sinh},
-    {"cosh", nullptr, Kind::Decimal, dm::cosh},
-    {"tanh", nullptr, Kind::Decimal, dm::tanh},
+    {"sinh", nullptr, Kind::Decimal, dm::sinh, ResultUnit::PlainNumbersOnly},
+    {"cosh", nullptr, Kind::Decimal, dm::cosh, ResultUnit::PlainNumbersOnly},
+    {"tanh", nullptr, Kind::Decimal, dm::tanh, ResultUnit::PlainNumbersOnly},
     {"round", nullptr, Kind::Decimal, roundOf},
     {"ceil", nullptr, Kind::Double, ceilOf},
     {"floor", nullptr, Kind::Double, floorOf},
@@ -226,17 +227,37 @@ std::optional<Value> MathematicalFunction::evaluate(const QList<Value> &argument
 {
     switch (m_row.kind) {
     case Kind::Double:
-        return ofDouble(arguments, std::get<DoubleFormula>(m_row.formula));
+        return inResultUnit(ofDouble(arguments, std::get<DoubleFormula>(m_row.formula)), arguments, 1);
     case Kind::Decimal:
-        return ofDecimal(arguments, std::get<DecimalFormula>(m_row.formula));
+        return inResultUnit(ofDecimal(arguments, std::get<DecimalFormula>(m_row.formula)), arguments, 1);
     case Kind::TwoDoubles:
-        return ofTwoDoubles(arguments, std::get<TwoDoublesFormula>(m_row.formula));
+        return inResultUnit(ofTwoDoubles(arguments, std::get<TwoDoublesFormula>(m_row.formula)), arguments,
+                            2);
     case Kind::Angle:
         return ofAngle(arguments, context, m_unitConverter, std::get<AngleFormula>(m_row.formula));
     case Kind::InverseAngle:
         return toAngle(arguments, context, m_unitConverter, std::get<DecimalFormula>(m_row.formula));
     }
     return std::nullopt;
+}
+
+std::optional<Value> MathematicalFunction::inResultUnit(std::optional<Value> result,
+                                                        const QList<Value> &arguments, qsizetype used) const
+{
+    if (!result || m_row.resultUnit == ResultUnit::Kept)
+        return result;
+    for (qsizetype i = 0; i < used; ++i) {
+        const QString *unit = arguments.at(i).unit();
+        if (!unit)
+            continue;
+        const std::optional<QString> resultUnit =
+            reading::unitOfFunctionResult(*unit, static_cast<int>(m_row.resultUnit), m_unitConverter);
+        if (!resultUnit)
+            return refused(Refusal::UnitNotTaken);
+        if (i == 0)
+            result = result->with(IsEquatable(*resultUnit), keys::unit);
+    }
+    return result;
 }
 
 std::optional<int> MathematicalFunction::argumentCount() const

@@ -11,9 +11,9 @@ class UnitConverter;
 
 // The functions that compute a number from numbers, one row each in `mathematicalFunctions()`.
 // Each needs one argument ("root" and "log" two) holding a decimal, and gives nothing otherwise.
-// The result is the first argument's value with its "decimal" replaced, so a unit, numeral
-// system or scale stays; the trigonometric functions are the exception for the unit (see the
-// kinds below).
+// The result is the first argument's value with its "decimal" replaced, so a numeral system or
+// scale stays; its unit is what `ResultUnit` says, and the trigonometric functions have their own
+// (see the kinds below).
 //
 // Each function computes one fixed way, and that way is visible in its digits:
 // - in double precision (the decimal to the nearest double, the C library function, back
@@ -53,6 +53,17 @@ struct AngleFormula {
     double atQuarterTurns[4];
 };
 
+// What becomes of the argument's unit in the result (the angle kinds have rules of their own and
+// take `Kept`): kept by the absolute value and the roundings; a square or cube root of an area or
+// a volume is its length; the other functions take plain numbers only, and a unit (a percentage,
+// a currency) refuses the call. The values are the degrees reading::unitOfFunctionResult takes.
+enum class ResultUnit {
+    Kept = 0,
+    SquareRoot = 2,
+    CubeRoot = 3,
+    PlainNumbersOnly = -1,
+};
+
 // One built-in function of numbers. `formula` holds the alternative `kind` reads: a DoubleFormula
 // for Double, an AngleFormula for Angle, a DecimalFormula for Decimal and InverseAngle, a
 // TwoDoublesFormula for TwoDoubles (the source checks this at compile time).
@@ -62,6 +73,7 @@ struct MathematicalFunctionRow {
     const char *phraseKey;
     MathematicalKind kind;
     std::variant<DoubleFormula, DecimalFormula, TwoDoublesFormula, AngleFormula> formula;
+    ResultUnit resultUnit = ResultUnit::Kept;
 };
 
 // The rows in the order the calculator registers them (a later function takes over a phrase an
@@ -79,6 +91,11 @@ public:
     std::optional<int> argumentCount() const override;
 
 private:
+    // `result` in the unit the row's `resultUnit` gives it from the first `used` arguments, or the
+    // refusal of a unit the function cannot take.
+    std::optional<Value> inResultUnit(std::optional<Value> result, const QList<Value> &arguments,
+                                      qsizetype used) const;
+
     MathematicalFunctionRow m_row;
     UnitConverter &m_unitConverter;
 };

@@ -1,5 +1,7 @@
 #include "Interface/RequestedText.h"
 
+#include <algorithm>
+
 namespace zalt {
 
 void RequestedText::record(quint64 requestId, const QString &text)
@@ -22,34 +24,70 @@ bool RequestedText::record(quint64 requestId, const ZaltEngine::TextEdit &edit)
     return true;
 }
 
-void RequestedText::bringUpTo(quint64 requestId)
-{
-    while (!m_changes.empty() && m_changes.front().requestId <= requestId) {
-        const Change &change = m_changes.front();
-        if (change.whole)
-            m_text = change.edit.inserted;
-        else
-            m_text.replace(change.edit.location, change.edit.removed, change.edit.inserted);
-        m_textRequest = change.requestId;
-        m_changes.pop_front();
-    }
-}
-
-std::optional<QString> RequestedText::textOf(quint64 requestId)
+std::optional<RequestedText::Taken> RequestedText::take(quint64 requestId)
 {
     const std::lock_guard lock(m_mutex);
-    bringUpTo(requestId);
+    Taken taken;
+    TextChange &change = taken.change;
+    change.before = m_textRequest;
+    const auto last = std::find_if(m_changes.begin(), m_changes.end(),
+                                   [&](const Change &c) { return c.requestId > requestId; });
+    // A new text among them: the text before is handed on whole, to be compared.
+    const bool whole = std::any_of(m_changes.begin(), last, [](const Change &c) { return c.whole; });
+    if (whole)
+        change.textBefore = m_text;
+    else
+        change.edited = true;
+    // The edits as one: [start, oldEnd) of the text before became [start, newEnd).
+    qsizetype start = -1;
+    qsizetype oldEnd = 0;
+    qsizetype newEnd = 0;
+    for (auto it = m_changes.begin(); it != last; ++it) {
+        const ZaltEngine::TextEdit &edit = it->edit;
+        if (it->whole) {
+            m_text = edit.inserted;
+        } else {
+            m_text.replace(edit.location, edit.removed, edit.inserted);
+            const qsizetype editEnd = edit.location + edit.removed;
+            const qsizetype inserted = edit.inserted.size();
+            if (start < 0) {
+                start = edit.location;
+                oldEnd = editEnd;
+                newEnd = edit.location + inserted;
+            } else {
+                // What the edit removed beyond the changed part is of the text before.
+                if (editEnd > newEnd)
+                    oldEnd += editEnd - newEnd;
+                start = std::min(start, edit.location);
+                newEnd = editEnd >= newEnd ? edit.location + inserted : newEnd + inserted - edit.removed;
+            }
+        }
+        m_textRequest = it->requestId;
+    }
+    m_changes.erase(m_changes.begin(), last);
     if (m_textRequest != requestId)
         return std::nullopt;
-    return m_text;
+    change.after = requestId;
+    if (start >= 0) {
+        change.start = start;
+        change.removed = oldEnd - start;
+        change.inserted = newEnd - start;
+    }
+    taken.text = m_text;
+    return taken;
 }
 
 QString RequestedText::latest()
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_changes.empty())
-        bringUpTo(m_changes.back().requestId);
-    return m_text;
+    QString text = m_text;
+    for (const Change &change : m_changes) {
+        if (change.whole)
+            text = change.edit.inserted;
+        else
+            text.replace(change.edit.location, change.edit.removed, change.edit.inserted);
+    }
+    return text;
 }
 
 } // namespace zalt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/CalculatorResult.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QString>
@@ -10,12 +11,14 @@
 
 namespace zalt {
 
-// The text of an engine's requests, kept in step with the edits it is given, so that a keystroke
-// hands over the changed characters rather than the whole text: the main thread records each
-// request's text (whole, or as an edit of the text of the request before), and the worker brings
-// its copy up to the request it calculates, on its own thread.
+// The one text of an engine's requests, kept in step with the edits it is given, so that a
+// keystroke hands over the changed characters rather than the whole text: the main thread records
+// each request's text (whole, or as an edit of the text of the request before), and the worker
+// brings the text up to the request it calculates, on its own thread, in place, learning which
+// characters changed since the text it had before.
 //
-// Threads: record() on the main thread; textOf() and latest() on any. Every call takes the lock.
+// Threads: record() on the main thread; take() on the worker's; latest() on any. Every call takes
+// the lock.
 class RequestedText final {
 public:
     // Request `requestId` (greater than every id recorded before) calculates `text`.
@@ -23,9 +26,16 @@ public:
     // Request `requestId` calculates the text of the request recorded last with `edit` applied.
     // False, and nothing recorded, when there is no text yet or the edit reaches beyond it.
     bool record(quint64 requestId, const ZaltEngine::TextEdit &edit);
-    // The text of request `requestId`. Empty when that request was never recorded or a later
-    // request's text has been brought in already (the request is superseded).
-    std::optional<QString> textOf(quint64 requestId);
+
+    // The text of a request and how it came from the text brought in before (versions are
+    // request ids). `text` shares the held text: while it is held, the next take() copies that.
+    struct Taken {
+        QString text;
+        TextChange change;
+    };
+    // Brings the text up to request `requestId`. Empty when that request was never recorded or a
+    // later request's text has been brought in already (the request is superseded).
+    std::optional<Taken> take(quint64 requestId);
     // The text of the request recorded last; empty before any.
     QString latest();
 
@@ -36,12 +46,10 @@ private:
         bool whole = false;
         ZaltEngine::TextEdit edit;
     };
-    // Applies the changes recorded up to `requestId`. Lock held.
-    void bringUpTo(quint64 requestId);
 
     std::mutex m_mutex;
+    // The text of request `m_textRequest` (0 for none yet), the one copy the engine holds.
     QString m_text;
-    // The request whose text `m_text` is (0 for none yet).
     quint64 m_textRequest = 0;
     std::deque<Change> m_changes;
     // The length of the text of the request recorded last, to check edits against; none before any.

@@ -39,10 +39,9 @@ public:
 
     std::shared_ptr<ZaltWorker> worker() const { return m_worker.load(); }
 
-    quint64 calculate(const QString &text, const Context &context, Callback callback,
-                      const std::optional<ShownAnswer> &shown);
+    quint64 calculate(const QString &text, const Context &context, Callback callback);
     quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
-                          const std::optional<ShownAnswer> &shown);
+                          quint64 shownRequest);
     QString latestText() const { return m_text->latest(); }
     void cancel(quint64 requestId);
     std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
@@ -61,11 +60,12 @@ private:
     struct Request {
         quint64 id = 0;
         ContextPtr context;
-        std::optional<ShownAnswer> shown;
+        // The request whose answer the window shows, which this one's is built against (0: none).
+        quint64 shownRequest = 0;
         Callback callback;
     };
 
-    quint64 request(const Context &context, Callback callback, const std::optional<ShownAnswer> &shown);
+    quint64 request(const Context &context, Callback callback, quint64 shownRequest);
     void handOver(ZaltWorker &worker, const Request &request);
     void completeCalculation(const ZaltWorker::Delivery &delivery);
     void reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build);
@@ -87,27 +87,25 @@ private:
     bool m_shutDown = false;
 };
 
-quint64 ZaltEngine::Impl::calculate(const QString &text, const Context &context, Callback callback,
-                                    const std::optional<ShownAnswer> &shown)
+quint64 ZaltEngine::Impl::calculate(const QString &text, const Context &context, Callback callback)
 {
     if (m_shutDown)
         return 0;
     m_text->record(m_lastRequestId + 1, text);
-    return request(context, std::move(callback), shown);
+    return request(context, std::move(callback), 0);
 }
 
 quint64 ZaltEngine::Impl::calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
-                                        const std::optional<ShownAnswer> &shown)
+                                        quint64 shownRequest)
 {
     if (m_shutDown || !m_text->record(m_lastRequestId + 1, edit))
         return 0;
-    return request(context, std::move(callback), shown);
+    return request(context, std::move(callback), shownRequest);
 }
 
-quint64 ZaltEngine::Impl::request(const Context &context, Callback callback,
-                                  const std::optional<ShownAnswer> &shown)
+quint64 ZaltEngine::Impl::request(const Context &context, Callback callback, quint64 shownRequest)
 {
-    m_request = Request{++m_lastRequestId, context.copyContext(), shown, std::move(callback)};
+    m_request = Request{++m_lastRequestId, context.copyContext(), shownRequest, std::move(callback)};
     // Without a worker, or with one whose calculator is still being built, the request waits
     // for the build to hand it over.
     if (const std::shared_ptr<ZaltWorker> worker = this->worker())
@@ -123,7 +121,7 @@ void ZaltEngine::Impl::cancel(quint64 requestId)
 
 void ZaltEngine::Impl::handOver(ZaltWorker &worker, const Request &request)
 {
-    worker.calculate(request.id, m_text, *request.context, request.shown,
+    worker.calculate(request.id, m_text, *request.context, request.shownRequest,
                      [weakEngine = weak_from_this()](const ZaltWorker::Delivery &delivery) {
                          if (const std::shared_ptr<Impl> engine = weakEngine.lock())
                              engine->completeCalculation(delivery);
@@ -330,16 +328,15 @@ void ZaltEngine::setDelegate(std::weak_ptr<ZaltEngineDelegate> delegate)
     d->setDelegate(std::move(delegate));
 }
 
-quint64 ZaltEngine::calculate(const QString &text, const Context &context, Callback callback,
-                              const std::optional<ShownAnswer> &shown)
+quint64 ZaltEngine::calculate(const QString &text, const Context &context, Callback callback)
 {
-    return d->calculate(text, context, std::move(callback), shown);
+    return d->calculate(text, context, std::move(callback));
 }
 
 quint64 ZaltEngine::calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
-                                  const std::optional<ShownAnswer> &shown)
+                                  quint64 shownRequest)
 {
-    return d->calculateEdit(edit, context, std::move(callback), shown);
+    return d->calculateEdit(edit, context, std::move(callback), shownRequest);
 }
 
 QString ZaltEngine::latestText() const

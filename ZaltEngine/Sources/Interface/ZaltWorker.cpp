@@ -12,17 +12,69 @@ void ZaltWorkerOperation::main()
     if (!calculator || !context || !text)
         return;
     // The edits up to this request are applied here, off the main thread.
-    const std::optional<QString> string = text->textOf(requestId);
-    if (!string)
+    const std::optional<RequestedText::Taken> taken = text->take(requestId);
+    if (!taken)
         return;
     Calculator::MultilineResult result;
     {
         std::lock_guard lock(calculator->engineLock());
-        result = calculator->calculate(*string, context, *this);
+        result = calculator->calculate(taken->text, taken->change, context, *this);
     }
+    // Also a stopped run changed what the calculator keeps, which the next answer builds on.
+    if (sent)
+        sent->noteRun(result.changes);
     // A cancelled run stopped early; its partial result is wanted by nobody.
     if (!isCanceled() && callback)
         callback(std::move(result));
+}
+
+namespace {
+
+void addRange(SentAnswers::Ranges &ranges, qsizetype from, qsizetype to)
+{
+    if (from < to)
+        ranges.emplace_back(from, to);
+}
+
+// The ranges in order, those that meet or overlap made one.
+void normalize(SentAnswers::Ranges &ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    SentAnswers::Ranges merged;
+    for (const auto &range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    ranges = std::move(merged);
+}
+
+} // namespace
+
+void SentAnswers::noteRun(const CalculatorLineChanges &changes)
+{
+    if (changes.before == 0 || changes.before != version)
+        answers.clear();
+    version = changes.after;
+    const qsizetype replacedEnd = changes.first + changes.removed;
+    const qsizetype shift = changes.inserted - changes.removed;
+    for (Answer &answer : answers) {
+        Ranges moved;
+        for (const auto &[from, to] : answer.changed) {
+            addRange(moved, from, std::min(to, changes.first));
+            if (to > replacedEnd)
+                addRange(moved, std::max(from, replacedEnd) + shift, to == kToEnd ? kToEnd : to + shift);
+        }
+        addRange(moved, changes.first, changes.first + changes.inserted);
+        for (const qsizetype line : changes.shownOtherwise)
+            addRange(moved, line, line + 1);
+        // What the run did not get to is not known.
+        if (changes.done < changes.count)
+            addRange(moved, changes.done, kToEnd);
+        normalize(moved);
+        answer.changed = std::move(moved);
+    }
 }
 
 std::shared_ptr<ZaltWorker> ZaltWorker::create(bool mainThread)
@@ -37,8 +89,7 @@ ZaltWorker::ZaltWorker(bool mainThread)
 }
 
 void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text,
-                           const Context &context, const std::optional<ZaltEngine::ShownAnswer> &shown,
-                           Callback callback)
+                           const Context &context, quint64 shownRequest, Callback callback)
 {
     const std::shared_ptr<Calculator> calculator = this->calculator();
     if (!calculator)
@@ -50,11 +101,12 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     operation->requestId = requestId;
     operation->text = text;
     operation->context = context.copyContext();
+    operation->sent = m_sent;
     // The operation holds what it needs, not the worker: the worker (whose destruction joins the
     // queue's thread) is only ever released on the main thread or by a synchronous caller.
-    operation->callback = [sent = m_sent, alive = std::weak_ptr(m_alive), requestId, shown,
+    operation->callback = [sent = m_sent, alive = std::weak_ptr(m_alive), requestId, shownRequest,
                            callback = std::move(callback)](Calculator::MultilineResult result) {
-        postToMainThread([alive, callback, delivery = answer(requestId, result, shown, *sent)] {
+        postToMainThread([alive, callback, delivery = answer(requestId, result, shownRequest, *sent)] {
             if (!alive.expired())
                 callback(delivery);
         });
@@ -62,53 +114,46 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     m_queue.addOperation(std::move(operation));
 }
 
-namespace {
-
-// Whether the window shows the two results alike: the same typed pieces and the same result.
-bool showsAlike(const CalculatorResult &a, const CalculatorResult &b)
-{
-    return &a == &b || (a.formattedString == b.formattedString && a.formattedValue == b.formattedValue);
-}
-
-} // namespace
-
 ZaltWorker::Delivery ZaltWorker::answer(quint64 requestId, const Calculator::MultilineResult &result,
-                                        const std::optional<ZaltEngine::ShownAnswer> &shown,
-                                        SentAnswers &sent)
+                                        quint64 shownRequest, SentAnswers &sent)
 {
     const QList<SharedCalculatorResult> &lines = result.lines.shared();
-    const auto base = std::find_if(sent.begin(), sent.end(), [&](const SentAnswer &answer) {
-        return shown && answer.requestId == shown->requestId;
-    });
+    const auto base =
+        std::find_if(sent.answers.begin(), sent.answers.end(), [&](const SentAnswers::Answer &answer) {
+            return shownRequest != 0 && answer.requestId == shownRequest;
+        });
     Delivery delivery;
     ZaltEngine::Answer &made = delivery.answer;
     made.requestId = requestId;
     made.lineCount = lines.size();
-    made.whole = base == sent.end();
+    made.whole = base == sent.answers.end();
     made.context = result.context;
-    // The lines that stand where they stood in the shown answer (from either end) are compared
-    // with it; the others are sent in any case.
     const qsizetype count = lines.size();
-    const qsizetype shownCount = made.whole ? 0 : base->lines.size();
-    const qsizetype first =
-        made.whole ? 0 : std::clamp<qsizetype>(shown->untouchedFirst, 0, std::min(count, shownCount));
-    const qsizetype last =
-        made.whole ? 0 : std::clamp<qsizetype>(shown->untouchedLast, 0, std::min(count, shownCount) - first);
-    for (qsizetype i = 0; i < count; ++i) {
+    const auto add = [&](qsizetype i) {
         const CalculatorResult &line = *lines.at(i);
-        if (!line.extensionsLog.isEmpty())
-            delivery.logs.append(line.extensionsLog);
-        const bool kept = i < first || i >= count - last;
-        if (kept && showsAlike(line, *base->lines.at(i < first ? i : i - count + shownCount)))
-            continue;
         made.lines.append({i, line.formattedString, line.formattedValue});
+    };
+    if (made.whole) {
+        made.lines.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            add(i);
+    } else {
+        for (const auto &[from, to] : base->changed) {
+            for (qsizetype i = from; i < std::min(to, count); ++i)
+                add(i);
+        }
+    }
+    // Only lines calculated afresh carry a script log.
+    for (const qsizetype i : result.changes.calculated) {
+        if (i < count && !lines.at(i)->extensionsLog.isEmpty())
+            delivery.logs.append(lines.at(i)->extensionsLog);
     }
     // The window goes on showing the answer it shows, or takes this one.
-    SentAnswers keep;
+    std::vector<SentAnswers::Answer> keep;
     if (!made.whole)
         keep.push_back(std::move(*base));
-    keep.push_back({requestId, lines});
-    sent = std::move(keep);
+    keep.push_back({requestId, {}});
+    sent.answers = std::move(keep);
     return delivery;
 }
 
@@ -116,7 +161,7 @@ Calculator::MultilineResult ZaltWorker::calculateSync(const QString &text, const
 {
     const std::shared_ptr<Calculator> calculator = this->calculator();
     if (!calculator || !context)
-        return {{}, std::make_shared<Context>()};
+        return {{}, std::make_shared<Context>(), {}};
     std::lock_guard lock(calculator->engineLock());
     return calculator->calculate(text, context);
 }

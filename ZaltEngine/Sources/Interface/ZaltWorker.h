@@ -10,18 +10,42 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zalt {
 
-// One queued document calculation: evaluates the text of request `requestId` (taken from `text`
-// when the run starts) in `context` (the worker's private copy of the caller's data) with
-// `calculator`, holding the engine-wide lock for the whole run, and hands the result to
-// `callback` on the queue's thread unless it was cancelled meanwhile. The run stops at the next
-// line boundary once cancelled; a cancelled run, and one whose request is superseded before it
-// starts, calls nothing back.
+// The answers a worker sent that the next answer may be built against (the one the window shows
+// and the newest), each with the lines of the calculator's kept run that show otherwise than in
+// it, and the version of the kept run's text these are counted against. Every run, finished or
+// stopped, moves them along (noteRun()). Only the queue's thread touches them.
+struct SentAnswers {
+    // Half-open ranges of lines, in order and apart; a range may run to the end (kToEnd).
+    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+    static constexpr qsizetype kToEnd = std::numeric_limits<qsizetype>::max();
+    struct Answer {
+        quint64 requestId = 0;
+        Ranges changed;
+    };
+
+    // A run ended with `changes`: each answer's changed lines follow the lines to their new
+    // places and take in the run's own. A run that did not start from the kept run these count
+    // against leaves none to build on.
+    void noteRun(const CalculatorLineChanges &changes);
+
+    std::vector<Answer> answers;
+    quint64 version = 0;
+};
+
+// One queued document calculation: evaluates the text of request `requestId` (brought up to date
+// in `text` when the run starts) in `context` (the worker's private copy of the caller's data)
+// with `calculator`, holding the engine-wide lock for the whole run, notes the run in `sent`, and
+// hands the result to `callback` on the queue's thread unless it was cancelled meanwhile. The run
+// stops at the next line boundary once cancelled; a cancelled run, and one whose request is
+// superseded before it starts, calls nothing back.
 class ZaltWorkerOperation final : public ConcurrentOperation {
 public:
     using Callback = std::function<void(Calculator::MultilineResult result)>;
@@ -30,6 +54,7 @@ public:
     quint64 requestId = 0;
     std::shared_ptr<RequestedText> text;
     ContextPtr context;
+    std::shared_ptr<SentAnswers> sent;
     Callback callback;
 
 protected:
@@ -42,7 +67,8 @@ protected:
 // finishes, and which answer is shown is decided where it is applied, by its request id.
 //
 // The answers are built on the queue's thread, each against the answer the window shows (as the
-// request names it), so that the main thread gets only the lines that differ.
+// request names it), from the lines the runs since changed, so that the main thread gets only
+// those.
 //
 // Threads: create it, call calculate() and destroy it on the main thread; calculateSync() runs
 // on any thread; the calculator reference is published atomically (the build attaches it on
@@ -72,12 +98,12 @@ public:
     // Main thread. Cancels whatever the queue holds or runs and queues the evaluation of the
     // text of request `requestId` (recorded in `text`) on a copy of `context`'s data (later changes to
     // `context` do not reach it). Unless cancelled meanwhile or the worker is dropped before the answer
-    // reaches the main thread, `callback` runs later on the main thread with
-    // the answer to request `requestId`: whole without `shown`, or when this worker did not send the answer
-    // it names; otherwise the lines that differ from it. Without a calculator the call is ignored and
+    // reaches the main thread, `callback` runs later on the main thread with the answer to request
+    // `requestId`: the lines that differ from the answer to request `shownRequest`, or whole when that
+    // is 0 or not an answer this worker can build on. Without a calculator the call is ignored and
     // `callback` never runs.
     void calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text, const Context &context,
-                   const std::optional<ZaltEngine::ShownAnswer> &shown, Callback callback);
+                   quint64 shownRequest, Callback callback);
 
     // Any thread. Evaluates `text` on the caller's own `context` (which receives every write
     // of the run and is the result's context) under the engine-wide lock, so it waits for a
@@ -85,17 +111,10 @@ public:
     // touched. Without a calculator: no lines and a new, empty context; `context` stays as it was.
     Calculator::MultilineResult calculateSync(const QString &text, const ContextPtr &context);
 
-    // The answers this worker sent whose lines the next answer may be built against: the one the
-    // window shows and the newest. Only the queue's thread touches it.
-    struct SentAnswer {
-        quint64 requestId = 0;
-        QList<SharedCalculatorResult> lines;
-    };
-    using SentAnswers = std::vector<SentAnswer>;
-    // The answer to request `requestId` whose run gave `result`, against `shown` where `sent` has
-    // it; `sent` then keeps that answer and this one.
-    static Delivery answer(quint64 requestId, const Calculator::MultilineResult &result,
-                           const std::optional<ZaltEngine::ShownAnswer> &shown, SentAnswers &sent);
+    // The answer to request `requestId` whose run gave `result` (noted in `sent` already), against
+    // the answer to `shownRequest` where `sent` has it; `sent` then keeps that answer and this one.
+    static Delivery answer(quint64 requestId, const Calculator::MultilineResult &result, quint64 shownRequest,
+                           SentAnswers &sent);
 
 private:
     explicit ZaltWorker(bool mainThread);

@@ -1,6 +1,7 @@
 #include "Operations/ArithmeticOperations.h"
 
 #include "Platform/DecimalMath.h"
+#include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -27,44 +28,6 @@ Value inRightUnit(const Value &lhs, const Value &rhs, const UnitConverter &conve
     if (leftUnit && *leftUnit != *unit)
         return lhs.with(IsEquatable(Decimal::notANumber()), keys::decimal);
     return lhs;
-}
-
-int spatialDimension(const UnitConverter &converter, const QString &unitId);
-
-// The length of which `unitId` is the power `dimension`: the unit itself for a length, "foot"
-// for "foot2"; empty for an area or a volume that is no power of a length (acre, litre).
-std::optional<QString> lengthOf(const UnitConverter &converter, const QString &unitId, int dimension)
-{
-    if (dimension == 1)
-        return unitId;
-    if (!unitId.endsWith(QString::number(dimension)))
-        return std::nullopt;
-    const QString length = unitId.chopped(1);
-    return spatialDimension(converter, length) == 1 ? std::optional<QString>(length) : std::nullopt;
-}
-
-// 1, 2 or 3 for a length, an area or a volume written as a cube of a length (a unit whose base
-// is "m", "m2" or "m3"); 0 for every other unit. A capacity (litre, cup, gallon) is a quantity
-// of its own: litres over kilometres are fuel per distance, not an area.
-int spatialDimension(const UnitConverter &converter, const QString &unitId)
-{
-    const std::optional<QString> base = converter.baseUnitId(unitId);
-    if (!base)
-        return 0;
-    if (*base == QLatin1String("m"))
-        return 1;
-    if (*base == QLatin1String("m2"))
-        return 2;
-    if (*base == QLatin1String("m3"))
-        return lengthOf(converter, unitId, 3) ? 3 : 0;
-    return 0;
-}
-
-// `length` raised to `power`, when the catalogue has that unit ("foot" and 3 give "foot3").
-std::optional<QString> poweredLength(const UnitConverter &converter, const QString &length, int power)
-{
-    const QString id = length + QString::number(power);
-    return spatialDimension(converter, id) == power ? std::optional<QString>(id) : std::nullopt;
 }
 
 // The number of `value` in `unitId`; empty when it does not convert.

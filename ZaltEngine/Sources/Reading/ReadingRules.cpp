@@ -1,6 +1,7 @@
 #include "Reading/ReadingRules.h"
 
 #include "Core/Localizer.h"
+#include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 
@@ -437,6 +438,15 @@ bool alikeQuantities(const Value &first, const Value &second, const UnitConverte
         return false;
     const std::optional<QString> base = units.baseUnitId(*firstUnit);
     return base && base == units.baseUnitId(*secondUnit);
+}
+
+std::optional<QString> unitOfFunctionResult(const QString &unitId, int degree, const UnitConverter &units)
+{
+    if (degree == 0)
+        return unitId;
+    if (degree < 0 || spatialDimension(units, unitId) != degree)
+        return std::nullopt;
+    return lengthOf(units, unitId, degree);
 }
 
 bool joinsOneAmount(const QList<Element> &elements, qsizetype from, qsizetype to,

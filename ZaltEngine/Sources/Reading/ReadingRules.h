@@ -255,6 +255,14 @@ bool alikeQuantities(const Value &first, const Value &second, const UnitConverte
 bool joinsOneAmount(const QList<Element> &elements, qsizetype from, qsizetype to,
                     const QSet<QString> &joiningWords);
 
+// A function of numbers gives a number in the unit that is its result's: the absolute value and
+// the roundings keep their argument's unit ("round 2.6 kg" is 3 kg); a square root of an area and
+// a cube root of a volume are the length they are made of ("sqrt 9 m²" is 3 m); any other unit
+// has no root, logarithm or factorial ("sqrt 4 kg", "ln $5", "sqrt 16%"): Refusal::
+// UnitNotTaken. `degree` is 0 for a function that keeps its unit, 2 or 3 for a root, -1 for one
+// of plain numbers alone. LineReading.FunctionsOfUnits.
+std::optional<QString> unitOfFunctionResult(const QString &unitId, int degree, const UnitConverter &units);
+
 // ---- Brackets -------------------------------------------------------------------------------
 
 // Brackets pair up, and nest no deeper than anyone writes by hand: "(1 + 2" (Refusal::

@@ -41,10 +41,10 @@ constexpr const char *kReasons[] = {
     "a line above gives nothing",                // RefusedLineAbove
     "a scale or power apart from its number",    // SizeApart
     "no unit to convert to",                     // NoUnitToConvertTo
+    "a unit the function cannot take",           // UnitNotTaken
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::NoUnitToConvertTo) + 1,
-              "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::UnitNotTaken) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

@@ -51,6 +51,7 @@ enum class Refusal {
     RefusedLineAbove,
     SizeApart,
     NoUnitToConvertTo,
+    UnitNotTaken,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -66,19 +66,11 @@ public:
         ContextPtr context;
     };
 
-    // What the window still shows of an earlier answer: the request it answered, and the lines
-    // that no edit has reached since, the first `untouchedFirst` and the last `untouchedLast`
-    // of the text (which stand beside the same text as then, counted from either end).
-    struct ShownAnswer {
-        quint64 requestId = 0;
-        qsizetype untouchedFirst = 0;
-        qsizetype untouchedLast = 0;
-    };
-
     // The answer to calculate(): what the window needs to show the calculated text. With
     // `whole`, `lines` holds every line; otherwise only the lines whose typed pieces or result
-    // differ from the answer the window shows (see ShownAnswer), each at its index in the text;
-    // the window keeps the others. `context` is as in Result; its grand total is the total line.
+    // differ from the answer the window shows (as calculateEdit() names it), each at its index in
+    // the text; the window keeps the others. `context` is as in Result; its grand total is the
+    // total line.
     struct Answer {
         struct Line {
             qsizetype index = 0;
@@ -110,14 +102,12 @@ public:
     // Evaluates `text` with a copy of `context`'s data taken now, and returns the request's id,
     // which its answer carries (ids grow with every request; 0 once the engine is shut down).
     // At most one request is pending: this one replaces any earlier one, whose callback then
-    // never runs. `callback` runs later on the main thread, at most once, with the answer to this
-    // very request (an answer to an earlier request, even for the same text, is never handed out
-    // in its place); before it, the non-empty script log of each line goes to the delegate. The
-    // answer is built on the worker: whole for a fresh text (no `shown`), else only what differs
-    // from `shown`. Without a worker, or while a background build is running, the request waits
-    // for that build to complete.
-    quint64 calculate(const QString &text, const Context &context, Callback callback,
-                      const std::optional<ShownAnswer> &shown = std::nullopt);
+    // never runs. `callback` runs later on the main thread, at most once, with the whole answer to
+    // this very request (an answer to an earlier request, even for the same text, is never handed
+    // out in its place), built on the worker; before it, the non-empty script log of each line
+    // calculated afresh goes to the delegate. Without a worker, or while a background build is
+    // running, the request waits for that build to complete.
+    quint64 calculate(const QString &text, const Context &context, Callback callback);
     // A change of a text: the `removed` UTF-16 units at `location` replaced by `inserted`.
     struct TextEdit {
         qsizetype location = 0;
@@ -125,12 +115,15 @@ public:
         QString inserted;
     };
     // As calculate() for the text of the request made just before on this engine with `edit`
-    // applied, so that an edit of a long text hands over only its characters. Returns 0, and
-    // requests nothing, when there is no earlier text or the edit reaches beyond it: the caller
-    // then hands over the whole text.
+    // applied, so that an edit of a long text hands over only its characters and is calculated
+    // for the lines it reached. The answer holds only the lines that show otherwise than in the
+    // answer to request `shownRequest`, the one the window shows (whole when 0, or when the engine
+    // cannot build on that answer). Returns 0, and requests nothing, when there is no earlier
+    // text or the edit reaches beyond it: the caller then hands over the whole text.
     quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
-                          const std::optional<ShownAnswer> &shown = std::nullopt);
-    // The text of the newest request (empty before the first). Any thread.
+                          quint64 shownRequest = 0);
+    // The text of the newest request (empty before the first), from the one copy the engine holds.
+    // Any thread.
     QString latestText() const;
     // Drops request `requestId` if it is still pending: its callback never runs. For a caller that
     // goes away before its answer comes.

@@ -177,7 +177,7 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
         {"root 3 125 000", "50", ""},
         {"root(3)(27)", "3", ""},
         {"abs -2.5", "2.5", ""},
-        {"sqrt 16 kg", "4 kg", ""},
+        {"sqrt 16 ft\u00B2", "4 ft", ""},
         {"10\nprev * 2", "20", ""},
         {"(sqrt 16) + 1", "5", ""},
     });
@@ -289,7 +289,9 @@ TEST_F(LineReading, Powers)
         "a scale or power apart from its number",
         {"\u00B25", "5 kg\u00B2", "5 m squared", "squared 5", "16\u221A", "$5\u00B2", "2 kg cubed",
          // A superscript against a unit that was not read whole with it is the unit's, no power.
-         "sqrt(16 m\u00B2)", "(9 m\u00B2)"});
+         "(9 m\u00B2)"});
+    // There the root is of a length, which has none.
+    expectRefusedEverywhere("a unit the function cannot take", {"sqrt(16 m\u00B2)"});
     expectRefusedEverywhere("operands that do not combine", {"(3 kg)\u00B2", "($5)\u00B3", "(2 m)\u2074"});
     expectRows({
         {"\u221A16", "4", ""},
@@ -321,6 +323,26 @@ TEST_F(LineReading, Powers)
         {"2 cm\u00B3 in ml", "2 ml", ""},
     });
     expectTotals({{"10\n2\u00B2\n5", "19"}, {"10\n\u221A16\n5", "19"}, {"10\n5 m squared\n5", "15"}});
+}
+
+// A root of an area or a volume is its length; the roundings and the absolute value keep their
+// unit; any other unit has no root, logarithm or factorial.
+TEST_F(LineReading, FunctionsOfUnits)
+{
+    expectRefusedEverywhere("a unit the function cannot take",
+                            {"sqrt 4 kg", "sqrt $100", "sqrt 16%", "\u221A 25 kg", "cbrt 9 m\u00B2",
+                             "sqrt 8 m\u00B3", "ln 5 kg", "log 2 8 kg", "root 3 27 m\u00B3", "fact 5 kg",
+                             "sinh 1 m"});
+    expectRows({
+        {"sqrt 9 m\u00B2", "3 m", ""},
+        {"x = 4 ft\ny = x * x\nsqrt y", "4 ft", ""},
+        {"cbrt 27 m\u00B3", "3 m", ""},
+        {"sqrt 16", "4", ""},
+        {"round 2.6 kg", "3 kg", ""},
+        {"abs -5 kg", "5 kg", ""},
+        {"floor 2.5 m", "2 m", ""},
+    });
+    expectTotals({{"10\nsqrt 4 kg\n5", "15"}});
 }
 
 // Words that size a number come from the "Scales" table: written after it ("hundred", "thousand",

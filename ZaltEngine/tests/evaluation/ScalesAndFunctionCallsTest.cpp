@@ -206,7 +206,7 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"log 10 100", "2"},
         {"log 10 1 000", "3"},
         {"sqrt 1 000 000", "1000"},
-        {"root 2 144 m", "12"},
+        {"root 2 144 m", "-"}, // a length has no root
         // A minus before an argument the function still needs is its sign.
         {"abs -2.5", "2.5"},
         {"round -2.5", "-3"},

@@ -3,6 +3,8 @@
 
 #include "FunctionsFixture.h"
 
+#include "Reading/Refusal.h"
+
 using namespace zalt;
 using namespace zalttest;
 
@@ -80,28 +82,48 @@ TEST_F(MathematicalFunctionsTest, DoublePathLosesDigitsDecimalPathKeepsThem)
     EXPECT_TRUE(hasNumber(call("floor", {number("12345678901234567890.5")}), dec("12345678901234567000")));
 }
 
-// The result is the first argument with a new number: its unit and numeral system stay; for
-// "root" and "log" that is the degree and the base, not the radicand or the value.
+// The result is the first argument with a new number: its numeral system stays, and for "root"
+// and "log" that is the degree's and the base's, not the radicand's or the value's. Its unit is
+// the function's own: kept by abs and the roundings, the length for a root of an area or a
+// volume; any other unit refuses the call.
 TEST_F(MathematicalFunctionsTest, ResultKeepsTheFirstArgumentsAttributes)
 {
     const Value hexSixteen = number("16").with(IsEquatable(QStringLiteral("hex")), keys::nsystem);
     const std::optional<Value> root =
-        call("sqrt", {hexSixteen.with(IsEquatable(QStringLiteral("m")), keys::unit)});
+        call("sqrt", {hexSixteen.with(IsEquatable(QStringLiteral("m2")), keys::unit)});
     EXPECT_TRUE(hasNumber(root, dec("4"), QStringLiteral("m")));
     ASSERT_TRUE(root);
     EXPECT_EQ(*root->string(keys::nsystem), QStringLiteral("hex"));
 
     EXPECT_TRUE(
         hasNumber(call("abs", {quantity("-3", QStringLiteral("kg"))}), dec("3"), QStringLiteral("kg")));
+    EXPECT_TRUE(
+        hasNumber(call("cbrt", {quantity("8", QStringLiteral("foot3"))}), dec("2"), QStringLiteral("foot")));
 
-    const std::optional<Value> cubeRoot = call(
-        "root", {hexSixteen.with(IsEquatable(dec("3")), keys::decimal), quantity("27", QStringLiteral("m"))});
+    const std::optional<Value> cubeRoot =
+        call("root", {hexSixteen.with(IsEquatable(dec("3")), keys::decimal), number("27")});
     EXPECT_TRUE(hasRoundedNumber(cubeRoot, 12, dec("3")));
     ASSERT_TRUE(cubeRoot);
     EXPECT_EQ(*cubeRoot->string(keys::nsystem), QStringLiteral("hex"));
 
-    EXPECT_TRUE(hasNumber(call("log", {quantity("2", QStringLiteral("s")), number("8")}), dec("3"),
-                          QStringLiteral("s")));
+    const struct {
+        const char *id;
+        QList<Value> arguments;
+    } refusedRows[] = {
+        {"sqrt", {quantity("16", QStringLiteral("kg"))}},
+        {"sqrt", {quantity("16", QStringLiteral("m3"))}},
+        {"cbrt", {quantity("8", QStringLiteral("m2"))}},
+        {"root", {number("3"), quantity("27", QStringLiteral("m"))}},
+        {"log", {quantity("2", QStringLiteral("s")), number("8")}},
+        {"ln", {quantity("5", QStringLiteral("USD"))}},
+        {"fact", {quantity("5", QStringLiteral("kg"))}},
+    };
+    for (const auto &row : refusedRows) {
+        SCOPED_TRACE(std::string(row.id) + " " + describe(row.arguments.back()));
+        const std::optional<Value> result = call(row.id, row.arguments);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(isRefusal(*result));
+    }
 }
 
 // Too few arguments or an argument without a number: no result, so the call stays as written.

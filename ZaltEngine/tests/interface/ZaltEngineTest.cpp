@@ -173,9 +173,8 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_TRUE(whole.whole);
     EXPECT_EQ(whole.lines.size(), 3);
 
-    const quint64 edit =
-        engine->calculate(QStringLiteral("1\n25\n3"), Context(), recorder(QStringLiteral("edit")),
-                          ZaltEngine::ShownAnswer{fresh, 1, 1});
+    const quint64 edit = engine->calculateEdit({3, 0, QStringLiteral("5")}, Context(),
+                                               recorder(QStringLiteral("edit")), fresh);
     EXPECT_GT(edit, fresh);
     ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
     const ZaltEngine::Answer &changed = delivered.at(1).second;
@@ -186,6 +185,93 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_EQ(changed.lines.at(0).index, 1);
     EXPECT_EQ(changed.lines.at(0).formattedResult.regular(), QStringLiteral("25"));
     EXPECT_EQ(changed.context->grandTotalFormatted()->regular(), QStringLiteral("29"));
+}
+
+// After an edit, the window (the lines it showed, moved with the edit, and the answer's lines in
+// their places) shows what a fresh calculation of the edited text gives, and every line the edit
+// reached is in the answer.
+TEST_F(ZaltEngineTest, AnEditAnsweredShowsWhatAFreshRunOfTheEditedTextShows)
+{
+    const QString base = QStringLiteral("# Costs\nrent = 800\nfood = 300\nrent + food\n\n10 USD\n5\nsum\n"
+                                        "x = 4\nx * 2\nprev + 1\ntotal");
+    QString paste;
+    for (int i = 0; i < 60; ++i)
+        paste += QStringLiteral("y%1 = %1\ny%1 * 2\n").arg(i);
+    const struct {
+        const char *name;
+        qsizetype location;
+        qsizetype removed;
+        QString inserted;
+    } rows[] = {
+        {"insert at the start", 0, 0, QStringLiteral("2 + ")},
+        {"delete at the start", 0, 2, QString()},
+        {"insert in the middle", base.indexOf(u'3'), 0, QStringLiteral("1")},
+        {"delete in the middle", base.indexOf(u'3'), 1, QString()},
+        {"insert at the end", base.size(), 0, QStringLiteral(" + 1")},
+        {"delete at the end", base.size() - 2, 2, QString()},
+        {"a line break added", base.indexOf(QStringLiteral("rent +")), 0, QStringLiteral("\n")},
+        {"a line break removed", base.indexOf(QStringLiteral("\nfood")), 1, QString()},
+        {"a paste of many lines", base.indexOf(QStringLiteral("x = 4")), 0, paste},
+        {"an edit spanning the whole text", 0, base.size(), QStringLiteral("rent = 5\nrent * 2")},
+    };
+    engine->buildZaltWorker(true, std::nullopt);
+    ZaltEngine freshEngine;
+    freshEngine.buildZaltWorker(true, std::nullopt);
+    const auto wait = [&](quint64 request) {
+        EXPECT_NE(request, 0u);
+        EXPECT_TRUE(loop.runUntil(
+            [&] { return !delivered.isEmpty() && delivered.last().second.requestId == request; }));
+        return delivered.last().second;
+    };
+    using Shown = QList<std::pair<AttributedText, QString>>;
+    const auto shownOf = [](const ZaltEngine::Answer &answer, Shown shown) {
+        shown.resize(answer.lineCount);
+        for (const ZaltEngine::Answer::Line &line : answer.lines)
+            shown[line.index] = {line.attributedText, line.formattedResult.regular().value_or(QString())};
+        return shown;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        delivered.clear();
+        const ZaltEngine::Answer first =
+            wait(engine->calculate(base, Context(), recorder(QStringLiteral("base"))));
+        ASSERT_TRUE(first.whole);
+        const Shown before = shownOf(first, {});
+        const QString text = QString(base).replace(row.location, row.removed, row.inserted);
+        const ZaltEngine::Answer answer =
+            wait(engine->calculateEdit({row.location, row.removed, row.inserted}, Context(),
+                                       recorder(QStringLiteral("edit")), first.requestId));
+        ASSERT_FALSE(answer.whole);
+        const ZaltEngine::Answer fresh =
+            wait(freshEngine.calculate(text, Context(), recorder(QStringLiteral("fresh"))));
+        ASSERT_EQ(answer.lineCount, fresh.lineCount);
+
+        // The lines before the edit stay where they were; those after it move with it, also the
+        // line just after whole lines put in or taken out at a line's start.
+        const auto startsLine = [](const QString &in, qsizetype at) {
+            return at == 0 || in.at(at - 1) == u'\n';
+        };
+        const qsizetype end = row.location + row.removed;
+        const qsizetype firstLine = base.left(row.location).count(u'\n');
+        qsizetype lastLine = base.left(end).count(u'\n');
+        if (end < base.size() && startsLine(base, end) &&
+            (row.inserted.isEmpty() ? startsLine(base, row.location) : row.inserted.endsWith(u'\n')))
+            --lastLine;
+        const qsizetype shift = row.inserted.count(u'\n') - base.mid(row.location, row.removed).count(u'\n');
+        Shown moved(answer.lineCount);
+        for (qsizetype k = 0; k < before.size(); ++k) {
+            const qsizetype at = k < firstLine ? k : k > lastLine ? k + shift : -1;
+            if (at >= 0 && at < moved.size())
+                moved[at] = before.at(k);
+        }
+        QList<qsizetype> sent;
+        for (const ZaltEngine::Answer::Line &line : answer.lines)
+            sent.append(line.index);
+        for (qsizetype i = firstLine; i <= lastLine + shift && i < answer.lineCount; ++i)
+            EXPECT_TRUE(sent.contains(i)) << "line " << i << " reached by the edit";
+        EXPECT_EQ(shownOf(answer, moved), shownOf(fresh, {}));
+        EXPECT_EQ(answer.context->grandTotalFormatted(), fresh.context->grandTotalFormatted());
+    }
 }
 
 // An edit goes over as the edit alone and is calculated on the text of the request before it,

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <future>
+#include <random>
 #include <thread>
 
 using namespace zalt;
@@ -56,12 +57,11 @@ protected:
     void ask(ZaltWorker &worker, const QString &text, const Context &context = Context())
     {
         texts->record(++lastRequest, text);
-        worker.calculate(lastRequest, texts, context, std::nullopt,
-                         [this](const ZaltWorker::Delivery &delivery) {
-                             delivered.append(delivery.answer);
-                             deliveredOnMainThread &= onMainThread();
-                             loop.notify();
-                         });
+        worker.calculate(lastRequest, texts, context, 0, [this](const ZaltWorker::Delivery &delivery) {
+            delivered.append(delivery.answer);
+            deliveredOnMainThread &= onMainThread();
+            loop.notify();
+        });
     }
 
     MainLoop loop;
@@ -160,23 +160,81 @@ TEST(OperationQueue, MayBeDestroyedByItsOwnOperation)
 TEST(RequestedTextTest, EachRequestGetsTheTextAsOfItsOwnEdits)
 {
     RequestedText texts;
+    const auto textOf = [&](quint64 request) -> std::optional<QString> {
+        const std::optional<RequestedText::Taken> taken = texts.take(request);
+        return taken ? std::optional(taken->text) : std::nullopt;
+    };
     EXPECT_FALSE(texts.record(1, ZaltEngine::TextEdit{0, 0, QStringLiteral("a")}));
     texts.record(1, QStringLiteral("1\n2"));
     EXPECT_TRUE(texts.record(2, ZaltEngine::TextEdit{1, 0, QStringLiteral("0")}));
     EXPECT_TRUE(texts.record(3, ZaltEngine::TextEdit{3, 1, QStringLiteral("3\n4")}));
     EXPECT_FALSE(texts.record(4, ZaltEngine::TextEdit{5, 2, QString()}));
-    EXPECT_EQ(texts.textOf(2), QStringLiteral("10\n2"));
-    EXPECT_EQ(texts.textOf(1), std::nullopt);
+    EXPECT_EQ(textOf(2), QStringLiteral("10\n2"));
+    EXPECT_EQ(textOf(1), std::nullopt);
     EXPECT_EQ(texts.latest(), QStringLiteral("10\n3\n4"));
-    EXPECT_EQ(texts.textOf(3), QStringLiteral("10\n3\n4"));
-    EXPECT_EQ(texts.textOf(9), std::nullopt);
+    EXPECT_EQ(textOf(3), QStringLiteral("10\n3\n4"));
+    EXPECT_EQ(textOf(9), std::nullopt);
 
     // A whole text replaces whatever came before it.
     EXPECT_TRUE(texts.record(5, ZaltEngine::TextEdit{0, 0, QStringLiteral("x")}));
     texts.record(6, QStringLiteral("new"));
-    EXPECT_EQ(texts.textOf(5), std::nullopt);
+    EXPECT_EQ(textOf(5), std::nullopt);
     EXPECT_TRUE(texts.record(7, ZaltEngine::TextEdit{3, 0, QStringLiteral("!")}));
-    EXPECT_EQ(texts.textOf(7), QStringLiteral("new!"));
+    EXPECT_EQ(texts.latest(), QStringLiteral("new!"));
+    EXPECT_EQ(textOf(7), QStringLiteral("new!"));
+}
+
+// The worker learns how the text it takes came from the one it took before: the edits since as
+// one replaced stretch, exactly what differs, or the text before whole when a new text came
+// between. Checked over random edits, some taken one by one, some several at once.
+TEST(RequestedTextTest, TellsWhichCharactersChangedSinceTheTextTakenBefore)
+{
+    RequestedText texts;
+    QString text = QStringLiteral("a = 1\nb = 2\nc = a + b\n");
+    quint64 request = 1;
+    texts.record(request, text);
+    ASSERT_TRUE(texts.take(request));
+    quint64 taken = request;
+    std::mt19937 random(51);
+    const auto below = [&](qsizetype bound) { return qsizetype(random() % quint64(bound + 1)); };
+    const QString pieces[] = {QStringLiteral("7"), QStringLiteral("\n"), QStringLiteral("x = 9\ny\n"),
+                              QString(), QStringLiteral("ab")};
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const QString before = text;
+        const int edits = 1 + int(random() % 4);
+        bool whole = false;
+        for (int i = 0; i < edits; ++i) {
+            if (random() % 23 == 0) {
+                text = QStringLiteral("fresh %1\n").arg(step) + text.left(below(text.size()));
+                texts.record(++request, text);
+                whole = true;
+                continue;
+            }
+            const qsizetype location = below(text.size());
+            const qsizetype removed = below(std::min<qsizetype>(text.size() - location, 6));
+            const QString &inserted = pieces[random() % std::size(pieces)];
+            ASSERT_TRUE(texts.record(++request, ZaltEngine::TextEdit{location, removed, inserted}));
+            text.replace(location, removed, inserted);
+        }
+        ASSERT_EQ(texts.latest(), text);
+        const std::optional<RequestedText::Taken> got = texts.take(request);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->text, text);
+        const TextChange &change = got->change;
+        EXPECT_EQ(change.before, taken);
+        EXPECT_EQ(change.after, request);
+        taken = request;
+        if (whole) {
+            EXPECT_FALSE(change.edited);
+            EXPECT_EQ(change.textBefore, before);
+            continue;
+        }
+        ASSERT_TRUE(change.edited);
+        EXPECT_EQ(before.size() - change.removed + change.inserted, text.size());
+        EXPECT_EQ(before.left(change.start), text.left(change.start));
+        EXPECT_EQ(before.mid(change.start + change.removed), text.mid(change.start + change.inserted));
+    }
 }
 
 TEST_F(ZaltWorkerTest, ThreeQuickRequestsDeliverOnlyTheThird)
@@ -335,10 +393,30 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
 
 namespace {
 
-Calculator::MultilineResult run(Calculator &calculator, const QString &text)
+struct NeverCanceled final : CancelableOperation {
+    bool isCanceled() const override { return false; }
+};
+
+// A run of the text of request `after`, which `change` tells how it came from the one before.
+Calculator::MultilineResult run(Calculator &calculator, const QString &text, const TextChange &change)
 {
     std::lock_guard lock(calculator.engineLock());
-    return calculator.calculate(text, std::make_shared<Context>());
+    return calculator.calculate(text, change, std::make_shared<Context>(), NeverCanceled());
+}
+
+// The text of request `after` as a new text.
+TextChange newText(quint64 after)
+{
+    TextChange change;
+    change.after = after;
+    return change;
+}
+
+// The text of request `after`: that of request `after - 1` with `removed` units at `start` replaced
+// by `inserted` ones.
+TextChange edited(quint64 after, qsizetype start, qsizetype removed, qsizetype inserted)
+{
+    return {after - 1, after, true, start, removed, inserted, QString()};
 }
 
 QList<qsizetype> indexesOf(const ZaltEngine::Answer &answer)
@@ -360,26 +438,35 @@ TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
     const struct {
         const char *name;
         const char *shown;
-        const char *now;
-        qsizetype untouchedFirst;
-        qsizetype untouchedLast;
+        qsizetype start;
+        qsizetype removed;
+        const char *inserted;
         QList<qsizetype> sent;
     } rows[] = {
-        {"a digit typed", "1\n2\n3", "1\n25\n3", 1, 1, {1}},
-        {"the same text", "1\n2\n3", "1\n2\n3", 3, 3, {}},
-        {"a new value reaches a line no edit touched", "x = 1\nx + 1\n7", "x = 2\nx + 1\n7", 0, 2, {0, 1}},
-        {"a word that became a variable is typed anew", "y\n4", "y = 3\ny\n4", 0, 2, {0, 1}},
-        {"a line inserted", "1\n2\n3", "1\n9\n2\n3", 1, 2, {1}},
-        {"a line removed", "1\n2\n3", "1\n3", 1, 1, {}},
-        {"nothing untouched", "1\n2", "1\n2", 0, 0, {0, 1}},
-        {"more untouched than there are lines", "1\n2", "1\n3", 5, 5, {1}},
+        {"a digit typed", "1\n2\n3", 3, 0, "5", {1}},
+        {"nothing changed", "1\n2\n3", 2, 0, "", {}},
+        {"a new value reaches a line no edit touched", "x = 1\nx + 1\n7", 4, 1, "2", {0, 1}},
+        {"a word that became a variable is typed anew", "y\n4", 0, 0, "y = 3\n", {0, 1}},
+        {"a line inserted", "1\n2\n3", 2, 0, "9\n", {1}},
+        {"a line break added", "1\n23\n4", 3, 0, "\n", {1, 2}},
+        {"a line break removed", "1\n2\n3\n4", 3, 1, "", {1}},
+        {"a line removed", "1\n2\n3", 2, 2, "", {}},
+        {"the total line follows an edit above", "1\n2\nsum", 0, 1, "5", {0, 2}},
+        {"the last line typed on", "1\n2", 3, 0, "0", {1}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        ZaltWorker::SentAnswers sent{{7, run(*calculator, QString::fromUtf8(row.shown)).lines.shared()}};
-        const Calculator::MultilineResult now = run(*calculator, QString::fromUtf8(row.now));
-        const ZaltWorker::Delivery delivery = ZaltWorker::answer(
-            8, now, ZaltEngine::ShownAnswer{7, row.untouchedFirst, row.untouchedLast}, sent);
+        SentAnswers sent;
+        const QString shown = QString::fromUtf8(row.shown);
+        const Calculator::MultilineResult before = run(*calculator, shown, newText(7));
+        sent.noteRun(before.changes);
+        ZaltWorker::answer(7, before, 0, sent);
+        const QString inserted = QString::fromUtf8(row.inserted);
+        const QString text = QString(shown).replace(row.start, row.removed, inserted);
+        const Calculator::MultilineResult now =
+            run(*calculator, text, edited(8, row.start, row.removed, inserted.size()));
+        sent.noteRun(now.changes);
+        const ZaltWorker::Delivery delivery = ZaltWorker::answer(8, now, 7, sent);
         const ZaltEngine::Answer &answer = delivery.answer;
         EXPECT_EQ(answer.requestId, 8u);
         EXPECT_FALSE(answer.whole);
@@ -394,41 +481,60 @@ TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
 }
 
 // The worker keeps the answer the window shows and its newest; an answer named by nobody else
-// is let go, and a request naming one no longer kept (or none) gets every line.
+// is let go, and a request naming one no longer kept (or none) gets every line. What the runs in
+// between changed adds up, also for runs that stopped or were never answered.
 TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
 {
     auto calculator = std::make_shared<Calculator>();
     calculator->initialize();
-    ZaltWorker::SentAnswers sent;
-    const auto answer = [&](quint64 id, const char *text, std::optional<quint64> shown) {
-        const std::optional<ZaltEngine::ShownAnswer> named =
-            shown ? std::optional(ZaltEngine::ShownAnswer{*shown, 2, 0}) : std::nullopt;
-        return ZaltWorker::answer(id, run(*calculator, QString::fromUtf8(text)), named, sent).answer;
+    SentAnswers sent;
+    QString text;
+    const auto answer = [&](quint64 id, const TextChange &change, const QString &now, quint64 shown) {
+        text = now;
+        const Calculator::MultilineResult result = run(*calculator, text, change);
+        sent.noteRun(result.changes);
+        return ZaltWorker::answer(id, result, shown, sent).answer;
+    };
+    const auto edit = [&](quint64 id, qsizetype start, qsizetype removed, const char *inserted,
+                          quint64 shown) {
+        const QString chars = QString::fromUtf8(inserted);
+        return answer(id, edited(id, start, removed, chars.size()),
+                      QString(text).replace(start, removed, chars), shown);
     };
 
-    const ZaltEngine::Answer first = answer(1, "1\n2", std::nullopt);
+    const ZaltEngine::Answer first = answer(1, newText(1), QStringLiteral("1\n2"), 0);
     EXPECT_TRUE(first.whole);
     EXPECT_EQ(indexesOf(first), (QList<qsizetype>{0, 1}));
-    EXPECT_FALSE(answer(2, "1\n2\n3", 1).whole);
-    EXPECT_FALSE(answer(3, "1\n2\n4", 1).whole) << "the shown answer stays while later ones are dropped";
-    EXPECT_EQ(indexesOf(answer(4, "1\n2\n5", 3)), (QList<qsizetype>{2}));
-    EXPECT_TRUE(answer(5, "1\n2", 2).whole) << "an answer neither shown nor newest is let go";
-    EXPECT_TRUE(answer(6, "1\n2", std::nullopt).whole);
-    EXPECT_TRUE(answer(7, "1\n2", 99).whole);
+    EXPECT_EQ(indexesOf(edit(2, 3, 0, "\n3", 1)), (QList<qsizetype>{1, 2}));
+    EXPECT_EQ(indexesOf(edit(3, 0, 1, "7", 1)), (QList<qsizetype>{0, 1, 2}))
+        << "the shown answer stays while later ones are dropped, and what changed since adds up";
+    EXPECT_EQ(indexesOf(edit(4, 4, 1, "5", 3)), (QList<qsizetype>{2}));
+    EXPECT_TRUE(edit(5, 0, 1, "1", 2).whole) << "an answer neither shown nor newest is let go";
+    EXPECT_TRUE(edit(6, 0, 0, "", 0).whole);
+    EXPECT_TRUE(edit(7, 0, 0, "", 99).whole);
+    EXPECT_TRUE(answer(8, newText(8), text, 7).whole) << "a run that did not follow the last one";
 }
 
-// Every line's script log goes along, in line order, whatever lines the answer holds.
-TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLine)
+// The script log of every line calculated afresh goes along, in line order, whatever lines the
+// answer holds.
+TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLineCalculated)
 {
     Calculator::Result quiet;
     Calculator::Result loud;
     loud.extensionsLog = QStringLiteral("said\n");
     const QList<SharedCalculatorResult> lines{SharedCalculatorResult(loud), SharedCalculatorResult(quiet),
                                               SharedCalculatorResult(loud)};
-    ZaltWorker::SentAnswers sent{{1, lines}};
+    SentAnswers sent;
+    sent.version = 1;
+    sent.answers.push_back({1, {}});
+    CalculatorLineChanges changes;
+    changes.before = 1;
+    changes.after = 2;
+    changes.calculated = {0, 1, 2};
+    changes.count = changes.done = 3;
+    sent.noteRun(changes);
     const ZaltWorker::Delivery delivery =
-        ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>()},
-                           ZaltEngine::ShownAnswer{1, 3, 3}, sent);
+        ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>(), changes}, 1, sent);
     EXPECT_TRUE(delivery.answer.lines.isEmpty());
     EXPECT_EQ(delivery.logs, (QStringList{QStringLiteral("said\n"), QStringLiteral("said\n")}));
 }

@@ -162,12 +162,8 @@ bool CalculatorView::hasInputWaiting() const
     return m_loader->hasInputWaiting();
 }
 
-void CalculatorView::loadingFinished(bool editedMeanwhile, bool shownMeanwhile, qsizetype reportedLength)
+void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
 {
-    if (editedMeanwhile)
-        m_untouchedFirst = m_untouchedLast = 0;
-    else if (shownMeanwhile)
-        m_untouchedFirst = m_untouchedLast = m_rows->blockCount();
     updateSeparatorAutohide();
     m_editActions->updateActions();
     // The text was changed from elsewhere while it went in: what was reported then was the text
@@ -241,9 +237,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
-    const ParagraphRows::Change change = m_rows->textChanged(editedRange);
-    m_untouchedFirst = std::min(m_untouchedFirst, change.first);
-    m_untouchedLast = std::min(m_untouchedLast, change.blocksBefore - change.first - change.removed);
+    m_rows->textChanged(editedRange);
     textStorageWillProcessEditing(editedRange, m_calcTextView->calcStorage()->replacedLength());
 }
 
@@ -294,18 +288,8 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
     // to come.
     m_loader->keepShown(paragraphs);
     m_rows->show(paragraphs);
-    if (!isLoading())
-        m_untouchedFirst = m_untouchedLast = m_rows->blockCount();
     updateSeparatorAutohide();
     m_editActions->updateActions();
-}
-
-CalculatorView::UntouchedParagraphs CalculatorView::untouchedParagraphs() const
-{
-    // An empty last block, after a final line break, is no paragraph.
-    const int paragraphs = paragraphCount();
-    const int emptyLast = m_rows->blockCount() - paragraphs;
-    return {std::min(m_untouchedFirst, paragraphs), std::clamp(m_untouchedLast - emptyLast, 0, paragraphs)};
 }
 
 void CalculatorView::setResults(const QStringList &results)

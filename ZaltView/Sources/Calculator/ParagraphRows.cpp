@@ -36,7 +36,7 @@ ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resul
 {
 }
 
-ParagraphRows::Change ParagraphRows::textChanged(zalt::TextRange editedRange)
+void ParagraphRows::textChanged(zalt::TextRange editedRange)
 {
     // The change replaced the blocks [first, first + removed) of the text before it by
     // [first, first + inserted) of the text now.
@@ -66,10 +66,8 @@ ParagraphRows::Change ParagraphRows::textChanged(zalt::TextRange editedRange)
         if (const std::shared_ptr<WatchedLine> line = weak.lock())
             line->firstReached = std::min(line->firstReached, first);
     }
-    const Change change{first, removed, m_blockCount};
     m_blockCount = count;
     m_resultViewController->setResultViewCount(paragraphCount());
-    return change;
 }
 
 std::shared_ptr<const ParagraphRows::WatchedLine> ParagraphRows::watchLine(int paragraph, const QString &text)

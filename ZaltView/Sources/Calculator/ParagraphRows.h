@@ -38,17 +38,10 @@ public:
     ParagraphRows(const ParagraphRows &) = delete;
     ParagraphRows &operator=(const ParagraphRows &) = delete;
 
-    // How a change of the characters moved the rows: the blocks [first, first + removed) of the
-    // `blocksBefore` blocks before it gave way to the blocks it left.
-    struct Change {
-        int first = 0;
-        int removed = 0;
-        int blocksBefore = 0;
-    };
     // The rows follow a change of the characters that left `editedRange`: the rows after it keep
     // their pieces and results, and so does the first one changed within (its result stays until a
     // new one comes); the others start without. All that it reached wait for their pieces.
-    Change textChanged(zalt::TextRange editedRange);
+    void textChanged(zalt::TextRange editedRange);
     // Base-formats `editedRange` of the text (a change of its characters or of its look); the
     // paragraphs it reached are coloured again.
     void restyle(zalt::TextRange editedRange);

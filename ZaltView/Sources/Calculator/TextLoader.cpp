@@ -125,7 +125,6 @@ void TextLoader::finishLoading()
 {
     const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
     const ParagraphRows::Pieces pieces = std::exchange(m_piecesWhileLoading, {});
-    const bool shown = std::exchange(m_shownWhileLoading, false);
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
     const qsizetype reportedLength = m_text.size();
@@ -143,7 +142,7 @@ void TextLoader::finishLoading()
         m_textView->setSelectedRange(*selection);
         m_textView->scrollRangeToVisible(*selection);
     }
-    emit loadingFinished(editedMeanwhile, shown, reportedLength);
+    emit loadingFinished(editedMeanwhile, reportedLength);
     // What was typed meanwhile, in order, now that the text is all there.
     m_inputWhileLoading.replay(m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>());
 }
@@ -162,7 +161,6 @@ void TextLoader::stopLoading()
     m_loadedLength = 0;
     m_resultsWhileLoading.reset();
     m_piecesWhileLoading.clear();
-    m_shownWhileLoading = false;
     m_selectionAfterLoading.reset();
     m_editedWhileLoading = false;
     m_textView->removeEventFilter(this);
@@ -205,7 +203,6 @@ void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragra
 {
     if (!isLoading())
         return;
-    m_shownWhileLoading = true;
     if (!m_resultsWhileLoading)
         m_resultsWhileLoading.emplace();
     for (const CalculatorView::ParagraphResult &shown : paragraphs) {

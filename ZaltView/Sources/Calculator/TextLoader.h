@@ -78,8 +78,7 @@ signals:
     // All of the text is in, with its results and colours; the input typed meanwhile is applied
     // right after. `editedMeanwhile`: the text was changed from elsewhere while it went in, and
     // what was shown meanwhile is gone; report the text whole, it replaced `reportedLength` units.
-    // `shownMeanwhile`: results were shown for all of the text.
-    void loadingFinished(bool editedMeanwhile, bool shownMeanwhile, qsizetype reportedLength);
+    void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,7 +103,6 @@ private:
     std::optional<zalt::TextRange> m_selectionAfterLoading;
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     ParagraphRows::Pieces m_piecesWhileLoading;
-    bool m_shownWhileLoading = false;
     bool m_appendingPart = false;
     bool m_puttingInFirstPart = false;
     // Whether something but the parts going in changed the text meanwhile.

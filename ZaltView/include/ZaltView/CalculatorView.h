@@ -218,13 +218,6 @@ public:
     // Every other paragraph keeps its own, which moved with it through the edits since. Paragraphs
     // beyond the text are ignored.
     void showResults(const QList<ParagraphResult> &paragraphs);
-    // The paragraphs that no edit has reached since results were last shown: the first `first`
-    // and the last `last` paragraphs of the text (none before any results were shown).
-    struct UntouchedParagraphs {
-        int first = 0;
-        int last = 0;
-    };
-    UntouchedParagraphs untouchedParagraphs() const;
     // One string per paragraph in order; strings beyond the paragraphs are ignored, labels beyond the
     // list keep their text, and labels already showing their string are not touched.
     void setResults(const QStringList &results);
@@ -298,7 +291,7 @@ private:
     // that `command` was not carried out when they do not come in time.
     void whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action);
     // All of a long text is in (see TextLoader::loadingFinished()).
-    void loadingFinished(bool editedMeanwhile, bool shownMeanwhile, qsizetype reportedLength);
+    void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
@@ -361,9 +354,6 @@ private:
     // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
     std::unique_ptr<TextLoader> m_loader;
-    // How many paragraphs at either end no edit has reached since results were last shown.
-    int m_untouchedFirst = 0;
-    int m_untouchedLast = 0;
 };
 
 } // namespace zaltview
