@@ -5,6 +5,7 @@
 
 #include "ZaltView/HexColor.h"
 #include "support/Contrast.h"
+#include "support/ThemeFixture.h"
 
 using namespace zaltview;
 
@@ -130,6 +131,35 @@ TEST(CalculatorTheme, EveryReadyMadeThemeHasEveryColor)
             EXPECT_TRUE(color.isValid());
     }
     EXPECT_FALSE(CalculatorTheme{}.textColor.isValid());
+}
+
+// Each of the engine's piece types that has a colour takes its own; parentheses, operator symbols
+// and types the views do not know have none (they show in the text colour).
+TEST(CalculatorTheme, EachPieceTypeNamesItsColor)
+{
+    using zalt::AttributedText;
+    const CalculatorTheme theme = zalttest::distinctTheme();
+    const struct {
+        QString type;
+        QColor color;
+    } rows[] = {
+        {AttributedText::numberAttributeName, theme.numberColor},
+        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
+        {AttributedText::unitAttributeName, theme.unitColor},
+        {AttributedText::functionAttributeName, theme.functionColor},
+        {AttributedText::headerAttributeName, theme.headerColor},
+        {AttributedText::commentAttributeName, theme.commentColor},
+        {AttributedText::labelAttributeName, theme.labelColor},
+        {AttributedText::variableAttributeName, theme.variableColor},
+        {AttributedText::parenthesisAttributeName, QColor()},
+        {AttributedText::operatorSymbolAttributeName, QColor()},
+        {QStringLiteral("unknown"), QColor()},
+        {QString(), QColor()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type.toStdString());
+        EXPECT_EQ(theme.pieceColor(row.type), row.color);
+    }
 }
 
 TEST(CalculatorTheme, PrintThemeIsAllBlack)

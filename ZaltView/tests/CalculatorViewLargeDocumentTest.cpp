@@ -6,6 +6,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
+#include "support/ThemeFixture.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -283,6 +284,55 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     // The caret ends at the end of the text, on screen.
     EXPECT_EQ(view->cursorLocation(), text.size());
     EXPECT_EQ(layout()->lastVisibleBlock(), count - 1);
+}
+
+// Whatever way a calculation is shown while a long text arrives (the answer's lines, or the whole
+// text's colours and results), its results reach each line as the line arrives, and its colours
+// show once all of the text is in: on the screen then, and on the lines scrolled to later.
+TEST_F(CalculatorViewLargeDocumentTest, WhatIsShownWhileALongTextArrivesReachesEveryLine)
+{
+    const int count = 80000;
+    const QString text = numberedLines(count);
+    const QStringList lines = text.split(u'\n');
+    const QStringList results = resultsFor(count);
+    const QString number = zalt::AttributedText::numberAttributeName;
+    const struct {
+        const char *how;
+        std::function<void()> show;
+    } rows[] = {
+        {"the answer's lines",
+         [&] {
+             QList<CalculatorView::ParagraphResult> shown;
+             for (int n = 0; n < count; ++n)
+                 shown.append({n, viewtest::attributedLines(lines.at(n) + u'\n', number), results.at(n), {}});
+             view->showResults(shown);
+         }},
+        {"colours and results of the whole text",
+         [&] {
+             view->applyFormat(viewtest::attributedLines(text, number), {0, text.size()});
+             view->setResults(results);
+         }},
+    };
+    view->applyTheme(zalttest::distinctTheme());
+    const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.how);
+        view->setText(QString());
+        view->setText(text);
+        ASSERT_TRUE(view->isLoading());
+        row.show();
+        EXPECT_EQ(view->results(), results);
+        EXPECT_EQ(view->resultViewController()->result(0), QStringLiteral("1"));
+        EXPECT_EQ(storage->foregroundColor(0), view->theme()->textColor);
+
+        finishLoading();
+        EXPECT_EQ(view->resultViewController()->results(), results);
+        EXPECT_EQ(storage->foregroundColor(text.size() - 1), view->theme()->numberColor);
+        scrollBar()->setValue(0);
+        zalttest::processEvents();
+        EXPECT_EQ(storage->foregroundColor(0), view->theme()->numberColor);
+        expectResultsBesideTheirLines();
+    }
 }
 
 TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWaitForIt)

@@ -4,8 +4,8 @@
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"
 #include "support/LogCapture.h"
-#include "support/Printers.h"
 #include "support/TestApplication.h"
+#include "support/TextPrinters.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,14 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
-
-namespace zalt {
-inline void PrintTo(const TextRange &range, std::ostream *os)
-{
-    *os << "{" << range.location << ", " << range.length << "}";
-}
-} // namespace zalt
 
 namespace viewtest {
 

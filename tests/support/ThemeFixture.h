@@ -1,13 +1,11 @@
 #pragma once
 
-#include "ZaltEngine/AttributedText.h"
 #include "ZaltView/CalculatorTheme.h"
 
 #include <QColor>
 #include <QString>
 
 #include <optional>
-#include <utility>
 
 namespace zalttest {
 
@@ -31,22 +29,8 @@ inline zaltview::CalculatorTheme distinctTheme()
 // for plain text and for the types that have none (brackets, operator symbols, unknown types).
 inline QColor pieceColor(const zaltview::CalculatorTheme &theme, const std::optional<QString> &type)
 {
-    using zalt::AttributedText;
-    const std::pair<const QString &, QColor> colors[] = {
-        {AttributedText::numberAttributeName, theme.numberColor},
-        {AttributedText::operatorAttributeName, theme.operationSymbolColor},
-        {AttributedText::unitAttributeName, theme.unitColor},
-        {AttributedText::functionAttributeName, theme.functionColor},
-        {AttributedText::headerAttributeName, theme.headerColor},
-        {AttributedText::commentAttributeName, theme.commentColor},
-        {AttributedText::labelAttributeName, theme.labelColor},
-        {AttributedText::variableAttributeName, theme.variableColor},
-    };
-    for (const auto &[name, color] : colors) {
-        if (type == name)
-            return color;
-    }
-    return theme.textColor;
+    const QColor own = type ? theme.pieceColor(*type) : QColor();
+    return own.isValid() ? own : theme.textColor;
 }
 
 } // namespace zalttest

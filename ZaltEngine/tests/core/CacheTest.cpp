@@ -1,5 +1,7 @@
 #include "Core/Cache.h"
 
+#include "support/TextPrinters.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,8 +14,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 

@@ -1,11 +1,11 @@
 #include "Core/DecimalParser.h"
 
+#include "support/TextPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using platform::Decimal;

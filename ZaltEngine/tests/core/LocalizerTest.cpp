@@ -2,10 +2,9 @@
 
 #include "Core/StringsTable.h"
 #include "support/TempFolder.h"
+#include "support/TextPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 

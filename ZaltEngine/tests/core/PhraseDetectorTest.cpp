@@ -1,8 +1,8 @@
 #include "Core/PhraseDetector.h"
 
-#include <gtest/gtest.h>
+#include "support/TextPrinters.h"
 
-#include "../TestPrinters.h"
+#include <gtest/gtest.h>
 
 using namespace zalt;
 

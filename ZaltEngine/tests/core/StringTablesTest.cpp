@@ -2,6 +2,7 @@
 #include "Core/Localizer.h"
 #include "Core/PhraseDetector.h"
 #include "Core/StringsTable.h"
+#include "support/TextPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,8 +10,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 

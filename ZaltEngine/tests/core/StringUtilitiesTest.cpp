@@ -1,12 +1,12 @@
 #include "ZaltEngine/StringUtilities.h"
 
+#include "support/TextPrinters.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 

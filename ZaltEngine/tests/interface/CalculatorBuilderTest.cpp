@@ -3,13 +3,12 @@
 
 #include "Calculator/Calculator.h"
 #include "support/TempFolder.h"
+#include "support/TextPrinters.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 

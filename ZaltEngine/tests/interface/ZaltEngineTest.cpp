@@ -10,6 +10,7 @@
 #include "Interface/ZaltWorker.h"
 #include "Scripts/JSRunner.h"
 #include "support/TempFolder.h"
+#include "support/TextPrinters.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -18,8 +19,6 @@
 
 #include <future>
 #include <thread>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace enginetest;

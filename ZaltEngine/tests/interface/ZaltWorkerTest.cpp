@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include "Interface/OperationQueue.h"
+#include "support/TextPrinters.h"
 
 #include <QSemaphore>
 
@@ -14,8 +15,6 @@
 #include <future>
 #include <random>
 #include <thread>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace enginetest;

@@ -11,12 +11,11 @@
 #include "Platform/Clock.h"
 #include "Units/UnitConverter.h"
 #include "Units/UnitManager.h"
+#include "support/TextPrinters.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;

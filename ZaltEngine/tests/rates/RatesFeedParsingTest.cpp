@@ -3,10 +3,9 @@
 
 #include "Currency/CryptoRatesLoader.h"
 #include "Currency/CurrencyRatesLoader.h"
+#include "support/TextPrinters.h"
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;

@@ -12,6 +12,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TextPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,6 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 using namespace zalt;
 using namespace ratestest;

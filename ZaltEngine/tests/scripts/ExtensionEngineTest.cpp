@@ -1,13 +1,13 @@
 // Extension scripts through the engine: the build log its delegate gets, script functions called
 // on the worker's thread of a calculator built on another, what they report, and rebuilds.
 #include "support/TempFolder.h"
+#include "support/TextPrinters.h"
 
 #include <QLocale>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include "../TestPrinters.h"
 #include "../interface/EngineTestSupport.h"
 
 using namespace zalt;

@@ -6,14 +6,13 @@
 #include "Functions/FunctionManager.h"
 #include "Scripts/JSRunner.h"
 #include "ZaltEngine/IsEquatable.h"
+#include "support/TextPrinters.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
-
-#include "../TestPrinters.h"
 
 namespace zalttest {
 

@@ -7,12 +7,11 @@
 #include "Units/UnitManager.h"
 #include "Units/UnitRegistrar.h"
 #include "ZaltEngine/IsEquatable.h"
+#include "support/TextPrinters.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
-
-#include "../TestPrinters.h"
 
 namespace zalttest {
 

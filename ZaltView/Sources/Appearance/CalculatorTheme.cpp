@@ -1,9 +1,12 @@
 #include "ZaltView/CalculatorTheme.h"
 
+#include "ZaltEngine/AttributedText.h"
 #include "ZaltView/HexColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <utility>
 
 namespace zaltview {
 
@@ -111,6 +114,27 @@ CalculatorTheme CalculatorTheme::printTheme()
           &theme.resultOverColor, &theme.resultOverBackgroundColor, &theme.resultClickedBackgroundColor})
         *color = black;
     return theme;
+}
+
+QColor CalculatorTheme::pieceColor(const QString &type) const
+{
+    using zalt::AttributedText;
+    // Parentheses ("prnth") and operator symbols ("oprtrsmb") have no colour of their own.
+    const std::pair<const QString &, QColor CalculatorTheme::*> colors[] = {
+        {AttributedText::numberAttributeName, &CalculatorTheme::numberColor},
+        {AttributedText::operatorAttributeName, &CalculatorTheme::operationSymbolColor},
+        {AttributedText::unitAttributeName, &CalculatorTheme::unitColor},
+        {AttributedText::functionAttributeName, &CalculatorTheme::functionColor},
+        {AttributedText::headerAttributeName, &CalculatorTheme::headerColor},
+        {AttributedText::commentAttributeName, &CalculatorTheme::commentColor},
+        {AttributedText::labelAttributeName, &CalculatorTheme::labelColor},
+        {AttributedText::variableAttributeName, &CalculatorTheme::variableColor},
+    };
+    for (const auto &[name, color] : colors) {
+        if (type == name)
+            return this->*color;
+    }
+    return {};
 }
 
 } // namespace zaltview

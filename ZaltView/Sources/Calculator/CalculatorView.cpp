@@ -1,7 +1,8 @@
 #include "ZaltView/CalculatorView.h"
 
-#include "Calculator/InputQueue.h"
+#include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
+#include "Calculator/TextLoader.h"
 #include "Utilities/ColoredView.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
@@ -28,27 +29,6 @@
 namespace zaltview {
 
 namespace {
-
-// A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
-// longer one a part at a time: the first part, then parts of this size, one per turn of the event
-// loop, so that the window answers the reader between parts however long the text is.
-constexpr qsizetype loadAtOnce = 512 * 1024;
-constexpr qsizetype firstLoadedPart = 64 * 1024;
-constexpr qsizetype loadedPart = 128 * 1024;
-
-// Items [first, first + removed) of `items` give way to `inserted` copies of `value`. Overwritten in
-// place where the counts meet, so that typing within a line moves none of the items after it.
-template <typename Items, typename Value>
-void replaceItems(Items &items, qsizetype first, qsizetype removed, qsizetype inserted, const Value &value)
-{
-    const qsizetype overwritten = std::min(removed, inserted);
-    const auto from = items.begin() + first;
-    std::fill(from, from + overwritten, value);
-    if (removed > overwritten)
-        items.erase(from + overwritten, from + removed);
-    else if (inserted > overwritten)
-        items.insert(from + overwritten, size_t(inserted - overwritten), value);
-}
 
 // The metrics of one width tier.
 struct MetricTier {
@@ -87,6 +67,7 @@ CalculatorView::~CalculatorView()
     m_resultsSeparatorView->setDelegate(nullptr);
     m_resultViewController->setDelegate(nullptr);
     disconnect(m_calcTextView->calcStorage(), nullptr, this, nullptr);
+    disconnect(m_calcTextView->calcLayoutManager(), nullptr, this, nullptr);
     m_resultViewController.reset();
 }
 
@@ -118,6 +99,11 @@ void CalculatorView::setUp()
     m_textFormatter->setFont(m_font);
     m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
     m_textFormatter->setLineSpacing(m_lineSpacing);
+    m_rows =
+        std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
+    m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
+    connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
+    connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
     m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
@@ -133,7 +119,6 @@ void CalculatorView::setUp()
     connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
 
     m_editActions = new CalculatorViewActions(this);
-    m_inputWhileLoading = std::make_unique<InputQueue>(m_calcTextView);
 }
 
 // ---- Text and editing ------------------------------------------------------------------------------
@@ -141,194 +126,51 @@ void CalculatorView::setUp()
 QString CalculatorView::text() const
 {
     // While a long text is being put in, the view stands for all of it.
-    return isLoading() ? m_loadingText : m_calcTextView->string();
+    return isLoading() ? m_loader->text() : m_calcTextView->string();
 }
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
     if (isLoading())
-        return m_loadingText.mid(std::max<qsizetype>(range.location, 0),
-                                 std::max<qsizetype>(range.length, 0));
+        return m_loader->text().mid(std::max<qsizetype>(range.location, 0),
+                                    std::max<qsizetype>(range.length, 0));
     return m_calcTextView->calcStorage()->characters(range);
 }
 
 qsizetype CalculatorView::textLength() const
 {
-    return isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
+    return isLoading() ? m_loader->text().size() : m_calcTextView->calcStorage()->length();
 }
 
-void CalculatorView::setText(const QString &newText)
+void CalculatorView::setText(const QString &text)
 {
-    // What was typed into a text still going in is an edit of that text, before this one.
-    if (!m_inputWhileLoading->isEmpty())
-        completeLoading();
-    stopLoading();
-    const QString text = zalt::normalizedLineEnds(newText);
-    if (text.size() <= loadAtOnce) {
-        replaceText(text);
-        return;
-    }
-    // A long text goes in a part at a time, so that the window keeps answering: the first part at
-    // once, the rest on later turns of the event loop. The text is read-only meanwhile; text()
-    // and the report of the change cover all of it, and results and colours given meanwhile are
-    // applied as their lines arrive.
-    m_loadingText = text;
-    m_loadedLength = chunkEnd(text, 0, firstLoadedPart);
-    m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
-    m_calcTextView->calcStorage()->reserve(text.size());
-    holdInput();
-    m_calcTextView->installEventFilter(this);
-    m_calcTextView->viewport()->installEventFilter(this);
-    m_puttingInFirstPart = true;
-    replaceText(text.left(m_loadedLength));
-    m_puttingInFirstPart = false;
-    QTimer::singleShot(0, this, &CalculatorView::loadNextPart);
+    m_loader->load(zalt::normalizedLineEnds(text));
 }
 
-void CalculatorView::replaceText(const QString &text)
+bool CalculatorView::isLoading() const
 {
-    QTextDocument *document = m_calcTextView->document();
-    // Switching undo off empties the undo history; the replacement itself is not undoable.
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    CalcTextView::enterText(cursor, text);
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(true);
-}
-
-void CalculatorView::holdInput()
-{
-    // Read-only, so that nothing but the parts going in changes the text; what is typed meanwhile
-    // is kept (see eventFilter()), input methods' text included: they stay on, so that composed
-    // text reaches the queue as it is typed rather than as raw keys.
-    m_calcTextView->setReadOnly(true);
-    m_calcTextView->setAttribute(Qt::WA_InputMethodEnabled, true);
-}
-
-qsizetype CalculatorView::chunkEnd(const QString &text, qsizetype from, qsizetype size)
-{
-    if (from + size >= text.size())
-        return text.size();
-    // Whole lines where there are line breaks.
-    const qsizetype lineEnd = text.lastIndexOf(u'\n', from + size);
-    return lineEnd > from ? lineEnd + 1 : from + size;
-}
-
-void CalculatorView::loadNextPart()
-{
-    if (!isLoading())
-        return;
-    const qsizetype end = chunkEnd(m_loadingText, m_loadedLength, loadedPart);
-    const int rowsBefore = m_resultViewController->resultViewCount();
-    QTextDocument *document = m_calcTextView->document();
-    document->setUndoRedoEnabled(false);
-    m_appendingLoadedPart = true;
-    m_selectionPreserveStrategy = PreserveStrategy::BySelection;
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_loadingText.mid(m_loadedLength, end - m_loadedLength));
-    m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
-    m_appendingLoadedPart = false;
-    document->setUndoRedoEnabled(true);
-    m_loadedLength = end;
-    if (m_resultsWhileLoading) {
-        // The results given meanwhile reach the lines that just arrived.
-        const int rows =
-            std::min<int>(int(m_resultsWhileLoading->size()), m_resultViewController->resultViewCount());
-        for (int i = rowsBefore; i < rows; ++i)
-            m_resultViewController->setResult(m_resultsWhileLoading->at(i), i);
-        updateSeparatorAutohide();
-    }
-    if (end < m_loadingText.size())
-        QTimer::singleShot(0, this, &CalculatorView::loadNextPart);
-    else
-        finishLoading();
-}
-
-void CalculatorView::finishLoading()
-{
-    const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
-    const QList<std::optional<zalt::AttributedText>> pieces = std::exchange(m_piecesWhileLoading, {});
-    const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
-    const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
-    const qsizetype reportedLength = m_loadingText.size();
-    stopLoading();
-    if (editedMeanwhile) {
-        // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
-        setResults(QStringList(paragraphCount(), QString()));
-    } else {
-        if (results) {
-            const int count = std::min<int>(int(results->size()), m_resultViewController->resultViewCount());
-            for (int i = 0; i < count; ++i)
-                m_resultViewController->setResult(results->at(i), i);
-            updateSeparatorAutohide();
-        }
-        setParagraphPieces(0, pieces);
-    }
-    if (selection) {
-        m_calcTextView->setSelectedRange(*selection);
-        m_calcTextView->scrollRangeToVisible(*selection);
-    }
-    m_editActions->updateActions();
-    if (editedMeanwhile) {
-        // The text was changed from elsewhere while it went in: what was reported then was the text
-        // arriving, not the editor's. Now all of it is there, reported whole.
-        if (m_delegate)
-            m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
-                                                  reportedLength);
-    }
-    // What was typed meanwhile, in order, now that the text is all there.
-    m_inputWhileLoading->replay(actions());
+    return m_loader->isLoading();
 }
 
 void CalculatorView::completeLoading()
 {
-    while (isLoading())
-        loadNextPart();
+    m_loader->completeLoading();
 }
 
 bool CalculatorView::hasInputWaiting() const
 {
-    return !m_inputWhileLoading->isEmpty();
+    return m_loader->hasInputWaiting();
 }
 
-void CalculatorView::stopLoading()
+void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
 {
-    if (!isLoading())
-        return;
-    m_loadingText = QString();
-    m_loadedLength = 0;
-    m_resultsWhileLoading.reset();
-    m_piecesWhileLoading.clear();
-    m_selectionAfterLoading.reset();
-    m_editedWhileLoading = false;
-    m_calcTextView->removeEventFilter(this);
-    m_calcTextView->viewport()->removeEventFilter(this);
-    m_calcTextView->setReadOnly(!m_calcTextView->isEditable());
-}
-
-bool CalculatorView::eventFilter(QObject *watched, QEvent *event)
-{
-    // The reader took over while the text was arriving: the caret stays where they put it, and
-    // what they type waits for the text, to be applied in order once it is all there.
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-        if (watched == m_calcTextView && m_inputWhileLoading->take(event)) {
-            m_selectionAfterLoading.reset();
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::Wheel:
-        m_selectionAfterLoading.reset();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    updateSeparatorAutohide();
+    m_editActions->updateActions();
+    // The text was changed from elsewhere while it went in: what was reported then was the text
+    // arriving, not the editor's. Now all of it is there, reported whole.
+    if (editedMeanwhile && m_delegate)
+        m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
+                                              reportedLength);
 }
 
 qsizetype CalculatorView::cursorLocation() const
@@ -340,24 +182,21 @@ void CalculatorView::setCursorLocation(qsizetype location)
 {
     m_selectionRestorePending = false;
     const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
-    if (isLoading())
-        m_selectionAfterLoading = range;
+    m_loader->setSelectionAfterLoading(range);
     m_calcTextView->setSelectedRange(range);
     m_calcTextView->scrollRangeToVisible(range);
 }
 
 void CalculatorView::setSelectedRange(zalt::TextRange range)
 {
-    if (isLoading())
-        m_selectionAfterLoading = range;
+    m_loader->setSelectionAfterLoading(range);
     m_calcTextView->setSelectedRange(range);
 }
 
 void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditable(editable);
-    if (isLoading())
-        holdInput();
+    m_loader->holdInput();
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();
@@ -396,45 +235,18 @@ void CalculatorView::deleteBackward()
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
 {
-    if (m_syntaxHighlightEditingMode)
+    if (m_rows->syntaxHighlightEditingMode())
         return;
-    // The change replaced the paragraphs [first, first + removed) of the text before it by
-    // [first, first + inserted) of the text now.
-    const QTextDocument *document = m_calcTextView->document();
-    const CalculatorTextStorage *storage = m_calcTextView->calcStorage();
-    const int count = document->blockCount();
-    const qsizetype length = storage->length();
-    const int first = document->findBlock(int(std::min(editedRange.location, length))).blockNumber();
-    const QTextBlock end = document->findBlock(int(std::min(editedRange.end(), length)));
-    const int last = end.isValid() ? end.blockNumber() : count - 1;
-    // Whole lines in place of whole lines leave the paragraph after them as it was; otherwise the
-    // last paragraph reached is changed too.
-    const bool wholeLines = storage->lastChangeReplacedWholeLines();
-    const int inserted = wholeLines ? last - first : last - first + 1;
-    if (m_paragraphPieces.size() != m_blockCount) {
-        m_paragraphPieces.resize(m_blockCount);
-        m_coloredBlocks.resize(size_t(m_blockCount), false);
-    }
-    const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
-    // The paragraphs after the change keep their results and typed pieces, and so does the first
-    // one changed within (its result stays until a new one comes); the others start without. All
-    // that the change reached wait for their typed pieces.
-    const int kept = wholeLines ? 0 : std::min(removed, inserted);
-    m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
-    replaceItems(m_paragraphPieces, first, removed, inserted, std::nullopt);
-    replaceItems(m_coloredBlocks, first, removed, inserted, false);
-    noteAskedLinesReached(first);
-    m_blockCount = count;
-    textStorageWillProcessEditing(editedRange, storage->replacedLength());
+    m_rows->textChanged(editedRange);
+    textStorageWillProcessEditing(editedRange, m_calcTextView->calcStorage()->replacedLength());
 }
 
 void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength)
 {
-    if (m_syntaxHighlightEditingMode)
+    if (m_rows->syntaxHighlightEditingMode())
         return;
-    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
-    m_resultViewController->setResultViewCount(paragraphCount());
-    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
+    // A part of a long text going in leaves the reader's selection where it is.
+    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange && !m_loader->isAppendingPart()) {
         // An undone or redone edit brings back the selection it was made with.
         m_savedSelectedRange =
             m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
@@ -446,37 +258,11 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
         m_selectionRestorePending = true;
         QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
     }
-    m_textFormatter->applyBaseAttributes(*storage, editedRange);
-    // What base formatting reached is painted again.
-    const QTextDocument *document = m_calcTextView->document();
-    const int first = document->findBlock(int(editedRange.location)).blockNumber();
-    const QTextBlock last = document->findBlock(int(editedRange.end()));
-    const int end = std::min<int>(last.isValid() ? last.blockNumber() : document->blockCount() - 1,
-                                  int(m_coloredBlocks.size()) - 1);
-    if (first >= 0 && first <= end)
-        std::fill(m_coloredBlocks.begin() + first, m_coloredBlocks.begin() + end + 1, false);
-    // The parts of a long text after the first are no edits of their own: the first one's report
-    // covered the whole text.
-    if (m_appendingLoadedPart)
-        return;
-    if (isLoading() && !m_editedWhileLoading && storage->length() != m_loadedLength) {
-        // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
-        // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest
-        // goes in at once, on the next turn, and the whole text is reported then.
-        qCWarning(lcZaltView) << "The text changed while it was going in; the rest goes in at once";
-        m_editedWhileLoading = true;
-        QTimer::singleShot(0, this, &CalculatorView::completeLoading);
-    }
-    if (!m_delegate)
-        return;
-    if (!isLoading()) {
-        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength);
-        return;
-    }
-    // The view stands for all of a text that is arriving: its first part replaced the text before,
-    // anything later the text arriving.
-    m_delegate->calculatorViewTextChanged(this, {0, m_loadingText.size()},
-                                          m_puttingInFirstPart ? replacedLength : m_loadingText.size());
+    m_rows->restyle(editedRange);
+    const std::optional<TextLoader::ReportedChange> report =
+        m_loader->noteTextChanged(editedRange, replacedLength);
+    if (report && m_delegate)
+        m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength);
 }
 
 void CalculatorView::applySavedSelectedRange()
@@ -498,93 +284,50 @@ void CalculatorView::applySavedSelectedRange()
 
 void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
 {
-    if (isLoading()) {
-        // Kept for the lines still to come; the rows already there show theirs now.
-        if (!m_resultsWhileLoading)
-            m_resultsWhileLoading.emplace();
-        for (const ParagraphResult &shown : paragraphs) {
-            if (shown.paragraph < 0)
-                continue;
-            if (m_resultsWhileLoading->size() <= shown.paragraph)
-                m_resultsWhileLoading->resize(shown.paragraph + 1);
-            (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-            if (m_piecesWhileLoading.size() <= shown.paragraph)
-                m_piecesWhileLoading.resize(shown.paragraph + 1);
-            m_piecesWhileLoading[shown.paragraph] = shown.typedText;
-            m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
-        }
-        updateSeparatorAutohide();
-        return;
-    }
-    for (const ParagraphResult &shown : paragraphs) {
-        if (shown.paragraph < 0 || shown.paragraph >= m_paragraphPieces.size())
-            continue;
-        m_paragraphPieces[shown.paragraph] = shown.typedText;
-        m_coloredBlocks[size_t(shown.paragraph)] = false;
-        m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
-    }
-    colorVisibleParagraphs();
+    // The rows there take their results now; a long text still going in keeps them for the lines
+    // to come.
+    m_loader->keepShown(paragraphs);
+    m_rows->show(paragraphs);
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    if (isLoading() && !m_appendingLoadedPart) {
-        m_resultsWhileLoading.emplace();
-        for (const QString &result : results)
-            m_resultsWhileLoading->append({result, QString()});
-    }
-    const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
-    for (int i = 0; i < count; ++i)
-        m_resultViewController->setResult(results.at(i), i);
+    m_loader->keepResults(results);
+    m_rows->setResults(results);
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    if (m_resultsWhileLoading && paragraphIndex >= 0 && paragraphIndex < m_resultsWhileLoading->size() &&
-        (*m_resultsWhileLoading)[paragraphIndex].regular != result)
-        (*m_resultsWhileLoading)[paragraphIndex] = {result, QString()};
-    m_resultViewController->setResult(result, paragraphIndex);
+    m_loader->keepResult(result, paragraphIndex);
+    m_rows->setResult(result, paragraphIndex);
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
 
 QStringList CalculatorView::results() const
 {
-    if (m_resultsWhileLoading)
-        return regularResults(*m_resultsWhileLoading);
-    return m_resultViewController->results();
+    if (const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading())
+        return regularResults(*arriving);
+    return m_rows->results();
 }
 
 int CalculatorView::paragraphCount() const
 {
-    // The document's blocks are the paragraphs, plus an empty last one after a final line break
-    // (an empty text is one empty block).
-    const QTextBlock last = m_calcTextView->document()->lastBlock();
-    return last.length() <= 1 ? last.blockNumber() : last.blockNumber() + 1;
+    return m_rows->paragraphCount();
 }
 
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
-    const qsizetype length = m_calcTextView->calcStorage()->length();
-    if (position <= 0)
-        return 0;
-    if (length == 0)
-        return -1;
-    const int paragraphs = paragraphCount();
-    const QTextBlock block = m_calcTextView->document()->findBlock(int(std::min(position, length)));
-    return std::min(block.isValid() ? block.blockNumber() : paragraphs - 1, paragraphs - 1);
+    return m_rows->paragraphIndexAt(position);
 }
 
 QString CalculatorView::resultAt(qsizetype position) const
 {
-    const int index = paragraphIndexAt(position);
-    if (index < 0 || index >= m_resultViewController->resultViewCount())
-        return {};
-    return m_resultViewController->result(index).value_or(QString());
+    return m_rows->resultAt(position);
 }
 
 void CalculatorView::showContextMenu(QPoint globalPosition)
@@ -602,88 +345,22 @@ void CalculatorView::showContextMenu(QPoint globalPosition)
 
 void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zalt::TextRange)
 {
-    const qsizetype length = isLoading() ? m_loadingText.size() : m_calcTextView->calcStorage()->length();
+    const qsizetype length = textLength();
     if (length == 0)
         return;
-    // The typed pieces of each paragraph: the document's pieces cut after every line break.
-    QList<std::optional<zalt::AttributedText>> paragraphs(1, zalt::AttributedText());
-    qsizetype total = 0;
-    attributedText.enumerate([&](QStringView text, const std::optional<QString> &type, zalt::TextRange) {
-        total += text.size();
-        while (!text.isEmpty()) {
-            const qsizetype lineEnd = text.indexOf(u'\n');
-            const qsizetype taken = lineEnd < 0 ? text.size() : lineEnd + 1;
-            paragraphs.last()->append(zalt::AttributedTextElement(text.first(taken).toString(), type));
-            if (lineEnd >= 0)
-                paragraphs.append(zalt::AttributedText());
-            text = text.sliced(taken);
-        }
-    });
-    if (total != length) {
+    const std::optional<ParagraphRows::Pieces> pieces =
+        ParagraphRows::piecesByParagraph(attributedText, length);
+    if (!pieces) {
         qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
         return;
     }
-    if (isLoading())
-        m_piecesWhileLoading = paragraphs;
-    else
-        setParagraphPieces(0, paragraphs);
+    m_loader->keepPieces(*pieces);
+    m_rows->setPieces(0, *pieces);
 }
 
 void CalculatorView::reapplyFormat()
 {
-    if (isLoading())
-        return;
-    std::fill(m_coloredBlocks.begin(), m_coloredBlocks.end(), false);
-    colorVisibleParagraphs();
-}
-
-void CalculatorView::setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces)
-{
-    const qsizetype end = std::min(m_paragraphPieces.size(), first + pieces.size());
-    for (qsizetype n = first; n < end; ++n) {
-        m_paragraphPieces[n] = pieces.at(n - first);
-        m_coloredBlocks[size_t(n)] = false;
-    }
-    colorVisibleParagraphs();
-}
-
-zalt::TextRange CalculatorView::blockRange(int first, int last) const
-{
-    const QTextDocument *document = m_calcTextView->document();
-    const QTextBlock from = document->findBlockByNumber(first);
-    const QTextBlock to = document->findBlockByNumber(last);
-    if (!from.isValid() || !to.isValid())
-        return {0, 0};
-    return {from.position(), to.position() + to.length() - 1 - from.position()};
-}
-
-void CalculatorView::colorVisibleParagraphs()
-{
-    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
-    colorVisibleParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
-}
-
-void CalculatorView::colorVisibleParagraphs(int first, int last)
-{
-    if (isLoading() || m_syntaxHighlightEditingMode)
-        return;
-    const int end = std::min<int>(last, int(m_coloredBlocks.size()) - 1);
-    if (first > end)
-        return;
-    CalculatorTextStorage *storage = m_calcTextView->calcStorage();
-    m_syntaxHighlightEditingMode = true;
-    storage->beginEditing();
-    QTextBlock block = m_calcTextView->document()->findBlockByNumber(std::max(first, 0));
-    for (int n = std::max(first, 0); n <= end && block.isValid(); ++n, block = block.next()) {
-        // A paragraph edited since waits for its typed pieces.
-        if (m_coloredBlocks[size_t(n)] || !m_paragraphPieces.at(n))
-            continue;
-        m_coloredBlocks[size_t(n)] = true;
-        m_textFormatter->formatParagraph(*storage, *m_paragraphPieces.at(n),
-                                         {block.position(), block.length() - 1});
-    }
-    storage->endEditing();
-    m_syntaxHighlightEditingMode = false;
+    m_rows->recolor();
 }
 
 // ---- Appearance -------------------------------------------------------------------------------------
@@ -1063,7 +740,7 @@ void CalculatorView::textScrolled()
 
 void CalculatorView::visibleParagraphsChanged(int first, int last)
 {
-    colorVisibleParagraphs(first, last);
+    m_rows->colorParagraphs(first, last);
     m_resultViewController->setVisibleRange(first, last);
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
@@ -1173,33 +850,22 @@ void CalculatorView::copyResult()
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
     const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
-    const auto asked =
-        std::make_shared<AskedLine>(AskedLine{paragraph, text(blockRange(paragraph, paragraph))});
-    m_askedLines.push_back(asked);
+    const auto asked = m_rows->watchLine(paragraph, text(m_rows->blockRange(paragraph, paragraph)));
     whenResultsCurrent("Copy Result", [asked](CalculatorView *view) {
         // A line whose text, or the text above it, changed meanwhile has a result of another text;
         // the result of the text asked on never comes then.
         const bool unchanged =
             asked->firstReached > asked->paragraph ||
             (asked->firstReached == asked->paragraph &&
-             view->text(view->blockRange(asked->paragraph, asked->paragraph)) == asked->text);
+             view->text(view->m_rows->blockRange(asked->paragraph, asked->paragraph)) == asked->text);
         if (!unchanged) {
             qCInfo(lcZaltView, "Copy Result was not carried out: the line changed before its result came");
             return;
         }
-        const std::optional<QString> result = view->m_resultViewController->result(asked->paragraph);
+        const std::optional<QString> result = view->m_rows->result(asked->paragraph);
         if (result && !result->isEmpty())
             QGuiApplication::clipboard()->setText(*result);
     });
-}
-
-void CalculatorView::noteAskedLinesReached(int first)
-{
-    std::erase_if(m_askedLines, [](const std::weak_ptr<AskedLine> &line) { return line.expired(); });
-    for (const std::weak_ptr<AskedLine> &weak : m_askedLines) {
-        if (const std::shared_ptr<AskedLine> line = weak.lock())
-            line->firstReached = std::min(line->firstReached, first);
-    }
 }
 
 bool CalculatorView::resultsPending() const

@@ -44,31 +44,6 @@ void TextFormatter::applyBaseAttributes(CalculatorTextStorage &storage, zalt::Te
     storage.endEditing();
 }
 
-QColor TextFormatter::colorForType(const QString &type) const
-{
-    if (!m_theme)
-        return {};
-    const CalculatorTheme &theme = *m_theme;
-    if (type == zalt::AttributedText::numberAttributeName)
-        return theme.numberColor;
-    if (type == zalt::AttributedText::operatorAttributeName)
-        return theme.operationSymbolColor;
-    if (type == zalt::AttributedText::unitAttributeName)
-        return theme.unitColor;
-    if (type == zalt::AttributedText::functionAttributeName)
-        return theme.functionColor;
-    if (type == zalt::AttributedText::headerAttributeName)
-        return theme.headerColor;
-    if (type == zalt::AttributedText::commentAttributeName)
-        return theme.commentColor;
-    if (type == zalt::AttributedText::labelAttributeName)
-        return theme.labelColor;
-    if (type == zalt::AttributedText::variableAttributeName)
-        return theme.variableColor;
-    // Parentheses, operator symbols and unknown types keep the colour they have.
-    return {};
-}
-
 namespace {
 
 bool isLineEnd(QChar c)
@@ -96,7 +71,8 @@ bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::
         pieces.enumerate([&](QStringView, const std::optional<QString> &type, zalt::TextRange range) {
             if (!type || range.location >= paragraph.length)
                 return;
-            const QColor color = colorForType(*type);
+            // Pieces of a type without a colour of its own keep the text colour.
+            const QColor color = m_theme ? m_theme->pieceColor(*type) : QColor();
             if (color.isValid())
                 storage.setForegroundColor(color,
                                            {paragraph.location + range.location,

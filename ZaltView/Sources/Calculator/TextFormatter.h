@@ -47,7 +47,6 @@ public:
 
 private:
     void rebuildParagraphStyle();
-    QColor colorForType(const QString &type) const;
 
     QFont m_font;
     qreal m_paragraphSpacing = 15;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 namespace zaltview {
 
@@ -43,6 +44,10 @@ struct CalculatorTheme {
     static CalculatorTheme extensionTheme();
     // Everything black, backgrounds included: for printing.
     static CalculatorTheme printTheme();
+
+    // The colour of the typed pieces of `type` (the engine's piece types, "num", "unit", ...); an
+    // invalid colour for a type without a colour of its own (such pieces show in `textColor`).
+    QColor pieceColor(const QString &type) const;
 
     bool operator==(const CalculatorTheme &) const = default;
 };

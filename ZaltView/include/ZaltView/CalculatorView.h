@@ -17,18 +17,17 @@
 #include <QWidget>
 
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace zaltview {
 
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
-class InputQueue;
+class ParagraphRows;
 class TextFormatter;
+class TextLoader;
 
 // Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
 // be cleared first. Main thread.
@@ -191,7 +190,7 @@ public:
     qsizetype textLength() const;
     void setText(const QString &text);
     // True while a long text is still going into the editor.
-    bool isLoading() const { return !m_loadingText.isNull(); }
+    bool isLoading() const;
     // Puts the rest of a long text in at once, then what was typed meanwhile.
     void completeLoading();
     // Whether input typed while a long text goes in waits for it (completeLoading() applies it).
@@ -285,40 +284,21 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setUp();
     // Runs `action` on this view once the delegate has the results of the text as it is now; logs
     // that `command` was not carried out when they do not come in time.
     void whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action);
-    void replaceText(const QString &text);
-    // Where the part of `text` that starts at `from` ends: after the last line break within `size`
-    // units, or after `size` units where there is none.
-    static qsizetype chunkEnd(const QString &text, qsizetype from, qsizetype size);
-    void loadNextPart();
-    void finishLoading();
-    void stopLoading();
-    // Makes the text read-only while it goes in, keeping what is typed meanwhile.
-    void holdInput();
+    // All of a long text is in (see TextLoader::loadingFinished()).
+    void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
     // The edit flow, run for every change of the text and of its look: `editedRange` took the
     // place of `replacedLength` units.
     void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength);
-    // Keeps `pieces` as the typed pieces of the paragraphs from `first` on (while a long text
-    // arrives, until it is all there), to be painted again.
-    void setParagraphPieces(int first, const QList<std::optional<zalt::AttributedText>> &pieces);
     void applySavedSelectedRange();
-    // The characters of paragraphs [first, last], without the last one's line break.
-    zalt::TextRange blockRange(int first, int last) const;
-    // Colours the paragraphs in [first, last] that have typed pieces not painted yet.
-    void colorVisibleParagraphs(int first, int last);
-    void colorVisibleParagraphs();
-    // An edit reached paragraph `first` and those after it: a line asked on at or below it may
-    // have changed.
-    void noteAskedLinesReached(int first);
     void refreshLayout();
     void updateTextView();
     void updateSeparatorView();
@@ -369,38 +349,11 @@ private:
     std::unique_ptr<TextFormatter> m_textFormatter;
     zalt::TextRange m_savedSelectedRange;
     PreserveStrategy m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
-    bool m_syntaxHighlightEditingMode = false;
     bool m_viewUpdatesEnabled = true;
     bool m_selectionRestorePending = false;
-    // Per paragraph of the text (every block of the document, an empty last one included): its
-    // typed pieces, none while it waits for them after an edit, and whether they are painted.
-    QList<std::optional<zalt::AttributedText>> m_paragraphPieces;
-    std::vector<bool> m_coloredBlocks;
-    // The blocks when the text last changed.
-    int m_blockCount = 1;
-    // The typed pieces given while a long text arrives, kept until it is all there.
-    QList<std::optional<zalt::AttributedText>> m_piecesWhileLoading;
-    // A long text on its way into the editor: all of it (null otherwise), how much is in, the
-    // selection to make once all is in, and the results given meanwhile.
-    QString m_loadingText;
-    qsizetype m_loadedLength = 0;
-    std::optional<zalt::TextRange> m_selectionAfterLoading;
-    std::optional<QList<RowResult>> m_resultsWhileLoading;
-    bool m_appendingLoadedPart = false;
-    bool m_puttingInFirstPart = false;
-    // Whether something but the parts going in changed the text meanwhile.
-    bool m_editedWhileLoading = false;
-    // What the user types while a long text goes in (see setText()). The part of the view that
-    // loads long texts owns it.
-    std::unique_ptr<InputQueue> m_inputWhileLoading;
-    // The lines Copy Result was asked on whose copies still wait: the paragraph and its text then,
-    // and the first paragraph an edit has reached since (none: INT_MAX).
-    struct AskedLine {
-        int paragraph = 0;
-        QString text;
-        int firstReached = std::numeric_limits<int>::max();
-    };
-    std::vector<std::weak_ptr<AskedLine>> m_askedLines;
+    // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
+    std::unique_ptr<ParagraphRows> m_rows;
+    std::unique_ptr<TextLoader> m_loader;
 };
 
 } // namespace zaltview

@@ -1,6 +1,6 @@
 #pragma once
 
-// Readable GoogleTest output for the Qt and engine types the tests compare.
+// Readable GoogleTest output for the engine's text types (and, through Printers.h, Qt's strings).
 #include "ZaltEngine/TextRange.h"
 #include "support/Printers.h"
 

@@ -1,0 +1,240 @@
+#include "Calculator/ParagraphRows.h"
+
+#include "Calculator/TextFormatter.h"
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTextStorage.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace zaltview {
+
+namespace {
+
+// Items [first, first + removed) of `items` give way to `inserted` copies of `value`. Overwritten in
+// place where the counts meet, so that typing within a line moves none of the items after it.
+template <typename Items, typename Value>
+void replaceItems(Items &items, qsizetype first, qsizetype removed, qsizetype inserted, const Value &value)
+{
+    const qsizetype overwritten = std::min(removed, inserted);
+    const auto from = items.begin() + first;
+    std::fill(from, from + overwritten, value);
+    if (removed > overwritten)
+        items.erase(from + overwritten, from + removed);
+    else if (inserted > overwritten)
+        items.insert(from + overwritten, size_t(inserted - overwritten), value);
+}
+
+} // namespace
+
+ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resultViewController,
+                             const TextFormatter *textFormatter)
+    : m_textView(textView), m_resultViewController(resultViewController), m_textFormatter(textFormatter)
+{
+}
+
+void ParagraphRows::textChanged(zalt::TextRange editedRange)
+{
+    // The change replaced the blocks [first, first + removed) of the text before it by
+    // [first, first + inserted) of the text now.
+    const QTextDocument *document = m_textView->document();
+    const CalculatorTextStorage *storage = m_textView->calcStorage();
+    const int count = document->blockCount();
+    const qsizetype length = storage->length();
+    const int first = document->findBlock(int(std::min(editedRange.location, length))).blockNumber();
+    const QTextBlock end = document->findBlock(int(std::min(editedRange.end(), length)));
+    const int last = end.isValid() ? end.blockNumber() : count - 1;
+    // Whole lines in place of whole lines leave the paragraph after them as it was; otherwise the
+    // last paragraph reached is changed too.
+    const bool wholeLines = storage->lastChangeReplacedWholeLines();
+    const int inserted = wholeLines ? last - first : last - first + 1;
+    if (m_pieces.size() != m_blockCount) {
+        m_pieces.resize(m_blockCount);
+        m_coloredBlocks.resize(size_t(m_blockCount), false);
+    }
+    const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
+    const int kept = wholeLines ? 0 : std::min(removed, inserted);
+    m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
+    replaceItems(m_pieces, first, removed, inserted, std::nullopt);
+    replaceItems(m_coloredBlocks, first, removed, inserted, false);
+    // A line watched at or below the change may have changed.
+    std::erase_if(m_watchedLines, [](const std::weak_ptr<WatchedLine> &line) { return line.expired(); });
+    for (const std::weak_ptr<WatchedLine> &weak : m_watchedLines) {
+        if (const std::shared_ptr<WatchedLine> line = weak.lock())
+            line->firstReached = std::min(line->firstReached, first);
+    }
+    m_blockCount = count;
+    m_resultViewController->setResultViewCount(paragraphCount());
+}
+
+std::shared_ptr<const ParagraphRows::WatchedLine> ParagraphRows::watchLine(int paragraph, const QString &text)
+{
+    const auto line = std::make_shared<WatchedLine>(WatchedLine{paragraph, text});
+    m_watchedLines.push_back(line);
+    return line;
+}
+
+void ParagraphRows::restyle(zalt::TextRange editedRange)
+{
+    m_textFormatter->applyBaseAttributes(*m_textView->calcStorage(), editedRange);
+    const QTextDocument *document = m_textView->document();
+    const int first = document->findBlock(int(editedRange.location)).blockNumber();
+    const QTextBlock last = document->findBlock(int(editedRange.end()));
+    const int end = std::min<int>(last.isValid() ? last.blockNumber() : document->blockCount() - 1,
+                                  int(m_coloredBlocks.size()) - 1);
+    if (first >= 0 && first <= end)
+        std::fill(m_coloredBlocks.begin() + first, m_coloredBlocks.begin() + end + 1, false);
+}
+
+int ParagraphRows::paragraphCount() const
+{
+    // The document's blocks are the paragraphs, plus an empty last one after a final line break
+    // (an empty text is one empty block).
+    const QTextBlock last = m_textView->document()->lastBlock();
+    return last.length() <= 1 ? last.blockNumber() : last.blockNumber() + 1;
+}
+
+int ParagraphRows::paragraphIndexAt(qsizetype position) const
+{
+    const qsizetype length = m_textView->calcStorage()->length();
+    if (position <= 0)
+        return 0;
+    if (length == 0)
+        return -1;
+    const int paragraphs = paragraphCount();
+    const QTextBlock block = m_textView->document()->findBlock(int(std::min(position, length)));
+    return std::min(block.isValid() ? block.blockNumber() : paragraphs - 1, paragraphs - 1);
+}
+
+zalt::TextRange ParagraphRows::blockRange(int first, int last) const
+{
+    const QTextDocument *document = m_textView->document();
+    const QTextBlock from = document->findBlockByNumber(first);
+    const QTextBlock to = document->findBlockByNumber(last);
+    if (!from.isValid() || !to.isValid())
+        return {0, 0};
+    return {from.position(), to.position() + to.length() - 1 - from.position()};
+}
+
+// ---- Results and typed pieces ------------------------------------------------------------------------
+
+void ParagraphRows::show(const QList<CalculatorView::ParagraphResult> &paragraphs)
+{
+    for (const CalculatorView::ParagraphResult &shown : paragraphs) {
+        if (shown.paragraph < 0 || shown.paragraph >= m_pieces.size())
+            continue;
+        m_pieces[shown.paragraph] = shown.typedText;
+        m_coloredBlocks[size_t(shown.paragraph)] = false;
+        m_resultViewController->setResult({shown.result, shown.shortResult}, shown.paragraph);
+    }
+    colorVisibleParagraphs();
+}
+
+void ParagraphRows::setResults(int first, const QList<RowResult> &results)
+{
+    const int end = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
+    for (int i = std::max(first, 0); i < end; ++i)
+        m_resultViewController->setResult(results.at(i), i);
+}
+
+void ParagraphRows::setResults(const QStringList &results)
+{
+    const int count = std::min<int>(int(results.size()), m_resultViewController->resultViewCount());
+    for (int i = 0; i < count; ++i)
+        m_resultViewController->setResult(results.at(i), i);
+}
+
+void ParagraphRows::setResult(const QString &result, int paragraph)
+{
+    m_resultViewController->setResult(result, paragraph);
+}
+
+QStringList ParagraphRows::results() const
+{
+    return m_resultViewController->results();
+}
+
+QString ParagraphRows::resultAt(qsizetype position) const
+{
+    const int index = paragraphIndexAt(position);
+    if (index < 0 || index >= m_resultViewController->resultViewCount())
+        return {};
+    return m_resultViewController->result(index).value_or(QString());
+}
+
+std::optional<QString> ParagraphRows::result(int paragraph) const
+{
+    return m_resultViewController->result(paragraph);
+}
+
+void ParagraphRows::setPieces(int first, const Pieces &pieces)
+{
+    const qsizetype end = std::min(m_pieces.size(), first + pieces.size());
+    for (qsizetype n = first; n < end; ++n) {
+        m_pieces[n] = pieces.at(n - first);
+        m_coloredBlocks[size_t(n)] = false;
+    }
+    colorVisibleParagraphs();
+}
+
+std::optional<ParagraphRows::Pieces>
+ParagraphRows::piecesByParagraph(const zalt::AttributedText &attributedText, qsizetype length)
+{
+    Pieces paragraphs(1, zalt::AttributedText());
+    qsizetype total = 0;
+    attributedText.enumerate([&](QStringView text, const std::optional<QString> &type, zalt::TextRange) {
+        total += text.size();
+        while (!text.isEmpty()) {
+            const qsizetype lineEnd = text.indexOf(u'\n');
+            const qsizetype taken = lineEnd < 0 ? text.size() : lineEnd + 1;
+            paragraphs.last()->append(zalt::AttributedTextElement(text.first(taken).toString(), type));
+            if (lineEnd >= 0)
+                paragraphs.append(zalt::AttributedText());
+            text = text.sliced(taken);
+        }
+    });
+    if (total != length)
+        return std::nullopt;
+    return paragraphs;
+}
+
+// ---- Colouring ---------------------------------------------------------------------------------------
+
+void ParagraphRows::colorVisibleParagraphs()
+{
+    const CalculatorLayoutManager *layout = m_textView->calcLayoutManager();
+    colorParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
+}
+
+void ParagraphRows::recolor()
+{
+    std::fill(m_coloredBlocks.begin(), m_coloredBlocks.end(), false);
+    colorVisibleParagraphs();
+}
+
+void ParagraphRows::colorParagraphs(int first, int last)
+{
+    if (m_coloringHeld || m_syntaxHighlightEditingMode)
+        return;
+    const int end = std::min<int>(last, int(m_coloredBlocks.size()) - 1);
+    if (first > end)
+        return;
+    CalculatorTextStorage *storage = m_textView->calcStorage();
+    m_syntaxHighlightEditingMode = true;
+    storage->beginEditing();
+    QTextBlock block = m_textView->document()->findBlockByNumber(std::max(first, 0));
+    for (int n = std::max(first, 0); n <= end && block.isValid(); ++n, block = block.next()) {
+        // A paragraph edited since waits for its typed pieces.
+        if (m_coloredBlocks[size_t(n)] || !m_pieces.at(n))
+            continue;
+        m_coloredBlocks[size_t(n)] = true;
+        m_textFormatter->formatParagraph(*storage, *m_pieces.at(n), {block.position(), block.length() - 1});
+    }
+    storage->endEditing();
+    m_syntaxHighlightEditingMode = false;
+}
+
+} // namespace zaltview

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Calculator/InputQueue.h"
+#include "Calculator/ParagraphRows.h"
+#include "ZaltEngine/TextRange.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace zaltview {
+
+class CalcTextView;
+
+// Puts a new text into the calculator's editor: a short one at once, a long one (over half a
+// million UTF-16 units) a part at a time, one part per turn of the event loop, so that the window
+// keeps answering however long the text is. Owns a long text while it goes in: all of it, how much
+// is in, the results and typed pieces given meanwhile (handed to the rows as their lines arrive,
+// and all of them once the text is in), the selection to make at the end, the editor's read-only
+// switch and the event filters that keep what is typed meanwhile (keys, pastes, input-method
+// text) in an InputQueue, applied in order once all of the text is in.
+//
+// Meanwhile the editor is read-only, and the text the view stands for is all of the text arriving
+// (text()). Main thread only.
+class TextLoader final : public QObject {
+    Q_OBJECT
+public:
+    // `textView` and `rows` must outlive the loader; the actions of `shortcutOwner` are the
+    // shortcuts that keys typed meanwhile trigger when they are applied.
+    TextLoader(CalcTextView *textView, ParagraphRows &rows, QWidget *shortcutOwner);
+    ~TextLoader() override;
+
+    // Replaces the editor's whole text by `text` (line ends already made "\n") as one change that is
+    // not undoable, and empties the undo history. What was typed into a text still going in is
+    // applied first, as an edit of that text; the rest of it is dropped.
+    void load(const QString &text);
+    bool isLoading() const { return !m_text.isNull(); }
+    // All of a text going in; null when none is.
+    const QString &text() const { return m_text; }
+    // Puts the rest of the text in at once, then what was typed meanwhile.
+    void completeLoading();
+    bool hasInputWaiting() const { return !m_inputWhileLoading.isEmpty(); }
+    // True while a part after the first goes in: a change that is no edit of its own.
+    bool isAppendingPart() const { return m_appendingPart; }
+
+    // Makes `range` the selection once the text is in; nothing when no text is going in.
+    void setSelectionAfterLoading(zalt::TextRange range);
+    // Keeps the editor read-only while a text goes in (after its editability was set).
+    void holdInput();
+
+    // While a text goes in, keeps what is shown of it for the lines still to come; nothing
+    // otherwise. The rows take it as usual.
+    void keepShown(const QList<CalculatorView::ParagraphResult> &paragraphs);
+    void keepResults(const QStringList &results);
+    void keepResult(const QString &result, int paragraph);
+    void keepPieces(const ParagraphRows::Pieces &pieces);
+    // The results given for all of the text going in (one per line), none before any.
+    const std::optional<QList<RowResult>> &resultsWhileLoading() const { return m_resultsWhileLoading; }
+
+    // What the delegate hears of a change of the editor's text.
+    struct ReportedChange {
+        zalt::TextRange editedRange;
+        qsizetype replacedLength = 0;
+    };
+    // Notes a change of the editor's text that left `editedRange` in place of `replacedLength`
+    // units, and gives what to report of it: the change itself, or while a text goes in, a change
+    // of all of the text arriving; none for a part after the first. A change from elsewhere while a
+    // text goes in makes the rest go in at once, on the next turn, and all of it reported then.
+    std::optional<ReportedChange> noteTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
+
+signals:
+    // Results kept meanwhile reached rows that just arrived.
+    void resultsShown();
+    // All of the text is in, with its results and colours; the input typed meanwhile is applied
+    // right after. `editedMeanwhile`: the text was changed from elsewhere while it went in, and
+    // what was shown meanwhile is gone; report the text whole, it replaced `reportedLength` units.
+    void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void replaceText(const QString &text);
+    // Where the part of `text` that starts at `from` ends: after the last line break within `size`
+    // units, or after `size` units where there is none.
+    static qsizetype chunkEnd(const QString &text, qsizetype from, qsizetype size);
+    void loadNextPart();
+    void finishLoading();
+    void stopLoading();
+    void holdInputNow();
+
+    CalcTextView *m_textView;
+    ParagraphRows &m_rows;
+    QPointer<QWidget> m_shortcutOwner;
+    // A long text on its way into the editor: all of it (null otherwise), how much is in, the
+    // selection to make once all is in, and the results and typed pieces given meanwhile.
+    QString m_text;
+    qsizetype m_loadedLength = 0;
+    std::optional<zalt::TextRange> m_selectionAfterLoading;
+    std::optional<QList<RowResult>> m_resultsWhileLoading;
+    ParagraphRows::Pieces m_piecesWhileLoading;
+    bool m_appendingPart = false;
+    bool m_puttingInFirstPart = false;
+    // Whether something but the parts going in changed the text meanwhile.
+    bool m_editedWhileLoading = false;
+    InputQueue m_inputWhileLoading;
+};
+
+} // namespace zaltview
