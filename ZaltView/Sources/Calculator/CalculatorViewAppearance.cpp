@@ -1,0 +1,182 @@
+// The calculator view's appearance: the properties the application sets on its text view and
+// results column, and the theme. Kept apart from the widgets' wiring in CalculatorView.cpp.
+#include "Calculator/TextFormatter.h"
+#include "Utilities/ColoredView.h"
+#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/CalculatorView.h"
+
+namespace zaltview {
+
+bool CalculatorView::drawsBackground() const
+{
+    return m_calcTextView->viewport()->autoFillBackground();
+}
+
+void CalculatorView::setDrawsBackground(bool draws)
+{
+    m_calcTextView->viewport()->setAutoFillBackground(draws);
+    m_calcTextView->setAttribute(Qt::WA_TranslucentBackground, !draws);
+}
+
+QColor CalculatorView::backgroundColor() const
+{
+    return m_calcTextView->palette().color(QPalette::Base);
+}
+
+void CalculatorView::setBackgroundColor(const QColor &color)
+{
+    QPalette palette = m_calcTextView->palette();
+    palette.setColor(QPalette::Base, color);
+    m_calcTextView->setPalette(palette);
+    m_calcTextView->viewport()->update();
+}
+
+bool CalculatorView::showBaselines() const
+{
+    return m_calcTextView->showBaselines();
+}
+
+void CalculatorView::setShowBaselines(bool show)
+{
+    m_calcTextView->setShowBaselines(show);
+    m_calcTextView->viewport()->update();
+}
+
+LinesDrawingInfo CalculatorView::lineDrawingInfo() const
+{
+    return m_calcTextView->lineDrawingInfo();
+}
+
+void CalculatorView::setLineDrawingInfo(const LinesDrawingInfo &info)
+{
+    m_calcTextView->setLineDrawingInfo(info);
+    m_calcTextView->viewport()->update();
+}
+
+bool CalculatorView::extensionMode() const
+{
+    return m_calcTextView->extensionMode();
+}
+
+void CalculatorView::setExtensionMode(bool on)
+{
+    m_calcTextView->setExtensionMode(on);
+    m_calcTextView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+bool CalculatorView::showsWholeRows() const
+{
+    return m_calcTextView->showsWholeRows();
+}
+
+void CalculatorView::setShowsWholeRows(bool on)
+{
+    m_calcTextView->setShowsWholeRows(on);
+}
+
+std::optional<qreal> CalculatorView::overrideCaretHeight() const
+{
+    return m_calcTextView->overrideCaretHeight();
+}
+
+void CalculatorView::setOverrideCaretHeight(std::optional<qreal> height)
+{
+    m_calcTextView->setOverrideCaretHeight(height);
+}
+
+bool CalculatorView::resultsSeparatorHidden() const
+{
+    return m_resultsSeparatorView->isHidden();
+}
+
+void CalculatorView::setResultsSeparatorHidden(bool hidden)
+{
+    m_resultsSeparatorView->setHidden(hidden);
+}
+
+bool CalculatorView::resultsSeparatorEnabled() const
+{
+    return m_resultsSeparatorView->trackingEnabled();
+}
+
+void CalculatorView::setResultsSeparatorEnabled(bool enabled)
+{
+    m_resultsSeparatorView->setTrackingEnabled(enabled);
+    m_resultsSeparatorView->updateTrackingAreas();
+}
+
+QSizeF CalculatorView::resultViewPadding() const
+{
+    return m_resultViewController->resultViewPadding();
+}
+
+void CalculatorView::setResultViewPadding(QSizeF padding)
+{
+    m_resultViewController->setResultViewPadding(padding);
+}
+
+QSizeF CalculatorView::resultViewOverBackgroundPadding() const
+{
+    return m_resultViewController->resultViewOverBackgroundPadding();
+}
+
+void CalculatorView::setResultViewOverBackgroundPadding(QSizeF padding)
+{
+    m_resultViewController->setResultViewOverBackgroundPadding(padding);
+}
+
+qreal CalculatorView::resultViewOverBackgroundRadius() const
+{
+    return m_resultViewController->resultViewOverBackgroundRadius();
+}
+
+void CalculatorView::setResultViewOverBackgroundRadius(qreal radius)
+{
+    m_resultViewController->setResultViewOverBackgroundRadius(radius);
+}
+
+void CalculatorView::applyTheme(const CalculatorTheme &theme)
+{
+    m_theme = theme;
+    // Recolouring every character counts as a change of the whole text, as a font change does;
+    // like a font change it keeps the user's selection.
+    m_selectionPreserveStrategy = PreserveStrategy::BySelection;
+    m_calcTextView->setTextColor(theme.textColor);
+    const qsizetype length = m_calcTextView->calcStorage()->length();
+    m_textFormatter->setTheme(theme);
+    if (length > 0)
+        textStorageWillProcessEditing({0, length}, length);
+    m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
+    m_calcTextView->setInsertionPointColor(theme.insertionPointColor);
+
+    QPalette palette = m_calcTextView->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, theme.selectionBackgroundColor);
+    m_calcTextView->setPalette(palette);
+
+    m_resultsSeparatorView->setColor(theme.separatorColor);
+    m_resultsSeparatorView->update();
+
+    m_resultViewController->setViewUpdatesEnabled(false);
+    m_resultViewController->setTextColor(theme.resultColor);
+    m_resultViewController->setOverTextColor(theme.resultOverColor);
+    m_resultViewController->setOverBackgroundColor(theme.resultOverBackgroundColor);
+    m_resultViewController->setClickedBackgroundColor(theme.resultClickedBackgroundColor);
+    m_resultViewController->setViewUpdatesEnabled(true);
+    m_resultViewController->updateResultViews(false);
+}
+
+void CalculatorView::setScrollerKnobStyle(ScrollerKnobStyle style)
+{
+    m_calcTextView->setScrollerKnobStyle(style);
+}
+
+void CalculatorView::fixTransparentBackgroundIssue()
+{
+    auto *view = new TransparentView(this);
+    view->setGeometry(0, 0, 1, 1);
+    view->show();
+    view->raise();
+}
+
+} // namespace zaltview
