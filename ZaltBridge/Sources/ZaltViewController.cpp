@@ -77,7 +77,7 @@ void ZaltViewController::forgetRequests()
     // The pending request's callback calls this controller: it must not outlive the link.
     if (m_zaltEngine)
         m_zaltEngine->cancel(m_startedRequest);
-    m_startedRequest = m_appliedRequest = 0;
+    m_startedRequest = m_appliedRequest = m_baseRequest = 0;
 }
 
 void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange,
@@ -112,9 +112,13 @@ void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::
     // one is withdrawn when the controller, its view or its engine goes.
     const auto apply = [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); };
     // The engine refuses an edit it cannot apply (0): the whole text goes instead.
-    const quint64 request = edit ? m_zaltEngine->calculateEdit(*edit, context, apply, m_appliedRequest) : 0;
-    m_startedRequest =
-        request != 0 ? request : m_zaltEngine->calculate(m_calculatorView->text(), context, apply);
+    const quint64 request = edit ? m_zaltEngine->calculateEdit(*edit, context, apply, m_baseRequest) : 0;
+    if (request != 0) {
+        m_startedRequest = request;
+        return;
+    }
+    m_startedRequest = m_zaltEngine->calculate(m_calculatorView->text(), context, apply);
+    m_baseRequest = 0;
 }
 
 bool ZaltViewController::calculatorViewResultsPending(const zaltview::CalculatorView *) const
@@ -179,7 +183,7 @@ QString ZaltViewController::latestText() const
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
 {
-    m_appliedRequest = answer.requestId;
+    m_appliedRequest = m_baseRequest = answer.requestId;
     const zalt::ContextPtr context = answer.context ? answer.context : std::make_shared<zalt::Context>();
     m_resultContext = context;
 

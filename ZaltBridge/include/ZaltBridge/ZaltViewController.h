@@ -147,6 +147,10 @@ private:
     // they tell whether the results shown are those of the current text.
     quint64 m_startedRequest = 0;
     quint64 m_appliedRequest = 0;
+    // The answer the window shows in full, against which an edit may be answered with only what
+    // changed: none from the moment a whole text goes over (the view may have made its rows anew,
+    // as a text loaded in parts does) until an answer is applied.
+    quint64 m_baseRequest = 0;
     // Far beyond what an edit or a long document's first pass takes, yet short enough that a
     // command is not done long after it was asked for.
     std::chrono::milliseconds m_resultsWaitLimit{5000};
