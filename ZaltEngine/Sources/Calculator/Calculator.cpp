@@ -310,12 +310,22 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     };
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
-        result.lines = CalculatorResultList(kept.end(done, runKeys.value(RunKeys::PrevResults).valuesList()));
+        const ValuesList *values = runKeys.value(RunKeys::PrevResults).valuesList();
+        result.lines = CalculatorResultList(kept.end(done, values, done == kept.lineCount() ? &c.data() : nullptr));
         result.changes = kept.changes();
         runLines->finish(result.lines.shared());
     };
     const qsizetype count = kept.lineCount();
-    for (qsizetype i = 0; i < count; ++i) {
+    // The lines before the first one the last run calculated, unchanged, leave the data that run
+    // had there: taken up at once rather than each line's writes again. Not where a delegate is
+    // told of every write.
+    qsizetype first = 0;
+    if (runKeys.deferrable() && (first = kept.resumeLine()) > 0) {
+        c.replaceData(kept.resumeData());
+        runKeys.read();
+        kept.resume();
+    }
+    for (qsizetype i = first; i < count; ++i) {
         if (operation && operation->isCanceled()) {
             runKeys.write();
             finish(i);
@@ -324,6 +334,17 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
         // A script of a line above added a unit or a function: what was kept may read otherwise.
         if (cache.clears() != cacheClears)
             kept.forget();
+        // The rest as the last run left it, once nothing before it differs (a line's edit
+        // calculated): its data at the end, with this run's list of values.
+        if (runKeys.deferrable() && kept.restIsKept(i, runKeys.value(RunKeys::GrandTotal))) {
+            const ValuesList values =
+                kept.valuesAfter(i, count, runKeys.value(RunKeys::PrevResults).valuesList());
+            c.replaceData(kept.endData());
+            runKeys.read();
+            runKeys.set(RunKeys::PrevResults, values);
+            kept.takeRest();
+            break;
+        }
         // Lines taken up as a stretch, which read nothing that changed and write what they wrote
         // in the kept run: the run's keys after them are the kept run's, set once.
         if (runKeys.defers(RunKeys::PrevResult) && runKeys.defers(RunKeys::PrevResults)) {
@@ -351,6 +372,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
             }
         } else {
             runKeys.write();
+            kept.keepDataBefore(i, c.data());
             SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
             // Stopped within the line: no result of it is shown, kept or cached.
             if (operation && operation->isCanceled()) {

@@ -160,6 +160,9 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
         m_results.clear();
         m_values = ValuesList();
         m_valuesKept = false;
+        m_visits.clear();
+        m_resume = KeptData();
+        m_end = KeptData();
     };
     m_keys = &keys;
     if (keys.serial() != m_keysSerial) {
@@ -188,6 +191,7 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
     m_runKeysWritten = false;
     m_entered = false;
     m_betweenWrites.clear();
+    m_nextResume = KeptData();
 
     // Keys whose values the two runs started from differ.
     if (!startData.isSharedWith(m_startData)) {
@@ -300,6 +304,11 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
             const int *ids = idsOf(line);
             m_betweenWrites.insert(m_betweenWrites.end(), ids + line.dependencyCount, ids + line.idsCount);
         }
+        const auto visitsFrom = std::lower_bound(m_visits.begin(), m_visits.end(), m_prefix);
+        const auto visitsAfter = std::lower_bound(visitsFrom, m_visits.end(), m_prefix + keptBetween);
+        for (auto it = visitsAfter; it != m_visits.end(); ++it)
+            *it += between - keptBetween;
+        m_visits.erase(visitsFrom, visitsAfter);
         const auto at = [this](auto &list) { return list.begin() + m_prefix; };
         if (keptBetween > between) {
             m_out.remove(m_prefix + between, keptBetween - between);
@@ -329,6 +338,55 @@ void KeptDocument::enter(qsizetype index)
     for (const int id : m_betweenWrites)
         mark(id, true);
     m_betweenWrites.clear();
+}
+
+void KeptDocument::noteMarks(qsizetype index, quint64 before, quint64 after)
+{
+    const quint64 visited = (quint64(1) << bitOf(m_prevResultsId)) | kLogged;
+    if (bool(before & visited) == bool(after & visited))
+        return;
+    const auto at = std::lower_bound(m_visits.begin(), m_visits.end(), index);
+    if (after & visited)
+        m_visits.insert(at, index);
+    else if (at != m_visits.end() && *at == index)
+        m_visits.erase(at);
+}
+
+qsizetype KeptDocument::resumeLine() const
+{
+    // Keys marked at the start differ in the data the runs started from.
+    return m_resume.line > 0 && m_resume.line <= m_prefix && m_marked.empty() ? m_resume.line : 0;
+}
+
+void KeptDocument::resume()
+{
+    m_lastLinedUp = true;
+    m_lastValueSame = true;
+    m_lastTotalSame = true;
+    m_runKeysWritten = m_resume.runKeysWritten;
+}
+
+void KeptDocument::keepDataBefore(qsizetype index, const Dictionary &data)
+{
+    if (m_changes.calculated.empty())
+        m_nextResume = KeptData{index, data, m_runKeysWritten};
+}
+
+bool KeptDocument::restIsKept(qsizetype index, const IsEquatable &grandTotal)
+{
+    if (m_end.line < 0 || index < m_prefix || index < lineCount() - m_suffix)
+        return false;
+    enter(index);
+    markRunKeys(index, grandTotal);
+    if (m_changedBits & ~(quint64(1) << bitOf(m_prevResultsId)))
+        return false;
+    return m_visits.empty() || m_visits.back() < index;
+}
+
+void KeptDocument::takeRest()
+{
+    // Whether a line of the rest writes one of the run's own keys is not known: perhaps.
+    m_runKeysWritten = m_runKeysWritten || m_end.runKeysWritten;
 }
 
 void KeptDocument::markRunKeys(qsizetype index, const IsEquatable &grandTotal)
@@ -539,8 +597,10 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         } else {
             m_lastTotalSame = true;
         }
+        const quint64 before = marks;
         marks &= ~kLogged;
         markTotal();
+        noteMarks(index, before, marks);
         m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
         return line.grandTotal;
     }
@@ -598,8 +658,10 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         madeMarks |= kLogged;
     if (addsToTotal)
         madeMarks |= kAdds;
+    const quint64 before = marks;
     marks = madeMarks;
     markTotal();
+    noteMarks(index, before, marks);
     m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
     m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;
@@ -618,13 +680,17 @@ void KeptDocument::forget()
     m_lastLinedUp = false;
 }
 
-QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList *values)
+QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList *values, const Dictionary *data)
 {
     m_changes.count = lineCount();
     m_changes.done = done;
     m_versionLength = m_nextText.size();
     m_partial = done < lineCount();
+    m_resume = m_nextResume.line >= 0 && m_nextResume.line <= done ? std::move(m_nextResume) : KeptData();
+    m_nextResume = KeptData();
+    m_end = !m_partial && data ? KeptData{done, *data, m_runKeysWritten} : KeptData();
     if (m_partial) {
+        m_visits.erase(std::lower_bound(m_visits.begin(), m_visits.end(), done), m_visits.end());
         m_out.resize(done);
         dropIds(m_lines.data() + done, m_lines.data() + m_lines.size());
         m_lines.resize(static_cast<size_t>(done));

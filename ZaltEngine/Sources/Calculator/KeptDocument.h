@@ -49,6 +49,25 @@ public:
                quint64 cacheClears, bool usable, KeyTable &keys);
 
     qsizetype lineCount() const { return static_cast<qsizetype>(m_nextEnds.size()); }
+
+    // Where the run may start instead of at its first line: the lines before it are the kept
+    // run's, which took every one of them up, and the run starts from the same data, so that its
+    // data before that line is the kept run's then (resumeData()). 0 when it starts at the first.
+    qsizetype resumeLine() const;
+    const Dictionary &resumeData() const { return m_resume.data; }
+    // Takes up the lines before resumeLine() as they were, in place of a look at each.
+    void resume();
+    // Before line `index` is calculated, with the run's data then (its own keys written): kept
+    // for the next run when no line before it was calculated (see resumeLine()).
+    void keepDataBefore(qsizetype index, const Dictionary &data);
+    // Whether every line from `index` on (a common last line) is taken and the run's data after
+    // them is the kept run's after its last line (endData()), but for "prev_results", which is
+    // valuesAfter(index, lineCount(), ...): nothing differs from the kept run before the line but
+    // perhaps that list, and no line from it on reads that list or carries a script log.
+    // `grandTotal` is the run's before the line. Then takeRest() ends the run there.
+    bool restIsKept(qsizetype index, const IsEquatable &grandTotal);
+    const Dictionary &endData() const { return m_end.data; }
+    void takeRest();
     // Line `index` of the run's text, with its terminator.
     QString lineText(qsizetype index) const;
     // Whether line `index` is lined up with a line of the kept run (which take() may give).
@@ -100,8 +119,9 @@ public:
     // Takes up nothing more in this run (the per-line cache was emptied while it ran).
     void forget();
     // Ends the run after its first `done` lines, which become the kept run (also when it
-    // stopped early), and hands over their results. `values` is the run's "prev_results" then.
-    QList<SharedCalculatorResult> end(qsizetype done, const ValuesList *values);
+    // stopped early), and hands over their results. `values` is the run's "prev_results" then,
+    // `data` the run's data (its own keys written) when it got to the end.
+    QList<SharedCalculatorResult> end(qsizetype done, const ValuesList *values, const Dictionary *data);
     // Which lines the run ended last changed (see CalculatorLineChanges).
     const CalculatorLineChanges &changes() const { return m_changes; }
 
@@ -125,7 +145,16 @@ private:
     static constexpr quint64 kUpdates = quint64(1) << 62;
     static constexpr quint64 kLogged = quint64(1) << 63;
 
+    // The run's data before a line, and whether a line before it wrote one of the run's own keys.
+    struct KeptData {
+        qsizetype line = -1;
+        Dictionary data;
+        bool runKeysWritten = false;
+    };
+
     int idOf(const QString &key);
+    // Line `index`'s marks went from `before` to `after`: whether it is among m_visits.
+    void noteMarks(qsizetype index, quint64 before, quint64 after);
     void addIds(const Dictionary &dictionary);
     const int *idsOf(const Line &line) const { return m_ids.data() + line.idsStart; }
     // Lines no longer recorded: their ids are left where they are, to be given back later.
@@ -199,8 +228,15 @@ private:
     size_t m_idsLeft = 0;
     std::vector<quint64> m_marks;
     QList<SharedCalculatorResult> m_results;
+    // The lines a run looks at even when its data before them is the kept run's but for
+    // "prev_results": those that read that list or carry a script log, in order.
+    std::vector<qsizetype> m_visits;
+    // The kept run's data before the first line it calculated, and after its last line.
+    KeptData m_resume;
+    KeptData m_end;
 
     // The run under way.
+    KeptData m_nextResume;
     QString m_nextText;
     quint64 m_nextVersion = 0;
     CalculatorLineChanges m_changes;

@@ -80,6 +80,9 @@ public:
 
     // A new context with a copy of this one's data only.
     std::shared_ptr<Context> copyContext() const;
+    // Takes `data` (keys in canonical form) as its data, sharing it until either side writes;
+    // nobody is told. For a document run that takes up what an earlier run of the same lines left.
+    void replaceData(const Dictionary &data) { m_data = data; }
 
     // data[key], or none.
     IsEquatable value(const QString &key) const;

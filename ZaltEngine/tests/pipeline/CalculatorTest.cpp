@@ -60,11 +60,15 @@ protected:
         const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
         lines << QStringLiteral("total ") +
                      (total ? total->regular().value_or(QString()) : QStringLiteral("none"));
+        // The entries as a set: the order they were written in means nothing.
         for (const Dictionary *dictionary : {&result.context->data(), &result.context->dependencies()}) {
+            QStringList entries;
             for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it) {
                 if (!it.key().startsWith(Context::currentTimeKey))
-                    lines << it.key() + QStringLiteral(" = ") + it.value().description();
+                    entries << it.key() + QStringLiteral(" = ") + it.value().description();
             }
+            entries.sort();
+            lines << entries;
         }
         return lines.join(QLatin1Char('\n')).toStdString();
     }
@@ -568,6 +572,38 @@ TEST_F(CalculatorTest, GlobalContextChangeReachesAnUnchangedText)
     EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("14"));
     EXPECT_EQ(decimalOf(second.lines.at(2).value), QStringLiteral("7"));
     EXPECT_EQ(decimalOf(second.lines.at(3).value), QStringLiteral("27"));
+}
+
+// A run takes up the data the last run had before the first line it calculated: only where
+// nothing above that line changed, and the run starts from the same global context.
+TEST_F(CalculatorTest, ARunTakesUpTheLastRunsDataOnlyWhereNothingAboveChanged)
+{
+    const auto setSpeed = [this](int speed) {
+        std::lock_guard lock(calculator->engineLock());
+        calculator->context().setVariable(Value::fromInteger(speed), QStringLiteral("speed"));
+    };
+    const struct {
+        int speed;
+        const char *text;
+        const char *last;
+    } runs[] = {
+        {5, "a = speed\nb = 1\n3\n4\na + b", "6"},
+        {5, "a = speed\nb = 1\n3\n5\na + b", "6"},
+        // The global context changed: the data kept before line 4 holds the old speed.
+        {7, "a = speed\nb = 1\n3\n6\na + b", "8"},
+        {7, "a = speed\nb = 1\n3\n7\na + b", "8"},
+        // A line above the one edited last changed.
+        {7, "a = speed\nb = 2\n3\n7\na + b", "9"},
+        {7, "a = speed\nb = 2\n3\n8\na + b", "9"},
+        {7, "a = speed\nb = 2\n4\n8\na + b", "9"},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.text);
+        setSpeed(run.speed);
+        const auto result = calculate(QString::fromUtf8(run.text));
+        ASSERT_EQ(result.lines.size(), 5);
+        EXPECT_EQ(decimalOf(result.lines.at(4).value), QString::fromUtf8(run.last));
+    }
 }
 
 TEST_F(CalculatorTest, FormatWithoutApplicableFormatterGivesNoStrings)
