@@ -129,17 +129,17 @@ private:
 // list never grows then), from the finished list once it has ended.
 class RunLines {
 public:
-    explicit RunLines(const QList<SharedCalculatorResult> &live) : m_lines(&live) {}
-    void finish(const QList<SharedCalculatorResult> &lines)
+    explicit RunLines(const SharedResults &live) : m_lines(&live) {}
+    void finish(const SharedResults &lines)
     {
         m_finished = lines;
         m_lines = &m_finished;
     }
-    const QList<SharedCalculatorResult> &lines() const { return *m_lines; }
+    const SharedResults &lines() const { return *m_lines; }
 
 private:
-    QList<SharedCalculatorResult> m_finished;
-    const QList<SharedCalculatorResult> *m_lines;
+    SharedResults m_finished;
+    const SharedResults *m_lines;
 };
 
 class LineDependencies final : public DependencySource {
@@ -152,7 +152,7 @@ public:
     {
         // Visited, the stretch is closed: what the run records from then on comes after it.
         m_visited = true;
-        const QList<SharedCalculatorResult> &lines = m_lines->lines();
+        const SharedResults &lines = m_lines->lines();
         for (qsizetype i = m_from; i < m_to; ++i)
             visit(lines.at(i)->dependencies);
     }

@@ -157,7 +157,7 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
         m_ids.clear();
         m_idsLeft = 0;
         m_marks.clear();
-        m_results.clear();
+        m_results = SharedResults();
         m_values = ValuesList();
         m_valuesKept = false;
         m_visits.clear();
@@ -287,11 +287,10 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
 
     // The kept lines in their new places: the lines in between are lined up one to one if
     // both runs have as many; if not, they give way to as many empty ones as the run has
-    // there. A result list still shared with the caller of the last run is copied now, once,
-    // so that references into it hold for the whole run.
+    // there. Blocks of the list still shared with the caller of the last run are copied as
+    // lines in them change.
     m_out = std::move(m_results);
-    m_results = QList<SharedCalculatorResult>();
-    m_out.detach();
+    m_results = SharedResults();
     const qsizetype keptBetween = keptCount - m_prefix - m_suffix;
     const qsizetype between = lineCount - m_prefix - m_suffix;
     m_middleLinedUp = between == keptBetween;
@@ -316,7 +315,7 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
             m_lines.erase(at(m_lines) + between, at(m_lines) + keptBetween);
             m_marks.erase(at(m_marks) + between, at(m_marks) + keptBetween);
         } else {
-            m_out.insert(m_prefix + keptBetween, between - keptBetween, SharedCalculatorResult());
+            m_out.insertNull(m_prefix + keptBetween, between - keptBetween);
             m_lines.insert(at(m_lines) + keptBetween, static_cast<size_t>(between - keptBetween), Line());
             m_marks.insert(at(m_marks) + keptBetween, static_cast<size_t>(between - keptBetween), 0);
         }
@@ -447,10 +446,9 @@ bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
         return false;
     // As the per-line cache gives it: without the script log.
     if (m_marks[index] & kLogged) {
-        SharedCalculatorResult &result = m_out[index];
-        CalculatorResult withoutLog = *result;
+        CalculatorResult withoutLog = *m_out.at(index);
         withoutLog.extensionsLog.clear();
-        result = SharedCalculatorResult(std::move(withoutLog));
+        m_out.exchange(index, SharedCalculatorResult(std::move(withoutLog)));
     }
     return true;
 }
@@ -544,7 +542,7 @@ ValuesList KeptDocument::valuesAfter(qsizetype index, const ValuesList *before) 
 
 void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
 {
-    m_replaced = std::exchange(m_out[index], std::move(result));
+    m_replaced = m_out.exchange(index, std::move(result));
     m_replacedIndex = index;
     m_changes.calculated.push_back(index);
     // The lines between the common ones are changed in any case; the others (also those no
@@ -680,7 +678,7 @@ void KeptDocument::forget()
     m_lastLinedUp = false;
 }
 
-QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList *values, const Dictionary *data)
+SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const Dictionary *data)
 {
     m_changes.count = lineCount();
     m_changes.done = done;
@@ -691,7 +689,7 @@ QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList
     m_end = !m_partial && data ? KeptData{done, *data, m_runKeysWritten} : KeptData();
     if (m_partial) {
         m_visits.erase(std::lower_bound(m_visits.begin(), m_visits.end(), done), m_visits.end());
-        m_out.resize(done);
+        m_out.truncate(done);
         dropIds(m_lines.data() + done, m_lines.data() + m_lines.size());
         m_lines.resize(static_cast<size_t>(done));
         m_marks.resize(static_cast<size_t>(done));
@@ -716,7 +714,7 @@ QList<SharedCalculatorResult> KeptDocument::end(qsizetype done, const ValuesList
     m_values = m_valuesKept ? *values : ValuesList();
     m_valuesBase = m_valuesKept ? values->count() - done : 0;
     m_results = m_out;
-    return std::move(m_out);
+    return std::exchange(m_out, SharedResults());
 }
 
 } // namespace zalt

@@ -101,7 +101,7 @@ public:
     // The result of line `index`: the kept one lined up with it (if any) until setResult().
     const CalculatorResult &result(qsizetype index) const { return *m_out.at(index); }
     // The run's results, in place until end().
-    const QList<SharedCalculatorResult> &results() const { return m_out; }
+    const SharedResults &results() const { return m_out; }
     // The result calculated for line `index` (after take() said no).
     void setResult(qsizetype index, SharedCalculatorResult result);
     // The grand total after line `index`, when the kept run's applies: the line gave what its
@@ -121,7 +121,7 @@ public:
     // Ends the run after its first `done` lines, which become the kept run (also when it
     // stopped early), and hands over their results. `values` is the run's "prev_results" then,
     // `data` the run's data (its own keys written) when it got to the end.
-    QList<SharedCalculatorResult> end(qsizetype done, const ValuesList *values, const Dictionary *data);
+    SharedResults end(qsizetype done, const ValuesList *values, const Dictionary *data);
     // Which lines the run ended last changed (see CalculatorLineChanges).
     const CalculatorLineChanges &changes() const { return m_changes; }
 
@@ -227,7 +227,7 @@ private:
     std::vector<int> m_ids;
     size_t m_idsLeft = 0;
     std::vector<quint64> m_marks;
-    QList<SharedCalculatorResult> m_results;
+    SharedResults m_results;
     // The lines a run looks at even when its data before them is the kept run's but for
     // "prev_results": those that read that list or carry a script log, in order.
     std::vector<qsizetype> m_visits;
@@ -241,7 +241,7 @@ private:
     quint64 m_nextVersion = 0;
     CalculatorLineChanges m_changes;
     std::vector<qsizetype> m_nextEnds;
-    QList<SharedCalculatorResult> m_out;
+    SharedResults m_out;
     Dictionary m_nextStartData;
     qsizetype m_prefix = 0;
     qsizetype m_suffix = 0;

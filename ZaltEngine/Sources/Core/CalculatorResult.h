@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,43 @@ private:
     QExplicitlySharedDataPointer<Block> d;
 };
 
+// The results of a document's lines, in text order, in blocks that copies share: copying the list
+// copies a reference per block, and changing a line copies at most the block it is in. A document
+// run changes a few lines of the last run's list while whoever got that list goes on reading it,
+// perhaps on another thread.
+class SharedResults {
+public:
+    static constexpr qsizetype kBlock = 256;
+
+    SharedResults() = default;
+    explicit SharedResults(const QList<SharedCalculatorResult> &results);
+
+    qsizetype size() const { return m_size; }
+    const SharedCalculatorResult &at(qsizetype index) const
+    {
+        return (*m_blocks[static_cast<size_t>(index / kBlock)])[static_cast<size_t>(index % kBlock)];
+    }
+    // Puts `result` at `index` and gives back the one it replaces.
+    SharedCalculatorResult exchange(qsizetype index, SharedCalculatorResult result);
+    // `count` null results at `index` (<= size()), or `count` results from `index` on removed:
+    // the blocks from the one `index` is in are made anew.
+    void insertNull(qsizetype index, qsizetype count);
+    void remove(qsizetype index, qsizetype count);
+    // Keeps the first `size` results (<= size()).
+    void truncate(qsizetype size);
+
+private:
+    using Block = std::vector<SharedCalculatorResult>;
+    // The results from `index` on, blocks of their own made from `results`.
+    void rebuildFrom(qsizetype index, std::vector<SharedCalculatorResult> results);
+
+    std::vector<std::shared_ptr<Block>> m_blocks;
+    qsizetype m_size = 0;
+};
+
 // The results of a document's lines, in text order, read as a list of CalculatorResult.
-// Each line's result is shared (see SharedCalculatorResult), and so is the list: copying a
-// document's results copies nothing per line.
+// Each line's result is shared (see SharedCalculatorResult), and so is the list (see
+// SharedResults): copying a document's results copies nothing per line.
 class CalculatorResultList {
 public:
     class const_iterator {
@@ -66,22 +101,22 @@ public:
         using reference = const CalculatorResult &;
 
         const_iterator() = default;
-        explicit const_iterator(const SharedCalculatorResult *at) : m_at(at) {}
-        reference operator*() const { return **m_at; }
-        pointer operator->() const { return &**m_at; }
-        reference operator[](difference_type n) const { return *m_at[n]; }
+        const_iterator(const SharedResults *list, qsizetype at) : m_list(list), m_at(at) {}
+        reference operator*() const { return *m_list->at(m_at); }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *m_list->at(m_at + n); }
         const_iterator &operator++()
         {
             ++m_at;
             return *this;
         }
-        const_iterator operator++(int) { return const_iterator(m_at++); }
+        const_iterator operator++(int) { return const_iterator(m_list, m_at++); }
         const_iterator &operator--()
         {
             --m_at;
             return *this;
         }
-        const_iterator operator--(int) { return const_iterator(m_at--); }
+        const_iterator operator--(int) { return const_iterator(m_list, m_at--); }
         const_iterator &operator+=(difference_type n)
         {
             m_at += n;
@@ -106,7 +141,8 @@ public:
         }
 
     private:
-        const SharedCalculatorResult *m_at = nullptr;
+        const SharedResults *m_list = nullptr;
+        qsizetype m_at = 0;
     };
     using iterator = const_iterator;
     using value_type = CalculatorResult;
@@ -114,36 +150,37 @@ public:
     using const_reference = const CalculatorResult &;
 
     CalculatorResultList() = default;
-    explicit CalculatorResultList(QList<SharedCalculatorResult> lines) : m_lines(std::move(lines)) {}
+    explicit CalculatorResultList(SharedResults lines) : m_lines(std::move(lines)) {}
+    explicit CalculatorResultList(const QList<SharedCalculatorResult> &lines) : m_lines(lines) {}
 
     qsizetype size() const { return m_lines.size(); }
     qsizetype count() const { return m_lines.size(); }
-    bool isEmpty() const { return m_lines.isEmpty(); }
-    bool empty() const { return m_lines.isEmpty(); }
+    bool isEmpty() const { return m_lines.size() == 0; }
+    bool empty() const { return isEmpty(); }
 
     const CalculatorResult &at(qsizetype i) const { return *m_lines.at(i); }
     const CalculatorResult &operator[](qsizetype i) const { return at(i); }
-    const CalculatorResult &first() const { return *m_lines.first(); }
+    const CalculatorResult &first() const { return at(0); }
     const CalculatorResult &constFirst() const { return first(); }
     const CalculatorResult &front() const { return first(); }
-    const CalculatorResult &last() const { return *m_lines.last(); }
+    const CalculatorResult &last() const { return at(size() - 1); }
     const CalculatorResult &constLast() const { return last(); }
     const CalculatorResult &back() const { return last(); }
     // The result of line `i`, or the empty one past the end.
     CalculatorResult value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : CalculatorResult(); }
 
-    const_iterator begin() const { return const_iterator(m_lines.constData()); }
-    const_iterator end() const { return const_iterator(m_lines.constData() + m_lines.size()); }
+    const_iterator begin() const { return const_iterator(&m_lines, 0); }
+    const_iterator end() const { return const_iterator(&m_lines, m_lines.size()); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
     const_iterator constBegin() const { return begin(); }
     const_iterator constEnd() const { return end(); }
 
     // The shared results themselves.
-    const QList<SharedCalculatorResult> &shared() const { return m_lines; }
+    const SharedResults &shared() const { return m_lines; }
 
 private:
-    QList<SharedCalculatorResult> m_lines;
+    SharedResults m_lines;
 };
 
 // The text of a document run against the text of the run before it (the calculator's kept run).

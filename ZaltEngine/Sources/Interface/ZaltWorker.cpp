@@ -117,7 +117,7 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
 ZaltWorker::Delivery ZaltWorker::answer(quint64 requestId, const Calculator::MultilineResult &result,
                                         quint64 shownRequest, SentAnswers &sent)
 {
-    const QList<SharedCalculatorResult> &lines = result.lines.shared();
+    const SharedResults &lines = result.lines.shared();
     const auto base =
         std::find_if(sent.answers.begin(), sent.answers.end(), [&](const SentAnswers::Answer &answer) {
             return shownRequest != 0 && answer.requestId == shownRequest;
