@@ -32,6 +32,13 @@ namespace zalt {
 // wrote before are taken as a stretch (takeStretch()): what they leave behind is the kept
 // run's, so that unchanged lines around an edit cost next to nothing each.
 //
+// The run's context data is kept at two places too: before the first line the run calculated,
+// and after its last line. The next run of an edit below the first starts there instead of
+// writing every line's updates above it again; and once nothing differs from the kept run before
+// a common last line (but the list of values), the rest is the kept run's, data and all. So an
+// edit that changes nothing below its own lines costs the same in a long document as in a short
+// one.
+//
 // Used by the calculator under the engine-wide lock; forgotten whenever the per-line result
 // cache is emptied (new units or functions, a cache switched off).
 class KeptDocument {

@@ -22,63 +22,89 @@ const CalculatorResult &SharedCalculatorResult::empty()
     return none;
 }
 
-SharedResults::SharedResults(const QList<SharedCalculatorResult> &results)
+SharedResults::SharedResults(const QList<SharedCalculatorResult> &results) : m_size(results.size())
 {
-    rebuildFrom(0, std::vector<SharedCalculatorResult>(results.cbegin(), results.cend()));
+    for (qsizetype from = 0; from < results.size(); from += kBlock) {
+        const qsizetype to = std::min(results.size(), from + kBlock);
+        m_blocks.push_back(std::make_shared<Block>(results.cbegin() + from, results.cbegin() + to));
+    }
+    updateStarts();
+}
+
+SharedResults::Block &SharedResults::own(size_t block)
+{
+    std::shared_ptr<Block> &held = m_blocks[block];
+    // Held by nobody else, nobody else can come to hold it meanwhile: changed in place.
+    if (held.use_count() > 1)
+        held = std::make_shared<Block>(*held);
+    return *held;
+}
+
+void SharedResults::updateStarts()
+{
+    m_starts.resize(m_blocks.size());
+    qsizetype start = 0;
+    for (size_t block = 0; block < m_blocks.size(); ++block) {
+        m_starts[block] = start;
+        start += static_cast<qsizetype>(m_blocks[block]->size());
+    }
 }
 
 SharedCalculatorResult SharedResults::exchange(qsizetype index, SharedCalculatorResult result)
 {
-    std::shared_ptr<Block> &block = m_blocks[static_cast<size_t>(index / kBlock)];
-    // Held by nobody else, nobody else can come to hold it meanwhile: changed in place.
-    if (block.use_count() > 1)
-        block = std::make_shared<Block>(*block);
-    return std::exchange((*block)[static_cast<size_t>(index % kBlock)], std::move(result));
+    const size_t block = blockOf(index);
+    return std::exchange(own(block)[static_cast<size_t>(index - m_starts[block])], std::move(result));
 }
 
 void SharedResults::insertNull(qsizetype index, qsizetype count)
 {
-    std::vector<SharedCalculatorResult> results;
-    results.reserve(static_cast<size_t>(m_size - index + count));
-    results.resize(static_cast<size_t>(count));
-    for (qsizetype i = index; i < m_size; ++i)
-        results.push_back(at(i));
-    rebuildFrom(index, std::move(results));
+    if (count <= 0)
+        return;
+    if (m_blocks.empty())
+        m_blocks.push_back(std::make_shared<Block>());
+    // At the end, into the last block.
+    const size_t block = index == m_size ? m_blocks.size() - 1 : blockOf(index);
+    Block &into = own(block);
+    const qsizetype at = index - (index == m_size ? m_size - static_cast<qsizetype>(into.size()) : m_starts[block]);
+    into.insert(into.begin() + at, static_cast<size_t>(count), SharedCalculatorResult());
+    if (static_cast<qsizetype>(into.size()) >= 2 * kBlock) {
+        // Parted into blocks of the usual length.
+        std::vector<std::shared_ptr<Block>> parts;
+        for (size_t from = 0; from < into.size(); from += kBlock) {
+            const size_t to = std::min(into.size(), from + static_cast<size_t>(kBlock));
+            parts.push_back(std::make_shared<Block>(std::make_move_iterator(into.begin() + static_cast<qsizetype>(from)),
+                                                    std::make_move_iterator(into.begin() + static_cast<qsizetype>(to))));
+        }
+        m_blocks.erase(m_blocks.begin() + static_cast<qsizetype>(block));
+        m_blocks.insert(m_blocks.begin() + static_cast<qsizetype>(block), parts.begin(), parts.end());
+    }
+    m_size += count;
+    updateStarts();
 }
 
 void SharedResults::remove(qsizetype index, qsizetype count)
 {
-    std::vector<SharedCalculatorResult> results;
-    results.reserve(static_cast<size_t>(m_size - index - count));
-    for (qsizetype i = index + count; i < m_size; ++i)
-        results.push_back(at(i));
-    rebuildFrom(index, std::move(results));
-}
-
-void SharedResults::truncate(qsizetype size)
-{
-    if (size < m_size)
-        rebuildFrom(size, {});
-}
-
-void SharedResults::rebuildFrom(qsizetype index, std::vector<SharedCalculatorResult> results)
-{
-    // The block `index` is in keeps its results before it.
-    const qsizetype first = index / kBlock;
-    std::vector<SharedCalculatorResult> kept;
-    for (qsizetype i = first * kBlock; i < index; ++i)
-        kept.push_back(at(i));
-    results.insert(results.begin(), kept.begin(), kept.end());
-    m_blocks.resize(static_cast<size_t>(first));
-    for (size_t from = 0; from < results.size(); from += kBlock) {
-        const size_t to = std::min(results.size(), from + static_cast<size_t>(kBlock));
-        auto block = std::make_shared<Block>();
-        block->reserve(static_cast<size_t>(kBlock));
-        block->insert(block->end(), std::make_move_iterator(results.begin() + static_cast<qsizetype>(from)),
-                      std::make_move_iterator(results.begin() + static_cast<qsizetype>(to)));
-        m_blocks.push_back(std::move(block));
+    if (count <= 0)
+        return;
+    const qsizetype end = index + count;
+    std::vector<std::shared_ptr<Block>> kept;
+    for (size_t block = 0; block < m_blocks.size(); ++block) {
+        const qsizetype start = m_starts[block];
+        const qsizetype blockEnd = start + static_cast<qsizetype>(m_blocks[block]->size());
+        if (blockEnd <= index || start >= end) {
+            kept.push_back(std::move(m_blocks[block]));
+            continue;
+        }
+        // Partly removed: what is left of it stays a block.
+        if (start < index || blockEnd > end) {
+            Block &from = own(block);
+            from.erase(from.begin() + (std::max(index, start) - start), from.begin() + (std::min(end, blockEnd) - start));
+            kept.push_back(std::move(m_blocks[block]));
+        }
     }
-    m_size = first * kBlock + static_cast<qsizetype>(results.size());
+    m_blocks = std::move(kept);
+    m_size -= count;
+    updateStarts();
 }
 
 } // namespace zalt

@@ -6,6 +6,7 @@
 #include <QSharedData>
 #include <QString>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -54,11 +55,12 @@ private:
 };
 
 // The results of a document's lines, in text order, in blocks that copies share: copying the list
-// copies a reference per block, and changing a line copies at most the block it is in. A document
-// run changes a few lines of the last run's list while whoever got that list goes on reading it,
-// perhaps on another thread.
+// copies a reference per block, and changing a line copies at most the block it is in, also when
+// lines come or go. A document run changes a few lines of the last run's list while whoever got
+// that list goes on reading it, perhaps on another thread.
 class SharedResults {
 public:
+    // Blocks are made this long; one that grows to twice as long is parted.
     static constexpr qsizetype kBlock = 256;
 
     SharedResults() = default;
@@ -67,23 +69,31 @@ public:
     qsizetype size() const { return m_size; }
     const SharedCalculatorResult &at(qsizetype index) const
     {
-        return (*m_blocks[static_cast<size_t>(index / kBlock)])[static_cast<size_t>(index % kBlock)];
+        const size_t block = blockOf(index);
+        return (*m_blocks[block])[static_cast<size_t>(index - m_starts[block])];
     }
     // Puts `result` at `index` and gives back the one it replaces.
     SharedCalculatorResult exchange(qsizetype index, SharedCalculatorResult result);
-    // `count` null results at `index` (<= size()), or `count` results from `index` on removed:
-    // the blocks from the one `index` is in are made anew.
+    // `count` null results at `index` (<= size()), or `count` results from `index` on removed.
     void insertNull(qsizetype index, qsizetype count);
     void remove(qsizetype index, qsizetype count);
     // Keeps the first `size` results (<= size()).
-    void truncate(qsizetype size);
+    void truncate(qsizetype size) { remove(size, m_size - size); }
 
 private:
     using Block = std::vector<SharedCalculatorResult>;
-    // The results from `index` on, blocks of their own made from `results`.
-    void rebuildFrom(qsizetype index, std::vector<SharedCalculatorResult> results);
+    // The block that holds line `index` (< size()).
+    size_t blockOf(qsizetype index) const
+    {
+        return static_cast<size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+    }
+    // Block `block`, this list's alone.
+    Block &own(size_t block);
+    void updateStarts();
 
     std::vector<std::shared_ptr<Block>> m_blocks;
+    // Where each block starts in the list.
+    std::vector<qsizetype> m_starts;
     qsizetype m_size = 0;
 };
 

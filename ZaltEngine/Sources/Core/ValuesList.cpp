@@ -2,30 +2,88 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zalt {
 
+const Value &ValuesList::Store::at(qsizetype index) const
+{
+    const size_t piece = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    const Piece &p = pieces[piece];
+    return p.block->values[static_cast<size_t>(p.offset + index - starts[piece])];
+}
+
+void ValuesList::Store::addPiece(Piece piece)
+{
+    starts.push_back(size);
+    size += piece.count;
+    pieces.push_back(std::move(piece));
+}
+
 void ValuesList::Store::push(const Value &value)
 {
-    if (size % kBlock == 0) {
-        blocks.push_back(std::make_shared<Block>());
-        blocks.back()->values.reserve(static_cast<size_t>(kBlock));
+    if (ownsLast) {
+        Piece &last = pieces.back();
+        std::vector<Value> &values = last.block->values;
+        // Room is reserved in every block made: appending moves none of the values others read.
+        if (static_cast<qsizetype>(values.size()) == last.offset + last.count &&
+            static_cast<qsizetype>(values.size()) < kBlock) {
+            values.push_back(value);
+            ++last.count;
+            ++size;
+            return;
+        }
     }
-    blocks.back()->values.push_back(value);
-    ++size;
+    auto block = std::make_shared<Block>();
+    block->values.reserve(static_cast<size_t>(kBlock));
+    block->values.push_back(value);
+    addPiece({std::move(block), 0, 1});
+    ownsLast = true;
+}
+
+void ValuesList::Store::append(const Store &from, qsizetype first, qsizetype last)
+{
+    if (first >= last)
+        return;
+    // Gathered first: `from` may be this store.
+    std::vector<Piece> taken;
+    size_t piece = static_cast<size_t>(std::upper_bound(from.starts.begin(), from.starts.end(), first) -
+                                       from.starts.begin()) - 1;
+    for (qsizetype position = first; position < last; ++piece) {
+        const Piece &p = from.pieces[piece];
+        const qsizetype start = from.starts[piece];
+        const qsizetype count = std::min(last, start + p.count) - position;
+        taken.push_back({p.block, p.offset + position - start, count});
+        position += count;
+    }
+    for (Piece &p : taken)
+        addPiece(std::move(p));
+    ownsLast = false;
+    compactIfScattered();
+}
+
+void ValuesList::Store::compactIfScattered()
+{
+    if (static_cast<qsizetype>(pieces.size()) <= 2 * (size / kBlock) + 16)
+        return;
+    std::vector<Piece> scattered = std::move(pieces);
+    pieces.clear();
+    starts.clear();
+    size = 0;
+    ownsLast = false;
+    for (const Piece &p : scattered) {
+        for (qsizetype i = 0; i < p.count; ++i)
+            push(p.block->values[static_cast<size_t>(p.offset + i)]);
+    }
 }
 
 std::shared_ptr<ValuesList::Store> ValuesList::Store::copyOf(const Store &from, qsizetype count,
                                                              qsizetype room)
 {
     auto store = std::make_shared<Store>();
-    store->blocks.reserve(static_cast<size_t>((count + room) / kBlock + 1));
-    const qsizetype full = count / kBlock;
-    store->blocks.assign(from.blocks.begin(), from.blocks.begin() + full);
-    store->size = full * kBlock;
-    for (qsizetype i = store->size; i < count; ++i)
-        store->push(from.at(i));
+    store->pieces.reserve(from.pieces.size() + static_cast<size_t>(room / kBlock) + 2);
+    store->append(from, 0, count);
     return store;
 }
 
@@ -80,49 +138,30 @@ ValuesList ValuesList::appending(const ValuesList &other, qsizetype first, qsize
     if (first >= last)
         return *this;
     const qsizetype added = last - first;
-    // Appends other's values to `store` (which has `count` values): whole blocks where both
-    // stand at the start of one and the other's is full.
-    const auto append = [&](Store &store, const Store &from) {
-        for (qsizetype i = first; i < last;) {
-            if (store.size % kBlock == 0 && i % kBlock == 0 && i + kBlock <= from.size) {
-                const std::shared_ptr<Block> block = from.blocks[static_cast<size_t>(i / kBlock)];
-                if (i + kBlock <= last) {
-                    store.blocks.push_back(block);
-                    store.size += kBlock;
-                    i += kBlock;
-                    continue;
-                }
-            }
-            // A value of the store itself is copied before the store grows.
-            const Value value = from.at(i);
-            store.push(value);
-            ++i;
-        }
-    };
     if (m_store && m_store == other.m_store) {
         std::lock_guard lock(m_store->mutex);
         if (m_store->size == m_count) {
-            append(*m_store, *m_store);
+            m_store->append(*m_store, first, last);
             return ValuesList(m_store, m_count + added);
         }
         std::shared_ptr<Store> store = Store::copyOf(*m_store, m_count, added);
-        append(*store, *m_store);
+        store->append(*m_store, first, last);
         return ValuesList(std::move(store), m_count + added);
     }
     if (m_store) {
         std::scoped_lock lock(m_store->mutex, other.m_store->mutex);
         // Nobody has appended past this list yet: extend the shared store in place.
         if (m_store->size == m_count) {
-            append(*m_store, *other.m_store);
+            m_store->append(*other.m_store, first, last);
             return ValuesList(m_store, m_count + added);
         }
         std::shared_ptr<Store> store = Store::copyOf(*m_store, m_count, added);
-        append(*store, *other.m_store);
+        store->append(*other.m_store, first, last);
         return ValuesList(std::move(store), m_count + added);
     }
     auto store = std::make_shared<Store>();
     std::lock_guard lock(other.m_store->mutex);
-    append(*store, *other.m_store);
+    store->append(*other.m_store, first, last);
     return ValuesList(std::move(store), added);
 }
 

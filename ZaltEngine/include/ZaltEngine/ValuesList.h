@@ -13,9 +13,11 @@ namespace zalt {
 // A plain list of values: the values of the lines evaluated so far ("prev_results").
 // Immutable as seen by its holders. appending() grows the list one line at a time; lists
 // made by appending share one append-only store, so a document of n lines costs O(n), not
-// O(n²). A store holds its values in blocks of a fixed size, and a full block is shared by
-// every store made from it: a list that goes on from a shorter one of another store (an edit
-// in a long document) copies a block at most. Safe to read and append from any thread.
+// O(n²). A store holds its values as pieces of blocks: a block is only ever appended to, by
+// the store that made it, and any store may hold any stretch of it. A list that goes on from
+// a shorter one of another store, or takes a stretch of another list (an edit in a long
+// document, whose lines below it moved), copies no values, only a piece per block. Safe to
+// read and append from any thread.
 class ValuesList {
 public:
     ValuesList() = default;
@@ -44,21 +46,37 @@ public:
 
 private:
     static constexpr qsizetype kBlock = 256;
-    // Up to kBlock values; a full block never changes.
+    // Up to kBlock values.
     struct Block {
         std::vector<Value> values;
     };
+    // Values [offset, offset + count) of a block.
+    struct Piece {
+        std::shared_ptr<Block> block;
+        qsizetype offset = 0;
+        qsizetype count = 0;
+    };
     struct Store {
         mutable std::mutex mutex;
-        std::vector<std::shared_ptr<Block>> blocks;
+        std::vector<Piece> pieces;
+        // Where each piece starts in the store.
+        std::vector<qsizetype> starts;
         qsizetype size = 0;
-        const Value &at(qsizetype index) const
-        {
-            return blocks[static_cast<size_t>(index / kBlock)]->values[static_cast<size_t>(index % kBlock)];
-        }
+        // Whether the last piece is of a block this store made, which it may append to.
+        bool ownsLast = false;
+
+        const Value &at(qsizetype index) const;
         void push(const Value &value);
-        // A store of its own with the first `count` values of `from`: full blocks shared.
+        // Appends the values [first, last) of `from` (which may be this store) as pieces of its blocks.
+        void append(const Store &from, qsizetype first, qsizetype last);
+        // A store of its own with the first `count` values of `from`: the same pieces.
         static std::shared_ptr<Store> copyOf(const Store &from, qsizetype count, qsizetype room);
+
+    private:
+        void addPiece(Piece piece);
+        // Once the pieces are many more than whole blocks would be, the values go into whole
+        // blocks of the store's own.
+        void compactIfScattered();
     };
     ValuesList(std::shared_ptr<Store> store, qsizetype count) : m_store(std::move(store)), m_count(count) {}
 

@@ -1,5 +1,7 @@
 #include "Core/CalculatorResult.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,4 +107,44 @@ TEST(SharedResultsTest, ExchangeGivesBackWhatWasThere)
     const SharedCalculatorResult replaced = list.exchange(2, resultOf(9));
     EXPECT_EQ(replaced->value, Value::fromInteger(2));
     EXPECT_EQ(numbersOf(list), (QList<int>{0, 1, 9, 3, 4}));
+}
+
+// Lines coming and going at random places, run after run, each run changing a copy of the list the
+// run before made (which another holder goes on reading): every list reads as the plain list.
+TEST(SharedResultsTest, CopiesChangedOverAndOverReadAsPlainLists)
+{
+    QRandomGenerator random(51);
+    SharedResults list = listOf(range(0, 1000));
+    QList<int> model = range(0, 1000);
+    std::vector<std::pair<SharedResults, QList<int>>> held;
+    int next = 1000;
+    for (int run = 0; run < 400; ++run) {
+        SharedResults copy = list;
+        for (int change = 0; change < 3; ++change) {
+            const qsizetype at = random.bounded(static_cast<int>(model.size()) + 1);
+            const qsizetype count = random.bounded(1, 300);
+            switch (random.bounded(3)) {
+            case 0:
+                copy.insertNull(at, count);
+                model.insert(at, count, -1);
+                break;
+            case 1: {
+                const qsizetype removed = std::min(count, model.size() - at);
+                copy.remove(at, removed);
+                model.remove(at, removed);
+                break;
+            }
+            default:
+                if (at < model.size()) {
+                    copy.exchange(at, resultOf(next));
+                    model[at] = next++;
+                }
+            }
+        }
+        ASSERT_EQ(numbersOf(copy), model) << run;
+        held.emplace_back(list, numbersOf(list));
+        list = copy;
+    }
+    for (const auto &[old, numbers] : held)
+        EXPECT_EQ(numbersOf(old), numbers);
 }
