@@ -311,7 +311,8 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     const auto finish = [&](qsizetype done) {
         recordDependencies(done);
         const ValuesList *values = runKeys.value(RunKeys::PrevResults).valuesList();
-        result.lines = CalculatorResultList(kept.end(done, values, done == kept.lineCount() ? &c.data() : nullptr));
+        result.lines =
+            CalculatorResultList(kept.end(done, values, done == kept.lineCount() ? &c.data() : nullptr));
         result.changes = kept.changes();
         runLines->finish(result.lines.shared());
     };

@@ -65,15 +65,17 @@ void SharedResults::insertNull(qsizetype index, qsizetype count)
     // At the end, into the last block.
     const size_t block = index == m_size ? m_blocks.size() - 1 : blockOf(index);
     Block &into = own(block);
-    const qsizetype at = index - (index == m_size ? m_size - static_cast<qsizetype>(into.size()) : m_starts[block]);
+    const qsizetype at =
+        index - (index == m_size ? m_size - static_cast<qsizetype>(into.size()) : m_starts[block]);
     into.insert(into.begin() + at, static_cast<size_t>(count), SharedCalculatorResult());
     if (static_cast<qsizetype>(into.size()) >= 2 * kBlock) {
         // Parted into blocks of the usual length.
         std::vector<std::shared_ptr<Block>> parts;
         for (size_t from = 0; from < into.size(); from += kBlock) {
             const size_t to = std::min(into.size(), from + static_cast<size_t>(kBlock));
-            parts.push_back(std::make_shared<Block>(std::make_move_iterator(into.begin() + static_cast<qsizetype>(from)),
-                                                    std::make_move_iterator(into.begin() + static_cast<qsizetype>(to))));
+            parts.push_back(
+                std::make_shared<Block>(std::make_move_iterator(into.begin() + static_cast<qsizetype>(from)),
+                                        std::make_move_iterator(into.begin() + static_cast<qsizetype>(to))));
         }
         m_blocks.erase(m_blocks.begin() + static_cast<qsizetype>(block));
         m_blocks.insert(m_blocks.begin() + static_cast<qsizetype>(block), parts.begin(), parts.end());
@@ -98,7 +100,8 @@ void SharedResults::remove(qsizetype index, qsizetype count)
         // Partly removed: what is left of it stays a block.
         if (start < index || blockEnd > end) {
             Block &from = own(block);
-            from.erase(from.begin() + (std::max(index, start) - start), from.begin() + (std::min(end, blockEnd) - start));
+            from.erase(from.begin() + (std::max(index, start) - start),
+                       from.begin() + (std::min(end, blockEnd) - start));
             kept.push_back(std::move(m_blocks[block]));
         }
     }

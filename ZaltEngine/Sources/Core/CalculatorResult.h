@@ -85,7 +85,9 @@ private:
     // The block that holds line `index` (< size()).
     size_t blockOf(qsizetype index) const
     {
-        return static_cast<size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+        return static_cast<size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), index) -
+                                   m_starts.begin()) -
+               1;
     }
     // Block `block`, this list's alone.
     Block &own(size_t block);

@@ -9,7 +9,8 @@ namespace zalt {
 
 const Value &ValuesList::Store::at(qsizetype index) const
 {
-    const size_t piece = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    const size_t piece =
+        static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
     const Piece &p = pieces[piece];
     return p.block->values[static_cast<size_t>(p.offset + index - starts[piece])];
 }
@@ -49,7 +50,8 @@ void ValuesList::Store::append(const Store &from, qsizetype first, qsizetype las
     // Gathered first: `from` may be this store.
     std::vector<Piece> taken;
     size_t piece = static_cast<size_t>(std::upper_bound(from.starts.begin(), from.starts.end(), first) -
-                                       from.starts.begin()) - 1;
+                                       from.starts.begin()) -
+                   1;
     for (qsizetype position = first; position < last; ++piece) {
         const Piece &p = from.pieces[piece];
         const qsizetype start = from.starts[piece];

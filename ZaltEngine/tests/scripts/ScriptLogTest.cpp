@@ -52,7 +52,8 @@ TEST_F(ScriptLogTest, ALineTheCacheServesCarriesNoLog)
 
 TEST_F(ScriptLogTest, ALineBelowAnEditTakenUpAgainCarriesNoLog)
 {
-    EXPECT_EQ(logs(calculate(QStringLiteral("1\n2\necho 5\n6"))), (QStringList{"", "", "echo 5\n", "echo 5\n"}));
+    EXPECT_EQ(logs(calculate(QStringLiteral("1\n2\necho 5\n6"))),
+              (QStringList{"", "", "echo 5\n", "echo 5\n"}));
     // The edit changes no value, so nothing below it reads otherwise.
     EXPECT_EQ(logs(calculate(QStringLiteral("1\n2 // two\necho 5\n6"))), (QStringList{"", "", "", ""}));
     EXPECT_EQ(logs(calculate(QStringLiteral("1\n3\necho 5\n6"))), (QStringList{"", "", "", ""}));
