@@ -65,4 +65,7 @@ TEST(GapBufferTest, ReadsBackAsAPlainListAfterRandomChanges)
     }
     buffer.assign(3, 1);
     EXPECT_EQ(contents(buffer), (QList<int>{1, 1, 1}));
+    // Filled in whole, it has no gap: the first change, at its start, moves none.
+    buffer.replace(0, 1, 2, [](qsizetype i) { return 5 + int(i); });
+    EXPECT_EQ(contents(buffer), (QList<int>{5, 6, 1, 1}));
 }

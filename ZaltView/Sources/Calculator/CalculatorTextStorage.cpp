@@ -91,8 +91,11 @@ void CalculatorTextStorage::noteEditsClosed()
 
 void CalculatorTextStorage::reserve(qsizetype length)
 {
-    m_characters->reserve(length);
-    m_colors->reserve(length);
+    // And room for the gap of the first edits: the first key typed into a long text then moves
+    // the text within its buffers rather than into new ones.
+    const qsizetype room = length + length / 8 + 64;
+    m_characters->reserve(room);
+    m_colors->reserve(room);
 }
 
 qsizetype CalculatorTextStorage::length() const

@@ -63,6 +63,11 @@ private:
     // Puts the gap before the item at `index`.
     void moveGap(qsizetype index)
     {
+        // An empty gap moves for nothing (a text just filled in has one at its end).
+        if (m_gapLength == 0) {
+            m_gapStart = index;
+            return;
+        }
         const auto items = m_items.begin();
         if (index < m_gapStart)
             std::move_backward(items + index, items + m_gapStart, items + m_gapStart + m_gapLength);
