@@ -385,6 +385,32 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
     controller->setZaltEngine(engine);
 }
 
+// An edit from within a line to where the next one starts leaves that next line as it was: it keeps
+// its result, which the engine (taking it for the same line) does not send again.
+TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult)
+{
+    const struct {
+        const char *name;
+        qsizetype from;
+        qsizetype length;
+        const char *inserted;
+        QStringList results;
+    } rows[] = {
+        {"a line more", 3, 3, " 5\nc = 4\n", {"5", "4", "2", "15"}},
+        {"a line less", 3, 9, " 7\n", {"7", "21"}},
+        {"as many", 3, 3, " 8\n", {"8", "2", "24"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setText(QStringLiteral("a = 1\nb = 2\na * 3"));
+        ASSERT_TRUE(waitForResults());
+        view->setSelectedRange({row.from, row.length});
+        view->insertText(QString::fromUtf8(row.inserted));
+        ASSERT_TRUE(waitForResults());
+        EXPECT_EQ(view->results(), row.results);
+    }
+}
+
 // On a long, scrolled, coloured text, each action (and its undo and redo) leaves one text on
 // screen, in the editor and in the engine, and the results of a fresh calculation beside it.
 TEST_F(ZaltViewControllerTest, EachActionOnALongScrolledTextKeepsOneTextAndItsResults)

@@ -303,7 +303,10 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
             const int *ids = idsOf(line);
             m_betweenWrites.insert(m_betweenWrites.end(), ids + line.dependencyCount, ids + line.idsCount);
         }
-        const auto visitsFrom = std::lower_bound(m_visits.begin(), m_visits.end(), m_prefix);
+        // The first lines in between keep their marks where they are, and so their place among
+        // the visits; the marks of the others go.
+        const qsizetype marksKept = m_prefix + std::min(between, keptBetween);
+        const auto visitsFrom = std::lower_bound(m_visits.begin(), m_visits.end(), marksKept);
         const auto visitsAfter = std::lower_bound(visitsFrom, m_visits.end(), m_prefix + keptBetween);
         for (auto it = visitsAfter; it != m_visits.end(); ++it)
             *it += between - keptBetween;
@@ -339,15 +342,14 @@ void KeptDocument::enter(qsizetype index)
     m_betweenWrites.clear();
 }
 
-void KeptDocument::noteMarks(qsizetype index, quint64 before, quint64 after)
+void KeptDocument::noteMarks(qsizetype index, quint64 marks)
 {
-    const quint64 visited = (quint64(1) << bitOf(m_prevResultsId)) | kLogged;
-    if (bool(before & visited) == bool(after & visited))
-        return;
+    const bool visited = marks & ((quint64(1) << bitOf(m_prevResultsId)) | kLogged);
     const auto at = std::lower_bound(m_visits.begin(), m_visits.end(), index);
-    if (after & visited)
+    const bool listed = at != m_visits.end() && *at == index;
+    if (visited && !listed)
         m_visits.insert(at, index);
-    else if (at != m_visits.end() && *at == index)
+    else if (!visited && listed)
         m_visits.erase(at);
 }
 
@@ -595,10 +597,9 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         } else {
             m_lastTotalSame = true;
         }
-        const quint64 before = marks;
         marks &= ~kLogged;
         markTotal();
-        noteMarks(index, before, marks);
+        noteMarks(index, marks);
         m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
         return line.grandTotal;
     }
@@ -656,10 +657,9 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         madeMarks |= kLogged;
     if (addsToTotal)
         madeMarks |= kAdds;
-    const quint64 before = marks;
     marks = madeMarks;
     markTotal();
-    noteMarks(index, before, marks);
+    noteMarks(index, marks);
     m_runKeysWritten = m_runKeysWritten || (marks & kWritesRunKeys);
     m_replaced = SharedCalculatorResult();
     m_replacedIndex = -1;

@@ -160,8 +160,8 @@ private:
     };
 
     int idOf(const QString &key);
-    // Line `index`'s marks went from `before` to `after`: whether it is among m_visits.
-    void noteMarks(qsizetype index, quint64 before, quint64 after);
+    // Line `index` now has `marks`: whether it is among m_visits.
+    void noteMarks(qsizetype index, quint64 marks);
     void addIds(const Dictionary &dictionary);
     const int *idsOf(const Line &line) const { return m_ids.data() + line.idsStart; }
     // Lines no longer recorded: their ids are left where they are, to be given back later.

@@ -606,6 +606,24 @@ TEST_F(CalculatorTest, ARunTakesUpTheLastRunsDataOnlyWhereNothingAboveChanged)
     }
 }
 
+// A line that reads the values above (sum) is calculated again when they change, also after lines
+// came or went around it and the rest below the edit is the last run's.
+TEST_F(CalculatorTest, ALineReadingTheValuesAboveIsCalculatedAfterLinesAroundItCameOrWent)
+{
+    const char *const texts[] = {
+        "10%\n20%\nsum\n9",
+        // The sum line is the first of those in between, whose number changed.
+        "10%\n20%\nsum \n4\n9",
+        "15%\n20%\nsum \n4\n9",
+        "15%\n20%\nsum\n9",
+        "12%\n20%\nsum\n9",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(describe(calculate(QString::fromUtf8(text))), describeFresh(QString::fromUtf8(text)));
+    }
+}
+
 TEST_F(CalculatorTest, FormatWithoutApplicableFormatterGivesNoStrings)
 {
     Context context;

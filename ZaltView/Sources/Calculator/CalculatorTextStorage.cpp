@@ -241,6 +241,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     const qsizetype removed = std::clamp<qsizetype>(charsRemoved, 0, oldLength - at);
     const qsizetype added = newLength - (oldLength - removed);
     m_replacedWholeLines = false;
+    m_endedAtParagraphStart = false;
     if (added < 0 || added > std::max(charsAdded, 0) + 1 || at > newLength) {
         // Not a change this bookkeeping can follow: start over with the default colour.
         readAll(oldLength);
@@ -272,10 +273,14 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     m_colors->replace(at, removed, added, [typing](qsizetype) { return typing; });
     m_editedRange = {at, added};
     m_replacedLength = removed;
-    const auto endsLine = [](QStringView text) { return text.isEmpty() || text.back() == u'\n'; };
-    m_replacedWholeLines = (added > 0 || removed > 0) && (at == 0 || m_characters->at(at - 1) == u'\n') &&
-                           (removed == 0 || m_characters->at(at + removed - 1) == u'\n') &&
-                           endsLine(inserted);
+    // A paragraph starts at `position` of the text before the change.
+    const auto startsParagraph = [this](qsizetype position) {
+        return position == 0 || m_characters->at(position - 1) == u'\n';
+    };
+    const bool startedAtParagraph = startsParagraph(at);
+    m_endedAtParagraphStart = (added > 0 || removed > 0) && startsParagraph(at + removed) &&
+                              (added > 0 ? inserted.back() == u'\n' : startedAtParagraph);
+    m_replacedWholeLines = m_endedAtParagraphStart && startedAtParagraph;
     replaceCharacters(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
     processEditing();
 }
@@ -285,6 +290,7 @@ void CalculatorTextStorage::readAll(qsizetype oldLength)
     m_string = QString();
     m_stringValid = false;
     m_replacedWholeLines = false;
+    m_endedAtParagraphStart = false;
     m_colors->assign(length(), 0);
     readCharacters();
     m_editedRange = {0, length()};

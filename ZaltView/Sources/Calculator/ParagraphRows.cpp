@@ -47,10 +47,11 @@ void ParagraphRows::textChanged(zalt::TextRange editedRange)
     const int first = document->findBlock(int(std::min(editedRange.location, length))).blockNumber();
     const QTextBlock end = document->findBlock(int(std::min(editedRange.end(), length)));
     const int last = end.isValid() ? end.blockNumber() : count - 1;
-    // Whole lines in place of whole lines leave the paragraph after them as it was; otherwise the
-    // last paragraph reached is changed too.
+    // A change that ended where a paragraph starts, before and now, leaves that paragraph as it was
+    // (the engine takes it for the same line); otherwise the last paragraph reached is changed too.
+    // Whole lines in place of whole lines change no paragraph before them either.
     const bool wholeLines = storage->lastChangeReplacedWholeLines();
-    const int inserted = wholeLines ? last - first : last - first + 1;
+    const int inserted = storage->lastChangeEndedAtParagraphStart() ? last - first : last - first + 1;
     if (m_pieces.size() != m_blockCount) {
         m_pieces.resize(m_blockCount);
         m_coloredBlocks.resize(size_t(m_blockCount), false);

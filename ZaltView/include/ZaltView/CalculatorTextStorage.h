@@ -94,6 +94,11 @@ public:
     // and what it removed and what it put in each ended with a line break (or was nothing). False
     // for a change this storage could not follow (it then reads the text anew).
     bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
+    // Whether that change ended where a paragraph starts in both the text before and the text now
+    // (what it removed and what it put in each ended with a line break, or the one that was
+    // nothing ended at a paragraph's start): the paragraph there is untouched, and the engine
+    // takes it for the same line. Also false for a change this storage could not follow.
+    bool lastChangeEndedAtParagraphStart() const { return m_endedAtParagraphStart; }
 
     // Whether an edit of the document may be under way: one began since the last one ended. While
     // it may, nothing must settle the document's pending change notice (see
@@ -144,6 +149,7 @@ private:
     zalt::TextRange m_editedRange;
     qsizetype m_replacedLength = 0;
     bool m_replacedWholeLines = false;
+    bool m_endedAtParagraphStart = false;
     int m_editingDepth = 0;
     // The spans whose colour changed in the current editing block.
     QList<zalt::TextRange> m_touched;
