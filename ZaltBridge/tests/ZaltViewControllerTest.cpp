@@ -411,6 +411,20 @@ TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult
     }
 }
 
+// Amounts copied from another program come with CR LF line ends: pasted, each is a line of its own,
+// and a total typed below them adds them all.
+TEST_F(ZaltViewControllerTest, APasteWithCrLfLineEndsIsALineForEachLine)
+{
+    view->setText(QString());
+    ASSERT_TRUE(waitForResults());
+    QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n20\r\n30\r\n"));
+    view->calcTextView()->paste();
+    view->insertText(QStringLiteral("sum"));
+    ASSERT_TRUE(waitForResults());
+    EXPECT_EQ(view->text(), QStringLiteral("10\n20\n30\nsum"));
+    EXPECT_EQ(view->results(), (QStringList{"10", "20", "30", "60"}));
+}
+
 // On a long, scrolled, coloured text, each action (and its undo and redo) leaves one text on
 // screen, in the editor and in the engine, and the results of a fresh calculation beside it.
 TEST_F(ZaltViewControllerTest, EachActionOnALongScrolledTextKeepsOneTextAndItsResults)

@@ -55,6 +55,21 @@ protected:
         event.setCommitString(commit);
         QCoreApplication::sendEvent(textView(), &event);
     }
+    // A key whose text is `text`, from a layout or a compose sequence that has no key of its own for it.
+    void sendKeyText(const QString &text)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(textView(), &event);
+        }
+    }
+    // The same, typed between the two characters of "12".
+    void typeKeyText(const QString &text)
+    {
+        view->setText(QStringLiteral("12"));
+        view->setCursorLocation(1);
+        sendKeyText(text);
+    }
     void finishLoading() const
     {
         while (view->isLoading())
@@ -200,6 +215,11 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
              QTest::keyClick(textView(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
          },
          "1\n2"},
+        {"a key whose text is a line separator", [&] { typeKeyText(QStringLiteral("\u2028")); }, "1\n2"},
+        {"a key whose text is a paragraph separator", [&] { typeKeyText(QStringLiteral("\u2029")); }, "1\n2"},
+        {"a key whose text is a next-line character", [&] { typeKeyText(QStringLiteral("\u0085")); }, "1\n2"},
+        {"a key whose text holds a line end among others", [&] { typeKeyText(QStringLiteral("x\u2028y")); },
+         "1x\ny2"},
         {"an input method's text",
          [&] {
              view->setText(QStringLiteral("12"));
@@ -220,18 +240,30 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
              textView()->paste();
          },
          "1\n2\n3"},
+        {"pasted text with CR LF",
+         [&] {
+             view->setText(QString());
+             QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n20\r\n30\r\n"));
+             textView()->paste();
+         },
+         "10\n20\n30\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.road);
         row.enter();
         expectOneText(QString::fromUtf8(row.expected));
     }
-    // Shift+Return is a line break of its own, undone by itself.
-    view->setText(QStringLiteral("12"));
-    view->setCursorLocation(1);
-    QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
-    textView()->undo();
-    expectOneText(QStringLiteral("12"));
+    // Shift+Return and a key typing a line separator are line breaks of their own, each undone by
+    // itself.
+    for (const auto &lineBreak : std::initializer_list<std::function<void()>>{
+             [&] { QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier); },
+             [&] { sendKeyText(QStringLiteral("\u2028")); }}) {
+        view->setText(QStringLiteral("12"));
+        view->setCursorLocation(1);
+        lineBreak();
+        textView()->undo();
+        expectOneText(QStringLiteral("12"));
+    }
 }
 
 TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsReadOnly)
