@@ -4,6 +4,7 @@
 // is typed while a long text goes in is applied, in order, once it is all there.
 #include "ViewTestSupport.h"
 
+#include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -263,6 +265,63 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
         lineBreak();
         textView()->undo();
         expectOneText(QStringLiteral("12"));
+    }
+}
+
+// Every edit tells which lines it reached as the engine counts them: by the line ends of the text
+// before it, which the engine keeps, and the characters of the text after it.
+TEST_F(CalculatorViewOneTextTest, EachEditReportsTheLinesItReachedAsTheEngineCountsThem)
+{
+    const auto engineCount = [](const QString &before, const QString &after, qsizetype start,
+                                qsizetype removed, qsizetype inserted) {
+        std::vector<qsizetype> ends;
+        for (qsizetype i = 1; i <= before.size(); ++i) {
+            if (zalt::endsLineAt(before, i))
+                ends.push_back(i);
+        }
+        const auto endAt = [&](qsizetype at) {
+            return at > 0 && std::binary_search(ends.begin(), ends.end(), at);
+        };
+        const auto lineAt = [&](qsizetype at) {
+            return std::upper_bound(ends.begin(), ends.end(), at) - ends.begin();
+        };
+        const qsizetype removedEnd = start + removed;
+        const zalt::ChangeEdges edges{endAt(start), zalt::endsLineAt(after, start),
+                                      removedEnd < before.size() && (removedEnd == 0 || endAt(removedEnd)),
+                                      zalt::startsLineAt(after, start + inserted)};
+        return zalt::alignLines(start, edges, {before.size(), qsizetype(ends.size()), removedEnd, lineAt})
+            .change(qsizetype(ends.size()), zalt::paragraphCount(after));
+    };
+    const QStringList pieces = {QStringLiteral("7"), QStringLiteral("\n"), QStringLiteral("x = 1\ny"),
+                                QStringLiteral("\n\n"), QString()};
+    QRandomGenerator random(11);
+    view->setText(QStringLiteral("1\n22\n\n333\n"));
+    for (int step = 0; step < 300; ++step) {
+        const QString before = view->text();
+        const qsizetype from = random.bounded(int(before.size()) + 1);
+        const qsizetype length = random.bounded(int(std::min<qsizetype>(4, before.size() - from)) + 1);
+        SCOPED_TRACE(QStringLiteral("step %1: \"%2\" at %3+%4")
+                         .arg(step)
+                         .arg(before)
+                         .arg(from)
+                         .arg(length)
+                         .toStdString());
+        const qsizetype reports = delegate.ranges.size();
+        view->setSelectedRange({from, length});
+        if (random.bounded(3) == 0)
+            view->deleteBackward();
+        else
+            view->insertText(pieces.at(random.bounded(int(pieces.size()))));
+        if (delegate.ranges.size() == reports)
+            continue;
+        ASSERT_EQ(delegate.ranges.size(), reports + 1);
+        const zalt::TextRange edited = delegate.ranges.last();
+        const std::optional<zalt::LineChange> &lines = delegate.lineChanges.last();
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, engineCount(before, view->text(), edited.location, delegate.replacedLengths.last(),
+                                      edited.length));
+        if (view->text().size() > 60)
+            view->setText(QStringLiteral("1\n22\n\n333\n"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Calculator/KeptDocument.h"
 
 #include "Core/KeyTable.h"
-#include "ZaltEngine/StringUtilities.h"
+#include "ZaltEngine/LineAlignment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,16 +21,6 @@ bool sameEntry(const IsEquatable &a, const IsEquatable &b)
 bool showsAlike(const CalculatorResult &a, const CalculatorResult &b)
 {
     return &a == &b || (a.formattedString == b.formattedString && a.formattedValue == b.formattedValue);
-}
-
-// Whether a line of `text` ends at `position` (0 < position <= its length): a terminator
-// before it, but for a CR that a LF follows.
-bool endsLineAt(const QString &text, qsizetype position)
-{
-    if (position == text.size())
-        return true;
-    const char16_t before = text.at(position - 1).unicode();
-    return isLineEnd(before) && !(before == u'\r' && text.at(position).unicode() == u'\n');
 }
 
 // The ends of the lines of `text` from `from` (where one starts) up to `to` (where one starts,
@@ -209,9 +199,9 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
     m_startTotalChanged = changed(m_grandTotalId);
     m_valuesSame = !changed(m_prevResultsId);
 
-    // The characters the two texts have in common at their start and at their end: around an
-    // edit of the kept run's text, else found by comparing them. A run that stopped early kept
-    // only lines from the start.
+    // Where the two texts differ: the edit of the kept run's text, else the stretch between the
+    // characters they have in common at their start and at their end. A run that stopped early
+    // kept only lines from the start.
     const qsizetype length = text.size();
     const bool follows = change.before != 0 && change.before == m_version;
     const bool edit = follows && change.edited && change.start >= 0 && change.removed >= 0 &&
@@ -231,33 +221,31 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
     const qsizetype keptCount = static_cast<qsizetype>(m_ends.size());
     const qsizetype keptLength = keptCount > 0 ? m_ends.back() : 0;
     const qsizetype shorter = std::min(length, keptLength);
-    const qsizetype prefixChars = edit ? std::min(change.start, keptLength)
-                                       : commonPrefix(text.constData(), before->constData(), shorter);
-    m_prefix = std::upper_bound(m_ends.begin(), m_ends.end(), prefixChars) - m_ends.begin();
-    if (m_prefix > 0 && !endsLineAt(text, m_ends[m_prefix - 1]))
-        --m_prefix;
-    const qsizetype fromChar = startOf(m_ends, m_prefix);
+    const qsizetype start = edit ? std::min(change.start, keptLength)
+                                 : commonPrefix(text.constData(), before->constData(), shorter);
     qsizetype suffixChars = 0;
     if (!m_partial) {
-        suffixChars = edit ? keptLength - change.start - change.removed
-                           : commonSuffix(text.constData() + length, before->constData() + keptLength,
-                                          shorter - fromChar);
+        suffixChars =
+            edit ? keptLength - change.start - change.removed
+                 : commonSuffix(text.constData() + length, before->constData() + keptLength, shorter - start);
     }
-    // The first kept line starting within the common last characters; the text starts a line
-    // there too unless it is just at their edge (then the next one does).
-    qsizetype first = keptCount;
-    if (m_prefix == 0 && suffixChars >= keptLength) {
-        first = 0;
-    } else if (keptCount > 0) {
-        const auto from = m_ends.begin() + std::max<qsizetype>(m_prefix, 1) - 1;
-        first = std::lower_bound(from, m_ends.end(), keptLength - suffixChars) - m_ends.begin() + 1;
-    }
-    if (first < keptCount) {
-        const qsizetype start = length - (keptLength - startOf(m_ends, first));
-        if (start > 0 && !endsLineAt(text, start))
-            ++first;
-    }
-    m_suffix = keptCount - first;
+    // Which lines the difference reached: the kept run's lines are counted by their ends.
+    const qsizetype removedEnd = keptLength - suffixChars;
+    const qsizetype insertedEnd = length - suffixChars;
+    const auto keptLineAt = [this](qsizetype position) {
+        return std::upper_bound(m_ends.begin(), m_ends.end(), position) - m_ends.begin();
+    };
+    const auto keptEndAt = [this](qsizetype position) {
+        return position > 0 && std::binary_search(m_ends.begin(), m_ends.end(), position);
+    };
+    const ChangeEdges edges{keptEndAt(start), endsLineAt(text, start),
+                            removedEnd < keptLength && (removedEnd == 0 || keptEndAt(removedEnd)),
+                            startsLineAt(text, insertedEnd)};
+    const LineAlignment alignment = alignLines(start, edges, {keptLength, keptCount, removedEnd, keptLineAt});
+    m_prefix = alignment.above;
+    m_suffix = alignment.below;
+    const qsizetype fromChar = startOf(m_ends, m_prefix);
+    const qsizetype first = keptCount - m_suffix;
     const qsizetype toChar = length - (keptLength - startOf(m_ends, first));
     m_nextText = text;
     m_nextVersion = change.after;
@@ -326,9 +314,7 @@ void KeptDocument::begin(const QString &text, const TextChange &change, const Di
         m_valueBeforeSuffix = Value();
         m_totalBeforeSuffix = IsEquatable();
     }
-    m_changes.first = m_prefix;
-    m_changes.removed = keptBetween;
-    m_changes.inserted = between;
+    m_changes.lines = {m_prefix, keptBetween, between};
     packIds();
 }
 
@@ -549,7 +535,8 @@ void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
     m_changes.calculated.push_back(index);
     // The lines between the common ones are changed in any case; the others (also those no
     // longer lined up once the run forgot the kept one) show otherwise unless alike.
-    const bool between = index >= m_changes.first && index < m_changes.first + m_changes.inserted;
+    const bool between =
+        index >= m_changes.lines.first && index < m_changes.lines.first + m_changes.lines.inserted;
     if (!between && (m_replaced.isNull() || !showsAlike(*m_replaced, *m_out.at(index))))
         m_changes.shownOtherwise.push_back(index);
 }
