@@ -448,9 +448,9 @@ TEST_F(ZaltViewControllerTest, APasteWithCrLfLineEndsIsALineForEachLine)
 // thread, where the edits of a row are always taken together, then on a thread of its own.
 TEST_F(ZaltViewControllerTest, EditsTakenInOneRunLeaveNoLineWithoutItsResult)
 {
-    enum class Key { Type, Paste, Return, Delete, Backspace };
+    // A key pressed; with Qt::Key_unknown its text typed, with Qt::Key_Paste its text pasted.
     struct Edit {
-        Key key;
+        Qt::Key key;
         const char *text = "";
     };
     const struct {
@@ -463,59 +463,53 @@ TEST_F(ZaltViewControllerTest, EditsTakenInOneRunLeaveNoLineWithoutItsResult)
         {"a digit, then Return, at the start of the last line",
          "1\n7",
          2,
-         {{Key::Type, "3"}, {Key::Return}},
+         {{Qt::Key_unknown, "3"}, {Qt::Key_Return}},
          "1|3|7"},
         {"the line's own digit, then Return, at its start",
          "1\n7",
          2,
-         {{Key::Type, "7"}, {Key::Return}},
+         {{Qt::Key_unknown, "7"}, {Qt::Key_Return}},
          "1|7|7"},
         {"a digit, then Return, at the start of the text",
          "1\n7",
          0,
-         {{Key::Type, "3"}, {Key::Return}},
+         {{Qt::Key_unknown, "3"}, {Qt::Key_Return}},
          "3|1|7"},
         {"a digit, then Return, at the start of a line with a total below",
          "1\n2\nsum",
          2,
-         {{Key::Type, "5"}, {Key::Return}},
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Return}},
          "1|5|2|8"},
-        {"Delete, then Return, at the end of a line", "1\n7\n9", 1, {{Key::Delete}, {Key::Return}}, "1|7|9"},
+        {"Delete, then Return, at the end of a line",
+         "1\n7\n9",
+         1,
+         {{Qt::Key_Delete}, {Qt::Key_Return}},
+         "1|7|9"},
         {"Backspace, then Return, at the start of a line",
          "1\n7\n9",
          4,
-         {{Key::Backspace}, {Key::Return}},
+         {{Qt::Key_Backspace}, {Qt::Key_Return}},
          "1|7|9"},
         {"a digit, then a pasted line break",
          "1\n7\n9",
          2,
-         {{Key::Type, "5"}, {Key::Paste, "\n"}},
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Paste, "\n"}},
          "1|5|7|9"},
         {"a digit, then pasted lines, at the start of a line",
          "1\n7\n9",
          2,
-         {{Key::Type, "5"}, {Key::Paste, "\n6\n"}},
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Paste, "\n6\n"}},
          "1|5|6|7|9"},
     };
     const auto edit = [&](const Edit &made) {
         const QString text = QString::fromUtf8(made.text);
-        switch (made.key) {
-        case Key::Type:
+        if (made.key == Qt::Key_unknown) {
             QTest::keyClicks(view->calcTextView(), text);
-            break;
-        case Key::Paste:
+        } else if (made.key == Qt::Key_Paste) {
             QGuiApplication::clipboard()->setText(text);
             view->calcTextView()->paste();
-            break;
-        case Key::Return:
-            QTest::keyClick(view->calcTextView(), Qt::Key_Return);
-            break;
-        case Key::Delete:
-            QTest::keyClick(view->calcTextView(), Qt::Key_Delete);
-            break;
-        case Key::Backspace:
-            QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
-            break;
+        } else {
+            QTest::keyClick(view->calcTextView(), made.key);
         }
     };
     for (const bool mainThread : {true, false}) {

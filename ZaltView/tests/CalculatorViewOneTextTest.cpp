@@ -193,6 +193,11 @@ TEST_F(CalculatorViewOneTextTest, AChangeTheDocumentDidNotReportIsReadAgainAtThe
 // engine counts.
 TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
 {
+    const auto pasteIntoEmptyText = [&](const QString &text) {
+        view->setText(QString());
+        QGuiApplication::clipboard()->setText(text);
+        textView()->paste();
+    };
     const struct {
         const char *road;
         std::function<void()> enter;
@@ -235,19 +240,8 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
              view->insertText(QStringLiteral("1\u20282\r3"));
          },
          "1\n2\n3"},
-        {"pasted text",
-         [&] {
-             view->setText(QString());
-             QGuiApplication::clipboard()->setText(QStringLiteral("1\u20282\u00853"));
-             textView()->paste();
-         },
-         "1\n2\n3"},
-        {"pasted text with CR LF",
-         [&] {
-             view->setText(QString());
-             QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n20\r\n30\r\n"));
-             textView()->paste();
-         },
+        {"pasted text", [&] { pasteIntoEmptyText(QStringLiteral("1\u20282\u00853")); }, "1\n2\n3"},
+        {"pasted text with CR LF", [&] { pasteIntoEmptyText(QStringLiteral("10\r\n20\r\n30\r\n")); },
          "10\n20\n30\n"},
     };
     for (const auto &row : rows) {

@@ -6,16 +6,12 @@
 
 namespace zalt {
 
-namespace {
-
-bool sameEntry(const IsEquatable &a, const IsEquatable &b)
+bool ChangedKeys::sameEntry(const IsEquatable &a, const IsEquatable &b)
 {
     if (a.isNone() || b.isNone())
         return a.isNone() && b.isNone();
     return a.isEqual(b) && b.isEqual(a);
 }
-
-} // namespace
 
 bool ChangedKeys::begin(KeyTable &keys)
 {

@@ -32,6 +32,9 @@ public:
     static constexpr quint64 kUpdates = quint64(1) << 62;
     static constexpr quint64 kLogged = quint64(1) << 63;
 
+    // Whether two context entries hold the same (none is the same as none only).
+    static bool sameEntry(const IsEquatable &a, const IsEquatable &b);
+
     // Starts a run with the ids of `keys` (until end()). False when the kept lines' ids are of
     // another table or series: then drop() them.
     bool begin(KeyTable &keys);

@@ -6,13 +6,6 @@ namespace zalt {
 
 namespace {
 
-bool sameEntry(const IsEquatable &a, const IsEquatable &b)
-{
-    if (a.isNone() || b.isNone())
-        return a.isNone() && b.isNone();
-    return a.isEqual(b) && b.isEqual(a);
-}
-
 // Whether the window shows the two results alike: the same typed pieces and the same result.
 bool showsAlike(const CalculatorResult &a, const CalculatorResult &b)
 {
@@ -132,7 +125,7 @@ void KeptDocument::markRunKeys(qsizetype index, const IsEquatable &grandTotal)
     } else {
         // The first of the common last lines: the kept line before it was not lined up.
         m_keys.mark(prevResult, !(m_out.at(index - 1)->value == m_valueBeforeSuffix));
-        m_keys.mark(total, !sameEntry(grandTotal, m_totalBeforeSuffix));
+        m_keys.mark(total, !ChangedKeys::sameEntry(grandTotal, m_totalBeforeSuffix));
     }
     m_keys.mark(m_keys.prevResultsId(), !(m_valuesSame && index == kept));
 }
@@ -276,12 +269,12 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         m_lastValueSame = true;
         // Its own kept total, taken up: nothing to compare or copy (the total's value is
         // commonly nowhere else in reach).
-        m_lastTotalSame = &grandTotal == &total || sameEntry(grandTotal, total);
+        m_lastTotalSame = &grandTotal == &total || ChangedKeys::sameEntry(grandTotal, total);
         m_keys.marks(index) &= ~ChangedKeys::kLogged;
     } else {
         const CalculatorResult &result = *m_out.at(index);
         m_lastValueSame = linedUp && m_replaced->value == result.value;
-        m_lastTotalSame = linedUp && sameEntry(grandTotal, total);
+        m_lastTotalSame = linedUp && ChangedKeys::sameEntry(grandTotal, total);
         m_keys.calculated(index, result, linedUp ? &*m_replaced : nullptr);
         m_valuesSame = m_valuesSame && linedUp && m_lines.keptPosition(index) == index && m_lastValueSame;
         if (addsToTotal)
