@@ -72,7 +72,7 @@ void ChangedKeys::lineUp(const LineChange &change)
     }
     const auto at = [first](auto &list) { return list.begin() + first; };
     if (change.removed > change.inserted) {
-        dropIds(&*(at(m_lines) + change.inserted), &*(at(m_lines) + change.removed));
+        dropIds(m_lines.data() + first + change.inserted, m_lines.data() + first + change.removed);
         m_lines.erase(at(m_lines) + change.inserted, at(m_lines) + change.removed);
         m_marks.erase(at(m_marks) + change.inserted, at(m_marks) + change.removed);
     } else {
