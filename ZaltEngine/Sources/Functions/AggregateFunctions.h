@@ -47,6 +47,8 @@ private:
     qsizetype m_start = 0;
     qsizetype m_end = 0;
     std::optional<Value> m_sum;
+    // Whether the kept run holds a refused line.
+    bool m_refusedLine = false;
 };
 
 // The run added up with the operation calculator ("+" between neighbours, with its unit
