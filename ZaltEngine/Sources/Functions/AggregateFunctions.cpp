@@ -7,7 +7,6 @@ namespace zalt {
 
 namespace {
 
-const QString kPlus = QStringLiteral("+");
 const QString kDivide = QStringLiteral("/");
 
 void recordDependency(Context &context)
@@ -57,9 +56,9 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
     refusedLine = refusedLine || reading::readsRefusedLine(*list, next, count);
 
     const quint64 recordings = context.dependencyRecordings();
-    const Value plus = Value().with(IsEquatable(kPlus), keys::operation);
+    // The values of the lines are those of lines 1, 2, ... of the document.
     for (qsizetype i = next; i < count && sum; ++i)
-        sum = m_operationCalculator.calculate({*sum, list->at(i)}, {plus}, context);
+        sum = m_operationCalculator.addToTotal(*sum, list->at(i), i + 1, context);
 
     m_kept = context.dependencyRecordings() == recordings;
     if (m_kept) {
