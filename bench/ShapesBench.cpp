@@ -59,11 +59,8 @@ BENCHMARK(BM_ShapeVariableChain)
 // at n and 4n; the 4n run should cost about four times the n run.
 void BM_ShapeOnesThenSums(benchmark::State &state)
 {
-    QStringList lines;
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("1"));
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("sum"));
+    const QStringList lines =
+        QStringList(state.range(0), QStringLiteral("1")) + QStringList(state.range(0), QStringLiteral("sum"));
     runUncached(state, lines.join(QLatin1Char('\n')));
 }
 BENCHMARK(BM_ShapeOnesThenSums)
@@ -92,12 +89,9 @@ BENCHMARK(BM_ShapeLargeAndSumAlternating)
 // refused line. Run at n and 4n; the 4n run should cost about four times the n run.
 void BM_ShapeOnesRefusedLineThenAverages(benchmark::State &state)
 {
-    QStringList lines;
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("1"));
-    lines.append(QStringLiteral("rnet * 12"));
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("avg"));
+    const QStringList lines = QStringList(state.range(0), QStringLiteral("1")) +
+                              QStringList{QStringLiteral("rnet * 12")} +
+                              QStringList(state.range(0), QStringLiteral("avg"));
     runUncached(state, lines.join(QLatin1Char('\n')));
 }
 BENCHMARK(BM_ShapeOnesRefusedLineThenAverages)
