@@ -724,7 +724,8 @@ bool convertsAnAmount(const QList<Element> &elements, qsizetype target)
         return false;
     for (--i; i >= 0; --i) {
         const Value &value = elements.at(i).value();
-        if (value.isEmpty())
+        // A unit not yet joined to its number ("5 kg in") belongs to the amount before it.
+        if (value.isEmpty() || (value.unit() && !value.decimal() && !value.hasAttribute(keys::date)))
             continue;
         return value.decimal() && !value.hasAttribute(keys::date) && !value.hasAttribute(keys::timeZone);
     }

@@ -129,6 +129,10 @@ TEST_F(LineReading, FailedCalculations)
     expectRefusedEverywhere("grouping marks that group no three digits", {"5,50", "1,5 kg", "12,34 + 1"});
     expectRows({
         {"gmt 3", "", "a time zone without a time"},
+        // A word after the conversion of an amount is a unit that is not known, after a time a place.
+        {"30 C in F", "", "unknown unit: F"},
+        {"5 kg in blorbs", "", "unknown unit: blorbs"},
+        {"8pm Tokyo in Paris", "", "place not found: Paris"},
         {"today + tomorrow", "", "no number comes out"},
         {"2 kg * 3 kg", "", "operands that do not combine"},
         {"1 << 100", "", "operands that do not combine"},
