@@ -110,9 +110,7 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
     const RoundingMode mode = behavior.mode;
 
     // 1. To 38 significant digits, none of them below 10^-128.
-    // Where the leading digit of the exact value lies: the digits at or above 10^-128 are what
-    // a result below the floor keeps.
-    const std::int64_t leading = exponent + detail::digitCount(magnitude);
+    const std::int64_t exactExponent = exponent;
     const bool fits = magnitude.fits128() && magnitude.low128() < kTenTo38;
     std::int64_t lowest = fits ? exponent : exponent + detail::digitCount(magnitude) - kDigits;
     const bool floorBinds = lowest < Decimal::kMinExponent;
@@ -137,7 +135,8 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
     // made up. With none left it underflows (a zero would misstate it).
     int held = 0;
     if (floorBinds && rest != Rest::Exact) {
-        const std::int64_t kept = leading - Decimal::kMinExponent;
+        // The digits of the exact value at or above 10^-128.
+        const std::int64_t kept = exactExponent + detail::digitCount(magnitude) - Decimal::kMinExponent;
         if (kept <= 0) {
             return Decimal::notANumber(); // underflow
         }
