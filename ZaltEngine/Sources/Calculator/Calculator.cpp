@@ -213,11 +213,15 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
 {
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    const Value value = reading::lineValue(evaluated);
+    Value value = reading::lineValue(evaluated);
     AttributedText text = evaluated.attributedText();
     // The pieces read the line itself, which is also the cache's key: no copy of its characters.
     text.shareCharacters(line);
-    const FormattedValue formatted = format(value, lineContext);
+    FormattedValue formatted = format(value, lineContext);
+    if (reading::losesDigitsShown(value, formatted.regular().has_value())) {
+        value = refused(Refusal::TooFewDigits);
+        formatted = FormattedValue();
+    }
     lineContext.returnData();
     if (m_operation && m_operation->isCanceled())
         return std::nullopt;

@@ -4,7 +4,6 @@
 #include "Calculator/KeptDocument.h"
 #include "Operations/OperationCalculator.h"
 #include "Reading/ReadingRules.h"
-#include "Reading/Refusal.h"
 
 namespace zalt {
 
@@ -61,8 +60,7 @@ DocumentRun::DocumentRun(Context &context, KeptDocument &kept, const CacheManage
                          quint64 cacheClears, OperationCalculator &operations, LineCalculator calculate,
                          const CancelableOperation *operation)
     : m_context(context), m_kept(kept), m_cache(cache), m_cacheClears(cacheClears), m_operations(operations),
-      m_calculate(std::move(calculate)), m_operation(operation),
-      m_plus(Value().with(IsEquatable(QStringLiteral("+")), keys::operation)), m_keys(context),
+      m_calculate(std::move(calculate)), m_operation(operation), m_keys(context),
       m_lines(std::make_shared<RunLines>(kept.results()))
 {
 }
@@ -212,12 +210,13 @@ void DocumentRun::addToTotal(qsizetype index, const Value &value)
         m_keys.write();
     recordDependencies(index + 1);
     const Value total = *totalValue;
-    const std::optional<Value> sum = m_operations.calculate({total, value}, {m_plus}, m_context);
+    // Amounts of two kinds (plain numbers and miles, km and kg) leave the document without a total
+    // rather than with the sum of the lines after them: the total stays refused, naming the line
+    // that differs.
+    const Value sum = m_operations.addToTotal(total, value, index + 1, m_context);
     if (settle)
         m_keys.read();
-    // Amounts that do not add up (5 km and 3 kg) leave the document without a total rather than
-    // with the sum of the lines after them: the total stays refused.
-    m_keys.set(RunKeys::GrandTotal, IsEquatable(sum ? *sum : refused(Refusal::OperandsDoNotCombine)));
+    m_keys.set(RunKeys::GrandTotal, IsEquatable(sum));
 }
 
 void DocumentRun::recordDependencies(qsizetype to)

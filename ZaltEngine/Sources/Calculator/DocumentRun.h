@@ -67,7 +67,6 @@ private:
     OperationCalculator &m_operations;
     const LineCalculator m_calculate;
     const CancelableOperation *const m_operation;
-    const Value m_plus;
     RunKeys m_keys;
     std::shared_ptr<RunLines> m_lines;
     qsizetype m_unrecorded = 0;
