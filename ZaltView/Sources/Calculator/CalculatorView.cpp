@@ -573,6 +573,14 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     updateSeparatorAutohide();
+    if (m_delegate)
+        m_delegate->calculatorViewShownLinesChanged(this, first, last);
+}
+
+zalt::LineSpan CalculatorView::shownLines() const
+{
+    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)
@@ -650,7 +658,8 @@ QString CalculatorView::textWithResults() const
     return stringForPasteboardWithSelectedRange(all, {0, all.size()}, results());
 }
 
-void CalculatorView::whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action)
+void CalculatorView::whenResultsIn(const char *command, int first, int last,
+                                   std::function<void(CalculatorView *view)> action)
 {
     const QPointer<CalculatorView> self(this);
     auto run = [self, action = std::move(action)] {
@@ -661,7 +670,7 @@ void CalculatorView::whenResultsCurrent(const char *command, std::function<void(
         run();
         return;
     }
-    m_delegate->calculatorViewWhenResultsCurrent(this, std::move(run), [command] {
+    m_delegate->calculatorViewWhenResultsIn(this, first, last, std::move(run), [command] {
         qCWarning(lcZaltView, "%s was not carried out: the results of the text did not arrive in time",
                   command);
     });
@@ -669,7 +678,7 @@ void CalculatorView::whenResultsCurrent(const char *command, std::function<void(
 
 void CalculatorView::copyAll()
 {
-    whenResultsCurrent("Copy All", [](CalculatorView *view) {
+    whenResultsIn("Copy All", 0, paragraphCount() - 1, [](CalculatorView *view) {
         QGuiApplication::clipboard()->setText(view->textWithResults());
     });
 }
@@ -679,7 +688,7 @@ void CalculatorView::copyResult()
     // The line is taken now: by the time its result comes, the caret may be on another line.
     const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
     const auto asked = m_rows->watchLine(paragraph, text(m_rows->blockRange(paragraph, paragraph)));
-    whenResultsCurrent("Copy Result", [asked](CalculatorView *view) {
+    whenResultsIn("Copy Result", paragraph, paragraph, [asked](CalculatorView *view) {
         // A line whose text, or the text above it, changed meanwhile has a result of another text;
         // the result of the text asked on never comes then.
         const bool unchanged =

@@ -52,15 +52,34 @@ public:
         Q_UNUSED(view);
         return false;
     }
-    // The view is about to hand out its results (Copy Result, Copy All): run `action` once the results
-    // shown belong to the text as it is now, or `timedOut` instead when they do not come in time (a
-    // stale result on the clipboard is worse than none). By default `action` runs at once.
-    virtual void calculatorViewWhenResultsCurrent(CalculatorView *view, std::function<void()> action,
-                                                  std::function<void()> timedOut)
+    // Whether the results shown for paragraphs [first, last] are those of the text as it is now. By
+    // default: unless a calculation is pending.
+    virtual bool calculatorViewResultsIn(const CalculatorView *view, int first, int last) const
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+        return !calculatorViewResultsPending(view);
+    }
+    // The view is about to hand out the results of paragraphs [first, last] (Copy Result, Copy All):
+    // run `action` once calculatorViewResultsIn() holds for them, or `timedOut` instead when they do
+    // not come in time (a stale result on the clipboard is worse than none). By default `action`
+    // runs at once.
+    virtual void calculatorViewWhenResultsIn(CalculatorView *view, int first, int last,
+                                             std::function<void()> action, std::function<void()> timedOut)
     {
         Q_UNUSED(view);
+        Q_UNUSED(first);
+        Q_UNUSED(last);
         Q_UNUSED(timedOut);
         action();
+    }
+    // Paragraphs [first, last] are now on screen (after a layout pass, a scroll or a resize): their
+    // results are wanted first. By default nothing.
+    virtual void calculatorViewShownLinesChanged(CalculatorView *view, int first, int last)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(first);
+        Q_UNUSED(last);
     }
 };
 
@@ -230,6 +249,8 @@ public:
     QStringList results() const;
     // The number of paragraphs of the text.
     int paragraphCount() const;
+    // The paragraphs on screen as the last layout pass found them (none before the first).
+    zalt::LineSpan shownLines() const;
     // The index of the paragraph that holds `position`: 0 at the start, the last paragraph for a
     // position at or past the end of the text, -1 past the start of an empty text.
     int paragraphIndexAt(qsizetype position) const;
@@ -291,9 +312,10 @@ protected:
 
 private:
     void setUp();
-    // Runs `action` on this view once the delegate has the results of the text as it is now; logs
-    // that `command` was not carried out when they do not come in time.
-    void whenResultsCurrent(const char *command, std::function<void(CalculatorView *view)> action);
+    // Runs `action` on this view once the delegate has the results of paragraphs [first, last] of
+    // the text as it is now; logs that `command` was not carried out when they do not come in time.
+    void whenResultsIn(const char *command, int first, int last,
+                       std::function<void(CalculatorView *view)> action);
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
