@@ -395,6 +395,25 @@ void waitForResults(const zaltbridge::ZaltViewController &controller)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// `text` in `view`, driven by `controller` with an engine whose worker calculates on its own thread,
+// as the program's does, once its first answer is in; false when the engine built no calculator.
+bool openThroughController(const QString &text, zaltview::CalculatorView &view,
+                           zaltbridge::ZaltViewController &controller)
+{
+    auto watcher = std::make_shared<zalttest::BuildWatcher>();
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->setDelegate(watcher);
+    engine->buildZaltWorker(false, std::nullopt);
+    if (!watcher->waitForBuild())
+        return false;
+    controller.setCalculatorView(&view);
+    controller.setZaltEngine(engine);
+    view.setText(text);
+    finishLoading(view);
+    waitForResults(controller);
+    return true;
+}
+
 // The same keystrokes through the program's own road: the view reports the edit to the view
 // controller, which hands the text to the engine; the worker calculates on its own thread, the
 // answer completes on the main thread and the controller applies it; then the paint. The time runs
@@ -404,21 +423,12 @@ void BM_TypeCharacterThroughController(benchmark::State &state)
 {
     const QString text = document(state.range(0));
     const qsizetype at = text.indexOf(u'\n', text.size() / 2);
-    auto watcher = std::make_shared<zalttest::BuildWatcher>();
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->setDelegate(watcher);
-    engine->buildZaltWorker(false, std::nullopt);
-    if (!watcher->waitForBuild()) {
+    auto view = makeView();
+    zaltbridge::ZaltViewController controller;
+    if (!openThroughController(text, *view, controller)) {
         state.SkipWithError("the engine built no calculator");
         return;
     }
-    auto view = makeView();
-    zaltbridge::ZaltViewController controller;
-    controller.setCalculatorView(view.get());
-    controller.setZaltEngine(engine);
-    view->setText(text);
-    finishLoading(*view);
-    waitForResults(controller);
     view->setCursorLocation(at);
     paint(*view);
     bool digit = true;
@@ -451,21 +461,12 @@ void BM_DependentDocumentThroughController(benchmark::State &state)
     QString text = QStringLiteral("x = 5\nx * 2\n");
     for (qsizetype i = 2; i < state.range(0); ++i)
         text += QStringLiteral("x * %1 + %2\n").arg(i % 97 + 2).arg(i);
-    auto watcher = std::make_shared<zalttest::BuildWatcher>();
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->setDelegate(watcher);
-    engine->buildZaltWorker(false, std::nullopt);
-    if (!watcher->waitForBuild()) {
+    auto view = makeView();
+    zaltbridge::ZaltViewController controller;
+    if (!openThroughController(text, *view, controller)) {
         state.SkipWithError("the engine built no calculator");
         return;
     }
-    auto view = makeView();
-    zaltbridge::ZaltViewController controller;
-    controller.setCalculatorView(view.get());
-    controller.setZaltEngine(engine);
-    view->setText(text);
-    finishLoading(*view);
-    waitForResults(controller);
     view->setCursorLocation(5);
     paint(*view);
     bool digit = true;
