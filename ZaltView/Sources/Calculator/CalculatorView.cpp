@@ -698,6 +698,22 @@ CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, boo
     return asked;
 }
 
+CalculatorView::AskedCopy CalculatorView::askAll(bool followed) const
+{
+    // From the text itself, not the editor's paragraphs: a long text still arriving is all there.
+    const QString all = text();
+    const bool lineBreakAfter = all.endsWith(u'\n');
+    const QString lines = lineBreakAfter ? all.chopped(1) : all;
+    const int last = all.isEmpty() ? -1 : int(lines.count(u'\n'));
+    AskedCopy asked;
+    asked.lines = followed ? m_rows->watchLines(0, last, lines)
+                           : std::make_shared<const ParagraphRows::WatchedLines>(
+                                 ParagraphRows::WatchedLines{0, last, lines});
+    asked.lineBreakAfter = lineBreakAfter;
+    asked.selected = {0, all.size()};
+    return asked;
+}
+
 int CalculatorView::resultsInUntil(int first, int last) const
 {
     // Above every edit since the results last came in, they are; below, the delegate knows.
@@ -751,7 +767,7 @@ QString CalculatorView::copiedText(const AskedCopy &asked) const
 
 QString CalculatorView::textWithResults() const
 {
-    return copiedText(askCopy({0, textLength()}, false));
+    return copiedText(askAll(false));
 }
 
 void CalculatorView::whenResultsIn(const AskedCopy &asked, std::function<void(CalculatorView *view)> action,
@@ -793,7 +809,7 @@ void CalculatorView::copy()
 
 void CalculatorView::copyAll()
 {
-    copyWhenResultsIn("Copy All", askCopy({0, textLength()}, true));
+    copyWhenResultsIn("Copy All", askAll(true));
 }
 
 void CalculatorView::copyResult()

@@ -331,6 +331,8 @@ private:
     AskedCopy askCopy(zalt::TextRange selection, bool followed) const;
     // What copying paragraphs [first, last] takes, whole.
     AskedCopy askLines(int first, int last, bool followed) const;
+    // What copying the whole text takes, also while a long text is still arriving.
+    AskedCopy askAll(bool followed) const;
     // Paragraphs [first, end) of [first, last] whose results shown are those of the text as it is
     // now.
     int resultsInUntil(int first, int last) const;
