@@ -674,14 +674,19 @@ struct CalculatorView::AskedCopy {
 
 CalculatorView::AskedCopy CalculatorView::askLines(int first, int last, bool followed) const
 {
-    AskedCopy asked;
     const zalt::TextRange range = last < first ? zalt::TextRange{} : m_rows->blockRange(first, last);
-    const QString text = CalculatorView::text(range);
+    return askText(first, last, text(range), last >= first && range.end() < textLength(), followed);
+}
+
+CalculatorView::AskedCopy CalculatorView::askText(int first, int last, const QString &text,
+                                                  bool lineBreakAfter, bool followed) const
+{
+    AskedCopy asked;
     asked.lines = followed ? m_rows->watchLines(first, last, text)
                            : std::make_shared<const ParagraphRows::WatchedLines>(
                                  ParagraphRows::WatchedLines{first, last, text});
-    asked.lineBreakAfter = last >= first && range.end() < textLength();
-    asked.selected = {0, text.size() + (asked.lineBreakAfter ? 1 : 0)};
+    asked.lineBreakAfter = lineBreakAfter;
+    asked.selected = {0, text.size() + (lineBreakAfter ? 1 : 0)};
     return asked;
 }
 
@@ -705,13 +710,7 @@ CalculatorView::AskedCopy CalculatorView::askAll(bool followed) const
     const bool lineBreakAfter = all.endsWith(u'\n');
     const QString lines = lineBreakAfter ? all.chopped(1) : all;
     const int last = all.isEmpty() ? -1 : int(lines.count(u'\n'));
-    AskedCopy asked;
-    asked.lines = followed ? m_rows->watchLines(0, last, lines)
-                           : std::make_shared<const ParagraphRows::WatchedLines>(
-                                 ParagraphRows::WatchedLines{0, last, lines});
-    asked.lineBreakAfter = lineBreakAfter;
-    asked.selected = {0, all.size()};
-    return asked;
+    return askText(0, last, lines, lineBreakAfter, followed);
 }
 
 int CalculatorView::resultsInUntil(int first, int last) const

@@ -333,6 +333,9 @@ private:
     AskedCopy askLines(int first, int last, bool followed) const;
     // What copying the whole text takes, also while a long text is still arriving.
     AskedCopy askAll(bool followed) const;
+    // Paragraphs [first, last], whose text is `text`, whole (with the last one's line break when
+    // `lineBreakAfter`).
+    AskedCopy askText(int first, int last, const QString &text, bool lineBreakAfter, bool followed) const;
     // Paragraphs [first, end) of [first, last] whose results shown are those of the text as it is
     // now.
     int resultsInUntil(int first, int last) const;
