@@ -126,9 +126,9 @@ bool ZaltViewController::calculatorViewResultsPending(const zaltview::Calculator
     return m_zaltEngine && resultsPending();
 }
 
-void ZaltViewController::calculatorViewWhenResultsCurrent(zaltview::CalculatorView *,
-                                                          std::function<void()> action,
-                                                          std::function<void()> timedOut)
+void ZaltViewController::calculatorViewWhenResultsIn(zaltview::CalculatorView *, int, int,
+                                                     std::function<void()> action,
+                                                     std::function<void()> timedOut)
 {
     whenResultsCurrent(std::move(action), std::move(timedOut));
 }
@@ -215,7 +215,7 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(con
     job.view->setResultsSeparatorHidden(true);
     // What the view shows now; nothing is calculated for printing.
     job.view->setText(m_calculatorView->text());
-    job.view->setResults(m_calculatorView->results());
+    job.view->setRowResults(m_calculatorView->rowResults());
     job.view->setResultPanelWidth(printResultPanelWidth);
     job.view->setResultRightMargin(0);
     job.view->setTextContainerInset({0, 0});

@@ -255,19 +255,21 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
 }
 
-// The widget's narrow column shows a wide result as the engine's short form of it, never its cut
-// end, and copies the whole result.
+// The widget's narrow column shows a wide result as the engine's short form of it (with its
+// currency sign, as in the window), never its cut end, and copies the whole result.
 TEST_F(TodayViewControllerTest, AResultTooWideForTheColumnShowsItsShortForm)
 {
     TodayViewController &today = makeWidget();
     zaltview::CalculatorView *view = today.calculatorView();
-    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2"));
-    ASSERT_TRUE(resultsAre({QStringLiteral("123,456,789,000"), QStringLiteral("4")}));
+    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2\n1234567890123 USD"));
+    ASSERT_TRUE(resultsAre(
+        {QStringLiteral("123,456,789,000"), QStringLiteral("4"), QStringLiteral("$1,234,567,890,123")}));
     zalttest::processEvents();
     const zaltview::ResultViewController *column = view->resultViewController();
     ASSERT_NE(column->resultView(0), nullptr);
     EXPECT_EQ(column->resultView(0)->shownText(), QStringLiteral("1.235E11"));
     EXPECT_FALSE(column->resultView(1)->shownText().has_value());
+    EXPECT_EQ(column->resultView(2)->shownText(), QStringLiteral("$1.235E12"));
 
     view->setCursorLocation(3);
     view->copyResult();

@@ -951,6 +951,13 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
         {"Copy Result from the keyboard",
          [&] { QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); },
          [] { return QGuiApplication::clipboard()->text(); }, QStringLiteral("5")},
+        {"Ctrl+A, Ctrl+C",
+         [&] {
+             QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier);
+         },
+         [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
         {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
          [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
          QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},

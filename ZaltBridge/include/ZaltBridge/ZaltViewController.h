@@ -108,10 +108,11 @@ public:
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
                                    qsizetype replacedLength) override;
-    // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's copies.
+    // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's
+    // copies, which wait for the results of all of the text, whichever lines they copy.
     bool calculatorViewResultsPending(const zaltview::CalculatorView *view) const override;
-    void calculatorViewWhenResultsCurrent(zaltview::CalculatorView *view, std::function<void()> action,
-                                          std::function<void()> timedOut) override;
+    void calculatorViewWhenResultsIn(zaltview::CalculatorView *view, int first, int last,
+                                     std::function<void()> action, std::function<void()> timedOut) override;
 
     // The text of the latest calculation started: the calculator's text as of its latest edit. Any
     // thread (a last-moment save when the main thread cannot get to it).

@@ -501,6 +501,13 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         QWidget::focusNextPrevChild(!back);
         return;
     }
+    // The delegate makes the copy (it may wait for what goes with the text); a cut or a drag
+    // writes at once, through createMimeDataFromSelection().
+    if (event->matches(QKeySequence::Copy) && m_pasteboardDelegate) {
+        m_pasteboardDelegate->calcTextViewCopySelection(this);
+        event->accept();
+        return;
+    }
     // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
     // a line end: it breaks the line as Return does.
     if (event->matches(QKeySequence::InsertLineSeparator)) {

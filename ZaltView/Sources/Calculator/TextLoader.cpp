@@ -217,13 +217,10 @@ void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragra
     }
 }
 
-void TextLoader::keepResults(const QStringList &results)
+void TextLoader::keepResults(const QList<RowResult> &results)
 {
-    if (!isLoading())
-        return;
-    m_resultsWhileLoading.emplace();
-    for (const QString &result : results)
-        m_resultsWhileLoading->append({result, QString()});
+    if (isLoading())
+        m_resultsWhileLoading = results;
 }
 
 void TextLoader::keepResult(const QString &result, int paragraph)

@@ -55,7 +55,7 @@ public:
     // While a text goes in, keeps what is shown of it for the lines still to come; nothing
     // otherwise. The rows take it as usual.
     void keepShown(const QList<CalculatorView::ParagraphResult> &paragraphs);
-    void keepResults(const QStringList &results);
+    void keepResults(const QList<RowResult> &results);
     void keepResult(const QString &result, int paragraph);
     void keepPieces(const ParagraphRows::Pieces &pieces);
     // The results given for all of the text going in (one per line), none before any.

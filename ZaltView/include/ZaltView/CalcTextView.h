@@ -30,8 +30,12 @@ class OverlayScrollBar;
 class CalcTextViewDelegate {
 public:
     virtual ~CalcTextViewDelegate() = default;
-    // The selection is to be copied, cut or dragged: write it as plain text into `data`.
+    // The selection is to be cut or dragged, or is the window system's selection: write it as plain
+    // text into `data` now.
     virtual void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) = 0;
+    // The selection is to be copied to the clipboard (the copy key): the delegate writes it there,
+    // now or once what it writes with it is ready.
+    virtual void calcTextViewCopySelection(CalcTextView *textView) = 0;
     // `data` is to be pasted or dropped into the selection: choose what to read and insert it.
     virtual void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) = 0;
 };
