@@ -102,6 +102,7 @@ protected:
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
         made.stateFolder = temp.filePath(QStringLiteral("state"));
+        made.fileFolder = temp.path();
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments =
             QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
@@ -1108,12 +1109,17 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(view->text().isEmpty());
     EXPECT_EQ(root.storageController().docstash()->allEntries().size(), 1);
+    // Export proposes the document's title in the program's file folder, not where it was started.
+    view->setText(QStringLiteral("Tip 15% of 80\n"));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(root.savePanel().isVisible());
+    EXPECT_EQ(root.savePanel().selectedFiles(),
+              QStringList{QDir(temp.path()).filePath(QStringLiteral("Tip 15% of 80.zalt"))});
     root.savePanel().reject();
     ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
+    EXPECT_EQ(root.openPanel().directory(), QDir(temp.path()));
     root.openPanel().reject();
 }
 
