@@ -200,6 +200,13 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
             return false;
         m_filterView->clearSearch();
         return true;
+    case Qt::Key_Delete:
+        // In the search field it deletes what is typed.
+        if (fieldHasFocus)
+            return false;
+        if (!m_emptyMode)
+            m_listView->deleteHighlightedRow();
+        return true;
     default:
         return false;
     }

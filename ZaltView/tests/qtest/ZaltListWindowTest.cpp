@@ -183,12 +183,71 @@ private slots:
         QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
     }
 
-    void tabReachesTheSearchField()
+    // Tab goes from nothing to the search field, on to the list and back; each shows that it has
+    // the focus (the field its caret, the list a ring round the rows).
+    void tabGoesRoundTheFieldAndTheListEachShowingItsFocus()
     {
         makeController(3);
         showCentered();
+        ZaltListView *list = controller->filterableListView()->listView();
+        const QImage listUnfocused = list->grab().toImage();
         press(Qt::Key_Tab);
         QVERIFY(field()->hasFocus());
+        QVERIFY(field()->isCaretShown());
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(list->grab().toImage() != listUnfocused);
+        // Keys the list does not use still reach the window: typing goes to the search.
+        type(QStringLiteral("2"));
+        QVERIFY(field()->hasFocus());
+        QCOMPARE(field()->text(), QStringLiteral("2"));
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        press(Qt::Key_Tab);
+        QVERIFY(field()->hasFocus());
+    }
+
+    // Delete asks to delete the highlighted row, as its × does, and the highlight goes on to the row
+    // that took its place; not while a search is being typed, where Delete deletes typed text.
+    void deleteTakesTheHighlightedRowButNotWhileTypingASearch()
+    {
+        makeController(4);
+        ZaltListView *list = controller->filterableListView()->listView();
+        controller->filterableListView()->setSelectedID(QStringLiteral("doc-1"));
+        showCentered();
+        // Nothing moved yet: the selected row.
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1}));
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+        press(Qt::Key_End);
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2}));
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+
+        // A refused deletion keeps the row and its highlight.
+        owner->followUp = false;
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1}));
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+        owner->followUp = true;
+
+        // In the search field Delete edits the text; Tab to the list, and it deletes the row found.
+        type(QStringLiteral("Title 0"));
+        QCOMPARE(list->rowCount(), 1);
+        press(Qt::Key_Home);
+        press(Qt::Key_Delete);
+        QCOMPARE(field()->text(), QStringLiteral("itle 0"));
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1}));
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1, 0}));
+        QCOMPARE(list->rowCount(), 0);
+        // With no row left, Delete does nothing.
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests.size(), 4);
     }
 
     void arrowsAndReturnPickARowWithoutTheMouse()
