@@ -369,6 +369,17 @@ private slots:
                                          .arg(dark ? "dark" : "light", check.what)
                                          .arg(check.ratio, 0, 'f', 2)));
             }
+            // And as the window draws it: the placeholder's inkiest pixel on the search row.
+            const QImage shot = window()->grab().toImage();
+            const QRect placeholder(field()->mapTo(window(), QPoint()), field()->size());
+            double inkiest = 1;
+            for (int y = placeholder.top(); y <= placeholder.bottom(); ++y)
+                for (int x = placeholder.left(); x <= placeholder.right(); ++x)
+                    inkiest = std::max(inkiest, zalttest::contrastRatio(shot.pixelColor(x, y), search));
+            if (inkiest < 4.5)
+                QFAIL(qPrintable(QStringLiteral("%1 theme, the placeholder as drawn: %2:1")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(inkiest, 0, 'f', 2)));
             controller->close();
         }
     }
