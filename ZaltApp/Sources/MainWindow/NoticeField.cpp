@@ -1,5 +1,7 @@
 #include "NoticeField.h"
 
+#include "ZaltView/ViewUtilities.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +11,7 @@ namespace zaltapp {
 namespace {
 
 constexpr int padding = 6;
-constexpr qreal focusRingInset = 1.5;
+constexpr qreal focusRingInset = 1;
 constexpr qreal focusRingRadius = 3;
 
 } // namespace
@@ -60,12 +62,9 @@ void NoticeField::paintEvent(QPaintEvent *event)
         return;
     // In the text's colour, which reads on the band.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(
-        QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
-        focusRingRadius, focusRingRadius);
+    zaltview::drawFocusRing(
+        painter, QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
+        palette().color(QPalette::WindowText), focusRingRadius);
 }
 
 void NoticeField::focusInEvent(QFocusEvent *event)

@@ -2,6 +2,8 @@
 
 #include "WidgetFonts.h"
 
+#include "ZaltView/ViewUtilities.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -16,7 +18,7 @@ namespace zaltextension {
 
 namespace {
 
-constexpr qreal focusRingInset = 1.5;
+constexpr qreal focusRingInset = 1;
 
 } // namespace
 
@@ -104,12 +106,10 @@ void Button::paintEvent(QPaintEvent *)
 
     // The focus in the title's colour, which reads on the fill (or on the panel under a clear one).
     if (hasFocus()) {
-        const qreal radius = std::max<qreal>(0, m_cornerRadius - focusRingInset / 2);
-        painter.setPen(QPen(m_textColor, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(
-            QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset), radius,
-            radius);
+        zaltview::drawFocusRing(
+            painter,
+            QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
+            m_textColor, std::max<qreal>(0, m_cornerRadius - focusRingInset));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Controls/ClickableTextField.h"
 #include "List/ListLook.h"
 #include "List/ZaltListCellView.h"
+#include "ZaltView/ViewUtilities.h"
 #include "ZaltView/ZaltListViewDelegate.h"
 
 #include <QCoreApplication>
@@ -467,10 +468,8 @@ void ZaltListView::paintEvent(QPaintEvent *)
         return;
     // Around the rows, in the colour of a highlighted title; the rows draw no background over it.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(listlook::highlightedTitleColor(m_theme == ZaltListWindow::Theme::dark), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), focusRingRadius, focusRingRadius);
+    drawFocusRing(painter, rect(), listlook::highlightedTitleColor(m_theme == ZaltListWindow::Theme::dark),
+                  focusRingRadius);
 }
 
 void ZaltListView::focusInEvent(QFocusEvent *event)
