@@ -33,6 +33,9 @@ void NoticeField::setColors(const QColor &text, const QColor &background)
     colors.setColor(QPalette::WindowText, text);
     colors.setColor(QPalette::Text, text);
     colors.setColor(QPalette::Window, background);
+    // Selected text the other way round, so that it reads as well as the rest.
+    colors.setColor(QPalette::Highlight, text);
+    colors.setColor(QPalette::HighlightedText, background);
     setPalette(colors);
 }
 

@@ -15,7 +15,7 @@ class NoticeField : public QLabel {
 public:
     explicit NoticeField(QWidget *parent = nullptr);
 
-    // The band's colours.
+    // The band's colours; selected text shows in them the other way round.
     void setColors(const QColor &text, const QColor &background);
 
 signals:

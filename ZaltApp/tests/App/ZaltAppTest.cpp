@@ -1080,6 +1080,11 @@ TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
                   4.5);
         EXPECT_GE(contrastRatio(window.titleTextField()->palette().color(QPalette::WindowText), background),
                   4.5);
+        // The notice on its band, and its text selected.
+        const QPalette notice = window.noticeField()->palette();
+        EXPECT_GE(contrastRatio(notice.color(QPalette::WindowText), notice.color(QPalette::Window)), 4.5);
+        EXPECT_GE(contrastRatio(notice.color(QPalette::HighlightedText), notice.color(QPalette::Highlight)),
+                  4.5);
         // The bar buttons' images at rest, and the rims of the window buttons in their own colours.
         for (const ImageButton *button :
              {window.addButton(), window.listButton(), window.settingsButton(), window.exportButton()}) {
