@@ -798,7 +798,7 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
     const QString taxi = newDocument(QStringLiteral("Taxi 30"));
     root.appController().mainWindowControllerListClicked(root.mainWindow().listButton());
     QWidget *listWindow = root.popupListController().zaltListWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(listWindow));
+    ASSERT_TRUE(waitUntil([&] { return listWindow->isVisible(); }));
     QTest::keyClick(listWindow, Qt::Key_Delete);
     EXPECT_FALSE(QFileInfo::exists(documentPath(taxi)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + taxi + ".txt"), "Taxi 30");
