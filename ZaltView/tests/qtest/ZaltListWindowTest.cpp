@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <functional>
+
 using namespace zaltview;
 using namespace zaltview::testing;
 
@@ -156,6 +158,42 @@ private slots:
         showCentered();
         QCOMPARE(controller->filterableListView()->filterText(), QStringLiteral("Title"));
         QCOMPARE(controller->filterableListView()->selectedID(), QStringLiteral("doc-1"));
+    }
+
+    // Put away from the keyboard (a pick closes it, or Escape), the list hands the keyboard back to the
+    // window it was opened from; opened from nowhere, or put away by another window's activation, it
+    // activates none.
+    void theKeyboardGoesBackToTheWindowThatOpenedIt()
+    {
+        makeController(3);
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 80, 400, 300);
+        auto *button = new QPushButton(QStringLiteral("List"), &mainWindow);
+        QWidget elsewhere;
+        elsewhere.setGeometry(600, 80, 200, 200);
+        mainWindow.show();
+        elsewhere.show();
+        const struct {
+            const char *how;
+            QObject *sender;
+            std::function<void()> putAway;
+            QWidget *activeAfter;
+        } rows[] = {
+            {"picked", button, [&] { controller->close(); }, &mainWindow},
+            {"Escape", button, [] { press(Qt::Key_Escape); }, &mainWindow},
+            {"another window activated", button, [&] { elsewhere.activateWindow(); }, &elsewhere},
+            {"opened from nowhere", nullptr, [&] { controller->close(); }, nullptr},
+        };
+        for (const auto &row : rows) {
+            controller->showWindow(row.sender);
+            QVERIFY2(QTest::qWaitForWindowActive(window()), row.how);
+            row.putAway();
+            QTRY_VERIFY2(!window()->isVisible(), row.how);
+            if (row.activeAfter)
+                QVERIFY2(QTest::qWaitForWindowActive(row.activeAfter), row.how);
+            if (row.activeAfter != &mainWindow)
+                QVERIFY2(!QTest::qWaitFor([&] { return mainWindow.isActiveWindow(); }, 200), row.how);
+        }
     }
 
     void closeHidesAndClearsTheFocus()
