@@ -305,6 +305,16 @@ private slots:
         press(Qt::Key_Home);
         press(Qt::Key_Return);
         QCOMPARE(owner->selectRequests, QList<int>({0}));
+        // Space types in the search field; on the list, reached by Tab, it picks as Return does.
+        type(QStringLiteral("e 3"));
+        QCOMPARE(field()->text(), QStringLiteral("e 3"));
+        QCOMPARE(owner->selectRequests, QList<int>({0}));
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(controller->filterableListView()->listView()->hasFocus());
+        press(Qt::Key_Space);
+        QCOMPARE(owner->selectRequests, QList<int>({0, 0}));
+        QCOMPARE(owner->shown().value(0).id, QStringLiteral("doc-3"));
 
         // The next showing starts from the selection again.
         controller->close();
