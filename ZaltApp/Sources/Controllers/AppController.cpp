@@ -39,6 +39,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <QTime>
 #include <QWidget>
 
 namespace zaltapp {
@@ -328,19 +329,28 @@ void AppController::noteSaveOutcome(bool saved)
     if (!failure || m_saveProblem == failure)
         return;
     m_saveProblem = failure;
-    const QString folder = QDir::toNativeSeparators(
-        m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
-    const QString notice =
-        failure->folderFull
-            ? tr("Not saved: the documents folder %1 is full. Make room on its disk; your text stays "
-                 "here, and Zalt tries again every few seconds.")
-                  .arg(folder)
-            : tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
-                 "every few seconds.")
-                  .arg(folder, failure->reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
-    showNotice(notice);
+    showNotice(saveProblemNotice(*failure));
+}
+
+QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &failure,
+                                         const std::optional<QTime> &retried) const
+{
+    const QString folder = QDir::toNativeSeparators(
+        m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
+    const QString problem =
+        failure.folderFull
+            ? tr("the documents folder %1 is full. Make room on its disk; your text stays here, and Zalt "
+                 "tries again every few seconds.")
+                  .arg(folder)
+            : tr("Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again every few seconds.")
+                  .arg(folder, failure.reason);
+    // Said anew with the time of each try the person makes, so that a try that failed is seen to.
+    const QString opening =
+        retried ? tr("Still not saved at %1:").arg(retried->toString(QStringLiteral("HH:mm:ss")))
+                : tr("Not saved:");
+    return opening + u' ' + problem + u' ' + tr("Click to try now.");
 }
 
 void AppController::takeInInputWaiting()
@@ -436,6 +446,12 @@ void AppController::showUnsavedTextNotice()
 
 void AppController::noticeClicked()
 {
+    if (m_saveProblem) {
+        // Saved: the notice goes with the problem. Not saved: it says so again, with the time.
+        if (!saveCurrentText(false) && m_saveProblem)
+            showNotice(saveProblemNotice(*m_saveProblem, QTime::currentTime()));
+        return;
+    }
     if (m_storeNoticeShown) {
         m_storeNoticeShown = false;
         hideNotice();
@@ -615,8 +631,11 @@ void AppController::mainWindowControllerSettingsClicked()
 void AppController::mainWindowControllerAddClicked()
 {
     startNewDocument();
-    if (zaltview::CalculatorView *view = calculatorView())
+    if (zaltview::CalculatorView *view = calculatorView()) {
         view->setText(QString());
+        // Also when the command came from a button the keyboard pressed: the next keys type.
+        view->makeFirstResponder();
+    }
 }
 
 void AppController::mainWindowControllerListClicked(ImageButton *listButton)
@@ -817,6 +836,8 @@ void AppController::showStoreNotice(const QString &text)
 
 void AppController::storageControllerWillOpenEntry(StorageController &)
 {
+    // Only the person opens a document (from the list); the store's own reports open none.
+    m_personOpensEntry = true;
     saveCurrentText(false);
 }
 
@@ -825,6 +846,11 @@ void AppController::storageControllerDidOpenEntry(StorageController &, const QSt
     loadCurrentEntry();
     if (zaltview::FilterableListView *list = m_services.popupListController.filterableListView())
         list->setSelectedID(id);
+    // The next keys type into the document picked, wherever the keyboard was before.
+    if (std::exchange(m_personOpensEntry, false)) {
+        if (zaltview::CalculatorView *view = calculatorView())
+            view->makeFirstResponder();
+    }
 }
 
 } // namespace zaltapp

@@ -214,7 +214,9 @@ public:
     virtual void installUpdateIfIdle();
 
 public slots:
-    // A click on the window's notice: one that names where unsaved text was kept has been read.
+    // A click on the window's notice (or Space or Return on it): a "not saved" notice tries to save
+    // at once, and says when that failed again; one that names where unsaved text was kept, or what
+    // another program did, has been read and goes.
     void noticeClicked();
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
@@ -310,6 +312,9 @@ private:
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);
+    // The "not saved" notice for `failure`; with `retried`, the time the person's own try failed.
+    QString saveProblemNotice(const docstash::Docstash::SaveFailure &failure,
+                              const std::optional<QTime> &retried = std::nullopt) const;
     // Writes `text` to a new file in the state folder; its path, or empty when that failed too. Any
     // thread.
     QString writeUnsavedText(const QString &text) const;
@@ -333,6 +338,8 @@ private:
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.
     bool m_storeNoticeShown = false;
+    // The person picked the document being opened (from the list): the caret goes into its text.
+    bool m_personOpensEntry = false;
     // The saves of the calculator's text, for `lastResortSave`.
     SaveRecord m_saveRecord;
     std::optional<QStringList> m_launchArguments;

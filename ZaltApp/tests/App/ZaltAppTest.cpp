@@ -102,6 +102,7 @@ protected:
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
         made.stateFolder = temp.filePath(QStringLiteral("state"));
+        made.fileFolder = temp.path();
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments =
             QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
@@ -608,6 +609,23 @@ TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
         EXPECT_TRUE(window.notice().isEmpty());
         EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 13"));
 
+        // From the keyboard, Space or Return on the notice tries at once, as a click does: it says
+        // when that failed again, and goes when it worked.
+        breakFolder();
+        view->setText(QStringLiteral("12 * 15"));
+        EXPECT_FALSE(root.appController().saveCurrentText(false));
+        ASSERT_TRUE(bringUp(window));
+        window.noticeField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.noticeField(), Qt::Key_Space);
+        EXPECT_TRUE(window.notice().startsWith(QStringLiteral("Still not saved at ")))
+            << window.notice().toStdString();
+        mendFolder();
+        QTest::keyClick(window.noticeField(), Qt::Key_Return);
+        EXPECT_TRUE(window.notice().isEmpty()) << window.notice().toStdString();
+        EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 15"));
+        // Dismissed from the keyboard, the typing goes on in the text.
+        EXPECT_EQ(QApplication::focusWidget(), view->calcTextView());
+
         // Quitting while the folder cannot be written keeps the text in the state folder.
         breakFolder();
         view->setText(QStringLiteral("12 * 14"));
@@ -775,6 +793,20 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
     deleteRow(rent);
     EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
+
+    // From the keyboard: the list opens on the document shown, and Delete moves it to the trash.
+    const QString taxi = newDocument(QStringLiteral("Taxi 30"));
+    root.appController().mainWindowControllerListClicked(root.mainWindow().listButton());
+    QWidget *listWindow = root.popupListController().zaltListWindow();
+    ASSERT_TRUE(waitUntil([&] { return listWindow->isVisible(); }));
+    QTest::keyClick(listWindow, Qt::Key_Delete);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(taxi)));
+    EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + taxi + ".txt"), "Taxi 30");
+    EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+    EXPECT_TRUE(view->text().isEmpty());
+    root.popupListController().close();
+    EXPECT_EQ(root.storageController().docstash()->getContentsFor(lunch), QStringLiteral("Lunch 12"));
+    root.storageController().open(lunch);
 
     // No trash can be had; the question names the document and its folder, and no keeps it.
     ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
@@ -1055,6 +1087,11 @@ TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
                   4.5);
         EXPECT_GE(contrastRatio(window.titleTextField()->palette().color(QPalette::WindowText), background),
                   4.5);
+        // The notice on its band, and its text selected.
+        const QPalette notice = window.noticeField()->palette();
+        EXPECT_GE(contrastRatio(notice.color(QPalette::WindowText), notice.color(QPalette::Window)), 4.5);
+        EXPECT_GE(contrastRatio(notice.color(QPalette::HighlightedText), notice.color(QPalette::Highlight)),
+                  4.5);
         // The bar buttons' images at rest, and the rims of the window buttons in their own colours.
         for (const ImageButton *button :
              {window.addButton(), window.listButton(), window.settingsButton(), window.exportButton()}) {
@@ -1115,12 +1152,17 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(view->text().isEmpty());
     EXPECT_EQ(root.storageController().docstash()->allEntries().size(), 1);
+    // Export proposes the document's title in the program's file folder, not where it was started.
+    view->setText(QStringLiteral("Tip 15% of 80\n"));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(root.savePanel().isVisible());
+    EXPECT_EQ(root.savePanel().selectedFiles(),
+              QStringList{QDir(temp.path()).filePath(QStringLiteral("Tip 15% of 80.zalt"))});
     root.savePanel().reject();
     ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
+    EXPECT_EQ(root.openPanel().directory(), QDir(temp.path()));
     root.openPanel().reject();
 }
 
@@ -1229,27 +1271,51 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     root.popupListController().close();
     ASSERT_TRUE(bringUp(window));
 
-    // Out of the text and round the window: every button and the total line, back to the text.
+    // Out of the text and round the window: every button, the total line and the notice, back to the
+    // text. Each shows that it has the focus: it looks other than it does without.
+    window.showNotice(QStringLiteral("Not saved: a notice to reach. Click to try now."));
     QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
-    QSet<QWidget *> focused;
+    QHash<QWidget *, QImage> focused;
     for (int step = 0; step < 20 && QApplication::focusWidget() != editor; ++step) {
-        focused.insert(QApplication::focusWidget());
+        focused.insert(QApplication::focusWidget(), QApplication::focusWidget()->grab().toImage());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(view->text(), QStringLiteral("2 + 2")) << "Ctrl+Tab typed into the text";
-    QList<QWidget *> controls{window.totalResultView()};
+    QList<QWidget *> controls{window.totalResultView(), window.noticeField()};
     for (ImageButton *button : window.findChildren<ImageButton *>())
         controls.append(button);
-    EXPECT_EQ(controls.size(), 8);
+    EXPECT_EQ(controls.size(), 9);
     for (QWidget *control : std::as_const(controls))
         EXPECT_TRUE(focused.contains(control)) << control->metaObject()->className() << " is out of reach";
+    for (auto it = focused.cbegin(); it != focused.cend(); ++it)
+        EXPECT_NE(it.key()->grab().toImage(), it.value())
+            << it.key()->metaObject()->className() << " does not show the focus";
+    window.hideNotice();
     // Back the other way, the list button comes before the text; Space presses it.
     QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), window.listButton());
     QTest::keyClick(window.listButton(), Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
     root.popupListController().close();
+
+    // A document the keyboard asked for, new or picked from the list, takes the next keys.
+    ASSERT_TRUE(bringUp(window));
+    window.addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.addButton(), Qt::Key_Space);
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7 * 6"));
+    EXPECT_EQ(view->text(), QStringLiteral("7 * 6"));
+    window.listButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.listButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    // The highlight starts on the document shown ("7 * 6", just saved); the one below is the one before.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(view->text(), QStringLiteral("2 + 2"));
+    EXPECT_EQ(window.focusWidget(), editor);
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
