@@ -42,9 +42,10 @@ constexpr const char *kReasons[] = {
     "a scale or power apart from its number",    // SizeApart
     "no unit to convert to",                     // NoUnitToConvertTo
     "a unit the function cannot take",           // UnitNotTaken
+    "a line too long to read",                   // LineTooLong
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::UnitNotTaken) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::LineTooLong) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

@@ -52,6 +52,7 @@ enum class Refusal {
     SizeApart,
     NoUnitToConvertTo,
     UnitNotTaken,
+    LineTooLong,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").
