@@ -438,6 +438,7 @@ void AppController::noticeClicked()
 {
     if (m_storeNoticeShown) {
         m_storeNoticeShown = false;
+        m_unreadableDocuments.clear();
         hideNotice();
         return;
     }
@@ -802,6 +803,30 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
         << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
     showStoreNotice(tr("This document was deleted by another program or computer. Its text stays here and "
                        "is saved as a new document."));
+}
+
+void AppController::storageControllerEntryUnreadable(StorageController &, const QString &path,
+                                                     const QString &reason, bool wasCurrent)
+{
+    qCWarning(lcApp).noquote() << "The document" << path
+                               << "cannot be read (" + reason + "); it is left as it is";
+    const QString shown = QDir::toNativeSeparators(path);
+    m_unreadableDocuments.removeIf([&](const auto &document) { return document.first == shown; });
+    m_unreadableDocuments.append({shown, reason});
+    QStringList named;
+    for (const auto &[file, why] : std::as_const(m_unreadableDocuments))
+        named << tr("%1 (%2)").arg(file, why);
+    QString notice =
+        m_unreadableDocuments.size() == 1
+            ? tr("Zalt cannot read the document %1; the file is left as it is.").arg(named.constFirst())
+            : tr("Zalt cannot read these documents, which are left as they are: %1.")
+                  .arg(named.join(QStringLiteral(", ")));
+    if (wasCurrent) {
+        notice.prepend(
+            tr("The document shown was changed by another program into a file Zalt cannot read. Its "
+               "text stays here and is saved as a new document. "));
+    }
+    showStoreNotice(notice);
 }
 
 void AppController::showStoreNotice(const QString &text)

@@ -282,6 +282,10 @@ public:
     // The calculator keeps its text (the next autosave stores it as a new document); the window says
     // so.
     void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) override;
+    // The window names the file (with the others found so far) and says it is left as it is; for
+    // the document shown, that its text stays and is saved as a new document.
+    void storageControllerEntryUnreadable(StorageController &controller, const QString &path,
+                                          const QString &reason, bool wasCurrent) override;
 
 signals:
     // The store finished listing its folder and the current document is in the calculator (sent
@@ -333,6 +337,9 @@ private:
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.
     bool m_storeNoticeShown = false;
+    // The document files found holding no text, each with why, until the notice naming them is
+    // clicked.
+    QList<std::pair<QString, QString>> m_unreadableDocuments;
     // The saves of the calculator's text, for `lastResortSave`.
     SaveRecord m_saveRecord;
     std::optional<QStringList> m_launchArguments;
