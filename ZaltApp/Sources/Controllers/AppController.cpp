@@ -273,7 +273,14 @@ void AppController::loadCurrentEntry()
     if (!view || view->text() == *content)
         return;
     // The view reports the new text, which hands it to the engine: once, however long.
-    view->setText(*content);
+    showStoredText(*view, *content);
+}
+
+void AppController::showStoredText(zaltview::CalculatorView &view, const QString &content)
+{
+    view.setText(content);
+    // On disk already: the last resort has nothing to keep while it is the text.
+    m_saveRecord.opened(view.text());
 }
 
 void AppController::startNewDocument()
@@ -286,7 +293,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
-    takeInInputWaiting();
+    takeInInputWaiting(false);
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -343,17 +350,20 @@ void AppController::noteSaveOutcome(bool saved)
     showNotice(notice);
 }
 
-void AppController::takeInInputWaiting()
+void AppController::takeInInputWaiting(bool quitting)
 {
-    // Keys typed while a long document was going into the editor wait for it; a save writes them.
+    // Keys typed while a long document goes into the editor wait for it. What they do where they
+    // were typed goes in at once, without the rest of the document, so that a save holds it. The
+    // rest (a shortcut, a move past what is in) needs all of the document: at quitting it is put in
+    // first, however long that takes; otherwise that waits for the document as typed.
     zaltview::CalculatorView *view = calculatorView();
-    if (view && view->hasInputWaiting())
+    if (view && view->hasInputWaiting() && !view->takeInInput() && quitting)
         view->completeLoading();
 }
 
 void AppController::saveBeforeQuitting()
 {
-    takeInInputWaiting();
+    takeInInputWaiting(true);
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
@@ -790,7 +800,7 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     }
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     // Calculated as the view reports the new text.
-    view->setText(*content);
+    showStoredText(*view, *content);
     view->setCursorLocation(caret);
 }
 

@@ -308,9 +308,11 @@ protected:
     void startWatchingExtensions();
 
 private:
+    // Shows `content`, the current document's text as the store holds it.
+    void showStoredText(zaltview::CalculatorView &view, const QString &content);
     // Applies the keys typed into a long document still going into the calculator, so that a save
-    // holds them.
-    void takeInInputWaiting();
+    // holds them; at `quitting` all of them, however long the rest of the document takes to go in.
+    void takeInInputWaiting(bool quitting);
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);

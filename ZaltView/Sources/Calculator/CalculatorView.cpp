@@ -103,6 +103,7 @@ void CalculatorView::setUp()
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
     connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
+    connect(m_loader.get(), &TextLoader::arrivingTextChanged, this, &CalculatorView::arrivingTextChanged);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
     m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
@@ -159,6 +160,17 @@ void CalculatorView::completeLoading()
 bool CalculatorView::hasInputWaiting() const
 {
     return m_loader->hasInputWaiting();
+}
+
+bool CalculatorView::takeInInput()
+{
+    return m_loader->takeInInput();
+}
+
+void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)
+{
+    if (m_delegate)
+        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength);
 }
 
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
@@ -705,10 +717,8 @@ void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textVi
 
 void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
 {
-    if (data->hasFormat(unitValuePasteboardType))
-        insertText(QString::fromUtf8(data->data(unitValuePasteboardType)));
-    else if (data->hasText())
-        insertText(sanitizePasteboardString(data->text()));
+    if (data->hasFormat(unitValuePasteboardType) || data->hasText())
+        insertText(pastedText(*data));
 }
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()

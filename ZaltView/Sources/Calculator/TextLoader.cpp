@@ -1,5 +1,6 @@
 #include "Calculator/TextLoader.h"
 
+#include "Calculator/ReplaceItems.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace zaltview {
@@ -99,6 +101,9 @@ void TextLoader::loadNextPart()
 {
     if (!isLoading())
         return;
+    // What was typed meanwhile goes in at once where it acts only where it was typed: it shows, and
+    // the text reported holds it.
+    takeInInput();
     const qsizetype end = chunkEnd(m_text, m_loadedLength, loadedPart);
     const int rowsBefore = m_rows.paragraphCount();
     QTextDocument *document = m_textView->document();
@@ -147,6 +152,81 @@ void TextLoader::finishLoading()
     m_inputWhileLoading.replay(m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>());
 }
 
+bool TextLoader::takeInInput()
+{
+    if (!isLoading() || m_inputWhileLoading.isEmpty())
+        return m_inputWhileLoading.isEmpty();
+    const QString before = m_text;
+    m_takingIn = true;
+    m_takenInChanged = false;
+    m_textView->setReadOnly(!m_textView->isEditable());
+    // The caret at the end of what is in stands for the end of all of the text: what is typed there
+    // goes to the end of the rest.
+    const auto atEnd = [this](const InputQueue::EndEdit &edit) {
+        if (!m_textView->isEditable())
+            return true;
+        if (edit.deletesLastCharacter) {
+            const bool pair = m_text.size() > 1 && m_text.back().isLowSurrogate() &&
+                              m_text.at(m_text.size() - 2).isHighSurrogate();
+            const qsizetype last = m_text.size() - (pair ? 2 : 1);
+            // Not into the part that is in: the editor holds that.
+            if (last < m_loadedLength)
+                return false;
+            m_text.truncate(last);
+        }
+        m_text.append(edit.appended);
+        m_takenInChanged = true;
+        return true;
+    };
+    const bool allTaken = m_inputWhileLoading.replayWhereTyped(
+        m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
+    holdInputNow();
+    m_takingIn = false;
+    // It goes in with the text, which is not undone (the next part would drop its steps anyway).
+    m_textView->document()->clearUndoRedoStacks();
+    if (std::exchange(m_takenInChanged, false)) {
+        // The text arriving is the part that is in, as edited, and the rest as it came.
+        const QString loaded = m_textView->string();
+        QString arriving;
+        arriving.reserve(loaded.size() + m_text.size() - m_loadedLength);
+        arriving.append(loaded).append(QStringView(m_text).sliced(m_loadedLength));
+        m_text = std::move(arriving);
+        m_loadedLength = loaded.size();
+        followArrivingText(before);
+    }
+    return allTaken;
+}
+
+void TextLoader::followArrivingText(const QString &before)
+{
+    // The change as one edit: what lies between the start and the end both texts share.
+    const qsizetype shorter = std::min(before.size(), m_text.size());
+    const qsizetype start =
+        std::mismatch(before.cbegin(), before.cbegin() + shorter, m_text.cbegin()).first - before.cbegin();
+    const qsizetype end =
+        std::mismatch(before.crbegin(), before.crbegin() + (shorter - start), m_text.crbegin()).first -
+        before.crbegin();
+    const qsizetype replaced = before.size() - start - end;
+    const zalt::TextRange edited{start, m_text.size() - start - end};
+    // What is shown meanwhile for the lines to come moves with them: the lines of the stretch
+    // replaced give way to those of the new one, the first one keeping its result until the new one
+    // comes, as the rows do.
+    const auto lineBreaks = [](QStringView text) { return text.count(u'\n'); };
+    const qsizetype first = lineBreaks(QStringView(m_text).first(start));
+    const qsizetype removed = lineBreaks(QStringView(before).sliced(start, replaced)) + 1;
+    const qsizetype inserted = lineBreaks(QStringView(m_text).sliced(edited.location, edited.length)) + 1;
+    if (m_resultsWhileLoading && first < m_resultsWhileLoading->size()) {
+        const qsizetype kept = std::min(removed, inserted);
+        replaceItems(*m_resultsWhileLoading, first + kept,
+                     std::min(removed - kept, m_resultsWhileLoading->size() - first - kept), inserted - kept,
+                     RowResult{});
+    }
+    if (first < m_piecesWhileLoading.size())
+        replaceItems(m_piecesWhileLoading, first, std::min(removed, m_piecesWhileLoading.size() - first),
+                     inserted, std::nullopt);
+    emit arrivingTextChanged(edited, replaced);
+}
+
 void TextLoader::completeLoading()
 {
     while (isLoading())
@@ -182,7 +262,7 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-        if (watched == m_textView && m_inputWhileLoading.take(event)) {
+        if (watched == m_textView && !m_takingIn && m_inputWhileLoading.take(event)) {
             m_selectionAfterLoading.reset();
             return true;
         }
@@ -248,6 +328,11 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(zalt::Text
         return std::nullopt;
     if (!isLoading())
         return ReportedChange{editedRange, replacedLength};
+    // Input taken in is reported as a change of the text arriving, once it is all in.
+    if (m_takingIn) {
+        m_takenInChanged = true;
+        return std::nullopt;
+    }
     if (!m_editedWhileLoading && m_textView->calcStorage()->length() != m_loadedLength) {
         // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
         // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest
