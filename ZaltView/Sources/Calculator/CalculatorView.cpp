@@ -230,7 +230,7 @@ void CalculatorView::insertText(const QString &text)
     completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     CalcTextView::enterText(cursor, text);
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
@@ -241,7 +241,7 @@ void CalculatorView::deleteBackward()
         cursor.removeSelectedText();
     else
         cursor.deletePreviousChar();
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)

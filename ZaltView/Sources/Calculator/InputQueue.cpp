@@ -163,7 +163,7 @@ void InputQueue::replay(const QList<QAction *> &actions)
     for (size_t i = 0; i < entries.size() && m_textView; ++i)
         apply(entries[i], i == 0 ? nullptr : &entries[i - 1], actions);
     if (selectedAfterwards && m_textView)
-        m_textView->setTextCursor(now);
+        m_textView->setCaret(now);
 }
 
 bool InputQueue::replayWhereTyped(const QList<QAction *> &actions,
@@ -183,7 +183,9 @@ bool InputQueue::replayWhereTyped(const QList<QAction *> &actions,
             const std::optional<EndEdit> edit = at.hasSelection() ? std::nullopt : endEditOf(entry, actions);
             if (!edit || !atEnd(*edit))
                 break;
-            m_textView->setTextCursor(at);
+            // The caret stays at the end of what is in; the view stays where the reader has it.
+            if (m_textView->textCursor() != at)
+                m_textView->setCaret(at);
             continue;
         }
         const Reach reach = reachOf(entry, actions);
@@ -193,13 +195,13 @@ bool InputQueue::replayWhereTyped(const QList<QAction *> &actions,
         // A caret or selection taken to the end may have gone on into what comes after: that key
         // waits for it.
         if (reach == Reach::Moves && m_textView && m_textView->textCursor().selectionEnd() >= end) {
-            m_textView->setTextCursor(at);
+            m_textView->setCaret(at);
             break;
         }
     }
     m_entries.erase(m_entries.begin(), m_entries.begin() + qsizetype(done));
     if (m_entries.empty() && selectedAfterwards && m_textView)
-        m_textView->setTextCursor(now);
+        m_textView->setCaret(now);
     return m_entries.empty();
 }
 
@@ -260,7 +262,7 @@ void InputQueue::apply(const Entry &entry, const Entry *previous, const QList<QA
     // Entries typed one after the other follow the caret as the earlier ones move it; one typed
     // after the reader moved the caret goes where they put it.
     if (!previous || entry.typedAt != previous->typedAt)
-        m_textView->setTextCursor(entry.typedAt);
+        m_textView->setCaret(entry.typedAt);
     if (entry.pasted) {
         m_textView->insertMimeData(entry.pasted.get());
         return;

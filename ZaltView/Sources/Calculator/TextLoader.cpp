@@ -19,11 +19,14 @@ namespace zaltview {
 namespace {
 
 // A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
-// longer one a part at a time: the first part, then parts of this size, one per turn of the event
-// loop, so that the window answers the reader between parts however long the text is.
+// longer one a part at a time, one part per turn of the event loop, so that the window answers the
+// reader between parts however long the text is. A part is as many whole lines as fit in
+// `partUnits` units, but no more than `partLines` of them (a line costs the editor more than its
+// characters do: a million short lines take as long as tens of millions of characters in long
+// ones); a line longer than a part goes in a part at a time.
 constexpr qsizetype loadAtOnce = 512 * 1024;
-constexpr qsizetype firstLoadedPart = 64 * 1024;
-constexpr qsizetype loadedPart = 128 * 1024;
+constexpr qsizetype partUnits = 64 * 1024;
+constexpr qsizetype partLines = 2048;
 
 } // namespace
 
@@ -47,7 +50,7 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop. The text is read-only
     // meanwhile; the report of the change covers all of it (see noteTextChanged()).
     m_text = text;
-    m_loadedLength = chunkEnd(text, 0, firstLoadedPart);
+    m_loadedLength = partEnd(text, 0);
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
@@ -88,13 +91,22 @@ void TextLoader::holdInputNow()
     m_textView->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
-qsizetype TextLoader::chunkEnd(const QString &text, qsizetype from, qsizetype size)
+qsizetype TextLoader::partEnd(const QString &text, qsizetype from)
 {
-    if (from + size >= text.size())
-        return text.size();
-    // Whole lines where there are line breaks.
-    const qsizetype lineEnd = text.lastIndexOf(u'\n', from + size);
-    return lineEnd > from ? lineEnd + 1 : from + size;
+    const qsizetype limit = std::min(text.size(), from + partUnits);
+    qsizetype lastBreak = -1;
+    qsizetype lines = 0;
+    for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at < limit; at = text.indexOf(u'\n', at + 1)) {
+        lastBreak = at;
+        if (++lines == partLines)
+            break;
+    }
+    if (lines < partLines && limit == text.size())
+        return limit;
+    if (lastBreak >= 0)
+        return lastBreak + 1;
+    // A line longer than a part: cut, but not between the two halves of a surrogate pair.
+    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
 
 void TextLoader::loadNextPart()
@@ -104,14 +116,18 @@ void TextLoader::loadNextPart()
     // What was typed meanwhile goes in at once where it acts only where it was typed: it shows, and
     // the text reported holds it.
     takeInInput();
-    const qsizetype end = chunkEnd(m_text, m_loadedLength, loadedPart);
+    const qsizetype end = partEnd(m_text, m_loadedLength);
     const int rowsBefore = m_rows.paragraphCount();
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
     m_appendingPart = true;
     QTextCursor cursor(document);
+    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
+    // paragraph it ends in, which would lay out the whole of a long one.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(m_text.mid(m_loadedLength, end - m_loadedLength));
+    cursor.endEditBlock();
     m_appendingPart = false;
     document->setUndoRedoEnabled(true);
     m_loadedLength = end;

@@ -96,9 +96,8 @@ protected:
 
 private:
     void replaceText(const QString &text);
-    // Where the part of `text` that starts at `from` ends: after the last line break within `size`
-    // units, or after `size` units where there is none.
-    static qsizetype chunkEnd(const QString &text, qsizetype from, qsizetype size);
+    // Where the part of `text` that starts at `from` ends (see the source).
+    static qsizetype partEnd(const QString &text, qsizetype from);
     void loadNextPart();
     void finishLoading();
     void stopLoading();
