@@ -301,14 +301,18 @@ void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragra
         return;
     if (!m_resultsWhileLoading)
         m_resultsWhileLoading.emplace();
+    // Room for all of them at once: an answer of a whole text holds a million lines or more.
+    int last = -1;
+    for (const CalculatorView::ParagraphResult &shown : paragraphs)
+        last = std::max(last, shown.paragraph);
+    if (m_resultsWhileLoading->size() <= last)
+        m_resultsWhileLoading->resize(last + 1);
+    if (m_piecesWhileLoading.size() <= last)
+        m_piecesWhileLoading.resize(last + 1);
     for (const CalculatorView::ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
-        if (m_resultsWhileLoading->size() <= shown.paragraph)
-            m_resultsWhileLoading->resize(shown.paragraph + 1);
         (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-        if (m_piecesWhileLoading.size() <= shown.paragraph)
-            m_piecesWhileLoading.resize(shown.paragraph + 1);
         m_piecesWhileLoading[shown.paragraph] = shown.typedText;
     }
 }
