@@ -27,6 +27,7 @@
 #include "Docstash/Docstash.h"
 #include "Docstash/FileAccess.h"
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
@@ -796,6 +797,66 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         if (!row.kept.isEmpty()) {
             EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())) == row.kept);
         }
+    }
+}
+
+// Documents people paste or sync into a notepad, opened as the program opens the latest document of
+// its folder: a file that holds no text is named in the window and left out; one long line (of words,
+// of a sum) and a million short lines are shown whole, with what each line shows. No file is ever
+// written: not by the autosave, not at quitting.
+TEST_F(ZaltAppTest, HostileDocumentsAreShownOrNamedAndNeverWritten)
+{
+    const QByteArray words = QByteArray("lorem ipsum 12 dolor sit amet ").repeated(5000000 / 30);
+    const QByteArray sum = QByteArray("1+").repeated(2500000) + "1";
+    const QByteArray shortLines = QByteArray("2 * 3\n").repeated(1000000);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *reason; // null: shown
+        QString lastResult;
+    } rows[] = {
+        {"binary data",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\xff\xfe\x10",
+                    14),
+         "not UTF-8 text",
+         {}},
+        {"Latin-1", QByteArray("caf\xe9 5 * 3\nna\xefve 2\n"), "not UTF-8 text", {}},
+        {"NUL bytes", QByteArray("5 * 3\n\0\0\0\n", 10), "binary data, not text", {}},
+        {"a line of five million characters of words", words, nullptr, QString()},
+        {"a sum of five million characters", sum, nullptr, QString()},
+        {"a million short lines", shortLines, nullptr, QStringLiteral("6")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir folder(temp.filePath(QStringLiteral("store")));
+        ASSERT_TRUE(folder.removeRecursively());
+        const QString path = documentPath(kIdA);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), row.bytes));
+        ZaltApp root(options());
+        AppDelegate delegate(root);
+        ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !view->isLoading() && !root.zaltViewController().resultsPending(); }, 120000));
+
+        if (row.reason) {
+            const QString notice = root.mainWindow().notice();
+            EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QString::fromLatin1(row.reason))) << notice.toStdString();
+            EXPECT_EQ(view->text(), QString());
+            EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+        } else {
+            EXPECT_TRUE(view->text() == QString::fromUtf8(row.bytes));
+            const QStringList results = view->results();
+            ASSERT_EQ(results.size(), zalt::paragraphCount(view->text()));
+            EXPECT_EQ(results.constLast(), row.lastResult);
+        }
+        root.appController().autosaveTimerDing();
+        delegate.applicationWillTerminate();
+        EXPECT_TRUE(fileText(path) == row.bytes) << "the file was written";
+        EXPECT_EQ(folder.entryList({QStringLiteral("*.txt")}, QDir::Files),
+                  QStringList{kIdA + QStringLiteral(".txt")});
     }
 }
 
