@@ -227,7 +227,9 @@ void CalculatorView::deleteAll()
 
 void CalculatorView::insertText(const QString &text)
 {
-    completeLoading();
+    // A paste typed while a long text goes in, taken in, goes where it was typed.
+    if (!m_loader->isTakingIn())
+        completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     CalcTextView::enterText(cursor, text);
     m_calcTextView->setCaret(cursor);

@@ -170,7 +170,8 @@ void TextLoader::finishLoading()
 
 bool TextLoader::takeInInput()
 {
-    if (!isLoading() || m_inputWhileLoading.isEmpty())
+    // Not again from within: what an entry does must not take in the entries after it.
+    if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
         return m_inputWhileLoading.isEmpty();
     const QString before = m_text;
     m_takingIn = true;

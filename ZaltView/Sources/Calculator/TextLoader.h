@@ -52,6 +52,7 @@ public:
     // all of the text. Done at every part, so that what is typed shows and reaches the engine at
     // once. True when nothing waits any more.
     bool takeInInput();
+    bool isTakingIn() const { return m_takingIn; }
     // True while a part after the first goes in: a change that is no edit of its own.
     bool isAppendingPart() const { return m_appendingPart; }
 
