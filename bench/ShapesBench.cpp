@@ -1,5 +1,5 @@
 // Documents whose cost must grow linearly with their size: one long sum on one line, a chain
-// of variables each defined by the one before, and blocks of "sum" lines. Every pass starts
+// of variables each defined by the one before, and blocks of "sum" and "avg" lines. Every pass starts
 // with empty caches. Each shape runs at two sizes by default, to show its growth; with
 // ZALT_BENCH_FULL=1 also at the large sizes, which take minutes while a shape is not linear:
 //   ZALT_BENCH_FULL=1 zalt-bench --benchmark_filter='Shape'
@@ -54,20 +54,19 @@ BENCHMARK(BM_ShapeVariableChain)
     })
     ->Unit(benchmark::kMillisecond);
 
-// n lines "1", then n lines "sum" (each sums every line above it in the block).
+// n lines "1", then n lines "sum" (each sums every line above it in the block; the sums leave
+// the decimal's range after a few hundred lines, and every sum below reads that refusal). Run
+// at n and 4n; the 4n run should cost about four times the n run.
 void BM_ShapeOnesThenSums(benchmark::State &state)
 {
-    QStringList lines;
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("1"));
-    for (qint64 i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("sum"));
+    const QStringList lines =
+        QStringList(state.range(0), QStringLiteral("1")) + QStringList(state.range(0), QStringLiteral("sum"));
     runUncached(state, lines.join(QLatin1Char('\n')));
 }
 BENCHMARK(BM_ShapeOnesThenSums)
     ->ArgName("n")
     ->Apply([](benchmark::internal::Benchmark *b) {
-        sizes(b, {100, 200}, {1000});
+        sizes(b, {250, 1000}, {4000});
     })
     ->Unit(benchmark::kMillisecond);
 
@@ -83,6 +82,22 @@ BENCHMARK(BM_ShapeLargeAndSumAlternating)
     ->ArgName("n")
     ->Apply([](benchmark::internal::Benchmark *b) {
         sizes(b, {100, 200}, {1000});
+    })
+    ->Unit(benchmark::kMillisecond);
+
+// n lines "1", a refused line, then n lines "avg": every average reads a block that holds a
+// refused line. Run at n and 4n; the 4n run should cost about four times the n run.
+void BM_ShapeOnesRefusedLineThenAverages(benchmark::State &state)
+{
+    const QStringList lines = QStringList(state.range(0), QStringLiteral("1")) +
+                              QStringList{QStringLiteral("rnet * 12")} +
+                              QStringList(state.range(0), QStringLiteral("avg"));
+    runUncached(state, lines.join(QLatin1Char('\n')));
+}
+BENCHMARK(BM_ShapeOnesRefusedLineThenAverages)
+    ->ArgName("n")
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        sizes(b, {1000, 4000}, {8000});
     })
     ->Unit(benchmark::kMillisecond);
 

@@ -110,6 +110,7 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
     const RoundingMode mode = behavior.mode;
 
     // 1. To 38 significant digits, none of them below 10^-128.
+    const std::int64_t exactExponent = exponent;
     const bool fits = magnitude.fits128() && magnitude.low128() < kTenTo38;
     std::int64_t lowest = fits ? exponent : exponent + detail::digitCount(magnitude) - kDigits;
     const bool floorBinds = lowest < Decimal::kMinExponent;
@@ -130,8 +131,16 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
         }
         exponent = lowest;
     }
+    // Below the floor only the digits above it are kept: as many as there are, none of them
+    // made up. With none left it underflows (a zero would misstate it).
+    int held = 0;
     if (floorBinds && rest != Rest::Exact) {
-        return Decimal::notANumber(); // underflow
+        // The digits of the exact value at or above 10^-128.
+        const std::int64_t kept = exactExponent + detail::digitCount(magnitude) - Decimal::kMinExponent;
+        if (kept <= 0) {
+            return Decimal::notANumber(); // underflow
+        }
+        held = kept < kDigits ? static_cast<int>(kept) : 0;
     }
     if (roundsAway(mode, negative, rest, (m & 1) != 0)) {
         if (++m == kTenTo38) {
@@ -173,10 +182,38 @@ int compareMagnitudes(UInt128 ma, int ea, UInt128 mb, int eb)
         m *= kPow10[need];
         exponent = Decimal::kMaxExponent;
     }
-    return DecimalCore::raw(negative, m, static_cast<int>(exponent));
+    return DecimalCore::raw(negative, m, static_cast<int>(exponent), held);
 }
 
-Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBehavior behavior)
+// `result` made of numbers the fewest of which holds only `held` leading digits: a product, a
+// quotient or a power is known to no more digits than that.
+Decimal holding(const Decimal &result, int held)
+{
+    return held < kDigits ? result.heldTo(held) : result;
+}
+
+// What a sum or difference still holds: its digits down to the lowest digit both operands still
+// know. Nothing of it is known where that lies at or above its leading digit.
+Decimal sumHolding(const Decimal &result, const Decimal &a, const Decimal &b)
+{
+    if (result.isNaN() || result.isZero() || (a.heldDigits() == kDigits && b.heldDigits() == kDigits)) {
+        return result;
+    }
+    std::int64_t lowestKnown = std::numeric_limits<std::int64_t>::min();
+    for (const Decimal *x : {&a, &b}) {
+        if (x->heldDigits() < kDigits && !x->isZero()) {
+            lowestKnown = std::max<std::int64_t>(
+                lowestKnown, x->exponent() + detail::digitCount(x->mantissa()) - x->heldDigits());
+        }
+    }
+    const std::int64_t known = result.exponent() + detail::digitCount(result.mantissa()) - lowestKnown;
+    if (known <= 0) {
+        return Decimal::notANumber();
+    }
+    return holding(result, static_cast<int>(std::min<std::int64_t>(known, kDigits)));
+}
+
+Decimal addSignedDigits(const Decimal &a, const Decimal &b, bool negateB, RoundingBehavior behavior)
 {
     if (a.isNaN() || b.isNaN()) {
         return Decimal::notANumber();
@@ -227,6 +264,11 @@ Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBeha
     }
     return order > 0 ? finish(signHi, detail::subtract(big, small), exponent, Rest::Exact, behavior)
                      : finish(signLo, detail::subtract(small, big), exponent, Rest::Exact, behavior);
+}
+
+Decimal addSigned(const Decimal &a, const Decimal &b, bool negateB, RoundingBehavior behavior)
+{
+    return sumHolding(addSignedDigits(a, b, negateB, behavior), a, b);
 }
 
 // Reads a number from a sequence of ASCII code units (char or char16_t).
@@ -483,8 +525,9 @@ Decimal Decimal::multiply(const Decimal &a, const Decimal &b, RoundingBehavior b
     if (a.isZero() || b.isZero()) {
         return Decimal();
     }
-    return finish(a.isNegative() != b.isNegative(), detail::multiply(a.m_mantissa, b.m_mantissa),
-                  static_cast<std::int64_t>(a.m_exponent) + b.m_exponent, Rest::Exact, behavior);
+    return holding(finish(a.isNegative() != b.isNegative(), detail::multiply(a.m_mantissa, b.m_mantissa),
+                          static_cast<std::int64_t>(a.m_exponent) + b.m_exponent, Rest::Exact, behavior),
+                   std::min(a.heldDigits(), b.heldDigits()));
 }
 
 Decimal Decimal::divide(const Decimal &a, const Decimal &b, RoundingBehavior behavior)
@@ -514,7 +557,8 @@ Decimal Decimal::divide(const Decimal &a, const Decimal &b, RoundingBehavior beh
         rest = twice < mb ? Rest::Below : (twice == mb ? Rest::Half : Rest::Above);
     }
     const std::int64_t exponent = static_cast<std::int64_t>(a.m_exponent) - b.m_exponent - p;
-    return finish(a.isNegative() != b.isNegative(), quotient, exponent, rest, behavior);
+    return holding(finish(a.isNegative() != b.isNegative(), quotient, exponent, rest, behavior),
+                   std::min(a.heldDigits(), b.heldDigits()));
 }
 
 Decimal Decimal::power(const Decimal &a, unsigned n, RoundingBehavior behavior)
@@ -536,7 +580,11 @@ Decimal Decimal::power(const Decimal &a, unsigned n, RoundingBehavior behavior)
         // Beyond 10^±200 at some step, so beyond the range in the end (above or below it).
         return notANumber();
     }
-    return finish(negative, magnitude, exponent, inexact ? Rest::Below : Rest::Exact, behavior);
+    // Each tenfold of the exponent costs about a digit of what the base holds.
+    const int held =
+        a.heldDigits() < kDigits ? std::max(1, a.heldDigits() - detail::digitCount(n) + 1) : kDigits;
+    return holding(finish(negative, magnitude, exponent, inexact ? Rest::Below : Rest::Exact, behavior),
+                   held);
 }
 
 Decimal Decimal::multiplyByPowerOf10(const Decimal &a, std::int16_t n, RoundingBehavior behavior)
@@ -544,8 +592,9 @@ Decimal Decimal::multiplyByPowerOf10(const Decimal &a, std::int16_t n, RoundingB
     if (a.m_nan) {
         return notANumber();
     }
-    return finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n, Rest::Exact,
-                  behavior);
+    return holding(finish(a.isNegative(), a.m_mantissa, static_cast<std::int64_t>(a.m_exponent) + n,
+                          Rest::Exact, behavior),
+                   a.heldDigits());
 }
 
 Decimal Decimal::rounded(int scale, RoundingMode mode) const
@@ -553,7 +602,8 @@ Decimal Decimal::rounded(int scale, RoundingMode mode) const
     if (m_nan) {
         return *this;
     }
-    return finish(isNegative(), m_mantissa, m_exponent, Rest::Exact, RoundingBehavior{mode, scale});
+    return holding(finish(isNegative(), m_mantissa, m_exponent, Rest::Exact, RoundingBehavior{mode, scale}),
+                   heldDigits());
 }
 
 Decimal Decimal::negated() const
@@ -561,7 +611,16 @@ Decimal Decimal::negated() const
     if (m_nan || isZero()) {
         return *this;
     }
-    return DecimalCore::raw(!m_negative, m_mantissa, m_exponent);
+    return DecimalCore::raw(!m_negative, m_mantissa, m_exponent, m_held);
+}
+
+Decimal Decimal::heldTo(int digits) const
+{
+    Decimal d = *this;
+    if (!m_nan && m_mantissa != 0 && digits < kMaxDigits && (m_held == 0 || digits < m_held)) {
+        d.m_held = static_cast<std::int8_t>(std::max(1, digits));
+    }
+    return d;
 }
 
 std::optional<int> Decimal::compare(const Decimal &other) const

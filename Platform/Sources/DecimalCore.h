@@ -413,12 +413,14 @@ enum class Rest : std::uint8_t {
 // The friend of Decimal that may set its fields.
 struct DecimalCore {
     // A Decimal from parts the caller has already normalised (mantissa below 10^38, exponent in range).
-    static Decimal raw(bool negative, UInt128 mantissa, int exponent)
+    // `held`: the leading digits known, 0 for all of them.
+    static Decimal raw(bool negative, UInt128 mantissa, int exponent, int held = 0)
     {
         Decimal d;
         d.m_mantissa = mantissa;
         d.m_exponent = static_cast<std::int16_t>(exponent);
         d.m_negative = negative && mantissa != 0;
+        d.m_held = mantissa != 0 ? static_cast<std::int8_t>(held) : 0;
         return d;
     }
 };

@@ -175,7 +175,8 @@ Decimal power(const Decimal &x, const Decimal &y)
     if (result == 0.0 && !x.isZero()) {
         return Decimal::notANumber();
     }
-    return fromDoubleResult(result);
+    // Known to no more digits than its base and exponent.
+    return fromDoubleResult(result).heldTo(std::min(x.heldDigits(), y.heldDigits()));
 }
 
 Decimal modulo(const Decimal &x, const Decimal &y)

@@ -121,8 +121,6 @@ TEST(DecimalText, BadInputGivesNotANumber)
         "1e-999999999999999999999999",
         "1e-129",
         "-4e-129",
-        "1.5e-128",
-        "12345e-132",
         "1e165",
         "",
         "+",
@@ -510,18 +508,18 @@ TEST(DecimalArithmetic, OverflowAndUnderflowGiveNotANumber)
         {"1e127", '*', "10", kPlain, "1" + zeros(128)}, // fits with the trailing zeros in the mantissa
         {"1e100", '*', "1e100", kEngine, "NaN"},
         {"1", '/', "1e-128", kPlain, "1" + zeros(128)},
-        // Digits below 10^-128 cannot be kept: no result, rather than a zero or a number that
-        // lost some of its leading digits.
+        // No digit left at or above 10^-128: no result, rather than a zero.
         {"1e-100", '/', "1e100", kPlain, "NaN"},
         {"1e-100", '*', "1e-100", kPlain, "NaN"},
         {"-1e-100", '*', "1e-100", kEngine, "NaN"},
         {"1e-128", '/', "10", kPlain, "NaN"},
         {"1e-128", '/', "2", kPlain, "NaN"},
         {"1e-128", '/', "2", mode(RoundingMode::Up), "NaN"},
-        {"3e-128", '/', "2", kPlain, "NaN"},
-        {"2e-125", '/', "3", kPlain, "NaN"},
-        {"1.23456789e-125", '*', "1", kPlain, "NaN"},
-        {"1", '/', "3e91", kPlain, "NaN"},
+        // Some left: those are kept, rounded (heldDigits() says how many, below).
+        {"3e-128", '/', "2", kPlain, "0." + zeros(127) + "2"},
+        {"2e-125", '/', "3", kPlain, "0." + zeros(125) + "667"},
+        {"1.23456789e-125", '*', "1", kPlain, "0." + zeros(124) + "1235"},
+        {"1", '/', "3e91", kPlain, "0." + zeros(91) + std::string(37, '3')},
         {"9." + nines(37) + "e-91", '*', "5e-39", kPlain, "NaN"},
         // What fits there stays exact.
         {"1e-128", '-', "1e-128", kPlain, "0"},
@@ -536,6 +534,49 @@ TEST(DecimalArithmetic, OverflowAndUnderflowGiveNotANumber)
     EXPECT_EQ(str(dec("12340e-129")), "0." + zeros(124) + "1234");
     EXPECT_EQ(str(dec("1e164")), "1" + zeros(164));
     EXPECT_TRUE(dec("1e165").isNaN());
+}
+
+// Below 10^-90 a result keeps the digits that lie at 10^-128 or above, and knows how many it
+// holds; what is made of it holds no more: a product or quotient as many as the fewer of its
+// operands, a sum those down to the lowest digit both know, a power a digit less per tenfold of
+// its exponent. An exact result holds all its digits, however few.
+TEST(DecimalArithmetic, BelowTheFloorAResultHoldsTheDigitsThatFit)
+{
+    const Decimal third = Decimal::divide(dec("2e-125"), dec("3")); // 6.67e-126
+    const Decimal tiny = Decimal::divide(dec("1e-100"), dec("3"));  // 3.3…e-101, 28 digits
+    const struct {
+        const char *what;
+        Decimal value;
+        int held;
+    } rows[] = {
+        {"2e-125 / 3", third, 3},
+        {"1e-100 / 3", tiny, 28},
+        {"1 / 3e91", Decimal::divide(dec("1"), dec("3e91")), 37},
+        {"1.5e-128 as text", dec("1.5e-128"), 1},
+        {"1 / 3", Decimal::divide(dec("1"), dec("3")), 38},
+        {"1.5e-127 exact", dec("1.5e-127"), 38},
+        {"4e-128 / 2 exact", Decimal::divide(dec("4e-128"), dec("2")), 38},
+        {"times 1e100", Decimal::multiply(third, dec("1e100")), 3},
+        {"divided by 7", Decimal::divide(tiny, dec("7")), 27},
+        {"1e-100 / 3 times 2e-125 / 3", Decimal::multiply(tiny, Decimal::multiply(third, dec("1e120"))), 3},
+        {"negated", third.negated(), 3},
+        {"times a power of ten", Decimal::multiplyByPowerOf10(third, 50), 3},
+        {"squared", Decimal::power(Decimal::multiply(tiny, dec("1e100")), 2), 28},
+        {"to the 20th", Decimal::power(Decimal::multiply(tiny, dec("1e100")), 20), 27},
+        {"plus 1e-120", Decimal::add(Decimal::divide(dec("1e-120"), dec("7")), dec("1e-120")), 9},
+        {"plus 1", Decimal::add(tiny, dec("1")), 38},
+        {"plus itself", Decimal::add(third, third), 4},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(row.value.isNaN());
+        EXPECT_EQ(row.value.heldDigits(), row.held);
+    }
+    // Where nothing of a difference is known, there is no difference to give.
+    EXPECT_TRUE(Decimal::subtract(Decimal::multiply(third, dec("1e100")), dec("6.669e-26")).isNaN());
+    // Equality and printing read the number alone.
+    EXPECT_EQ(third, dec("6.67e-126"));
+    EXPECT_EQ(str(third.negated()), "-0." + zeros(125) + "667");
 }
 
 TEST(DecimalArithmetic, NotANumberPropagates)

@@ -46,9 +46,12 @@ struct RoundingBehavior {
 // mode, then to the behaviour's scale with the same mode.
 // Nothing throws: division by zero, overflow (beyond (10^38 - 1) × 10^127) and underflow give
 // NaN, NaN in gives NaN out. No digit lies below 10^-128, so below 10^-90 a number holds fewer
-// digits; a result that would lose any of its 38 leading digits there underflows (1e-200,
-// 2e-125 / 3, 5e-129), while one whose digits all fit stays exact (1.5e-127, 1e-128). A rounded-off
-// digit, or zero, would misstate it. Zero has no sign.
+// digits: a result whose digits all fit stays exact (1.5e-127, 1e-128), one that would lose some
+// keeps those above the floor, rounded, and knows how many it holds (heldDigits(): 28 for
+// 1e-100 / 3, 3 for 2e-125 / 3); one with no digit left above the floor underflows (1e-200,
+// 5e-129), since zero would misstate it. A result made of such a number holds no more digits
+// than it does (a product, a quotient, a power), or than its lowest known digit leaves (a sum).
+// Zero has no sign.
 // A number may keep trailing zeros in its mantissa (1.50 as 150 × 10^-2): mantissa() and
 // exponent() give that representation, while equality, order and printing are numeric.
 // Values are small and trivially copyable, with no shared state: safe on any thread.
@@ -81,6 +84,12 @@ public:
     static Decimal fromParts(bool negative, UInt128 mantissa, int exponent);
 
     bool isNaN() const { return m_nan; }
+    // How many of its leading digits are known: kMaxDigits for every number but one rounded at
+    // the floor below 10^-90, or made of one (see above), which holds fewer.
+    int heldDigits() const { return m_held == 0 ? kMaxDigits : m_held; }
+    // This number known to no more than `digits` (>= 1) leading digits: for what is computed from
+    // one that holds fewer than all, outside this type's own arithmetic. NaN and zero stay.
+    Decimal heldTo(int digits) const;
     bool isZero() const { return !m_nan && m_mantissa == 0; }
     // False for NaN and zero.
     bool isNegative() const { return !m_nan && m_negative && m_mantissa != 0; }
@@ -138,6 +147,8 @@ private:
     std::int16_t m_exponent = 0;
     bool m_negative = false;
     bool m_nan = false;
+    // The leading digits known, 0 for all of them.
+    std::int8_t m_held = 0;
 };
 
 // Writes toString(), for test failure messages and diagnostics.

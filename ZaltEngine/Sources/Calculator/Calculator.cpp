@@ -287,7 +287,6 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
 
     MultilineResult result;
     result.context = std::make_shared<Context>();
-    const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
 
     // The lines the last run calculated and this one did not change are taken from it.
     KeptDocument &kept = m_parts->keptDocument;
@@ -409,14 +408,13 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
                     runKeys.write();
                 recordDependencies(i + 1);
                 const Value total = *totalValue;
-                const std::optional<Value> sum =
-                    m_parts->operationCalculator.calculate({total, value}, {plus}, c);
+                // Amounts of two kinds (plain numbers and miles, km and kg) leave the document
+                // without a total rather than with the sum of the lines after them: the total
+                // stays refused, naming the line that differs.
+                const Value sum = m_parts->operationCalculator.addToTotal(total, value, i + 1, c);
                 if (settle)
                     runKeys.read();
-                // Amounts that do not add up (5 km and 3 kg) leave the document without a total
-                // rather than with the sum of the lines after them: the total stays refused.
-                runKeys.set(RunKeys::GrandTotal,
-                            IsEquatable(sum ? *sum : refused(Refusal::OperandsDoNotCombine)));
+                runKeys.set(RunKeys::GrandTotal, IsEquatable(sum));
             }
         }
         runKeys.grandTotalMoved(kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
@@ -506,11 +504,15 @@ std::optional<Calculator::Result> Calculator::calculated(const QString &line, Co
     }
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
-    const Value value = reading::lineValue(evaluated);
+    Value value = reading::lineValue(evaluated);
     AttributedText text = evaluated.attributedText();
     // The pieces read the line itself, which is also the cache's key: no copy of its characters.
     text.shareCharacters(line);
-    const FormattedValue formatted = format(value, lineContext);
+    FormattedValue formatted = format(value, lineContext);
+    if (reading::losesDigitsShown(value, formatted.regular().has_value())) {
+        value = refused(Refusal::TooFewDigits);
+        formatted = FormattedValue();
+    }
     lineContext.returnData();
     if (m_operation && m_operation->isCanceled())
         return std::nullopt;

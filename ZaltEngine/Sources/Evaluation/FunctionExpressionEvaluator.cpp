@@ -108,7 +108,7 @@ std::optional<ElementList> FunctionExpressionEvaluator::evaluate(const ElementLi
             collapseMatch(result, match->range(), refused(Refusal::TooManyNumbers));
             continue;
         }
-        std::optional<Value> value = m_functionManager.evaluate(*functionId, arguments, context);
+        std::optional<Value> value = m_functionManager.evaluateInLine(*functionId, arguments, context);
         if (!value)
             continue;
         // A function whose number fails (tan 90), or that gives back no value at all (a script's),

@@ -1,7 +1,7 @@
 #include "Evaluation/GeoNamesParser.h"
 
 #include "Places/GeoNamesManager.h"
-#include "Reading/Refusal.h"
+#include "Reading/ReadingRules.h"
 
 #include <algorithm>
 
@@ -89,8 +89,12 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         // refuses the line like an unknown place, rather than giving a zone that is no zone.
         const std::optional<QTimeZone> zone =
             identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
-        if (!zone)
-            return ElementList({Element(refused(Refusal::UnknownPlace), elements.attributedText())});
+        if (!zone) {
+            const Value refusal = reading::convertsAnAmount(elements.elements(), index)
+                                      ? refused(Refusal::UnknownUnit, {place})
+                                      : refused(Refusal::UnknownPlace, {place});
+            return ElementList({Element(refusal, elements.attributedText())});
+        }
         result.set(index, Element(Value::fromTimeZone(*zone),
                                   AttributedText(text, AttributedText::unitAttributeName)));
     }

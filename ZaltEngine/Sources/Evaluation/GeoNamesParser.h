@@ -18,7 +18,9 @@ namespace zalt {
 // that the line is calculated afresh until the identifier arrives and its owner recalculates
 // when it does. Places are handled from the last to the first; the first place whose zone is
 // unknown (or no zone the platform knows) makes the whole line one element of
-// Refusal::UnknownPlace, and the places before it are not examined. The place element becomes the zone's
+// Refusal::UnknownPlace naming it ("place not found: Atlantis"), or of Refusal::UnknownUnit where
+// the line converts an amount ("30 C in F": reading::convertsAnAmount()), and the places before
+// it are not examined. The place element becomes the zone's
 // value with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:

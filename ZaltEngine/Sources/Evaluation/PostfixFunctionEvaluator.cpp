@@ -36,7 +36,7 @@ std::optional<ElementList> PostfixFunctionEvaluator::evaluate(const ElementList 
         } else if (result.at(i - 1).value().decimal()) {
             operand = i - 1;
             if (result.at(i).attributedText().compoundString().size() == 1)
-                value = m_functionManager.evaluate(*function, {result.at(i - 1).value()}, context);
+                value = m_functionManager.evaluateInLine(*function, {result.at(i - 1).value()}, context);
             else
                 value = refused(Refusal::NoSuchSign);
         }

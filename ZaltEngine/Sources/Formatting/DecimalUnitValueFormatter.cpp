@@ -6,6 +6,7 @@
 #include "Units/UnitManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zalt {
 
@@ -59,6 +60,17 @@ bool needsCents(const Decimal &number, int maxFraction, const QString *unit, con
         maxFraction >= 2 ? number.rounded(maxFraction, platform::RoundingMode::Plain) : number;
     const QStringList pieces = shown.toString().split(u'.');
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
+}
+
+// How many significant digits the display gives `magnitude` (not zero) at most: in scientific
+// form one before the point and `maxFraction` + 1 after it, in plain form those from its leading
+// digit down to the last fraction digit.
+int digitsDisplayed(const Decimal &magnitude, int maxFraction, bool scientific)
+{
+    if (scientific)
+        return maxFraction + 2;
+    const int leading = static_cast<int>(std::floor(std::log10(magnitude.toDouble())));
+    return std::max(1, leading + maxFraction + 1);
 }
 
 } // namespace
@@ -115,18 +127,31 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     const bool negative = number->isNegative();
     const Decimal magnitude = decimals::abs(*number);
     std::optional<QString> numberText;
+    bool scientific = false;
     const std::optional<NumeralSystem> system = numeralSystem(value);
-    if (system)
+    if (system) {
         numberText = m_numberFormatter.stringFrom(magnitude, *system, maxFraction, minFraction);
+        scientific = *system == NumeralSystem::scientific;
+    }
     // A value too small for the fraction digits is no zero: shown as 0 it would read as nothing
     // at all ("1 mm in km"), so it keeps its digits in scientific form instead.
-    else if (!magnitude.isZero() && magnitude.rounded(maxFraction, platform::RoundingMode::Plain).isZero())
+    else if (!magnitude.isZero() && magnitude.rounded(maxFraction, platform::RoundingMode::Plain).isZero()) {
         numberText =
             m_numberFormatter.stringFrom(magnitude, NumeralSystem::scientific, maxFraction, minFraction);
-    if (!numberText)
+        scientific = true;
+    }
+    if (!numberText) {
         numberText =
             m_numberFormatter.stringFrom(magnitude, NumeralSystem::decimal, maxFraction, minFraction);
+        scientific = false;
+    }
     if (!numberText)
+        return std::nullopt;
+    // A number that holds fewer digits than the display gives it (one rounded at the decimal's
+    // floor) is not shown: the digits past those it holds would be made up. The short form may
+    // give it up to four in scientific form.
+    if (number->heldDigits() < Decimal::kMaxDigits &&
+        number->heldDigits() < std::max(digitsDisplayed(magnitude, maxFraction, scientific), 4))
         return std::nullopt;
 
     QString format = kPlaceholder;

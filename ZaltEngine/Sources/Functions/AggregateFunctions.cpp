@@ -7,7 +7,6 @@ namespace zalt {
 
 namespace {
 
-const QString kPlus = QStringLiteral("+");
 const QString kDivide = QStringLiteral("/");
 
 void recordDependency(Context &context)
@@ -29,6 +28,7 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
     qsizetype start = -1;
     qsizetype next = 0;
     std::optional<Value> sum;
+    bool refusedLine = false;
     if (m_kept && m_list.sharesStoreWith(*list) && m_end <= count) {
         bool runGoesOn = true;
         for (qsizetype i = m_end; i < count && runGoesOn; ++i)
@@ -37,6 +37,7 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
             start = m_start;
             next = m_end;
             sum = m_sum;
+            refusedLine = m_refusedLine;
         }
     }
     if (start < 0) {
@@ -48,12 +49,16 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
             return {0, std::nullopt};
         next = start + 1;
         sum = list->at(start);
+        refusedLine = reading::readsRefusedLine(*list, start, next);
     }
+    // Only the values added since are looked at: a refused line high in a long block would
+    // otherwise be looked for again by every aggregate below it.
+    refusedLine = refusedLine || reading::readsRefusedLine(*list, next, count);
 
     const quint64 recordings = context.dependencyRecordings();
-    const Value plus = Value().with(IsEquatable(kPlus), keys::operation);
+    // The values of the lines are those of lines 1, 2, ... of the document.
     for (qsizetype i = next; i < count && sum; ++i)
-        sum = m_operationCalculator.calculate({*sum, list->at(i)}, {plus}, context);
+        sum = m_operationCalculator.addToTotal(*sum, list->at(i), i + 1, context);
 
     m_kept = context.dependencyRecordings() == recordings;
     if (m_kept) {
@@ -61,11 +66,12 @@ std::pair<qsizetype, std::optional<Value>> BlockTotal::sum(Context &context)
         m_start = start;
         m_end = count;
         m_sum = sum;
+        m_refusedLine = refusedLine;
     } else {
         m_list = ValuesList();
         m_sum.reset();
     }
-    if (sum && isRefusal(*sum) && reading::readsRefusedLine(*list, start, count))
+    if (sum && isRefusal(*sum) && refusedLine)
         return {count - start, refused(Refusal::RefusedLineAbove)};
     return {count - start, sum};
 }

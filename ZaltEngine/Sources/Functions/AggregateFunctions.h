@@ -26,9 +26,10 @@ class OperationCalculator;
 
 // The sum of the run ending "prev_results", kept from one call to the next: the next line of
 // the block adds only the values that came since, so n aggregate lines below n values cost
-// O(n) additions, not O(n²). The sum is that of the operation calculator over the run with "+"
-// between neighbours, which adds from left to right; a kept sum is only taken up when making
-// it recorded no dependency (plain numbers), since its additions read nothing else then.
+// O(n) additions, not O(n²). The lines are added from left to right as the grand total adds
+// them (OperationCalculator::addToTotal(): of one kind, else a refusal naming the line that
+// differs); a kept sum is only taken up when making it recorded no dependency (plain numbers),
+// since its additions read nothing else then.
 class BlockTotal {
 public:
     explicit BlockTotal(OperationCalculator &operationCalculator) : m_operationCalculator(operationCalculator)
@@ -47,6 +48,8 @@ private:
     qsizetype m_start = 0;
     qsizetype m_end = 0;
     std::optional<Value> m_sum;
+    // Whether the kept run holds a refused line.
+    bool m_refusedLine = false;
 };
 
 // The run added up with the operation calculator ("+" between neighbours, with its unit

@@ -1,5 +1,9 @@
 #include "Functions/FunctionManager.h"
 
+#include "Reading/ReadingRules.h"
+
+#include <algorithm>
+
 namespace zalt {
 
 FunctionManager::FunctionManager(StringRangeDetector &stringRangeDetector)
@@ -28,6 +32,26 @@ std::optional<Value> FunctionManager::evaluate(const QString &functionId, const 
     // table's reference goes then, this one keeps the running function alive.
     const std::shared_ptr<Function> function = found.value();
     return function->evaluate(arguments, context);
+}
+
+std::optional<Value> FunctionManager::evaluateInLine(const QString &functionId, const QList<Value> &arguments,
+                                                     Context &context) const
+{
+    std::optional<Value> result = evaluate(functionId, arguments, context);
+    const Decimal *number = result ? result->decimal() : nullptr;
+    if (!number)
+        return result;
+    if (number->isNaN())
+        return refused(reading::functionFailureReason(functionId, arguments));
+    // Known to no more digits than the numbers it was made of (one rounded below 1E-90).
+    int held = Decimal::kMaxDigits;
+    for (const Value &argument : arguments) {
+        if (const Decimal *x = argument.decimal())
+            held = std::min(held, x->heldDigits());
+    }
+    if (held < number->heldDigits())
+        result = result->with(IsEquatable(number->heldTo(held)), keys::decimal);
+    return result;
 }
 
 std::optional<int> FunctionManager::argumentCount(const QString &functionId) const

@@ -39,6 +39,11 @@ public:
     // no function has that identifier.
     std::optional<Value> evaluate(const QString &functionId, const QList<Value> &arguments,
                                   Context &context) const;
+    // The same for a call a line makes: a number that failed gives the refusal that says why
+    // (reading::functionFailureReason(): "no real root of a negative number"), and a result
+    // holds no more digits than its arguments do (one rounded below 1E-90).
+    std::optional<Value> evaluateInLine(const QString &functionId, const QList<Value> &arguments,
+                                        Context &context) const;
     // How many arguments the function registered under `functionId` reads; empty when that is
     // not fixed or there is no such function.
     std::optional<int> argumentCount(const QString &functionId) const;

@@ -259,6 +259,16 @@ void documentReport(Calculator &calculator, const QString &text, int precision, 
     const std::optional<FormattedValue> total = result.context->grandTotalFormatted();
     out.raw("{\"total\": ");
     out.string(total && total->regular() ? *total->regular() : QString());
+    // Why there is no total: the line whose amount is of another kind ("line 5 (mile) does not
+    // add to plain numbers").
+    if (!(total && total->regular())) {
+        const IsEquatable grandTotal = result.context->value(Context::grandTotalKey);
+        const Value *refusal = grandTotal.value();
+        if (const std::optional<QStringView> why = refusal ? refusalReason(*refusal) : std::nullopt) {
+            out.raw(", \"why\": ");
+            out.string(*why);
+        }
+    }
     out.raw("}\n");
     out.flush();
 }

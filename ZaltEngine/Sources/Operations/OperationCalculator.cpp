@@ -279,4 +279,24 @@ Value OperationCalculator::reduce(std::span<Value> values, std::span<const Value
     return std::move(values.front());
 }
 
+Value OperationCalculator::addToTotal(const Value &total, const Value &value, qsizetype line,
+                                      Context &context) const
+{
+    if (isRefusal(total))
+        return total;
+    if (isRefusal(value))
+        return value;
+    if (reading::addsToTotalOfKind(total, value, m_unitConverter)) {
+        static const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
+        const std::optional<Value> sum = calculate({total, value}, {plus}, context);
+        if (sum && !isRefusal(*sum))
+            return *sum;
+        // Two kinds that do not convert differ as much as a length and plain numbers do.
+        if (sum && !(*sum == refused(Refusal::KindsDoNotMeet)) &&
+            !(*sum == refused(Refusal::OperandsDoNotCombine)))
+            return *sum;
+    }
+    return reading::totalOfTwoKinds(line, total, value, m_unitConverter);
+}
+
 } // namespace zalt

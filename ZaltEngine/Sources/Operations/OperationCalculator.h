@@ -50,6 +50,13 @@ public:
     Value reduce(std::span<Value> values, std::span<const Value> operations,
                  std::span<reading::OperandForm> forms, Context &context) const;
 
+    // The total of lines `total` with the value of line `line` (counted from 1) added, as the
+    // grand total and the aggregates add lines: of one kind only (reading::addsToTotalOfKind());
+    // a value of another kind, or one the addition cannot take for its kind, gives the refusal
+    // that names the line (reading::totalOfTwoKinds()). A refusal, in the total or the value,
+    // passes on as it is, and so does another failed addition ("no exchange rate").
+    Value addToTotal(const Value &total, const Value &value, qsizetype line, Context &context) const;
+
 private:
     // `id` is the operation's "operation" string, or null.
     qint64 priorityOf(const Value &operation, const QString *id, bool *known) const;

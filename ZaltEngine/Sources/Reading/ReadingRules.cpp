@@ -377,13 +377,23 @@ Refusal failureReason(const QString *operatorId, const Value &lhs, const Value &
                                          QStringLiteral("as_a_percent_on"),
                                          QStringLiteral("as_a_percent_off")};
     // The four plain operations on two numbers fail, but for a division by zero, only where the
-    // result leaves the decimal's range ("1e-100 * 1e-100", "1e100 * 1e100").
-    static const QStringList plain = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
-                                      QStringLiteral("/")};
+    // result leaves the decimal's range ("1e-100 * 1e-100", "1e100 * 1e100"); so does a
+    // percentage of a number ("5% of 1e-127").
+    static const QStringList plain = {QStringLiteral("+"),          QStringLiteral("-"),
+                                      QStringLiteral("*"),          QStringLiteral("/"),
+                                      QStringLiteral("percent_of"), QStringLiteral("percent_on"),
+                                      QStringLiteral("percent_off")};
     const Decimal *left = lhs.decimal();
     const Decimal *right = rhs.decimal();
-    if (operatorId && plain.contains(*operatorId) && left && !left->isNaN() && right && !right->isNaN() &&
-        !(*operatorId == u"/" && right->isZero()))
+    const bool numbers = left && !left->isNaN() && right && !right->isNaN();
+    // A power fails where a negative number has no real root of the exponent's fraction ("(-8)^0.5"),
+    // where it divides by zero ("0^-1"), and otherwise only beyond the range ("2^600", "2^-500").
+    if (numbers && isOperator(operatorId, u"^")) {
+        if (left->isNegative() && !(right->rounded(0, platform::RoundingMode::Plain) == *right))
+            return Refusal::NoRealRoot;
+        return left->isZero() && right->isNegative() ? Refusal::DivisionByZero : Refusal::OutOfRange;
+    }
+    if (operatorId && plain.contains(*operatorId) && numbers && !(*operatorId == u"/" && right->isZero()))
         return Refusal::OutOfRange;
     if (operatorId && dividing.contains(*operatorId))
         return Refusal::DivisionByZero;
@@ -618,6 +628,114 @@ bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to)
     for (qsizetype i = from; i < to; ++i) {
         if (isRefusal(values.at(i)))
             return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The kinds of quantity a reason names, by their base unit.
+struct KindName {
+    const char16_t *baseUnit;
+    const char *name;
+};
+constexpr KindName kKindNames[] = {
+    {u"m", "a length"},
+    {u"m2", "an area"},
+    {u"m3", "a volume"},
+    {u"gram", "a weight"},
+    {u"second", "a duration"},
+    {u"kelvin", "a temperature"},
+    {u"bit", "an amount of data"},
+    {u"radian", "an angle"},
+};
+
+// The kind of a value a total adds, as a reason names it: plain numbers, money, or the kind of
+// its quantity (the unit itself where the kind has no name here).
+QString kindOfAmount(const Value &value, const UnitConverter &units)
+{
+    const QString *unit = value.unit();
+    if (value.hasAttribute(keys::timeZone) && !unit)
+        return QStringLiteral("a time zone");
+    if (!unit)
+        return QStringLiteral("plain numbers");
+    if (value.hasAttribute(keys::date))
+        return QStringLiteral("a date");
+    if (units.isCurrency(*unit))
+        return QStringLiteral("money");
+    const std::optional<QString> base = units.baseUnitId(*unit);
+    for (const KindName &kind : kKindNames) {
+        if (base && QStringView(*base) == QStringView(kind.baseUnit))
+            return QString::fromLatin1(kind.name);
+    }
+    return *unit;
+}
+
+// A quantity in a unit that is no money and no percentage: a length, a weight, a duration.
+bool isMeasureOtherThanMoney(const Value &value, const UnitConverter &units)
+{
+    const QString *unit = value.unit();
+    return unit && value.decimal() && !isPercentage(value) && !value.hasAttribute(keys::date) &&
+           !units.isCurrency(*unit);
+}
+
+bool isPlainAmount(const Value &value)
+{
+    return value.decimal() && !value.unit() && !value.hasAttribute(keys::date);
+}
+
+} // namespace
+
+bool addsToTotalOfKind(const Value &total, const Value &value, const UnitConverter &units)
+{
+    return !(isPlainAmount(total) && isMeasureOtherThanMoney(value, units)) &&
+           !(isMeasureOtherThanMoney(total, units) && isPlainAmount(value));
+}
+
+Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, const UnitConverter &units)
+{
+    return refused(Refusal::TotalOfTwoKinds,
+                   {QString::number(line), kindOfAmount(value, units), kindOfAmount(total, units)});
+}
+
+Refusal functionFailureReason(const QString &function, const QList<Value> &arguments)
+{
+    const auto argument = [&arguments](qsizetype index) -> const Decimal * {
+        return index < arguments.size() ? arguments.at(index).decimal() : nullptr;
+    };
+    const auto negative = [](const Decimal *x) { return x && x->isNegative(); };
+    const auto notPositive = [](const Decimal *x) { return x && (x->isNegative() || x->isZero()); };
+    // "root" takes its degree first; a negative radicand has a real root of odd degree only.
+    if ((function == u"sqrt" && negative(argument(0))) || (function == u"root" && negative(argument(1))))
+        return Refusal::NoRealRoot;
+    // "log" takes its base first.
+    if ((function == u"ln" && notPositive(argument(0))) ||
+        (function == u"log" && (notPositive(argument(0)) || notPositive(argument(1)))))
+        return Refusal::NoLogarithm;
+    static const QStringList failOnlyBeyondRange = {QStringLiteral("fact"), QStringLiteral("root"),
+                                                    QStringLiteral("sinh"), QStringLiteral("cosh")};
+    return failOnlyBeyondRange.contains(function) ? Refusal::OutOfRange : Refusal::NoResult;
+}
+
+bool losesDigitsShown(const Value &value, bool shown)
+{
+    const Decimal *number = value.decimal();
+    return !shown && number && !number->isNaN() && number->heldDigits() < Decimal::kMaxDigits;
+}
+
+bool convertsAnAmount(const QList<Element> &elements, qsizetype target)
+{
+    qsizetype i = target - 1;
+    while (i >= 0 && elements.at(i).value().isEmpty())
+        --i;
+    if (i < 0 || !isOperator(elements.at(i).value(), u"in"))
+        return false;
+    for (--i; i >= 0; --i) {
+        const Value &value = elements.at(i).value();
+        // A unit not yet joined to its number ("5 kg in") belongs to the amount before it.
+        if (value.isEmpty() || (value.unit() && !value.decimal() && !value.hasAttribute(keys::date)))
+            continue;
+        return value.decimal() && !value.hasAttribute(keys::date) && !value.hasAttribute(keys::timeZone);
     }
     return false;
 }

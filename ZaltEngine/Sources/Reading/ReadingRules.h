@@ -373,6 +373,43 @@ bool addsToGrandTotal(const Value &value, bool restatesLines);
 // Whether one of `values` [from, to) is such a line. LineReading.LinesAbove.
 bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to);
 
+// ---- Totals of lines --------------------------------------------------------------------------
+
+// A total of lines (the grand total, "sum", "avg") gives a unit of measure only when every value
+// it adds has that kind: plain numbers beside money are money ("Rent $1200", "Food 300" total
+// $1,500), but plain numbers beside a length, a weight or a duration are amounts of two kinds,
+// which give no total rather than one in a unit most of them lack ("Rent 1200", "Trip 120 mi").
+// Whether `value` may be added to `total`, the total of the lines before it; quantities of two
+// kinds that do not convert are left to the addition, which fails. LineReading.TotalsOfOneKind.
+bool addsToTotalOfKind(const Value &total, const Value &value, const UnitConverter &units);
+// The refusal of a total that cannot take the value of line `line` (counted from 1): it names the
+// line, its kind and the kind of the total so far ("line 5 (a length) does not add to plain numbers";
+// Refusal::TotalOfTwoKinds). LineReading.TotalsOfOneKind.
+Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, const UnitConverter &units);
+
+// ---- Failed numbers ---------------------------------------------------------------------------
+
+// Why a function gave no number (a not-a-number one), naming what the writer can change: a
+// square root, or a root of even degree, of a negative number ("√-9", "root 2 -4";
+// Refusal::NoRealRoot); a logarithm of zero or of a negative number ("ln 0", "log 10 -5";
+// Refusal::NoLogarithm); a factorial, a root or a hyperbolic function, which fail otherwise only
+// beyond the decimal's range ("fact 200", "sinh 1000"; Refusal::OutOfRange); any other failure
+// ("tan 90", "arcsin 2"; Refusal::NoResult). LineReading.FailedFunctions.
+Refusal functionFailureReason(const QString &function, const QList<Value> &arguments);
+
+// A number rounded at the decimal's floor (below 1E-90, see Decimal) holds fewer than its 38
+// digits; it shows only where it holds every digit the display shows ("1e-100 / 3" holds 28 and
+// shows 3.333E-101): else the line gives nothing (Refusal::TooFewDigits) rather than digits it
+// does not hold ("2e-125 / 3", which holds 3). `shown` is what the formatters made of `value`.
+// LineReading.TinyNumbers.
+bool losesDigitsShown(const Value &value, bool shown);
+
+// A word after a conversion word that converts an amount ("30 C in F", "5 kg in stones") names a
+// unit rather than a place: where it is neither, the line gives nothing for the unit
+// (Refusal::UnknownUnit), not for a place (Refusal::UnknownPlace: "8pm in Atlantis").
+// `target` is the word's element. LineReading.FailedCalculations.
+bool convertsAnAmount(const QList<Element> &elements, qsizetype target);
+
 // ---- Dates ----------------------------------------------------------------------------------
 
 // A word that measures a duration from the present or a date ("ago", "after") reads the

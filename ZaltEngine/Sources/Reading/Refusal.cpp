@@ -29,7 +29,7 @@ constexpr const char *kReasons[] = {
     "a bracket not closed",                      // BracketNotClosed
     "a bracket not opened",                      // BracketNotOpened
     "brackets nested too deep",                  // BracketsTooDeep
-    "unknown place",                             // UnknownPlace
+    "place not found: %1",                       // UnknownPlace
     "no such date",                              // NoSuchDate
     "not a duration",                            // NotADuration
     "no function of that sign",                  // NoSuchSign
@@ -42,6 +42,11 @@ constexpr const char *kReasons[] = {
     "a scale or power apart from its number",    // SizeApart
     "no unit to convert to",                     // NoUnitToConvertTo
     "a unit the function cannot take",           // UnitNotTaken
+    "no real root of a negative number",         // NoRealRoot
+    "no logarithm of zero or a negative number", // NoLogarithm
+    "too small to hold the digits shown",        // TooFewDigits
+    "line %1 (%2) does not add to %3",           // TotalOfTwoKinds
+    "unknown unit: %1",                          // UnknownUnit
     "a line too long to read",                   // LineTooLong
 };
 constexpr size_t kReasonCount = std::size(kReasons);
@@ -66,6 +71,15 @@ const Value &refused(Refusal reason)
 {
     static const std::array<Value, kReasonCount> refusals = makeRefusals();
     return refusals[static_cast<size_t>(reason)];
+}
+
+Value refused(Refusal reason, std::initializer_list<QStringView> subjects)
+{
+    QString text = refusalText(reason);
+    int n = 1;
+    for (const QStringView subject : subjects)
+        text.replace(QStringLiteral("%") + QString::number(n++), subject.toString());
+    return Value::fromError(text);
 }
 
 bool isRefusal(const Value &value)

@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <initializer_list>
 #include <optional>
 
 namespace zalt {
@@ -52,6 +53,11 @@ enum class Refusal {
     SizeApart,
     NoUnitToConvertTo,
     UnitNotTaken,
+    NoRealRoot,
+    NoLogarithm,
+    TooFewDigits,
+    TotalOfTwoKinds,
+    UnknownUnit,
     LineTooLong,
 };
 
@@ -60,6 +66,9 @@ QString refusalText(Refusal reason);
 // The refusal of `reason`: a value whose only attribute is "error" = refusalText(reason).
 // Made once per reason and shared.
 const Value &refused(Refusal reason);
+// The refusal of a reason that names what it is about (a place, a unit, a line): its text with
+// "%1", "%2", ... replaced by `subjects`, in order ("place not found: Atlantis").
+Value refused(Refusal reason, std::initializer_list<QStringView> subjects);
 // Whether `value` is a refusal (it holds "error" alone).
 bool isRefusal(const Value &value);
 // The reason `value` gives: its short text; empty for a value that is no refusal.

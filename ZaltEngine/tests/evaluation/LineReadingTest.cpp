@@ -125,12 +125,16 @@ TEST_F(LineReading, FailedCalculations)
     expectRefusedEverywhere("kinds that do not meet",
                             {"5 kg + 3 m", "5 kg in cm", "today + 5 m", "8 fl oz in g"});
     expectRefusedEverywhere("no exchange rate", {"10 EUR in GBP", "10 AED in USD", "5 EUR + 3 GBP"});
-    expectRefusedEverywhere("no number comes out", {"tan 90", "sqrt -1"});
+    expectRefusedEverywhere("no number comes out", {"tan 90", "arcsin 2"});
     expectRefusedEverywhere("a number too small or too large to hold",
                             {"2e40000", "1e-200", "1e-100 * 1e-100", "1e100 * 1e100", "-1e-70 / 1e70"});
     expectRefusedEverywhere("grouping marks that group no three digits", {"5,50", "1,5 kg", "12,34 + 1"});
     expectRows({
         {"gmt 3", "", "a time zone without a time"},
+        // A word after the conversion of an amount is a unit that is not known, after a time a place.
+        {"30 C in F", "", "unknown unit: F"},
+        {"5 kg in blorbs", "", "unknown unit: blorbs"},
+        {"8pm Tokyo in Paris", "", "place not found: Paris"},
         {"today + tomorrow", "", "no number comes out"},
         {"2 kg * 3 kg", "", "operands that do not combine"},
         {"1 << 100", "", "operands that do not combine"},
@@ -300,7 +304,7 @@ TEST_F(LineReading, Powers)
         {"\u221A(9 + 7)", "4", ""},
         {"\u221A 16 + 9", "13", ""},
         {"\u221B27", "3", ""},
-        {"\u221A-4", "", "no number comes out"},
+        {"\u221A-4", "", "no real root of a negative number"},
         {"2\u221A16", "", "values side by side"},
         {"2\u00B2", "4", ""},
         {"2 squared", "4", ""},
@@ -431,8 +435,8 @@ TEST_F(LineReading, MultiplicationLetter)
 TEST_F(LineReading, PlacesBeforeTimes)
 {
     knowPlace(QStringLiteral("London"), QStringLiteral("Europe/London"));
-    expectRefusedEverywhere("unknown place",
-                            {"Atlantis time", "3pm Atlantis in Berlin", "10:00 in Atlantis"});
+    expectRefusedEverywhere("place not found: Atlantis", {"Atlantis time", "10:00 in Atlantis"});
+    expectRows({{"3pm Atlantis in London", "", "place not found: Atlantis"}});
     expectRows({
         {"London time", "8:00\u202fAM", ""},
         {"time in London", "8:00\u202fAM", ""},
@@ -534,13 +538,16 @@ TEST_F(LineReading, LinesAbove)
 {
     expectRows({
         {"10\nrnet * 12\n20\nsum", "", "a line above gives nothing"},
+        // Every aggregate below it too, however many stand between.
+        {"10\nrnet * 12\n20\nsum\navg\n30\nsum", "", "a line above gives nothing"},
+        {"10\nrnet * 12\n20\nsum\n\n30\nsum\n5\nsum", "65", ""},
         {"10\n1 3/2\navg", "", "a line above gives nothing"},
         {"10\nRoom 12 $80\nprev", "", "a line above gives nothing"},
         {"rnet * 12\n\n10\n20\nsum", "30", ""},
         {"10\n// note\n20\nsum", "20", ""},
         {"10\n20\nsum * 2", "60", ""},
         {"10\n20\n(sum) + 1", "31", ""},
-        {"5 km\n3 kg\nsum", "", "kinds that do not meet"},
+        {"5 km\n3 kg\nsum", "", "line 2 (a weight) does not add to a length"},
     });
 }
 
@@ -628,4 +635,81 @@ TEST_F(LineReading, FractionsBeforeOf)
         {"1.5/3 of 90", ""},
         {"half price $10", "$10"},
     });
+}
+
+// A total of lines (the grand total, "sum", "avg") gives a unit of measure only when every value
+// it adds has that kind; plain numbers beside money are money. Amounts of two kinds give no
+// total, and the reason names the line that differs.
+TEST_F(LineReading, TotalsOfOneKind)
+{
+    expectRows({
+        {"Rent 1200\nTrip 120 mi\nsum", "", "line 2 (a length) does not add to plain numbers"},
+        {"Trip 120 mi\nRent 1200\nsum", "", "line 2 (plain numbers) does not add to a length"},
+        {"Rent 1200\nTrip 120 mi\navg", "", "line 2 (a length) does not add to plain numbers"},
+        {"Rent $1200\nTrip 120 mi\nsum", "", "line 2 (a length) does not add to money"},
+        {"Rent $1200\nFood 300\nsum", "$1,500", ""},
+        {"Food 300\nRent $1200\nsum", "$1,500", ""},
+        {"Rent $1200\nFood 300\navg", "$750", ""},
+        {"12 mi\n20 km\nsum", "39.31 km", ""},
+        {"10\n20%\nsum", "12", ""},
+        // The line that differs stays as it is; so do the blocks apart from it.
+        {"Rent 1200\nTrip 120 mi", "120 mi", ""},
+        {"Rent 1200\nTrip 120 mi\n\n10\n20\nsum", "30", ""},
+        {"Rent 1200\nTrip 120 mi\nsum\n\n5\nsum", "5", ""},
+    });
+    expectTotals({
+        {"Rent 1200\nTrip 120 mi", "", "line 2 (a length) does not add to plain numbers"},
+        {"Rent 1200\nGroceries 412.35\nDrive 5 mi\nGym 40", "",
+         "line 3 (a length) does not add to plain numbers"},
+        {"Drive 5 mi\nRent 1200", "", "line 2 (plain numbers) does not add to a length"},
+        {"Rent $1200\nFood 300", "$1,500", ""},
+        {"Food 300\nRent $1200\nFuel 45.50", "$1,545.50", ""},
+        {"Rent $1200\nDrive 5 mi", "", "line 2 (a length) does not add to money"},
+        {"5 km\n3 kg", "", "line 2 (a weight) does not add to a length"},
+        {"12 mi\n20 km", "39.31 km", ""},
+        {"10\n20\n30", "60", ""},
+        // A refused line is left out of the total, whatever its kind.
+        {"Rent 1200\n5 kg in cm\n10", "1,210", ""},
+    });
+}
+
+// A function or a power that gives no number says what the writer can change: a root of a
+// negative number, a logarithm of zero or of a negative number, a number beyond the decimal's
+// range; only another failure is "no number comes out".
+TEST_F(LineReading, FailedFunctions)
+{
+    expectRefusedEverywhere("no real root of a negative number",
+                            {"√-9", "sqrt -4", "sqrt(-16)", "root 2 -4", "(-8)^0.5"});
+    expectRefusedEverywhere("no logarithm of zero or a negative number", {"ln 0", "ln -5", "log 10 -5"});
+    expectRefusedEverywhere("a number too small or too large to hold",
+                            {"fact 200", "2^600", "2^-500", "sinh 1000", "10^200"});
+    expectRefusedEverywhere("division by zero", {"0^-1"});
+    expectRows({
+        {"root 3 -27", "-3", ""},
+        {"(-8)^3", "-512", ""},
+        {"(-2)^-1", "-0.5", ""},
+        {"fact 30", "265,252,859,812,191,058,636,308,480,000,000", ""},
+        {"ln 1", "0", ""},
+    });
+}
+
+// Below 1E-90 a number keeps the significant digits the decimal can still hold, and shows where
+// it holds every digit the display shows; with fewer it gives nothing, and says so.
+TEST_F(LineReading, TinyNumbers)
+{
+    expectRows({
+        {"1e-100 / 3", "3.333E-101", ""},
+        {"1/3 * 1e-100", "3.333E-101", ""},
+        {"7.12413401e-44 * 4.988971869e-37 * 9.148517870e-32", "3.252E-111", ""},
+        {"1e-100 / 3 * 1e100", "3.333E-1", ""},
+        {"1e-120 / 7 + 1e-120", "1.143E-120", ""},
+        {"1.5e-127", "1.5E-127", ""},
+        {"2e-125 / 3", "", "too small to hold the digits shown"},
+        {"2e-125 / 3 * 1e100", "", "too small to hold the digits shown"},
+        {"sqrt(2e-125 / 3)", "", "too small to hold the digits shown"},
+        {"5% of 1e-127", "", "a number too small or too large to hold"},
+        {"1e-200", "", "a number too small or too large to hold"},
+        {"1e-100 * 1e-100", "", "a number too small or too large to hold"},
+    });
+    expectTotals({{"1e-100 / 3\n1e-100", "1.333E-100"}, {"2e-125 / 3\n1", "1"}});
 }

@@ -178,14 +178,14 @@ TEST_F(NumberLines, PrefixedBitsAndBytes)
     });
 }
 
-// Products, quotients and chains of three numbers in scientific notation from 1E-45 to 1E45,
+// Products, quotients and chains of three numbers in scientific notation from 1E-50 to 1E50,
 // against a 60-digit decimal reference: each shows the reference to ten significant digits, or
-// nothing where the result cannot be held (below 10^-128 some of its 38 leading digits).
+// nothing where a step of it held fewer digits than are shown (rounded below 10^-128).
 TEST_F(NumberLines, ScientificArithmeticAgreesWithAWideReference)
 {
     using Wide = boost::multiprecision::number<boost::multiprecision::cpp_dec_float<60>>;
     std::mt19937 random(20260511);
-    std::uniform_int_distribution<int> digit(0, 9), exponent(-45, 45), operands(2, 3), coin(0, 1);
+    std::uniform_int_distribution<int> digit(0, 9), exponent(-50, 50), operands(2, 3), coin(0, 1);
 
     // "d.ddddddddde-12", sometimes negative, sometimes with fewer digits.
     const auto number = [&] {
@@ -196,6 +196,17 @@ TEST_F(NumberLines, ScientificArithmeticAgreesWithAWideReference)
         text += "e" + std::to_string(exponent(random));
         return (digit(random) < 2 ? "-" : "") + text;
     };
+    // The leading digits a step's result holds: all 38 where they lie at 10^-128 or above, or
+    // where it has no digit below that; else those from its leading digit down to 10^-128.
+    const auto held = [](const Wide &result) {
+        const Wide magnitude = abs(result);
+        const int lead = static_cast<int>(floor(log10(magnitude)));
+        Wide below = magnitude * pow(Wide(10), 128); // the digits below 10^-128 as a fraction
+        below -= floor(below);
+        return lead - 37 >= -128 || below < Wide("1e-20") ? 38 : lead + 129;
+    };
+    // Precision 10 shows up to twelve significant digits in scientific form.
+    constexpr int kDigitsShown = 12;
 
     int shownLines = 0;
     int emptyLines = 0;
@@ -203,23 +214,19 @@ TEST_F(NumberLines, ScientificArithmeticAgreesWithAWideReference)
         const int count = operands(random);
         std::string line = number();
         Wide reference(line);
+        int fewestHeld = 38;
         for (int k = 1; k < count; ++k) {
             const std::string next = number();
             const bool product = coin(random);
             line += product ? " * " : " / ";
             line += next;
             reference = product ? Wide(reference * Wide(next)) : Wide(reference / Wide(next));
+            fewestHeld = std::min(fewestHeld, held(reference));
         }
         SCOPED_TRACE(line);
         const QString shown = shownAt(QString::fromStdString(line), 10);
 
-        // Whether the result's 38 leading digits all lie at 10^-128 or above.
-        const Wide magnitude = abs(reference);
-        const int lead = static_cast<int>(floor(log10(magnitude)));
-        Wide below = magnitude * pow(Wide(10), 128); // the digits below 10^-128 as a fraction
-        below -= floor(below);
-        const bool fits = lead - 37 >= -128 || below < Wide("1e-20");
-        if (!fits) {
+        if (fewestHeld < kDigitsShown) {
             EXPECT_EQ(shown, QString()) << "reference " << reference.str(12, std::ios_base::scientific);
             ++emptyLines;
             continue;

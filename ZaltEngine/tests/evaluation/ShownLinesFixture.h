@@ -31,6 +31,8 @@ struct ShownRow {
 struct TotalRow {
     const char *lines;
     const char *total;
+    // Why there is no total ("" for none); not checked when null.
+    const char *why = nullptr;
 };
 
 class ShownLinesTest : public ::testing::Test {
@@ -70,6 +72,14 @@ protected:
         const std::optional<FormattedValue> total = calculate(text).context->grandTotalFormatted();
         return total ? total->regular().value_or(QString()) : QString();
     }
+    // The reason the grand total is refused; empty when it is not.
+    static QString totalWhy(const QString &text)
+    {
+        const IsEquatable total = calculate(text).context->value(Context::grandTotalKey);
+        const std::optional<QStringView> reason =
+            total.value() ? refusalReason(*total.value()) : std::nullopt;
+        return reason ? reason->toString() : QString();
+    }
     // Makes `place` a place whose time zone is known, as an answer of the place-name service does.
     static void knowPlace(const QString &place, const QString &zone)
     {
@@ -95,6 +105,9 @@ protected:
         for (const TotalRow &row : rows) {
             SCOPED_TRACE(row.lines);
             EXPECT_EQ(total(QString::fromUtf8(row.lines)).toStdString(), row.total);
+            if (row.why) {
+                EXPECT_EQ(totalWhy(QString::fromUtf8(row.lines)).toStdString(), row.why);
+            }
         }
     }
 

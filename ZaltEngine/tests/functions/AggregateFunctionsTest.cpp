@@ -136,7 +136,14 @@ TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
     EXPECT_EQ(call("avg", {}, *withRefusal), lineAbove);
     std::unique_ptr<Context> kinds =
         below({quantity("1", QStringLiteral("m")), quantity("2", QStringLiteral("kgram"))});
-    EXPECT_EQ(call("sum", {}, *kinds), refused(Refusal::KindsDoNotMeet));
+    EXPECT_EQ(call("sum", {}, *kinds), refused(Refusal::TotalOfTwoKinds, {u"2", u"a weight", u"a length"}));
+    // Plain numbers beside a length are two kinds; beside money they are money.
+    std::unique_ptr<Context> plainAndLength =
+        below({number("1200"), quantity("120", QStringLiteral("mile"))});
+    EXPECT_EQ(call("sum", {}, *plainAndLength),
+              refused(Refusal::TotalOfTwoKinds, {u"2", u"a length", u"plain numbers"}));
+    std::unique_ptr<Context> plainAndMoney = below({number("300"), quantity("1200", QStringLiteral("USD"))});
+    EXPECT_TRUE(hasNumber(call("sum", {}, *plainAndMoney), dec("1500"), QStringLiteral("USD")));
     // A refused line above a blank line is outside the block.
     std::unique_ptr<Context> refusalAbove = below({refused(Refusal::SideBySide), blank, number("2")});
     EXPECT_TRUE(hasNumber(call("sum", {}, *refusalAbove), dec("2")));
@@ -154,7 +161,6 @@ TEST_F(AggregateFunctionsTest, AddsWithTheOperationCalculator)
 // before at an earlier line.
 TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
 {
-    const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
     const Value divide = Value().with(IsEquatable(QStringLiteral("/")), keys::operation);
     const auto expectSameAsWholeRun = [&](const ValuesList &list) {
         auto context = std::make_unique<Context>(calc().context().data());
@@ -167,7 +173,11 @@ TEST_F(AggregateFunctionsTest, EveryLineOfARunAddsAsTheWholeRunDoes)
         if (std::any_of(run.cbegin(), run.cend(), isRefusal)) {
             sum = avg = refused(Refusal::RefusedLineAbove);
         } else if (!run.isEmpty()) {
-            sum = calc().operationCalculator().calculate(run, QList<Value>(run.size() - 1, plus), *context);
+            // Line by line, as a total of lines adds them (of one kind only).
+            const qsizetype first = list.count() - run.size();
+            sum = run.front();
+            for (qsizetype i = 1; i < run.size(); ++i)
+                sum = calc().operationCalculator().addToTotal(*sum, run.at(i), first + i + 1, *context);
             if (sum && !isRefusal(*sum))
                 avg = calc().operationCalculator().calculate({*sum, Value::fromInteger(run.size())}, {divide},
                                                              *context);

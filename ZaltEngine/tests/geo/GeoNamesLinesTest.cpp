@@ -122,7 +122,7 @@ protected:
 TEST_F(PlaceNameLines, UnknownPlaceRefusesTheLine)
 {
     const Calculator::Result line = calculate(QStringLiteral("Paris time"));
-    EXPECT_EQ(line.value, refused(Refusal::UnknownPlace));
+    EXPECT_EQ(line.value, refused(Refusal::UnknownPlace, {u"Paris"}));
     EXPECT_EQ(shown(line), QString());
     // The line keeps its pieces; the place stays plain text.
     EXPECT_EQ(piecesOf(line), QStringLiteral("[Paris |-][time|fn]"));
@@ -224,7 +224,7 @@ TEST_F(PlaceNameLines, AnIdentifierThePlatformDoesNotKnowIsAnUnknownPlace)
         SCOPED_TRACE(identifier.toStdString());
         setZone(QStringLiteral("Olympus"), identifier);
         const Calculator::Result line = calculate(QStringLiteral("Olympus time"));
-        EXPECT_EQ(line.value, refused(Refusal::UnknownPlace))
+        EXPECT_EQ(line.value, refused(Refusal::UnknownPlace, {u"Olympus"}))
             << line.value.description().toStdString() << piecesOf(line).toStdString();
         EXPECT_EQ(shown(line), QString());
     }

@@ -185,7 +185,7 @@ TEST_F(CalculatorTest, GrandTotalContinuesAcrossAPassedInContext)
 TEST_F(CalculatorTest, TotalThatCannotBeExtendedStaysAway)
 {
     // A time zone cannot be added to a number: "+" gives no result, and the total stays refused
-    // from then on, rather than a new total of the lines after it.
+    // from then on, naming the line, rather than a new total of the lines after it.
     auto context = std::make_shared<Context>();
     context->setValue(Context::grandTotalKey, Value::fromTimeZone(QTimeZone("Europe/Berlin")));
     auto run = [&](const char *text) {
@@ -193,9 +193,11 @@ TEST_F(CalculatorTest, TotalThatCannotBeExtendedStaysAway)
         return calculator->calculate(QString::fromLatin1(text), context);
     };
     run("5");
-    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "refused: operands that do not combine");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey),
+              "refused: line 1 (plain numbers) does not add to a time zone");
     run("7");
-    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey), "refused: operands that do not combine");
+    EXPECT_EQ(decimalAt(*context, Context::grandTotalKey),
+              "refused: line 1 (plain numbers) does not add to a time zone");
     EXPECT_FALSE(context->grandTotalFormatted()->regular());
 }
 
@@ -212,7 +214,9 @@ TEST_F(CalculatorTest, GrandTotalAddsLikeWithLike)
         {"today\n2 h\n30 min", "150 min"},
         {"$10\n5", "$15"},
         {"5\n$10", "$15"},
-        {"2 kg\n500 g\n1", "2,501 g"},
+        {"2 kg\n500 g", "2,500 g"},
+        // Plain numbers beside weights are two kinds, beside money they are money.
+        {"2 kg\n500 g\n1", ""},
         {"kg\n5", "5"},
         {"5 km\n3 kg", ""},
         {"5 km\n3 kg\n2 kg", ""},
