@@ -173,25 +173,35 @@ bool TextLoader::takeInInput()
     // Not again from within: what an entry does must not take in the entries after it.
     if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
         return m_inputWhileLoading.isEmpty();
-    const QString before = m_text;
     m_takingIn = true;
     m_takenInChanged = false;
     m_textView->setReadOnly(!m_textView->isEditable());
     // The caret at the end of what is in stands for the end of all of the text: what is typed there
-    // goes to the end of the rest.
-    const auto atEnd = [this](const InputQueue::EndEdit &edit) {
+    // goes to the end of the rest. Gathered here and put in with the part that is in, so that the
+    // text, which may be tens of megabytes, is copied once.
+    qsizetype restEnd = m_text.size();
+    QString appended;
+    const auto atEnd = [&](const InputQueue::EndEdit &edit) {
         if (!m_textView->isEditable())
             return true;
         if (edit.deletesLastCharacter) {
-            const bool pair = m_text.size() > 1 && m_text.back().isLowSurrogate() &&
-                              m_text.at(m_text.size() - 2).isHighSurrogate();
-            const qsizetype last = m_text.size() - (pair ? 2 : 1);
-            // Not into the part that is in: the editor holds that.
-            if (last < m_loadedLength)
-                return false;
-            m_text.truncate(last);
+            const auto lastCharacter = [](QStringView text) {
+                return text.size() > 1 && text.back().isLowSurrogate() &&
+                               text.at(text.size() - 2).isHighSurrogate()
+                           ? 2
+                           : 1;
+            };
+            if (!appended.isEmpty()) {
+                appended.chop(lastCharacter(appended));
+            } else {
+                const qsizetype last = restEnd - lastCharacter(QStringView(m_text).first(restEnd));
+                // Not into the part that is in: the editor holds that.
+                if (last < m_loadedLength)
+                    return false;
+                restEnd = last;
+            }
         }
-        m_text.append(edit.appended);
+        appended.append(edit.appended);
         m_takenInChanged = true;
         return true;
     };
@@ -202,12 +212,14 @@ bool TextLoader::takeInInput()
     // It goes in with the text, which is not undone (the next part would drop its steps anyway).
     m_textView->document()->clearUndoRedoStacks();
     if (std::exchange(m_takenInChanged, false)) {
-        // The text arriving is the part that is in, as edited, and the rest as it came.
+        // The text arriving is the part that is in, as edited, the rest as it came, and what was
+        // typed at its end.
         const QString loaded = m_textView->string();
+        const QStringView rest = QStringView(m_text).sliced(m_loadedLength, restEnd - m_loadedLength);
         QString arriving;
-        arriving.reserve(loaded.size() + m_text.size() - m_loadedLength);
-        arriving.append(loaded).append(QStringView(m_text).sliced(m_loadedLength));
-        m_text = std::move(arriving);
+        arriving.reserve(loaded.size() + rest.size() + appended.size());
+        arriving.append(loaded).append(rest).append(appended);
+        const QString before = std::exchange(m_text, std::move(arriving));
         m_loadedLength = loaded.size();
         followArrivingText(before);
     }
