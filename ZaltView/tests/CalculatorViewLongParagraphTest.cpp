@@ -145,6 +145,23 @@ TEST_F(CalculatorViewLongParagraphTest, TheCaretMovesAlongThePiecesLines)
              EXPECT_NEAR(rect.y(), start.y(), 1);
              EXPECT_GT(caret(), middle);
          }},
+        {"Ctrl+Home", [&] { press(Qt::Key_Home, Qt::ControlModifier); },
+         [&](const QRectF &) { EXPECT_EQ(caret(), 0); }},
+        {"Ctrl+Home from the end, after typing there",
+         [&] {
+             view->setCursorLocation(line.size());
+             zalttest::processEvents();
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+             zalttest::processEvents();
+             press(Qt::Key_Home, Qt::ControlModifier);
+             QTest::keyClicks(textView(), QStringLiteral("X"));
+         },
+         [&](const QRectF &) {
+             EXPECT_EQ(caret(), 1);
+             EXPECT_TRUE(view->text() == u'X' + line + u'7');
+         }},
+        {"Ctrl+End", [&] { press(Qt::Key_End, Qt::ControlModifier); },
+         [&](const QRectF &) { EXPECT_EQ(caret(), line.size()); }},
         {"Ctrl+Right", [&] { press(Qt::Key_Right, Qt::ControlModifier); },
          [&](const QRectF &) {
              EXPECT_GT(caret(), middle);

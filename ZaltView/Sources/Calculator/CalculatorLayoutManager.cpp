@@ -343,27 +343,32 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsFor(const QStrin
 void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
     const QList<QTextLayout::FormatRange> formats = formatsFor(block.text(), block.position());
     if (formats != layout->formats()) {
         layout->setFormats(formats);
         settleChangeNotice(block);
     }
+    breakIntoLines(*layout);
+}
+
+void CalculatorLayoutManager::breakIntoLines(QTextLayout &layout) const
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
     const ParagraphStyle &style = m_storage->paragraphStyle();
-    layout->beginLayout();
+    layout.beginLayout();
     qreal y = 0;
     for (;;) {
-        QTextLine line = layout->createLine();
+        QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(m_containerWidth);
         line.setPosition(QPointF(m_inset.width(), y));
         y += line.height() + style.lineSpacing;
     }
-    layout->endLayout();
+    layout.endLayout();
 }
 
 void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
@@ -508,24 +513,9 @@ bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphPiec
     const QString text = m_storage->characters({block.position() + piece.start, piece.length});
     piece.layout = std::make_unique<QTextLayout>(text, m_storage->font());
     QTextLayout *layout = piece.layout.get();
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
     layout->setFormats(formatsFor(text, block.position() + piece.start));
     layout->setCacheEnabled(true);
-    const ParagraphStyle &style = m_storage->paragraphStyle();
-    layout->beginLayout();
-    qreal y = 0;
-    for (;;) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(m_containerWidth);
-        line.setPosition(QPointF(m_inset.width(), y));
-        y += line.height() + style.lineSpacing;
-    }
-    layout->endLayout();
+    breakIntoLines(*layout);
     const qreal height = pieceHeight(*layout);
     piece.measured = true;
     if (height != piece.height) {
@@ -533,7 +523,7 @@ bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphPiec
         // The paragraph's height is its pieces': those below it move.
         const int n = block.blockNumber();
         if (n >= 0 && n < m_heights->count()) {
-            m_heights->set(n, pieces.totalHeight() + style.paragraphSpacing);
+            m_heights->set(n, pieces.totalHeight() + m_storage->paragraphStyle().paragraphSpacing);
             m_firstMoved = std::min(m_firstMoved, n + 1);
             // Its last line moved with it.
             m_laidOutInPass.append(n);

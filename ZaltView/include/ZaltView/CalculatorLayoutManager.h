@@ -149,6 +149,9 @@ private:
     };
 
     void layoutBlock(const QTextBlock &block);
+    // Breaks the text of `layout` (a paragraph's or a piece's) into lines the container's width,
+    // one under the other from its top.
+    void breakIntoLines(QTextLayout &layout) const;
     // The pieces of a long paragraph, cut (again) when its block has none or has changed length.
     ParagraphPieces &piecesOf(const QTextBlock &block);
     // Lays out piece `index` of `pieces` when it has no layout; true when it did. A change of its
