@@ -274,7 +274,14 @@ void AppController::loadCurrentEntry()
     if (!view || view->text() == *content)
         return;
     // The view reports the new text, which hands it to the engine: once, however long.
-    view->setText(*content);
+    showStoredText(*view, *content);
+}
+
+void AppController::showStoredText(zaltview::CalculatorView &view, const QString &content)
+{
+    view.setText(content);
+    // On disk already: the last resort has nothing to keep while it is the text.
+    m_saveRecord.opened(view.text());
 }
 
 void AppController::startNewDocument()
@@ -287,7 +294,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
-    takeInInputWaiting();
+    takeInInputWaiting(false);
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -353,17 +360,20 @@ QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &
     return opening + u' ' + problem + u' ' + tr("Click to try now.");
 }
 
-void AppController::takeInInputWaiting()
+void AppController::takeInInputWaiting(bool quitting)
 {
-    // Keys typed while a long document was going into the editor wait for it; a save writes them.
+    // Keys typed while a long document goes into the editor wait for it. What they do where they
+    // were typed goes in at once, without the rest of the document, so that a save holds it. The
+    // rest (a shortcut, a move past what is in) needs all of the document: at quitting it is put in
+    // first, however long that takes; otherwise that waits for the document as typed.
     zaltview::CalculatorView *view = calculatorView();
-    if (view && view->hasInputWaiting())
+    if (view && view->hasInputWaiting() && !view->takeInInput() && quitting)
         view->completeLoading();
 }
 
 void AppController::saveBeforeQuitting()
 {
-    takeInInputWaiting();
+    takeInInputWaiting(true);
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
@@ -454,6 +464,7 @@ void AppController::noticeClicked()
     }
     if (m_storeNoticeShown) {
         m_storeNoticeShown = false;
+        m_unreadableDocuments.clear();
         hideNotice();
         return;
     }
@@ -808,7 +819,7 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     }
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     // Calculated as the view reports the new text.
-    view->setText(*content);
+    showStoredText(*view, *content);
     view->setCursorLocation(caret);
 }
 
@@ -821,6 +832,30 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
         << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
     showStoreNotice(tr("This document was deleted by another program or computer. Its text stays here and "
                        "is saved as a new document."));
+}
+
+void AppController::storageControllerEntryUnreadable(StorageController &, const QString &path,
+                                                     const QString &reason, bool wasCurrent)
+{
+    qCWarning(lcApp).noquote() << "The document" << path
+                               << "cannot be read (" + reason + "); it is left as it is";
+    const QString shown = QDir::toNativeSeparators(path);
+    m_unreadableDocuments.removeIf([&](const auto &document) { return document.first == shown; });
+    m_unreadableDocuments.append({shown, reason});
+    QStringList named;
+    for (const auto &[file, why] : std::as_const(m_unreadableDocuments))
+        named << tr("%1 (%2)").arg(file, why);
+    QString notice =
+        m_unreadableDocuments.size() == 1
+            ? tr("Zalt cannot read the document %1; the file is left as it is.").arg(named.constFirst())
+            : tr("Zalt cannot read these documents, which are left as they are: %1.")
+                  .arg(named.join(QStringLiteral(", ")));
+    if (wasCurrent) {
+        notice.prepend(
+            tr("The document shown was changed by another program into a file Zalt cannot read. Its "
+               "text stays here and is saved as a new document. "));
+    }
+    showStoreNotice(notice);
 }
 
 void AppController::showStoreNotice(const QString &text)

@@ -27,6 +27,7 @@
 #include "Docstash/Docstash.h"
 #include "Docstash/FileAccess.h"
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
@@ -396,45 +397,6 @@ QByteArray fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A long document goes into the editor a part at a time; what is typed meanwhile waits for it and
-// is saved with it, whether the save comes after the document is in or at quitting before that.
-TEST_F(ZaltAppTest, KeysTypedWhileALongDocumentLoadsAreSaved)
-{
-    QByteArray document;
-    for (int i = 0; document.size() <= 1024 * 1024; ++i)
-        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
-    document += "x = 4";
-    const struct {
-        const char *name;
-        bool quitWhileLoading;
-    } rows[] = {{"saved once the document is in", false}, {"quitting while it goes in", true}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
-        ZaltApp root(options());
-        root.settings().setHasLaunchedBefore(true);
-        AppDelegate delegate(root);
-        delegate.applicationWillFinishLaunching();
-        CalculatorView *view = root.mainWindow().calculatorView();
-        ASSERT_TRUE(waitUntil([&] { return view->isLoading(); }));
-        root.appController().autosaveTimer()->stop();
-
-        // Typed right after start-up, at the caret, which goes to the end of the document.
-        QTextEdit *editor = view->calcTextView();
-        QTest::keyClicks(editor, QStringLiteral("2"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor, QStringLiteral("x * 3"));
-        ASSERT_TRUE(view->isLoading());
-        if (row.quitWhileLoading) {
-            delegate.applicationWillTerminate();
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
-            root.appController().autosaveTimerDing();
-        }
-        EXPECT_TRUE(fileText(documentPath(kIdA)) == document + "2\nx * 3");
-    }
-}
-
 TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurrentOne)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
@@ -761,6 +723,159 @@ TEST_F(LastResortTest, ASaveThatFailsAsTheProgramEndsIsKeptAndAFullFolderSaysSo)
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Not saved: the documents folder"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("is full"))) << notice.toStdString();
     EXPECT_FALSE(notice.contains(QStringLiteral("Unknown error")));
+}
+
+// A long document goes into the editor a part at a time; what is typed and pasted meanwhile, at the
+// caret (which stands for the end of the document), goes in at once, without waiting for the rest of
+// the document, and is saved with it: once the document is in, and at quitting before that. When the
+// program's end comes first, or while that save is written and fails, the last resort's copy holds
+// it. The document as it is on disk is never copied.
+TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
+{
+    QByteArray document;
+    for (int i = 0; document.size() <= 2 * 1024 * 1024; ++i)
+        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
+    document += "x = 4";
+    const QByteArray typed = document + "2\nx * 3";
+    enum class End {
+        AfterLoading,
+        QuitWhileLoading,
+        QuitWhoseSaveFails,
+        BeforeAnySave,
+        BeforeAnySaveWithNothingTyped,
+    };
+    const struct {
+        const char *name;
+        End end;
+        QByteArray saved;
+        QByteArray kept; // the last resort's copy; none when empty
+    } rows[] = {
+        {"saved once the document is in", End::AfterLoading, typed, {}},
+        {"saved at quitting, while it goes in", End::QuitWhileLoading, typed, {}},
+        {"the program ends while that save fails", End::QuitWhoseSaveFails, document, typed},
+        {"the program ends before it saves", End::BeforeAnySave, document, typed},
+        {"the program ends before it saves, with nothing typed",
+         End::BeforeAnySaveWithNothingTyped,
+         document,
+         {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+        const auto disk = std::make_shared<ObservedFileAccess>();
+        ZaltApp root(optionsOn(disk));
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        delegate.applicationWillFinishLaunching();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil([&] { return view->isLoading() && root.appController().autosaveTimer(); }));
+        root.appController().autosaveTimer()->stop();
+
+        if (row.end != End::BeforeAnySaveWithNothingTyped) {
+            QTextEdit *editor = view->calcTextView();
+            QTest::keyClicks(editor, QStringLiteral("2"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QGuiApplication::clipboard()->setText(QStringLiteral("x * 3"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("0"));
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            // In with the next part.
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(view->isLoading());
+        std::future<void> lastResort;
+        switch (row.end) {
+        case End::AfterLoading:
+            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
+            root.appController().autosaveTimerDing();
+            break;
+        case End::QuitWhileLoading:
+            delegate.applicationWillTerminate();
+            EXPECT_TRUE(view->isLoading()) << "saved without the rest of the document in the editor";
+            break;
+        case End::QuitWhoseSaveFails:
+            disk->duringWrite = [&] {
+                disk->failure = docstash::FileError{ENOSPC, QStringLiteral("Unknown error")};
+                lastResort = std::async(std::launch::async, [&] { root.appController().lastResortSave(); });
+                lastResort.wait_for(std::chrono::milliseconds(300));
+            };
+            delegate.applicationWillTerminate();
+            ASSERT_TRUE(lastResort.valid());
+            lastResort.wait();
+            break;
+        case End::BeforeAnySave:
+        case End::BeforeAnySaveWithNothingTyped:
+            root.appController().lastResortSave();
+            break;
+        }
+        EXPECT_TRUE(fileText(documentPath(kIdA)) == row.saved);
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), row.kept.isEmpty() ? 0 : 1);
+        if (!row.kept.isEmpty()) {
+            EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())) == row.kept);
+        }
+    }
+}
+
+// Documents people paste or sync into a notepad, opened as the program opens the latest document of
+// its folder: a file that holds no text is named in the window and left out; one long line (of words,
+// of a sum) and a million short lines are shown whole, with what each line shows. No file is ever
+// written: not by the autosave, not at quitting.
+TEST_F(ZaltAppTest, HostileDocumentsAreShownOrNamedAndNeverWritten)
+{
+    const QByteArray words = QByteArray("lorem ipsum 12 dolor sit amet ").repeated(5000000 / 30);
+    const QByteArray sum = QByteArray("1+").repeated(2500000) + "1";
+    const QByteArray shortLines = QByteArray("2 * 3\n").repeated(1000000);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *reason; // null: shown
+        QString lastResult;
+    } rows[] = {
+        {"binary data",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\xff\xfe\x10",
+                    14),
+         "not UTF-8 text",
+         {}},
+        {"Latin-1", QByteArray("caf\xe9 5 * 3\nna\xefve 2\n"), "not UTF-8 text", {}},
+        {"NUL bytes", QByteArray("5 * 3\n\0\0\0\n", 10), "binary data, not text", {}},
+        {"a line of five million characters of words", words, nullptr, QString()},
+        {"a sum of five million characters", sum, nullptr, QString()},
+        {"a million short lines", shortLines, nullptr, QStringLiteral("6")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir folder(temp.filePath(QStringLiteral("store")));
+        ASSERT_TRUE(folder.removeRecursively());
+        const QString path = documentPath(kIdA);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), row.bytes));
+        ZaltApp root(options());
+        AppDelegate delegate(root);
+        ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !view->isLoading() && !root.zaltViewController().resultsPending(); }, 120000));
+
+        if (row.reason) {
+            const QString notice = root.mainWindow().notice();
+            EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QString::fromLatin1(row.reason))) << notice.toStdString();
+            EXPECT_EQ(view->text(), QString());
+            EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+        } else {
+            EXPECT_TRUE(view->text() == QString::fromUtf8(row.bytes));
+            const QStringList results = view->results();
+            ASSERT_EQ(results.size(), zalt::paragraphCount(view->text()));
+            EXPECT_EQ(results.constLast(), row.lastResult);
+        }
+        root.appController().autosaveTimerDing();
+        delegate.applicationWillTerminate();
+        EXPECT_TRUE(fileText(path) == row.bytes) << "the file was written";
+        EXPECT_EQ(folder.entryList({QStringLiteral("*.txt")}, QDir::Files),
+                  QStringList{kIdA + QStringLiteral(".txt")});
+    }
 }
 
 // Deleting from the document list puts the document into the desktop's trash; where the folder has

@@ -60,6 +60,11 @@ public:
     {
         events.append("deleted elsewhere");
     }
+    void storageControllerEntryUnreadable(StorageController &, const QString &path, const QString &,
+                                          bool) override
+    {
+        events.append("unreadable " + path);
+    }
 
     QStringList events;
     QEventLoop *loop = nullptr;

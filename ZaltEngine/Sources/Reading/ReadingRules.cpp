@@ -4,6 +4,7 @@
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <algorithm>
 
@@ -196,6 +197,13 @@ Value valueOf(const ElementList &evaluated)
     if (firstValue && sizeApart)
         return refused(Refusal::SizeApart);
     return first;
+}
+
+bool isTooLongToRead(QStringView line)
+{
+    while (!line.isEmpty() && isLineEnd(line.back().unicode()))
+        line.chop(1);
+    return line.size() > longestReadLine;
 }
 
 Value lineValue(const ElementList &evaluated)

@@ -120,6 +120,13 @@ bool carriesValue(const Value &value);
 // LineReading.ValuesSideBySide.
 Value valueOf(const ElementList &evaluated);
 
+// The longest line the engine reads: UTF-16 units, without its line end. No one writes a
+// calculation that long; a longer line is data (a minified file, a log line) whose reading would
+// take time and memory in proportion to it, for a result no one could check. It is not read and
+// shows nothing: Refusal::LineTooLong. LineReading.LinesTooLongToRead.
+inline constexpr qsizetype longestReadLine = 100000;
+bool isTooLongToRead(QStringView line);
+
 // The value a whole line shows: valueOf() it, but a number that failed on the way ("tan 90",
 // "2e40000") is Refusal::NoResult, and on a line that holds a number a value that is no amount
 // (a function that gave nothing, "sqrt sqrt 16"; a time zone alone, "gmt 3"; a unit alone; no

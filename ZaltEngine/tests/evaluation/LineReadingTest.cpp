@@ -5,6 +5,8 @@
 // places at once, the other rows name their places.
 #include "ShownLinesFixture.h"
 
+#include "Reading/ReadingRules.h"
+
 using namespace zalt;
 
 namespace {
@@ -490,6 +492,23 @@ TEST_F(LineReading, Factorial)
         {"0.5!", "0.89", ""},
         {"5 !", "5", ""},
     });
+}
+
+// A line longer than the engine reads is not read: it gives nothing, says why, and leaves the
+// total of the lines around it alone, wherever it stands. The longest line read is read whole.
+TEST_F(LineReading, LinesTooLongToRead)
+{
+    // "1+1+…+1 ", as long as the longest line read.
+    std::string longest = "1";
+    while (qsizetype(longest.size()) + 2 <= reading::longestReadLine)
+        longest += "+1";
+    longest += " ";
+    ASSERT_EQ(qsizetype(longest.size()), reading::longestReadLine);
+    // Its line end does not count.
+    expectRows({{longest.c_str(), "50,000", ""}, {(longest + "\nsum").c_str(), "50,000", ""}});
+    const std::string longer = longest + "+1";
+    const std::string words = QStringLiteral("lorem ipsum ").repeated(10000).toStdString();
+    expectRefusedEverywhere("a line too long to read", {longer.c_str(), words.c_str()});
 }
 
 // The grand total adds each amount once: a line that repeats the lines above adds nothing, and

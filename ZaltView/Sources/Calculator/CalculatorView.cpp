@@ -104,6 +104,7 @@ void CalculatorView::setUp()
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
     connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
+    connect(m_loader.get(), &TextLoader::arrivingTextChanged, this, &CalculatorView::arrivingTextChanged);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
     m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
@@ -162,6 +163,17 @@ bool CalculatorView::hasInputWaiting() const
     return m_loader->hasInputWaiting();
 }
 
+bool CalculatorView::takeInInput()
+{
+    return m_loader->takeInInput();
+}
+
+void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)
+{
+    if (m_delegate)
+        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength);
+}
+
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
 {
     updateSeparatorAutohide();
@@ -216,10 +228,12 @@ void CalculatorView::deleteAll()
 
 void CalculatorView::insertText(const QString &text)
 {
-    completeLoading();
+    // A paste typed while a long text goes in, taken in, goes where it was typed.
+    if (!m_loader->isTakingIn())
+        completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     CalcTextView::enterText(cursor, text);
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
@@ -230,7 +244,7 @@ void CalculatorView::deleteBackward()
         cursor.removeSelectedText();
     else
         cursor.deletePreviousChar();
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
@@ -857,10 +871,8 @@ void CalculatorView::calcTextViewCopySelection(CalcTextView *)
 
 void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
 {
-    if (data->hasFormat(unitValuePasteboardType))
-        insertText(QString::fromUtf8(data->data(unitValuePasteboardType)));
-    else if (data->hasText())
-        insertText(sanitizePasteboardString(data->text()));
+    if (data->hasFormat(unitValuePasteboardType) || data->hasText())
+        insertText(pastedText(*data));
 }
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()

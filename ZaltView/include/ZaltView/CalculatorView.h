@@ -200,8 +200,9 @@ public:
     // read-only, text() gives all of it, results given are shown as their lines arrive, and
     // colours once all are there. The caret goes to the end then, unless the program or the user
     // put it elsewhere meanwhile. What the user types meanwhile (keys, pastes, input-method text)
-    // is kept and applied in order once all of the text is there (hasInputWaiting()); a new text
-    // given meanwhile first lets it all in.
+    // goes in where and in the order it was typed: at the next part where it acts only there
+    // (takeInInput()), once all of the text is there where it may act beyond (hasInputWaiting());
+    // a new text given meanwhile first lets it all in.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
@@ -214,6 +215,11 @@ public:
     void completeLoading();
     // Whether input typed while a long text goes in waits for it (completeLoading() applies it).
     bool hasInputWaiting() const;
+    // Applies the input waiting that acts only where it was typed (text typed or pasted, deletions
+    // and moves short of the end of what is in) without waiting for the rest of the text, which
+    // goes on coming in; the change is reported as one of the whole text. What may act beyond
+    // (a shortcut, a move past what is in) still waits. True when nothing waits any more.
+    bool takeInInput();
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
     // negative location) and scrolls it into view. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
@@ -359,6 +365,8 @@ private:
     void resultsGiven();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
+    // Input was taken into a long text still going in (see TextLoader::arrivingTextChanged()).
+    void arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);

@@ -38,6 +38,10 @@ struct RowResult {
     QString shortForm;
     bool operator==(const RowResult &) const = default;
 };
+// Moved as its bytes when a list of a million rows grows.
+} // namespace zaltview
+Q_DECLARE_TYPEINFO(zaltview::RowResult, Q_RELOCATABLE_TYPE);
+namespace zaltview {
 // The regular texts of `results`, in order.
 QStringList regularResults(const QList<RowResult> &results);
 // What a results column shows of `result` in `room` (a width in `font`), on screen and on paper
