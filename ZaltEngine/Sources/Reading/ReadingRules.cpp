@@ -1,5 +1,6 @@
 #include "Reading/ReadingRules.h"
 
+#include "Core/DecimalParser.h"
 #include "Core/Localizer.h"
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
@@ -302,6 +303,8 @@ std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs
         return Refusal::LostUnits;
     if (leftLost && rightLost && *leftLost != *rightLost)
         return Refusal::LostUnits;
+    if (leftForm.unreadText && unitBelongsToFraction(operatorId, lhs, rhs, rightForm))
+        return Refusal::CountGivenUnit;
     const bool leftUnread = leftForm.unreadText && !lhs.unit();
     const bool rightUnread = rightForm.unreadText && !rhs.unit();
     if (!(leftUnread && isMeasured(rhs)) && !(rightUnread && isMeasured(lhs)))
@@ -324,6 +327,13 @@ bool unitBelongsToFraction(const QString *operatorId, const Value &lhs, const Va
 bool givesUnitToUnitless(const QString &operatorId)
 {
     return isOperator(&operatorId, u"in") || isOperator(&operatorId, u"+") || isOperator(&operatorId, u"-");
+}
+
+bool countGivenUnit(const QString *operatorId, const Value &lhs, OperandForm leftForm, const Value &rhs,
+                    OperandForm rightForm, const Value &result)
+{
+    return operatorId && givesUnitToUnitless(*operatorId) && result.unit() &&
+           ((leftForm.unreadText && !lhs.unit()) || (rightForm.unreadText && !rhs.unit()));
 }
 
 bool holdsNotANumber(const Value &value)
@@ -505,6 +515,11 @@ std::optional<std::pair<int, int>> vulgarFraction(QChar c)
     if (!numeratorRead || !denominatorRead || denominator <= 0 || numerator < 0)
         return std::nullopt;
     return std::pair(numerator, denominator);
+}
+
+Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
+{
+    return parser.groupsDigits(literal) ? Refusal::OutOfRange : Refusal::MisgroupedNumber;
 }
 
 bool isWhiteSpace(const Element &element)

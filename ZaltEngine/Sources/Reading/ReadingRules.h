@@ -24,6 +24,7 @@
 
 namespace zalt {
 
+class DecimalParser;
 class Localizer;
 class UnitConverter;
 
@@ -180,6 +181,8 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
 //   of things is not kilograms. A count times a price, or a price shared among a count, is
 //   money: "3 people * $20" is $60 and "$60 / 3 people" $20 (Refusal::CountGivenUnit;
 //   LineReading.CountsOfThings).
+// - A numerator not read whole meets no unit after a fraction ("2 apples 1/2 cups" would give the
+//   cups a wrong amount; unitBelongsToFraction(); Refusal::CountGivenUnit).
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units);
 
@@ -215,8 +218,14 @@ inline bool namesRangeOrRatio(const Value &target)
 
 // Whether the operator `operatorId` gives an operand without a unit the other operand's unit
 // ("5 + 20 cm" is 25 cm): a conversion, an addition and a subtraction. A count of things ("5
-// apples in kg") is never given one (Refusal::CountGivenUnit).
+// apples in kg") is never given one (countGivenUnit()).
 bool givesUnitToUnitless(const QString &operatorId);
+// Whether the `result` of two operands under `operatorId` gives a count of things (a number with
+// a word nothing read after it, and no unit of its own) a unit it does not have: "5 apples in kg",
+// "5 apples + 3 kg" would show apples as kilograms (Refusal::CountGivenUnit).
+// LineReading.CountsOfThings.
+bool countGivenUnit(const QString *operatorId, const Value &lhs, OperandForm leftForm, const Value &rhs,
+                    OperandForm rightForm, const Value &result);
 
 // Why an operation that applied gave no number (a not-a-number decimal or date): two kinds of
 // quantity that do not convert into each other ("5 kg + 3 m", "5 kg in cm", "today + 5 m"), two
@@ -294,6 +303,12 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
 // tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
 // Empty for any other character. LineReading.VulgarFractions.
 std::optional<std::pair<int, int>> vulgarFraction(QChar c);
+
+// Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
+// in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",
+// "1e-200": Refusal::OutOfRange). `literal` is the literal as `parser` reads it, white space
+// removed. LineReading.FailedCalculations.
+Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal);
 
 // ---- Words and signs that size a number ---------------------------------------------------
 
