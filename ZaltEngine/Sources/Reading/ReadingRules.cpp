@@ -255,11 +255,34 @@ ElementRange OperatorSequence::span(qsizetype g) const
     return ElementRange{from, to - from};
 }
 
+bool endsWithListMark(const QList<Element> &elements, ElementRange range)
+{
+    bool spaceAfter = false;
+    for (qsizetype i = range.end() - 1; i >= range.location; --i) {
+        const AttributedText::Elements pieces = elements.at(i).attributedText().elements();
+        for (qsizetype k = pieces.size() - 1; k >= 0; --k) {
+            const QStringView text = pieces.at(k).text();
+            for (qsizetype c = text.size() - 1; c >= 0; --c) {
+                if (!text.at(c).isSpace())
+                    return spaceAfter && text.at(c) == u',';
+                spaceAfter = true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
 {
     const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
     const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
     const QList<Element> &elements = sequence.elements;
+    for (qsizetype g = 0; g + 1 < count; ++g) {
+        const Value &sign = elements.at(sequence.operatorAt[g]).value();
+        if ((isOperator(sign, u"-") || isOperator(sign, u"+")) && !sequence.operands[g].isEmpty() &&
+            !sequence.operands[g + 1].isEmpty() && endsWithListMark(elements, sequence.span(g)))
+            return Refusal::SideBySide;
+    }
     for (qsizetype g = 0; g < count; ++g) {
         const ElementRange span = sequence.span(g);
         const Value &operand = sequence.operands[g];

@@ -159,6 +159,10 @@ struct OperatorSequence {
 // The refusal of an operator sequence whose operands were evaluated, by the first of these
 // rules that holds; empty when the sequence may be reduced (where an operand that is a refusal
 // passes it on):
+// - A comma followed by white space between two values is a list mark, and a sign after it is
+//   the next value's sign, never a subtraction: "Scores 7, -1", "Balance: 1,200, -50",
+//   "max(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
+//   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
 //   ("5 apples * 2"), labels and comments stay text; so does a word beside an operator word with
@@ -171,6 +175,8 @@ struct OperatorSequence {
 //   sign ("2 * -3") the operand is the signed number's (Refusal::MissingOperand;
 //   LineReading.MissingOperand).
 std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
+// Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
+bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
 // Whether two operands may meet under the operator `operatorId` (null for none), given how each
 // was written; the refusal when they may not:

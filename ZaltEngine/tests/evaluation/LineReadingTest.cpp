@@ -49,6 +49,36 @@ TEST_F(LineReading, ValuesSideBySide)
     expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
 }
 
+// A comma followed by white space between two values is a list mark, and a sign after it is the
+// next value's sign: the values stand side by side, never one subtracted from the other. A comma
+// without white space, or a sign with no value before the comma, is no list.
+TEST_F(LineReading, ListMarks)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "max(3, -7)", "Balance 1,200, -50",
+                             "Temps -3, -7, +2", "7, - 1", "Scores 7, -1 + 1", "Rooms 2, +1 $80"});
+    expectRows({
+        // After a label.
+        {"Coordinates: 51.5, -0.12", "", "values side by side"},
+        {"Balance: 1,200, -50", "", "values side by side"},
+        {"7 - 1", "6", ""},
+        {"Balance -200", "-200", ""},
+        {"Change, -5", "-5", ""},
+        {"(7, 8) - 1", "", "values side by side"},
+        {"x = 7, -1\nx", "", ""},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("values side by side", {"Werte 7, -1", "Kontostand 1.200,50, -50"});
+        expectRows({{"3,5 - 1", "2,5", ""}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectRefusedEverywhere("values side by side", {"Balance 1,20,000, -5,000"});
+        expectRows({{"1,20,000 - 5,000", "1,15,000", ""}});
+    }
+}
+
 // A word that names nothing standing as an operand gives nothing rather than a result computed
 // without it; so does a mark nothing read. Words after a number, labels and comments stay text,
 // and so does prose around an operator word or before a sign.
