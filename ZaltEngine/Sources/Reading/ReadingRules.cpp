@@ -295,23 +295,22 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
             return Refusal::OperandWithoutValue;
         if (unread == Unread::Nothing)
             continue;
-        const auto isProse = [&](qsizetype op, qsizetype other, bool otherIsLeft) {
-            return isWordOperator(elements.at(sequence.operatorAt[op])) &&
-                   edgeOf(elements, sequence.span(other), otherIsLeft) == Edge::Word;
-        };
         // The operator before it, of which it is the right operand.
-        const bool afterOperator = g > 0 && !isProse(g - 1, g - 1, true);
+        const bool afterOperator = g > 0;
         // The operator after it, of which it is the left operand.
-        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]) &&
-                                    !(g + 1 < count && isProse(g, g + 1, false));
+        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]);
         if (afterOperator || beforeOperator)
             return Refusal::UnreadWordAsOperand;
     }
-    for (qsizetype i = 1; i < operators && i < count; ++i) {
+    // An operator with no operand before it is a sign only where a sign is written ("2 * -3"),
+    // never as a word ("minus 5", "2 * minus 3").
+    for (qsizetype i = 0; i < operators && i < count; ++i) {
         if (!sequence.operands[i].isEmpty())
             continue;
-        const Value &operation = elements.at(sequence.operatorAt[i]).value();
-        if (!(isOperator(operation, u"-") || isOperator(operation, u"+")))
+        const Element &operation = elements.at(sequence.operatorAt[i]);
+        const bool word = isWordOperator(operation);
+        const bool sign = isOperator(operation.value(), u"-") || isOperator(operation.value(), u"+");
+        if ((i > 0 && (word || !sign)) || (word && isOperator(operation.value(), u"-")))
             return Refusal::MissingOperand;
     }
     return std::nullopt;
@@ -603,6 +602,94 @@ bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
     const auto holdsValue = [](const Element &element) { return !element.value().isEmpty(); };
     return std::none_of(elements.begin(), elements.begin() + scale, holdsValue) &&
            leadingScaleReading(elements, scale).reading == LeadingScale::Prose;
+}
+
+namespace detail {
+
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
+{
+    while (from < elements.size() && isWhiteSpace(elements.at(from)))
+        ++from;
+    return from;
+}
+
+bool startsAmount(const QList<Element> &elements, qsizetype at)
+{
+    const Value &value = elements.at(at).value();
+    if (value.hasAttribute(keys::date))
+        return false;
+    if (value.decimal())
+        return true;
+    if (!value.unit())
+        return false;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    return next < elements.size() && elements.at(next).value().decimal() &&
+           !elements.at(next).value().hasAttribute(keys::date);
+}
+
+bool numberAfter(const QList<Element> &elements, qsizetype at)
+{
+    return std::any_of(elements.begin() + at + 1, elements.end(), [](const Element &element) {
+        return element.value().decimal() && !element.value().hasAttribute(keys::date);
+    });
+}
+
+bool isFunctionWord(const Element &element)
+{
+    return element.value().string(keys::fn) && !isFunctionSign(element);
+}
+
+} // namespace detail
+
+bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
+{
+    const Element &element = elements.at(at);
+    if (!element.value().string(keys::operation) || !isWordOperator(element))
+        return false;
+    // No value on its left, back to the operator or assignment before it.
+    bool wordBefore = false;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Value &value = elements.at(i).value();
+        if (value.string(keys::operation) || value.hasAttribute(keys::assignment))
+            break;
+        if (!value.isEmpty())
+            return false;
+        wordBefore = wordBefore || holdsUnreadWord(elements.at(i));
+    }
+    if (wordBefore)
+        return true;
+    const qsizetype next = detail::nextNonBlank(elements, at + 1);
+    return next < elements.size() && elements.at(next).value().isEmpty() &&
+           holdsUnreadWord(elements.at(next));
+}
+
+bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units)
+{
+    const Value &value = elements.at(at).value();
+    const QString *unit = value.unit();
+    if (!unit || value.decimal() || value.hasAttribute(keys::date) || units.isCurrency(*unit))
+        return false;
+    // A number on its left takes it ("5 kg M"): that is no label.
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Value &before = elements.at(i).value();
+        if (!before.isEmpty()) {
+            if (before.decimal())
+                return false;
+            break;
+        }
+    }
+    // The number on its right, past words ("MB pro 1999").
+    for (qsizetype i = at + 1; i < elements.size(); ++i) {
+        const Value &after = elements.at(i).value();
+        if (!after.isEmpty())
+            return after.decimal() && !after.unit() && !after.hasAttribute(keys::date);
+    }
+    return false;
+}
+
+Element proseOf(const Element &element)
+{
+    return Element(Value(), AttributedText(element.attributedText().compoundString(), std::nullopt));
 }
 
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,

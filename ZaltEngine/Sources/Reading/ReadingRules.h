@@ -165,15 +165,18 @@ struct OperatorSequence {
 //   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
-//   ("5 apples * 2"), labels and comments stay text; so does a word beside an operator word with
-//   another word on its other side, which reads as prose ("Dinner with friends 45"), and a word
-//   before a sign ("Balance -200").
+//   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
+//   -200"). Prose before any value makes the operator word beside it prose too ("Dinner with
+//   friends 45"; operatorWordIsProse()), but after a value an operator's word is its operand:
+//   "30 C in F", "5 apples with friends".
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
 //   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
 // - An operand missing between two operators: "2 ** 3", "2 * rate * 100" with no rate; before a
 //   sign ("2 * -3") the operand is the signed number's (Refusal::MissingOperand;
-//   LineReading.MissingOperand).
+//   LineReading.MissingOperand). An operator word is never a sign: "2 * minus 3", and "minus 5"
+//   at an expression's start, give nothing rather than a negative number
+//   (LineReading.OperatorWordsInLabels).
 std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
 // Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
 bool endsWithListMark(const QList<Element> &elements, ElementRange range);
@@ -292,6 +295,55 @@ inline bool bracketIsNote(const Element &bracketed)
 {
     return holdsUnreadWord(bracketed);
 }
+
+// ---- Labels ---------------------------------------------------------------------------------
+
+// A word takes a role in the calculation (a unit, an operator, a function, a place) only where it
+// stands against the expression it would change; words before the expression that read as prose
+// are a label, and a label never changes a value. Each rule below decides by position whether the
+// word at `at` in a line's elements, as extracted, reads as prose; such a word becomes plain text
+// (proseOf()) before any evaluator gives it a role. Words that size a number have their own rule
+// (leadingScaleReading()).
+//
+// - An operator word ("without", "minus", "to", "in", "of") with no value on its left, back to
+//   the expression's start, is prose where a word stands on its left or right after it: "Tea
+//   without sugar 2.50" is 2.50, "Flight to Rome 89" 89, "Without VAT 100" 100. Against its value
+//   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
+//   (Refusal::MissingOperand; sequenceRefusal()). LineReading.OperatorWordsInLabels.
+bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
+// - A unit word or letter with no number on its left belongs to the number on its right only
+//   when it is money ("$ 5", "USD 5", "€12"); any other is prose: "Size M shirt 25" is 25,
+//   "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175. Units after their number ("5 kg") and
+//   conversion targets ("in m") are untouched. LineReading.UnitsInLabels.
+bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units);
+// - A function word followed by words that no rule reads, with a number further on, starts a
+//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that gives a
+//   moment of the present (`givesMoment`: "time", "now", "today") right before an amount is a
+//   word of the label too: "Cooking time 25 min", "Today 5 km"; so is "Total" before such a
+//   word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone, and phrases a function
+//   reads ("square root of 16") keep their meaning. LineReading.FunctionWordsInLabels,
+//   LineReading.PlacesOnlyBesideTimes.
+template <typename GivesMoment>
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment);
+// Whether the word at `at` reads as prose by one of the rules above.
+template <typename GivesMoment>
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
+                 const GivesMoment &givesMoment)
+{
+    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
+           functionWordIsProse(elements, at, givesMoment);
+}
+// `element` as prose: its text as one plain piece, without a value.
+Element proseOf(const Element &element);
+
+// A word is looked up as a place only where the line asks for a time or converts one: before
+// "time" ("London time"; the "time" of a label is no call, functionWordIsProse()), or after a
+// conversion word whose left holds a moment: a date or time of day, a time zone, or a function
+// that gives a moment ("10:00 in Tokyo", "3 pm London in Tokyo", "now in Paris"). Where the
+// line's values are amounts or durations, the word is no place, known or not: "100 km/h in mph"
+// looks up nothing. `in` is the conversion word's element. LineReading.PlacesOnlyBesideTimes.
+template <typename GivesMoment>
+bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment);
 
 // ---- Numbers --------------------------------------------------------------------------------
 
@@ -434,6 +486,49 @@ private:
 // cm", "12 in + 1 ft", "5 ft 3 in"). Followed by a word or a number it stays the conversion.
 // `range` is the word's stretch of `line`. LineReading.ConversionWords.
 bool readsAsInch(const QString &line, TextRange range, const ReadingWords &words, int depth = 0);
+
+namespace detail {
+// The index of the first element from `from` on that is not white space alone; the size when
+// there is none.
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from);
+// Whether an amount starts at `at`: a number that is no date, or a unit right before one ("$5").
+bool startsAmount(const QList<Element> &elements, qsizetype at);
+// Whether a number that is no date stands somewhere after `at`.
+bool numberAfter(const QList<Element> &elements, qsizetype at);
+// Whether `element` is a function written as a word ("sqrt", not "√").
+bool isFunctionWord(const Element &element);
+} // namespace detail
+
+template <typename GivesMoment>
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
+{
+    const Element &element = elements.at(at);
+    const QString *function = element.value().string(keys::fn);
+    if (!function || !detail::isFunctionWord(element))
+        return false;
+    const qsizetype next = detail::nextNonBlank(elements, at + 1);
+    if (next == elements.size())
+        return false;
+    const Element &following = elements.at(next);
+    if (following.value().isEmpty())
+        return holdsUnreadWord(following) && detail::numberAfter(elements, next);
+    return detail::startsAmount(elements, next) && givesMoment(*function);
+}
+
+template <typename GivesMoment>
+bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
+{
+    for (qsizetype i = 0; i < in; ++i) {
+        const Value &value = elements.at(i).value();
+        if (value.isEmpty())
+            continue;
+        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
+            return true;
+        if (const QString *function = value.string(keys::fn); function && givesMoment(*function))
+            return true;
+    }
+    return false;
+}
 
 template <typename ReadsLinesAbove>
 bool restatesLinesAbove(const ElementList &elements, const ReadsLinesAbove &readsLinesAbove)
