@@ -584,6 +584,11 @@ std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizet
 
 LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale)
 {
+    qsizetype before = scale - 1;
+    while (before >= 0 && isWhiteSpace(elements.at(before)))
+        --before;
+    if (before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before)))
+        return {LeadingScale::Prose};
     qsizetype at = scale + 1;
     while (at < elements.size() && isWhiteSpace(elements.at(at)))
         ++at;

@@ -390,11 +390,13 @@ bool isWhiteSpace(const Element &element);
 // LineReading.Powers.
 std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizetype sign);
 
-// What a scale word written before its number ("double", "twice", "triple") reads, at `scale`:
-// the value right after it, with only white space between, which it multiplies ("double 50" is
-// 100, "twice (3 + 4)" 14, "double $50" $100); a word after it makes it prose, no scale ("Double
-// room 120" is 120); anything else leaves it apart from a number (Refusal::SizeApart).
-// LineReading.ScaleWords.
+// What a scale word written before its number ("double", "twice", "triple", "half") reads, at
+// `scale`: the value right after it, with only white space between, which it multiplies ("double
+// 50" is 100, "twice (3 + 4)" 14, "double $50" $100); a word after it makes it prose, no scale
+// ("Double room 120" is 120); anything else leaves it apart from a number (Refusal::SizeApart).
+// LineReading.ScaleWords. It multiplies only where an expression starts (the line's start, after
+// an operator, a bracket, "=" or a label's colon), never after a word, which makes it prose too:
+// "A double 7.50" is 7.50, "Paid twice 30" 30. LineReading.ScaleWordsAfterWords.
 struct LeadingScale {
     enum { Sizes, Prose, Apart } reading;
     // The value it multiplies, for Sizes.

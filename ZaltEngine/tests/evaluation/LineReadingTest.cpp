@@ -585,6 +585,91 @@ TEST_F(LineReading, ScaleWords)
                   {"10\nDozen eggs 4.50\n5", "19.5"}});
 }
 
+// A scale word written before its number multiplies only where an expression starts: the line's
+// start, after an operator, a bracket, "=" or a label's colon. After a word it is prose, as before
+// one.
+TEST_F(LineReading, ScaleWordsAfterWords)
+{
+    expectReadAs({
+        {"A double 7.50", "7.50"},
+        {"Paid twice 30", "30"},
+        {"Espresso double shot 3.20", "3.20"},
+        {"Ran half 10 km", "10 km"},
+        {"Size quadruple 5", "5"},
+        {"Bread 2 + Coffee double 3.20", "2 + 3.20"},
+    });
+    expectRows({
+        {"double 50", "100", ""},
+        {"Room 12: double 50", "100", ""},
+        {"x = twice 30\nx", "60", ""},
+        {"2 * double 5", "20", ""},
+        {"5 + (double 5)", "15", ""},
+        {"5 double", "", "a scale or power apart from its number"},
+    });
+    expectTotals({{"10\nA double 7.50\n5", "22.5"}, {"10\ndouble 5\n5", "25"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"A double 7,50", "7,50"}, {"Paid twice 1.200", "1.200"}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({{"Paid twice 1,20,000", "1,20,000"}});
+        expectRows({{"double 1,20,000", "2,40,000", ""}});
+    }
+}
+
+// The locale the engine reads numbers in reads its own scale words too, after their number: en_IN
+// "lakh" and "crore", de_DE "Tsd.", "Mio.", "Mrd." and their long forms; "half", "quarter" and
+// "quadruple" before a value size it in every locale. A scale word is never dropped from its
+// operand.
+TEST_F(LineReading, ScaleWordsOfTheLocale)
+{
+    expectReadAs({
+        {"half 50", "25"},
+        {"quarter 20", "5"},
+        {"quadruple 5", "20"},
+        {"half $50", "$25"},
+        {"half (10 + 20)", "15"},
+        {"Half marathon 21.1 km", "21.1 km"},
+    });
+    expectRows({
+        {"half of 90", "45", ""},
+        {"a quarter of 90", "22.5", ""},
+        {"half price $10", "$10", ""},
+        {"rent = 1200\nhalf rent", "600", ""},
+        {"50 half", "", "a scale or power apart from its number"},
+    });
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({
+            {"1 lakh * 3", "100000 * 3"},
+            {"2 crore", "20000000"},
+            {"2.5 lakh", "250000"},
+            {"Salary 12 lakh + bonus 1.5 lakh", "1200000 + 150000"},
+            {"Flat 1.2 crore - 20 lakh", "12000000 - 2000000"},
+        });
+        expectRows({{"1 lakh * 3", "3,00,000", ""},
+                    {"2 crore", "2,00,00,000", ""},
+                    {"half 1,20,000", "60,000", ""}});
+        expectTotals({{"Rent 25,000\nCar 2 lakh", "2,25,000"}});
+    }
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({
+            {"3 Mio.", "3000000"},
+            {"2,5 Mrd.", "2500000000"},
+            {"5 Tsd.", "5000"},
+            {"4 Tausend", "4000"},
+            {"3 Millionen", "3000000"},
+            {"1 Milliarde", "1000000000"},
+            {"Umsatz 3 Mio. + 500 Tsd.", "3000000 + 500000"},
+            {"3 Mio. EUR", "3000000 EUR"},
+        });
+        expectRows(
+            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half 2,5", "1,25", ""}});
+    }
+}
+
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
 // number, never the whole number alone.
 TEST_F(LineReading, VulgarFractions)
