@@ -69,7 +69,9 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         return elements;
     QList<qsizetype> places = placesBesideConvertedTimes(elements);
     const MatchList matches = m_matcher.findMatches(elements);
-    const auto givesMoment = [this](const QString &function) { return m_functions.givesMoment(function); };
+    const reading::GivesMoment givesMoment = [this](const QString &function) {
+        return m_functions.givesMoment(function);
+    };
     for (const Match &match : matches) {
         const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text"));
         if (!textRange)

@@ -8,7 +8,9 @@ namespace zalt {
 std::optional<ElementList> LabelWordsEvaluator::evaluate(const ElementList &elements, Context &,
                                                          EvaluationContext &)
 {
-    const auto givesMoment = [this](const QString &function) { return m_functions.givesMoment(function); };
+    const reading::GivesMoment givesMoment = [this](const QString &function) {
+        return m_functions.givesMoment(function);
+    };
     const auto isLabelWord = [&](const QList<Element> &list, qsizetype at) {
         return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_units, givesMoment);
     };

@@ -609,7 +609,10 @@ bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
            leadingScaleReading(elements, scale).reading == LeadingScale::Prose;
 }
 
-namespace detail {
+namespace {
+
+// The index of the first element from `from` on that is not white space alone; the size when
+// there is none.
 
 qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
 {
@@ -618,6 +621,7 @@ qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
     return from;
 }
 
+// Whether an amount starts at `at`: a number that is no date, or a unit right before one ("$5").
 bool startsAmount(const QList<Element> &elements, qsizetype at)
 {
     const Value &value = elements.at(at).value();
@@ -632,6 +636,7 @@ bool startsAmount(const QList<Element> &elements, qsizetype at)
            !elements.at(next).value().hasAttribute(keys::date);
 }
 
+// Whether a number that is no date stands somewhere after `at`.
 bool numberAfter(const QList<Element> &elements, qsizetype at)
 {
     return std::any_of(elements.begin() + at + 1, elements.end(), [](const Element &element) {
@@ -639,12 +644,13 @@ bool numberAfter(const QList<Element> &elements, qsizetype at)
     });
 }
 
+// Whether `element` is a function written as a word ("sqrt", not "√").
 bool isFunctionWord(const Element &element)
 {
     return element.value().string(keys::fn) && !isFunctionSign(element);
 }
 
-} // namespace detail
+} // namespace
 
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
 {
@@ -663,7 +669,7 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
     }
     if (wordBefore)
         return true;
-    const qsizetype next = detail::nextNonBlank(elements, at + 1);
+    const qsizetype next = nextNonBlank(elements, at + 1);
     return next < elements.size() && elements.at(next).value().isEmpty() &&
            holdsUnreadWord(elements.at(next));
 }
@@ -695,6 +701,42 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
 Element proseOf(const Element &element)
 {
     return Element(Value(), AttributedText(element.attributedText().compoundString(), std::nullopt));
+}
+
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
+{
+    const Element &element = elements.at(at);
+    const QString *function = element.value().string(keys::fn);
+    if (!function || !isFunctionWord(element))
+        return false;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    if (next == elements.size())
+        return false;
+    const Element &following = elements.at(next);
+    if (following.value().isEmpty())
+        return holdsUnreadWord(following) && numberAfter(elements, next);
+    return startsAmount(elements, next) && givesMoment(*function);
+}
+
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
+                 const GivesMoment &givesMoment)
+{
+    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
+           functionWordIsProse(elements, at, givesMoment);
+}
+
+bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
+{
+    for (qsizetype i = 0; i < in; ++i) {
+        const Value &value = elements.at(i).value();
+        if (value.isEmpty())
+            continue;
+        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
+            return true;
+        if (const QString *function = value.string(keys::fn); function && givesMoment(*function))
+            return true;
+    }
+    return false;
 }
 
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,

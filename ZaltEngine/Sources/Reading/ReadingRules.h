@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -298,6 +299,9 @@ inline bool bracketIsNote(const Element &bracketed)
 
 // ---- Labels ---------------------------------------------------------------------------------
 
+// Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
+using GivesMoment = std::function<bool(const QString &functionId)>;
+
 // A word takes a role in the calculation (a unit, an operator, a function, a place) only where it
 // stands against the expression it would change; words before the expression that read as prose
 // are a label, and a label never changes a value. Each rule below decides by position whether the
@@ -323,16 +327,10 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
 //   word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone, and phrases a function
 //   reads ("square root of 16") keep their meaning. LineReading.FunctionWordsInLabels,
 //   LineReading.PlacesOnlyBesideTimes.
-template <typename GivesMoment>
 bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment);
 // Whether the word at `at` reads as prose by one of the rules above.
-template <typename GivesMoment>
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const GivesMoment &givesMoment)
-{
-    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           functionWordIsProse(elements, at, givesMoment);
-}
+                 const GivesMoment &givesMoment);
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 
@@ -342,7 +340,6 @@ Element proseOf(const Element &element);
 // that gives a moment ("10:00 in Tokyo", "3 pm London in Tokyo", "now in Paris"). Where the
 // line's values are amounts or durations, the word is no place, known or not: "100 km/h in mph"
 // looks up nothing. `in` is the conversion word's element. LineReading.PlacesOnlyBesideTimes.
-template <typename GivesMoment>
 bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment);
 
 // ---- Numbers --------------------------------------------------------------------------------
@@ -488,49 +485,6 @@ private:
 // cm", "12 in + 1 ft", "5 ft 3 in"). Followed by a word or a number it stays the conversion.
 // `range` is the word's stretch of `line`. LineReading.ConversionWords.
 bool readsAsInch(const QString &line, TextRange range, const ReadingWords &words, int depth = 0);
-
-namespace detail {
-// The index of the first element from `from` on that is not white space alone; the size when
-// there is none.
-qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from);
-// Whether an amount starts at `at`: a number that is no date, or a unit right before one ("$5").
-bool startsAmount(const QList<Element> &elements, qsizetype at);
-// Whether a number that is no date stands somewhere after `at`.
-bool numberAfter(const QList<Element> &elements, qsizetype at);
-// Whether `element` is a function written as a word ("sqrt", not "√").
-bool isFunctionWord(const Element &element);
-} // namespace detail
-
-template <typename GivesMoment>
-bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
-{
-    const Element &element = elements.at(at);
-    const QString *function = element.value().string(keys::fn);
-    if (!function || !detail::isFunctionWord(element))
-        return false;
-    const qsizetype next = detail::nextNonBlank(elements, at + 1);
-    if (next == elements.size())
-        return false;
-    const Element &following = elements.at(next);
-    if (following.value().isEmpty())
-        return holdsUnreadWord(following) && detail::numberAfter(elements, next);
-    return detail::startsAmount(elements, next) && givesMoment(*function);
-}
-
-template <typename GivesMoment>
-bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
-{
-    for (qsizetype i = 0; i < in; ++i) {
-        const Value &value = elements.at(i).value();
-        if (value.isEmpty())
-            continue;
-        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
-            return true;
-        if (const QString *function = value.string(keys::fn); function && givesMoment(*function))
-            return true;
-    }
-    return false;
-}
 
 template <typename ReadsLinesAbove>
 bool restatesLinesAbove(const ElementList &elements, const ReadsLinesAbove &readsLinesAbove)
