@@ -621,27 +621,32 @@ qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
     return from;
 }
 
-// Whether an amount starts at `at`: a number that is no date, or a unit right before one ("$5").
-bool startsAmount(const QList<Element> &elements, qsizetype at)
+// Whether `element` is a number that is no date, or a number literal that gives none ("12.50" in
+// German, which groups no three digits): written where an amount stands either way.
+bool isAmount(const Element &element)
 {
-    const Value &value = elements.at(at).value();
-    if (value.hasAttribute(keys::date))
-        return false;
+    const Value &value = element.value();
     if (value.decimal())
-        return true;
-    if (!value.unit())
-        return false;
-    const qsizetype next = nextNonBlank(elements, at + 1);
-    return next < elements.size() && elements.at(next).value().decimal() &&
-           !elements.at(next).value().hasAttribute(keys::date);
+        return !value.hasAttribute(keys::date);
+    return isRefusal(value) && element.attributedText().hasAttributeOf(AttributedText::numberAttributeName);
 }
 
-// Whether a number that is no date stands somewhere after `at`.
+// Whether an amount starts at `at`: a number, or a unit right before one ("$5").
+bool startsAmount(const QList<Element> &elements, qsizetype at)
+{
+    if (isAmount(elements.at(at)))
+        return true;
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal())
+        return false;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    return next < elements.size() && isAmount(elements.at(next));
+}
+
+// Whether an amount stands somewhere after `at`.
 bool numberAfter(const QList<Element> &elements, qsizetype at)
 {
-    return std::any_of(elements.begin() + at + 1, elements.end(), [](const Element &element) {
-        return element.value().decimal() && !element.value().hasAttribute(keys::date);
-    });
+    return std::any_of(elements.begin() + at + 1, elements.end(), isAmount);
 }
 
 // Whether `element` is a function written as a word ("sqrt", not "√").

@@ -200,6 +200,8 @@ TEST_F(LineReading, FunctionWordsInLabels)
     {
         InLocale german(QLocale(QLocale::German, QLocale::Germany));
         expectReadAs({{"Mean temp 21,5", "21,5"}, {"Previous balance 1.200,50", "1.200,50"}});
+        expectRefusedEverywhere("grouping marks that group no three digits",
+                                {"Mean temp 21.5", "Today 5.5 km"});
     }
     {
         InLocale indian(QLocale(QLocale::English, QLocale::India));
@@ -244,6 +246,8 @@ TEST_F(LineReading, PlacesOnlyBesideTimes)
     {
         InLocale german(QLocale(QLocale::German, QLocale::Germany));
         expectReadAs({{"Lunch time 12,50", "12,50"}, {"Flight to Rome 1.250", "1.250"}});
+        // A number written as another locale writes it is still the amount: no place is asked for.
+        expectRefusedEverywhere("grouping marks that group no three digits", {"Lunch time 12.50"});
     }
     {
         InLocale indian(QLocale(QLocale::English, QLocale::India));
