@@ -100,10 +100,7 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         const std::optional<QTimeZone> zone =
             identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
         if (!zone) {
-            const Value refusal = reading::convertsAnAmount(elements.elements(), index)
-                                      ? refused(Refusal::UnknownUnit, {place})
-                                      : refused(Refusal::UnknownPlace, {place});
-            return ElementList({Element(refusal, elements.attributedText())});
+            return ElementList({Element(refused(Refusal::UnknownPlace, {place}), elements.attributedText())});
         }
         result.set(index, Element(Value::fromTimeZone(*zone),
                                   AttributedText(text, AttributedText::unitAttributeName)));

@@ -20,10 +20,9 @@ class FunctionManager;
 // that the line is calculated afresh until the identifier arrives and its owner recalculates
 // when it does. Places are handled from the last to the first; the first place whose zone is
 // unknown (or no zone the platform knows) makes the whole line one element of
-// Refusal::UnknownPlace naming it ("place not found: Atlantis"), or of Refusal::UnknownUnit where
-// the line converts an amount ("30 C in F": reading::convertsAnAmount()), and the places before
-// it are not examined. The place element becomes the zone's
-// value with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
+// Refusal::UnknownPlace naming it ("place not found: Atlantis"), and the places before it are not
+// examined. The place element becomes the zone's value with its own, untrimmed text typed "unit".
+// Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:
     // Not owned; must outlive the parser. It says which functions give a moment: a word after "in"

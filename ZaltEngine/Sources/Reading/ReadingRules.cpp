@@ -272,7 +272,34 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range)
     return false;
 }
 
-std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
+namespace {
+
+// Whether operand g of `sequence` is what a conversion word aims at, with an amount (a number
+// that is no date) on its left: "30 C in F", "100 km/h in mph".
+bool isTargetOfAmount(const OperatorSequence &sequence, qsizetype g)
+{
+    if (g == 0 || !isOperator(sequence.elements.at(sequence.operatorAt[g - 1]).value(), u"in"))
+        return false;
+    return std::any_of(sequence.operands.begin(), sequence.operands.begin() + g,
+                       [](const Value &value) { return value.decimal() && !value.hasAttribute(keys::date); });
+}
+
+// The words nothing read in `range`, as written, with single spaces.
+QString unreadWords(const QList<Element> &elements, ElementRange range)
+{
+    QString text;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (!piece.type())
+                text += piece.text();
+        }
+    }
+    return text.simplified();
+}
+
+} // namespace
+
+std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
 {
     const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
     const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
@@ -281,26 +308,28 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
         const Value &sign = elements.at(sequence.operatorAt[g]).value();
         if ((isOperator(sign, u"-") || isOperator(sign, u"+")) && !sequence.operands[g].isEmpty() &&
             !sequence.operands[g + 1].isEmpty() && endsWithListMark(elements, sequence.span(g)))
-            return Refusal::SideBySide;
+            return refused(Refusal::SideBySide);
     }
     for (qsizetype g = 0; g < count; ++g) {
         const ElementRange span = sequence.span(g);
         const Value &operand = sequence.operands[g];
         if (!operand.isEmpty() && !operand.decimal() && sizesNumber(operand))
-            return Refusal::SizeApart;
+            return refused(Refusal::SizeApart);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
         if (unread == Unread::Failed)
-            return Refusal::OperandWithoutValue;
+            return refused(Refusal::OperandWithoutValue);
         if (unread == Unread::Nothing)
             continue;
+        if (isTargetOfAmount(sequence, g))
+            return refused(Refusal::UnknownUnit, {unreadWords(elements, span)});
         // The operator before it, of which it is the right operand.
         const bool afterOperator = g > 0;
         // The operator after it, of which it is the left operand.
         const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]);
         if (afterOperator || beforeOperator)
-            return Refusal::UnreadWordAsOperand;
+            return refused(Refusal::UnreadWordAsOperand);
     }
     // An operator with no operand before it is a sign only where a sign is written ("2 * -3"),
     // never as a word ("minus 5", "2 * minus 3").
@@ -311,7 +340,7 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
         const bool word = isWordOperator(operation);
         const bool sign = isOperator(operation.value(), u"-") || isOperator(operation.value(), u"+");
         if ((i > 0 && (word || !sign)) || (word && isOperator(operation.value(), u"-")))
-            return Refusal::MissingOperand;
+            return refused(Refusal::MissingOperand);
     }
     return std::nullopt;
 }
@@ -890,23 +919,6 @@ bool losesDigitsShown(const Value &value, bool shown)
 {
     const Decimal *number = value.decimal();
     return !shown && number && !number->isNaN() && number->heldDigits() < Decimal::kMaxDigits;
-}
-
-bool convertsAnAmount(const QList<Element> &elements, qsizetype target)
-{
-    qsizetype i = target - 1;
-    while (i >= 0 && elements.at(i).value().isEmpty())
-        --i;
-    if (i < 0 || !isOperator(elements.at(i).value(), u"in"))
-        return false;
-    for (--i; i >= 0; --i) {
-        const Value &value = elements.at(i).value();
-        // A unit not yet joined to its number ("5 kg in") belongs to the amount before it.
-        if (value.isEmpty() || (value.unit() && !value.decimal() && !value.hasAttribute(keys::date)))
-            continue;
-        return value.decimal() && !value.hasAttribute(keys::date) && !value.hasAttribute(keys::timeZone);
-    }
-    return false;
 }
 
 std::optional<Value> durationOf(const Value &value, const UnitConverter &units)

@@ -169,7 +169,9 @@ struct OperatorSequence {
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
 //   -200"). Prose before any value makes the operator word beside it prose too ("Dinner with
 //   friends 45"; operatorWordIsProse()), but after a value an operator's word is its operand:
-//   "30 C in F", "5 apples with friends".
+//   "5 apples with friends". Such a word after a conversion word, with an amount on its left,
+//   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
+//   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
 //   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
@@ -178,7 +180,7 @@ struct OperatorSequence {
 //   LineReading.MissingOperand). An operator word is never a sign: "2 * minus 3", and "minus 5"
 //   at an expression's start, give nothing rather than a negative number
 //   (LineReading.OperatorWordsInLabels).
-std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
+std::optional<Value> sequenceRefusal(const OperatorSequence &sequence);
 // Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
 bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
@@ -468,12 +470,6 @@ Refusal functionFailureReason(const QString &function, const QList<Value> &argum
 // does not hold ("2e-125 / 3", which holds 3). `shown` is what the formatters made of `value`.
 // LineReading.TinyNumbers.
 bool losesDigitsShown(const Value &value, bool shown);
-
-// A word after a conversion word that converts an amount ("30 C in F", "5 kg in stones") names a
-// unit rather than a place: where it is neither, the line gives nothing for the unit
-// (Refusal::UnknownUnit), not for a place (Refusal::UnknownPlace: "8pm in Atlantis").
-// `target` is the word's element. LineReading.FailedCalculations.
-bool convertsAnAmount(const QList<Element> &elements, qsizetype target);
 
 // ---- Dates ----------------------------------------------------------------------------------
 

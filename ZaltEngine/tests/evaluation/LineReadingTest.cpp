@@ -228,15 +228,19 @@ TEST_F(LineReading, PlacesOnlyBesideTimes)
         {"Bus to the airport 12.40", "12.40"},
         {"Train to London 25 + Bus to the airport 12.40", "25 + 12.40"},
     });
-    for (const char *line :
-         {"Flight to Atlantis 89", "Cooking time 25 min", "100 km/h in mph", "30 C in F"}) {
+    for (const char *line : {"Flight to Atlantis 89", "Cooking time 25 min", "100 km/h in mph", "30 C in F",
+                             "5 kg in Rome", "5 in Atlantis + 1"}) {
         SCOPED_TRACE(line);
         const QStringList keys = calculate(QString::fromUtf8(line)).lines.constLast().dependencies.keys();
         EXPECT_TRUE(std::none_of(keys.cbegin(), keys.cend(),
                                  [](const QString &key) { return key.startsWith(Context::geoNamePrefix); }));
     }
-    expectRefusedEverywhere("unread word as operand", {"100 km/h in mph", "5 kg in Rome", "30 C in F"});
-    expectRefusedEverywhere("unknown place", {"10:00 in Atlantis", "Atlantis time", "now in Atlantis"});
+    // A word an amount is converted to names a unit, known place or not.
+    expectRefusedEverywhere("unknown unit: mph", {"100 km/h in mph"});
+    expectRefusedEverywhere("unknown unit: Rome", {"5 kg in Rome", "5 in Rome"});
+    expectRefusedEverywhere("unknown unit: F", {"30 C in F", "30 C to F"});
+    expectRefusedEverywhere("place not found: Atlantis",
+                            {"10:00 in Atlantis", "Atlantis time", "now in Atlantis"});
     expectRows({
         {"London time", "8:00\u202fAM", ""},
         {"now in London", "8:00\u202fAM", ""},
