@@ -183,6 +183,17 @@ TEST_F(LineReading, FunctionWordsInLabels)
         {"Yesterday 8 km + 2 km", "8 km + 2 km"},
         {"today 3", "3"},
     });
+    // A phrase a function reads is that function, never a label: its value wherever it stands.
+    expectReadAs({
+        {"round up 2.6", "3"},
+        {"Round up 2.6 kg", "3 kg"},
+        {"round down 2.6", "2"},
+        {"round off 2.5", "3"},
+        {"abs value -5", "5"},
+        {"absolute value -5", "5"},
+        {"absolute value of -5", "5"},
+        {"Round up the team 5", "5"},
+    });
     expectRows({
         {"10\n20\nsum", "30", ""},
         {"10\n20\nTotal: total", "30", ""},
