@@ -11,16 +11,14 @@ namespace zalt {
 
 namespace {
 
-// The words of the scale `id` that `locale` reads: every locale's, then its language's and its
-// region's own.
+// The words of the scale `id` that `locale` reads: every locale's, then its language's own.
 QStringList scaleWords(const Localizer &strings, const QString &id, const QLocale &locale)
 {
     const QString table = QStringLiteral("Scales");
     QStringList words;
     for (const QString &key :
          {id + QStringLiteral(".variants"),
-          id + u'_' + QLocale::languageToCode(locale.language()) + QStringLiteral(".variants"),
-          id + u'_' + locale.name() + QStringLiteral(".variants")}) {
+          id + u'_' + QLocale::languageToCode(locale.language()) + QStringLiteral(".variants")}) {
         if (!strings.baseString(key, table))
             continue;
         for (const QString &word : strings.variants(key, table, true, false)) {
@@ -49,7 +47,7 @@ void registerScales(ScaleManager &scales, const Localizer &strings, const QLocal
         {"hundred", 2, 1, after},
         {"trillion", 12, 1, after},
         {"dozen", 0, 12, after},
-        // Where the locale writes numbers in them: a lakh is 100,000, a crore 10,000,000.
+        // In English: a lakh is 100,000, a crore 10,000,000.
         {"lakh", 5, 1, after},
         {"crore", 7, 1, after},
         // Before their number: "double 50", "twice 30", "triple 5", "quadruple 5"; "half 50" is

@@ -12,9 +12,9 @@ class ScaleManager;
 // "dozen", "lakh" and "crore", written after their number, and "double", "triple", "quadruple",
 // "half" and "quarter", written before it, in that order, with their phrases from the table
 // "Scales"; a word listed for two scales names the later one. A scale's phrases are those every
-// locale reads ("<id>.variants") and those of `locale`, the locale numbers are read in
-// ("<id>_<language>.variants", "<id>_<language>_<region>.variants": "Mio." in German, "lakh" in
-// en_IN); a scale without phrases is not registered.
+// locale reads ("<id>.variants") and those of the language of `locale`, the locale numbers are
+// read in ("<id>_<language>.variants": "Mio." in German, "lakh" in English); a scale without
+// phrases is not registered.
 void registerScales(ScaleManager &scales, const Localizer &strings, const QLocale &locale);
 
 // The eleventh set-up step: "pi", "π", "e" and "r" as ordinary, visible variables of the global

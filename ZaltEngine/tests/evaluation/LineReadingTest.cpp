@@ -641,8 +641,9 @@ TEST_F(LineReading, ScaleWordsAfterWords)
     }
 }
 
-// The locale the engine reads numbers in reads its own scale words too, after their number: en_IN
-// "lakh" and "crore", de_DE "Tsd.", "Mio.", "Mrd." and their long forms; "half", "quarter" and
+// The locale the engine reads numbers in reads the scale words of its language too, after their
+// number, whatever its region: English "lakh" and "crore", German "Tsd.", "Mio.", "Mrd." and
+// their long forms, each number read in the locale's own grouping; "half", "quarter" and
 // "quadruple" before a value size it in every locale. A scale word is never dropped from its
 // operand.
 TEST_F(LineReading, ScaleWordsOfTheLocale)
@@ -662,6 +663,17 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
         {"rent = 1200\nhalf rent", "600", ""},
         {"50 half", "", "a scale or power apart from its number"},
     });
+    expectReadAs({
+        {"1 lakh * 3", "100000 * 3"},
+        {"2 crore", "20000000"},
+        {"Salary 12 lakh + bonus 1.5 lakh", "1200000 + 150000"},
+    });
+    expectRows({{"1 lakh * 3", "300,000", ""}, {"2 crore", "20,000,000", ""}});
+    expectTotals({{"Rent 25,000\nCar 2 lakh", "225,000"}});
+    {
+        InLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        expectReadAs({{"1 lakh * 3", "100000 * 3"}, {"2 crores", "20000000"}});
+    }
     {
         InLocale indian(QLocale(QLocale::English, QLocale::India));
         expectReadAs({
@@ -690,6 +702,21 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
         });
         expectRows(
             {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half 2,5", "1,25", ""}});
+    }
+    {
+        InLocale austrian(QLocale(QLocale::German, QLocale::Austria));
+        expectReadAs({
+            {"3 Mio.", "3000000"},
+            {"2,5 Mrd.", "2500000000"},
+            {"Umsatz 3 Mio. + 500 Tsd.", "3000000 + 500000"},
+            {"1 Milliarde", "1000000000"},
+        });
+        expectRows({{"2,5 Mrd.", "2\u00A0500\u00A0000\u00A0000", ""}});
+    }
+    {
+        InLocale swiss(QLocale(QLocale::German, QLocale::Switzerland));
+        expectReadAs({{"3 Mio.", "3000000"}, {"2.5 Mrd.", "2500000000"}});
+        expectRows({{"2.5 Mrd.", "2\u2019500\u2019000\u2019000", ""}});
     }
 }
 
