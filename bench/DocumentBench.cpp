@@ -85,7 +85,7 @@ void BM_DocumentOneEdit(benchmark::State &state)
     qsizetype added = 0;
     for (auto _ : state) {
         const QString suffix = QStringLiteral(" + %1").arg(++counter);
-        const zalt::ZaltEngine::TextEdit edit{lineEnd, added, suffix};
+        const zalt::ZaltEngine::TextEdit edit{lineEnd, added, suffix, {}};
         added = suffix.size();
         answered(engine.calculateEdit(edit, zalt::Context(), show, shown));
     }

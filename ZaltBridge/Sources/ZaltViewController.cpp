@@ -81,19 +81,20 @@ void ZaltViewController::forgetRequests()
 }
 
 void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange,
-                                                   qsizetype replacedLength)
+                                                   qsizetype replacedLength,
+                                                   const std::optional<zalt::LineChange> &lines)
 {
     if (!m_calculatorView)
         return;
     // An edit of the text this controller handed the engine last goes over as the edit alone, with
-    // the request whose answer the window shows: the engine works out which lines it reached and
-    // answers with only what shows otherwise. A change of all of the text (a new text, a long one
-    // still arriving) goes over whole.
+    // the request whose answer the window shows and the rows the edit emptied: the engine works out
+    // which lines it reached and answers with only what shows otherwise, and what the rows wait
+    // for. A change of all of the text (a new text, a long one still arriving) goes over whole.
     std::optional<zalt::ZaltEngine::TextEdit> edit;
     if (m_startedRequest != 0 &&
         (editedRange.location > 0 || editedRange.length < m_calculatorView->textLength()))
         edit = zalt::ZaltEngine::TextEdit{editedRange.location, replacedLength,
-                                          m_calculatorView->text(editedRange)};
+                                          m_calculatorView->text(editedRange), lines};
     startCalculation(edit);
 }
 

@@ -102,6 +102,15 @@ protected:
         return made;
     }
 
+    // An engine of its own whose worker calculates on the main thread, a step per turn of the event
+    // loop (the suite's engine serves as the fresh calculation to compare with).
+    static std::shared_ptr<ZaltEngine> mainThreadEngine()
+    {
+        auto made = std::make_shared<ZaltEngine>();
+        made->buildZaltWorker(true, std::nullopt);
+        return made;
+    }
+
     // An engine whose worker calculates on a thread of its own, as the program's does.
     static std::shared_ptr<ZaltEngine> backgroundEngine()
     {
@@ -300,9 +309,17 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
 // with every kind of line end, long ones typed into while they go in: after every step the text on
 // screen, the editor's and the engine's are one, and once the answers are in, the results, colours
 // and total on screen are those that a fresh calculation of the same text gives.
+//
+// ZALT_RANDOM_EDITS_SEED sets the seed (43 by default), and ZALT_RANDOM_EDITS_MAIN_THREAD=1 has the
+// engine calculate on the main thread, where edits made between two turns of the event loop are
+// always taken together: to run the test over many seeds, quiet and under load.
 TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculationGives)
 {
-    controller->setZaltEngine(backgroundEngine());
+    bool seedGiven = false;
+    const int seed = qEnvironmentVariableIntValue("ZALT_RANDOM_EDITS_SEED", &seedGiven);
+    controller->setZaltEngine(qEnvironmentVariableIntValue("ZALT_RANDOM_EDITS_MAIN_THREAD") == 1
+                                  ? mainThreadEngine()
+                                  : backgroundEngine());
     // Every piece type in a colour of its own, so that a piece in the wrong colour shows.
     view->applyTheme(zalttest::distinctTheme());
     view->resize(600, 500);
@@ -323,7 +340,7 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
                                    QStringLiteral("2\u20283"), QStringLiteral("\U0001F600")};
     const QString lineEnds[] = {QStringLiteral("\n"),     QStringLiteral("\r\n"),   QStringLiteral("\r"),
                                 QStringLiteral("\u2028"), QStringLiteral("\u0085"), QStringLiteral("\u2029")};
-    QRandomGenerator random(43);
+    QRandomGenerator random(seedGiven ? quint32(seed) : 43u);
     // A document as another program may have written it: any line end between its lines.
     const auto file = [&](int lines) {
         QString made;
@@ -410,6 +427,112 @@ TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult
         ASSERT_TRUE(waitForResults());
         EXPECT_EQ(view->results(), row.results);
     }
+}
+
+// Amounts copied from another program come with CR LF line ends: pasted, each is a line of its own,
+// and a total typed below them adds them all.
+TEST_F(ZaltViewControllerTest, APasteWithCrLfLineEndsIsALineForEachLine)
+{
+    view->setText(QString());
+    ASSERT_TRUE(waitForResults());
+    QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n20\r\n30\r\n"));
+    view->calcTextView()->paste();
+    view->insertText(QStringLiteral("sum"));
+    ASSERT_TRUE(waitForResults());
+    EXPECT_EQ(view->text(), QStringLiteral("10\n20\n30\nsum"));
+    EXPECT_EQ(view->results(), (QStringList{"10", "20", "30", "60"}));
+}
+
+// Edits that reach the engine in one run: the rows follow them one by one, the engine takes them as
+// one change, and every line the rows emptied comes back with its result, whether the engine took
+// it for a line the edits reached or for one they only moved. First with the engine on the main
+// thread, where the edits of a row are always taken together, then on a thread of its own.
+TEST_F(ZaltViewControllerTest, EditsTakenInOneRunLeaveNoLineWithoutItsResult)
+{
+    // A key pressed; with Qt::Key_unknown its text typed, with Qt::Key_Paste its text pasted.
+    struct Edit {
+        Qt::Key key;
+        const char *text = "";
+    };
+    const struct {
+        const char *name;
+        const char *start;
+        qsizetype caret;
+        std::vector<Edit> edits;
+        const char *results;
+    } rows[] = {
+        {"a digit, then Return, at the start of the last line",
+         "1\n7",
+         2,
+         {{Qt::Key_unknown, "3"}, {Qt::Key_Return}},
+         "1|3|7"},
+        {"the line's own digit, then Return, at its start",
+         "1\n7",
+         2,
+         {{Qt::Key_unknown, "7"}, {Qt::Key_Return}},
+         "1|7|7"},
+        {"a digit, then Return, at the start of the text",
+         "1\n7",
+         0,
+         {{Qt::Key_unknown, "3"}, {Qt::Key_Return}},
+         "3|1|7"},
+        {"a digit, then Return, at the start of a line with a total below",
+         "1\n2\nsum",
+         2,
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Return}},
+         "1|5|2|8"},
+        {"Delete, then Return, at the end of a line",
+         "1\n7\n9",
+         1,
+         {{Qt::Key_Delete}, {Qt::Key_Return}},
+         "1|7|9"},
+        {"Backspace, then Return, at the start of a line",
+         "1\n7\n9",
+         4,
+         {{Qt::Key_Backspace}, {Qt::Key_Return}},
+         "1|7|9"},
+        {"a digit, then a pasted line break",
+         "1\n7\n9",
+         2,
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Paste, "\n"}},
+         "1|5|7|9"},
+        {"a digit, then pasted lines, at the start of a line",
+         "1\n7\n9",
+         2,
+         {{Qt::Key_unknown, "5"}, {Qt::Key_Paste, "\n6\n"}},
+         "1|5|6|7|9"},
+    };
+    const auto edit = [&](const Edit &made) {
+        const QString text = QString::fromUtf8(made.text);
+        if (made.key == Qt::Key_unknown) {
+            QTest::keyClicks(view->calcTextView(), text);
+        } else if (made.key == Qt::Key_Paste) {
+            QGuiApplication::clipboard()->setText(text);
+            view->calcTextView()->paste();
+        } else {
+            QTest::keyClick(view->calcTextView(), made.key);
+        }
+    };
+    for (const bool mainThread : {true, false}) {
+        if (!mainThread)
+            controller->setZaltEngine(backgroundEngine());
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (mainThread ? "" : " (worker thread)"));
+            view->setText(QString::fromUtf8(row.start));
+            ASSERT_TRUE(waitForResults());
+            view->setCursorLocation(row.caret);
+            const qsizetype answers = delegate.reports.size();
+            for (const Edit &made : row.edits)
+                edit(made);
+            if (mainThread) {
+                EXPECT_EQ(delegate.reports.size(), answers) << "an answer came between the edits";
+            }
+            ASSERT_TRUE(waitForResults());
+            zalttest::processEvents();
+            EXPECT_EQ(view->results().join(u'|').toStdString(), row.results) << view->text().toStdString();
+        }
+    }
+    controller->setZaltEngine(engine);
 }
 
 // On a long, scrolled, coloured text, each action (and its undo and redo) leaves one text on

@@ -4,6 +4,7 @@
 // is typed while a long text goes in is applied where and in the order it was typed.
 #include "ViewTestSupport.h"
 
+#include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -54,6 +56,21 @@ protected:
         QInputMethodEvent event;
         event.setCommitString(commit);
         QCoreApplication::sendEvent(textView(), &event);
+    }
+    // A key whose text is `text`, from a layout or a compose sequence that has no key of its own for it.
+    void sendKeyText(const QString &text)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(textView(), &event);
+        }
+    }
+    // The same, typed between the two characters of "12".
+    void typeKeyText(const QString &text)
+    {
+        view->setText(QStringLiteral("12"));
+        view->setCursorLocation(1);
+        sendKeyText(text);
     }
     void finishLoading() const
     {
@@ -176,6 +193,11 @@ TEST_F(CalculatorViewOneTextTest, AChangeTheDocumentDidNotReportIsReadAgainAtThe
 // engine counts.
 TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
 {
+    const auto pasteIntoEmptyText = [&](const QString &text) {
+        view->setText(QString());
+        QGuiApplication::clipboard()->setText(text);
+        textView()->paste();
+    };
     const struct {
         const char *road;
         std::function<void()> enter;
@@ -200,6 +222,11 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
              QTest::keyClick(textView(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
          },
          "1\n2"},
+        {"a key whose text is a line separator", [&] { typeKeyText(QStringLiteral("\u2028")); }, "1\n2"},
+        {"a key whose text is a paragraph separator", [&] { typeKeyText(QStringLiteral("\u2029")); }, "1\n2"},
+        {"a key whose text is a next-line character", [&] { typeKeyText(QStringLiteral("\u0085")); }, "1\n2"},
+        {"a key whose text holds a line end among others", [&] { typeKeyText(QStringLiteral("x\u2028y")); },
+         "1x\ny2"},
         {"an input method's text",
          [&] {
              view->setText(QStringLiteral("12"));
@@ -213,25 +240,83 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
              view->insertText(QStringLiteral("1\u20282\r3"));
          },
          "1\n2\n3"},
-        {"pasted text",
-         [&] {
-             view->setText(QString());
-             QGuiApplication::clipboard()->setText(QStringLiteral("1\u20282\u00853"));
-             textView()->paste();
-         },
-         "1\n2\n3"},
+        {"pasted text", [&] { pasteIntoEmptyText(QStringLiteral("1\u20282\u00853")); }, "1\n2\n3"},
+        {"pasted text with CR LF", [&] { pasteIntoEmptyText(QStringLiteral("10\r\n20\r\n30\r\n")); },
+         "10\n20\n30\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.road);
         row.enter();
         expectOneText(QString::fromUtf8(row.expected));
     }
-    // Shift+Return is a line break of its own, undone by itself.
-    view->setText(QStringLiteral("12"));
-    view->setCursorLocation(1);
-    QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
-    textView()->undo();
-    expectOneText(QStringLiteral("12"));
+    // Shift+Return and a key typing a line separator are line breaks of their own, each undone by
+    // itself.
+    for (const auto &lineBreak : std::initializer_list<std::function<void()>>{
+             [&] { QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier); },
+             [&] { sendKeyText(QStringLiteral("\u2028")); }}) {
+        view->setText(QStringLiteral("12"));
+        view->setCursorLocation(1);
+        lineBreak();
+        textView()->undo();
+        expectOneText(QStringLiteral("12"));
+    }
+}
+
+// Every edit tells which lines it reached as the engine counts them: by the line ends of the text
+// before it, which the engine keeps, and the characters of the text after it.
+TEST_F(CalculatorViewOneTextTest, EachEditReportsTheLinesItReachedAsTheEngineCountsThem)
+{
+    const auto engineCount = [](const QString &before, const QString &after, qsizetype start,
+                                qsizetype removed, qsizetype inserted) {
+        std::vector<qsizetype> ends;
+        for (qsizetype i = 1; i <= before.size(); ++i) {
+            if (zalt::endsLineAt(before, i))
+                ends.push_back(i);
+        }
+        const auto endAt = [&](qsizetype at) {
+            return at > 0 && std::binary_search(ends.begin(), ends.end(), at);
+        };
+        const auto lineAt = [&](qsizetype at) {
+            return std::upper_bound(ends.begin(), ends.end(), at) - ends.begin();
+        };
+        const qsizetype removedEnd = start + removed;
+        const zalt::ChangeEdges edges{endAt(start), zalt::endsLineAt(after, start),
+                                      removedEnd < before.size() && (removedEnd == 0 || endAt(removedEnd)),
+                                      zalt::startsLineAt(after, start + inserted)};
+        return zalt::alignLines(start, edges, {before.size(), qsizetype(ends.size()), removedEnd, lineAt})
+            .change(qsizetype(ends.size()), zalt::paragraphCount(after));
+    };
+    const QStringList pieces = {QStringLiteral("7"), QStringLiteral("\n"), QStringLiteral("x = 1\ny"),
+                                QStringLiteral("\n\n"), QString()};
+    QRandomGenerator random(11);
+    view->setText(QStringLiteral("1\n22\n\n333\n"));
+    for (int step = 0; step < 300; ++step) {
+        const QString before = view->text();
+        const qsizetype from = random.bounded(int(before.size()) + 1);
+        const qsizetype length = random.bounded(int(std::min<qsizetype>(4, before.size() - from)) + 1);
+        SCOPED_TRACE(QStringLiteral("step %1: \"%2\" at %3+%4")
+                         .arg(step)
+                         .arg(before)
+                         .arg(from)
+                         .arg(length)
+                         .toStdString());
+        const qsizetype reports = delegate.ranges.size();
+        view->setSelectedRange({from, length});
+        if (random.bounded(3) == 0)
+            view->deleteBackward();
+        else
+            view->insertText(pieces.at(random.bounded(int(pieces.size()))));
+        if (delegate.ranges.size() == reports)
+            continue;
+        ASSERT_EQ(delegate.ranges.size(), reports + 1);
+        const zalt::TextRange edited = delegate.ranges.last();
+        const std::optional<zalt::LineChange> &lines = delegate.lineChanges.last();
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, engineCount(before, view->text(), edited.location, delegate.replacedLengths.last(),
+                                      edited.length));
+        if (view->text().size() > 60)
+            view->setText(QStringLiteral("1\n22\n\n333\n"));
+    }
 }
 
 TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsReadOnly)

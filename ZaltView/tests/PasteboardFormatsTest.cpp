@@ -64,12 +64,16 @@ TEST(SanitizePasteboardString, CutsEveryLineBeforeItsFirstSeparator)
          QStringLiteral("1+1\n2*3\n")},
         {"ordinary spaces around = are no separator", QStringLiteral("x = 5"), QStringLiteral("x = 5")},
         {"cut before the first of two separators", "a" + sep + "b" + sep + "c", QStringLiteral("a")},
-        {"CR LF gives an empty line after every line", QStringLiteral("a\r\nb"), QStringLiteral("a\n\nb")},
-        {"every line end counts",
+        {"CR LF is one line end", QStringLiteral("10\r\n20\r\n30\r\n"), QStringLiteral("10\n20\n30\n")},
+        {"CR LF with results", "1+1" + sep + "2\r\n2*3" + sep + "6\r\n", QStringLiteral("1+1\n2*3\n")},
+        {"a lone CR and LF CR part lines", QStringLiteral("a\rb\n\rc"), QStringLiteral("a\nb\n\nc")},
+        {"every line end counts, vertical tab and form feed do not",
          QStringLiteral("a\u2028b\u2029c\u0085d\x0b"
                         "e\x0c"
                         "f\rg"),
-         QStringLiteral("a\nb\nc\nd\ne\nf\ng")},
+         QStringLiteral("a\nb\nc\nd\x0b"
+                        "e\x0c"
+                        "f\ng")},
         {"empty text", QString(), QString()},
     };
     for (const auto &row : rows) {

@@ -5,8 +5,10 @@
 namespace viewtest {
 
 void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
-                                                  qsizetype replacedLength)
+                                                  qsizetype replacedLength,
+                                                  const std::optional<zalt::LineChange> &lines)
 {
+    lineChanges.append(lines);
     ranges.append(editedRange);
     replacedLengths.append(replacedLength);
     texts.append(view->text());

@@ -20,10 +20,12 @@ namespace viewtest {
 class RecordingDelegate final : public zaltview::CalculatorViewDelegate {
 public:
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
-                                   qsizetype replacedLength) override;
+                                   qsizetype replacedLength,
+                                   const std::optional<zalt::LineChange> &lines) override;
 
     QList<zalt::TextRange> ranges;
     QList<qsizetype> replacedLengths;
+    QList<std::optional<zalt::LineChange>> lineChanges;
     QStringList texts;
     // The text as a reader that holds it follows the reports (as the engine does): each report's
     // range of the view's text in place of the units it replaced.

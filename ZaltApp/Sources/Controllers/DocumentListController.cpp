@@ -3,20 +3,11 @@
 #include "StorageController.h"
 
 #include "Docstash/Docstash.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
 namespace zaltapp {
-
-namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
 
 DocumentListController::~DocumentListController()
 {
@@ -64,7 +55,7 @@ QString DocumentListController::entryTitle(const QString &content)
     cleaned.remove(u'#').remove(u'"').remove(u'\'');
     qsizetype start = 0;
     for (qsizetype i = 0; i <= cleaned.size(); ++i) {
-        if (i < cleaned.size() && !isLineBreak(cleaned[i]))
+        if (i < cleaned.size() && !zalt::isLineEnd(cleaned[i].unicode()))
             continue;
         const QString line = cleaned.mid(start, i - start).trimmed();
         if (!line.isEmpty())

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 
 #include "ZaltEngine/Context.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QDeadlineTimer>
@@ -574,9 +575,8 @@ QString CalculationServer::requestText(const QUrlQuery &query)
 {
     const QString text = lastQ(query);
     // The reply is the first line's result: the rest is never calculated.
-    static const QString lineBreaks = QStringLiteral("\n\r\u0085\u2028\u2029");
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (lineBreaks.contains(text[i]))
+        if (zalt::isLineEnd(text[i].unicode()))
             return text.left(i);
     }
     return text;

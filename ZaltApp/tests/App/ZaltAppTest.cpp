@@ -332,6 +332,24 @@ TEST_F(ZaltAppTest, ADocumentFileGivenAtLaunchIsOpenedAfterTheLatestDocumentIsLo
     EXPECT_EQ(root.storageController().docstash()->getContentsFor(kIdA), QStringLiteral("1 + 1"));
 }
 
+// Amounts copied from another program come with CR LF line ends: imported, each is a line of its
+// own, and a total below them adds them all.
+TEST_F(ZaltAppTest, AFileWithCrLfLineEndsIsImportedLineByLine)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("amounts.zalt"), "10\r\n20\r\n30\r\nsum"));
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    root.zaltEngine()->buildZaltWorker(true, std::nullopt);
+    EXPECT_TRUE(delegate.openFile(temp.filePath(QStringLiteral("amounts.zalt"))));
+
+    CalculatorView *view = root.mainWindow().calculatorView();
+    ASSERT_TRUE(waitUntil([&] { return view->text() == QStringLiteral("10\n20\n30\nsum"); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return view->results() == QStringList({"10", "20", "30", "60"});
+    })) << view->results().join(u'|').toStdString();
+}
+
 TEST_F(ZaltAppTest, OnlyZaltFilesAreOpenedAndEveryRequestCountsAsHandled)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("notes.txt"), "5 + 5"));

@@ -21,7 +21,8 @@ namespace {
 
 class CountingDelegate final : public zaltview::CalculatorViewDelegate {
 public:
-    void calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange, qsizetype) override
+    void calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange, qsizetype,
+                                   const std::optional<zalt::LineChange> &) override
     {
         ++changes;
     }

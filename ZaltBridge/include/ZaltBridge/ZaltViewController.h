@@ -107,7 +107,8 @@ public:
 
     // zaltview::CalculatorViewDelegate: the view's text changed in `editedRange`.
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
-                                   qsizetype replacedLength) override;
+                                   qsizetype replacedLength,
+                                   const std::optional<zalt::LineChange> &lines) override;
     // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's
     // copies, which wait for the results of all of the text, whichever lines they copy.
     bool calculatorViewResultsPending(const zaltview::CalculatorView *view) const override;

@@ -1,6 +1,7 @@
 #include "Calculator/Calculator.h"
 
 #include "Calculator/CalculatorParts.h"
+#include "Calculator/DocumentRun.h"
 #include "Core/EngineLog.h"
 #include "Currency/RatesService.h"
 #include "Dates/MinuteTimer.h"
@@ -17,161 +18,6 @@
 namespace zalt {
 
 namespace {
-
-// The run's own keys ("prev_result", "prev_results", "grand_total") as they stand after the
-// lines so far, looked up where they were last rather than by their texts. A line taken from the kept run
-// reads none of them, so a write that only replaces the value of an entry waits until a line reads the
-// context or the run ends (the last value is all anyone sees); a write that adds or removes an entry, which
-// moves keys about, is made at once, and so is every write to a context with a delegate to tell.
-class RunKeys {
-public:
-    enum Key { PrevResult, PrevResults, GrandTotal, KeyCount };
-
-    explicit RunKeys(Context &context) : m_context(context), m_deferrable(context.delegate().expired())
-    {
-        read();
-    }
-    RunKeys(const RunKeys &) = delete;
-    RunKeys &operator=(const RunKeys &) = delete;
-
-    const IsEquatable &value(Key key) const
-    {
-        return key == GrandTotal && m_totalKept ? *m_totalKept : m_values[key];
-    }
-    void set(Key key, IsEquatable value)
-    {
-        if (key == GrandTotal)
-            m_totalKept = nullptr;
-        m_values[key] = std::move(value);
-        if (m_deferrable && m_present[key] && !m_values[key].isNone()) {
-            m_pending[key] = true;
-            return;
-        }
-        m_pending[key] = false;
-        m_context.setValue(name(key), m_values[key], m_positions[key]);
-        m_present[key] = !m_values[key].isNone();
-    }
-    // The grand total is `total`, which lives for the rest of the run where the kept document
-    // keeps it: taken up without copying its value (that would touch it) while the write waits.
-    void setGrandTotalKept(const IsEquatable &total)
-    {
-        if (!(m_deferrable && m_present[GrandTotal] && !total.isNone())) {
-            set(GrandTotal, total);
-            return;
-        }
-        m_totalKept = &total;
-        m_pending[GrandTotal] = true;
-    }
-    // Whether writes that only replace the value of an entry may wait at all: the context has
-    // no delegate to tell.
-    bool deferrable() const { return m_deferrable; }
-    // Whether a write of `key` would wait: it only replaces the value of an entry.
-    bool defers(Key key) const { return m_deferrable && m_present[key] && !value(key).isNone(); }
-    // The grand total recorded for the line finished, when that is the one just taken up.
-    void grandTotalMoved(const IsEquatable &recorded)
-    {
-        if (m_totalKept)
-            m_totalKept = &recorded;
-    }
-    // Before anything reads or writes the context.
-    void write()
-    {
-        for (int key = 0; key < KeyCount; ++key) {
-            if (m_pending[key]) {
-                m_pending[key] = false;
-                m_context.setValue(name(Key(key)), value(Key(key)), m_positions[key]);
-            }
-        }
-    }
-    // After something else wrote into the context.
-    void read()
-    {
-        m_totalKept = nullptr;
-        const Dictionary &data = m_context.data();
-        const Dictionary &updates = m_context.updates();
-        for (int key = 0; key < KeyCount; ++key) {
-            Context::KeyPositions &positions = m_positions[key];
-            positions.data = data.positionOf(name(Key(key)), positions.data);
-            const bool found = positions.data >= 0;
-            m_values[key] = found ? data.iteratorAt(positions.data).value() : IsEquatable();
-            if (found)
-                positions.updates = updates.positionOf(name(Key(key)), positions.updates);
-            m_present[key] = found && positions.updates >= 0;
-            m_pending[key] = false;
-        }
-    }
-
-private:
-    static const QString &name(Key key)
-    {
-        switch (key) {
-        case PrevResult:
-            return Context::prevResultKey;
-        case PrevResults:
-            return Context::prevResultsKey;
-        default:
-            return Context::grandTotalKey;
-        }
-    }
-
-    Context &m_context;
-    const bool m_deferrable;
-    IsEquatable m_values[KeyCount];
-    const IsEquatable *m_totalKept = nullptr;
-    // Where the keys were last found: on most lines they have not moved.
-    Context::KeyPositions m_positions[KeyCount];
-    bool m_present[KeyCount] = {};
-    bool m_pending[KeyCount] = {};
-};
-
-// The results of a document run, for the dependencies of its lines, which the run hands to its
-// context in stretches rather than line by line: read in place while the run goes on (its
-// list never grows then), from the finished list once it has ended.
-class RunLines {
-public:
-    explicit RunLines(const SharedResults &live) : m_lines(&live) {}
-    void finish(const SharedResults &lines)
-    {
-        m_finished = lines;
-        m_lines = &m_finished;
-    }
-    const SharedResults &lines() const { return *m_lines; }
-
-private:
-    SharedResults m_finished;
-    const SharedResults *m_lines;
-};
-
-class LineDependencies final : public DependencySource {
-public:
-    LineDependencies(std::shared_ptr<const RunLines> lines, qsizetype from, qsizetype to)
-        : m_lines(std::move(lines)), m_from(from), m_to(to)
-    {
-    }
-    void forEach(const std::function<void(const Dictionary &)> &visit) const override
-    {
-        // Visited, the stretch is closed: what the run records from then on comes after it.
-        m_visited = true;
-        const SharedResults &lines = m_lines->lines();
-        for (qsizetype i = m_from; i < m_to; ++i)
-            visit(lines.at(i)->dependencies);
-    }
-    // The lines from `from` up to `to` join the stretch where it ends at `from` and the context
-    // has not visited it yet (nothing was recorded since it was handed over).
-    bool extend(qsizetype from, qsizetype to)
-    {
-        if (m_visited || m_to != from)
-            return false;
-        m_to = to;
-        return true;
-    }
-
-private:
-    const std::shared_ptr<const RunLines> m_lines;
-    const qsizetype m_from;
-    qsizetype m_to;
-    mutable bool m_visited = false;
-};
 
 QLocale userLocale()
 {
@@ -285,144 +131,19 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     auto snapshot = std::make_shared<Context>(c.data());
     c.add(m_context->data(), false);
 
-    MultilineResult result;
-    result.context = std::make_shared<Context>();
-
     // The lines the last run calculated and this one did not change are taken from it.
     KeptDocument &kept = m_parts->keptDocument;
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
     m_parts->cacheManager.trimKeys();
     kept.begin(text, change, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
-    RunKeys runKeys(c);
-    // The dependencies of every line go to the context in line order, a stretch at a time:
-    // before anything else records one, and at the end.
-    const auto runLines = std::make_shared<RunLines>(kept.results());
-    qsizetype unrecorded = 0;
-    std::shared_ptr<LineDependencies> lastStretch;
-    const auto recordDependencies = [&](qsizetype to) {
-        if (to > unrecorded && !(lastStretch && lastStretch->extend(unrecorded, to))) {
-            lastStretch = std::make_shared<LineDependencies>(runLines, unrecorded, to);
-            c.addDependencies(lastStretch);
-        }
-        unrecorded = to;
-    };
-    const auto finish = [&](qsizetype done) {
-        recordDependencies(done);
-        const ValuesList *values = runKeys.value(RunKeys::PrevResults).valuesList();
-        result.lines =
-            CalculatorResultList(kept.end(done, values, done == kept.lineCount() ? &c.data() : nullptr));
-        result.changes = kept.changes();
-        runLines->finish(result.lines.shared());
-    };
-    const qsizetype count = kept.lineCount();
-    // The lines before the first one the last run calculated, unchanged, leave the data that run
-    // had there: taken up at once rather than each line's writes again. Not where a delegate is
-    // told of every write.
-    qsizetype first = 0;
-    if (runKeys.deferrable() && (first = kept.resumeLine()) > 0) {
-        c.replaceData(kept.resumeData());
-        runKeys.read();
-        kept.resume();
-    }
-    for (qsizetype i = first; i < count; ++i) {
-        if (operation && operation->isCanceled()) {
-            runKeys.write();
-            finish(i);
-            return result;
-        }
-        // A script of a line above added a unit or a function: what was kept may read otherwise.
-        if (cache.clears() != cacheClears)
-            kept.forget();
-        // The rest as the last run left it, once nothing before it differs (a line's edit
-        // calculated): its data at the end, with this run's list of values.
-        if (runKeys.deferrable() && kept.restIsKept(i, runKeys.value(RunKeys::GrandTotal))) {
-            const ValuesList values =
-                kept.valuesAfter(i, count, runKeys.value(RunKeys::PrevResults).valuesList());
-            c.replaceData(kept.endData());
-            runKeys.read();
-            runKeys.set(RunKeys::PrevResults, values);
-            kept.takeRest();
-            break;
-        }
-        // Lines taken up as a stretch, which read nothing that changed and write what they wrote
-        // in the kept run: the run's keys after them are the kept run's, set once.
-        if (runKeys.defers(RunKeys::PrevResult) && runKeys.defers(RunKeys::PrevResults)) {
-            const qsizetype to =
-                kept.takeStretch(i, runKeys.value(RunKeys::GrandTotal), runKeys.defers(RunKeys::GrandTotal));
-            if (to > i) {
-                for (const qsizetype line : kept.stretchUpdates())
-                    c.add(kept.result(line).updates, false);
-                runKeys.set(RunKeys::PrevResult, kept.result(to - 1).value);
-                runKeys.set(RunKeys::PrevResults,
-                            kept.valuesAfter(i, to, runKeys.value(RunKeys::PrevResults).valuesList()));
-                if (kept.stretchAdds())
-                    runKeys.setGrandTotalKept(kept.grandTotalAfter(to - 1));
-                i = to - 1;
-                continue;
-            }
-        }
-        const bool taken = kept.take(i, runKeys.value(RunKeys::GrandTotal));
-        if (taken) {
-            const Result &keptResult = kept.result(i);
-            if (!keptResult.updates.isEmpty()) {
-                runKeys.write();
-                c.add(keptResult.updates, false);
-                runKeys.read();
-            }
-        } else {
-            runKeys.write();
-            kept.keepDataBefore(i, c.data());
-            SharedCalculatorResult calculated = lineResult(kept.lineText(i), c);
-            // Stopped within the line: no result of it is shown, kept or cached.
-            if (operation && operation->isCanceled()) {
-                finish(i);
-                return result;
-            }
-            runKeys.read();
-            kept.setResult(i, std::move(calculated));
-        }
-        const Result &lineResult = kept.result(i);
-        const Value &value = lineResult.value;
-
-        runKeys.set(RunKeys::PrevResult, value);
-        runKeys.set(RunKeys::PrevResults,
-                    kept.valuesAfter(i, runKeys.value(RunKeys::PrevResults).valuesList()));
-
-        // The grand total holds each amount once (reading::addsToGrandTotal()).
-        const quint64 recordings = c.dependencyRecordings();
-        const bool addsToTotal =
-            taken ? kept.keptAddsToTotal(i) : reading::addsToGrandTotal(value, lineResult.restatesLinesAbove);
-        if (addsToTotal) {
-            const Value *totalValue = runKeys.value(RunKeys::GrandTotal).value();
-            if (!totalValue) {
-                runKeys.set(RunKeys::GrandTotal, value);
-            } else if (const IsEquatable *keptTotal = kept.keptGrandTotal(i)) {
-                runKeys.setGrandTotalKept(*keptTotal);
-            } else {
-                // The addition reads none of the run's own keys and writes nothing into the
-                // run's data (operations only read it), so their writes may wait on. Where they
-                // cannot, the context has a delegate, scripts may write it meanwhile.
-                const bool settle = !runKeys.deferrable();
-                if (settle)
-                    runKeys.write();
-                recordDependencies(i + 1);
-                const Value total = *totalValue;
-                // Amounts of two kinds (plain numbers and miles, km and kg) leave the document
-                // without a total rather than with the sum of the lines after them: the total
-                // stays refused, naming the line that differs.
-                const Value sum = m_parts->operationCalculator.addToTotal(total, value, i + 1, c);
-                if (settle)
-                    runKeys.read();
-                runKeys.set(RunKeys::GrandTotal, IsEquatable(sum));
-            }
-        }
-        runKeys.grandTotalMoved(kept.finishLine(i, taken, addsToTotal, runKeys.value(RunKeys::GrandTotal),
-                                                c.dependencyRecordings() == recordings));
-    }
-    runKeys.write();
-    finish(count);
-    if (operation && operation->isCanceled())
+    DocumentRun documentRun(
+        c, kept, cache, cacheClears, m_parts->operationCalculator,
+        [this](const QString &line, Context &lineContext) { return lineResult(line, lineContext); },
+        operation);
+    MultilineResult result;
+    result.context = std::make_shared<Context>();
+    if (!documentRun.run(result))
         return result;
 
     const IsEquatable total = c.value(Context::grandTotalKey);

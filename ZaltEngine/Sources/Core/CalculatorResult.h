@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZaltEngine/Context.h"
+#include "ZaltEngine/LineAlignment.h"
 
 #include <QList>
 #include <QSharedData>
@@ -213,18 +214,16 @@ struct TextChange {
     QString textBefore;
 };
 
-// Which lines of a document run show otherwise than in the run before it: that run's lines
-// [first, first + removed) gave way to this run's [first, first + inserted), the lines after them
-// moved along, and of the others those in `shownOtherwise` (in order) show other pieces or another
-// result. `before` and `after` are the versions of the two texts (see TextChange); `before` is 0
-// when nothing of the run before was taken up, and then every line counts as changed. A run that
-// stopped early knows nothing of its lines from `done` on.
+// Which lines of a document run show otherwise than in the run before it: the lines the change of
+// the text reached gave way to others and the lines after them moved along (`lines`, see
+// zalt::alignLines()), and of the others those in `shownOtherwise` (in order) show other pieces or
+// another result. `before` and `after` are the versions of the two texts (see TextChange); `before`
+// is 0 when nothing of the run before was taken up, and then every line counts as changed. A run
+// that stopped early knows nothing of its lines from `done` on.
 struct CalculatorLineChanges {
     quint64 before = 0;
     quint64 after = 0;
-    qsizetype first = 0;
-    qsizetype removed = 0;
-    qsizetype inserted = 0;
+    LineChange lines;
     std::vector<qsizetype> shownOtherwise;
     // The lines the run calculated (rather than took up), in order: the only ones with a script log.
     std::vector<qsizetype> calculated;

@@ -266,11 +266,6 @@ QList<TextRange> textRanges(const QList<CharacterRange> &ranges)
 
 // ---- Line ends ---------------------------------------------------------------------------
 
-bool isLineEnd(char16_t unit)
-{
-    return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
-
 QString normalizedLineEnds(const QString &text)
 {
     const auto otherLineEnd = [](QChar c) { return c != u'\n' && isLineEnd(c.unicode()); };

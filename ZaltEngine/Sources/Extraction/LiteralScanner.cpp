@@ -2,6 +2,7 @@
 
 #include "Core/CharacterBoundaries.h"
 #include "Reading/ReadingRules.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <QChar>
 #include <QVarLengthArray>
@@ -30,11 +31,6 @@ bool isLetter(char32_t c)
 {
     return c < 0x80 ? ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
                     : u_isalpha(static_cast<UChar32>(c)) != 0;
-}
-
-bool isLineEnd(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 bool isWordCharacter(char32_t c)
@@ -119,7 +115,7 @@ public:
     qsizetype lineEnd(qsizetype i) const
     {
         for (; i < m_size; ++i) {
-            if (isLineEnd(m_units[i]))
+            if (zalt::isLineEnd(m_units[i]))
                 return i;
         }
         return m_size;

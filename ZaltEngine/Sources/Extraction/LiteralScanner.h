@@ -13,8 +13,9 @@ namespace zalt {
 // labels and literal symbols. Each finds, left to right and never overlapping, exactly the
 // stretches a backtracking regular-expression search for the shape finds (the shapes are
 // described with each function as such a pattern), with the same character classes: a digit
-// is any decimal digit (Nd), white space is any White_Space character, "a line end" is one of
-// U+000A..U+000D, U+0085, U+2028, U+2029, and a word character is alphabetic, a mark, a
+// is any decimal digit (Nd), white space is any White_Space character, "." is any character but
+// a line end (zalt::isLineEnd(): vertical tab and form feed end no line), and a word character
+// is alphabetic, a mark, a
 // decimal digit, a connector punctuation, U+200C or U+200D. Text is read by code points; a
 // stretch that starts or ends inside a user-perceived character is left out. Ranges are
 // UTF-16 offsets into the text.

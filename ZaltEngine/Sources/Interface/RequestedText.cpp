@@ -9,7 +9,7 @@ void RequestedText::record(quint64 requestId, const QString &text)
     const std::lock_guard lock(m_mutex);
     // Whatever was recorded before is replaced whole, and never needed again.
     m_changes.clear();
-    m_changes.push_back({requestId, true, {0, 0, text}});
+    m_changes.push_back({requestId, true, {0, 0, text, {}}});
     m_recordedLength = text.size();
 }
 
@@ -46,7 +46,12 @@ std::optional<RequestedText::Taken> RequestedText::take(quint64 requestId)
         const ZaltEngine::TextEdit &edit = it->edit;
         if (it->whole) {
             m_text = edit.inserted;
+            taken.waiting = LineRanges();
         } else {
+            if (edit.shownLines) {
+                taken.waiting.follow(*edit.shownLines);
+                taken.waiting.add(edit.shownLines->first, edit.shownLines->first + edit.shownLines->inserted);
+            }
             m_text.replace(edit.location, edit.removed, edit.inserted);
             const qsizetype editEnd = edit.location + edit.removed;
             const qsizetype inserted = edit.inserted.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CalculatorResult.h"
+#include "Interface/LineRanges.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QString>
@@ -29,9 +30,12 @@ public:
 
     // The text of a request and how it came from the text brought in before (versions are
     // request ids). `text` shares the held text: while it is held, the next take() copies that.
+    // `waiting`: the lines of `text` that the edits brought in emptied where the text is shown
+    // (their TextEdit::shownLines, one edit after another), which the answer must bring.
     struct Taken {
         QString text;
         TextChange change;
+        LineRanges waiting;
     };
     // Brings the text up to request `requestId`. Empty when that request was never recorded or a
     // later request's text has been brought in already (the request is superseded).

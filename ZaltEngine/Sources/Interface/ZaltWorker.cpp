@@ -22,58 +22,27 @@ void ZaltWorkerOperation::main()
     }
     // Also a stopped run changed what the calculator keeps, which the next answer builds on.
     if (sent)
-        sent->noteRun(result.changes);
+        sent->noteRun(result.changes, taken->waiting);
     // A cancelled run stopped early; its partial result is wanted by nobody.
     if (!isCanceled() && callback)
         callback(std::move(result));
 }
 
-namespace {
-
-void addRange(SentAnswers::Ranges &ranges, qsizetype from, qsizetype to)
-{
-    if (from < to)
-        ranges.emplace_back(from, to);
-}
-
-// The ranges in order, those that meet or overlap made one.
-void normalize(SentAnswers::Ranges &ranges)
-{
-    std::sort(ranges.begin(), ranges.end());
-    SentAnswers::Ranges merged;
-    for (const auto &range : ranges) {
-        if (!merged.empty() && range.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, range.second);
-        else
-            merged.push_back(range);
-    }
-    ranges = std::move(merged);
-}
-
-} // namespace
-
-void SentAnswers::noteRun(const CalculatorLineChanges &changes)
+void SentAnswers::noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting)
 {
     if (changes.before == 0 || changes.before != version)
         answers.clear();
     version = changes.after;
-    const qsizetype replacedEnd = changes.first + changes.removed;
-    const qsizetype shift = changes.inserted - changes.removed;
     for (Answer &answer : answers) {
-        Ranges moved;
-        for (const auto &[from, to] : answer.changed) {
-            addRange(moved, from, std::min(to, changes.first));
-            if (to > replacedEnd)
-                addRange(moved, std::max(from, replacedEnd) + shift, to == kToEnd ? kToEnd : to + shift);
-        }
-        addRange(moved, changes.first, changes.first + changes.inserted);
+        LineRanges &changed = answer.changed;
+        changed.follow(changes.lines);
+        changed.add(changes.lines.first, changes.lines.first + changes.lines.inserted);
         for (const qsizetype line : changes.shownOtherwise)
-            addRange(moved, line, line + 1);
+            changed.add(line, line + 1);
         // What the run did not get to is not known.
         if (changes.done < changes.count)
-            addRange(moved, changes.done, kToEnd);
-        normalize(moved);
-        answer.changed = std::move(moved);
+            changed.add(changes.done, LineRanges::toEnd);
+        changed.add(waiting);
     }
 }
 
@@ -138,7 +107,7 @@ ZaltWorker::Delivery ZaltWorker::answer(quint64 requestId, const Calculator::Mul
         for (qsizetype i = 0; i < count; ++i)
             add(i);
     } else {
-        for (const auto &[from, to] : base->changed) {
+        for (const auto &[from, to] : base->changed.ranges()) {
             for (qsizetype i = from; i < std::min(to, count); ++i)
                 add(i);
         }

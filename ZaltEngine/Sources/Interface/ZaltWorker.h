@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Calculator/Calculator.h"
+#include "Interface/LineRanges.h"
 #include "Interface/OperationQueue.h"
 #include "Interface/RequestedText.h"
 #include "Interface/SharedReference.h"
@@ -23,18 +24,16 @@ namespace zalt {
 // it, and the version of the kept run's text these are counted against. Every run, finished or
 // stopped, moves them along (noteRun()). Only the queue's thread touches them.
 struct SentAnswers {
-    // Half-open ranges of lines, in order and apart; a range may run to the end (kToEnd).
-    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
-    static constexpr qsizetype kToEnd = std::numeric_limits<qsizetype>::max();
     struct Answer {
         quint64 requestId = 0;
-        Ranges changed;
+        LineRanges changed;
     };
 
     // A run ended with `changes`: each answer's changed lines follow the lines to their new
-    // places and take in the run's own. A run that did not start from the kept run these count
-    // against leaves none to build on.
-    void noteRun(const CalculatorLineChanges &changes);
+    // places and take in the run's own, and the lines `waiting` where the text is shown (those the
+    // run's edits emptied there, see RequestedText::Taken). A run that did not start from the kept
+    // run these count against leaves none to build on.
+    void noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting = {});
 
     std::vector<Answer> answers;
     quint64 version = 0;

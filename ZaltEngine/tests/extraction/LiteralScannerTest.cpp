@@ -25,6 +25,9 @@ struct Shape {
     std::function<QList<TextRange>(QStringView)> scan;
 };
 
+// A pattern's "." but for vertical tab and form feed, which end no line.
+const QString notLineEnd = QStringLiteral(R"([^\n\r\x{85}\x{2028}\x{2029}])");
+
 const std::vector<Shape> &shapes()
 {
     static const std::vector<Shape> list = {
@@ -44,10 +47,12 @@ const std::vector<Shape> &shapes()
          true, false, [](QStringView t) { return scan::scientificNumbers(t); }},
         {"quoted", QStringLiteral(R"("[^"]*")"), true, false,
          [](QStringView t) { return scan::quotedComments(t); }},
-        {"slash", QStringLiteral(R"(//.*)"), true, false,
+        {"slash", QStringLiteral(R"(//)") + notLineEnd + u'*', true, false,
          [](QStringView t) { return scan::slashComments(t); }},
-        {"header", QStringLiteral(R"(\s*\#.*)"), true, false, [](QStringView t) { return scan::headers(t); }},
-        {"label", QStringLiteral(R"(.*:)"), true, false, [](QStringView t) { return scan::labels(t); }},
+        {"header", QStringLiteral(R"(\s*\#)") + notLineEnd + u'*', true, false,
+         [](QStringView t) { return scan::headers(t); }},
+        {"label", notLineEnd + QStringLiteral("*:"), true, false,
+         [](QStringView t) { return scan::labels(t); }},
         {"brackets", QStringLiteral(R"([\(\)])"), true, false,
          [](QStringView t) { return scan::characters(t, u'(', u')'); }},
     };

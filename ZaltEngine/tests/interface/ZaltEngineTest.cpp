@@ -173,7 +173,7 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_TRUE(whole.whole);
     EXPECT_EQ(whole.lines.size(), 3);
 
-    const quint64 edit = engine->calculateEdit({3, 0, QStringLiteral("5")}, Context(),
+    const quint64 edit = engine->calculateEdit({3, 0, QStringLiteral("5"), {}}, Context(),
                                                recorder(QStringLiteral("edit")), fresh);
     EXPECT_GT(edit, fresh);
     ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 2; }));
@@ -239,7 +239,7 @@ TEST_F(ZaltEngineTest, AnEditAnsweredShowsWhatAFreshRunOfTheEditedTextShows)
         const Shown before = shownOf(first, {});
         const QString text = QString(base).replace(row.location, row.removed, row.inserted);
         const ZaltEngine::Answer answer =
-            wait(engine->calculateEdit({row.location, row.removed, row.inserted}, Context(),
+            wait(engine->calculateEdit({row.location, row.removed, row.inserted, {}}, Context(),
                                        recorder(QStringLiteral("edit")), first.requestId));
         ASSERT_FALSE(answer.whole);
         const ZaltEngine::Answer fresh =
@@ -279,19 +279,21 @@ TEST_F(ZaltEngineTest, AnEditAnsweredShowsWhatAFreshRunOfTheEditedTextShows)
 TEST_F(ZaltEngineTest, AnEditIsCalculatedOnTheTextOfTheRequestBefore)
 {
     engine->buildZaltWorker(true, std::nullopt);
-    EXPECT_EQ(engine->calculateEdit({0, 0, QStringLiteral("1")}, Context(), recorder(QStringLiteral("none"))),
-              0u);
+    EXPECT_EQ(
+        engine->calculateEdit({0, 0, QStringLiteral("1"), {}}, Context(), recorder(QStringLiteral("none"))),
+        0u);
     EXPECT_EQ(engine->latestText(), QString());
 
     engine->calculate(QStringLiteral("1\n2\n3"), Context(), recorder(QStringLiteral("fresh")));
     // Beyond the text (5 units): refused, and the text stays as it was.
-    EXPECT_EQ(engine->calculateEdit({4, 2, QString()}, Context(), recorder(QStringLiteral("beyond"))), 0u);
+    EXPECT_EQ(engine->calculateEdit({4, 2, QString(), {}}, Context(), recorder(QStringLiteral("beyond"))),
+              0u);
     const quint64 first =
-        engine->calculateEdit({3, 0, QStringLiteral("5")}, Context(), recorder(QStringLiteral("first")));
+        engine->calculateEdit({3, 0, QStringLiteral("5"), {}}, Context(), recorder(QStringLiteral("first")));
     EXPECT_NE(first, 0u);
     engine->cancel(first);
-    const quint64 second =
-        engine->calculateEdit({0, 1, QStringLiteral("10")}, Context(), recorder(QStringLiteral("second")));
+    const quint64 second = engine->calculateEdit({0, 1, QStringLiteral("10"), {}}, Context(),
+                                                 recorder(QStringLiteral("second")));
     EXPECT_GT(second, first);
     EXPECT_EQ(engine->latestText(), QStringLiteral("10\n25\n3"));
     ASSERT_TRUE(loop.runUntil(

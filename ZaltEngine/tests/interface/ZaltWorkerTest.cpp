@@ -164,11 +164,11 @@ TEST(RequestedTextTest, EachRequestGetsTheTextAsOfItsOwnEdits)
         const std::optional<RequestedText::Taken> taken = texts.take(request);
         return taken ? std::optional(taken->text) : std::nullopt;
     };
-    EXPECT_FALSE(texts.record(1, ZaltEngine::TextEdit{0, 0, QStringLiteral("a")}));
+    EXPECT_FALSE(texts.record(1, ZaltEngine::TextEdit{0, 0, QStringLiteral("a"), {}}));
     texts.record(1, QStringLiteral("1\n2"));
-    EXPECT_TRUE(texts.record(2, ZaltEngine::TextEdit{1, 0, QStringLiteral("0")}));
-    EXPECT_TRUE(texts.record(3, ZaltEngine::TextEdit{3, 1, QStringLiteral("3\n4")}));
-    EXPECT_FALSE(texts.record(4, ZaltEngine::TextEdit{5, 2, QString()}));
+    EXPECT_TRUE(texts.record(2, ZaltEngine::TextEdit{1, 0, QStringLiteral("0"), {}}));
+    EXPECT_TRUE(texts.record(3, ZaltEngine::TextEdit{3, 1, QStringLiteral("3\n4"), {}}));
+    EXPECT_FALSE(texts.record(4, ZaltEngine::TextEdit{5, 2, QString(), {}}));
     EXPECT_EQ(textOf(2), QStringLiteral("10\n2"));
     EXPECT_EQ(textOf(1), std::nullopt);
     EXPECT_EQ(texts.latest(), QStringLiteral("10\n3\n4"));
@@ -176,12 +176,61 @@ TEST(RequestedTextTest, EachRequestGetsTheTextAsOfItsOwnEdits)
     EXPECT_EQ(textOf(9), std::nullopt);
 
     // A whole text replaces whatever came before it.
-    EXPECT_TRUE(texts.record(5, ZaltEngine::TextEdit{0, 0, QStringLiteral("x")}));
+    EXPECT_TRUE(texts.record(5, ZaltEngine::TextEdit{0, 0, QStringLiteral("x"), {}}));
     texts.record(6, QStringLiteral("new"));
     EXPECT_EQ(textOf(5), std::nullopt);
-    EXPECT_TRUE(texts.record(7, ZaltEngine::TextEdit{3, 0, QStringLiteral("!")}));
+    EXPECT_TRUE(texts.record(7, ZaltEngine::TextEdit{3, 0, QStringLiteral("!"), {}}));
     EXPECT_EQ(texts.latest(), QStringLiteral("new!"));
     EXPECT_EQ(textOf(7), QStringLiteral("new!"));
+}
+
+// The lines the edits taken together left waiting where the text is shown: each edit's, followed
+// through the edits after it to their places in the text taken.
+TEST(RequestedTextTest, GathersTheLinesTheEditsLeftWaiting)
+{
+    using Edit = ZaltEngine::TextEdit;
+    const auto lines = [](qsizetype first, qsizetype removed, qsizetype inserted) {
+        return std::optional<LineChange>(LineChange{first, removed, inserted});
+    };
+    const struct {
+        const char *name;
+        std::vector<Edit> edits;
+        std::vector<LineRanges::Range> waiting;
+    } rows[] = {
+        {"a digit, then Return, at the start of a line",
+         {{2, 0, QStringLiteral("3"), lines(1, 1, 1)}, {3, 0, QStringLiteral("\n"), lines(1, 1, 2)}},
+         {{1, 3}}},
+        {"a line put in above the first edit's line",
+         {{4, 0, QStringLiteral("5"), lines(2, 1, 1)}, {0, 0, QStringLiteral("0\n"), lines(0, 0, 1)}},
+         {{0, 1}, {3, 4}}},
+        {"the second edit reaches the first one's line",
+         {{4, 0, QStringLiteral("5"), lines(2, 1, 1)}, {1, 4, QString(), lines(0, 3, 1)}},
+         {{0, 1}}},
+        {"an edit not shown line by line moves nothing",
+         {{4, 0, QStringLiteral("5"), lines(2, 1, 1)}, {0, 0, QStringLiteral("0"), std::nullopt}},
+         {{2, 3}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RequestedText texts;
+        texts.record(1, QStringLiteral("1\n7\n9\n"));
+        ASSERT_TRUE(texts.take(1));
+        quint64 request = 1;
+        for (const Edit &edit : row.edits)
+            ASSERT_TRUE(texts.record(++request, edit));
+        const std::optional<RequestedText::Taken> taken = texts.take(request);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->waiting.ranges(), row.waiting);
+    }
+    // A new text among them leaves nothing waiting but what the edits after it emptied.
+    RequestedText texts;
+    texts.record(1, QStringLiteral("1\n7"));
+    ASSERT_TRUE(texts.record(2, Edit{0, 0, QStringLiteral("5"), lines(0, 1, 1)}));
+    texts.record(3, QStringLiteral("1\n7\n9"));
+    ASSERT_TRUE(texts.record(4, Edit{4, 0, QStringLiteral("5"), lines(2, 1, 1)}));
+    const std::optional<RequestedText::Taken> taken = texts.take(4);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->waiting.ranges(), (std::vector<LineRanges::Range>{{2, 3}}));
 }
 
 // The worker learns how the text it takes came from the one it took before: the edits since as
@@ -214,7 +263,7 @@ TEST(RequestedTextTest, TellsWhichCharactersChangedSinceTheTextTakenBefore)
             const qsizetype location = below(text.size());
             const qsizetype removed = below(std::min<qsizetype>(text.size() - location, 6));
             const QString &inserted = pieces[random() % std::size(pieces)];
-            ASSERT_TRUE(texts.record(++request, ZaltEngine::TextEdit{location, removed, inserted}));
+            ASSERT_TRUE(texts.record(++request, ZaltEngine::TextEdit{location, removed, inserted, {}}));
             text.replace(location, removed, inserted);
         }
         ASSERT_EQ(texts.latest(), text);
@@ -478,6 +527,25 @@ TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
             EXPECT_EQ(line.formattedResult, now.lines.at(line.index).formattedValue);
         }
     }
+}
+
+// Lines a run took up from the last run, because the edits taken together left them where they
+// were, still come in the answer when the edits one by one emptied them where the text is shown.
+TEST(ZaltWorkerAnswer, BringsTheLinesLeftWaitingWhereTheTextIsShown)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    SentAnswers sent;
+    const Calculator::MultilineResult before = run(*calculator, QStringLiteral("1\n7"), newText(7));
+    sent.noteRun(before.changes);
+    ZaltWorker::answer(7, before, 0, sent);
+    // "3" and a line break typed at the start of "7", taken as one: "7" only moved.
+    const Calculator::MultilineResult now = run(*calculator, QStringLiteral("1\n3\n7"), edited(8, 2, 0, 2));
+    EXPECT_EQ(now.changes.lines, (LineChange{1, 0, 1}));
+    LineRanges waiting;
+    waiting.add(1, 3);
+    sent.noteRun(now.changes, waiting);
+    EXPECT_EQ(indexesOf(ZaltWorker::answer(8, now, 7, sent).answer), (QList<qsizetype>{1, 2}));
 }
 
 // The worker keeps the answer the window shows and its newest; an answer named by nobody else

@@ -563,12 +563,28 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         return;
     m_verticalX.reset();
     // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
-    // a line end: it breaks the line as Return does.
-    if (event->matches(QKeySequence::InsertLineSeparator)) {
-        QKeyEvent lineBreak(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                            QStringLiteral("\r"), event->isAutoRepeat(), ushort(event->count()));
+    // a line end: it breaks the line as Return does. So does a key whose text is a line end of
+    // another kind (a keyboard layout, a compose sequence or an on-screen keyboard may send one).
+    const QString typed = event->text();
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // (CR and LF alone are control keys, Ctrl+M and Ctrl+J, which type nothing.)
+    const char16_t first = typed.isEmpty() ? 0 : typed.front().unicode();
+    const bool lineEnd =
+        !returnKey && typed.size() == 1 && zalt::isLineEnd(first) && first != u'\r' && first != u'\n';
+    if (event->matches(QKeySequence::InsertLineSeparator) || lineEnd) {
+        QKeyEvent lineBreak(event->type(), lineEnd ? int(Qt::Key_Return) : event->key(),
+                            event->modifiers() & ~Qt::ShiftModifier, QStringLiteral("\r"),
+                            event->isAutoRepeat(), ushort(event->count()));
         keepingCaretInView([&] { QTextEdit::keyPressEvent(&lineBreak); });
         event->setAccepted(lineBreak.isAccepted());
+        return;
+    }
+    // Text of several characters with a line end among them goes in as pasted text does.
+    if (!returnKey && !isReadOnly() && zalt::normalizedLineEnds(typed) != typed) {
+        QTextCursor cursor = textCursor();
+        enterText(cursor, typed);
+        setTextCursor(cursor);
+        event->accept();
         return;
     }
     keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });

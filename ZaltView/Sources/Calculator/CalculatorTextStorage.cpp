@@ -231,7 +231,6 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     const qsizetype removed = std::clamp<qsizetype>(charsRemoved, 0, oldLength - at);
     const qsizetype added = newLength - (oldLength - removed);
     m_replacedWholeLines = false;
-    m_endedAtParagraphStart = false;
     if (added < 0 || added > std::max(charsAdded, 0) + 1 || at > newLength) {
         // Not a change this bookkeeping can follow: start over with the default colour.
         readAll(oldLength);
@@ -263,16 +262,42 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     m_colors->replace(at, removed, added, [typing](qsizetype) { return typing; });
     m_editedRange = {at, added};
     m_replacedLength = removed;
-    // A paragraph starts at `position` of the text before the change.
-    const auto startsParagraph = [this](qsizetype position) {
-        return position == 0 || m_characters->at(position - 1) == u'\n';
+    // The line ends at the change's edges, read while the text before it is still at hand.
+    const auto beforeAt = [this, oldLength](qsizetype i) -> std::optional<char16_t> {
+        if (i < 0 || i >= oldLength)
+            return std::nullopt;
+        return m_characters->at(i).unicode();
+    };
+    const auto afterAt = [&](qsizetype i) -> std::optional<char16_t> {
+        if (i < 0 || i >= newLength)
+            return std::nullopt;
+        if (i < at || i >= at + added)
+            return beforeAt(i < at ? i : i - added + removed);
+        return inserted.at(i - at).unicode();
+    };
+    const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, at, at + removed, at + added);
+    // Whole lines in place of whole lines: from where a paragraph started, what it removed and what
+    // it put in each ending with a line break (or being nothing).
+    const auto startsParagraph = [&](qsizetype position) {
+        return position == 0 || beforeAt(position - 1) == u'\n';
     };
     const bool startedAtParagraph = startsParagraph(at);
-    m_endedAtParagraphStart = (added > 0 || removed > 0) && startsParagraph(at + removed) &&
-                              (added > 0 ? inserted.back() == u'\n' : startedAtParagraph);
-    m_replacedWholeLines = m_endedAtParagraphStart && startedAtParagraph;
+    m_replacedWholeLines = (added > 0 || removed > 0) && startedAtParagraph &&
+                           startsParagraph(at + removed) && (added == 0 || inserted.back() == u'\n');
+    const qsizetype linesBefore = paragraphs();
     replaceCharacters(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
+    const zalt::CountedLines counted{newLength, paragraphs(), at + added, [this](qsizetype position) {
+                                         return qsizetype(m_document->findBlock(int(position)).blockNumber());
+                                     }};
+    m_lineChange = zalt::alignLines(at, edges, counted).change(linesBefore, paragraphs());
     processEditing();
+}
+
+qsizetype CalculatorTextStorage::paragraphs() const
+{
+    // The text's blocks, but for an empty last one after a final line break (the empty text is one).
+    const qsizetype size = m_characters->size();
+    return size == 0 ? 0 : m_lineBreaks + (m_characters->at(size - 1) == u'\n' ? 0 : 1);
 }
 
 void CalculatorTextStorage::readAll(qsizetype oldLength)
@@ -280,9 +305,10 @@ void CalculatorTextStorage::readAll(qsizetype oldLength)
     m_string = QString();
     m_stringValid = false;
     m_replacedWholeLines = false;
-    m_endedAtParagraphStart = false;
     m_colors->assign(length(), 0);
+    const qsizetype linesBefore = paragraphs();
     readCharacters();
+    m_lineChange = {0, linesBefore, paragraphs()};
     m_editedRange = {0, length()};
     m_replacedLength = oldLength;
     processEditing();

@@ -171,7 +171,7 @@ bool CalculatorView::takeInInput()
 void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)
 {
     if (m_delegate)
-        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength);
+        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength, std::nullopt);
 }
 
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
@@ -182,7 +182,7 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
     // arriving, not the editor's. Now all of it is there, reported whole.
     if (editedMeanwhile && m_delegate)
         m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
-                                              reportedLength);
+                                              reportedLength, std::nullopt);
 }
 
 qsizetype CalculatorView::cursorLocation() const
@@ -251,11 +251,13 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
-    m_rows->textChanged(editedRange);
-    textStorageWillProcessEditing(editedRange, m_calcTextView->calcStorage()->replacedLength());
+    m_rows->textChanged();
+    const CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    textStorageWillProcessEditing(editedRange, storage->replacedLength(), storage->lastLineChange());
 }
 
-void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength)
+void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength,
+                                                   const std::optional<zalt::LineChange> &lines)
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
@@ -274,9 +276,10 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     }
     m_rows->restyle(editedRange);
     const std::optional<TextLoader::ReportedChange> report =
-        m_loader->noteTextChanged(editedRange, replacedLength);
+        m_loader->noteTextChanged({editedRange, replacedLength, lines});
     if (report && m_delegate)
-        m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength);
+        m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength,
+                                              report->lines);
 }
 
 void CalculatorView::applySavedSelectedRange()

@@ -20,27 +20,28 @@ ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resul
     resultsCameIn();
 }
 
-void ParagraphRows::textChanged(zalt::TextRange editedRange)
+void ParagraphRows::textChanged()
 {
-    // The change replaced the blocks [first, first + removed) of the text before it by
-    // [first, first + inserted) of the text now.
+    // The lines the change reached, as the engine counts them too: the rows of lines it left alone
+    // keep their pieces and results, wherever they moved.
     const QTextDocument *document = m_textView->document();
     const CalculatorTextStorage *storage = m_textView->calcStorage();
+    const zalt::LineChange &change = storage->lastLineChange();
     const int count = document->blockCount();
-    const qsizetype length = storage->length();
-    const int first = document->findBlock(int(std::min(editedRange.location, length))).blockNumber();
-    const QTextBlock end = document->findBlock(int(std::min(editedRange.end(), length)));
-    const int last = end.isValid() ? end.blockNumber() : count - 1;
-    // A change that ended where a paragraph starts, before and now, leaves that paragraph as it was
-    // (the engine takes it for the same line); otherwise the last paragraph reached is changed too.
-    // Whole lines in place of whole lines change no paragraph before them either.
-    const bool wholeLines = storage->lastChangeReplacedWholeLines();
-    const int inserted = storage->lastChangeEndedAtParagraphStart() ? last - first : last - first + 1;
+    const int first = int(change.first);
+    // The rows are the document's blocks, which count an empty last one after a final line break
+    // (or in the empty text) too: it goes with the lines the change reached when none follow them.
+    const int emptyLast = count - paragraphCount();
+    const bool reachedEnd = change.first + change.inserted == paragraphCount();
+    const int inserted = int(change.inserted) + (reachedEnd ? emptyLast : 0);
     if (m_pieces.size() != m_blockCount) {
         m_pieces.resize(m_blockCount);
         m_coloredBlocks.resize(size_t(m_blockCount), false);
     }
     const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
+    // A row changed within keeps its result until a new one comes; whole lines in place of whole
+    // lines do not.
+    const bool wholeLines = storage->lastChangeReplacedWholeLines();
     const int kept = wholeLines ? 0 : std::min(removed, inserted);
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_pieces, first, removed, inserted, std::nullopt);

@@ -38,10 +38,11 @@ public:
     ParagraphRows(const ParagraphRows &) = delete;
     ParagraphRows &operator=(const ParagraphRows &) = delete;
 
-    // The rows follow a change of the characters that left `editedRange`: the rows after it keep
-    // their pieces and results, and so does the first one changed within (its result stays until a
-    // new one comes); the others start without. All that it reached wait for their pieces.
-    void textChanged(zalt::TextRange editedRange);
+    // The rows follow the last change of the characters (CalculatorTextStorage::lastLineChange()):
+    // the rows of the lines it left alone keep their pieces and results, and so does the first one
+    // changed within (its result stays until a new one comes); the others start without. All that
+    // it reached wait for their pieces.
+    void textChanged();
     // Base-formats `editedRange` of the text (a change of its characters or of its look); the
     // paragraphs it reached are coloured again.
     void restyle(zalt::TextRange editedRange);

@@ -1,5 +1,6 @@
 #include "Calculator/TextFormatter.h"
 
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <algorithm>
@@ -44,16 +45,6 @@ void TextFormatter::applyBaseAttributes(CalculatorTextStorage &storage, zalt::Te
     storage.endEditing();
 }
 
-namespace {
-
-bool isLineEnd(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
-
 bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
                                     zalt::TextRange paragraph) const
 {
@@ -64,9 +55,9 @@ bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::
     const QString paragraphText = storage.characters(paragraph);
     const QStringView characters(paragraphText);
     const QStringView lineEnd = QStringView(spelled).mid(std::min(characters.size(), spelled.size()));
-    const bool matches =
-        QStringView(spelled).startsWith(characters) &&
-        (lineEnd.isEmpty() || lineEnd == u"\r\n" || (lineEnd.size() == 1 && isLineEnd(lineEnd.front())));
+    const bool matches = QStringView(spelled).startsWith(characters) &&
+                         (lineEnd.isEmpty() || lineEnd == u"\r\n" ||
+                          (lineEnd.size() == 1 && zalt::isLineEnd(lineEnd.front().unicode())));
     if (matches) {
         pieces.enumerate([&](QStringView, const std::optional<QString> &type, zalt::TextRange range) {
             if (!type || range.location >= paragraph.length)

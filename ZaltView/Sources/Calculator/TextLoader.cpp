@@ -349,15 +349,14 @@ void TextLoader::keepPieces(const ParagraphRows::Pieces &pieces)
         m_piecesWhileLoading = pieces;
 }
 
-std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(zalt::TextRange editedRange,
-                                                                      qsizetype replacedLength)
+std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const ReportedChange &change)
 {
     // The parts of a long text after the first are no edits of their own: the first one's report
     // covered the whole text.
     if (m_appendingPart)
         return std::nullopt;
     if (!isLoading())
-        return ReportedChange{editedRange, replacedLength};
+        return change;
     // Input taken in is reported as a change of the text arriving, once it is all in.
     if (m_takingIn) {
         m_takenInChanged = true;
@@ -373,7 +372,8 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(zalt::Text
     }
     // The view stands for all of a text that is arriving: its first part replaced the text before,
     // anything later the text arriving.
-    return ReportedChange{{0, m_text.size()}, m_puttingInFirstPart ? replacedLength : m_text.size()};
+    return ReportedChange{
+        {0, m_text.size()}, m_puttingInFirstPart ? change.replacedLength : m_text.size(), {}};
 }
 
 } // namespace zaltview

@@ -2,6 +2,7 @@
 
 #include "Calculator/InputQueue.h"
 #include "Calculator/ParagraphRows.h"
+#include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
 
 #include <QObject>
@@ -70,16 +71,18 @@ public:
     // The results given for all of the text going in (one per line), none before any.
     const std::optional<QList<RowResult>> &resultsWhileLoading() const { return m_resultsWhileLoading; }
 
-    // What the delegate hears of a change of the editor's text.
+    // What the delegate hears of a change of the editor's text (see
+    // CalculatorViewDelegate::calculatorViewTextChanged()).
     struct ReportedChange {
         zalt::TextRange editedRange;
         qsizetype replacedLength = 0;
+        std::optional<zalt::LineChange> lines;
     };
-    // Notes a change of the editor's text that left `editedRange` in place of `replacedLength`
-    // units, and gives what to report of it: the change itself, or while a text goes in, a change
-    // of all of the text arriving; none for a part after the first. A change from elsewhere while a
-    // text goes in makes the rest go in at once, on the next turn, and all of it reported then.
-    std::optional<ReportedChange> noteTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
+    // Notes a change of the editor's text, and gives what to report of it: the change itself, or
+    // while a text goes in, a change of all of the text arriving (which no rows follow line by
+    // line); none for a part after the first. A change from elsewhere while a text goes in makes
+    // the rest go in at once, on the next turn, and all of it reported then.
+    std::optional<ReportedChange> noteTextChanged(const ReportedChange &change);
 
 signals:
     // Results kept meanwhile reached rows that just arrived.

@@ -49,10 +49,6 @@ QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRang
 
 QString sanitizePasteboardString(const QString &text)
 {
-    const auto isNewline = [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
-    };
     QString output;
     output.reserve(text.size());
     qsizetype pieceStart = 0;
@@ -62,11 +58,14 @@ QString sanitizePasteboardString(const QString &text)
         output += cut < 0 ? piece : piece.first(cut);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isNewline(text.at(i))) {
-            appendPiece(i);
-            output += u'\n';
-            pieceStart = i + 1;
-        }
+        if (!zalt::isLineEnd(text.at(i).unicode()))
+            continue;
+        appendPiece(i);
+        output += u'\n';
+        // CR LF is one line end: text copied from another program often has them.
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        pieceStart = i + 1;
     }
     appendPiece(text.size());
     return output;

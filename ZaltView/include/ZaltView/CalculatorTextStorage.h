@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
 
 #include <QColor>
@@ -90,15 +91,14 @@ public:
     // number of units of the text before that it replaced.
     zalt::TextRange editedRange() const { return m_editedRange; }
     qsizetype replacedLength() const { return m_replacedLength; }
-    // Whether that change put whole lines in place of whole lines: it started at a paragraph's start,
-    // and what it removed and what it put in each ended with a line break (or was nothing). False
-    // for a change this storage could not follow (it then reads the text anew).
+    // Which lines (paragraphs, not counting an empty last line after a final line break) that change
+    // reached, by the rule the engine follows too (zalt::alignLines()). A change this storage could
+    // not follow (it then reads the text anew) reached all of them.
+    const zalt::LineChange &lastLineChange() const { return m_lineChange; }
+    // Whether that change put whole lines in place of whole lines: it started where a line starts,
+    // ended where one starts (or at the end), before and now, and what it removed and what it put in
+    // each ended with a line break (or was nothing). False for a change this storage could not follow.
     bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
-    // Whether that change ended where a paragraph starts in both the text before and the text now
-    // (what it removed and what it put in each ended with a line break, or the one that was
-    // nothing ended at a paragraph's start): the paragraph there is untouched, and the engine
-    // takes it for the same line. Also false for a change this storage could not follow.
-    bool lastChangeEndedAtParagraphStart() const { return m_endedAtParagraphStart; }
 
     // Whether an edit of the document may be under way: one began since the last one ended. While
     // it may, nothing must settle the document's pending change notice (see
@@ -126,6 +126,8 @@ private:
     template <typename Make>
     void replaceCharacters(qsizetype at, qsizetype removed, qsizetype count, Make make);
     void attributesTouched(qsizetype from, qsizetype to);
+    // The paragraphs of the characters kept.
+    qsizetype paragraphs() const;
 
     QPointer<QTextDocument> m_document;
     CalculatorLayoutManager *m_layoutManager = nullptr;
@@ -148,8 +150,8 @@ private:
     ParagraphStyle m_paragraphStyle;
     zalt::TextRange m_editedRange;
     qsizetype m_replacedLength = 0;
+    zalt::LineChange m_lineChange;
     bool m_replacedWholeLines = false;
-    bool m_endedAtParagraphStart = false;
     int m_editingDepth = 0;
     // The spans whose colour changed in the current editing block.
     QList<zalt::TextRange> m_touched;

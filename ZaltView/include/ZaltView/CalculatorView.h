@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZaltEngine/AttributedText.h"
+#include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
@@ -36,10 +37,13 @@ public:
     virtual ~CalculatorViewDelegate() = default;
     // The text changed in `editedRange` (half-open UTF-16 range of the new text), which took the
     // place of `replacedLength` units of the text before; also sent when the program sets the text
-    // and when a theme or font recolours the whole text (then as a change of all of it). Called
+    // and when a theme or font recolours the whole text (then as a change of all of it). `lines`
+    // is how the rows followed the change (zalt::alignLines()): the rows of the lines it reached
+    // wait for their results; none for a change of all of a text that is still going in. Called
     // synchronously, while the change is processed: read the text, do not change it here.
     virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange,
-                                           qsizetype replacedLength) = 0;
+                                           qsizetype replacedLength,
+                                           const std::optional<zalt::LineChange> &lines) = 0;
 
     // Whether the results shown lag behind the text: a calculation of the text as it is now is under
     // way. While it is, Copy Result stays enabled on a line without a result yet. By default false.
@@ -371,8 +375,10 @@ private:
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
     // The edit flow, run for every change of the text and of its look: `editedRange` took the
-    // place of `replacedLength` units.
-    void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength);
+    // place of `replacedLength` units; `lines` is how the rows followed a change of the characters
+    // (none for a change of the look, which reports all of the text).
+    void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength,
+                                       const std::optional<zalt::LineChange> &lines = std::nullopt);
     void applySavedSelectedRange();
     void refreshLayout();
     void updateTextView();

@@ -28,9 +28,8 @@ QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRang
                                              const QStringList &results);
 
 // `text` with every line cut before its first separator, so that text copied or exported with its
-// results reads back as the calculation text. Lines end at LF, VT, FF, CR, NEL, U+2028 and U+2029,
-// each one boundary (a CR LF pair gives an empty line between its two characters); the lines are
-// joined again with "\n".
+// results reads back as the calculation text. Lines end where zalt::isLineEnd() says (CR LF is one
+// line end); the lines are joined again with "\n".
 QString sanitizePasteboardString(const QString &text);
 
 // What a paste of `data` puts into the calculation: the unit value when it holds one, else its

@@ -62,7 +62,10 @@ std::optional<QString> cacheUrl(const QString &name, bool considerBuild, bool co
 // engine cuts a document into lines there. Text enters the editor with every line end made one
 // LF, so that the lines the editor shows are the lines the engine counts.
 
-bool isLineEnd(char16_t unit);
+constexpr bool isLineEnd(char16_t unit)
+{
+    return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
+}
 // `text` with every line end made one LF ("\n"); `text` itself (shared, no copy) when it holds
 // no other line end.
 QString normalizedLineEnds(const QString &text);
