@@ -55,12 +55,12 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         return tracker.filePath(entryId + u'.' + fileExtension.toString());
     }
 
-    std::optional<QString> readEntryFile(const QString &entryId) const
+    std::optional<QString> readEntryFile(const QString &entryId, QString *unreadable) const
     {
         const auto path = filePathFor(entryId);
         if (!path || !QFileInfo(*path).isFile())
             return std::nullopt;
-        return entryfile::readText(*path);
+        return entryfile::readText(*path, unreadable);
     }
 
     // Writes the cached text of a valid id over the version of its file last seen; on success records
@@ -143,6 +143,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         presenter.reset();
         entries.clear();
         pending.clear();
+        unreadableIds.clear();
         if (delegate)
             delegate->containerDidChange(q);
     }
@@ -183,12 +184,16 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             }
             return;
         }
-        const auto content = readEntryFile(entryId);
+        QString unreadable;
+        const auto content = readEntryFile(entryId, &unreadable);
         if (!content) {
             qCWarning(lcDocstash).noquote() << QStringLiteral("Can't get contents of item at ") +
                                                    QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+            if (!unreadable.isEmpty())
+                fileUnreadable(entryId, path, unreadable);
             return;
         }
+        unreadableIds.remove(entryId);
         const auto cached = entries.constFind(entryId);
         if (cached == entries.constEnd()) {
             // The first listing of a folder is not news.
@@ -220,11 +225,31 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             delegate->entryChanged(q, entryId, updateTime, *content, previous);
     }
 
+    // A document file that holds no text (not UTF-8, binary data) is left as it is: the store
+    // holds no text for it, never writes it, and tells the delegate which file it is. A known entry
+    // whose file turned into such a file is forgotten; its text, if it still waited to be saved,
+    // is kept as a new entry.
+    void fileUnreadable(const QString &entryId, const QString &path, const QString &reason)
+    {
+        unreadableIds.insert(entryId);
+        if (const auto known = entries.constFind(entryId); known != entries.constEnd()) {
+            const QString text = *known;
+            entries.remove(entryId);
+            if (pending.remove(entryId))
+                keepAsNewEntry(entryId, text);
+            if (presenter)
+                presenter->removeEntry(entryId);
+        }
+        if (delegate)
+            delegate->entryUnreadable(q, entryId, path, reason);
+    }
+
     void fileDeleted(DocstashFileTracker &, const QString &path) override
     {
         const QString entryId = QFileInfo(path).completeBaseName();
         if (!isValidEntryId(entryId))
             return;
+        unreadableIds.remove(entryId);
         if (pending.contains(entryId)) {
             // Its latest text never reached the file: the entry stays and its file is written again.
             qCInfo(lcDocstash).noquote()
@@ -258,6 +283,8 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     QHash<QString, QString> carried;
     // Files already logged as not being documents.
     QSet<QString> skippedNames;
+    // Entries whose files hold no text the store can read: never written.
+    QSet<QString> unreadableIds;
     DocstashFileTracker tracker;
 };
 
@@ -348,6 +375,11 @@ bool Docstash::setEntryContent(const QString &content, const QString &entryId, b
 {
     if (!isValidEntryId(entryId)) {
         logRefusedId(entryId);
+        return false;
+    }
+    if (d->unreadableIds.contains(entryId)) {
+        qCWarning(lcDocstash).noquote()
+            << QStringLiteral("Not saving entry %1: its file holds no text this store can read").arg(entryId);
         return false;
     }
     // A periodic save of an unchanged text stops here, before any file access (unless earlier saves

@@ -1,12 +1,13 @@
 #include "EntryFile.h"
 
+#include "Platform/DocumentText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ bool homeTrashAvailable()
 
 } // namespace
 
-std::optional<QString> readText(const QString &path)
+std::optional<QString> readText(const QString &path, QString *unreadable)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -50,12 +51,7 @@ std::optional<QString> readText(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    // Stateless, so that a sequence cut off at the end counts as an error too.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return platform::documentText(bytes, unreadable);
 }
 
 platform::Date FileStamp::modified() const

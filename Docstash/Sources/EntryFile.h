@@ -29,9 +29,10 @@ struct FileStamp {
 // The stamp of a regular file (symbolic links are not followed); empty when there is none at `path`.
 std::optional<FileStamp> stampOf(const QString &path);
 
-// Reads the whole file as UTF-8 (a leading byte-order mark is dropped). Empty when the file cannot be
-// read or is not valid UTF-8. Needs no lock: files are only ever replaced whole, by renaming.
-std::optional<QString> readText(const QString &path);
+// Reads the whole file as a document's text (platform::documentText(): UTF-8, a leading byte-order
+// mark dropped). Empty when the file cannot be read, or holds no document: then `unreadable` (when
+// given) says why. Needs no lock: files are only ever replaced whole, by renaming.
+std::optional<QString> readText(const QString &path, QString *unreadable = nullptr);
 
 enum class WriteResult {
     Written,

@@ -545,17 +545,36 @@ TEST_F(StoreTest, SaveReplacesTheFileWholeInsteadOfRewritingIt)
     EXPECT_EQ(left, QStringList({id + ".txt"})) << "no temporary file or lock file stays behind";
 }
 
-TEST_F(StoreTest, FileThatIsNotUtf8IsLeftOutWithAMessage)
+// A document file that holds no text (another encoding, damaged, binary data) is left out of the
+// store, reported to the delegate with why, and never written: not even a save under its id.
+TEST_F(StoreTest, FileThatHoldsNoTextIsReportedAndNeverWritten)
 {
-    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", QByteArray("ab\xff\xfe cd")));
-    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", QByteArray("cut off \xe2\x82")));
+    const QByteArray latin1("caf\xe9 5 * 3");
+    const QByteArray cutOff("cut off \xe2\x82");
+    const QByteArray binary("1 + 1\0\0\x01", 8);
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", latin1));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", cutOff));
+    ASSERT_TRUE(temp.write("store/" + kIdC + ".txt", binary));
     LogCapture log("zalt.store");
-    startStore();
+    store = makeStore();
+    startAndWait(*store, delegate);
 
+    QStringList events = delegate.events;
+    events.sort();
+    EXPECT_EQ(events, QStringList({"initialIndexingCompleted",
+                                   "unreadable " + kIdA + " " + kIdA + ".txt: not UTF-8 text",
+                                   "unreadable " + kIdB + " " + kIdB + ".txt: not UTF-8 text",
+                                   "unreadable " + kIdC + " " + kIdC + ".txt: binary data, not text"}));
     EXPECT_TRUE(store->allEntries().isEmpty());
     EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
     const QString url = QUrl::fromLocalFile(QDir::cleanPath(documentPath(kIdA))).toString(QUrl::FullyEncoded);
     EXPECT_TRUE(log.lines().contains("Can't get contents of item at " + url)) << url.toStdString();
+
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("5 * 3"), kIdA, false));
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("5 * 3"), kIdC, true));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), latin1);
+    EXPECT_EQ(fileBytes(documentPath(kIdB)), cutOff);
+    EXPECT_EQ(fileBytes(documentPath(kIdC)), binary);
 }
 
 TEST_F(StoreTest, SavingBeforeStartStoresNothing)

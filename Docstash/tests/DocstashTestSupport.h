@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -46,6 +47,11 @@ public:
     void entryDeleted(docstash::Docstash &, const QString &id) override
     {
         events << QStringLiteral("deleted %1").arg(id);
+    }
+    void entryUnreadable(docstash::Docstash &, const QString &id, const QString &path,
+                         const QString &reason) override
+    {
+        events << QStringLiteral("unreadable %1 %2: %3").arg(id, QFileInfo(path).fileName(), reason);
     }
 
     QStringList events;

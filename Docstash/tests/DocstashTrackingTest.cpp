@@ -343,6 +343,44 @@ TEST_F(TrackingTest, ATextWaitingToBeSavedSurvivesAnOutsideChangeOrDeletion)
     EXPECT_EQ(store->getContentsFor(kIdB), QString("also mine"));
 }
 
+// A document that another program rewrites in another encoding is no longer one the store can
+// read: it is forgotten (a text of it waiting to be saved goes into a new entry) and never written
+// over; once it holds UTF-8 text again it is found again.
+TEST_F(TrackingTest, ADocumentRewrittenInAnotherEncodingIsLeftAsItIsUntilItHoldsTextAgain)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "base"));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "other base"));
+    auto store = startedStore(delegate);
+    store->setPresenter(std::make_shared<DocstashPresenter>());
+    {
+        QLockFile anotherCopy(folder() + "/.docstash.lock");
+        ASSERT_TRUE(anotherCopy.tryLock(0));
+        EXPECT_FALSE(store->setEntryContent(QStringLiteral("mine, not yet saved"), kIdB, false));
+    }
+    const QByteArray latin1("caf\xe9");
+    ASSERT_TRUE(writer.replace(kIdA + ".txt", latin1));
+    ASSERT_TRUE(writer.writeInPlace(kIdB + ".txt", latin1));
+    ASSERT_TRUE(waitForEvent(delegate, "unreadable " + kIdA + " " + kIdA + ".txt: not UTF-8 text"));
+    ASSERT_TRUE(waitForEvent(delegate, "unreadable " + kIdB + " " + kIdB + ".txt: not UTF-8 text"));
+    EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
+    EXPECT_EQ(store->getContentsFor(kIdB), std::nullopt);
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("base, edited"), kIdA, false));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), latin1);
+    EXPECT_EQ(fileBytes(documentPath(kIdB)), latin1);
+    const auto entries = store->allEntries();
+    ASSERT_EQ(entries.size(), 1) << "the text of B waiting to be saved, in an entry of its own";
+    EXPECT_EQ(entries.cbegin()->content, QStringLiteral("mine, not yet saved"));
+    EXPECT_EQ(fileBytes(documentPath(entries.cbegin().key())), "mine, not yet saved");
+    EXPECT_EQ(presenterIds(*store->presenter()), QStringList({entries.cbegin().key()}));
+
+    ASSERT_TRUE(writer.replace(kIdA + ".txt", "caf\xc3\xa9"));
+    ASSERT_TRUE(waitForEvent(delegate, QStringLiteral("added %1 café").arg(kIdA)));
+    EXPECT_TRUE(store->setEntryContent(QStringLiteral("café 2"), kIdA, false));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), "caf\xc3\xa9 2");
+    ASSERT_TRUE(writer.remove(kIdB + ".txt"));
+    ASSERT_TRUE(waitForEvent(delegate, "deleted " + kIdB));
+}
+
 TEST_F(TrackingTest, ABurstOfChangesIsReportedOnceForEachFile)
 {
     auto store = startedStore(delegate);

@@ -223,6 +223,14 @@ QString ZaltViewController::latestText() const
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
 {
+    // A whole answer is the applied one before the view shows it, so that the view sees its results
+    // as those of the text as it is now.
+    zalt::ContextPtr context;
+    if (!answer.early) {
+        m_appliedRequest = m_baseRequest = answer.requestId;
+        context = answer.context ? answer.context : std::make_shared<zalt::Context>();
+        m_resultContext = context;
+    }
     // The lines the answer holds; the view keeps the others as they are.
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
@@ -242,9 +250,6 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
         runWaitingActions();
         return;
     }
-    m_appliedRequest = m_baseRequest = answer.requestId;
-    const zalt::ContextPtr context = answer.context ? answer.context : std::make_shared<zalt::Context>();
-    m_resultContext = context;
     // The delegate hears of it last (the total line).
     if (m_delegate)
         m_delegate->zaltViewControllerDidCalculate(this, context);
@@ -264,7 +269,7 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(con
     job.view->setResultsSeparatorHidden(true);
     // What the view shows now; nothing is calculated for printing.
     job.view->setText(m_calculatorView->text());
-    job.view->setResults(m_calculatorView->results());
+    job.view->setRowResults(m_calculatorView->rowResults());
     job.view->setResultPanelWidth(printResultPanelWidth);
     job.view->setResultRightMargin(0);
     job.view->setTextContainerInset({0, 0});

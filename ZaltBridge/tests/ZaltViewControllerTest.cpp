@@ -12,6 +12,7 @@
 #include "ZaltView/CalculatorViewActions.h"
 #include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
+#include "support/TextPrinters.h"
 #include "support/ThemeFixture.h"
 
 #include <QAction>
@@ -842,46 +843,106 @@ TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
     controller->recalculate();
 }
 
-TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEditedText)
+// Every copy carries the results of the text it copies. The engine here answers only when the event
+// loop turns, so whatever is pressed right after an edit comes before its answer, as it does in a
+// long document: a copy that waits gets the results of the text it was asked on, one made at once
+// (a cut) gets the lines whose results are in with them and the others without; never a line
+// beside the result of the text before the edit.
+TEST_F(ZaltViewControllerTest, CopiesAskedBeforeTheAnswerCarryOnlyResultsOfTheTextTheyCopy)
 {
-    struct Row {
-        const char *command;
-        QString typed;
-        std::function<void()> copy;
-        std::function<QString()> expected;
+    QWidget *editor = view->calcTextView();
+    const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(editor, key, modifiers);
     };
-    const Row rows[] = {
-        {"Copy Result at the end of an edited line", QStringLiteral(" + 1"), [&] { view->copyResult(); },
-         [] { return QStringLiteral("5"); }},
-        {"Copy Result on a line typed just now", QStringLiteral("\n6 * 7"),
+    const auto line = [](const char *text, const char *result) {
+        return QString::fromUtf8(text) + QString::fromUtf8("\u00A0=\u00A0") + QString::fromUtf8(result);
+    };
+    const QString untouched = QStringLiteral("before");
+    // "a = 5", "x = 2003" retyped as "x = 2101", "x * 2".
+    const auto retypeX = [&] {
+        view->setSelectedRange({11, 3});
+        QTest::keyClicks(editor, QStringLiteral("101"));
+    };
+    const QString all =
+        line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + line("x * 2", "4,202") + u'\n';
+    const struct Row {
+        const char *command;
+        std::function<void()> edit;
+        std::function<void()> copy;
+        QString beforeAnswer;
+        QString afterAnswer;
+    } rows[] = {
+        {"Ctrl+A, Ctrl+C", retypeX,
+         [&] {
+             press(Qt::Key_A, Qt::ControlModifier);
+             press(Qt::Key_C, Qt::ControlModifier);
+         },
+         untouched, all},
+        {"the Copy command", retypeX,
+         [&] {
+             // From within the edited line to within the next.
+             view->setSelectedRange({8, 10});
+             view->editActions()->copyAction()->trigger();
+         },
+         untouched, line("= 2101", "2,101") + QStringLiteral("\nx *")},
+        {"Ctrl+C, then typing on the last line", retypeX,
+         [&] {
+             press(Qt::Key_A, Qt::ControlModifier);
+             press(Qt::Key_C, Qt::ControlModifier);
+             press(Qt::Key_End, Qt::ControlModifier);
+             press(Qt::Key_0);
+         },
+         untouched, line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + QStringLiteral("x * 2")},
+        {"Copy to Clipboard", retypeX, [&] { view->copyAll(); }, untouched, all},
+        {"Copy Result", retypeX,
+         [&] {
+             view->setCursorLocation(14);
+             view->editActions()->copyResultAction()->trigger();
+         },
+         untouched, QStringLiteral("2,101")},
+        {"Copy Result on a line typed just now",
+         [&] {
+             view->setCursorLocation(view->text().size());
+             press(Qt::Key_Return);
+             QTest::keyClicks(editor, QStringLiteral("6 * 7"));
+         },
          [&] {
              // The new line has no result yet; the command is offered all the same.
              QAction *action = view->editActions()->copyResultAction();
              EXPECT_TRUE(action->isEnabled());
              action->trigger();
          },
-         [] { return QStringLiteral("42"); }},
-        {"Copy All", QStringLiteral(" * 10"), [&] { view->copyAll(); },
+         untouched, QStringLiteral("42")},
+        // A cut cannot wait: the lines it takes are gone before their results come.
+        {"Ctrl+A, Ctrl+X", retypeX,
          [&] {
-             EXPECT_TRUE(view->textWithResults().startsWith(QString::fromUtf8("2 + 2 * 10\u00A0=\u00A022")));
-             return view->textWithResults();
-         }},
+             press(Qt::Key_A, Qt::ControlModifier);
+             press(Qt::Key_X, Qt::ControlModifier);
+         },
+         line("a = 5", "5") + QStringLiteral("\nx = 2101\nx * 2"),
+         line("a = 5", "5") + QStringLiteral("\nx = 2101\nx * 2")},
+        {"Ctrl+X of the line above the edit", retypeX,
+         [&] {
+             view->setSelectedRange({0, 6});
+             press(Qt::Key_X, Qt::ControlModifier);
+         },
+         line("a = 5", "5") + u'\n', line("a = 5", "5") + u'\n'},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.command);
-        view->setText(QStringLiteral("2 + 2"));
+        view->setText(QStringLiteral("a = 5\nx = 2003\nx * 2"));
         ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
-        ASSERT_EQ(view->results(), QStringList{QStringLiteral("4")});
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        ASSERT_EQ(view->results(), (QStringList{"5", "2,003", "4,006"}));
+        zalttest::processEvents();
+        QGuiApplication::clipboard()->setText(untouched);
 
-        view->setCursorLocation(view->text().size());
-        view->insertText(row.typed);
-        EXPECT_TRUE(controller->resultsPending());
+        row.edit();
+        ASSERT_TRUE(controller->resultsPending());
         row.copy();
-        // Nothing stale went out meanwhile.
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.beforeAnswer) << "before the answer";
         ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.expected());
+        zalttest::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row.afterAnswer) << "after the answer";
     }
 
     // With nothing pending, an action runs at once.
@@ -893,9 +954,22 @@ TEST_F(ZaltViewControllerTest, CopiesAskedRightAfterAnEditCarryTheResultsOfTheEd
 // Copy Result stays with the line it was asked on. The engine here answers only when the event loop
 // turns, so the keys pressed right after the command come before the answer, as they do in a long
 // document: the clipboard gets the asked line's result, or keeps what it had when that line (or one
-// above it) changed meanwhile, but never another line's.
+// above it) changed meanwhile, but never another line's; and then the window is told why.
 TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
 {
+    struct : zaltview::CalculatorViewResultsDelegate {
+        void calculatorViewResultViewEntered(CalculatorView *) override {}
+        void calculatorViewResultViewExited(CalculatorView *) override {}
+        void calculatorViewResultViewClicked(CalculatorView *) override {}
+        void calculatorViewNothingCopied(CalculatorView *, const QString &message) override
+        {
+            messages.append(message);
+        }
+        QStringList messages;
+    } window;
+    view->setResultDelegate(&window);
+    const QStringList lineChanged{
+        QStringLiteral("Nothing copied: the line changed before its result was in")};
     QWidget *editor = view->calcTextView();
     const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(editor, key, modifiers);
@@ -938,6 +1012,7 @@ TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
         ASSERT_EQ(view->results(), (QStringList{"2", "3", "20"}));
         zalttest::processEvents();
         QGuiApplication::clipboard()->setText(untouched);
+        window.messages.clear();
 
         // "a = 20": the line's result, and those below it, are on their way.
         view->setCursorLocation(5);
@@ -954,7 +1029,9 @@ TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
         ASSERT_TRUE(waitUntil([&] { return !controller->resultsPending(); }));
         zalttest::processEvents();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), row.expected);
+        EXPECT_EQ(window.messages, row.expected == untouched ? lineChanged : QStringList());
     }
+    view->setResultDelegate(nullptr);
 }
 
 TEST_F(ZaltViewControllerTest, AnActionWhoseResultsDoNotComeInTimeIsDroppedAndReported)
@@ -995,6 +1072,55 @@ TEST_F(ZaltViewControllerTest, ACalculationAskedForBeforeTheWorkerExistsRunsWhen
     fresh.reset();
 }
 
+// A result is shortened only when the whole of it does not fit its column, and then keeps its unit
+// or currency sign: amounts in three currencies never look the same, nor a distance its bare
+// number. Where even the short form is too wide, what fits of it shows after "…".
+TEST_F(ZaltViewControllerTest, AResultTooWideForItsColumnShowsAShortFormThatKeepsItsUnit)
+{
+    view->setSeparatorBoundsCheckEnabled(false);
+    const QStringList lines{"1234567890123 USD",     "1234567890123 EUR",
+                            "1234567890123 CHF",     "12345678901234567890 km in miles",
+                            "511111111111111111111", "2 + 2"};
+    view->setText(lines.join(u'\n'));
+    ASSERT_TRUE(waitForResults());
+    const QChar ellipsis(0x2026);
+    const std::optional<QString> whole;
+    const struct {
+        const char *line;
+        qreal columnWidth;
+        std::optional<QString> shown;
+        bool elided = false;
+    } rows[] = {
+        {"1234567890123 USD", 400, whole},
+        {"1234567890123 USD", 150, QStringLiteral("$1.235E12")},
+        {"1234567890123 EUR", 150, QStringLiteral("€1.235E12")},
+        {"1234567890123 CHF", 150, QStringLiteral("1.235E12 CHF")},
+        {"12345678901234567890 km in miles", 400, whole},
+        {"12345678901234567890 km in miles", 150, QStringLiteral("7.671E18 mi")},
+        {"511111111111111111111", 400, whole},
+        {"511111111111111111111", 150, QStringLiteral("5.111E20")},
+        {"2 + 2", 150, whole},
+        // Not even the short form fits: its end, marked where the rest is missing.
+        {"1234567890123 CHF", 100, QStringLiteral("1.235E12 CHF"), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.line) + " in " + std::to_string(int(row.columnWidth)));
+        view->setResultPanelWidth(row.columnWidth);
+        zalttest::processEvents();
+        const zaltview::ResultView *label =
+            view->resultViewController()->resultView(int(lines.indexOf(QString::fromUtf8(row.line))));
+        ASSERT_NE(label, nullptr);
+        if (row.elided) {
+            const QString shown = label->shownText().value_or(QString());
+            EXPECT_TRUE(shown.startsWith(ellipsis) && shown.endsWith(QStringLiteral(" CHF")) &&
+                        row.shown->endsWith(shown.mid(1)))
+                << shown.toStdString();
+        } else {
+            EXPECT_EQ(label->shownText(), row.shown);
+        }
+    }
+}
+
 TEST_F(ZaltViewControllerTest, PrintingCopiesTextAndResultsIntoAnOffScreenViewInThePrintTheme)
 {
     view->setText(QStringLiteral("10 + 5\nhello\n2 * 2"));
@@ -1006,6 +1132,8 @@ TEST_F(ZaltViewControllerTest, PrintingCopiesTextAndResultsIntoAnOffScreenViewIn
     EXPECT_FALSE(printed.isVisible());
     EXPECT_EQ(printed.text(), view->text());
     EXPECT_EQ(printed.results(), view->results());
+    // With their short forms, so that paper shows a wide result as the screen does.
+    EXPECT_EQ(printed.rowResults(), view->rowResults());
     EXPECT_EQ(printed.theme(), CalculatorTheme::printTheme());
     EXPECT_TRUE(printed.resultsSeparatorHidden());
     EXPECT_EQ(printed.resultPanelWidth(), 200);

@@ -226,7 +226,9 @@ TEST_F(TodayViewControllerTest, SetsUpTheButtons)
     const Button &clear = *today.clearButton();
     EXPECT_EQ(clear.text(), QStringLiteral("Clear"));
     EXPECT_EQ(clear.padding(), QSizeF(5, 3));
-    EXPECT_EQ(clear.textColor(), zaltview::colorWithRGBHexString(u"969696"));
+    // A grey that reads on the panel (the desktop's window colour) under its clear fill.
+    EXPECT_EQ(clear.textColor().red(), clear.textColor().green());
+    EXPECT_GE(zalttest::contrastRatio(clear.textColor(), today.palette().color(QPalette::Window)), 4.5);
     EXPECT_EQ(clear.backgroundColor().alpha(), 0);
     EXPECT_TRUE(clear.actionBlock());
 
@@ -255,19 +257,21 @@ TEST_F(TodayViewControllerTest, TypingIsCalculatedWithTwoDecimals)
     EXPECT_TRUE(resultsAre({QStringLiteral("42"), QStringLiteral("0.33")}));
 }
 
-// The widget's narrow column shows a wide result as the engine's short form of it, never its cut
-// end, and copies the whole result.
+// The widget's narrow column shows a wide result as the engine's short form of it (with its
+// currency sign, as in the window), never its cut end, and copies the whole result.
 TEST_F(TodayViewControllerTest, AResultTooWideForTheColumnShowsItsShortForm)
 {
     TodayViewController &today = makeWidget();
     zaltview::CalculatorView *view = today.calculatorView();
-    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2"));
-    ASSERT_TRUE(resultsAre({QStringLiteral("123,456,789,000"), QStringLiteral("4")}));
+    view->insertText(QStringLiteral("123456789 * 1000\n2 + 2\n1234567890123 USD"));
+    ASSERT_TRUE(resultsAre(
+        {QStringLiteral("123,456,789,000"), QStringLiteral("4"), QStringLiteral("$1,234,567,890,123")}));
     zalttest::processEvents();
     const zaltview::ResultViewController *column = view->resultViewController();
     ASSERT_NE(column->resultView(0), nullptr);
     EXPECT_EQ(column->resultView(0)->shownText(), QStringLiteral("1.235E11"));
     EXPECT_FALSE(column->resultView(1)->shownText().has_value());
+    EXPECT_EQ(column->resultView(2)->shownText(), QStringLiteral("$1.235E12"));
 
     view->setCursorLocation(3);
     view->copyResult();
@@ -292,6 +296,58 @@ TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedTex
     zalttest::processEvents();
     EXPECT_EQ(view->results(), QStringList{QStringLiteral("43")});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("43"));
+}
+
+// Tab types into the text; Ctrl+Tab leads out of it to "Clear" and on to "Open Zalt", each showing
+// that it has the focus, and Space or Return presses them. A cleared text takes the next keys.
+TEST_F(TodayViewControllerTest, TheButtonsAreReachedFromTheKeyboardAndShowTheirFocus)
+{
+    TodayViewController &today = makeWidget();
+    int launches = 0;
+    today.setApplicationLauncher([&] {
+        ++launches;
+        return true;
+    });
+    today.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&today));
+    zaltview::CalculatorView *view = today.calculatorView();
+    QWidget *text = view->calcTextView();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("1+1"));
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(view->text(), QStringLiteral("1+1\t"));
+    Button *clear = today.clearButton();
+    Button *open = today.openInZaltButton();
+    const QImage clearUnfocused = clear->grab().toImage();
+    const QImage openUnfocused = open->grab().toImage();
+
+    QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), clear);
+    EXPECT_EQ(view->text(), QStringLiteral("1+1\t")) << "Ctrl+Tab typed into the text";
+    EXPECT_NE(clear->grab().toImage(), clearUnfocused) << "Clear does not show the focus";
+    QTest::keyClick(clear, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+    EXPECT_NE(open->grab().toImage(), openUnfocused) << "Open Zalt does not show the focus";
+    EXPECT_EQ(clear->grab().toImage(), clearUnfocused);
+    QTest::keyClick(open, Qt::Key_Space);
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(launches, 2);
+    QTest::keyClick(open, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+
+    // Back the other way, "Open Zalt" and then "Clear"; Space clears, and the keys type again.
+    QTest::keyClick(text, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+    QTest::keyClick(open, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), clear);
+    QTest::keyClick(clear, Qt::Key_Space);
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2*3"));
+    EXPECT_EQ(view->text(), QStringLiteral("2*3"));
+    // A click leaves the focus in the text.
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), text);
 }
 
 TEST_F(TodayViewControllerTest, TheFirstUpdateRestoresTheSavedTextAndLaterOnesSaveIt)
@@ -407,6 +463,7 @@ TEST_F(TodayViewControllerTest, FollowsTheDesktopPaletteSoTheTextStaysReadable)
     EXPECT_EQ(today.calculatorView()->theme(), CalculatorTheme::extensionTheme());
     EXPECT_EQ(today.calculatorView()->lineDrawingInfo().color,
               CalculatorTheme::extensionTheme().separatorColor);
+    EXPECT_GE(zalttest::contrastRatio(today.clearButton()->textColor(), QColor(0x20, 0x20, 0x20)), 4.5);
     // Recoloured, the text is calculated again.
     EXPECT_TRUE(resultsAre({QStringLiteral("2")}));
 

@@ -230,22 +230,29 @@ TEST(CalculatorPrint, ResultsEndAtTheRightMarginAndTextStartsAtTheLeftOne)
     EXPECT_EQ(lines, 120);
 }
 
-TEST(CalculatorPrint, AResultTooWideForItsColumnLosesItsStartToAnEllipsis)
+// On paper as on screen: a result too wide for its column shows its short form, and only where
+// there is none (or it is too wide too) loses its start to an ellipsis.
+TEST(CalculatorPrint, AResultTooWideForItsColumnPrintsAsTheColumnShowsIt)
 {
     const auto view = viewtest::makeView(400, 300);
     view->setResultPanelWidth(150);
-    view->setText(QStringLiteral("first\nsecond"));
+    view->setText(QStringLiteral("first\nsecond\nthird"));
     const QString wide = QStringLiteral("111,222,333,444,555,666,777,888,999,000,123 kg");
-    view->setResults({wide, QStringLiteral("7")});
+    view->setRowResults(
+        {{wide, QStringLiteral("1.112E38 kg")}, {wide, QString()}, {QStringLiteral("7"), {}}});
     const auto operation = view->buildPrintOperation();
     const QRectF printable = operation->printInfo().printableRect();
     const PrintedPdf pdf(*operation);
     ASSERT_TRUE(pdf.printed);
 
-    const QString text = pdf.text();
-    EXPECT_TRUE(text.contains(QStringLiteral("…"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("000,123 kg")));
-    EXPECT_FALSE(text.contains(QStringLiteral("111,222")));
+    const QStringList lines = pdf.text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral("1.112E38 kg"))) << lines.at(0).toStdString();
+    EXPECT_FALSE(lines.at(0).contains(QStringLiteral("…"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("…"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("000,123 kg")));
+    EXPECT_FALSE(lines.at(1).contains(QStringLiteral("111,222")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("7")));
     for (const PdfWord &word : pdf.words()) {
         if (word.text.contains(u'…') || word.text == QLatin1String("kg")) {
             EXPECT_GE(word.box.left(), printable.right() - view->resultPanelWidth() - 1)

@@ -7,6 +7,9 @@
 #include "support/Contrast.h"
 #include "support/ThemeFixture.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 using namespace zaltview;
 
 TEST(HexColor, ReadsSixDigitsWithOptionalHashAndWhiteSpace)
@@ -50,13 +53,13 @@ TEST(HexColor, WritesSixLowerCaseDigitsByTruncation)
 TEST(CalculatorTheme, DefaultThemeSharesTheTextColorWhereItShould)
 {
     const CalculatorTheme theme = CalculatorTheme::defaultTheme();
-    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("647989"));
+    EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("556775"));
     EXPECT_EQ(theme.numberColor, theme.textColor);
     EXPECT_EQ(theme.operationSymbolColor, theme.textColor);
     EXPECT_EQ(theme.insertionPointColor, theme.textColor);
     EXPECT_EQ(theme.variableAssignmentColor, theme.variableColor);
     EXPECT_EQ(toHexString(theme.resultColor), QStringLiteral("3e8420"));
-    EXPECT_EQ(toHexString(theme.selectionBackgroundColor), QStringLiteral("b2d7ff"));
+    EXPECT_EQ(toHexString(theme.selectionBackgroundColor), QStringLiteral("cce5ff"));
 }
 
 TEST(CalculatorTheme, NightThemeColors)
@@ -64,23 +67,48 @@ TEST(CalculatorTheme, NightThemeColors)
     const CalculatorTheme theme = CalculatorTheme::nightTheme();
     EXPECT_EQ(toHexString(theme.textColor), QStringLiteral("e3e7e9"));
     EXPECT_EQ(toHexString(theme.headerColor), QStringLiteral("ffc22d"));
-    EXPECT_EQ(toHexString(theme.commentColor), QStringLiteral("888892"));
+    EXPECT_EQ(toHexString(theme.commentColor), QStringLiteral("a6a6ad"));
     EXPECT_EQ(toHexString(theme.resultClickedBackgroundColor), QStringLiteral("75b220"));
     EXPECT_EQ(theme.numberColor, theme.textColor);
 }
 
 // Every colour that draws text reads at 4.5:1 or better on what it is drawn on: the light theme on the
-// window's white, the night theme on its #212226, a hovered or pressed result on its fill.
+// window's white, the night theme on its #212226, the widget's on its desktop's window colour (a light
+// and a dark desktop), a hovered or pressed result on its fill, and the text of the editor on the
+// selection too (selected text keeps its colours).
 TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
 {
+    zalttest::application();
+    const QPalette desktop = QGuiApplication::palette();
+    // A light desktop, and a dark one whose highlight is too light for its white text.
+    QPalette lightDesktop = desktop;
+    lightDesktop.setColor(QPalette::Window, colorWithRGBHexString(u"EFF0F1"));
+    lightDesktop.setColor(QPalette::WindowText, colorWithRGBHexString(u"232629"));
+    lightDesktop.setColor(QPalette::Highlight, colorWithRGBHexString(u"3DAEE9"));
+    QPalette darkDesktop = desktop;
+    darkDesktop.setColor(QPalette::Window, colorWithRGBHexString(u"31363B"));
+    darkDesktop.setColor(QPalette::WindowText, colorWithRGBHexString(u"FCFCFC"));
+    darkDesktop.setColor(QPalette::Highlight, colorWithRGBHexString(u"3DAEE9"));
+    const auto widgetTheme = [&](const QPalette &palette) {
+        QGuiApplication::setPalette(palette);
+        const CalculatorTheme theme = CalculatorTheme::extensionTheme();
+        QGuiApplication::setPalette(desktop);
+        return theme;
+    };
     struct Theme {
         const char *name;
         CalculatorTheme colors;
         QColor background;
+        bool hasResultLook;
     };
-    const Theme themes[] = {{"light", CalculatorTheme::defaultTheme(), QColor(Qt::white)},
-                            {"night", CalculatorTheme::nightTheme(), colorWithRGBHexString(u"212226")}};
-    for (const auto &[name, t, background] : themes) {
+    const Theme themes[] = {
+        {"light", CalculatorTheme::defaultTheme(), QColor(Qt::white), true},
+        {"night", CalculatorTheme::nightTheme(), colorWithRGBHexString(u"212226"), true},
+        {"widget, light desktop", widgetTheme(lightDesktop), lightDesktop.color(QPalette::Window), false},
+        {"widget, dark desktop", widgetTheme(darkDesktop), darkDesktop.color(QPalette::Window), false},
+    };
+    for (const auto &[name, t, background, hasResultLook] : themes) {
+        const QColor &selection = t.selectionBackgroundColor;
         const struct {
             const char *text;
             QColor color;
@@ -97,8 +125,19 @@ TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
             {"operator words", t.operationColor, background},
             {"functions", t.functionColor, background},
             {"results", t.resultColor, background},
-            {"a hovered result", t.resultOverColor, t.resultOverBackgroundColor},
-            {"a pressed result", t.resultOverColor, t.resultClickedBackgroundColor},
+            {"selected text", t.textColor, selection},
+            {"selected numbers", t.numberColor, selection},
+            {"selected headers", t.headerColor, selection},
+            {"selected labels", t.labelColor, selection},
+            {"selected units", t.unitColor, selection},
+            {"selected comments", t.commentColor, selection},
+            {"selected variables", t.variableColor, selection},
+            {"selected operators", t.operationSymbolColor, selection},
+            {"selected operator words", t.operationColor, selection},
+            {"selected functions", t.functionColor, selection},
+            {"a hovered result", t.resultOverColor, hasResultLook ? t.resultOverBackgroundColor : background},
+            {"a pressed result", t.resultOverColor,
+             hasResultLook ? t.resultClickedBackgroundColor : background},
         };
         for (const auto &row : rows) {
             const double ratio = zalttest::contrastRatio(row.color, row.on);
@@ -108,6 +147,8 @@ TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
                              .toStdString());
             EXPECT_GE(ratio, 4.5);
         }
+        // The selection still shows against the background.
+        EXPECT_GE(zalttest::contrastRatio(selection, background), 1.2) << name;
     }
 }
 
@@ -178,6 +219,11 @@ TEST(CalculatorTheme, ExtensionThemeFollowsThePaletteWithAFaintSeparator)
     zalttest::application();
     const CalculatorTheme theme = CalculatorTheme::extensionTheme();
     EXPECT_EQ(theme.textColor, QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+    // The desktop's own highlight where the text reads on it.
+    const QColor highlight = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    if (zalttest::contrastRatio(theme.textColor, highlight) >= 4.5) {
+        EXPECT_EQ(theme.selectionBackgroundColor, highlight);
+    }
     EXPECT_EQ(theme.unitColor, theme.textColor);
     EXPECT_EQ(toHexString(theme.separatorColor), QStringLiteral("5c5c5c"));
     EXPECT_NEAR(theme.separatorColor.alphaF(), 0.07, 0.005);

@@ -6,8 +6,10 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/PasteboardFormats.h"
 #include "support/ThemeFixture.h"
 
+#include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -268,6 +270,12 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     view->setResults(results);
     EXPECT_EQ(view->results(), results);
     EXPECT_EQ(view->resultViewController()->result(0), QStringLiteral("1"));
+    // The whole text with its results goes out, not the part that is in.
+    const QString withResults = stringForPasteboardWithSelectedRange(text, {0, text.size()}, results);
+    EXPECT_TRUE(view->textWithResults() == withResults);
+    ASSERT_TRUE(view->isLoading());
+    view->copyAll();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == withResults);
 
     int turns = 0;
     while (view->isLoading()) {

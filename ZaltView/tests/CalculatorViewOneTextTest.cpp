@@ -1,7 +1,7 @@
 // One text: what the editor's document holds is what the view reads back and what its reports add
 // up to, whatever the edit (Delete All on a long scrolled text, a layout asked for inside an edit, a
 // change the document did not report); line ends enter the editor as "\n" by every road; and what
-// is typed while a long text goes in is applied, in order, once it is all there.
+// is typed while a long text goes in is applied where and in the order it was typed.
 #include "ViewTestSupport.h"
 
 #include "ZaltEngine/LineAlignment.h"
@@ -329,9 +329,9 @@ TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsRe
     expectOneText(QStringLiteral("1"));
 }
 
-// Keys, pastes and input methods' text given while a long text goes in wait for it, and go in
-// where and in the order they were typed once it is all there.
-TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInIsAppliedInOrderOnceItIsIn)
+// Keys, pastes and input methods' text given while a long text goes in go in where and in the order
+// they were typed.
+TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInGoesWhereAndInTheOrderItWasTyped)
 {
     const QString text = products(60000);
     view->setText(text);
@@ -354,8 +354,7 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInIsAppliedInOrde
     const qsizetype clicked = view->cursorLocation();
     ASSERT_LT(clicked, 3);
     QTest::keyClicks(textView(), QStringLiteral("9"));
-    EXPECT_TRUE(view->hasInputWaiting());
-    EXPECT_EQ(view->text(), text) << "typed input went in before the text it was typed into";
+    EXPECT_TRUE(delegate.followed == view->text()) << "the reports add up to another text";
 
     finishLoading();
     EXPECT_FALSE(view->hasInputWaiting());
@@ -363,9 +362,76 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInIsAppliedInOrde
     expected.insert(clicked, u'9');
     expectOneText(expected);
     EXPECT_EQ(view->cursorLocation(), clicked + 1);
-    // The typing is the reader's to undo, the text that went in is not.
-    textView()->undo();
-    EXPECT_EQ(view->text(), text + QStringLiteral("\n1\u00B2 + 4"));
+    // What was typed went in with the text, which is not undone.
+    EXPECT_FALSE(document()->isUndoAvailable());
+}
+
+// What is typed while a long text goes in acts at once where it acts only where it was typed, on
+// the next turn of the event loop: in the part that is in, or, with the caret at its end (which
+// stands for the end of all of the text), at the end of all of it. The view's text holds it, and so
+// do its reports, while the rest still comes. What may act past what is in (a move to the end, a
+// shortcut) waits for all of it, and so does what is typed after it.
+TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhereItWasTyped)
+{
+    const QString text = products(60000);
+    const auto atStart = [&] { textView()->setTextCursor(QTextCursor(document())); };
+    const struct {
+        const char *typed;
+        std::function<void()> type;
+        QString meanwhile; // the text while the rest still comes; null: as it came
+        QString atLast;
+    } rows[] = {
+        {"at the end",
+         [&] {
+             QTest::keyClicks(textView(), QStringLiteral("5"));
+             QTest::keyClick(textView(), Qt::Key_Return);
+             QGuiApplication::clipboard()->setText(QStringLiteral("x * 2"));
+             QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+             sendCommit(QStringLiteral("\u00B2"));
+             QTest::keyClick(textView(), Qt::Key_Backspace);
+         },
+         text + QStringLiteral("5\nx * 2"), text + QStringLiteral("5\nx * 2")},
+        {"within, after a move",
+         [&] {
+             atStart();
+             QTest::keyClick(textView(), Qt::Key_Right);
+             QTest::keyClicks(textView(), QStringLiteral("9"));
+             QTest::keyClick(textView(), Qt::Key_Delete);
+         },
+         QStringLiteral("09") + text.mid(2), QStringLiteral("09") + text.mid(2)},
+        {"Backspace at the end, into the text", [&] { QTest::keyClick(textView(), Qt::Key_Backspace); },
+         text.chopped(1), text.chopped(1)},
+        {"after a move to the end of what is in",
+         [&] {
+             atStart();
+             QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+         },
+         QString(), text + u'7'},
+        {"after a shortcut",
+         [&] {
+             atStart();
+             QTest::keyClicks(textView(), QStringLiteral("4"));
+             QTest::keyClick(textView(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+             QTest::keyClicks(textView(), QStringLiteral("1"));
+         },
+         u'4' + text, QStringLiteral("1")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        view->setText(text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        row.type();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        const QString meanwhile = row.meanwhile.isNull() ? text : row.meanwhile;
+        EXPECT_TRUE(view->text() == meanwhile);
+        EXPECT_TRUE(delegate.followed == meanwhile) << "the reports add up to another text";
+        EXPECT_EQ(view->hasInputWaiting(), row.meanwhile.isNull() || row.atLast != meanwhile);
+        finishLoading();
+        expectOneText(row.atLast);
+    }
 }
 
 // A new text given while typed input waits lets that input into the text it was typed into first.

@@ -1,5 +1,5 @@
 // The gap buffer behind the text storage: random changes here and there, growing and shrinking,
-// read back exactly as a plain list given the same changes.
+// read back exactly as a plain list given the same changes, whole and in stretches.
 #include "Calculator/GapBuffer.h"
 
 #include <QList>
@@ -17,6 +17,17 @@ QList<int> contents(const GapBuffer<int> &buffer)
     buffer.copyTo(items.data());
     for (qsizetype i = 0; i < buffer.size(); ++i)
         EXPECT_EQ(buffer.at(i), items.at(i)) << i;
+    // Stretches read alike, wherever they stand against the gap.
+    const qsizetype size = buffer.size();
+    for (const auto &[from, to] : {std::pair<qsizetype, qsizetype>{0, size},
+                                   {size / 3, size - size / 3},
+                                   {0, size / 2},
+                                   {size / 2, size},
+                                   {size, size}}) {
+        QList<int> stretch(to - from);
+        buffer.copyTo(from, to, stretch.data());
+        EXPECT_EQ(stretch, items.mid(from, to - from)) << from << ".." << to;
+    }
     return items;
 }
 

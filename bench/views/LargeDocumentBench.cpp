@@ -7,8 +7,9 @@
 //   build/bin/zalt-view-bench [--benchmark_filter=...]
 //
 // Figures: wall time per iteration; the counters give the resident memory of the process after
-// the step (rss_mb), for opening the longest time the event loop was held up (stall_ms), and for
-// the program's road the main thread's own time per keystroke (main_ms).
+// the step (rss_mb), for opening the longest time the event loop was held up (stall_ms) and, for
+// a long line, a keystroke's time to its paint (key_ms), and for the program's road the main
+// thread's own time per keystroke (main_ms).
 // Every benchmark but the last makes its typed pieces and results up from the text, so their
 // memory figures are the view's own; the last one runs the engine (its memory included).
 #include "ZaltBridge/ZaltViewController.h"
@@ -250,6 +251,76 @@ void BM_OpenDocument(benchmark::State &state)
     state.counters["first_screen_ms"] = firstScreen;
 }
 BENCHMARK(BM_OpenDocument)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One long line, and the same characters in lines of about 80: kind 0, words (a log line, a
+// minified file); kind 1, the same words, line by line; kind 2, "1+1+…" (break opportunities
+// everywhere, no space); kind 3, the same sum, line by line.
+QString longLineText(int64_t kind, int64_t length)
+{
+    static const QStringList words = {QStringLiteral("lorem"), QStringLiteral("ipsum"),
+                                      QStringLiteral("12.5"),  QStringLiteral("dolor"),
+                                      QStringLiteral("sit"),   QStringLiteral("amet")};
+    QString text;
+    text.reserve(length + 8);
+    for (int i = 0; text.size() < length; ++i) {
+        if (kind < 2)
+            text += words.at(i % words.size()) + u' ';
+        else
+            text += QStringLiteral("1+");
+    }
+    text.truncate(length);
+    if (kind % 2 == 1) {
+        // Every line of about 80 characters ends at its last space or sign.
+        const QChar cut = kind == 1 ? u' ' : u'+';
+        for (qsizetype at = 80; at < text.size(); at += 80) {
+            const qsizetype end = text.lastIndexOf(cut, at);
+            if (end > at - 80)
+                text[end] = u'\n';
+        }
+    }
+    return text;
+}
+
+// Opening one long line (or the same characters in short lines): the iteration's time runs until
+// all of it is in and the screen at the caret (at its end) painted; stall_ms is the longest time the
+// event loop was held up meanwhile, and key_ms the time a character typed at the caret takes to its
+// paint.
+void BM_OpenLongLine(benchmark::State &state)
+{
+    const QString text = longLineText(state.range(0), state.range(1));
+    double stall = 0;
+    double key = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        StallMeter meter;
+        state.ResumeTiming();
+        meter.start();
+        view->setText(text);
+        finishLoading(*view);
+        paint(*view);
+        stall = std::max(stall, meter.stop());
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        pressKey(*view, Qt::Key_7, QStringLiteral("7"));
+        paint(*view);
+        key = std::max(key, double(clock.nsecsElapsed()) / 1e6);
+        rss = residentMegabytes();
+        view.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["key_ms"] = key;
+    state.counters["rss_mb"] = rss;
+}
+BENCHMARK(BM_OpenLongLine)
+    ->ArgNames({"kind", "chars"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000000, 5000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A calculation's result arrives for a freshly opened document: colours and results for every
 // line, then a paint.

@@ -3,12 +3,13 @@
 //   zalt-eval [--precision N] [--locale ID] [--now ISO-8601] [--tz IANA-ZONE] [--extensions DIR]
 //             [--rates FILE]... [--crypto FILE]... [--rates-base URL] [--crypto-base URL]
 //             [--geonames-base URL --geonames-user NAME] [--cache-dir DIR] [--welcome | FILE]
-// Reads FILE (or standard input) as UTF-8; --welcome evaluates the welcome sample instead. Exit status 2 when
-// the input or DIR cannot be read. With --extensions, the calculator is built with the ".js" scripts below
-// DIR, as the engine builds it, and the build log goes to standard error. --now and --tz stand the engine's
-// clock still at that moment, in that zone (a --now without offset is read in the zone); either alone keeps
-// the other from the machine. --rates and --crypto install a currency or crypto-currency rates feed file as
-// the engine's loaders would, each file in the order given, as successive deliveries.
+// Reads FILE (or standard input) as UTF-8 text; --welcome evaluates the welcome sample instead. Exit status
+// 2 when the input or DIR cannot be read, or the input is not UTF-8 text. With --extensions, the calculator
+// is built with the ".js" scripts below DIR, as the engine builds it, and the build log goes to standard
+// error. --now and --tz stand the engine's clock still at that moment, in that zone (a --now without offset
+// is read in the zone); either alone keeps the other from the machine. --rates and --crypto install a
+// currency or crypto-currency rates feed file as the engine's loaders would, each file in the order given,
+// as successive deliveries.
 // --rates-base and --crypto-base point the engine's own feed loaders at a server (the feeds'
 // paths "/rates.json" and "/res/coins.json" below it): the local copy in --cache-dir (a
 // throw-away folder without it) is read, the feed fetched once, and the document evaluated once
@@ -16,6 +17,7 @@
 // up there: the document is evaluated, the look-ups it started are awaited (at most 10 s), and
 // the report is of a second evaluation.
 #include "Interface/DocumentRunner.h"
+#include "Platform/DocumentText.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,18 @@ int main(int argc, char **argv)
         input = in.readAll();
     }
 
+    // Read as the program reads a document file: anything but UTF-8 text is refused, never read
+    // with replacement characters.
+    QString unreadable;
+    const std::optional<QString> text = platform::documentText(input, &unreadable);
+    if (!text) {
+        const QString source =
+            options->document.isEmpty() ? QStringLiteral("standard input") : options->document;
+        std::fprintf(stderr, "zalt-eval: cannot read %s: %s\n", qUtf8Printable(source),
+                     qUtf8Printable(unreadable));
+        return 2;
+    }
+
     QString error;
     const std::unique_ptr<zalt::DocumentRunner> runner = zalt::DocumentRunner::make(*options, &error);
     if (!runner) {
@@ -72,7 +86,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::fputs(qUtf8Printable(runner->buildLog()), stderr);
-    runner->report(QString::fromUtf8(input), [](QByteArrayView part) {
+    runner->report(*text, [](QByteArrayView part) {
         std::fwrite(part.data(), 1, static_cast<size_t>(part.size()), stdout);
     });
     return 0;

@@ -25,7 +25,9 @@ namespace docstash {
 // store creates are upper-case. Any other id is refused before it becomes part of a path, so no id
 // reaches outside the storage folder. Only regular files directly in the folder whose names are such
 // an id plus ".txt" are documents; sub-folders (such as the extensions folder), hidden files and the
-// temporary files of sync tools are not looked at.
+// temporary files of sync tools are not looked at. A document file that holds no text
+// (platform::documentText(): another encoding, damaged, binary data) is never read with replacement
+// characters nor written: the delegate hears which file it is (`entryUnreadable`).
 //
 // The folder is followed while the store runs: documents that other programs (a sync tool, another
 // copy of this program) add, change or delete reach the delegate, on the store's thread, a moment

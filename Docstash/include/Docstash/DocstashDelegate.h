@@ -33,6 +33,13 @@ public:
                             const QString &content) = 0;
     // A document file was removed by another program; the store has forgotten the entry.
     virtual void entryDeleted(Docstash &store, const QString &id) = 0;
+    // The document file at `path` holds no text the store can read (`reason` says why in a few
+    // words: "not UTF-8 text"). The store leaves it as it is and never writes it; when it held a
+    // text for the entry, it has forgotten the entry (a text of it still waiting to be saved went
+    // into a new entry). Told again at each change of the file; once the file holds text again it
+    // is reported as added, once it is gone as deleted.
+    virtual void entryUnreadable(Docstash &store, const QString &id, const QString &path,
+                                 const QString &reason) = 0;
 };
 
 } // namespace docstash

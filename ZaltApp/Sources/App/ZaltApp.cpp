@@ -494,8 +494,14 @@ QFileDialog &ZaltApp::savePanel()
         m_savePanel->setFileMode(QFileDialog::AnyFile);
         m_savePanel->setNameFilter(kZaltNameFilter);
         m_savePanel->setDefaultSuffix(kZaltSuffix);
+        m_savePanel->setDirectory(fileFolder());
     }
     return *m_savePanel;
+}
+
+QString ZaltApp::fileFolder() const
+{
+    return m_options.fileFolder.isEmpty() ? ApplicationActions::defaultFileFolder() : m_options.fileFolder;
 }
 
 QFileDialog &ZaltApp::openPanel()
@@ -505,6 +511,7 @@ QFileDialog &ZaltApp::openPanel()
         m_openPanel->setAcceptMode(QFileDialog::AcceptOpen);
         m_openPanel->setFileMode(QFileDialog::ExistingFile);
         m_openPanel->setNameFilters({kZaltNameFilter, kTextNameFilter});
+        m_openPanel->setDirectory(fileFolder());
     }
     return *m_openPanel;
 }

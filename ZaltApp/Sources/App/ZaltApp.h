@@ -91,6 +91,9 @@ public:
         std::optional<QSize> mainScreenSize;
         // The launch arguments; none: the process's own.
         std::optional<QStringList> launchArguments;
+        // Where Export and Import first look; empty: the user's documents folder, or the home
+        // folder where there is none (ApplicationActions::defaultFileFolder()).
+        QString fileFolder;
     };
 
     // The user's own settings and folders.
@@ -175,6 +178,8 @@ private:
     QString loginItemProgram() const;
     QString cacheFolder() const;
     QString stateFolder() const;
+    // Where the export and import panels open first.
+    QString fileFolder() const;
 
     Options m_options;
     QString m_storeFolder;

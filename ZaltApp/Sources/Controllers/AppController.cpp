@@ -39,6 +39,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <QTime>
 #include <QWidget>
 
 namespace zaltapp {
@@ -273,7 +274,14 @@ void AppController::loadCurrentEntry()
     if (!view || view->text() == *content)
         return;
     // The view reports the new text, which hands it to the engine: once, however long.
-    view->setText(*content);
+    showStoredText(*view, *content);
+}
+
+void AppController::showStoredText(zaltview::CalculatorView &view, const QString &content)
+{
+    view.setText(content);
+    // On disk already: the last resort has nothing to keep while it is the text.
+    m_saveRecord.opened(view.text());
 }
 
 void AppController::startNewDocument()
@@ -286,7 +294,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
-    takeInInputWaiting();
+    takeInInputWaiting(false);
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -328,32 +336,44 @@ void AppController::noteSaveOutcome(bool saved)
     if (!failure || m_saveProblem == failure)
         return;
     m_saveProblem = failure;
-    const QString folder = QDir::toNativeSeparators(
-        m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
-    const QString notice =
-        failure->folderFull
-            ? tr("Not saved: the documents folder %1 is full. Make room on its disk; your text stays "
-                 "here, and Zalt tries again every few seconds.")
-                  .arg(folder)
-            : tr("Not saved: Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again "
-                 "every few seconds.")
-                  .arg(folder, failure->reason);
     m_unsavedTextNotice.clear();
     m_storeNoticeShown = false;
-    showNotice(notice);
+    showNotice(saveProblemNotice(*failure));
 }
 
-void AppController::takeInInputWaiting()
+QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &failure,
+                                         const std::optional<QTime> &retried) const
 {
-    // Keys typed while a long document was going into the editor wait for it; a save writes them.
+    const QString folder = QDir::toNativeSeparators(
+        m_services.storageController.docstash()->storageFolder().value_or(m_services.storeFolder));
+    const QString problem =
+        failure.folderFull
+            ? tr("the documents folder %1 is full. Make room on its disk; your text stays here, and Zalt "
+                 "tries again every few seconds.")
+                  .arg(folder)
+            : tr("Zalt cannot write to %1 (%2). Your text stays here; Zalt tries again every few seconds.")
+                  .arg(folder, failure.reason);
+    // Said anew with the time of each try the person makes, so that a try that failed is seen to.
+    const QString opening =
+        retried ? tr("Still not saved at %1:").arg(retried->toString(QStringLiteral("HH:mm:ss")))
+                : tr("Not saved:");
+    return opening + u' ' + problem + u' ' + tr("Click to try now.");
+}
+
+void AppController::takeInInputWaiting(bool quitting)
+{
+    // Keys typed while a long document goes into the editor wait for it. What they do where they
+    // were typed goes in at once, without the rest of the document, so that a save holds it. The
+    // rest (a shortcut, a move past what is in) needs all of the document: at quitting it is put in
+    // first, however long that takes; otherwise that waits for the document as typed.
     zaltview::CalculatorView *view = calculatorView();
-    if (view && view->hasInputWaiting())
+    if (view && view->hasInputWaiting() && !view->takeInInput() && quitting)
         view->completeLoading();
 }
 
 void AppController::saveBeforeQuitting()
 {
-    takeInInputWaiting();
+    takeInInputWaiting(true);
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
@@ -436,8 +456,15 @@ void AppController::showUnsavedTextNotice()
 
 void AppController::noticeClicked()
 {
+    if (m_saveProblem) {
+        // Saved: the notice goes with the problem. Not saved: it says so again, with the time.
+        if (!saveCurrentText(false) && m_saveProblem)
+            showNotice(saveProblemNotice(*m_saveProblem, QTime::currentTime()));
+        return;
+    }
     if (m_storeNoticeShown) {
         m_storeNoticeShown = false;
+        m_unreadableDocuments.clear();
         hideNotice();
         return;
     }
@@ -615,8 +642,11 @@ void AppController::mainWindowControllerSettingsClicked()
 void AppController::mainWindowControllerAddClicked()
 {
     startNewDocument();
-    if (zaltview::CalculatorView *view = calculatorView())
+    if (zaltview::CalculatorView *view = calculatorView()) {
         view->setText(QString());
+        // Also when the command came from a button the keyboard pressed: the next keys type.
+        view->makeFirstResponder();
+    }
 }
 
 void AppController::mainWindowControllerListClicked(ImageButton *listButton)
@@ -789,7 +819,7 @@ void AppController::storageControllerCurrentEntryChangedElsewhere(StorageControl
     }
     const qsizetype caret = caretAfterReplacement(shown, *content, view->cursorLocation());
     // Calculated as the view reports the new text.
-    view->setText(*content);
+    showStoredText(*view, *content);
     view->setCursorLocation(caret);
 }
 
@@ -802,6 +832,30 @@ void AppController::storageControllerCurrentEntryDeletedElsewhere(StorageControl
         << "The document shown was deleted elsewhere; its text stays and is saved as a new document";
     showStoreNotice(tr("This document was deleted by another program or computer. Its text stays here and "
                        "is saved as a new document."));
+}
+
+void AppController::storageControllerEntryUnreadable(StorageController &, const QString &path,
+                                                     const QString &reason, bool wasCurrent)
+{
+    qCWarning(lcApp).noquote() << "The document" << path
+                               << "cannot be read (" + reason + "); it is left as it is";
+    const QString shown = QDir::toNativeSeparators(path);
+    m_unreadableDocuments.removeIf([&](const auto &document) { return document.first == shown; });
+    m_unreadableDocuments.append({shown, reason});
+    QStringList named;
+    for (const auto &[file, why] : std::as_const(m_unreadableDocuments))
+        named << tr("%1 (%2)").arg(file, why);
+    QString notice =
+        m_unreadableDocuments.size() == 1
+            ? tr("Zalt cannot read the document %1; the file is left as it is.").arg(named.constFirst())
+            : tr("Zalt cannot read these documents, which are left as they are: %1.")
+                  .arg(named.join(QStringLiteral(", ")));
+    if (wasCurrent) {
+        notice.prepend(
+            tr("The document shown was changed by another program into a file Zalt cannot read. Its "
+               "text stays here and is saved as a new document. "));
+    }
+    showStoreNotice(notice);
 }
 
 void AppController::showStoreNotice(const QString &text)
@@ -817,6 +871,8 @@ void AppController::showStoreNotice(const QString &text)
 
 void AppController::storageControllerWillOpenEntry(StorageController &)
 {
+    // Only the person opens a document (from the list); the store's own reports open none.
+    m_personOpensEntry = true;
     saveCurrentText(false);
 }
 
@@ -825,6 +881,11 @@ void AppController::storageControllerDidOpenEntry(StorageController &, const QSt
     loadCurrentEntry();
     if (zaltview::FilterableListView *list = m_services.popupListController.filterableListView())
         list->setSelectedID(id);
+    // The next keys type into the document picked, wherever the keyboard was before.
+    if (std::exchange(m_personOpensEntry, false)) {
+        if (zaltview::CalculatorView *view = calculatorView())
+            view->makeFirstResponder();
+    }
 }
 
 } // namespace zaltapp

@@ -214,7 +214,9 @@ public:
     virtual void installUpdateIfIdle();
 
 public slots:
-    // A click on the window's notice: one that names where unsaved text was kept has been read.
+    // A click on the window's notice (or Space or Return on it): a "not saved" notice tries to save
+    // at once, and says when that failed again; one that names where unsaved text was kept, or what
+    // another program did, has been read and goes.
     void noticeClicked();
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
@@ -282,6 +284,10 @@ public:
     // The calculator keeps its text (the next autosave stores it as a new document); the window says
     // so.
     void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) override;
+    // The window names the file (with the others found so far) and says it is left as it is; for
+    // the document shown, that its text stays and is saved as a new document.
+    void storageControllerEntryUnreadable(StorageController &controller, const QString &path,
+                                          const QString &reason, bool wasCurrent) override;
 
 signals:
     // The store finished listing its folder and the current document is in the calculator (sent
@@ -304,12 +310,17 @@ protected:
     void startWatchingExtensions();
 
 private:
+    // Shows `content`, the current document's text as the store holds it.
+    void showStoredText(zaltview::CalculatorView &view, const QString &content);
     // Applies the keys typed into a long document still going into the calculator, so that a save
-    // holds them.
-    void takeInInputWaiting();
+    // holds them; at `quitting` all of them, however long the rest of the document takes to go in.
+    void takeInInputWaiting(bool quitting);
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);
+    // The "not saved" notice for `failure`; with `retried`, the time the person's own try failed.
+    QString saveProblemNotice(const docstash::Docstash::SaveFailure &failure,
+                              const std::optional<QTime> &retried = std::nullopt) const;
     // Writes `text` to a new file in the state folder; its path, or empty when that failed too. Any
     // thread.
     QString writeUnsavedText(const QString &text) const;
@@ -333,6 +344,11 @@ private:
     QString m_unsavedTextNotice;
     // The notice says what another program did to the document shown, until it is clicked.
     bool m_storeNoticeShown = false;
+    // The person picked the document being opened (from the list): the caret goes into its text.
+    bool m_personOpensEntry = false;
+    // The document files found holding no text, each with why, until the notice naming them is
+    // clicked.
+    QList<std::pair<QString, QString>> m_unreadableDocuments;
     // The saves of the calculator's text, for `lastResortSave`.
     SaveRecord m_saveRecord;
     std::optional<QStringList> m_launchArguments;

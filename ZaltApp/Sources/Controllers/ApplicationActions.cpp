@@ -1,6 +1,7 @@
 #include "ApplicationActions.h"
 
 #include "AppLog.h"
+#include "DocumentListController.h"
 // MainWindowController.h needs the whole MainWindow.
 #include "MainWindow.h"
 #include "MainWindowController.h"
@@ -13,8 +14,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -75,7 +78,12 @@ void ApplicationActions::printContents()
 
 void ApplicationActions::exportToFile()
 {
-    askForFile(m_services.savePanel, [this](const QString &path) {
+    QFileDialog *panel = m_services.savePanel;
+    const zaltbridge::ZaltViewController *shown = m_services.calculatorViewController;
+    const zaltview::CalculatorView *view = shown ? shown->calculatorView() : nullptr;
+    if (panel && !panel->isVisible())
+        panel->selectFile(exportFileName(view ? view->text() : QString()));
+    askForFile(panel, [this](const QString &path) {
         zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
         if (!controller) {
             exportTo(path);
@@ -160,6 +168,38 @@ void ApplicationActions::closeWindow()
 {
     if (QWidget *window = QApplication::activeWindow())
         window->close();
+}
+
+QString ApplicationActions::exportFileName(const QString &text)
+{
+    QString name;
+    for (const QChar c : DocumentListController::entryTitle(text)) {
+        // A "/" would name a folder; a tab is a space, other control characters have no place in a name.
+        if (c == u'/')
+            name += u'-';
+        else if (c.isSpace())
+            name += u' ';
+        else if (c.category() != QChar::Other_Control)
+            name += c;
+    }
+    // A leading "." would hide the file.
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    if (name.size() > kExportNameLength) {
+        name.truncate(kExportNameLength);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = tr("Calculation");
+    return name + u'.' + fileExtension;
+}
+
+QString ApplicationActions::defaultFileFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 bool ApplicationActions::writeExport(const QString &text, const QString &path, QString *error)

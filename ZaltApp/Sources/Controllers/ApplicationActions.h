@@ -52,7 +52,9 @@ public:
     // results of the text as it is when they are asked for; when those do not come in time, nothing
     // is printed or written and the person is told.
     void printContents();
-    // Opens the save panel; once the person chose a file, writes the text with its results there.
+    // Opens the save panel with the document's name proposed (`exportFileName`) in the folder it
+    // shows (where the last export went, at first the one it was made with); once the person chose a
+    // file, writes the text with its results there.
     void exportToFile();
     // Opens the open panel; once the person chose a file, its text (results cut off) replaces the
     // calculator's. The autosave then stores it like typed text.
@@ -74,6 +76,15 @@ public:
     // calculator), ".zalt" added when the path lacks it. When writing fails the person is told which
     // file and why (`showError`), and the result is false.
     bool exportTo(QString path) const;
+
+    // The file name Export proposes for a document of `text`: its title as the document list shows
+    // it, fit for a file name (no "/" or control characters, no leading ".", at most
+    // kExportNameLength characters), with ".zalt"; "Calculation.zalt" for a text without a title.
+    static QString exportFileName(const QString &text);
+    static constexpr qsizetype kExportNameLength = 80;
+    // Where the export and import panels open first: the user's documents folder, or the home
+    // folder where there is none.
+    static QString defaultFileFolder();
 
     // Writes `text` as UTF-8 to `path`, replacing any file there all at once. A failure logs
     // "Error writing to file " and the file's address, leaves any earlier file as it was, puts the

@@ -73,19 +73,14 @@ std::optional<docstash::DocstashPresenter::Row> DocumentListController::rowAt(in
     return (*current)[index];
 }
 
-void DocumentListController::filterableListDeleteItem(zaltview::FilterableListView &view, int index)
+void DocumentListController::filterableListDeleteItem(zaltview::FilterableListView &, int index)
 {
     const std::optional<docstash::DocstashPresenter::Row> row = rowAt(index);
     if (!row)
         return;
+    // The row leaves with the document (the presenter reports it); a deletion the store refused
+    // leaves both where they are.
     m_storageController->deleteEntry(row->entryId);
-    // A deletion the store refused (the file could not be removed) leaves the document listed:
-    // show the list as it is rather than drop a row that still exists.
-    const std::optional<docstash::DocstashPresenter::Row> after = rowAt(index);
-    if (after && after->entryId == row->entryId)
-        view.reloadData();
-    else
-        view.removeItemAt(index);
 }
 
 void DocumentListController::filterableListSelectItem(zaltview::FilterableListView &view, int index)
@@ -121,13 +116,31 @@ zaltview::ZaltListView::Item DocumentListController::filterableListItem(int inde
     return {row->entryId, entryTitle(row->entryData.content)};
 }
 
-void DocumentListController::entryPlaced(const QString &, const docstash::EntryData &, int,
-                                         std::optional<int>)
+zaltview::FilterableListView *DocumentListController::listView() const
 {
+    return m_popupListController ? m_popupListController->filterableListView() : nullptr;
 }
 
-void DocumentListController::entryRemoved(const QString &, int)
+void DocumentListController::entryPlaced(const QString &, const docstash::EntryData &, int index,
+                                         std::optional<int> previousIndex)
 {
+    zaltview::FilterableListView *view = listView();
+    if (!view)
+        return;
+    if (!previousIndex) {
+        view->insertItemAt(index, true);
+        return;
+    }
+    if (*previousIndex != index)
+        view->moveItem(*previousIndex, index);
+    // Its title may have changed with its text.
+    view->updateItemAt(index);
+}
+
+void DocumentListController::entryRemoved(const QString &, int index)
+{
+    if (zaltview::FilterableListView *view = listView())
+        view->removeItemAt(index);
 }
 
 } // namespace zaltapp

@@ -21,9 +21,10 @@ class StorageController;
 // presenter, titles each row with the document's first non-blank line, and opens (closing the
 // list window) or deletes the row the person picks.
 //
-// The list is not told when the presenter changes: it shows the presenter as of its last reload
-// (the window reloads whenever it is shown, and a search reloads it). A row the presenter no longer
-// has shows as an empty item and does nothing when picked.
+// The list follows the presenter: a document saved, added, changed or deleted here or by another
+// program (one put back from the trash, say) is placed, moved or removed in the list row by row,
+// also while the window is open. A row the presenter no longer has shows as an empty item and
+// does nothing when picked.
 //
 // Main thread only. The storage controller and the list window controller are not owned: the
 // composition root owns them and this controller, and keeps them alive as long as it.
@@ -60,14 +61,15 @@ public:
     int filterableListItemsCount() override;
     zaltview::ZaltListView::Item filterableListItem(int index) override;
 
-    // DocstashPresenterDelegate: the list shows the state of its last reload, so changes are not
-    // passed on.
+    // DocstashPresenterDelegate: each change is passed on to the list window's list.
     void entryPlaced(const QString &entryId, const docstash::EntryData &entryData, int index,
                      std::optional<int> previousIndex) override;
     void entryRemoved(const QString &entryId, int index) override;
 
 private:
     std::shared_ptr<docstash::DocstashPresenter> presenter() const;
+    // The list of the list window; none without one.
+    zaltview::FilterableListView *listView() const;
     // The row at `index` of the list shown; none without a store, a storage controller or such a row.
     std::optional<docstash::DocstashPresenter::Row> rowAt(int index) const;
 

@@ -2,6 +2,15 @@
 
 namespace zaltapp {
 
+void SaveRecord::opened(const QString &text)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_state == State::Writing)
+        return;
+    m_text = text;
+    m_state = State::Saved;
+}
+
 bool SaveRecord::begin(const QString &text)
 {
     const std::lock_guard lock(m_mutex);

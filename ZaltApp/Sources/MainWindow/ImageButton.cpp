@@ -143,11 +143,8 @@ void ImageButton::paintFocusRing(QPainter &painter) const
     if (!hasFocus())
         return;
     // In the tint of the hover look, or the palette's for an image in its own colours.
-    painter.setOpacity(1);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(currentTint().value_or(palette().color(QPalette::Highlight)), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), focusRingRadius, focusRingRadius);
+    zaltview::drawFocusRing(painter, rect(), currentTint().value_or(palette().color(QPalette::Highlight)),
+                            focusRingRadius);
 }
 
 void ImageButton::pointerMoved(bool inside)

@@ -36,7 +36,15 @@ constexpr int exportMenuAboveBottom = 3;
 
 } // namespace
 
-MainWindowController::MainWindowController() = default;
+MainWindowController::MainWindowController()
+{
+    m_messageTimer.setSingleShot(true);
+    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
+        // A hint the pointer brought up since is the pointer's to take away.
+        if (m_window && m_window->messageTextField()->text() == m_timedMessage)
+            m_window->hideMessage();
+    });
+}
 
 MainWindowController::~MainWindowController()
 {
@@ -129,6 +137,15 @@ void MainWindowController::calculatorViewResultViewClicked(zaltview::CalculatorV
 {
     // The results column has already put the result on the clipboard.
     showResultHint("Result copied", "Hint when result was copied to buffer");
+}
+
+void MainWindowController::calculatorViewNothingCopied(zaltview::CalculatorView *, const QString &message)
+{
+    if (!m_window)
+        return;
+    m_window->showMessage(message);
+    m_timedMessage = message;
+    m_messageTimer.start(m_messageDuration);
 }
 
 void MainWindowController::showResultHint(const char *key, const char *comment)

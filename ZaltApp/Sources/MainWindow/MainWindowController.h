@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 namespace zaltapp {
 
@@ -20,7 +23,8 @@ class MainWindowControllerDelegate;
 
 // Sits between the main window and the application controller. It passes the window's meaningful
 // clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand
-// total, shows "Click to copy" and "Result copied" in the bottom bar while the pointer is over a result,
+// total, shows "Click to copy" and "Result copied" in the bottom bar while the pointer is over a result
+// (and for a while why Copy Result copied nothing),
 // writes the total line after every calculation, keeps the window on screen when it is shown, and loads a
 // text file into the editor. It owns no views and decides nothing about documents.
 //
@@ -93,6 +97,12 @@ public:
     void calculatorViewResultViewEntered(zaltview::CalculatorView *view) override;
     void calculatorViewResultViewExited(zaltview::CalculatorView *view) override;
     void calculatorViewResultViewClicked(zaltview::CalculatorView *view) override;
+    // Shows `message` in the bottom bar for messageDuration().
+    void calculatorViewNothingCopied(zaltview::CalculatorView *view, const QString &message) override;
+
+    // How long a message that no pointer brought up stays in the bottom bar.
+    std::chrono::milliseconds messageDuration() const { return m_messageDuration; }
+    void setMessageDuration(std::chrono::milliseconds duration) { m_messageDuration = duration; }
 
     // The window's visibility on screen changed.
     void windowDidChangeOcclusionState();
@@ -111,6 +121,10 @@ private:
     zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
     platform::DelegatePointer<MainWindowControllerDelegate> m_delegate;
     QMetaObject::Connection m_occlusionConnection;
+    // Long enough to be read after a key press, short enough not to stand in for the total.
+    std::chrono::milliseconds m_messageDuration{4000};
+    QTimer m_messageTimer;
+    QString m_timedMessage;
 };
 
 } // namespace zaltapp

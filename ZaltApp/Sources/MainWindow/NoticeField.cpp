@@ -1,13 +1,18 @@
 #include "NoticeField.h"
 
+#include "ZaltView/ViewUtilities.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace zaltapp {
 
 namespace {
 
 constexpr int padding = 6;
+constexpr qreal focusRingInset = 1;
+constexpr qreal focusRingRadius = 3;
 
 } // namespace
 
@@ -28,6 +33,9 @@ void NoticeField::setColors(const QColor &text, const QColor &background)
     colors.setColor(QPalette::WindowText, text);
     colors.setColor(QPalette::Text, text);
     colors.setColor(QPalette::Window, background);
+    // Selected text the other way round, so that it reads as well as the rest.
+    colors.setColor(QPalette::Highlight, text);
+    colors.setColor(QPalette::HighlightedText, background);
     setPalette(colors);
 }
 
@@ -48,6 +56,30 @@ void NoticeField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void NoticeField::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // In the text's colour, which reads on the band.
+    QPainter painter(this);
+    zaltview::drawFocusRing(
+        painter, QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
+        palette().color(QPalette::WindowText), focusRingRadius);
+}
+
+void NoticeField::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void NoticeField::focusOutEvent(QFocusEvent *event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 } // namespace zaltapp

@@ -127,6 +127,17 @@ void StorageController::entryDeleted(docstash::Docstash &, const QString &id)
         m_delegate->storageControllerCurrentEntryDeletedElsewhere(*this);
 }
 
+void StorageController::entryUnreadable(docstash::Docstash &, const QString &id, const QString &path,
+                                        const QString &reason)
+{
+    // As for a deletion elsewhere: the calculator's text is not given up with the file.
+    const bool wasCurrent = isCurrent(id);
+    if (wasCurrent)
+        m_currentEntryID.reset();
+    if (m_delegate)
+        m_delegate->storageControllerEntryUnreadable(*this, path, reason, wasCurrent);
+}
+
 void StorageController::setDelegate(StorageControllerDelegate *delegate)
 {
     m_delegate = delegate;

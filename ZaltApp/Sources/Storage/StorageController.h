@@ -80,6 +80,8 @@ public:
     void entryAdded(docstash::Docstash &store, const QString &id, platform::Date updateTime,
                     const QString &content) override;
     void entryDeleted(docstash::Docstash &store, const QString &id) override;
+    void entryUnreadable(docstash::Docstash &store, const QString &id, const QString &path,
+                         const QString &reason) override;
 
 private:
     bool isCurrent(const QString &entryId) const { return m_currentEntryID == entryId; }

@@ -37,6 +37,11 @@ public:
     // Another program deleted the current entry's file; `currentEntryID` is already cleared. The
     // calculator keeps its text, which the next save stores as a new entry.
     virtual void storageControllerCurrentEntryDeletedElsewhere(StorageController &controller) = 0;
+    // The document file at `path` holds no text the store can read (`reason`: "not UTF-8 text"); it
+    // is left as it is. When it was the current entry's (`wasCurrent`), `currentEntryID` is already
+    // cleared: the calculator keeps its text, which the next save stores as a new entry.
+    virtual void storageControllerEntryUnreadable(StorageController &controller, const QString &path,
+                                                  const QString &reason, bool wasCurrent) = 0;
 };
 
 } // namespace zaltapp

@@ -27,6 +27,7 @@
 #include "Docstash/Docstash.h"
 #include "Docstash/FileAccess.h"
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
@@ -102,6 +103,7 @@ protected:
         made.autostartFolder = temp.filePath(QStringLiteral("autostart"));
         made.cacheFolder = temp.filePath(QStringLiteral("cache"));
         made.stateFolder = temp.filePath(QStringLiteral("state"));
+        made.fileFolder = temp.path();
         made.mainScreenSize = QSize(1920, 1080);
         made.launchArguments =
             QStringList{QStringLiteral("Zalt"), QStringLiteral("main_thread")} + extraArguments;
@@ -413,45 +415,6 @@ QByteArray fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// A long document goes into the editor a part at a time; what is typed meanwhile waits for it and
-// is saved with it, whether the save comes after the document is in or at quitting before that.
-TEST_F(ZaltAppTest, KeysTypedWhileALongDocumentLoadsAreSaved)
-{
-    QByteArray document;
-    for (int i = 0; document.size() <= 1024 * 1024; ++i)
-        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
-    document += "x = 4";
-    const struct {
-        const char *name;
-        bool quitWhileLoading;
-    } rows[] = {{"saved once the document is in", false}, {"quitting while it goes in", true}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
-        ZaltApp root(options());
-        root.settings().setHasLaunchedBefore(true);
-        AppDelegate delegate(root);
-        delegate.applicationWillFinishLaunching();
-        CalculatorView *view = root.mainWindow().calculatorView();
-        ASSERT_TRUE(waitUntil([&] { return view->isLoading(); }));
-        root.appController().autosaveTimer()->stop();
-
-        // Typed right after start-up, at the caret, which goes to the end of the document.
-        QTextEdit *editor = view->calcTextView();
-        QTest::keyClicks(editor, QStringLiteral("2"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::keyClicks(editor, QStringLiteral("x * 3"));
-        ASSERT_TRUE(view->isLoading());
-        if (row.quitWhileLoading) {
-            delegate.applicationWillTerminate();
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
-            root.appController().autosaveTimerDing();
-        }
-        EXPECT_TRUE(fileText(documentPath(kIdA)) == document + "2\nx * 3");
-    }
-}
-
 TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurrentOne)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), "1 + 1"));
@@ -626,6 +589,23 @@ TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
         EXPECT_TRUE(window.notice().isEmpty());
         EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 13"));
 
+        // From the keyboard, Space or Return on the notice tries at once, as a click does: it says
+        // when that failed again, and goes when it worked.
+        breakFolder();
+        view->setText(QStringLiteral("12 * 15"));
+        EXPECT_FALSE(root.appController().saveCurrentText(false));
+        ASSERT_TRUE(bringUp(window));
+        window.noticeField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.noticeField(), Qt::Key_Space);
+        EXPECT_TRUE(window.notice().startsWith(QStringLiteral("Still not saved at ")))
+            << window.notice().toStdString();
+        mendFolder();
+        QTest::keyClick(window.noticeField(), Qt::Key_Return);
+        EXPECT_TRUE(window.notice().isEmpty()) << window.notice().toStdString();
+        EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 15"));
+        // Dismissed from the keyboard, the typing goes on in the text.
+        EXPECT_EQ(QApplication::focusWidget(), view->calcTextView());
+
         // Quitting while the folder cannot be written keeps the text in the state folder.
         breakFolder();
         view->setText(QStringLiteral("12 * 14"));
@@ -763,6 +743,159 @@ TEST_F(LastResortTest, ASaveThatFailsAsTheProgramEndsIsKeptAndAFullFolderSaysSo)
     EXPECT_FALSE(notice.contains(QStringLiteral("Unknown error")));
 }
 
+// A long document goes into the editor a part at a time; what is typed and pasted meanwhile, at the
+// caret (which stands for the end of the document), goes in at once, without waiting for the rest of
+// the document, and is saved with it: once the document is in, and at quitting before that. When the
+// program's end comes first, or while that save is written and fails, the last resort's copy holds
+// it. The document as it is on disk is never copied.
+TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
+{
+    QByteArray document;
+    for (int i = 0; document.size() <= 2 * 1024 * 1024; ++i)
+        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
+    document += "x = 4";
+    const QByteArray typed = document + "2\nx * 3";
+    enum class End {
+        AfterLoading,
+        QuitWhileLoading,
+        QuitWhoseSaveFails,
+        BeforeAnySave,
+        BeforeAnySaveWithNothingTyped,
+    };
+    const struct {
+        const char *name;
+        End end;
+        QByteArray saved;
+        QByteArray kept; // the last resort's copy; none when empty
+    } rows[] = {
+        {"saved once the document is in", End::AfterLoading, typed, {}},
+        {"saved at quitting, while it goes in", End::QuitWhileLoading, typed, {}},
+        {"the program ends while that save fails", End::QuitWhoseSaveFails, document, typed},
+        {"the program ends before it saves", End::BeforeAnySave, document, typed},
+        {"the program ends before it saves, with nothing typed",
+         End::BeforeAnySaveWithNothingTyped,
+         document,
+         {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+        const auto disk = std::make_shared<ObservedFileAccess>();
+        ZaltApp root(optionsOn(disk));
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        delegate.applicationWillFinishLaunching();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil([&] { return view->isLoading() && root.appController().autosaveTimer(); }));
+        root.appController().autosaveTimer()->stop();
+
+        if (row.end != End::BeforeAnySaveWithNothingTyped) {
+            QTextEdit *editor = view->calcTextView();
+            QTest::keyClicks(editor, QStringLiteral("2"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QGuiApplication::clipboard()->setText(QStringLiteral("x * 3"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("0"));
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            // In with the next part.
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(view->isLoading());
+        std::future<void> lastResort;
+        switch (row.end) {
+        case End::AfterLoading:
+            ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
+            root.appController().autosaveTimerDing();
+            break;
+        case End::QuitWhileLoading:
+            delegate.applicationWillTerminate();
+            EXPECT_TRUE(view->isLoading()) << "saved without the rest of the document in the editor";
+            break;
+        case End::QuitWhoseSaveFails:
+            disk->duringWrite = [&] {
+                disk->failure = docstash::FileError{ENOSPC, QStringLiteral("Unknown error")};
+                lastResort = std::async(std::launch::async, [&] { root.appController().lastResortSave(); });
+                lastResort.wait_for(std::chrono::milliseconds(300));
+            };
+            delegate.applicationWillTerminate();
+            ASSERT_TRUE(lastResort.valid());
+            lastResort.wait();
+            break;
+        case End::BeforeAnySave:
+        case End::BeforeAnySaveWithNothingTyped:
+            root.appController().lastResortSave();
+            break;
+        }
+        EXPECT_TRUE(fileText(documentPath(kIdA)) == row.saved);
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), row.kept.isEmpty() ? 0 : 1);
+        if (!row.kept.isEmpty()) {
+            EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())) == row.kept);
+        }
+    }
+}
+
+// Documents people paste or sync into a notepad, opened as the program opens the latest document of
+// its folder: a file that holds no text is named in the window and left out; one long line (of words,
+// of a sum) and a million short lines are shown whole, with what each line shows. No file is ever
+// written: not by the autosave, not at quitting.
+TEST_F(ZaltAppTest, HostileDocumentsAreShownOrNamedAndNeverWritten)
+{
+    const QByteArray words = QByteArray("lorem ipsum 12 dolor sit amet ").repeated(5000000 / 30);
+    const QByteArray sum = QByteArray("1+").repeated(2500000) + "1";
+    const QByteArray shortLines = QByteArray("2 * 3\n").repeated(1000000);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *reason; // null: shown
+        QString lastResult;
+    } rows[] = {
+        {"binary data",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\xff\xfe\x10",
+                    14),
+         "not UTF-8 text",
+         {}},
+        {"Latin-1", QByteArray("caf\xe9 5 * 3\nna\xefve 2\n"), "not UTF-8 text", {}},
+        {"NUL bytes", QByteArray("5 * 3\n\0\0\0\n", 10), "binary data, not text", {}},
+        {"a line of five million characters of words", words, nullptr, QString()},
+        {"a sum of five million characters", sum, nullptr, QString()},
+        {"a million short lines", shortLines, nullptr, QStringLiteral("6")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir folder(temp.filePath(QStringLiteral("store")));
+        ASSERT_TRUE(folder.removeRecursively());
+        const QString path = documentPath(kIdA);
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), row.bytes));
+        ZaltApp root(options());
+        AppDelegate delegate(root);
+        ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !view->isLoading() && !root.zaltViewController().resultsPending(); }, 120000));
+
+        if (row.reason) {
+            const QString notice = root.mainWindow().notice();
+            EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path))) << notice.toStdString();
+            EXPECT_TRUE(notice.contains(QString::fromLatin1(row.reason))) << notice.toStdString();
+            EXPECT_EQ(view->text(), QString());
+            EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+        } else {
+            EXPECT_TRUE(view->text() == QString::fromUtf8(row.bytes));
+            const QStringList results = view->results();
+            ASSERT_EQ(results.size(), zalt::paragraphCount(view->text()));
+            EXPECT_EQ(results.constLast(), row.lastResult);
+        }
+        root.appController().autosaveTimerDing();
+        delegate.applicationWillTerminate();
+        EXPECT_TRUE(fileText(path) == row.bytes) << "the file was written";
+        EXPECT_EQ(folder.entryList({QStringLiteral("*.txt")}, QDir::Files),
+                  QStringList{kIdA + QStringLiteral(".txt")});
+    }
+}
+
 // Deleting from the document list puts the document into the desktop's trash; where the folder has
 // no trash, the person is asked first, and only a yes deletes.
 TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
@@ -793,6 +926,20 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
     deleteRow(rent);
     EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
+
+    // From the keyboard: the list opens on the document shown, and Delete moves it to the trash.
+    const QString taxi = newDocument(QStringLiteral("Taxi 30"));
+    root.appController().mainWindowControllerListClicked(root.mainWindow().listButton());
+    QWidget *listWindow = root.popupListController().zaltListWindow();
+    ASSERT_TRUE(waitUntil([&] { return listWindow->isVisible(); }));
+    QTest::keyClick(listWindow, Qt::Key_Delete);
+    EXPECT_FALSE(QFileInfo::exists(documentPath(taxi)));
+    EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + taxi + ".txt"), "Taxi 30");
+    EXPECT_FALSE(root.storageController().currentEntryID().has_value());
+    EXPECT_TRUE(view->text().isEmpty());
+    root.popupListController().close();
+    EXPECT_EQ(root.storageController().docstash()->getContentsFor(lunch), QStringLiteral("Lunch 12"));
+    root.storageController().open(lunch);
 
     // No trash can be had; the question names the document and its folder, and no keeps it.
     ASSERT_TRUE(temp.write("blocked", "a file, not a folder"));
@@ -969,6 +1116,13 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
         {"Copy Result from the keyboard",
          [&] { QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); },
          [] { return QGuiApplication::clipboard()->text(); }, QStringLiteral("5")},
+        {"Ctrl+A, Ctrl+C",
+         [&] {
+             QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(keyboard, Qt::Key_C, Qt::ControlModifier);
+         },
+         [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
+         QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
         {"Copy to Clipboard", [&] { root.applicationActions().copyToClipboard(); },
          [] { return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts).constLast(); },
          QString::fromUtf8("2 + 2+1\u00A0=\u00A05")},
@@ -1066,6 +1220,11 @@ TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
                   4.5);
         EXPECT_GE(contrastRatio(window.titleTextField()->palette().color(QPalette::WindowText), background),
                   4.5);
+        // The notice on its band, and its text selected.
+        const QPalette notice = window.noticeField()->palette();
+        EXPECT_GE(contrastRatio(notice.color(QPalette::WindowText), notice.color(QPalette::Window)), 4.5);
+        EXPECT_GE(contrastRatio(notice.color(QPalette::HighlightedText), notice.color(QPalette::Highlight)),
+                  4.5);
         // The bar buttons' images at rest, and the rims of the window buttons in their own colours.
         for (const ImageButton *button :
              {window.addButton(), window.listButton(), window.settingsButton(), window.exportButton()}) {
@@ -1126,12 +1285,17 @@ TEST_F(ZaltAppTest, AWindowWithoutTrayQuitsFromTheKeyboardAndWhenClosed)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(view->text().isEmpty());
     EXPECT_EQ(root.storageController().docstash()->allEntries().size(), 1);
+    // Export proposes the document's title in the program's file folder, not where it was started.
+    view->setText(QStringLiteral("Tip 15% of 80\n"));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(root.savePanel().isVisible());
+    EXPECT_EQ(root.savePanel().selectedFiles(),
+              QStringList{QDir(temp.path()).filePath(QStringLiteral("Tip 15% of 80.zalt"))});
     root.savePanel().reject();
     ASSERT_TRUE(bringUp(window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(root.openPanel().isVisible());
+    EXPECT_EQ(root.openPanel().directory(), QDir(temp.path()));
     root.openPanel().reject();
 }
 
@@ -1240,27 +1404,51 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     root.popupListController().close();
     ASSERT_TRUE(bringUp(window));
 
-    // Out of the text and round the window: every button and the total line, back to the text.
+    // Out of the text and round the window: every button, the total line and the notice, back to the
+    // text. Each shows that it has the focus: it looks other than it does without.
+    window.showNotice(QStringLiteral("Not saved: a notice to reach. Click to try now."));
     QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
-    QSet<QWidget *> focused;
+    QHash<QWidget *, QImage> focused;
     for (int step = 0; step < 20 && QApplication::focusWidget() != editor; ++step) {
-        focused.insert(QApplication::focusWidget());
+        focused.insert(QApplication::focusWidget(), QApplication::focusWidget()->grab().toImage());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(QApplication::focusWidget(), editor);
     EXPECT_EQ(view->text(), QStringLiteral("2 + 2")) << "Ctrl+Tab typed into the text";
-    QList<QWidget *> controls{window.totalResultView()};
+    QList<QWidget *> controls{window.totalResultView(), window.noticeField()};
     for (ImageButton *button : window.findChildren<ImageButton *>())
         controls.append(button);
-    EXPECT_EQ(controls.size(), 8);
+    EXPECT_EQ(controls.size(), 9);
     for (QWidget *control : std::as_const(controls))
         EXPECT_TRUE(focused.contains(control)) << control->metaObject()->className() << " is out of reach";
+    for (auto it = focused.cbegin(); it != focused.cend(); ++it)
+        EXPECT_NE(it.key()->grab().toImage(), it.value())
+            << it.key()->metaObject()->className() << " does not show the focus";
+    window.hideNotice();
     // Back the other way, the list button comes before the text; Space presses it.
     QTest::keyClick(editor, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), window.listButton());
     QTest::keyClick(window.listButton(), Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
     root.popupListController().close();
+
+    // A document the keyboard asked for, new or picked from the list, takes the next keys.
+    ASSERT_TRUE(bringUp(window));
+    window.addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.addButton(), Qt::Key_Space);
+    EXPECT_TRUE(view->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7 * 6"));
+    EXPECT_EQ(view->text(), QStringLiteral("7 * 6"));
+    window.listButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.listButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    // The highlight starts on the document shown ("7 * 6", just saved); the one below is the one before.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(view->text(), QStringLiteral("2 + 2"));
+    EXPECT_EQ(window.focusWidget(), editor);
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)

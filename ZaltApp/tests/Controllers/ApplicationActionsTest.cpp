@@ -9,6 +9,7 @@
 
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltView/CalculatorView.h"
+#include "support/DataHome.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -55,6 +57,54 @@ TEST(ApplicationActionsTest, AFailedExportIsLoggedAndChangesNothing)
     ASSERT_TRUE(folder.write("folder", "a file where a folder should be"));
     EXPECT_FALSE(ApplicationActions::writeExport("1+1", folder.filePath("folder/sums.zalt")));
     EXPECT_EQ(contents(folder.filePath("folder")), "a file where a folder should be");
+}
+
+// Export proposes the document's title, as the document list shows it, as a file name.
+TEST(ApplicationActionsTest, ExportProposesTheDocumentsTitleAsAFileName)
+{
+    zalttest::application();
+    const QString longTitle(120, u'x');
+    const QString cutInAPair =
+        QString(ApplicationActions::kExportNameLength - 1, u'x') + QString::fromUtf8("\U0001F600");
+    const struct {
+        const char *name;
+        QString text;
+        QString proposed;
+    } rows[] = {
+        {"its first line", "Budget march\n10 + 2", "Budget march.zalt"},
+        {"a header's marks go, a slash names no folder", "# Trip: Tokyo/Kyoto\n5 + 5",
+         "Trip: Tokyo-Kyoto.zalt"},
+        {"the first line with words", "\n\n  'Rent'  \n1200", "Rent.zalt"},
+        {"a tab is a space", "Rent\tMarch", "Rent March.zalt"},
+        {"no hidden file", "...notes", "notes.zalt"},
+        {"an empty document", "", "Calculation.zalt"},
+        {"marks only", "  \n#\"'\n", "Calculation.zalt"},
+        {"a long title is cut", longTitle, QString(ApplicationActions::kExportNameLength, u'x') + ".zalt"},
+        {"never inside a character", cutInAPair,
+         QString(ApplicationActions::kExportNameLength - 1, u'x') + ".zalt"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ApplicationActions::exportFileName(row.text), row.proposed);
+    }
+}
+
+// Without a folder of its own, the program's panels open in the documents folder, or at home where
+// there is none; never in the folder the program was started from.
+TEST(ApplicationActionsTest, FilesAreLookedForInTheDocumentsFolderOrAtHome)
+{
+    const zalttest::TempFolder home;
+    const zalttest::TemporaryDataHome dataHome(home.path());
+    // No user folders of the person running the test.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    EXPECT_EQ(QDir(ApplicationActions::defaultFileFolder()), QDir(home.path()));
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(QDir(ApplicationActions::defaultFileFolder()), QDir(home.filePath("Documents")));
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 TEST(ApplicationActionsTest, TheFeedbackMailNamesVersionAndBuild)
@@ -139,6 +189,31 @@ TEST_F(ApplicationActionsCommandsTest, ExportWritesTheTextWithItsResultsAndImpor
     choose(*openPanel, folder.filePath("sums.zalt"));
     // The two plain lines again (the export ends each line with a line break).
     EXPECT_EQ(view()->text(), "2+2\n3*3\n");
+}
+
+TEST_F(ApplicationActionsCommandsTest, ExportProposesTheDocumentsNameInThePanelsFolder)
+{
+    savePanel->setDirectory(folder.path());
+    view()->setText("Groceries\nmilk 3");
+    actions->exportToFile();
+    ASSERT_TRUE(savePanel->isVisible());
+    const QStringList proposed = savePanel->selectedFiles();
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_EQ(QFileInfo(proposed.constFirst()).fileName(), "Groceries.zalt");
+    EXPECT_EQ(QFileInfo(proposed.constFirst()).dir(), QDir(folder.path()));
+    static_cast<QDialog &>(*savePanel).accept();
+    EXPECT_TRUE(QFile::exists(folder.filePath("Groceries.zalt")));
+
+    // The next export proposes the next document's name where the last one went.
+    ASSERT_TRUE(QDir(folder.path()).mkdir("kept"));
+    view()->setText("Rent\n1200");
+    actions->exportToFile();
+    choose(*savePanel, folder.filePath("kept/Rent.zalt"));
+    view()->setText("Trip");
+    actions->exportToFile();
+    EXPECT_EQ(QFileInfo(savePanel->selectedFiles().value(0)).dir(), QDir(folder.filePath("kept")));
+    EXPECT_EQ(QFileInfo(savePanel->selectedFiles().value(0)).fileName(), "Trip.zalt");
+    savePanel->reject();
 }
 
 TEST_F(ApplicationActionsCommandsTest, CanceledPanelsChangeNothing)

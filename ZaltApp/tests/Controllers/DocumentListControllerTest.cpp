@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,11 @@ public:
     void storageControllerCurrentEntryDeletedElsewhere(StorageController &) override
     {
         events.append("deleted elsewhere");
+    }
+    void storageControllerEntryUnreadable(StorageController &, const QString &path, const QString &,
+                                          bool) override
+    {
+        events.append("unreadable " + path);
     }
 
     QStringList events;
@@ -262,6 +269,51 @@ TEST_F(DocumentListControllerTest, DeletingMovesTheDocumentToTheTrashAndRemovesI
 
     list.filterableListDeleteItem(*view(), 0); // nothing left: nothing happens
     EXPECT_EQ(storageEvents.events, QStringList{"deleted current"});
+}
+
+// While the list is open it follows the folder, row by row: a document put back from the trash
+// comes in, one changed by another program moves up with its new title, one deleted elsewhere goes.
+TEST_F(DocumentListControllerTest, TheOpenListFollowsTheFolder)
+{
+    const QString kept = add("Kept");
+    const QString trashed = add("Trashed");
+    list.reload(std::nullopt);
+    popupController->showWindow();
+    ASSERT_EQ(view()->listView()->rowCount(), 2);
+    const auto filePath = [&](const QString &id) { return QDir(folder.path()).filePath(id + ".txt"); };
+    // The titles the list shows, top to bottom, once its rows have slid into place.
+    const auto shown = [&] {
+        QMap<int, QString> rows;
+        for (const QLabel *label : view()->listView()->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(view()->listView()))
+                rows.insert(label->mapTo(view()->listView(), QPoint()).y(), label->text());
+        }
+        return QStringList(rows.values());
+    };
+    const auto showsItsRows = [&] { return zalttest::waitUntil([&] { return shown() == titles(); }, 2000); };
+
+    list.filterableListDeleteItem(*view(), 0);
+    ASSERT_EQ(titles(), QStringList{"Kept"});
+    EXPECT_TRUE(showsItsRows()) << shown().join(", ").toStdString();
+
+    // A file manager puts it back where it was.
+    ASSERT_TRUE(QFile::rename(dataHome.trashFolder() + "/files/" + trashed + ".txt", filePath(trashed)));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return list.filterableListItemsCount() == 2; }));
+    EXPECT_TRUE(titles().contains("Trashed"));
+    EXPECT_TRUE(showsItsRows()) << shown().join(", ").toStdString();
+
+    // Another program writes a new first line into the other one.
+    ASSERT_TRUE(folder.write(kept + ".txt", "Kept and changed\n1 + 1"));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return titles().contains("Kept and changed"); }));
+    EXPECT_EQ(list.filterableListItem(0).title, "Kept and changed");
+    EXPECT_TRUE(showsItsRows()) << shown().join(", ").toStdString();
+
+    // And deletes it.
+    ASSERT_TRUE(QFile::remove(filePath(kept)));
+    ASSERT_TRUE(zalttest::waitUntil([&] { return list.filterableListItemsCount() == 1; }));
+    EXPECT_EQ(titles(), QStringList{"Trashed"});
+    EXPECT_TRUE(showsItsRows()) << shown().join(", ").toStdString();
+    popupController->close();
 }
 
 TEST_F(DocumentListControllerTest, ARefusedDeletionKeepsTheRow)

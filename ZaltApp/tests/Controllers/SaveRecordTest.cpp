@@ -16,8 +16,9 @@ namespace {
 TEST(SaveRecordTest, KeepsOnlyWhatNoSaveCompleted)
 {
     // The last save, always of "a": none, written, failed, or still being written when the last
-    // resort's patience runs out (it may never get there).
-    enum class Last { none, saved, failed, writing };
+    // resort's patience runs out (it may never get there); or "a" opened from disk after a save of
+    // another text failed.
+    enum class Last { none, saved, failed, writing, opened };
     const struct {
         const char *saves;
         Last last;
@@ -34,11 +35,17 @@ TEST(SaveRecordTest, KeepsOnlyWhatNoSaveCompleted)
         {"a text never calculated, failed", Last::failed, "", "a"},
         {"this text, still being written", Last::writing, "a", "a"},
         {"another text, still being written", Last::writing, "a b", "a b"},
+        {"this text, opened", Last::opened, "a", std::nullopt},
+        {"this text, opened and typed into", Last::opened, "a b", "a b"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.saves);
         SaveRecord record;
-        if (row.last != Last::none) {
+        if (row.last == Last::opened) {
+            ASSERT_TRUE(record.begin(QStringLiteral("b")));
+            record.finish(false);
+            record.opened(QStringLiteral("a"));
+        } else if (row.last != Last::none) {
             ASSERT_TRUE(record.begin(QStringLiteral("a")));
         }
         if (row.last == Last::saved || row.last == Last::failed)

@@ -172,6 +172,36 @@ TEST_F(MainWindowControllerTest, PointingAtAResultOfTheEditorShowsTheHint)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
 }
 
+TEST_F(MainWindowControllerTest, CopyResultThatCopiesNothingSaysWhyInTheBottomBarForAWhile)
+{
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->buildZaltWorker(true, std::nullopt);
+    zaltbridge::ZaltViewController viewController;
+    viewController.setZaltEngine(engine);
+    zaltview::CalculatorView *calculator = window->calculatorView();
+    viewController.setCalculatorView(calculator);
+    viewController.setDelegate(&controller);
+    controller.setMessageDuration(std::chrono::milliseconds(50));
+    calculator->setText(QStringLiteral("2 + 2"));
+    ASSERT_TRUE(waitUntil([&] { return calculator->results() == QStringList{QStringLiteral("4")}; }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    // The engine answers when the event loop turns: the line changes again before its answer.
+    calculator->setCursorLocation(5);
+    calculator->insertText(QStringLiteral("0"));
+    calculator->copyResult();
+    calculator->insertText(QStringLiteral("1"));
+    const QString message = QStringLiteral("Nothing copied: the line changed before its result was in");
+    ASSERT_TRUE(waitUntil([&] { return window->messageTextField()->text() == message; }));
+    EXPECT_EQ(targetAlphaValue(window->messageTextField()), 1.0);
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 0.0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    EXPECT_TRUE(waitUntil([&] { return targetAlphaValue(window->messageTextField()) == 0.0; }));
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
+    viewController.setCalculatorView(nullptr);
+}
+
 TEST_F(MainWindowControllerTest, ButtonClicksReachTheDelegate)
 {
     window->addButtonClicked();

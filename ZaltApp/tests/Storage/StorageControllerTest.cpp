@@ -62,6 +62,13 @@ public:
     {
         events << "deleted elsewhere, current " + controller.currentEntryID().value_or("-");
     }
+    void storageControllerEntryUnreadable(StorageController &controller, const QString &path,
+                                          const QString &reason, bool wasCurrent) override
+    {
+        events << QStringLiteral("unreadable %1 (%2)%3, current %4")
+                      .arg(QFileInfo(path).fileName(), reason, wasCurrent ? " was current" : "",
+                           controller.currentEntryID().value_or("-"));
+    }
 
     QStringList events;
     std::function<void()> onWillOpen;
@@ -319,6 +326,16 @@ TEST_F(StorageControllerTest, StoreReportsBecomeEvents)
     EXPECT_EQ(delegate.events,
               QStringList({"changed elsewhere " + kIdA + " from a", "deleted elsewhere, current -"}));
     EXPECT_FALSE(controller.currentEntryID().has_value());
+
+    // A file that holds no text is told whoever's it is; the current entry's gives up being current.
+    delegate.events.clear();
+    controller.setCurrentEntryID(kIdA);
+    controller.entryUnreadable(*store, kIdB, documentPath(kIdB), QStringLiteral("not UTF-8 text"));
+    controller.entryUnreadable(*store, kIdA, documentPath(kIdA), QStringLiteral("binary data, not text"));
+    EXPECT_EQ(delegate.events, QStringList({"unreadable " + kIdB + ".txt (not UTF-8 text), current " + kIdA,
+                                            "unreadable " + kIdA +
+                                                ".txt (binary data, not text) was current, "
+                                                "current -"}));
 }
 
 TEST_F(StorageControllerTest, AKeptVersionIsANewEntryThatDoesNotBecomeCurrent)

@@ -211,6 +211,18 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
 
 std::optional<Calculator::Result> Calculator::calculated(const QString &line, Context &lineContext)
 {
+    if (reading::isTooLongToRead(line)) {
+        // Not read at all: its reading would cost in proportion to its length. Its text is one
+        // plain piece.
+        lineContext.returnData();
+        return Result{refused(Refusal::LineTooLong),
+                      AttributedText(line, TextRange{0, line.size()}),
+                      FormattedValue(),
+                      {},
+                      {},
+                      QString(),
+                      false};
+    }
     const MutableElementList extracted = extract(line, lineContext);
     const MutableElementList evaluated = evaluate(extracted, lineContext, 0);
     Value value = reading::lineValue(evaluated);

@@ -130,7 +130,7 @@ void Calculator::initializeDates()
 
 void Calculator::initializeScales()
 {
-    registerScales(m_parts->scaleManager, m_parts->localizer);
+    registerScales(m_parts->scaleManager, m_parts->localizer, m_parts->locale);
 }
 
 void Calculator::initializeConstants()

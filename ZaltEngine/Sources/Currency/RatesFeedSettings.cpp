@@ -11,7 +11,7 @@ std::optional<QUrl> configuredFeed(const QSettings &settings, const QString &key
 {
     const QString base = settings.value(key).toString().trimmed();
     // "none" turns a feed off as plainly as no address does: nothing to warn about.
-    if (base.isEmpty() || base.compare(u"none", Qt::CaseInsensitive) == 0)
+    if (base.isEmpty() || settingTurnsOff(base))
         return std::nullopt;
     std::optional<QUrl> url = RatesFeedSettings::feedUrl(base, path);
     if (!url)
@@ -21,6 +21,11 @@ std::optional<QUrl> configuredFeed(const QSettings &settings, const QString &key
 }
 
 } // namespace
+
+bool settingTurnsOff(const QString &value)
+{
+    return value.trimmed().compare(u"none", Qt::CaseInsensitive) == 0;
+}
 
 RatesFeedSettings RatesFeedSettings::fromSettings(const QSettings &settings)
 {

@@ -9,6 +9,7 @@
 #include "Evaluation/EmptyValueSanitizer.h"
 #include "Evaluation/FunctionExpressionEvaluator.h"
 #include "Evaluation/GeoNamesParser.h"
+#include "Evaluation/LabelWordsEvaluator.h"
 #include "Evaluation/LeadingScaleEvaluator.h"
 #include "Evaluation/OperationEvaluator.h"
 #include "Evaluation/ParenthesesEvaluator.h"
@@ -32,8 +33,11 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
         std::make_unique<EmptyDependenciesEvaluator>(parts.stringRangeDetector, parts.readingWords), order);
     // 1: bracket groups, each evaluated as a line of its own.
     evaluators.add(std::make_unique<ParenthesesEvaluator>(), order);
+    // 1a: words of a label as plain text, before anything gives them a role ("Tea without sugar
+    // 2.50", "Size M shirt 25", "Cooking time 25 min").
+    evaluators.add(std::make_unique<LabelWordsEvaluator>(parts.unitConverter, parts.functionManager), order);
     // 2: place names before "time" and after "in", as time zones once their zone is known.
-    evaluators.add(std::make_unique<GeoNamesParser>(), order);
+    evaluators.add(std::make_unique<GeoNamesParser>(parts.functionManager), order);
     // 3: assignments, before the operators split the line ("total += 3").
     evaluators.add(std::make_unique<AssignmentEvaluator>(parts.operationCalculator, parts.readingWords),
                    order);

@@ -1,5 +1,6 @@
 #include "Evaluation/GeoNamesParser.h"
 
+#include "Functions/FunctionManager.h"
 #include "Places/GeoNamesManager.h"
 #include "Reading/ReadingRules.h"
 
@@ -68,9 +69,18 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         return elements;
     QList<qsizetype> places = placesBesideConvertedTimes(elements);
     const MatchList matches = m_matcher.findMatches(elements);
+    const reading::GivesMoment givesMoment = [this](const QString &function) {
+        return m_functions.givesMoment(function);
+    };
     for (const Match &match : matches) {
-        if (const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text")))
-            places.append(textRange->location);
+        const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text"));
+        if (!textRange)
+            continue;
+        // After "in" a word is a place only where the line converts a moment ("100 km/h in mph").
+        const qsizetype in = match.range().location;
+        if (in != textRange->location && !reading::convertsMoment(elements.elements(), in, givesMoment))
+            continue;
+        places.append(textRange->location);
     }
     // Most lines with a keyword convert units ("5 km in miles"): no place, nothing to change.
     if (places.isEmpty())
@@ -90,10 +100,7 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         const std::optional<QTimeZone> zone =
             identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
         if (!zone) {
-            const Value refusal = reading::convertsAnAmount(elements.elements(), index)
-                                      ? refused(Refusal::UnknownUnit, {place})
-                                      : refused(Refusal::UnknownPlace, {place});
-            return ElementList({Element(refusal, elements.attributedText())});
+            return ElementList({Element(refused(Refusal::UnknownPlace, {place}), elements.attributedText())});
         }
         result.set(index, Element(Value::fromTimeZone(*zone),
                                   AttributedText(text, AttributedText::unitAttributeName)));

@@ -8,6 +8,8 @@
 
 namespace zalt {
 
+class FunctionManager;
+
 // Turns a place named where a time zone is expected ("London time", "10:00 in Tokyo") into a
 // time-zone element, once the global context knows the place's zone under "geo_name" + place
 // (the place as written, trimmed, case kept). A time converted "in" a zone or place is read in
@@ -18,12 +20,15 @@ namespace zalt {
 // that the line is calculated afresh until the identifier arrives and its owner recalculates
 // when it does. Places are handled from the last to the first; the first place whose zone is
 // unknown (or no zone the platform knows) makes the whole line one element of
-// Refusal::UnknownPlace naming it ("place not found: Atlantis"), or of Refusal::UnknownUnit where
-// the line converts an amount ("30 C in F": reading::convertsAnAmount()), and the places before
-// it are not examined. The place element becomes the zone's
-// value with its own, untrimmed text typed "unit". Stateless; runs on the evaluating thread.
+// Refusal::UnknownPlace naming it ("place not found: Atlantis"), and the places before it are not
+// examined. The place element becomes the zone's value with its own, untrimmed text typed "unit".
+// Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:
+    // Not owned; must outlive the parser. It says which functions give a moment: a word after "in"
+    // is a place only where the line converts a moment (reading::convertsMoment()).
+    explicit GeoNamesParser(const FunctionManager &functions) : m_functions(functions) {}
+
     const GeoNameSequenceMatcher &matcher() const { return m_matcher; }
 
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
@@ -34,6 +39,7 @@ private:
     // each, in text order.
     QList<qsizetype> placesBesideConvertedTimes(const ElementList &elements) const;
 
+    const FunctionManager &m_functions;
     const GeoNameSequenceMatcher m_matcher;
     // The pattern's two keywords, to pass over lines that hold neither.
     const FunctionMatcher m_time{QStringLiteral("time")};

@@ -137,11 +137,7 @@ OperationEvaluator::Operands OperationEvaluator::evaluatedOperands(const Split &
 std::optional<Value> OperationEvaluator::refusal(const Split &split, const Operands &operands)
 {
     // An operand that is a refusal is passed on by the reduction.
-    const std::optional<Refusal> reason =
-        reading::sequenceRefusal({split.elements, split.operatorAt, operands.values});
-    if (!reason)
-        return std::nullopt;
-    return refused(*reason);
+    return reading::sequenceRefusal({split.elements, split.operatorAt, operands.values});
 }
 
 Value OperationEvaluator::reduced(const Split &split, Operands &operands, Context &context) const

@@ -176,9 +176,7 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
     const QStringView number(kept.constData(), kept.size());
     const Decimal value = m_parser.decimalNumberFromString(number);
     if (value.isNaN())
-        return numberPiece(
-            line, range,
-            refused(m_parser.groupsDigits(number) ? Refusal::OutOfRange : Refusal::MisgroupedNumber));
+        return numberPiece(line, range, refused(reading::unreadLiteralReason(m_parser, number)));
     return numberPiece(line, range, Value::fromDecimal(value));
 }
 
@@ -426,8 +424,7 @@ Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange
     const std::optional<Decimal> value = m_parser.decimalNumberFromString(text);
     if (!value || value->isNaN())
         return numberPiece(line, range,
-                           refused(m_parser.decimalParser().groupsDigits(text) ? Refusal::OutOfRange
-                                                                               : Refusal::MisgroupedNumber));
+                           refused(reading::unreadLiteralReason(m_parser.decimalParser(), text)));
     return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
 }
 

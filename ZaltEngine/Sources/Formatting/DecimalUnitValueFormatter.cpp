@@ -18,18 +18,21 @@ constexpr qsizetype kShortLength = 8;
 constexpr int kDefaultPrecision = 2;
 const QString kPlaceholder = QStringLiteral("%@");
 
+// The number of user-perceived characters of `text`.
+qsizetype characterCount(const QString &text)
+{
+    CharacterBoundaries boundaries(text);
+    qsizetype count = 0;
+    for (qsizetype position = 0; position < text.size(); position = boundaries.next(position))
+        ++count;
+    return count;
+}
+
 // Whether `text` is at most `limit` user-perceived characters long.
 bool fits(const QString &text, qsizetype limit)
 {
-    if (text.size() <= limit)
-        return true; // a character is at least one code unit
-    CharacterBoundaries boundaries(text);
-    qsizetype count = 0;
-    for (qsizetype position = 0; position < text.size(); position = boundaries.next(position)) {
-        if (++count > limit)
-            return false;
-    }
-    return true;
+    // A character is at least one code unit.
+    return text.size() <= limit || characterCount(text) <= limit;
 }
 
 std::optional<NumeralSystem> numeralSystem(const Value &value)
@@ -162,17 +165,17 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     const QString sign = negative ? QStringLiteral("-") : QString();
     const QString regular = sign + applyFormat(format, *numberText);
 
-    QString shortText;
-    if (fits(regular, kShortLength)) {
-        shortText = regular;
-    } else if (fits(*numberText, kShortLength)) {
-        shortText = sign + *numberText;
-    } else if (const std::optional<QString> scientific =
-                   m_numberFormatter.stringFrom(magnitude, NumeralSystem::scientific, 2, 0)) {
-        const QString withUnit = applyFormat(format, *scientific);
-        shortText = sign + (fits(withUnit, kShortLength) ? withUnit : *scientific);
-    } else {
-        shortText = regular; // ICU gives a scientific text for every number; kept as a guard
+    // The short text keeps the unit and the sign: without them a short form reads as another
+    // value. Only a shorter number makes it shorter.
+    QString shortText = regular;
+    if (!fits(regular, kShortLength)) {
+        // ICU gives a scientific text for every number; without one the regular text stays.
+        if (const std::optional<QString> scientific =
+                m_numberFormatter.stringFrom(magnitude, NumeralSystem::scientific, 2, 0)) {
+            const QString shorter = sign + applyFormat(format, *scientific);
+            if (characterCount(shorter) < characterCount(regular))
+                shortText = shorter;
+        }
     }
     return FormattedValue(regular, shortText);
 }

@@ -23,6 +23,7 @@ public:
     TodayFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool givesMoment() const override { return true; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -35,6 +36,7 @@ public:
     YesterdayFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool givesMoment() const override { return true; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -46,6 +48,7 @@ public:
     TomorrowFunction(std::shared_ptr<const platform::Clock> clock, QString id, QStringList phrases);
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool givesMoment() const override { return true; }
 
 private:
     std::shared_ptr<const platform::Clock> m_clock;
@@ -59,6 +62,7 @@ public:
     using Function::Function;
     std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override;
     std::optional<int> argumentCount() const override { return 0; }
+    bool givesMoment() const override { return true; }
 };
 
 // The context's current time zone, as a value holding only "time_zone"; empty without one.

@@ -44,6 +44,12 @@ public:
     // arguments: a line that only calls it restates them (reading::restatesLinesAbove()).
     virtual bool readsLinesAbove() const { return false; }
 
+    // Whether the function gives a moment of the present ("time", "now", "today"): before an
+    // amount it is a word of the line's label ("Cooking time 25 min", "Today 5 km"), and a place
+    // that a line converts its moment to is a time zone ("now in Paris"; reading::isLabelWord(),
+    // reading::convertsMoment()).
+    virtual bool givesMoment() const { return false; }
+
 private:
     QString m_id;
     QStringList m_phrases;

@@ -66,4 +66,10 @@ bool FunctionManager::readsLinesAbove(const QString &functionId) const
     return found != m_evaluators.cend() && found.value()->readsLinesAbove();
 }
 
+bool FunctionManager::givesMoment(const QString &functionId) const
+{
+    const auto found = m_evaluators.constFind(functionId);
+    return found != m_evaluators.cend() && found.value()->givesMoment();
+}
+
 } // namespace zalt

@@ -50,6 +50,9 @@ public:
     // Whether the function registered under `functionId` reads the lines above; false when there
     // is no such function.
     bool readsLinesAbove(const QString &functionId) const;
+    // Whether the function registered under `functionId` gives a moment of the present; false
+    // when there is no such function.
+    bool givesMoment(const QString &functionId) const;
 
 private:
     PhraseDetector<QString> m_phraseDetector;

@@ -101,7 +101,7 @@ constexpr MathematicalFunctionRow kRows[] = {
     {"sqrt", "sqrt.variants", Kind::Double, sqrtOf, ResultUnit::SquareRoot},
     {"root", nullptr, Kind::TwoDoubles, nthRootOf, ResultUnit::PlainNumbersOnly},
     {"cbrt", "cbrt.variants", Kind::Double, cbrtOf, ResultUnit::CubeRoot},
-    {"abs", nullptr, Kind::Decimal, absOf},
+    {"abs", "abs.variants", Kind::Decimal, absOf},
     {"log", nullptr, Kind::TwoDoubles, logOf, ResultUnit::PlainNumbersOnly},
     {"ln", nullptr, Kind::Double, lnOf, ResultUnit::PlainNumbersOnly},
     {"fact", nullptr, Kind::Decimal, dm::factorial, ResultUnit::PlainNumbersOnly},
@@ -114,9 +114,9 @@ constexpr MathematicalFunctionRow kRows[] = {
     {"sinh", nullptr, Kind::Decimal, dm::sinh, ResultUnit::PlainNumbersOnly},
     {"cosh", nullptr, Kind::Decimal, dm::cosh, ResultUnit::PlainNumbersOnly},
     {"tanh", nullptr, Kind::Decimal, dm::tanh, ResultUnit::PlainNumbersOnly},
-    {"round", nullptr, Kind::Decimal, roundOf},
-    {"ceil", nullptr, Kind::Double, ceilOf},
-    {"floor", nullptr, Kind::Double, floorOf},
+    {"round", "round.variants", Kind::Decimal, roundOf},
+    {"ceil", "ceil.variants", Kind::Double, ceilOf},
+    {"floor", "floor.variants", Kind::Double, floorOf},
 };
 
 constexpr bool formulaFitsKind(const MathematicalFunctionRow &row)

@@ -5,9 +5,33 @@
 #include "Functions/ScaleManager.h"
 #include "ZaltEngine/Context.h"
 
+#include <QLocale>
+
 namespace zalt {
 
-void registerScales(ScaleManager &scales, const Localizer &strings)
+namespace {
+
+// The words of the scale `id` that `locale` reads: every locale's, then its language's own.
+QStringList scaleWords(const Localizer &strings, const QString &id, const QLocale &locale)
+{
+    const QString table = QStringLiteral("Scales");
+    QStringList words;
+    for (const QString &key :
+         {id + QStringLiteral(".variants"),
+          id + u'_' + QLocale::languageToCode(locale.language()) + QStringLiteral(".variants")}) {
+        if (!strings.baseString(key, table))
+            continue;
+        for (const QString &word : strings.variants(key, table, true, false)) {
+            if (!words.contains(word))
+                words.append(word);
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+void registerScales(ScaleManager &scales, const Localizer &strings, const QLocale &locale)
 {
     constexpr Scale::Placement after = Scale::Placement::AfterNumber;
     constexpr Scale::Placement before = Scale::Placement::BeforeNumber;
@@ -23,16 +47,22 @@ void registerScales(ScaleManager &scales, const Localizer &strings)
         {"hundred", 2, 1, after},
         {"trillion", 12, 1, after},
         {"dozen", 0, 12, after},
-        // Before their number: "double 50", "twice 30", "triple 5".
+        // In English: a lakh is 100,000, a crore 10,000,000.
+        {"lakh", 5, 1, after},
+        {"crore", 7, 1, after},
+        // Before their number: "double 50", "twice 30", "triple 5", "quadruple 5"; "half 50" is
+        // 5 × 10^-1 of it, "quarter 20" 25 × 10^-2.
         {"double", 0, 2, before},
         {"triple", 0, 3, before},
+        {"quadruple", 0, 4, before},
+        {"half", -1, 5, before},
+        {"quarter", -2, 25, before},
     };
     for (const auto &row : rows) {
         const QString id = QString::fromLatin1(row.id);
-        scales.add(
-            Scale(id, row.ratio,
-                  strings.variants(id + QStringLiteral(".variants"), QStringLiteral("Scales"), true, false),
-                  row.multiple, row.placement));
+        const QStringList words = scaleWords(strings, id, locale);
+        if (!words.isEmpty())
+            scales.add(Scale(id, row.ratio, words, row.multiple, row.placement));
     }
 }
 

@@ -216,12 +216,8 @@ Value OperationCalculator::reduce(std::span<Value> values, std::span<const Value
         // The numbers of a fraction with a unit after it are divided, and the quotient takes the
         // unit (1/2 kg is 0.5 kg).
         std::optional<QString> fractionUnit;
-        if (reading::unitBelongsToFraction(id, lhs, rhs, rightForm)) {
-            // A numerator not read whole ("2 apples 1/2 cups") would give the unit a wrong amount.
-            if (leftForm.unreadText)
-                return refused(Refusal::CountGivenUnit);
+        if (reading::unitBelongsToFraction(id, lhs, rhs, rightForm))
             fractionUnit = *rhs.unit();
-        }
         const Value rightOperand = fractionUnit ? rhs.without(keys::unit) : rhs;
 
         std::optional<Value> result;
@@ -244,10 +240,7 @@ Value OperationCalculator::reduce(std::span<Value> values, std::span<const Value
             return refused(reading::failureReason(id, lhs, rightOperand, m_unitConverter));
         if (fractionUnit)
             result = result->with(IsEquatable(*fractionUnit), keys::unit);
-        // A number followed by words nothing understood ("5 apples") is not a bare number:
-        // giving it a unit would show a count of apples as kilograms.
-        if (id && reading::givesUnitToUnitless(*id) && result->unit() &&
-            ((leftForm.unreadText && !lhs.unit()) || (rightForm.unreadText && !rhs.unit())))
+        if (reading::countGivenUnit(id, lhs, leftForm, rhs, rightForm, *result))
             return refused(Refusal::CountGivenUnit);
 
         // The combined operand keeps what its text said: a negated operand stays as written.

@@ -71,8 +71,11 @@ void GeoNamesManager::resolve(const QString &place, Completion completion)
         if (!m_service->isAvailable()) {
             if (!m_reportedUnavailable) {
                 m_reportedUnavailable = true;
-                qCWarning(lcZaltEngine, "Place names are not looked up: %s",
-                          qUtf8Printable(m_service->unavailableReason()));
+                const QByteArray reason = m_service->unavailableReason().toUtf8();
+                if (m_service->isTurnedOff())
+                    qCInfo(lcZaltEngine, "Place names are not looked up: %s", reason.constData());
+                else
+                    qCWarning(lcZaltEngine, "Place names are not looked up: %s", reason.constData());
             }
             return;
         }

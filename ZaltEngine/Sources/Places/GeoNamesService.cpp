@@ -70,12 +70,19 @@ GeoNamesSettings GeoNamesSettings::read(const QSettings &settings)
 {
     GeoNamesSettings read;
     const QString base = settings.value(baseUrlKey).toString().trimmed();
-    if (!base.isEmpty())
+    if (settingTurnsOff(base))
+        read.turnedOff = true;
+    else if (!base.isEmpty())
         read.baseUrl = QUrl(base, QUrl::StrictMode);
+    bool accountsTurnedOff = false;
     for (const QString &name : settings.value(usernamesKey).toStringList()) {
-        if (!name.trimmed().isEmpty())
+        if (settingTurnsOff(name))
+            accountsTurnedOff = true;
+        else if (!name.trimmed().isEmpty())
             read.usernames.append(name.trimmed());
     }
+    if (accountsTurnedOff && read.usernames.isEmpty())
+        read.turnedOff = true;
     return read;
 }
 
@@ -105,9 +112,9 @@ std::optional<QString> chooseUsername(const QStringList &usernames, const QStrin
 
 GeoNamesService::GeoNamesService(GeoNamesSettings settings, std::shared_ptr<platform::HttpClient> httpClient,
                                  const std::optional<QString> &serialNumber)
-    : m_baseUrl(std::move(settings.baseUrl)),
+    : m_baseUrl(std::move(settings.baseUrl)), m_turnedOff(settings.turnedOff),
       m_username(
-          settings.usernames.isEmpty()
+          settings.usernames.isEmpty() || settings.turnedOff
               ? std::nullopt
               : chooseUsername(settings.usernames, serialNumber ? *serialNumber : hardwareSerialNumber())),
       m_httpClient(std::move(httpClient))
@@ -127,6 +134,9 @@ bool GeoNamesService::isAvailable() const
 
 QString GeoNamesService::unavailableReason() const
 {
+    if (m_turnedOff)
+        return QStringLiteral("they are turned off in the settings (\"%1\" or \"%2\" is none)")
+            .arg(GeoNamesSettings::usernamesKey, GeoNamesSettings::baseUrlKey);
     const QString scheme = m_baseUrl.scheme();
     if (!m_baseUrl.isValid() || m_baseUrl.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return QStringLiteral("the setting \"%1\" holds no http or https address")

@@ -61,6 +61,8 @@ public:
     GeoNamesService &operator=(const GeoNamesService &) = delete;
 
     const QUrl &baseUrl() const { return m_baseUrl; }
+    // The settings turned the service off ("none"): it is unavailable by choice, not for a fault.
+    bool isTurnedOff() const { return m_turnedOff; }
     // The account this installation uses; empty when the settings name none.
     const std::optional<QString> &username() const { return m_username; }
     // A usable base address (http or https, with a host), an account and an HTTP client: requests
@@ -94,6 +96,7 @@ private:
     void get(const QUrl &url, std::function<void(const std::optional<QJsonObject> &object)> handle);
 
     QUrl m_baseUrl;
+    bool m_turnedOff = false;
     std::optional<QString> m_username;
     const std::shared_ptr<platform::HttpClient> m_httpClient;
     // Shared with the replies' handlers, which may outlive the service by the end of a handler.

@@ -1,9 +1,11 @@
 #include "Reading/ReadingRules.h"
 
+#include "Core/DecimalParser.h"
 #include "Core/Localizer.h"
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <algorithm>
 
@@ -198,6 +200,13 @@ Value valueOf(const ElementList &evaluated)
     return first;
 }
 
+bool isTooLongToRead(QStringView line)
+{
+    while (!line.isEmpty() && isLineEnd(line.back().unicode()))
+        line.chop(1);
+    return line.size() > longestReadLine;
+}
+
 Value lineValue(const ElementList &evaluated)
 {
     const Value value = valueOf(evaluated);
@@ -254,41 +263,92 @@ ElementRange OperatorSequence::span(qsizetype g) const
     return ElementRange{from, to - from};
 }
 
-std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence)
+bool endsWithListMark(const QList<Element> &elements, ElementRange range)
+{
+    bool spaceAfter = false;
+    for (qsizetype i = range.end() - 1; i >= range.location; --i) {
+        const AttributedText::Elements pieces = elements.at(i).attributedText().elements();
+        for (qsizetype k = pieces.size() - 1; k >= 0; --k) {
+            const QStringView text = pieces.at(k).text();
+            for (qsizetype c = text.size() - 1; c >= 0; --c) {
+                if (!text.at(c).isSpace())
+                    return spaceAfter && text.at(c) == u',';
+                spaceAfter = true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Whether operand g of `sequence` is what a conversion word aims at, with an amount (a number
+// that is no date) on its left: "30 C in F", "100 km/h in mph".
+bool isTargetOfAmount(const OperatorSequence &sequence, qsizetype g)
+{
+    if (g == 0 || !isOperator(sequence.elements.at(sequence.operatorAt[g - 1]).value(), u"in"))
+        return false;
+    return std::any_of(sequence.operands.begin(), sequence.operands.begin() + g,
+                       [](const Value &value) { return value.decimal() && !value.hasAttribute(keys::date); });
+}
+
+// The words nothing read in `range`, as written, with single spaces.
+QString unreadWords(const QList<Element> &elements, ElementRange range)
+{
+    QString text;
+    for (qsizetype i = range.location; i < range.end(); ++i) {
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (!piece.type())
+                text += piece.text();
+        }
+    }
+    return text.simplified();
+}
+
+} // namespace
+
+std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
 {
     const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
     const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
     const QList<Element> &elements = sequence.elements;
+    for (qsizetype g = 0; g + 1 < count; ++g) {
+        const Value &sign = elements.at(sequence.operatorAt[g]).value();
+        if ((isOperator(sign, u"-") || isOperator(sign, u"+")) && !sequence.operands[g].isEmpty() &&
+            !sequence.operands[g + 1].isEmpty() && endsWithListMark(elements, sequence.span(g)))
+            return refused(Refusal::SideBySide);
+    }
     for (qsizetype g = 0; g < count; ++g) {
         const ElementRange span = sequence.span(g);
         const Value &operand = sequence.operands[g];
         if (!operand.isEmpty() && !operand.decimal() && sizesNumber(operand))
-            return Refusal::SizeApart;
+            return refused(Refusal::SizeApart);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
         if (unread == Unread::Failed)
-            return Refusal::OperandWithoutValue;
+            return refused(Refusal::OperandWithoutValue);
         if (unread == Unread::Nothing)
             continue;
-        const auto isProse = [&](qsizetype op, qsizetype other, bool otherIsLeft) {
-            return isWordOperator(elements.at(sequence.operatorAt[op])) &&
-                   edgeOf(elements, sequence.span(other), otherIsLeft) == Edge::Word;
-        };
+        if (isTargetOfAmount(sequence, g))
+            return refused(Refusal::UnknownUnit, {unreadWords(elements, span)});
         // The operator before it, of which it is the right operand.
-        const bool afterOperator = g > 0 && !isProse(g - 1, g - 1, true);
+        const bool afterOperator = g > 0;
         // The operator after it, of which it is the left operand.
-        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]) &&
-                                    !(g + 1 < count && isProse(g, g + 1, false));
+        const bool beforeOperator = g < count - 1 && !isSignOfNumber(elements, sequence.operatorAt[g]);
         if (afterOperator || beforeOperator)
-            return Refusal::UnreadWordAsOperand;
+            return refused(Refusal::UnreadWordAsOperand);
     }
-    for (qsizetype i = 1; i < operators && i < count; ++i) {
+    // An operator with no operand before it is a sign only where a sign is written ("2 * -3"),
+    // never as a word ("minus 5", "2 * minus 3").
+    for (qsizetype i = 0; i < operators && i < count; ++i) {
         if (!sequence.operands[i].isEmpty())
             continue;
-        const Value &operation = elements.at(sequence.operatorAt[i]).value();
-        if (!(isOperator(operation, u"-") || isOperator(operation, u"+")))
-            return Refusal::MissingOperand;
+        const Element &operation = elements.at(sequence.operatorAt[i]);
+        const bool word = isWordOperator(operation);
+        const bool sign = isOperator(operation.value(), u"-") || isOperator(operation.value(), u"+");
+        if ((i > 0 && (word || !sign)) || (word && isOperator(operation.value(), u"-")))
+            return refused(Refusal::MissingOperand);
     }
     return std::nullopt;
 }
@@ -302,6 +362,8 @@ std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs
         return Refusal::LostUnits;
     if (leftLost && rightLost && *leftLost != *rightLost)
         return Refusal::LostUnits;
+    if (leftForm.unreadText && unitBelongsToFraction(operatorId, lhs, rhs, rightForm))
+        return Refusal::CountGivenUnit;
     const bool leftUnread = leftForm.unreadText && !lhs.unit();
     const bool rightUnread = rightForm.unreadText && !rhs.unit();
     if (!(leftUnread && isMeasured(rhs)) && !(rightUnread && isMeasured(lhs)))
@@ -324,6 +386,13 @@ bool unitBelongsToFraction(const QString *operatorId, const Value &lhs, const Va
 bool givesUnitToUnitless(const QString &operatorId)
 {
     return isOperator(&operatorId, u"in") || isOperator(&operatorId, u"+") || isOperator(&operatorId, u"-");
+}
+
+bool countGivenUnit(const QString *operatorId, const Value &lhs, OperandForm leftForm, const Value &rhs,
+                    OperandForm rightForm, const Value &result)
+{
+    return operatorId && givesUnitToUnitless(*operatorId) && result.unit() &&
+           ((leftForm.unreadText && !lhs.unit()) || (rightForm.unreadText && !rhs.unit()));
 }
 
 bool holdsNotANumber(const Value &value)
@@ -517,6 +586,11 @@ std::optional<std::pair<int, int>> vulgarFraction(QChar c)
     return std::pair(numerator, denominator);
 }
 
+Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
+{
+    return parser.groupsDigits(literal) ? Refusal::OutOfRange : Refusal::MisgroupedNumber;
+}
+
 bool isWhiteSpace(const Element &element)
 {
     if (!element.value().isEmpty())
@@ -557,6 +631,11 @@ std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizet
 
 LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale)
 {
+    qsizetype before = scale - 1;
+    while (before >= 0 && isWhiteSpace(elements.at(before)))
+        --before;
+    if (before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before)))
+        return {LeadingScale::Prose};
     qsizetype at = scale + 1;
     while (at < elements.size() && isWhiteSpace(elements.at(at)))
         ++at;
@@ -575,6 +654,141 @@ bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
     const auto holdsValue = [](const Element &element) { return !element.value().isEmpty(); };
     return std::none_of(elements.begin(), elements.begin() + scale, holdsValue) &&
            leadingScaleReading(elements, scale).reading == LeadingScale::Prose;
+}
+
+namespace {
+
+// The index of the first element from `from` on that is not white space alone; the size when
+// there is none.
+
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
+{
+    while (from < elements.size() && isWhiteSpace(elements.at(from)))
+        ++from;
+    return from;
+}
+
+// Whether `element` is a number that is no date, or a number literal that gives none ("12.50" in
+// German, which groups no three digits): written where an amount stands either way.
+bool isAmount(const Element &element)
+{
+    const Value &value = element.value();
+    if (value.decimal())
+        return !value.hasAttribute(keys::date);
+    return isRefusal(value) && element.attributedText().hasAttributeOf(AttributedText::numberAttributeName);
+}
+
+// Whether an amount starts at `at`: a number, or a unit right before one ("$5").
+bool startsAmount(const QList<Element> &elements, qsizetype at)
+{
+    if (isAmount(elements.at(at)))
+        return true;
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal())
+        return false;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    return next < elements.size() && isAmount(elements.at(next));
+}
+
+// Whether an amount stands somewhere after `at`.
+bool numberAfter(const QList<Element> &elements, qsizetype at)
+{
+    return std::any_of(elements.begin() + at + 1, elements.end(), isAmount);
+}
+
+// Whether `element` is a function written as a word ("sqrt", not "√").
+bool isFunctionWord(const Element &element)
+{
+    return element.value().string(keys::fn) && !isFunctionSign(element);
+}
+
+} // namespace
+
+bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
+{
+    const Element &element = elements.at(at);
+    if (!element.value().string(keys::operation) || !isWordOperator(element))
+        return false;
+    // No value on its left, back to the operator or assignment before it.
+    bool wordBefore = false;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Value &value = elements.at(i).value();
+        if (value.string(keys::operation) || value.hasAttribute(keys::assignment))
+            break;
+        if (!value.isEmpty())
+            return false;
+        wordBefore = wordBefore || holdsUnreadWord(elements.at(i));
+    }
+    if (wordBefore)
+        return true;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    return next < elements.size() && elements.at(next).value().isEmpty() &&
+           holdsUnreadWord(elements.at(next));
+}
+
+bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units)
+{
+    const Value &value = elements.at(at).value();
+    const QString *unit = value.unit();
+    if (!unit || value.decimal() || value.hasAttribute(keys::date) || units.isCurrency(*unit))
+        return false;
+    // A number on its left takes it ("5 kg M"): that is no label.
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Value &before = elements.at(i).value();
+        if (!before.isEmpty()) {
+            if (before.decimal())
+                return false;
+            break;
+        }
+    }
+    // The number on its right, past words ("MB pro 1999").
+    for (qsizetype i = at + 1; i < elements.size(); ++i) {
+        const Value &after = elements.at(i).value();
+        if (!after.isEmpty())
+            return after.decimal() && !after.unit() && !after.hasAttribute(keys::date);
+    }
+    return false;
+}
+
+Element proseOf(const Element &element)
+{
+    return Element(Value(), AttributedText(element.attributedText().compoundString(), std::nullopt));
+}
+
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
+{
+    const Element &element = elements.at(at);
+    const QString *function = element.value().string(keys::fn);
+    if (!function || !isFunctionWord(element))
+        return false;
+    const qsizetype next = nextNonBlank(elements, at + 1);
+    if (next == elements.size())
+        return false;
+    const Element &following = elements.at(next);
+    if (following.value().isEmpty())
+        return holdsUnreadWord(following) && numberAfter(elements, next);
+    return startsAmount(elements, next) && givesMoment(*function);
+}
+
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
+                 const GivesMoment &givesMoment)
+{
+    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
+           functionWordIsProse(elements, at, givesMoment);
+}
+
+bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
+{
+    for (qsizetype i = 0; i < in; ++i) {
+        const Value &value = elements.at(i).value();
+        if (value.isEmpty())
+            continue;
+        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
+            return true;
+        if (const QString *function = value.string(keys::fn); function && givesMoment(*function))
+            return true;
+    }
+    return false;
 }
 
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
@@ -713,23 +927,6 @@ bool losesDigitsShown(const Value &value, bool shown)
 {
     const Decimal *number = value.decimal();
     return !shown && number && !number->isNaN() && number->heldDigits() < Decimal::kMaxDigits;
-}
-
-bool convertsAnAmount(const QList<Element> &elements, qsizetype target)
-{
-    qsizetype i = target - 1;
-    while (i >= 0 && elements.at(i).value().isEmpty())
-        --i;
-    if (i < 0 || !isOperator(elements.at(i).value(), u"in"))
-        return false;
-    for (--i; i >= 0; --i) {
-        const Value &value = elements.at(i).value();
-        // A unit not yet joined to its number ("5 kg in") belongs to the amount before it.
-        if (value.isEmpty() || (value.unit() && !value.decimal() && !value.hasAttribute(keys::date)))
-            continue;
-        return value.decimal() && !value.hasAttribute(keys::date) && !value.hasAttribute(keys::timeZone);
-    }
-    return false;
 }
 
 std::optional<Value> durationOf(const Value &value, const UnitConverter &units)

@@ -18,12 +18,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
 
 namespace zalt {
 
+class DecimalParser;
 class Localizer;
 class UnitConverter;
 
@@ -120,6 +122,13 @@ bool carriesValue(const Value &value);
 // LineReading.ValuesSideBySide.
 Value valueOf(const ElementList &evaluated);
 
+// The longest line the engine reads: UTF-16 units, without its line end. No one writes a
+// calculation that long; a longer line is data (a minified file, a log line) whose reading would
+// take time and memory in proportion to it, for a result no one could check. It is not read and
+// shows nothing: Refusal::LineTooLong. LineReading.LinesTooLongToRead.
+inline constexpr qsizetype longestReadLine = 100000;
+bool isTooLongToRead(QStringView line);
+
 // The value a whole line shows: valueOf() it, but a number that failed on the way ("tan 90",
 // "2e40000") is Refusal::NoResult, and on a line that holds a number a value that is no amount
 // (a function that gave nothing, "sqrt sqrt 16"; a time zone alone, "gmt 3"; a unit alone; no
@@ -158,18 +167,29 @@ struct OperatorSequence {
 // The refusal of an operator sequence whose operands were evaluated, by the first of these
 // rules that holds; empty when the sequence may be reduced (where an operand that is a refusal
 // passes it on):
+// - A comma followed by white space between two values is a list mark, and a sign after it is
+//   the next value's sign, never a subtraction: "Scores 7, -1", "Balance: 1,200, -50",
+//   "max(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
+//   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
-//   ("5 apples * 2"), labels and comments stay text; so does a word beside an operator word with
-//   another word on its other side, which reads as prose ("Dinner with friends 45"), and a word
-//   before a sign ("Balance -200").
+//   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
+//   -200"). Prose before any value makes the operator word beside it prose too ("Dinner with
+//   friends 45"; operatorWordIsProse()), but after a value an operator's word is its operand:
+//   "5 apples with friends". Such a word after a conversion word, with an amount on its left,
+//   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
+//   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
 //   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
 // - An operand missing between two operators: "2 ** 3", "2 * rate * 100" with no rate; before a
 //   sign ("2 * -3") the operand is the signed number's (Refusal::MissingOperand;
-//   LineReading.MissingOperand).
-std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
+//   LineReading.MissingOperand). An operator word is never a sign: "2 * minus 3", and "minus 5"
+//   at an expression's start, give nothing rather than a negative number
+//   (LineReading.OperatorWordsInLabels).
+std::optional<Value> sequenceRefusal(const OperatorSequence &sequence);
+// Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
+bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
 // Whether two operands may meet under the operator `operatorId` (null for none), given how each
 // was written; the refusal when they may not:
@@ -180,6 +200,8 @@ std::optional<Refusal> sequenceRefusal(const OperatorSequence &sequence);
 //   of things is not kilograms. A count times a price, or a price shared among a count, is
 //   money: "3 people * $20" is $60 and "$60 / 3 people" $20 (Refusal::CountGivenUnit;
 //   LineReading.CountsOfThings).
+// - A numerator not read whole meets no unit after a fraction ("2 apples 1/2 cups" would give the
+//   cups a wrong amount; unitBelongsToFraction(); Refusal::CountGivenUnit).
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units);
 
@@ -215,8 +237,14 @@ inline bool namesRangeOrRatio(const Value &target)
 
 // Whether the operator `operatorId` gives an operand without a unit the other operand's unit
 // ("5 + 20 cm" is 25 cm): a conversion, an addition and a subtraction. A count of things ("5
-// apples in kg") is never given one (Refusal::CountGivenUnit).
+// apples in kg") is never given one (countGivenUnit()).
 bool givesUnitToUnitless(const QString &operatorId);
+// Whether the `result` of two operands under `operatorId` gives a count of things (a number with
+// a word nothing read after it, and no unit of its own) a unit it does not have: "5 apples in kg",
+// "5 apples + 3 kg" would show apples as kilograms (Refusal::CountGivenUnit).
+// LineReading.CountsOfThings.
+bool countGivenUnit(const QString *operatorId, const Value &lhs, OperandForm leftForm, const Value &rhs,
+                    OperandForm rightForm, const Value &result);
 
 // Why an operation that applied gave no number (a not-a-number decimal or date): two kinds of
 // quantity that do not convert into each other ("5 kg + 3 m", "5 kg in cm", "today + 5 m"), two
@@ -278,6 +306,51 @@ inline bool bracketIsNote(const Element &bracketed)
     return holdsUnreadWord(bracketed);
 }
 
+// ---- Labels ---------------------------------------------------------------------------------
+
+// Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
+using GivesMoment = std::function<bool(const QString &functionId)>;
+
+// A word takes a role in the calculation (a unit, an operator, a function, a place) only where it
+// stands against the expression it would change; words before the expression that read as prose
+// are a label, and a label never changes a value. Each rule below decides by position whether the
+// word at `at` in a line's elements, as extracted, reads as prose; such a word becomes plain text
+// (proseOf()) before any evaluator gives it a role. Words that size a number have their own rule
+// (leadingScaleReading()).
+//
+// - An operator word ("without", "minus", "to", "in", "of") with no value on its left, back to
+//   the expression's start, is prose where a word stands on its left or right after it: "Tea
+//   without sugar 2.50" is 2.50, "Flight to Rome 89" 89, "Without VAT 100" 100. Against its value
+//   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
+//   (Refusal::MissingOperand; sequenceRefusal()). LineReading.OperatorWordsInLabels.
+bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
+// - A unit word or letter with no number on its left belongs to the number on its right only
+//   when it is money ("$ 5", "USD 5", "€12"); any other is prose: "Size M shirt 25" is 25,
+//   "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175. Units after their number ("5 kg") and
+//   conversion targets ("in m") are untouched. LineReading.UnitsInLabels.
+bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units);
+// - A function word followed by words that no rule reads, with a number further on, starts a
+//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that gives a
+//   moment of the present (`givesMoment`: "time", "now", "today") right before an amount is a
+//   word of the label too: "Cooking time 25 min", "Today 5 km"; so is "Total" before such a
+//   word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone, and phrases a function
+//   reads ("square root of 16") keep their meaning. LineReading.FunctionWordsInLabels,
+//   LineReading.PlacesOnlyBesideTimes.
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment);
+// Whether the word at `at` reads as prose by one of the rules above.
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
+                 const GivesMoment &givesMoment);
+// `element` as prose: its text as one plain piece, without a value.
+Element proseOf(const Element &element);
+
+// A word is looked up as a place only where the line asks for a time or converts one: before
+// "time" ("London time"; the "time" of a label is no call, functionWordIsProse()), or after a
+// conversion word whose left holds a moment: a date or time of day, a time zone, or a function
+// that gives a moment ("10:00 in Tokyo", "3 pm London in Tokyo", "now in Paris"). Where the
+// line's values are amounts or durations, the word is no place, known or not: "100 km/h in mph"
+// looks up nothing. `in` is the conversion word's element. LineReading.PlacesOnlyBesideTimes.
+bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment);
+
 // ---- Numbers --------------------------------------------------------------------------------
 
 // A whole number, a space and a proper fraction of whole numbers is a mixed number: "1 1/2" is
@@ -294,6 +367,12 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
 // tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
 // Empty for any other character. LineReading.VulgarFractions.
 std::optional<std::pair<int, int>> vulgarFraction(QChar c);
+
+// Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
+// in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",
+// "1e-200": Refusal::OutOfRange). `literal` is the literal as `parser` reads it, white space
+// removed. LineReading.FailedCalculations.
+Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal);
 
 // ---- Words and signs that size a number ---------------------------------------------------
 
@@ -317,11 +396,13 @@ bool isWhiteSpace(const Element &element);
 // LineReading.Powers.
 std::optional<qsizetype> valueBeforePower(const QList<Element> &elements, qsizetype sign);
 
-// What a scale word written before its number ("double", "twice", "triple") reads, at `scale`:
-// the value right after it, with only white space between, which it multiplies ("double 50" is
-// 100, "twice (3 + 4)" 14, "double $50" $100); a word after it makes it prose, no scale ("Double
-// room 120" is 120); anything else leaves it apart from a number (Refusal::SizeApart).
-// LineReading.ScaleWords.
+// What a scale word written before its number ("double", "twice", "triple", "half") reads, at
+// `scale`: the value right after it, with only white space between, which it multiplies ("double
+// 50" is 100, "twice (3 + 4)" 14, "double $50" $100); a word after it makes it prose, no scale
+// ("Double room 120" is 120); anything else leaves it apart from a number (Refusal::SizeApart).
+// LineReading.ScaleWords. It multiplies only where an expression starts (the line's start, after
+// an operator, a bracket, "=" or a label's colon), never after a word, which makes it prose too:
+// "A double 7.50" is 7.50, "Paid twice 30" 30. LineReading.ScaleWordsAfterWords.
 struct LeadingScale {
     enum { Sizes, Prose, Apart } reading;
     // The value it multiplies, for Sizes.
@@ -396,12 +477,6 @@ Refusal functionFailureReason(const QString &function, const QList<Value> &argum
 // does not hold ("2e-125 / 3", which holds 3). `shown` is what the formatters made of `value`.
 // LineReading.TinyNumbers.
 bool losesDigitsShown(const Value &value, bool shown);
-
-// A word after a conversion word that converts an amount ("30 C in F", "5 kg in stones") names a
-// unit rather than a place: where it is neither, the line gives nothing for the unit
-// (Refusal::UnknownUnit), not for a place (Refusal::UnknownPlace: "8pm in Atlantis").
-// `target` is the word's element. LineReading.FailedCalculations.
-bool convertsAnAmount(const QList<Element> &elements, qsizetype target);
 
 // ---- Dates ----------------------------------------------------------------------------------
 

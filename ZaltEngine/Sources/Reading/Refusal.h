@@ -58,6 +58,7 @@ enum class Refusal {
     TooFewDigits,
     TotalOfTwoKinds,
     UnknownUnit,
+    LineTooLong,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -17,6 +17,10 @@ class HttpClient;
 
 namespace zalt {
 
+// Whether a setting's text turns its address or account off: "none", in any case, with white space
+// around it. A setting turned off is no fault: nothing is fetched or looked up, and nothing warns.
+bool settingTurnsOff(const QString &value);
+
 // Where a calculator fetches its exchange-rate feeds.
 //
 // The feeds live on a server whose base address is a setting, not a constant: the settings key
@@ -49,7 +53,7 @@ struct RatesFeedSettings {
 };
 
 // Where the place-name web service is and which of its accounts this installation uses.
-// Nothing about an account is built in.
+// Nothing about an account is built in. Either key set to "none" turns the service off.
 struct GeoNamesSettings {
     // The service's base address; "/searchJSON" and "/timezoneJSON" go below its path.
     static inline const QString baseUrlKey = QStringLiteral("geoNamesBaseUrl");
@@ -59,9 +63,12 @@ struct GeoNamesSettings {
 
     QUrl baseUrl = QUrl(defaultBaseUrl);
     QStringList usernames;
+    // The settings turned the service off: nothing is looked up, and that is said once as news,
+    // not as a fault.
+    bool turnedOff = false;
 
     // The two keys of `settings`; a missing base address gives the default one, missing
-    // accounts none. Blank account names are dropped.
+    // accounts none. Blank account names are dropped, and so is "none", which is no account.
     static GeoNamesSettings read(const QSettings &settings);
 };
 

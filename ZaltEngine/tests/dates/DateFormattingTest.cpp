@@ -90,7 +90,7 @@ TEST_F(TimeFormatting, ShowsTheParts)
         {"1.333", "second", "1.33 s", "1.33 s"},
         {"0", "second", "0 s", "0 s"},
         // Not zero, but no whole second: the amount shows whole, never "0 min".
-        {"0.0000166667", "minute", "1.667E-5 min", "1.667E-5"},
+        {"0.0000166667", "minute", "1.667E-5 min", "1.667E-5 min"},
         {"-0.0000002", "hour", "-2E-7 h", "-2E-7 h"},
         {"0.001", "second", "1E-3 s", "1E-3 s"},
     };

@@ -5,6 +5,8 @@
 // places at once, the other rows name their places.
 #include "ShownLinesFixture.h"
 
+#include "Reading/ReadingRules.h"
+
 using namespace zalt;
 
 namespace {
@@ -31,7 +33,7 @@ TEST_F(LineReading, ValuesSideBySide)
         {"a = 3\na 2", "", "values side by side"},
         // A first value that is no amount: a function that got no number, a unit apart.
         {"sqrt sqrt 16", "", "a function without a result"},
-        {"kg 5 m", "", "a word apart from its number"},
+        {"USD 5 kg", "", "a word apart from its number"},
         // What joins them stays.
         {"2 hours 30 min", "150 min", ""},
         {"5 feet 3 inches in cm", "160.02 cm", ""},
@@ -47,6 +49,227 @@ TEST_F(LineReading, ValuesSideBySide)
         {"to March 8", "3/8/26", ""},
     });
     expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
+}
+
+// A comma followed by white space between two values is a list mark, and a sign after it is the
+// next value's sign: the values stand side by side, never one subtracted from the other. A comma
+// without white space, or a sign with no value before the comma, is no list.
+TEST_F(LineReading, ListMarks)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "max(3, -7)", "Balance 1,200, -50",
+                             "Temps -3, -7, +2", "7, - 1", "Scores 7, -1 + 1", "Rooms 2, +1 $80"});
+    expectRows({
+        // After a label.
+        {"Coordinates: 51.5, -0.12", "", "values side by side"},
+        {"Balance: 1,200, -50", "", "values side by side"},
+        {"7 - 1", "6", ""},
+        {"Balance -200", "-200", ""},
+        {"Change, -5", "-5", ""},
+        {"(7, 8) - 1", "", "values side by side"},
+        {"x = 7, -1\nx", "", ""},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("values side by side", {"Werte 7, -1", "Kontostand 1.200,50, -50"});
+        expectRows({{"3,5 - 1", "2,5", ""}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectRefusedEverywhere("values side by side", {"Balance 1,20,000, -5,000"});
+        expectRows({{"1,20,000 - 5,000", "1,15,000", ""}});
+    }
+}
+
+// An operator word with no value on its left, after words or before one, is prose: the line gives
+// the amount after it. Against its value at the start it is an operator without its left operand,
+// never a sign: no negative number. Signs written as signs stay signs; after a value an operator
+// word is an operator.
+TEST_F(LineReading, OperatorWordsInLabels)
+{
+    expectReadAs({
+        {"Tea without sugar 2.50", "2.50"},
+        {"Room without breakfast 89", "89"},
+        {"Without VAT 100", "100"},
+        {"Price minus discount 20", "20"},
+        {"Balance minus 200", "200"},
+        {"Cost of living 1200", "1200"},
+        {"Burger plus fries 8.90", "8.90"},
+        {"Tea without sugar $2.50", "$2.50"},
+        {"Salary minus tax 2,000 - 500", "2,000 - 500"},
+        {"Bread 2 + Tea without sugar 2.50", "2 + 2.50"},
+    });
+    expectRefusedEverywhere("operand missing", {"minus 5", "without 20", "2 * minus 3", "10 - minus 3"});
+    expectRows({
+        {"Price: minus 20", "", "operand missing"},
+        {"tea = Tea without sugar 2.50\ntea * 2", "5", ""},
+        {"5 minus 3", "2", ""},
+        {"100 without 20%", "80", ""},
+        {"20% of 50", "10", ""},
+        {"-5", "-5", ""},
+        {"- 5", "-5", ""},
+        {"2 * -3", "-6", ""},
+        {"plus 5", "5", ""},
+        // After a value the word is an operand, not prose.
+        {"5 apples with friends", "", "unread word as operand"},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Tea without sugar 2,50", "2,50"}, {"Price minus discount 1.200", "1.200"}});
+        expectRefusedEverywhere("operand missing", {"minus 2,5"});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs(
+            {{"Room without breakfast 2,500", "2,500"}, {"Price minus discount 1,20,000", "1,20,000"}});
+        expectRefusedEverywhere("operand missing", {"minus 1,20,000"});
+    }
+}
+
+// A unit word or letter before a number belongs to it only when it is money; any other, with no
+// number on its left, is prose. Units after their number and conversion targets are untouched.
+TEST_F(LineReading, UnitsInLabels)
+{
+    expectReadAs({
+        {"Size M shirt 25", "25"},
+        {"Vitamin D 12.99", "12.99"},
+        {"Type C cable 9.99", "9.99"},
+        {"Gate B 12", "12"},
+        {"Size L 30", "30"},
+        {"MB pro 1999", "1999"},
+        {"Max HR 220 - 45", "220 - 45"},
+        {"kg 5 m", "5 m"},
+        {"Vitamin C 500 mg", "500 mg"},
+        {"Socks 5 + Size M shirt 25", "5 + 25"},
+    });
+    expectRows({
+        {"Price $12", "$12", ""},
+        {"Price USD 12", "$12", ""},
+        {"Rent EUR 1,200", "\u20AC1,200", ""},
+        {"\u20AC12", "\u20AC12", ""},
+        {"5 kg", "5 kg", ""},
+        {"5 feet 3 inches", "63 in", ""},
+        {"5 km in m", "5,000 m", ""},
+        {"Gas 40 liters 1.85", "", "values side by side"},
+    });
+    // The grand total of a shopping list takes no unit from a size or a vitamin.
+    expectTotals({{"Size M shirt 25\nSocks 5\nJeans 40", "70"}, {"Vitamin D 12.99\nSize L 30", "42.99"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Vitamin D 12,99", "12,99"}, {"Größe M Hemd 25", "25"}});
+        expectRows({{"Preis EUR 12,50", "\u20AC12,50", ""}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({{"Size M kurta 1,250", "1,250"}, {"Vitamin D 1,200", "1,200"}});
+        expectRows({{"Kurta INR 1,250", "\u20B91,250", ""}});
+    }
+}
+
+// A function word followed by words that no rule reads, with a number further on, starts a label;
+// so does a function that gives a moment of the present right before an amount. Aggregates alone
+// and phrases a function reads keep their meaning.
+TEST_F(LineReading, FunctionWordsInLabels)
+{
+    expectReadAs({
+        {"Previous balance 1,200", "1,200"},
+        {"Mean temp 21.5", "21.5"},
+        {"Local beer 4.50", "4.50"},
+        {"Time spent coding 3.5 h", "3.5 h"},
+        {"Total time 2 h + 45 min", "2 h + 45 min"},
+        {"Round trip 45", "45"},
+        {"Floor area 45 m\u00B2", "45 m\u00B2"},
+        {"Total cost $250", "$250"},
+        {"Average speed 12 km", "12 km"},
+        {"Today 5 km", "5 km"},
+        {"Yesterday 8 km + 2 km", "8 km + 2 km"},
+        {"today 3", "3"},
+    });
+    // A phrase a function reads is that function, never a label: its value wherever it stands.
+    expectReadAs({
+        {"round up 2.6", "3"},
+        {"Round up 2.6 kg", "3 kg"},
+        {"round down 2.6", "2"},
+        {"round off 2.5", "3"},
+        {"abs value -5", "5"},
+        {"absolute value -5", "5"},
+        {"absolute value of -5", "5"},
+        {"Round up the team 5", "5"},
+    });
+    expectRows({
+        {"10\n20\nsum", "30", ""},
+        {"10\n20\nTotal: total", "30", ""},
+        {"10\n20\navg", "15", ""},
+        {"10\n20\nsum in EUR", "\u20AC30", ""},
+        {"square root of 16", "4", ""},
+        {"sqrt 16", "4", ""},
+        {"sqrt sqrt 16", "", "a function without a result"},
+        // Never the number after the words, which the function would have read.
+        {"sqrt of 16", "", "operands that do not combine"},
+        {"log of 100", "", "operands that do not combine"},
+        {"today + 3 days", "3/31/26", ""},
+    });
+    expectTotals({{"Previous balance 1,200\nRent -800\nMean temp 21.5", "421.5"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Mean temp 21,5", "21,5"}, {"Previous balance 1.200,50", "1.200,50"}});
+        expectRefusedEverywhere("grouping marks that group no three digits",
+                                {"Mean temp 21.5", "Today 5.5 km"});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({{"Previous balance 1,20,000", "1,20,000"}, {"Local beer 250", "250"}});
+    }
+}
+
+// A word is looked up as a place only where the line asks for a time or converts one; where the
+// line's values are amounts or durations, the words around them are a label, known place or not,
+// and no place is looked up for them.
+TEST_F(LineReading, PlacesOnlyBesideTimes)
+{
+    knowPlace(QStringLiteral("London"), QStringLiteral("Europe/London"));
+    knowPlace(QStringLiteral("Rome"), QStringLiteral("Europe/Rome"));
+    expectReadAs({
+        {"Cooking time 25 min", "25 min"},
+        {"Lunch time 12.50", "12.50"},
+        {"Lead time 3 weeks", "3 weeks"},
+        {"London time 25 min", "25 min"},
+        {"Flight to Rome 89", "89"},
+        {"Flight to Atlantis 89", "89"},
+        {"Tips in cash 40", "40"},
+        {"Rent in advance 1200", "1200"},
+        {"Bus to the airport 12.40", "12.40"},
+        {"Train to London 25 + Bus to the airport 12.40", "25 + 12.40"},
+    });
+    for (const char *line : {"Flight to Atlantis 89", "Cooking time 25 min", "100 km/h in mph", "30 C in F",
+                             "5 kg in Rome", "5 in Atlantis + 1"}) {
+        SCOPED_TRACE(line);
+        const QStringList keys = calculate(QString::fromUtf8(line)).lines.constLast().dependencies.keys();
+        EXPECT_TRUE(std::none_of(keys.cbegin(), keys.cend(),
+                                 [](const QString &key) { return key.startsWith(Context::geoNamePrefix); }));
+    }
+    // A word an amount is converted to names a unit, known place or not.
+    expectRefusedEverywhere("unknown unit: mph", {"100 km/h in mph"});
+    expectRefusedEverywhere("unknown unit: Rome", {"5 kg in Rome", "5 in Rome"});
+    expectRefusedEverywhere("unknown unit: F", {"30 C in F", "30 C to F"});
+    expectRefusedEverywhere("place not found: Atlantis",
+                            {"10:00 in Atlantis", "Atlantis time", "now in Atlantis"});
+    expectRows({
+        {"London time", "8:00\u202fAM", ""},
+        {"now in London", "8:00\u202fAM", ""},
+        {"9:00 in Rome", "9:00\u202fAM", ""},
+        {"3 pm London in Rome", "4:00\u202fPM", ""},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Lunch time 12,50", "12,50"}, {"Flight to Rome 1.250", "1.250"}});
+        // A number written as another locale writes it is still the amount: no place is asked for.
+        expectRefusedEverywhere("grouping marks that group no three digits", {"Lunch time 12.50"});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({{"Flight to Goa 4,500", "4,500"}, {"Cooking time 25 min", "25 min"}});
+    }
 }
 
 // A word that names nothing standing as an operand gives nothing rather than a result computed
@@ -169,7 +392,7 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
 {
     expectRefusedEverywhere("too many numbers for the function",
                             {"sqrt 16 4", "round(3.456, 2)", "log(100, 10)", "root(3, 27)", "log 2 8 16",
-                             "today 3", "fromunix 1 2", "Total 5 sqrt 16 4"});
+                             "fromunix 1 2", "Total 5 sqrt 16 4"});
     expectRows({
         // The bracket's own operator sequence reads first: its values stand side by side.
         {"abs(-5, 3)", "", "values side by side"},
@@ -387,6 +610,118 @@ TEST_F(LineReading, ScaleWords)
                   {"10\nDozen eggs 4.50\n5", "19.5"}});
 }
 
+// A scale word written before its number multiplies only where an expression starts: the line's
+// start, after an operator, a bracket, "=" or a label's colon. After a word it is prose, as before
+// one.
+TEST_F(LineReading, ScaleWordsAfterWords)
+{
+    expectReadAs({
+        {"A double 7.50", "7.50"},
+        {"Paid twice 30", "30"},
+        {"Espresso double shot 3.20", "3.20"},
+        {"Ran half 10 km", "10 km"},
+        {"Size quadruple 5", "5"},
+        {"Bread 2 + Coffee double 3.20", "2 + 3.20"},
+    });
+    expectRows({
+        {"double 50", "100", ""},
+        {"Room 12: double 50", "100", ""},
+        {"x = twice 30\nx", "60", ""},
+        {"2 * double 5", "20", ""},
+        {"5 + (double 5)", "15", ""},
+        {"5 double", "", "a scale or power apart from its number"},
+    });
+    expectTotals({{"10\nA double 7.50\n5", "22.5"}, {"10\ndouble 5\n5", "25"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"A double 7,50", "7,50"}, {"Paid twice 1.200", "1.200"}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({{"Paid twice 1,20,000", "1,20,000"}});
+        expectRows({{"double 1,20,000", "2,40,000", ""}});
+    }
+}
+
+// The locale the engine reads numbers in reads the scale words of its language too, after their
+// number, whatever its region: English "lakh" and "crore", German "Tsd.", "Mio.", "Mrd." and
+// their long forms, each number read in the locale's own grouping; "half", "quarter" and
+// "quadruple" before a value size it in every locale. A scale word is never dropped from its
+// operand.
+TEST_F(LineReading, ScaleWordsOfTheLocale)
+{
+    expectReadAs({
+        {"half 50", "25"},
+        {"quarter 20", "5"},
+        {"quadruple 5", "20"},
+        {"half $50", "$25"},
+        {"half (10 + 20)", "15"},
+        {"Half marathon 21.1 km", "21.1 km"},
+    });
+    expectRows({
+        {"half of 90", "45", ""},
+        {"a quarter of 90", "22.5", ""},
+        {"half price $10", "$10", ""},
+        {"rent = 1200\nhalf rent", "600", ""},
+        {"50 half", "", "a scale or power apart from its number"},
+    });
+    expectReadAs({
+        {"1 lakh * 3", "100000 * 3"},
+        {"2 crore", "20000000"},
+        {"Salary 12 lakh + bonus 1.5 lakh", "1200000 + 150000"},
+    });
+    expectRows({{"1 lakh * 3", "300,000", ""}, {"2 crore", "20,000,000", ""}});
+    expectTotals({{"Rent 25,000\nCar 2 lakh", "225,000"}});
+    {
+        InLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        expectReadAs({{"1 lakh * 3", "100000 * 3"}, {"2 crores", "20000000"}});
+    }
+    {
+        InLocale indian(QLocale(QLocale::English, QLocale::India));
+        expectReadAs({
+            {"1 lakh * 3", "100000 * 3"},
+            {"2 crore", "20000000"},
+            {"2.5 lakh", "250000"},
+            {"Salary 12 lakh + bonus 1.5 lakh", "1200000 + 150000"},
+            {"Flat 1.2 crore - 20 lakh", "12000000 - 2000000"},
+        });
+        expectRows({{"1 lakh * 3", "3,00,000", ""},
+                    {"2 crore", "2,00,00,000", ""},
+                    {"half 1,20,000", "60,000", ""}});
+        expectTotals({{"Rent 25,000\nCar 2 lakh", "2,25,000"}});
+    }
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({
+            {"3 Mio.", "3000000"},
+            {"2,5 Mrd.", "2500000000"},
+            {"5 Tsd.", "5000"},
+            {"4 Tausend", "4000"},
+            {"3 Millionen", "3000000"},
+            {"1 Milliarde", "1000000000"},
+            {"Umsatz 3 Mio. + 500 Tsd.", "3000000 + 500000"},
+            {"3 Mio. EUR", "3000000 EUR"},
+        });
+        expectRows(
+            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half 2,5", "1,25", ""}});
+    }
+    {
+        InLocale austrian(QLocale(QLocale::German, QLocale::Austria));
+        expectReadAs({
+            {"3 Mio.", "3000000"},
+            {"2,5 Mrd.", "2500000000"},
+            {"Umsatz 3 Mio. + 500 Tsd.", "3000000 + 500000"},
+            {"1 Milliarde", "1000000000"},
+        });
+        expectRows({{"2,5 Mrd.", "2\u00A0500\u00A0000\u00A0000", ""}});
+    }
+    {
+        InLocale swiss(QLocale(QLocale::German, QLocale::Switzerland));
+        expectReadAs({{"3 Mio.", "3000000"}, {"2.5 Mrd.", "2500000000"}});
+        expectRows({{"2.5 Mrd.", "2\u2019500\u2019000\u2019000", ""}});
+    }
+}
+
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
 // number, never the whole number alone.
 TEST_F(LineReading, VulgarFractions)
@@ -490,6 +825,23 @@ TEST_F(LineReading, Factorial)
         {"0.5!", "0.89", ""},
         {"5 !", "5", ""},
     });
+}
+
+// A line longer than the engine reads is not read: it gives nothing, says why, and leaves the
+// total of the lines around it alone, wherever it stands. The longest line read is read whole.
+TEST_F(LineReading, LinesTooLongToRead)
+{
+    // "1+1+…+1 ", as long as the longest line read.
+    std::string longest = "1";
+    while (qsizetype(longest.size()) + 2 <= reading::longestReadLine)
+        longest += "+1";
+    longest += " ";
+    ASSERT_EQ(qsizetype(longest.size()), reading::longestReadLine);
+    // Its line end does not count.
+    expectRows({{longest.c_str(), "50,000", ""}, {(longest + "\nsum").c_str(), "50,000", ""}});
+    const std::string longer = longest + "+1";
+    const std::string words = QStringLiteral("lorem ipsum ").repeated(10000).toStdString();
+    expectRefusedEverywhere("a line too long to read", {longer.c_str(), words.c_str()});
 }
 
 // The grand total adds each amount once: a line that repeats the lines above adds nothing, and

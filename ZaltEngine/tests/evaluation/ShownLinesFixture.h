@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "../dates/DatesFixture.h"
 
@@ -35,6 +37,12 @@ struct TotalRow {
     const char *why = nullptr;
 };
 
+// A line and the plain line it reads as, where the words around its value change nothing.
+struct ReadAsRow {
+    const char *line;
+    const char *readAs;
+};
+
 class ShownLinesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -49,8 +57,40 @@ protected:
     {
         s_calculator->stop();
         s_calculator.reset();
+        for (const auto &[name, calculator] : s_localCalculators)
+            calculator->stop();
+        s_localCalculators.clear();
         QLocale::setDefault(QLocale::c());
     }
+
+    // Within its scope the lines are read by a calculator made in `locale` (with the same clock),
+    // which writes and reads numbers as that locale does; one per locale, kept for the suite.
+    class InLocale {
+    public:
+        explicit InLocale(const QLocale &locale) : m_previous(s_calculator)
+        {
+            std::shared_ptr<Calculator> &calculator = s_localCalculators[locale.name()];
+            QLocale::setDefault(locale);
+            if (!calculator) {
+                ZaltEngineOptions options;
+                options.clock = saturdayMorningInBerlin();
+                options.locale = locale;
+                calculator = std::make_shared<Calculator>(options);
+                calculator->initialize();
+            }
+            s_calculator = calculator;
+        }
+        ~InLocale()
+        {
+            s_calculator = m_previous;
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        }
+        InLocale(const InLocale &) = delete;
+        InLocale &operator=(const InLocale &) = delete;
+
+    private:
+        std::shared_ptr<Calculator> m_previous;
+    };
 
     static Calculator::MultilineResult calculate(const QString &text)
     {
@@ -129,7 +169,32 @@ protected:
         }
     }
 
+    // Each line reads as its plain line wherever it stands: alone, as an operand ("… + 1"), in a
+    // bracket ("2 * (…)"), and through a "sum" and the grand total of the lines around it (10 and
+    // 5); refused or not, it gives what the plain line gives, for the same reason.
+    static void expectReadAs(std::initializer_list<ReadAsRow> rows)
+    {
+        for (const ReadAsRow &row : rows) {
+            const QString line = QString::fromUtf8(row.line);
+            const QString plain = QString::fromUtf8(row.readAs);
+            SCOPED_TRACE(row.line);
+            for (const auto &[placed, plainPlaced] :
+                 {std::pair(line, plain),
+                  std::pair(line + QStringLiteral(" + 1"), plain + QStringLiteral(" + 1")),
+                  std::pair(QStringLiteral("2 * (") + line + u')', QStringLiteral("2 * (") + plain + u')'),
+                  std::pair(QStringLiteral("10\n") + line + QStringLiteral("\n5\nsum"),
+                            QStringLiteral("10\n") + plain + QStringLiteral("\n5\nsum"))}) {
+                SCOPED_TRACE(placed.toStdString());
+                EXPECT_EQ(shown(placed).toStdString(), shown(plainPlaced).toStdString());
+                EXPECT_EQ(why(placed).toStdString(), why(plainPlaced).toStdString());
+            }
+            EXPECT_EQ(total(QStringLiteral("10\n") + line + QStringLiteral("\n5")).toStdString(),
+                      total(QStringLiteral("10\n") + plain + QStringLiteral("\n5")).toStdString());
+        }
+    }
+
     static inline std::shared_ptr<Calculator> s_calculator;
+    static inline std::map<QString, std::shared_ptr<Calculator>> s_localCalculators;
 };
 
 } // namespace zalt::testing

@@ -1,6 +1,9 @@
 // The scale words and the named constants of the global context.
+#include "Functions/ScalesAndConstants.h"
+
 #include "FunctionsFixture.h"
 
+#include "Core/Localizer.h"
 #include "Functions/ScaleManager.h"
 
 using namespace zalt;
@@ -13,7 +16,8 @@ class ScalesTest : public FunctionsFixture {};
 TEST_F(ScalesTest, RatiosAndWords)
 {
     const ScaleManager &scales = calc().scaleManager();
-    EXPECT_EQ(scales.scales().size(), 8);
+    // English reads "lakh" and "crore" in every locale; the German scale words have no words here.
+    EXPECT_EQ(scales.scales().size(), 13);
     constexpr Scale::Placement after = Scale::Placement::AfterNumber;
     constexpr Scale::Placement before = Scale::Placement::BeforeNumber;
     const struct {
@@ -27,9 +31,11 @@ TEST_F(ScalesTest, RatiosAndWords)
         {"Million", "million", 6, 1, after},   {"millions", "million", 6, 1, after},
         {"billion", "billion", 9, 1, after},   {"BILLIONS", "billion", 9, 1, after},
         {"hundred", "hundred", 2, 1, after},   {"trillion", "trillion", 12, 1, after},
-        {"dozen", "dozen", 0, 12, after},      {"double", "double", 0, 2, before},
+        {"dozen", "dozen", 0, 12, after},      {"lakh", "lakh", 5, 1, after},
+        {"crores", "crore", 7, 1, after},      {"double", "double", 0, 2, before},
         {"twice", "double", 0, 2, before},     {"triple", "triple", 0, 3, before},
-        {"thrice", "triple", 0, 3, before},
+        {"thrice", "triple", 0, 3, before},    {"quadruple", "quadruple", 0, 4, before},
+        {"half", "half", -1, 5, before},       {"Quarter", "quarter", -2, 25, before},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.word);
@@ -56,7 +62,9 @@ TEST_F(ScalesTest, ScaledIsTheMultipleTimesAPowerOfTen)
         const char *five;
     } rows[] = {
         {"thousand", "5000"},          {"million", "5000000"}, {"billion", "5000000000"}, {"hundred", "500"},
-        {"trillion", "5000000000000"}, {"dozen", "60"},        {"double", "10"},          {"triple", "15"}};
+        {"trillion", "5000000000000"}, {"dozen", "60"},        {"double", "10"},          {"triple", "15"},
+        {"quadruple", "20"},           {"half", "2.5"},        {"quarter", "1.25"},       {"lakh", "500000"},
+        {"crore", "50000000"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.id);
         const Scale *scale = scales.scale(QString::fromLatin1(row.id));
@@ -65,6 +73,53 @@ TEST_F(ScalesTest, ScaledIsTheMultipleTimesAPowerOfTen)
     }
     // A ratio beyond the decimal type's exponents scales to no number.
     EXPECT_TRUE(Scale(QStringLiteral("huge"), 40000, {}).scaled(dec("5")).isNaN());
+}
+
+// A locale reads the scale words of its language besides every locale's, whatever its region:
+// German numbers "3 Mio." and "2,5 Mrd.", English "1 lakh" and "2 crore". In another language
+// they name no scale.
+TEST(ScaleWordsOfALocale, AreReadInEveryLocaleOfTheirLanguage)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale austrian(QLocale::German, QLocale::Austria);
+    const QLocale swiss(QLocale::German, QLocale::Switzerland);
+    const QLocale indian(QLocale::English, QLocale::India);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale french(QLocale::French, QLocale::France);
+    const struct {
+        const QLocale &locale;
+        const char *word;
+        const char *id; // null: no scale
+    } rows[] = {
+        {german, "Mio", "million"},       {german, "Millionen", "million"}, {german, "Mrd", "billion"},
+        {german, "Milliarde", "billion"}, {german, "Tsd", "thousand"},      {german, "Tausend", "thousand"},
+        {german, "million", "million"},   {german, "lakh", nullptr},        {austrian, "Mio", "million"},
+        {austrian, "Mrd", "billion"},     {swiss, "Tsd", "thousand"},       {swiss, "crore", nullptr},
+        {indian, "lakh", "lakh"},         {indian, "crores", "crore"},      {indian, "Mio", nullptr},
+        {indian, "thousand", "thousand"}, {american, "lakh", "lakh"},       {american, "crore", "crore"},
+        {british, "lakhs", "lakh"},       {american, "Mrd", nullptr},       {french, "lakh", nullptr},
+        {french, "Mio", nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString() + " " + row.word);
+        StringRangeDetector words;
+        ScaleManager scales(words);
+        registerScales(scales, Localizer(QStringLiteral("Base")), row.locale);
+        const QList<PhraseMatch<QString>> matches =
+            scales.phraseDetector().detect(QString::fromUtf8(row.word));
+        if (!row.id) {
+            EXPECT_TRUE(matches.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(matches.size(), 1);
+        EXPECT_EQ(matches.front().object, QString::fromLatin1(row.id));
+    }
+    StringRangeDetector words;
+    ScaleManager scales(words);
+    registerScales(scales, Localizer(QStringLiteral("Base")), indian);
+    EXPECT_EQ(scales.scale(QStringLiteral("lakh"))->scaled(dec("2.5")), dec("250000"));
+    EXPECT_EQ(scales.scale(QStringLiteral("crore"))->scaled(dec("2")), dec("20000000"));
 }
 
 class ConstantsTest : public FunctionsFixture {};

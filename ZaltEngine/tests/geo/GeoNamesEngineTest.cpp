@@ -6,7 +6,10 @@
 #include "Calculator/Calculator.h"
 #include "Interface/ZaltEngineAccess.h"
 #include "Places/GeoNamesManager.h"
+#include "Platform/HttpClient.h"
+#include "support/TempFolder.h"
 
+#include <QSettings>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -95,4 +98,41 @@ TEST_F(GeoNamesEngineTest, WithoutActivationNothingIsLookedUp)
     waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
     EXPECT_TRUE((server->totalRequests() == 0));
     EXPECT_EQ(delegate->count(QStringLiteral("context")), 0);
+}
+
+// "none" in the settings turns the place-name service off like any other address: with the
+// service's address on a local server, not one request reaches it, and the log says so once as
+// news (not as a fault to mend).
+TEST(GeoNamesTurnedOffTest, NoneInTheSettingsSendsNothing)
+{
+    coreApplication();
+    MainLoop loop;
+    const std::unique_ptr<LocalHttpServer> server = startFakeGeoNames(loop);
+    const zalttest::TempFolder folder;
+    for (const char *off : {"geoNamesUsernames", "geoNamesBaseUrl"}) {
+        SCOPED_TRACE(off);
+        QSettings settings(folder.filePath(QStringLiteral("%1.ini").arg(QLatin1String(off))),
+                           QSettings::IniFormat);
+        settings.setValue(GeoNamesSettings::baseUrlKey, server->url().toString());
+        settings.setValue(GeoNamesSettings::usernamesKey, kAccount);
+        settings.setValue(QLatin1String(off), QStringLiteral("none"));
+        ZaltEngineOptions options = ZaltEngineOptions::fromSettings(settings);
+        options.httpClient = std::make_shared<platform::HttpClient>();
+        LogCapture log("zalt.engine");
+        {
+            ZaltEngine engine(options);
+            engine.buildZaltWorker(true, std::nullopt);
+            engine.activateExtraFunctionality();
+            for (const QString &line : {QStringLiteral("10:00 in Tokyo"), QStringLiteral("London time")})
+                ASSERT_TRUE(engine.calculateSync(line, std::make_shared<Context>()).has_value());
+            waitMilliseconds(loop, 2 * GeoNamesManager::kLookupDelay.count());
+        }
+        EXPECT_EQ(server->totalRequests(), 0);
+        const QStringList said = log.lines().filter(QStringLiteral("Place names are not looked up"));
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.constFirst().contains(QStringLiteral("turned off")))
+            << said.constFirst().toStdString();
+        QThreadPool::globalInstance()->waitForDone();
+        MainLoop::drain();
+    }
 }

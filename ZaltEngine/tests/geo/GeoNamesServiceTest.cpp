@@ -74,17 +74,41 @@ TEST(GeoNamesSettingsTest, ReadFromTheApplicationSettings)
         QByteArray ini;
         QString baseUrl;
         QStringList usernames;
+        bool turnedOff;
     } rows[] = {
-        {"nothing set", "", GeoNamesSettings::defaultBaseUrl, {}},
-        {"one account", "[General]\ngeoNamesUsernames=first\n", GeoNamesSettings::defaultBaseUrl, {"first"}},
+        {"nothing set", "", GeoNamesSettings::defaultBaseUrl, {}, false},
+        {"one account",
+         "[General]\ngeoNamesUsernames=first\n",
+         GeoNamesSettings::defaultBaseUrl,
+         {"first"},
+         false},
         {"several accounts, blanks dropped",
          "[General]\ngeoNamesUsernames=first, , second \n",
          GeoNamesSettings::defaultBaseUrl,
-         {"first", "second"}},
+         {"first", "second"},
+         false},
         {"another address",
          "[General]\ngeoNamesBaseUrl=http://127.0.0.1:8080/geo\n",
          QStringLiteral("http://127.0.0.1:8080/geo"),
-         {}},
+         {},
+         false},
+        // "none" is no account: it turns the service off as it turns off every other address.
+        {"accounts none", "[General]\ngeoNamesUsernames=none\n", GeoNamesSettings::defaultBaseUrl, {}, true},
+        {"accounts None, spaced",
+         "[General]\ngeoNamesUsernames= None \n",
+         GeoNamesSettings::defaultBaseUrl,
+         {},
+         true},
+        {"none beside an account",
+         "[General]\ngeoNamesUsernames=NONE, first\n",
+         GeoNamesSettings::defaultBaseUrl,
+         {"first"},
+         false},
+        {"address none",
+         "[General]\ngeoNamesBaseUrl=none\ngeoNamesUsernames=first\n",
+         GeoNamesSettings::defaultBaseUrl,
+         {"first"},
+         true},
     };
     int index = 0;
     for (const auto &row : rows) {
@@ -94,6 +118,7 @@ TEST(GeoNamesSettingsTest, ReadFromTheApplicationSettings)
         const GeoNamesSettings settings = GeoNamesSettings::read(QSettings(path, QSettings::IniFormat));
         EXPECT_EQ(settings.baseUrl, QUrl(row.baseUrl));
         EXPECT_EQ(settings.usernames, row.usernames);
+        EXPECT_EQ(settings.turnedOff, row.turnedOff);
     }
 }
 
@@ -109,6 +134,12 @@ TEST(GeoNamesSettingsTest, WithoutAnAccountAUsableAddressOrAClientNothingIsSent)
     GeoNamesSettings usable;
     usable.usernames = {kAccount};
     EXPECT_TRUE(GeoNamesService(usable, http).isAvailable());
+    GeoNamesSettings turnedOff = usable;
+    turnedOff.turnedOff = true;
+    const GeoNamesService off(turnedOff, http);
+    EXPECT_FALSE(off.isAvailable());
+    EXPECT_TRUE(off.isTurnedOff());
+    EXPECT_TRUE(off.unavailableReason().contains(QStringLiteral("turned off")));
     const GeoNamesService withoutClient(usable, nullptr);
     EXPECT_FALSE(withoutClient.isAvailable());
     EXPECT_TRUE(withoutClient.unavailableReason().contains(QStringLiteral("HTTP client")));

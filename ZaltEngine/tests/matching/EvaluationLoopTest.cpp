@@ -7,6 +7,7 @@
 #include "Evaluation/Evaluator.h"
 #include "Evaluation/FunctionExpressionEvaluator.h"
 #include "Evaluation/GeoNamesParser.h"
+#include "Evaluation/LabelWordsEvaluator.h"
 #include "Evaluation/LeadingScaleEvaluator.h"
 #include "Evaluation/OperationEvaluator.h"
 #include "Evaluation/ParenthesesEvaluator.h"
@@ -135,7 +136,7 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     auto calculator = std::make_shared<Calculator>();
     calculator->initializeEvaluators();
     const auto &entries = calculator->evaluators().entries();
-    ASSERT_EQ(entries.size(), 16u);
+    ASSERT_EQ(entries.size(), 17u);
     for (const auto &entry : entries) {
         EXPECT_EQ(entry.order, 100);
         EXPECT_FALSE(entry.name.has_value());
@@ -143,27 +144,28 @@ TEST(EvaluationLoop, EvaluatorTableOrder)
     const std::vector<Evaluator *> sorted = calculator->evaluators().itemsSorted();
     EXPECT_TRUE(dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0]));
     EXPECT_TRUE(dynamic_cast<ParenthesesEvaluator *>(sorted[1]));
-    EXPECT_TRUE(dynamic_cast<GeoNamesParser *>(sorted[2]));
-    EXPECT_TRUE(dynamic_cast<AssignmentEvaluator *>(sorted[3]));
-    EXPECT_TRUE(dynamic_cast<PostfixFunctionEvaluator *>(sorted[4]));
-    EXPECT_TRUE(dynamic_cast<OperationEvaluator *>(sorted[5]));
-    EXPECT_TRUE(dynamic_cast<ScaleEvaluator *>(sorted[6]));
-    EXPECT_TRUE(dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[7]));
-    EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[8]));
-    EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[9]));
-    EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[10]));
-    EXPECT_TRUE(dynamic_cast<LeadingScaleEvaluator *>(sorted[11]));
-    EXPECT_TRUE(dynamic_cast<RelativeDateEvaluator *>(sorted[12]));
-    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[13]));
-    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[14]));
-    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[15]));
+    EXPECT_TRUE(dynamic_cast<LabelWordsEvaluator *>(sorted[2]));
+    EXPECT_TRUE(dynamic_cast<GeoNamesParser *>(sorted[3]));
+    EXPECT_TRUE(dynamic_cast<AssignmentEvaluator *>(sorted[4]));
+    EXPECT_TRUE(dynamic_cast<PostfixFunctionEvaluator *>(sorted[5]));
+    EXPECT_TRUE(dynamic_cast<OperationEvaluator *>(sorted[6]));
+    EXPECT_TRUE(dynamic_cast<ScaleEvaluator *>(sorted[7]));
+    EXPECT_TRUE(dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[8]));
+    EXPECT_TRUE(dynamic_cast<DecimalUnitEvaluator *>(sorted[9]));
+    EXPECT_TRUE(dynamic_cast<ConvertableValueSequenceEvaluator *>(sorted[10]));
+    EXPECT_TRUE(dynamic_cast<FunctionExpressionEvaluator *>(sorted[11]));
+    EXPECT_TRUE(dynamic_cast<LeadingScaleEvaluator *>(sorted[12]));
+    EXPECT_TRUE(dynamic_cast<RelativeDateEvaluator *>(sorted[13]));
+    EXPECT_TRUE(dynamic_cast<ParenthesesSequenceMultiplicator *>(sorted[14]));
+    EXPECT_TRUE(dynamic_cast<TimePrefixedByTimeZoneEvaluator *>(sorted[15]));
+    EXPECT_TRUE(dynamic_cast<EmptyValueSanitizer *>(sorted[16]));
     // Evaluators built with the calculator's components share them.
-    EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[3])->operationCalculator(),
+    EXPECT_EQ(&dynamic_cast<AssignmentEvaluator *>(sorted[4])->operationCalculator(),
               &calculator->operationCalculator());
-    EXPECT_EQ(&dynamic_cast<ScaleEvaluator *>(sorted[6])->scaleManager(), &calculator->scaleManager());
-    EXPECT_EQ(&dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[7])->unitConverter(),
+    EXPECT_EQ(&dynamic_cast<ScaleEvaluator *>(sorted[7])->scaleManager(), &calculator->scaleManager());
+    EXPECT_EQ(&dynamic_cast<DecimalSurroundByCurrencyEvaluator *>(sorted[8])->unitConverter(),
               &calculator->unitConverter());
-    EXPECT_EQ(&dynamic_cast<FunctionExpressionEvaluator *>(sorted[10])->functionManager(),
+    EXPECT_EQ(&dynamic_cast<FunctionExpressionEvaluator *>(sorted[11])->functionManager(),
               &calculator->functionManager());
     // The first step shares the calculator's word detector.
     EXPECT_EQ(&dynamic_cast<EmptyDependenciesEvaluator *>(sorted[0])->stringRangeDetector(),

@@ -59,7 +59,7 @@ TEST(LocaleFormattingTest, CAndPosixFormatAsUnitedStatesEnglish)
 {
     const Row rows[] = {
         {u"$1200", u"$1,200", u"$1,200"},
-        {u"24000 kb", u"24,000 kbit", u"24,000"},
+        {u"24000 kb", u"24,000 kbit", u"2.4E4 kbit"},
         {u"1234.5678", u"1,234.57", u"1,234.57"},
         {u"1000 in sci", u"1E3", u"1E3"},
         {u"0.000012345 in sci", u"1.235E-5", u"1.235E-5"},
@@ -85,7 +85,7 @@ TEST(LocaleFormattingTest, RealLocalesKeepTheirOwnRules)
         {u"March 5 2024 10:30", u"05.03.24, 10:30", u"05.03.24"},
     };
     expectShownIn(QLocale(QStringLiteral("de_DE")), german);
-    const Row french[] = {{u"24000 kb", u"24\u202F000 kbit", u"24\u202F000"}};
+    const Row french[] = {{u"24000 kb", u"24\u202F000 kbit", u"2,4E4 kbit"}};
     expectShownIn(QLocale(QStringLiteral("fr_FR")), french);
     const Row british[] = {{u"March 5 2024 10:30", u"05/03/2024, 10:30", u"05/03/2024"}};
     expectShownIn(QLocale(QStringLiteral("en_GB")), british);

@@ -101,7 +101,7 @@ TEST_F(DecimalFormattingTest, TooSmallForThePrecisionIsScientificNotZero)
         {number("-0.000002"), std::nullopt, "-2E-6", "-2E-6"},
         {quantity("0.00001", QStringLiteral("m")), std::nullopt, "1E-5 m", "1E-5 m"},
         {quantity("-0.001", QStringLiteral("dollar")), std::nullopt, "-$1E-3", "-$1E-3"},
-        {quantity("0.0000123", QStringLiteral("longunit")), std::nullopt, "1.23E-5 units", "1.23E-5"},
+        {quantity("0.0000123", QStringLiteral("longunit")), std::nullopt, "1.23E-5 units", "1.23E-5 units"},
         // A numeral system shows its own digits.
         {inSystem("0.5", "hex"), std::nullopt, "0x0", "0x0"},
     };
@@ -160,22 +160,38 @@ TEST_F(DecimalFormattingTest, NumeralSystems)
     EXPECT_EQ(format(inSystem("123456789012", "sci")).regular(), "1.235E11");
 }
 
-TEST_F(DecimalFormattingTest, ShortText)
+// The short text keeps the unit text and the sign: the regular text when it has at most eight
+// characters, else the scientific form (at most 3 fraction digits) in the unit's format when that
+// has fewer characters than the regular text, else the regular text.
+TEST_F(DecimalFormattingTest, ShortTextKeepsTheUnitAndTheSign)
 {
-    // The regular text when it fits eight characters.
-    EXPECT_EQ(format(quantity("12.5", QStringLiteral("m"))).shortForm(), "12.5 m");
-    // Else the bare number: a 6-character number with a 5-character unit text.
-    EXPECT_EQ(format(quantity("123456", QStringLiteral("longunit"))).shortForm(), "123,456");
-    EXPECT_EQ(format(quantity("-123456", QStringLiteral("longunit"))).shortForm(), "-123,456");
-    // Else scientific (at most 3 fraction digits), with the unit when that fits.
-    EXPECT_EQ(format(number("123456789012")),
-              FormattedValue(QStringLiteral("123,456,789,012"), QStringLiteral("1.235E11")));
-    EXPECT_EQ(format(quantity("-120000000", QStringLiteral("m"))).shortForm(), "-1.2E8 m");
-    EXPECT_EQ(format(quantity("-123456789", QStringLiteral("m"))).shortForm(), "-1.235E8");
-    EXPECT_EQ(format(quantity("123456789", QStringLiteral("longunit"))).shortForm(), "1.235E8");
-    // Characters, not code units: the emoji is one character of two code units.
-    EXPECT_EQ(format(quantity("12345", QStringLiteral("ruler"))).shortForm(),
-              QStringLiteral("12,345 \U0001F4CF"));
+    const struct {
+        Value value;
+        const char *regular;
+        const char *shortText;
+    } rows[] = {
+        {quantity("12.5", QStringLiteral("m")), "12.5 m", "12.5 m"},
+        {number("123456789012"), "123,456,789,012", "1.235E11"},
+        {quantity("1234567890123", QStringLiteral("dollar")), "$1,234,567,890,123", "$1.235E12"},
+        {quantity("1234567890123", QStringLiteral("USD")), "1,234,567,890,123 USD", "1.235E12 USD"},
+        {quantity("-1234567890123", QStringLiteral("dollar")), "-$1,234,567,890,123", "-$1.235E12"},
+        {quantity("-120000000", QStringLiteral("m")), "-120,000,000 m", "-1.2E8 m"},
+        {quantity("-123456789", QStringLiteral("m")), "-123,456,789 m", "-1.235E8 m"},
+        {quantity("123456789", QStringLiteral("longunit")), "123,456,789 units", "1.235E8 units"},
+        {quantity("1234.5", QStringLiteral("dollar")), "$1,234.50", "$1.235E3"},
+        // No shorter number: the regular text, unit and all.
+        {quantity("123456", QStringLiteral("longunit")), "123,456 units", "123,456 units"},
+        {quantity("-123456", QStringLiteral("longunit")), "-123,456 units", "-123,456 units"},
+        {quantity("12.35", QStringLiteral("longunit")), "12.35 units", "12.35 units"},
+        // Characters, not code units: the emoji is one character of two code units.
+        {quantity("12345", QStringLiteral("ruler")), "12,345 \U0001F4CF", "12,345 \U0001F4CF"},
+        {quantity("123456789", QStringLiteral("ruler")), "123,456,789 \U0001F4CF", "1.235E8 \U0001F4CF"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.value.shortDescription().toStdString());
+        EXPECT_EQ(format(row.value),
+                  FormattedValue(QString::fromUtf8(row.regular), QString::fromUtf8(row.shortText)));
+    }
 }
 
 TEST_F(DecimalFormattingTest, NothingForNonNumbers)

@@ -2,15 +2,25 @@
 
 #include "WidgetFonts.h"
 
+#include "ZaltView/ViewUtilities.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zaltextension {
+
+namespace {
+
+constexpr qreal focusRingInset = 1;
+
+} // namespace
 
 Button::Button(QWidget *parent)
     : QWidget(parent), m_text(QStringLiteral("Button")), m_textColor(Qt::white), m_backgroundColor(Qt::black)
@@ -18,6 +28,8 @@ Button::Button(QWidget *parent)
     setFont(defaultFont());
     setAccessibleName(m_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Reached from the keyboard only: a click leaves the focus in the text.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QFont Button::defaultFont()
@@ -91,6 +103,14 @@ void Button::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(m_textColor);
     painter.drawText(QPointF(x, baseline), m_text);
+
+    // The focus in the title's colour, which reads on the fill (or on the panel under a clear one).
+    if (hasFocus()) {
+        zaltview::drawFocusRing(
+            painter,
+            QRectF(rect()).adjusted(focusRingInset, focusRingInset, -focusRingInset, -focusRingInset),
+            m_textColor, std::max<qreal>(0, m_cornerRadius - focusRingInset));
+    }
 }
 
 void Button::mousePressEvent(QMouseEvent *event)
@@ -100,9 +120,38 @@ void Button::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    runAction();
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        runAction();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Button::runAction()
+{
     // A copy: the action may replace itself, or close the window that holds this button.
     if (const std::function<void()> action = m_actionBlock)
         action();
+}
+
+void Button::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Button::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void Button::changeEvent(QEvent *event)

@@ -11,7 +11,9 @@ namespace zaltextension {
 
 // The widget's flat push button: a rounded rectangle filled with one colour and a centred one-line
 // title. It runs its action when the left mouse button goes down on it; it has no pressed, hover or
-// disabled look and does not wait for the release.
+// disabled look and does not wait for the release. From the keyboard it takes the focus by Tab (or
+// by Ctrl+Tab from the text), shows it with a ring in its title's colour, and runs its action on
+// Space or Return.
 //
 // The title's font is the widget's font (QWidget::font), by default the medium weight of
 // "Helvetica Neue" at 13 logical pixels (the application's general font where that family is not
@@ -59,9 +61,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    void runAction();
+
     QString m_text;
     QColor m_textColor;
     QColor m_backgroundColor;

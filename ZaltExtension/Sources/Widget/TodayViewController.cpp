@@ -14,6 +14,7 @@
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 #include "ZaltView/LinesDrawingInfo.h"
+#include "ZaltView/ReadableColor.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ void TodayViewController::setUpButtons()
     m_openInZaltButton->setPadding({8, 2});
     m_openInZaltButton->setActionBlock([this] { openApp(); });
     m_clearButton->setText(localizedString(QStringLiteral("Clear"), "Clear Zalt widget button"));
-    m_clearButton->setTextColor(zaltview::colorWithRGBHexString(u"969696"));
+    m_clearButton->setTextColor(clearButtonTextColor(palette()));
     m_clearButton->setBackgroundColor(Qt::transparent);
     m_clearButton->setActionBlock([this] { clear(); });
     // Its blue as dark as the white text needs to read at 4.5:1.
@@ -153,8 +154,18 @@ void TodayViewController::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+QColor TodayViewController::clearButtonTextColor(const QPalette &palette)
+{
+    // A quiet grey beside the blue button, as much darker (lighter) as the desktop's window colour
+    // needs for it to read at 4.5:1.
+    return zaltview::mixedToRead(zaltview::colorWithRGBHexString(u"969696"),
+                                 palette.color(QPalette::Active, QPalette::WindowText),
+                                 palette.color(QPalette::Active, QPalette::Window));
+}
+
 void TodayViewController::applyExtensionTheme()
 {
+    m_clearButton->setTextColor(clearButtonTextColor(palette()));
     // The theme takes its colours from the application's palette: a desktop switching between
     // light and dark would otherwise leave the old text colour on the new background.
     const zaltview::CalculatorTheme theme = zaltview::CalculatorTheme::extensionTheme();
@@ -176,6 +187,8 @@ void TodayViewController::openApp()
 void TodayViewController::clear()
 {
     m_calculatorView->setText(QString());
+    // Also when Space pressed the button: the next keys type into the empty text.
+    m_calculatorView->makeFirstResponder();
 }
 
 void TodayViewController::widgetPerformUpdate(const CompletionHandler &completionHandler)

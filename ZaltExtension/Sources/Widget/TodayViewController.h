@@ -2,7 +2,9 @@
 
 #include "ZaltBridge/ZaltViewController.h"
 
+#include <QColor>
 #include <QMargins>
+#include <QPalette>
 #include <QStringList>
 #include <QWidget>
 
@@ -65,8 +67,8 @@ public:
         m_applicationLauncher = std::move(launcher);
     }
     void openApp();
-    // Empties the text (to the empty string); the view reports it like any edit, so it is
-    // calculated, and the next update saves the empty string.
+    // Empties the text (to the empty string) and puts the caret in it; the view reports it like any
+    // edit, so it is calculated, and the next update saves the empty string.
     void clear();
 
     // The host asks for fresh content. The first call restores the saved text when the settings
@@ -78,12 +80,15 @@ public:
     // The space the host leaves around the widget, whatever it proposes: 9 above, 29 on the left,
     // 13 below, none on the right.
     static QMargins widgetMarginInsets(const QMargins &proposed);
+    // The "Clear" title's colour on a desktop of `palette`: a grey that reads on its window colour.
+    static QColor clearButtonTextColor(const QPalette &palette);
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // The widget's colours follow the desktop's palette: the extension theme and the ruled lines.
+    // The widget's colours follow the desktop's palette: the extension theme, the ruled lines and the
+    // "Clear" title.
     void applyExtensionTheme();
     // The layout: the calculator view above, the two buttons below it on the right.
     void loadLayout();

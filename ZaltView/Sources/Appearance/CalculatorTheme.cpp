@@ -2,6 +2,7 @@
 
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltView/HexColor.h"
+#include "ZaltView/ReadableColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -26,25 +27,26 @@ QColor withAlpha(QColor color, float alpha)
 } // namespace
 
 // Every text colour reads at 4.5:1 or better on its background (the white editor, the dark one, the
-// hovered result's fill): where a hue was too light (too dark) for that, it keeps its hue and
-// saturation and is made just dark (light) enough.
+// hovered result's fill) and on the selection: where a hue was too light (too dark) for that, it keeps
+// its hue and saturation and is made just dark (light) enough. The selections are a shade closer to
+// their background than they were, so that the text had to move less.
 
 CalculatorTheme CalculatorTheme::defaultTheme()
 {
     CalculatorTheme theme;
-    theme.textColor = hex("647989");
+    theme.textColor = hex("556775");
     theme.headerColor = hex("146788");
     theme.labelColor = hex("146788");
     theme.numberColor = theme.textColor;
-    theme.unitColor = hex("4B7BA0");
-    theme.commentColor = hex("74748F");
-    theme.variableColor = hex("177DB0");
+    theme.unitColor = hex("406989");
+    theme.commentColor = hex("63637B");
+    theme.variableColor = hex("146B97");
     theme.variableAssignmentColor = theme.variableColor;
-    theme.operationColor = hex("177DB0");
+    theme.operationColor = hex("146B97");
     theme.operationSymbolColor = theme.textColor;
-    theme.functionColor = hex("177DB0");
+    theme.functionColor = hex("146B97");
     theme.separatorColor = hex("dddddd");
-    theme.selectionBackgroundColor = hex("B2D7FF");
+    theme.selectionBackgroundColor = hex("CCE5FF");
     theme.insertionPointColor = theme.textColor;
     theme.resultColor = hex("3E8420");
     theme.resultOverColor = hex("ffffff");
@@ -61,14 +63,14 @@ CalculatorTheme CalculatorTheme::nightTheme()
     theme.labelColor = hex("FFC22D");
     theme.numberColor = theme.textColor;
     theme.unitColor = hex("BDD4D2");
-    theme.commentColor = hex("888892");
+    theme.commentColor = hex("A6A6AD");
     theme.variableColor = hex("6CC4EE");
     theme.variableAssignmentColor = theme.variableColor;
     theme.operationColor = hex("6CC4EE");
     theme.operationSymbolColor = theme.textColor;
     theme.functionColor = hex("6CC4EE");
     theme.separatorColor = hex("3D3D3D");
-    theme.selectionBackgroundColor = hex("50525D");
+    theme.selectionBackgroundColor = hex("3B3C45");
     theme.insertionPointColor = theme.textColor;
     theme.resultColor = hex("8DD32D");
     theme.resultOverColor = hex("27282D");
@@ -93,7 +95,11 @@ CalculatorTheme CalculatorTheme::extensionTheme()
     theme.operationSymbolColor = theme.textColor;
     theme.functionColor = theme.textColor;
     theme.separatorColor = withAlpha(hex("5C5C5C"), 0.07f);
-    theme.selectionBackgroundColor = palette.color(QPalette::Active, QPalette::Highlight);
+    // The desktop's highlight, brought toward the window's colour where the text would not read on
+    // it (white text on a light blue highlight of some dark palettes).
+    theme.selectionBackgroundColor =
+        mixedToRead(palette.color(QPalette::Active, QPalette::Highlight),
+                    palette.color(QPalette::Active, QPalette::Window), theme.textColor);
     theme.insertionPointColor = theme.textColor;
     theme.resultColor = theme.textColor;
     theme.resultOverColor = theme.textColor;

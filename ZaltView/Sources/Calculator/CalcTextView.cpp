@@ -8,6 +8,7 @@
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -15,9 +16,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +69,10 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
+    m_caretBlink = new QTimer(this);
+    m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
+    connect(m_caretBlink, &QTimer::timeout, this, [this] { viewport()->update(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &CalcTextView::updateCaretBlink);
     updateVisibleRect();
     // The margin is a change of the root frame's format, which the document records as an undo
     // step; a new editor has nothing to undo.
@@ -198,9 +206,18 @@ void CalcTextView::setSelectedRange(zalt::TextRange range)
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
     const qsizetype end = std::clamp<qsizetype>(range.end(), start, length);
     QTextCursor cursor(document());
+    // Placed within an edit block, so that the cursor does not look up where it stands on the lines
+    // of a paragraph laid out in pieces (which have none).
+    cursor.beginEditBlock();
     cursor.setPosition(int(start));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    cursor.endEditBlock();
+    setCaret(cursor);
+}
+
+void CalcTextView::setCaret(const QTextCursor &cursor)
+{
+    keepingCaretInView([&] { setTextCursor(cursor); });
 }
 
 void CalcTextView::setSelectedRangeWithUndo(zalt::TextRange range)
@@ -288,14 +305,20 @@ void CalcTextView::scrollRangeToVisible(zalt::TextRange range)
 {
     if (!m_textScrollEnabled)
         return;
-    QTextCursor cursor(document());
-    cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, m_storage->length())));
-    const QRect rect = cursorRect(cursor);
+    scrollToShow(
+        m_layoutManager->caretRect(int(std::clamp<qsizetype>(range.location, 0, m_storage->length()))));
+}
+
+void CalcTextView::scrollToShow(const QRectF &rect)
+{
+    // The heights found on the way reach the scroll range first, which must hold the rectangle.
+    m_layoutManager->ensureLayout();
     QScrollBar *bar = verticalScrollBar();
-    if (rect.top() < 0)
-        bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() >= viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() - viewport()->height() + 1);
+    const QRect shown = rect.translated(-horizontalScrollBar()->value(), -bar->value()).toAlignedRect();
+    if (shown.top() < 0)
+        bar->setValue(bar->value() + shown.top());
+    else if (shown.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + shown.bottom() - viewport()->height() + 1);
 }
 
 void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
@@ -466,6 +489,34 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
     QTextEdit::mouseMoveEvent(event);
 }
 
+void CalcTextView::mousePressEvent(QMouseEvent *event)
+{
+    m_verticalX.reset();
+    keepingCaretInView([&] { QTextEdit::mousePressEvent(event); });
+}
+
+void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A word of a paragraph laid out in pieces is found around the click (the text cursor would
+    // read the whole paragraph for it).
+    const int position = m_layoutManager->hitTest(
+        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+        Qt::FuzzyHit);
+    const QTextBlock block = document()->findBlock(position);
+    if (event->button() != Qt::LeftButton || !CalculatorLayoutManager::isLaidOutInPieces(block)) {
+        keepingCaretInView([&] { QTextEdit::mouseDoubleClickEvent(event); });
+        return;
+    }
+    const zalt::TextRange word = wordAt(position);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(word.location));
+    cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);
+    cursor.endEditBlock();
+    setCaret(cursor);
+    event->accept();
+}
+
 void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Refused like a key while the text cannot be edited.
@@ -475,12 +526,12 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     }
     const QString commit = zalt::normalizedLineEnds(event->commitString());
     if (commit == event->commitString()) {
-        QTextEdit::inputMethodEvent(event);
+        keepingCaretInView([&] { QTextEdit::inputMethodEvent(event); });
         return;
     }
     QInputMethodEvent entered(event->preeditString(), event->attributes());
     entered.setCommitString(commit, event->replacementStart(), event->replacementLength());
-    QTextEdit::inputMethodEvent(&entered);
+    keepingCaretInView([&] { QTextEdit::inputMethodEvent(&entered); });
     event->setAccepted(entered.isAccepted());
 }
 
@@ -501,6 +552,16 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         QWidget::focusNextPrevChild(!back);
         return;
     }
+    // The delegate makes the copy (it may wait for what goes with the text); a cut or a drag
+    // writes at once, through createMimeDataFromSelection().
+    if (event->matches(QKeySequence::Copy) && m_pasteboardDelegate) {
+        m_pasteboardDelegate->calcTextViewCopySelection(this);
+        event->accept();
+        return;
+    }
+    if (moveInPieces(event))
+        return;
+    m_verticalX.reset();
     // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
     // a line end: it breaks the line as Return does. So does a key whose text is a line end of
     // another kind (a keyboard layout, a compose sequence or an on-screen keyboard may send one).
@@ -514,7 +575,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         QKeyEvent lineBreak(event->type(), lineEnd ? int(Qt::Key_Return) : event->key(),
                             event->modifiers() & ~Qt::ShiftModifier, QStringLiteral("\r"),
                             event->isAutoRepeat(), ushort(event->count()));
-        QTextEdit::keyPressEvent(&lineBreak);
+        keepingCaretInView([&] { QTextEdit::keyPressEvent(&lineBreak); });
         event->setAccepted(lineBreak.isAccepted());
         return;
     }
@@ -526,7 +587,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });
 }
 
 QMimeData *CalcTextView::createMimeDataFromSelection() const
@@ -545,7 +606,168 @@ bool CalcTextView::canInsertFromMimeData(const QMimeData *source) const
 void CalcTextView::insertFromMimeData(const QMimeData *source)
 {
     if (m_pasteboardDelegate && source)
-        m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source);
+        keepingCaretInView(
+            [&] { m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source); });
+}
+
+// ---- A paragraph laid out in pieces ---------------------------------------------------------------
+
+template <typename Action> void CalcTextView::keepingCaretInView(Action &&action)
+{
+    const int scrolled = verticalScrollBar()->value();
+    action();
+    if (!caretInPieces())
+        return;
+    verticalScrollBar()->setValue(scrolled);
+    showCaret();
+}
+
+bool CalcTextView::caretInPieces() const
+{
+    return CalculatorLayoutManager::isLaidOutInPieces(textCursor().block());
+}
+
+void CalcTextView::showCaret()
+{
+    scrollToShow(m_layoutManager->caretRect(textCursor().position()));
+}
+
+void CalcTextView::updateCaretBlink()
+{
+    // QTextEdit repaints the caret where it takes it to be, the paragraph's top.
+    if (caretInPieces())
+        m_caretBlink->start();
+    else
+        m_caretBlink->stop();
+}
+
+std::optional<int> CalcTextView::boundaryFrom(int position, bool words, bool forward) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int start = block.position();
+    const int end = start + block.length() - 1;
+    if (forward ? position >= end : position <= start)
+        return std::nullopt;
+    // A window around the position: boundaries are local, and the paragraph may be millions long.
+    constexpr int reach = 256;
+    const int from = std::max(start, position - reach);
+    const int to = std::min(end, position + reach);
+    const QString window = m_storage->characters({from, to - from});
+    QTextBoundaryFinder finder(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(position - from);
+    for (;;) {
+        const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+        if (next < 0)
+            return forward ? to : from;
+        // A word move stops where words start (and at the paragraph's ends).
+        if (!words || finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem))
+            return from + int(next);
+    }
+}
+
+zalt::TextRange CalcTextView::wordAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    constexpr int reach = 256;
+    const int from = std::max(block.position(), position - reach);
+    const int to = std::min(block.position() + block.length() - 1, position + reach);
+    const QString window = m_storage->characters({from, to - from});
+    // The stretch between the boundaries around the position: a word, or the spaces between two.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
+    finder.setPosition(position - from);
+    const qsizetype start =
+        finder.isAtBoundary() && position < to ? position - from : finder.toPreviousBoundary();
+    finder.setPosition(std::max<qsizetype>(start, 0));
+    const qsizetype end = finder.toNextBoundary();
+    const int first = from + int(std::max<qsizetype>(start, 0));
+    return {first, (end < 0 ? to : from + int(end)) - first};
+}
+
+bool CalcTextView::moveInPieces(QKeyEvent *event)
+{
+    if (!caretInPieces() || !textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
+        return false;
+    enum class Unit { Character, Word, Line, Page, LineEdge };
+    enum class Effect { Move, Select, Delete };
+    static constexpr struct {
+        QKeySequence::StandardKey key;
+        Unit unit;
+        bool forward;
+        Effect effect;
+    } keys[] = {
+        {QKeySequence::MoveToNextChar, Unit::Character, true, Effect::Move},
+        {QKeySequence::MoveToPreviousChar, Unit::Character, false, Effect::Move},
+        {QKeySequence::SelectNextChar, Unit::Character, true, Effect::Select},
+        {QKeySequence::SelectPreviousChar, Unit::Character, false, Effect::Select},
+        {QKeySequence::MoveToNextWord, Unit::Word, true, Effect::Move},
+        {QKeySequence::MoveToPreviousWord, Unit::Word, false, Effect::Move},
+        {QKeySequence::SelectNextWord, Unit::Word, true, Effect::Select},
+        {QKeySequence::SelectPreviousWord, Unit::Word, false, Effect::Select},
+        {QKeySequence::MoveToNextLine, Unit::Line, true, Effect::Move},
+        {QKeySequence::MoveToPreviousLine, Unit::Line, false, Effect::Move},
+        {QKeySequence::SelectNextLine, Unit::Line, true, Effect::Select},
+        {QKeySequence::SelectPreviousLine, Unit::Line, false, Effect::Select},
+        {QKeySequence::MoveToNextPage, Unit::Page, true, Effect::Move},
+        {QKeySequence::MoveToPreviousPage, Unit::Page, false, Effect::Move},
+        {QKeySequence::SelectNextPage, Unit::Page, true, Effect::Select},
+        {QKeySequence::SelectPreviousPage, Unit::Page, false, Effect::Select},
+        {QKeySequence::MoveToStartOfLine, Unit::LineEdge, false, Effect::Move},
+        {QKeySequence::MoveToEndOfLine, Unit::LineEdge, true, Effect::Move},
+        {QKeySequence::SelectStartOfLine, Unit::LineEdge, false, Effect::Select},
+        {QKeySequence::SelectEndOfLine, Unit::LineEdge, true, Effect::Select},
+        {QKeySequence::Delete, Unit::Character, true, Effect::Delete},
+        {QKeySequence::DeleteEndOfWord, Unit::Word, true, Effect::Delete},
+        {QKeySequence::DeleteStartOfWord, Unit::Word, false, Effect::Delete},
+    };
+    const auto key = std::find_if(std::begin(keys), std::end(keys),
+                                  [&](const auto &candidate) { return event->matches(candidate.key); });
+    if (key == std::end(keys) || (key->effect == Effect::Delete && isReadOnly()))
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const bool vertical = key->unit == Unit::Line || key->unit == Unit::Page;
+    if (!vertical)
+        m_verticalX.reset();
+    std::optional<int> target;
+    if (key->effect == Effect::Delete && cursor.hasSelection()) {
+        target = position;
+    } else if (key->effect == Effect::Move && key->unit == Unit::Character && cursor.hasSelection()) {
+        // The selection gives way to the caret at its edge.
+        target = key->forward ? cursor.selectionEnd() : cursor.selectionStart();
+    } else if (key->unit == Unit::Character || key->unit == Unit::Word) {
+        // At the paragraph's edge the text cursor steps on into the next one by itself.
+        target = boundaryFrom(position, key->unit == Unit::Word, key->forward);
+        if (!target)
+            return false;
+    } else if (key->unit == Unit::LineEdge) {
+        const zalt::TextRange line = m_layoutManager->lineRange(position);
+        int end = int(line.end());
+        // Before the space a wrapped line ends with, so that the caret stays on the line.
+        if (end > line.location && end < cursor.block().position() + cursor.block().length() - 1 &&
+            m_storage->characters({end - 1, 1}).front().isSpace())
+            --end;
+        target = key->forward ? end : int(line.location);
+    } else {
+        const QRectF caret = m_layoutManager->caretRect(position);
+        const qreal x = m_verticalX.value_or(caret.x());
+        const qreal step = key->unit == Unit::Line ? caret.height() : viewport()->height();
+        const qreal y = key->forward ? caret.center().y() + step : caret.center().y() - step;
+        target = y < 0 ? 0 : std::max(m_layoutManager->hitTest({x, y}, Qt::FuzzyHit), 0);
+        if (key->unit == Unit::Page)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + int(key->forward ? step : -step));
+        m_verticalX = x;
+    }
+    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
+    // paragraph, which has none.
+    cursor.beginEditBlock();
+    cursor.setPosition(std::clamp(*target, 0, int(m_storage->length())),
+                       key->effect == Effect::Move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
+    if (key->effect == Effect::Delete)
+        cursor.removeSelectedText();
+    cursor.endEditBlock();
+    setCaret(cursor);
+    event->accept();
+    return true;
 }
 
 } // namespace zaltview

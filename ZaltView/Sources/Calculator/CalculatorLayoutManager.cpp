@@ -1,6 +1,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include "Calculator/ParagraphHeights.h"
+#include "Calculator/ParagraphPieces.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QFontMetricsF>
@@ -32,6 +33,8 @@ QChar mathSymbolFor(QChar c)
 
 // Paragraphs laid out before those far from the screen give their layout back.
 constexpr int keptLayouts = 4096;
+// Pieces of a long paragraph laid out on either side of those on screen.
+constexpr int keptPieceLayouts = 8;
 // An edit of at most this many paragraphs clears each of their layouts, wherever the document
 // moved them; a longer one (a paste, a new text) clears those known to have one.
 constexpr int smallEdit = 64;
@@ -156,8 +159,10 @@ qreal CalculatorLayoutManager::blockTop(int blockNumber) const
     return m_inset.height() + m_heights->top(blockNumber);
 }
 
-void CalculatorLayoutManager::forgetLayout(const QTextBlock &block)
+void CalculatorLayoutManager::forgetLayout(const QTextBlock &block, bool keepHeights)
 {
+    if (auto *pieces = static_cast<ParagraphPieces *>(block.userData()))
+        pieces->forgetLayouts(keepHeights);
     QTextLayout *layout = block.layout();
     layout->clearLayout();
     // A block's layout reads its text from the block again when next laid out: setting a text
@@ -172,8 +177,10 @@ void CalculatorLayoutManager::invalidateAll()
         updateMetrics();
     if (m_heights->count() != doc->blockCount()) {
         // Out of step with the document: start over.
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             block.layout()->clearLayout();
+            block.setUserData(nullptr);
+        }
         const int blocks = doc->blockCount();
         m_heights->assign(blocks, estimatedHeight(1));
         m_states.assign(size_t(blocks), BlockState::Estimated);
@@ -184,7 +191,7 @@ void CalculatorLayoutManager::invalidateAll()
     }
     for (size_t n = 0; n < m_states.size(); ++n) {
         if (m_states[n] == BlockState::LaidOut)
-            forgetLayout(doc->findBlockByNumber(int(n)));
+            forgetLayout(doc->findBlockByNumber(int(n)), false);
         m_states[n] = BlockState::Estimated;
     }
     m_laidOutCount = 0;
@@ -196,19 +203,29 @@ void CalculatorLayoutManager::invalidateAll()
     m_firstMoved = 0;
 }
 
-void CalculatorLayoutManager::invalidateBlocks(int firstBlockNumber, int lastBlockNumber)
+void CalculatorLayoutManager::invalidateRange(zalt::TextRange range)
 {
-    firstBlockNumber = std::max(firstBlockNumber, 0);
-    lastBlockNumber = std::min(lastBlockNumber, m_heights->count() - 1);
-    if (firstBlockNumber > lastBlockNumber)
+    if (range.length <= 0)
         return;
-    QTextBlock block = document()->findBlockByNumber(firstBlockNumber);
-    for (int n = firstBlockNumber; n <= lastBlockNumber && block.isValid(); ++n, block = block.next()) {
-        if (m_states[size_t(n)] == BlockState::LaidOut) {
-            forgetLayout(block);
-            m_states[size_t(n)] = BlockState::Measured;
-            --m_laidOutCount;
+    QTextDocument *doc = document();
+    QTextBlock block = doc->findBlock(int(range.location));
+    for (int n = block.blockNumber();
+         block.isValid() && block.position() < range.end() && n < m_heights->count();
+         block = block.next(), ++n) {
+        if (m_states[size_t(n)] != BlockState::LaidOut)
+            continue;
+        if (auto *pieces = static_cast<ParagraphPieces *>(block.userData())) {
+            // Only the pieces the range reaches; the paragraph's height stays as measured.
+            const qsizetype from = std::max<qsizetype>(range.location - block.position(), 0);
+            const qsizetype to = std::min<qsizetype>(range.end() - block.position(), pieces->length());
+            for (int i = pieces->indexAt(from);
+                 i < pieces->count() && pieces->at(i).start < std::max(to, from + 1); ++i)
+                pieces->at(i).layout.reset();
+            continue;
         }
+        forgetLayout(block);
+        m_states[size_t(n)] = BlockState::Measured;
+        --m_laidOutCount;
     }
 }
 
@@ -240,13 +257,27 @@ void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
                            m_lineCounts.begin() + qsizetype(at) - delta);
     }
     // The edited paragraphs lose their layout: the document keeps the old lines of an edited
-    // paragraph, which must not be taken for current.
+    // paragraph, which must not be taken for current. A long paragraph edited within keeps the
+    // pieces the edit did not reach; any other edit of one cuts it anew.
     const bool small = last - first < smallEdit;
     QTextBlock block = firstBlock.isValid() ? firstBlock : doc->lastBlock();
     for (int n = first; n <= last && block.isValid(); ++n, block = block.next()) {
         const bool laidOut = m_states[size_t(n)] == BlockState::LaidOut;
         if (laidOut || small)
             block.layout()->clearLayout();
+        if (auto *pieces = static_cast<ParagraphPieces *>(block.userData())) {
+            const qsizetype at = editedRange.location - block.position();
+            const qsizetype removed = m_storage->replacedLength();
+            if (first == last && delta == 0 && isLaidOutInPieces(block) && at >= 0 &&
+                at <= pieces->length() &&
+                pieces->length() - removed + editedRange.length == block.length() - 1) {
+                pieces->follow(at, removed, editedRange.length, [&](qsizetype from, qsizetype length) {
+                    return m_storage->characters({block.position() + from, length});
+                });
+            } else {
+                QTextBlock(block).setUserData(nullptr);
+            }
+        }
         m_laidOutCount -= laidOut;
         m_states[size_t(n)] = BlockState::Estimated;
     }
@@ -271,11 +302,9 @@ bool CalculatorLayoutManager::isParagraph(const QTextBlock &block) const
     return !(block.length() <= 1 && !block.next().isValid());
 }
 
-QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const QTextBlock &block) const
+QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsFor(const QString &text, qsizetype base) const
 {
     QList<QTextLayout::FormatRange> formats;
-    const QString text = block.text();
-    const qsizetype base = block.position();
     // Laid out while an edit is under way, the block may reach past the colours the storage has.
     const qsizetype colored = m_storage->coloredLength();
     const auto colorAt = [&](qsizetype i) -> quint16 {
@@ -314,27 +343,32 @@ QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsForBlock(const Q
 void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    const QList<QTextLayout::FormatRange> formats = formatsForBlock(block);
+    const QList<QTextLayout::FormatRange> formats = formatsFor(block.text(), block.position());
     if (formats != layout->formats()) {
         layout->setFormats(formats);
         settleChangeNotice(block);
     }
+    breakIntoLines(*layout);
+}
+
+void CalculatorLayoutManager::breakIntoLines(QTextLayout &layout) const
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
     const ParagraphStyle &style = m_storage->paragraphStyle();
-    layout->beginLayout();
+    layout.beginLayout();
     qreal y = 0;
     for (;;) {
-        QTextLine line = layout->createLine();
+        QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(m_containerWidth);
         line.setPosition(QPointF(m_inset.width(), y));
         y += line.height() + style.lineSpacing;
     }
-    layout->endLayout();
+    layout.endLayout();
 }
 
 void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
@@ -366,37 +400,200 @@ bool CalculatorLayoutManager::materialize(const QTextBlock &block)
     const int n = block.blockNumber();
     if (n < 0 || n >= m_heights->count() || m_states[size_t(n)] == BlockState::LaidOut)
         return false;
-    layoutBlock(block);
-    QTextLayout *layout = block.layout();
-    const int lines = layout->lineCount();
+    const ParagraphStyle &style = m_storage->paragraphStyle();
     qreal height = estimatedHeight(1);
-    if (lines > 0) {
-        const QTextLine last = layout->lineAt(lines - 1);
-        const ParagraphStyle &style = m_storage->paragraphStyle();
-        height = last.y() + last.height() + style.lineSpacing + style.paragraphSpacing;
+    int lines = 1;
+    if (isLaidOutInPieces(block)) {
+        // Its own layout stays without lines (see the class comment); its height is its pieces'.
+        block.layout()->clearLayout();
+        const ParagraphPieces &pieces = piecesOf(block);
+        const qreal lineStep = m_lineHeight + style.lineSpacing;
+        height = pieces.totalHeight() + style.paragraphSpacing;
+        lines =
+            int(std::min<qreal>(std::round(pieces.totalHeight() / std::max<qreal>(lineStep, 1)), INT_MAX));
+    } else {
+        if (block.userData())
+            QTextBlock(block).setUserData(nullptr);
+        layoutBlock(block);
+        QTextLayout *layout = block.layout();
+        lines = layout->lineCount();
+        if (lines > 0) {
+            const QTextLine last = layout->lineAt(lines - 1);
+            height = last.y() + last.height() + style.lineSpacing + style.paragraphSpacing;
+        }
+        layout->setPosition(QPointF(0, blockTop(n)));
     }
     if (height != m_heights->height(n)) {
         m_heights->set(n, height);
         m_firstMoved = std::min(m_firstMoved, n + 1);
     }
-    layout->setPosition(QPointF(0, blockTop(n)));
     m_states[size_t(n)] = BlockState::LaidOut;
     m_lineCounts[size_t(n)] = quint32(std::max(lines, 1));
     ++m_laidOutCount;
     m_laidOutInPass.append(n);
-    if (!m_inLayout && !m_passScheduled) {
-        // Laid out on request (the caret's paragraph, a hit test): heights may have changed, so the
-        // document's size and the reports follow once the caller is done.
-        m_passScheduled = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_passScheduled = false;
-                ensureLayout();
-            },
-            Qt::QueuedConnection);
+    schedulePassAfterRequest();
+    return true;
+}
+
+void CalculatorLayoutManager::schedulePassAfterRequest()
+{
+    if (m_inLayout || m_passScheduled)
+        return;
+    // Laid out on request (the caret's paragraph, a hit test): heights may have changed, so the
+    // document's size and the reports follow once the caller is done.
+    m_passScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_passScheduled = false;
+            ensureLayout();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CalculatorLayoutManager::isLaidOutInPieces(const QTextBlock &block)
+{
+    return block.length() - 1 > longParagraph;
+}
+
+ParagraphPieces &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
+{
+    auto *pieces = static_cast<ParagraphPieces *>(block.userData());
+    const qsizetype length = block.length() - 1;
+    if (!pieces || pieces->length() != length) {
+        pieces = new ParagraphPieces(length, [&](qsizetype from, qsizetype count) {
+            return m_storage->characters({block.position() + from, count});
+        });
+        QTextBlock(block).setUserData(pieces);
+    }
+    // Pieces not laid out count as lines of as many units as the laid-out ones hold, or as the
+    // container holds of the font's average character.
+    qsizetype measuredUnits = 0;
+    qreal measuredLines = 0;
+    const qreal lineStep = m_lineHeight + m_storage->paragraphStyle().lineSpacing;
+    for (int i = 0; i < pieces->count(); ++i) {
+        if (pieces->at(i).measured) {
+            measuredUnits += pieces->at(i).length;
+            measuredLines += pieces->at(i).height / std::max<qreal>(lineStep, 1);
+        }
+    }
+    const qreal unitsPerLine =
+        measuredLines > 0
+            ? qreal(measuredUnits) / measuredLines
+            : m_containerWidth / std::max<qreal>(QFontMetricsF(m_storage->font()).averageCharWidth(), 1);
+    pieces->estimate(lineStep, unitsPerLine);
+    // The paragraph is as high as its pieces, however they were counted.
+    const int n = block.blockNumber();
+    if (n >= 0 && n < m_heights->count() && m_states[size_t(n)] == BlockState::LaidOut) {
+        const qreal height = pieces->totalHeight() + m_storage->paragraphStyle().paragraphSpacing;
+        if (height != m_heights->height(n)) {
+            m_heights->set(n, height);
+            m_firstMoved = std::min(m_firstMoved, n + 1);
+            m_laidOutInPass.append(n);
+            schedulePassAfterRequest();
+        }
+    }
+    return *pieces;
+}
+
+qreal CalculatorLayoutManager::pieceHeight(const QTextLayout &layout) const
+{
+    const int lines = layout.lineCount();
+    if (lines == 0)
+        return m_lineHeight + m_storage->paragraphStyle().lineSpacing;
+    const QTextLine last = layout.lineAt(lines - 1);
+    return last.y() + last.height() + m_storage->paragraphStyle().lineSpacing;
+}
+
+bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphPieces &pieces, int index)
+{
+    ParagraphPieces::Piece &piece = pieces.at(index);
+    if (piece.layout)
+        return false;
+    const QString text = m_storage->characters({block.position() + piece.start, piece.length});
+    piece.layout = std::make_unique<QTextLayout>(text, m_storage->font());
+    QTextLayout *layout = piece.layout.get();
+    layout->setFormats(formatsFor(text, block.position() + piece.start));
+    layout->setCacheEnabled(true);
+    breakIntoLines(*layout);
+    const qreal height = pieceHeight(*layout);
+    piece.measured = true;
+    if (height != piece.height) {
+        piece.height = height;
+        // The paragraph's height is its pieces': those below it move.
+        const int n = block.blockNumber();
+        if (n >= 0 && n < m_heights->count()) {
+            m_heights->set(n, pieces.totalHeight() + m_storage->paragraphStyle().paragraphSpacing);
+            m_firstMoved = std::min(m_firstMoved, n + 1);
+            // Its last line moved with it.
+            m_laidOutInPass.append(n);
+            schedulePassAfterRequest();
+        }
     }
     return true;
+}
+
+bool CalculatorLayoutManager::layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom)
+{
+    ParagraphPieces &pieces = piecesOf(block);
+    const qreal blockStart = blockTop(block.blockNumber());
+    const int first = pieces.indexAtY(top - blockStart);
+    bool laidOut = false;
+    int last = first;
+    // Pieces measured on the way change the tops of those after them: read each top afresh.
+    for (int i = first; i < pieces.count() && blockStart + pieces.top(i) <= bottom; ++i) {
+        laidOut |= layoutPiece(block, pieces, i);
+        last = i;
+    }
+    pieces.forgetLayoutsAwayFrom(first, last, keptPieceLayouts);
+    return laidOut;
+}
+
+std::pair<QTextLayout *, int> CalculatorLayoutManager::layoutAt(const QTextBlock &block, int position)
+{
+    materialize(block);
+    if (!isLaidOutInPieces(block)) {
+        block.layout()->setPosition(QPointF(0, blockTop(block.blockNumber())));
+        return {block.layout(), 0};
+    }
+    ParagraphPieces &pieces = piecesOf(block);
+    const int index = pieces.indexAt(position - block.position());
+    layoutPiece(block, pieces, index);
+    ParagraphPieces::Piece &piece = pieces.at(index);
+    piece.layout->setPosition(QPointF(0, blockTop(block.blockNumber()) + pieces.top(index)));
+    return {piece.layout.get(), int(piece.start)};
+}
+
+QRectF CalculatorLayoutManager::caretRect(int position)
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const auto [layout, offset] = layoutAt(block, position);
+    const int relative = position - block.position() - offset;
+    QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid() && layout->lineCount() > 0)
+        line = layout->lineAt(layout->lineCount() - 1);
+    if (!line.isValid())
+        return {m_inset.width(), blockTop(block.blockNumber()), 1, m_lineHeight};
+    const QPointF origin = layout->position();
+    return {origin.x() + line.cursorToX(relative), origin.y() + line.y(), 1, line.height()};
+}
+
+zalt::TextRange CalculatorLayoutManager::lineRange(int position)
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {position, 0};
+    const auto [layout, offset] = layoutAt(block, position);
+    const int relative = position - block.position() - offset;
+    const QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid())
+        return {position, 0};
+    const int start = block.position() + offset + line.textStart();
+    // The spaces a line wraps after belong to it; its line end does not.
+    const int end = std::min(start + line.textLength(), block.position() + block.length() - 1);
+    return {start, end - start};
 }
 
 void CalculatorLayoutManager::layoutVisibleBlocks()
@@ -417,6 +614,8 @@ void CalculatorLayoutManager::layoutVisibleBlocks()
             if (blockTop(n) > m_visibleRect.bottom())
                 break;
             laidOut |= materialize(block);
+            if (isLaidOutInPieces(block))
+                laidOut |= layoutPiecesIn(block, m_visibleRect.top(), m_visibleRect.bottom());
             m_visibleLast = n;
         }
         if (!laidOut)
@@ -492,14 +691,12 @@ QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block)
 {
     if (!block.isValid())
         return {};
-    materialize(block);
-    const QTextLayout *layout = block.layout();
+    const auto [layout, offset] = layoutAt(block, block.position() + block.length() - 1);
     if (layout->lineCount() == 0)
         return {};
     const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    const qreal top = blockTop(block.blockNumber());
-    block.layout()->setPosition(QPointF(0, top));
-    return {line.x(), top + line.y(), line.naturalTextWidth(), line.height()};
+    const QPointF origin = layout->position();
+    return {line.x(), origin.y() + line.y(), line.naturalTextWidth(), line.height()};
 }
 
 QTextBlock CalculatorLayoutManager::blockAtY(qreal y) const
@@ -520,20 +717,42 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
         materialize(block);
         if (top + m_heights->height(n) < clip.top())
             continue;
-        block.layout()->setPosition(QPointF(0, top));
-        drawBlock(painter, block, context, clip);
+        if (!isLaidOutInPieces(block)) {
+            block.layout()->setPosition(QPointF(0, top));
+            drawBlock(painter, block, context, clip);
+            continue;
+        }
+        ParagraphPieces &pieces = piecesOf(block);
+        const int paragraphEnd = block.position() + block.length() - 1;
+        for (int i = pieces.indexAtY(clip.top() - top); i < pieces.count(); ++i) {
+            const qreal pieceTop = top + pieces.top(i);
+            if (pieceTop > clip.bottom())
+                break;
+            layoutPiece(block, pieces, i);
+            const ParagraphPieces::Piece &piece = pieces.at(i);
+            piece.layout->setPosition(QPointF(0, pieceTop));
+            drawLayout(painter, piece.layout.get(), piece.layout->text(), block.position() + int(piece.start),
+                       paragraphEnd, i + 1 == pieces.count(), context, clip);
+        }
     }
 }
 
 void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &block,
                                         const PaintContext &context, const QRectF &clip)
 {
-    QTextLayout *layout = block.layout();
+    drawLayout(painter, block.layout(), block.text(), block.position(), block.position() + block.length() - 1,
+               true, context, clip);
+}
+
+void CalculatorLayoutManager::drawLayout(QPainter *painter, QTextLayout *layout, const QString &text,
+                                         int textStart, int paragraphEnd, bool endsParagraph,
+                                         const PaintContext &context, const QRectF &clip)
+{
     if (layout->lineCount() == 0)
         return;
     const QPointF origin = layout->position();
-    const int blockStart = block.position();
-    const int blockEnd = blockStart + block.length() - 1; // the paragraph mark's position
+    // Where the layout's text ends: the paragraph mark, or the start of the next piece.
+    const int textEnd = endsParagraph ? paragraphEnd : textStart + int(text.size());
     const ParagraphStyle &style = m_storage->paragraphStyle();
 
     // Selections: a background only, so the text keeps its own colour. A selection that runs on past
@@ -541,22 +760,22 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
     for (const Selection &selection : context.selections) {
         const int start = selection.cursor.selectionStart();
         const int end = selection.cursor.selectionEnd();
-        if (end <= blockStart || start > blockEnd || start == end)
+        if (end <= textStart || start > textEnd || start == end)
             continue;
         const QBrush brush = selection.format.background();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            const int lineStart = blockStart + line.textStart();
+            const int lineStart = textStart + line.textStart();
             const int lineEnd =
-                i + 1 < layout->lineCount() ? blockStart + layout->lineAt(i + 1).textStart() : blockEnd;
+                i + 1 < layout->lineCount() ? textStart + layout->lineAt(i + 1).textStart() : textEnd;
             if (end <= lineStart || start > lineEnd)
                 continue;
-            const qreal x1 = line.cursorToX(std::max(start, lineStart) - blockStart);
+            const qreal x1 = line.cursorToX(std::max(start, lineStart) - textStart);
             const bool runsOn = end > lineEnd;
             const qreal x2 = runsOn ? m_inset.width() + m_containerWidth
-                                    : line.cursorToX(std::min(end, lineEnd) - blockStart);
+                                    : line.cursorToX(std::min(end, lineEnd) - textStart);
             qreal height = line.height() + style.lineSpacing;
-            if (runsOn && i + 1 == layout->lineCount())
+            if (runsOn && endsParagraph && i + 1 == layout->lineCount())
                 height += style.paragraphSpacing;
             if (x2 > x1)
                 painter->fillRect(QRectF(origin.x() + x1, origin.y() + line.y(), x2 - x1, height), brush);
@@ -567,7 +786,6 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
     layout->draw(painter, QPointF(0, 0), {}, clip);
 
     // The multiplication and minus signs, in the room their ASCII characters keep for them.
-    const QString text = block.text();
     bool fontSet = false;
     for (int i = 0; i < text.size(); ++i) {
         if (!isMathSymbol(text.at(i)))
@@ -579,17 +797,17 @@ void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &blo
             painter->setFont(m_storage->font());
             fontSet = true;
         }
-        const qsizetype index = blockStart + i;
+        const qsizetype index = textStart + i;
         painter->setPen(index < m_storage->coloredLength() ? m_storage->foregroundColor(index)
                                                            : m_storage->defaultForegroundColor());
         painter->drawText(QPointF(origin.x() + line.cursorToX(i), origin.y() + line.y() + line.ascent()),
                           QString(mathSymbolFor(text.at(i))));
     }
 
-    // The caret.
+    // The caret; at a piece's end it is the next piece's.
     const int cursor = context.cursorPosition;
-    if (cursor >= blockStart && cursor <= blockEnd) {
-        const int relative = cursor - blockStart;
+    if (cursor >= textStart && (cursor < textEnd || (endsParagraph && cursor == textEnd))) {
+        const int relative = cursor - textStart;
         QTextLine line = layout->lineForTextPosition(relative);
         if (!line.isValid())
             line = layout->lineAt(layout->lineCount() - 1);
@@ -611,10 +829,21 @@ int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy a
     if (!block.isValid())
         return accuracy == Qt::ExactHit ? -1 : 0;
     self->materialize(block);
-    const QTextLayout *layout = block.layout();
+    // The layout at that height: the block's own, or the piece's of a long paragraph.
+    const qreal top = blockTop(block.blockNumber());
+    int offset = 0;
+    QTextLayout *layout = block.layout();
+    QPointF local = point - QPointF(0, top);
+    if (isLaidOutInPieces(block)) {
+        ParagraphPieces &pieces = self->piecesOf(block);
+        const int index = pieces.indexAtY(local.y());
+        self->layoutPiece(block, pieces, index);
+        layout = pieces.at(index).layout.get();
+        offset = int(pieces.at(index).start);
+        local.ry() -= pieces.top(index);
+    }
     if (layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : 0;
-    const QPointF local = point - QPointF(0, blockTop(block.blockNumber()));
     int index = layout->lineCount() - 1;
     for (int i = 0; i + 1 < layout->lineCount(); ++i) {
         if (local.y() < layout->lineAt(i + 1).y()) {
@@ -628,7 +857,7 @@ int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy a
         if (!natural.contains(local))
             return -1;
     }
-    return block.position() + line.xToCursor(local.x());
+    return block.position() + offset + line.xToCursor(local.x());
 }
 
 int CalculatorLayoutManager::pageCount() const

@@ -24,7 +24,7 @@ public:
     Typesetter(const CalculatorView &view, const QRectF &printable)
         : m_storage(*view.calcTextView()->calcStorage()), m_text(m_storage.string()),
           m_font(m_storage.font()), m_style(m_storage.paragraphStyle()), m_inset(view.textContainerInset()),
-          m_results(view.results()), m_resultFont(view.resultViewController()->font()),
+          m_results(view.rowResults()), m_resultFont(view.resultViewController()->font()),
           m_resultColor(view.resultViewController()->textColor()), m_width(printable.width()),
           m_height(printable.height())
     {
@@ -41,8 +41,8 @@ public:
         // page leaves the text at least a third of it.
         const QFontMetricsF resultMetrics(m_resultFont);
         qreal widest = 0;
-        for (const QString &result : std::as_const(m_results))
-            widest = std::max(widest, resultMetrics.horizontalAdvance(result));
+        for (const RowResult &result : std::as_const(m_results))
+            widest = std::max(widest, resultMetrics.horizontalAdvance(result.regular));
         const qreal panel =
             std::min(view.resultPanelWidth(), widest > 0 ? widest + view.resultRightMargin() + resultGap : 0);
         m_columnLeft = std::max(m_width - panel, m_width / 3);
@@ -103,14 +103,15 @@ public:
         return layout;
     }
 
-    // Draws the result of paragraph `index` with its baseline at `baseline`: right-aligned, and
-    // with an ellipsis in place of the start that does not fit the column.
+    // Draws the result of paragraph `index` with its baseline at `baseline`: right-aligned, and as
+    // the results column shows one too wide for it.
     void drawResult(QPainter &painter, int index, qreal baseline) const
     {
-        if (index >= m_results.size() || m_results.at(index).isEmpty() || m_resultRoom <= 0)
+        if (index >= m_results.size() || m_results.at(index).regular.isEmpty() || m_resultRoom <= 0)
             return;
         const QFontMetricsF metrics(m_resultFont);
-        const QString shown = metrics.elidedText(m_results.at(index), Qt::ElideLeft, m_resultRoom);
+        const QString shown = fittedResult(m_results.at(index), m_resultRoom, m_resultFont)
+                                  .value_or(m_results.at(index).regular);
         if (shown.isEmpty())
             return;
         painter.setFont(m_resultFont);
@@ -150,7 +151,7 @@ private:
     QFont m_font;
     ParagraphStyle m_style;
     QSizeF m_inset;
-    QStringList m_results;
+    QList<RowResult> m_results;
     QFont m_resultFont;
     QColor m_resultColor;
     QColor m_separatorColor;

@@ -50,8 +50,7 @@ QString CalculatorTextStorage::characters(zalt::TextRange range) const
     const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
     QString characters(to - from, Qt::Uninitialized);
-    for (qsizetype i = from; i < to; ++i)
-        characters[i - from] = m_characters->at(i);
+    m_characters->copyTo(from, to, characters.data());
     return characters;
 }
 
@@ -214,18 +213,9 @@ void CalculatorTextStorage::endEditing()
     if (full) {
         m_layoutManager->invalidateAll();
     } else {
-        // The paragraphs whose colours changed, each range once.
-        std::sort(touched.begin(), touched.end(),
-                  [](const zalt::TextRange &a, const zalt::TextRange &b) { return a.location < b.location; });
-        int laidOutTo = -1;
-        for (const zalt::TextRange &range : std::as_const(touched)) {
-            const int first = m_document->findBlock(int(range.location)).blockNumber();
-            const int last = m_document->findBlock(int(range.end() - 1)).blockNumber();
-            if (last <= laidOutTo)
-                continue;
-            m_layoutManager->invalidateBlocks(std::max(first, laidOutTo + 1), last);
-            laidOutTo = last;
-        }
+        // What changed colour is laid out again.
+        for (const zalt::TextRange &range : std::as_const(touched))
+            m_layoutManager->invalidateRange(range);
     }
     m_layoutManager->ensureLayout();
 }

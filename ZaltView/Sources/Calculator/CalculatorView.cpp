@@ -12,6 +12,7 @@
 #include "ZaltView/ViewUtilities.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -103,6 +104,7 @@ void CalculatorView::setUp()
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
     connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
+    connect(m_loader.get(), &TextLoader::arrivingTextChanged, this, &CalculatorView::arrivingTextChanged);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
     m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
@@ -161,6 +163,17 @@ bool CalculatorView::hasInputWaiting() const
     return m_loader->hasInputWaiting();
 }
 
+bool CalculatorView::takeInInput()
+{
+    return m_loader->takeInInput();
+}
+
+void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)
+{
+    if (m_delegate)
+        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength, std::nullopt);
+}
+
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
 {
     updateSeparatorAutohide();
@@ -215,10 +228,12 @@ void CalculatorView::deleteAll()
 
 void CalculatorView::insertText(const QString &text)
 {
-    completeLoading();
+    // A paste typed while a long text goes in, taken in, goes where it was typed.
+    if (!m_loader->isTakingIn())
+        completeLoading();
     QTextCursor cursor = m_calcTextView->textCursor();
     CalcTextView::enterText(cursor, text);
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
@@ -229,7 +244,7 @@ void CalculatorView::deleteBackward()
         cursor.removeSelectedText();
     else
         cursor.deletePreviousChar();
-    m_calcTextView->setTextCursor(cursor);
+    m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
@@ -290,30 +305,51 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
     // to come.
     m_loader->keepShown(paragraphs);
     m_rows->show(paragraphs);
-    updateSeparatorAutohide();
-    m_editActions->updateActions();
+    resultsGiven();
 }
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    m_loader->keepResults(results);
+    QList<RowResult> kept;
+    kept.reserve(results.size());
+    for (const QString &result : results)
+        kept.append({result, QString()});
+    m_loader->keepResults(kept);
     m_rows->setResults(results);
-    updateSeparatorAutohide();
-    m_editActions->updateActions();
+    resultsGiven();
+}
+
+void CalculatorView::setRowResults(const QList<RowResult> &results)
+{
+    m_loader->keepResults(results);
+    m_rows->setResults(0, results);
+    resultsGiven();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
     m_loader->keepResult(result, paragraphIndex);
     m_rows->setResult(result, paragraphIndex);
+    resultsGiven();
+}
+
+void CalculatorView::resultsGiven()
+{
+    if (!resultsPending())
+        m_rows->resultsCameIn();
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
 
 QStringList CalculatorView::results() const
 {
+    return regularResults(rowResults());
+}
+
+QList<RowResult> CalculatorView::rowResults() const
+{
     if (const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading())
-        return regularResults(*arriving);
+        return *arriving;
     return m_rows->results();
 }
 
@@ -652,57 +688,181 @@ void CalculatorView::resultViewControllerResultMouseExited(ResultViewController 
 
 // ---- Clipboard and printing -------------------------------------------------------------------------
 
-QString CalculatorView::textWithResults() const
+// A copy as it was asked for: the lines it touches, followed through the edits until the copy is
+// made, with the last one's line break when the text has one there; and the selected characters
+// within them (the whole of a selection that ends in a line break takes that line's result).
+struct CalculatorView::AskedCopy {
+    std::shared_ptr<const ParagraphRows::WatchedLines> lines;
+    bool lineBreakAfter = false;
+    zalt::TextRange selected;
+};
+
+CalculatorView::AskedCopy CalculatorView::askLines(int first, int last, bool followed) const
 {
-    const QString all = text();
-    return stringForPasteboardWithSelectedRange(all, {0, all.size()}, results());
+    const zalt::TextRange range = last < first ? zalt::TextRange{} : m_rows->blockRange(first, last);
+    return askText(first, last, text(range), last >= first && range.end() < textLength(), followed);
 }
 
-void CalculatorView::whenResultsIn(const char *command, int first, int last,
-                                   std::function<void(CalculatorView *view)> action)
+CalculatorView::AskedCopy CalculatorView::askText(int first, int last, const QString &text,
+                                                  bool lineBreakAfter, bool followed) const
+{
+    AskedCopy asked;
+    asked.lines = followed ? m_rows->watchLines(first, last, text)
+                           : std::make_shared<const ParagraphRows::WatchedLines>(
+                                 ParagraphRows::WatchedLines{first, last, text});
+    asked.lineBreakAfter = lineBreakAfter;
+    asked.selected = {0, text.size() + (lineBreakAfter ? 1 : 0)};
+    return asked;
+}
+
+CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, bool followed) const
+{
+    const qsizetype length = textLength();
+    const qsizetype start = std::clamp<qsizetype>(selection.location, 0, length);
+    const qsizetype end = std::clamp<qsizetype>(selection.end(), start, length);
+    if (end == start)
+        return askLines(0, -1, false);
+    const int first = paragraphIndexAt(start);
+    AskedCopy asked = askLines(first, paragraphIndexAt(end - 1), followed);
+    asked.selected = {start - m_rows->blockRange(first, first).location, end - start};
+    return asked;
+}
+
+CalculatorView::AskedCopy CalculatorView::askAll(bool followed) const
+{
+    // From the text itself, not the editor's paragraphs: a long text still arriving is all there.
+    const QString all = text();
+    const bool lineBreakAfter = all.endsWith(u'\n');
+    const QString lines = lineBreakAfter ? all.chopped(1) : all;
+    const int last = all.isEmpty() ? -1 : int(lines.count(u'\n'));
+    return askText(0, last, lines, lineBreakAfter, followed);
+}
+
+int CalculatorView::resultsInUntil(int first, int last) const
+{
+    // Above every edit since the results last came in, they are; below, the delegate knows.
+    const int known = std::clamp(m_rows->firstReachedSinceResultsIn(), first, last + 1);
+    if (known > last || !m_delegate || m_delegate->calculatorViewResultsIn(this, known, last))
+        return last + 1;
+    return known;
+}
+
+bool CalculatorView::resultsIn(int first, int last) const
+{
+    return resultsInUntil(first, last) > last;
+}
+
+QList<std::optional<QString>> CalculatorView::askedResults(const AskedCopy &asked) const
+{
+    const ParagraphRows::WatchedLines &lines = *asked.lines;
+    QList<std::optional<QString>> results;
+    if (lines.last < lines.first)
+        return results;
+    // An edit changes no line above the first it reached: those keep their places and results.
+    // Lines at or below it hold the asked text only when all of it came back as it was.
+    int unchangedUntil = lines.last + 1;
+    if (lines.firstReached <= lines.last &&
+        (lines.firstReached < lines.first || text(m_rows->blockRange(lines.first, lines.last)) != lines.text))
+        unchangedUntil = std::max(lines.firstReached, lines.first);
+    const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
+    const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading();
+    results.reserve(lines.last - lines.first + 1);
+    for (int paragraph = lines.first; paragraph <= lines.last; ++paragraph) {
+        if (paragraph >= end)
+            results.append(std::nullopt);
+        else if (arriving)
+            results.append(arriving->value(paragraph).regular);
+        else
+            results.append(m_rows->result(paragraph).value_or(QString()));
+    }
+    return results;
+}
+
+QString CalculatorView::copiedText(const AskedCopy &asked) const
+{
+    const QList<std::optional<QString>> results = askedResults(asked);
+    QStringList shown;
+    shown.reserve(results.size());
+    for (const std::optional<QString> &result : results)
+        shown.append(result.value_or(QString()));
+    const QString lines = asked.lineBreakAfter ? asked.lines->text + u'\n' : asked.lines->text;
+    return stringForPasteboardWithSelectedRange(lines, asked.selected, shown);
+}
+
+QString CalculatorView::textWithResults() const
+{
+    return copiedText(askAll(false));
+}
+
+void CalculatorView::whenResultsIn(const AskedCopy &asked, std::function<void(CalculatorView *view)> action,
+                                   std::function<void(CalculatorView *view)> late)
 {
     const QPointer<CalculatorView> self(this);
-    auto run = [self, action = std::move(action)] {
-        if (self)
-            action(self);
+    const auto onView = [self](std::function<void(CalculatorView * view)> run) {
+        return [self, run = std::move(run)] {
+            if (self)
+                run(self);
+        };
     };
-    if (!m_delegate) {
-        run();
+    const int first = asked.lines->first;
+    const int last = asked.lines->last;
+    if (!m_delegate || resultsIn(first, last)) {
+        action(this);
         return;
     }
-    m_delegate->calculatorViewWhenResultsIn(this, first, last, std::move(run), [command] {
-        qCWarning(lcZaltView, "%s was not carried out: the results of the text did not arrive in time",
-                  command);
+    m_delegate->calculatorViewWhenResultsIn(this, first, last, onView(std::move(action)),
+                                            onView(std::move(late)));
+}
+
+void CalculatorView::copyWhenResultsIn(const char *command, const AskedCopy &asked)
+{
+    const auto copy = [asked](CalculatorView *view) {
+        QGuiApplication::clipboard()->setText(view->copiedText(asked));
+    };
+    whenResultsIn(asked, copy, [command, copy](CalculatorView *view) {
+        qCWarning(lcZaltView, "%s copied the text without the results that did not arrive in time", command);
+        copy(view);
     });
+}
+
+void CalculatorView::copy()
+{
+    if (m_calcTextView->selectedRange().length > 0)
+        copyWhenResultsIn("Copy", askCopy(m_calcTextView->selectedRange(), true));
 }
 
 void CalculatorView::copyAll()
 {
-    whenResultsIn("Copy All", 0, paragraphCount() - 1, [](CalculatorView *view) {
-        QGuiApplication::clipboard()->setText(view->textWithResults());
-    });
+    copyWhenResultsIn("Copy All", askAll(true));
 }
 
 void CalculatorView::copyResult()
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
     const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
-    const auto asked = m_rows->watchLine(paragraph, text(m_rows->blockRange(paragraph, paragraph)));
-    whenResultsIn("Copy Result", paragraph, paragraph, [asked](CalculatorView *view) {
-        // A line whose text, or the text above it, changed meanwhile has a result of another text;
-        // the result of the text asked on never comes then.
-        const bool unchanged =
-            asked->firstReached > asked->paragraph ||
-            (asked->firstReached == asked->paragraph &&
-             view->text(view->m_rows->blockRange(asked->paragraph, asked->paragraph)) == asked->text);
-        if (!unchanged) {
-            qCInfo(lcZaltView, "Copy Result was not carried out: the line changed before its result came");
-            return;
-        }
-        const std::optional<QString> result = view->m_rows->result(asked->paragraph);
-        if (result && !result->isEmpty())
-            QGuiApplication::clipboard()->setText(*result);
-    });
+    const AskedCopy asked = askLines(paragraph, paragraph, true);
+    whenResultsIn(
+        asked,
+        [asked](CalculatorView *view) {
+            const std::optional<QString> result = view->askedResults(asked).value(0);
+            if (!result)
+                view->tellNothingCopied(QCoreApplication::translate(
+                    "ZaltView", "Nothing copied: the line changed before its result was in",
+                    "Copy Result copied nothing"));
+            else if (!result->isEmpty())
+                QGuiApplication::clipboard()->setText(*result);
+        },
+        [](CalculatorView *view) {
+            view->tellNothingCopied(QCoreApplication::translate(
+                "ZaltView", "Nothing copied: the result did not come in time", "Copy Result copied nothing"));
+        });
+}
+
+void CalculatorView::tellNothingCopied(const QString &message)
+{
+    qCInfo(lcZaltView).noquote() << "Copy Result was not carried out:" << message;
+    if (m_resultDelegate)
+        m_resultDelegate->calculatorViewNothingCopied(this, message);
 }
 
 bool CalculatorView::resultsPending() const
@@ -712,15 +872,18 @@ bool CalculatorView::resultsPending() const
 
 void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
 {
-    data->setText(stringForPasteboardWithSelectedRange(text(), textView->selectedRange(), results()));
+    data->setText(copiedText(askCopy(textView->selectedRange(), false)));
+}
+
+void CalculatorView::calcTextViewCopySelection(CalcTextView *)
+{
+    copy();
 }
 
 void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
 {
-    if (data->hasFormat(unitValuePasteboardType))
-        insertText(QString::fromUtf8(data->data(unitValuePasteboardType)));
-    else if (data->hasText())
-        insertText(sanitizePasteboardString(data->text()));
+    if (data->hasFormat(unitValuePasteboardType) || data->hasText())
+        insertText(pastedText(*data));
 }
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()

@@ -44,7 +44,7 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
     connect(m_undo, &QAction::triggered, textView, &CalcTextView::undo);
     connect(m_redo, &QAction::triggered, textView, &CalcTextView::redo);
     connect(m_cut, &QAction::triggered, textView, &CalcTextView::cut);
-    connect(m_copy, &QAction::triggered, textView, &CalcTextView::copy);
+    connect(m_copy, &QAction::triggered, view, &CalculatorView::copy);
     connect(m_paste, &QAction::triggered, textView, &CalcTextView::paste);
     connect(m_selectAll, &QAction::triggered, textView, &CalcTextView::selectAll);
     connect(m_copyResult, &QAction::triggered, view, &CalculatorView::copyResult);

@@ -20,11 +20,15 @@ public:
     }
 
     // Copies the items in order to `out`, which has room for size() of them.
-    void copyTo(T *out) const
+    void copyTo(T *out) const { copyTo(0, size(), out); }
+    // Copies items [from, to) in order to `out`, which has room for them; 0 <= from <= to <= size().
+    void copyTo(qsizetype from, qsizetype to, T *out) const
     {
+        Q_ASSERT_X(from >= 0 && from <= to && to <= size(), "GapBuffer::copyTo", "range out of bounds");
         const auto items = m_items.begin();
-        std::copy(items, items + m_gapStart, out);
-        std::copy(items + m_gapStart + m_gapLength, m_items.end(), out + m_gapStart);
+        const qsizetype beforeGap = std::clamp(m_gapStart, from, to);
+        out = std::copy(items + from, items + beforeGap, out);
+        std::copy(items + beforeGap + m_gapLength, items + to + m_gapLength, out);
     }
     // Makes room for `count` items in all.
     void reserve(qsizetype count) { m_items.reserve(size_t(count)); }

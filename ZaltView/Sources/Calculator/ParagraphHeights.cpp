@@ -48,7 +48,7 @@ void ParagraphHeights::insert(int index, int count, double height)
     if (count <= 0)
         return;
     m_heights.insert(m_heights.begin() + index, size_t(count), height);
-    rebuild();
+    rebuildFrom(size_t(index));
 }
 
 void ParagraphHeights::remove(int index, int count)
@@ -56,7 +56,7 @@ void ParagraphHeights::remove(int index, int count)
     if (count <= 0)
         return;
     m_heights.erase(m_heights.begin() + index, m_heights.begin() + index + count);
-    rebuild();
+    rebuildFrom(size_t(index));
 }
 
 void ParagraphHeights::assign(int count, double height)
@@ -73,16 +73,26 @@ void ParagraphHeights::assign(std::vector<double> heights)
 
 void ParagraphHeights::rebuild()
 {
-    // Linear construction: every node passes its sum on to its parent once.
-    m_tree.assign(m_heights.size() + 1, 0);
-    m_total = 0;
-    for (size_t i = 1; i < m_tree.size(); ++i) {
-        m_tree[i] += m_heights[i - 1];
-        m_total += m_heights[i - 1];
-        const size_t parent = i + (i & (~i + 1));
-        if (parent < m_tree.size())
-            m_tree[parent] += m_tree[i];
+    rebuildFrom(0);
+}
+
+void ParagraphHeights::rebuildFrom(size_t first)
+{
+    // A node i covers the heights (i - lowbit(i), i]: those up to `first` cover only heights before
+    // it, which stay, so appending to a long text costs what it appends. Each node from there is
+    // the difference of two sums of the heights before it.
+    const size_t size = m_heights.size();
+    first = std::min(first, size);
+    m_tree.resize(size + 1);
+    std::vector<double> before(size - first + 1); // before[k - first]: the heights [0, k) summed
+    before[0] = top(int(first));
+    for (size_t k = first + 1; k <= size; ++k)
+        before[k - first] = before[k - first - 1] + m_heights[k - 1];
+    for (size_t i = first + 1; i <= size; ++i) {
+        const size_t start = i - (i & (~i + 1));
+        m_tree[i] = before[i - first] - (start >= first ? before[start - first] : top(int(start)));
     }
+    m_total = before.back();
 }
 
 } // namespace zaltview

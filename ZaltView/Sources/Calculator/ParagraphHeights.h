@@ -8,8 +8,9 @@ namespace zaltview {
 
 // The heights of a text's paragraphs in order, with the sums that place them: where paragraph i
 // starts (the heights of those before it) and which paragraph holds a given distance from the top,
-// each in logarithmic time. Paragraphs are inserted and removed at any index (linear time, a
-// memory move and a rebuild of the sums). Not thread-safe; values in logical pixels.
+// each in logarithmic time. Paragraphs are inserted and removed at any index (a memory move, and the
+// sums made anew from there on: time linear in the paragraphs after the index). Not thread-safe;
+// values in logical pixels.
 class ParagraphHeights {
 public:
     int count() const { return int(m_heights.size()); }
@@ -30,6 +31,8 @@ public:
 
 private:
     void rebuild();
+    // Makes the sums anew where heights from `first` on changed.
+    void rebuildFrom(size_t first);
 
     std::vector<double> m_heights;
     // A Fenwick tree over m_heights: m_tree[i] sums the heights of (i - lowbit(i), i], 1-based.

@@ -1,5 +1,6 @@
 #include "Calculator/ParagraphRows.h"
 
+#include "Calculator/ReplaceItems.h"
 #include "Calculator/TextFormatter.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
@@ -12,28 +13,11 @@
 
 namespace zaltview {
 
-namespace {
-
-// Items [first, first + removed) of `items` give way to `inserted` copies of `value`. Overwritten in
-// place where the counts meet, so that typing within a line moves none of the items after it.
-template <typename Items, typename Value>
-void replaceItems(Items &items, qsizetype first, qsizetype removed, qsizetype inserted, const Value &value)
-{
-    const qsizetype overwritten = std::min(removed, inserted);
-    const auto from = items.begin() + first;
-    std::fill(from, from + overwritten, value);
-    if (removed > overwritten)
-        items.erase(from + overwritten, from + removed);
-    else if (inserted > overwritten)
-        items.insert(from + overwritten, size_t(inserted - overwritten), value);
-}
-
-} // namespace
-
 ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resultViewController,
                              const TextFormatter *textFormatter)
     : m_textView(textView), m_resultViewController(resultViewController), m_textFormatter(textFormatter)
 {
+    resultsCameIn();
 }
 
 void ParagraphRows::textChanged()
@@ -62,21 +46,31 @@ void ParagraphRows::textChanged()
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_pieces, first, removed, inserted, std::nullopt);
     replaceItems(m_coloredBlocks, first, removed, inserted, false);
-    // A line watched at or below the change may have changed.
-    std::erase_if(m_watchedLines, [](const std::weak_ptr<WatchedLine> &line) { return line.expired(); });
-    for (const std::weak_ptr<WatchedLine> &weak : m_watchedLines) {
-        if (const std::shared_ptr<WatchedLine> line = weak.lock())
-            line->firstReached = std::min(line->firstReached, first);
+    // Lines watched at or below the change may have changed.
+    std::erase_if(m_watchedLines, [](const std::weak_ptr<WatchedLines> &lines) { return lines.expired(); });
+    for (const std::weak_ptr<WatchedLines> &weak : m_watchedLines) {
+        if (const std::shared_ptr<WatchedLines> lines = weak.lock())
+            lines->firstReached = std::min(lines->firstReached, first);
     }
     m_blockCount = count;
     m_resultViewController->setResultViewCount(paragraphCount());
 }
 
-std::shared_ptr<const ParagraphRows::WatchedLine> ParagraphRows::watchLine(int paragraph, const QString &text)
+std::shared_ptr<const ParagraphRows::WatchedLines> ParagraphRows::watchLines(int first, int last,
+                                                                             const QString &text)
 {
-    const auto line = std::make_shared<WatchedLine>(WatchedLine{paragraph, text});
-    m_watchedLines.push_back(line);
-    return line;
+    const auto lines = std::make_shared<WatchedLines>(WatchedLines{first, last, text});
+    m_watchedLines.push_back(lines);
+    return lines;
+}
+
+void ParagraphRows::resultsCameIn()
+{
+    constexpr int none = std::numeric_limits<int>::max();
+    if (m_sinceResultsIn && m_sinceResultsIn->firstReached == none)
+        return;
+    m_sinceResultsIn = std::make_shared<WatchedLines>(WatchedLines{0, none, {}});
+    m_watchedLines.push_back(m_sinceResultsIn);
 }
 
 void ParagraphRows::restyle(zalt::TextRange editedRange)
@@ -154,9 +148,9 @@ void ParagraphRows::setResult(const QString &result, int paragraph)
     m_resultViewController->setResult(result, paragraph);
 }
 
-QStringList ParagraphRows::results() const
+const QList<RowResult> &ParagraphRows::results() const
 {
-    return m_resultViewController->results();
+    return m_resultViewController->rowResults();
 }
 
 QString ParagraphRows::resultAt(qsizetype position) const

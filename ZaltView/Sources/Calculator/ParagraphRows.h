@@ -47,16 +47,24 @@ public:
     // paragraphs it reached are coloured again.
     void restyle(zalt::TextRange editedRange);
 
-    // A line followed through the edits (Copy Result waits for its result): the paragraph and its
-    // text when it was taken, and the first paragraph an edit has reached since (none: INT_MAX).
-    struct WatchedLine {
-        int paragraph = 0;
+    // Lines followed through the edits (a copy waits for their results): paragraphs [first, last]
+    // and their text (without the last one's line break) when they were taken, and the first
+    // paragraph an edit has reached since (none: INT_MAX). An edit changes no paragraph above the
+    // one it reached, nor where it stands.
+    struct WatchedLines {
+        int first = 0;
+        int last = 0;
         QString text;
         int firstReached = std::numeric_limits<int>::max();
     };
-    // Follows `paragraph`, whose text is `text`, through the edits for as long as the caller holds
-    // the line.
-    std::shared_ptr<const WatchedLine> watchLine(int paragraph, const QString &text);
+    // Follows paragraphs [first, last], whose text is `text`, through the edits for as long as the
+    // caller holds them.
+    std::shared_ptr<const WatchedLines> watchLines(int first, int last, const QString &text);
+    // The first paragraph an edit has reached since resultsCameIn() (INT_MAX: none): the results
+    // of the paragraphs above it are those of the text as it is now.
+    int firstReachedSinceResultsIn() const { return m_sinceResultsIn->firstReached; }
+    // The results shown are those of the text as it is now: edits count anew from here.
+    void resultsCameIn();
 
     // The document's blocks as of the last change.
     int blockCount() const { return m_blockCount; }
@@ -76,8 +84,8 @@ public:
     // Rows from 0 take `results` in order; a row keeps its short form while its text stays.
     void setResults(const QStringList &results);
     void setResult(const QString &result, int paragraph);
-    // One string per row in order, the empty string for a row without a result.
-    QStringList results() const;
+    // One result per row in order, with its short form; empty for a row without a result.
+    const QList<RowResult> &results() const;
     // The result of the paragraph that holds `position`; empty when there is none.
     QString resultAt(qsizetype position) const;
     // The result of row `paragraph`; empty (and logged) outside the rows.
@@ -110,7 +118,8 @@ private:
     Pieces m_pieces;
     std::vector<bool> m_coloredBlocks;
     int m_blockCount = 1;
-    std::vector<std::weak_ptr<WatchedLine>> m_watchedLines;
+    std::vector<std::weak_ptr<WatchedLines>> m_watchedLines;
+    std::shared_ptr<WatchedLines> m_sinceResultsIn;
     bool m_coloringHeld = false;
     bool m_syntaxHighlightEditingMode = false;
 };

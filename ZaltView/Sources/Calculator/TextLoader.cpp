@@ -1,5 +1,6 @@
 #include "Calculator/TextLoader.h"
 
+#include "Calculator/ReplaceItems.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace zaltview {
@@ -17,11 +19,14 @@ namespace zaltview {
 namespace {
 
 // A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
-// longer one a part at a time: the first part, then parts of this size, one per turn of the event
-// loop, so that the window answers the reader between parts however long the text is.
+// longer one a part at a time, one part per turn of the event loop, so that the window answers the
+// reader between parts however long the text is. A part is as many whole lines as fit in
+// `partUnits` units, but no more than `partLines` of them (a line costs the editor more than its
+// characters do: a million short lines take as long as tens of millions of characters in long
+// ones); a line longer than a part goes in a part at a time.
 constexpr qsizetype loadAtOnce = 512 * 1024;
-constexpr qsizetype firstLoadedPart = 64 * 1024;
-constexpr qsizetype loadedPart = 128 * 1024;
+constexpr qsizetype partUnits = 64 * 1024;
+constexpr qsizetype partLines = 2048;
 
 } // namespace
 
@@ -45,7 +50,7 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop. The text is read-only
     // meanwhile; the report of the change covers all of it (see noteTextChanged()).
     m_text = text;
-    m_loadedLength = chunkEnd(text, 0, firstLoadedPart);
+    m_loadedLength = partEnd(text, 0);
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
@@ -86,27 +91,43 @@ void TextLoader::holdInputNow()
     m_textView->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
-qsizetype TextLoader::chunkEnd(const QString &text, qsizetype from, qsizetype size)
+qsizetype TextLoader::partEnd(const QString &text, qsizetype from)
 {
-    if (from + size >= text.size())
-        return text.size();
-    // Whole lines where there are line breaks.
-    const qsizetype lineEnd = text.lastIndexOf(u'\n', from + size);
-    return lineEnd > from ? lineEnd + 1 : from + size;
+    const qsizetype limit = std::min(text.size(), from + partUnits);
+    qsizetype lastBreak = -1;
+    qsizetype lines = 0;
+    for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at < limit; at = text.indexOf(u'\n', at + 1)) {
+        lastBreak = at;
+        if (++lines == partLines)
+            break;
+    }
+    if (lines < partLines && limit == text.size())
+        return limit;
+    if (lastBreak >= 0)
+        return lastBreak + 1;
+    // A line longer than a part: cut, but not between the two halves of a surrogate pair.
+    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
 
 void TextLoader::loadNextPart()
 {
     if (!isLoading())
         return;
-    const qsizetype end = chunkEnd(m_text, m_loadedLength, loadedPart);
+    // What was typed meanwhile goes in at once where it acts only where it was typed: it shows, and
+    // the text reported holds it.
+    takeInInput();
+    const qsizetype end = partEnd(m_text, m_loadedLength);
     const int rowsBefore = m_rows.paragraphCount();
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
     m_appendingPart = true;
     QTextCursor cursor(document);
+    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
+    // paragraph it ends in, which would lay out the whole of a long one.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(m_text.mid(m_loadedLength, end - m_loadedLength));
+    cursor.endEditBlock();
     m_appendingPart = false;
     document->setUndoRedoEnabled(true);
     m_loadedLength = end;
@@ -147,6 +168,94 @@ void TextLoader::finishLoading()
     m_inputWhileLoading.replay(m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>());
 }
 
+bool TextLoader::takeInInput()
+{
+    // Not again from within: what an entry does must not take in the entries after it.
+    if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
+        return m_inputWhileLoading.isEmpty();
+    m_takingIn = true;
+    m_takenInChanged = false;
+    m_textView->setReadOnly(!m_textView->isEditable());
+    // The caret at the end of what is in stands for the end of all of the text: what is typed there
+    // goes to the end of the rest. Gathered here and put in with the part that is in, so that the
+    // text, which may be tens of megabytes, is copied once.
+    qsizetype restEnd = m_text.size();
+    QString appended;
+    const auto atEnd = [&](const InputQueue::EndEdit &edit) {
+        if (!m_textView->isEditable())
+            return true;
+        if (edit.deletesLastCharacter) {
+            const auto lastCharacter = [](QStringView text) {
+                return text.size() > 1 && text.back().isLowSurrogate() &&
+                               text.at(text.size() - 2).isHighSurrogate()
+                           ? 2
+                           : 1;
+            };
+            if (!appended.isEmpty()) {
+                appended.chop(lastCharacter(appended));
+            } else {
+                const qsizetype last = restEnd - lastCharacter(QStringView(m_text).first(restEnd));
+                // Not into the part that is in: the editor holds that.
+                if (last < m_loadedLength)
+                    return false;
+                restEnd = last;
+            }
+        }
+        appended.append(edit.appended);
+        m_takenInChanged = true;
+        return true;
+    };
+    const bool allTaken = m_inputWhileLoading.replayWhereTyped(
+        m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
+    holdInputNow();
+    m_takingIn = false;
+    // It goes in with the text, which is not undone (the next part would drop its steps anyway).
+    m_textView->document()->clearUndoRedoStacks();
+    if (std::exchange(m_takenInChanged, false)) {
+        // The text arriving is the part that is in, as edited, the rest as it came, and what was
+        // typed at its end.
+        const QString loaded = m_textView->string();
+        const QStringView rest = QStringView(m_text).sliced(m_loadedLength, restEnd - m_loadedLength);
+        QString arriving;
+        arriving.reserve(loaded.size() + rest.size() + appended.size());
+        arriving.append(loaded).append(rest).append(appended);
+        const QString before = std::exchange(m_text, std::move(arriving));
+        m_loadedLength = loaded.size();
+        followArrivingText(before);
+    }
+    return allTaken;
+}
+
+void TextLoader::followArrivingText(const QString &before)
+{
+    // The change as one edit: what lies between the start and the end both texts share.
+    const qsizetype shorter = std::min(before.size(), m_text.size());
+    const qsizetype start =
+        std::mismatch(before.cbegin(), before.cbegin() + shorter, m_text.cbegin()).first - before.cbegin();
+    const qsizetype end =
+        std::mismatch(before.crbegin(), before.crbegin() + (shorter - start), m_text.crbegin()).first -
+        before.crbegin();
+    const qsizetype replaced = before.size() - start - end;
+    const zalt::TextRange edited{start, m_text.size() - start - end};
+    // What is shown meanwhile for the lines to come moves with them: the lines of the stretch
+    // replaced give way to those of the new one, the first one keeping its result until the new one
+    // comes, as the rows do.
+    const auto lineBreaks = [](QStringView text) { return text.count(u'\n'); };
+    const qsizetype first = lineBreaks(QStringView(m_text).first(start));
+    const qsizetype removed = lineBreaks(QStringView(before).sliced(start, replaced)) + 1;
+    const qsizetype inserted = lineBreaks(QStringView(m_text).sliced(edited.location, edited.length)) + 1;
+    if (m_resultsWhileLoading && first < m_resultsWhileLoading->size()) {
+        const qsizetype kept = std::min(removed, inserted);
+        replaceItems(*m_resultsWhileLoading, first + kept,
+                     std::min(removed - kept, m_resultsWhileLoading->size() - first - kept), inserted - kept,
+                     RowResult{});
+    }
+    if (first < m_piecesWhileLoading.size())
+        replaceItems(m_piecesWhileLoading, first, std::min(removed, m_piecesWhileLoading.size() - first),
+                     inserted, std::nullopt);
+    emit arrivingTextChanged(edited, replaced);
+}
+
 void TextLoader::completeLoading()
 {
     while (isLoading())
@@ -182,7 +291,7 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-        if (watched == m_textView && m_inputWhileLoading.take(event)) {
+        if (watched == m_textView && !m_takingIn && m_inputWhileLoading.take(event)) {
             m_selectionAfterLoading.reset();
             return true;
         }
@@ -205,25 +314,26 @@ void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragra
         return;
     if (!m_resultsWhileLoading)
         m_resultsWhileLoading.emplace();
+    // Room for all of them at once: an answer of a whole text holds a million lines or more.
+    int last = -1;
+    for (const CalculatorView::ParagraphResult &shown : paragraphs)
+        last = std::max(last, shown.paragraph);
+    if (m_resultsWhileLoading->size() <= last)
+        m_resultsWhileLoading->resize(last + 1);
+    if (m_piecesWhileLoading.size() <= last)
+        m_piecesWhileLoading.resize(last + 1);
     for (const CalculatorView::ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
-        if (m_resultsWhileLoading->size() <= shown.paragraph)
-            m_resultsWhileLoading->resize(shown.paragraph + 1);
         (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-        if (m_piecesWhileLoading.size() <= shown.paragraph)
-            m_piecesWhileLoading.resize(shown.paragraph + 1);
         m_piecesWhileLoading[shown.paragraph] = shown.typedText;
     }
 }
 
-void TextLoader::keepResults(const QStringList &results)
+void TextLoader::keepResults(const QList<RowResult> &results)
 {
-    if (!isLoading())
-        return;
-    m_resultsWhileLoading.emplace();
-    for (const QString &result : results)
-        m_resultsWhileLoading->append({result, QString()});
+    if (isLoading())
+        m_resultsWhileLoading = results;
 }
 
 void TextLoader::keepResult(const QString &result, int paragraph)
@@ -247,6 +357,11 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         return std::nullopt;
     if (!isLoading())
         return change;
+    // Input taken in is reported as a change of the text arriving, once it is all in.
+    if (m_takingIn) {
+        m_takenInChanged = true;
+        return std::nullopt;
+    }
     if (!m_editedWhileLoading && m_textView->calcStorage()->length() != m_loadedLength) {
         // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
         // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest

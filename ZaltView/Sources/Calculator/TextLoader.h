@@ -23,10 +23,11 @@ class CalcTextView;
 // is in, the results and typed pieces given meanwhile (handed to the rows as their lines arrive,
 // and all of them once the text is in), the selection to make at the end, the editor's read-only
 // switch and the event filters that keep what is typed meanwhile (keys, pastes, input-method
-// text) in an InputQueue, applied in order once all of the text is in.
+// text) in an InputQueue, applied in order: at the next part as far as it acts only where it was
+// typed (takeInInput()), the rest once all of the text is in.
 //
 // Meanwhile the editor is read-only, and the text the view stands for is all of the text arriving
-// (text()). Main thread only.
+// (text()): the part that is in, as edited, and the rest. Main thread only.
 class TextLoader final : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,14 @@ public:
     // Puts the rest of the text in at once, then what was typed meanwhile.
     void completeLoading();
     bool hasInputWaiting() const { return !m_inputWhileLoading.isEmpty(); }
+    // Applies what was typed meanwhile as far as it acts only where it was typed
+    // (InputQueue::replayWhereTyped()), without waiting for the rest of the text: within the part
+    // that is in, in the editor; at its end (the end of all of the text), to the rest. The change
+    // of the text arriving is reported with arrivingTextChanged(). What may act beyond waits for
+    // all of the text. Done at every part, so that what is typed shows and reaches the engine at
+    // once. True when nothing waits any more.
+    bool takeInInput();
+    bool isTakingIn() const { return m_takingIn; }
     // True while a part after the first goes in: a change that is no edit of its own.
     bool isAppendingPart() const { return m_appendingPart; }
 
@@ -56,7 +65,7 @@ public:
     // While a text goes in, keeps what is shown of it for the lines still to come; nothing
     // otherwise. The rows take it as usual.
     void keepShown(const QList<CalculatorView::ParagraphResult> &paragraphs);
-    void keepResults(const QStringList &results);
+    void keepResults(const QList<RowResult> &results);
     void keepResult(const QString &result, int paragraph);
     void keepPieces(const ParagraphRows::Pieces &pieces);
     // The results given for all of the text going in (one per line), none before any.
@@ -82,19 +91,24 @@ signals:
     // right after. `editedMeanwhile`: the text was changed from elsewhere while it went in, and
     // what was shown meanwhile is gone; report the text whole, it replaced `reportedLength` units.
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
+    // Input taken in changed the text arriving: `editedRange` of it replaced `replacedLength`
+    // units. What is shown meanwhile for the lines still to come moved with them.
+    void arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void replaceText(const QString &text);
-    // Where the part of `text` that starts at `from` ends: after the last line break within `size`
-    // units, or after `size` units where there is none.
-    static qsizetype chunkEnd(const QString &text, qsizetype from, qsizetype size);
+    // Where the part of `text` that starts at `from` ends (see the source).
+    static qsizetype partEnd(const QString &text, qsizetype from);
     void loadNextPart();
     void finishLoading();
     void stopLoading();
     void holdInputNow();
+    // The results and pieces kept for the text arriving follow its change from `before`; the
+    // change is reported.
+    void followArrivingText(const QString &before);
 
     CalcTextView *m_textView;
     ParagraphRows &m_rows;
@@ -110,6 +124,9 @@ private:
     bool m_puttingInFirstPart = false;
     // Whether something but the parts going in changed the text meanwhile.
     bool m_editedWhileLoading = false;
+    // While input is taken in (takeInInput()), and whether it changed the text.
+    bool m_takingIn = false;
+    bool m_takenInChanged = false;
     InputQueue m_inputWhileLoading;
 };
 

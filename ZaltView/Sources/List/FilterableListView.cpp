@@ -190,6 +190,11 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
             return false;
         m_listView->moveKeyboardRowTo(m_listView->rowCount() - 1);
         return true;
+    case Qt::Key_Space:
+        // Only the list itself takes Space as a press, as a button does; elsewhere it is typed.
+        if (!m_listView->hasFocus())
+            return false;
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!m_emptyMode)
@@ -199,6 +204,13 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
         if (filterText().isEmpty())
             return false;
         m_filterView->clearSearch();
+        return true;
+    case Qt::Key_Delete:
+        // In the search field it deletes what is typed.
+        if (fieldHasFocus)
+            return false;
+        if (!m_emptyMode)
+            m_listView->deleteHighlightedRow();
         return true;
     default:
         return false;

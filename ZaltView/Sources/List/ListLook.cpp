@@ -19,6 +19,11 @@ QColor hexColor(QStringView rgbHex)
     return ok ? QColor::fromRgb(QRgb(0xFF000000u | value)) : QColor(Qt::black);
 }
 
+QColor highlightedTitleColor(bool dark)
+{
+    return hexColor(dark ? u"BFBFBF" : u"000000");
+}
+
 QImage image(const QString &name, QSize logicalSize)
 {
     if (logicalSize.isEmpty())

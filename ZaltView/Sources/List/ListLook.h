@@ -28,6 +28,10 @@ QImage tinted(const QImage &source, const QColor &color);
 // system's sans-serif) at `pixelSize` logical pixels.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
+// The colour of a highlighted row's title (under the pointer, the selected one), which also draws
+// the list's focus: black on the light list, a light grey on the dark one.
+QColor highlightedTitleColor(bool dark);
+
 // The list's texts from the view library's string table "ZaltView".
 QString searchPlaceholder();
 QString emptyListMessage();

@@ -53,7 +53,7 @@ void ZaltListCellView::updateTheme()
         listlook::image(QStringLiteral("Delete"), QSize(deleteButtonSide, deleteButtonSide));
     const bool dark = m_theme == ZaltListWindow::Theme::dark;
     m_label->setDefaultTextColor(listlook::hexColor(dark ? u"848484" : u"717171"));
-    m_label->setMouseOverColor(listlook::hexColor(dark ? u"BFBFBF" : u"000000"));
+    m_label->setMouseOverColor(listlook::highlightedTitleColor(dark));
     // The delete mark reads at 3:1 on the row, like every image of the window.
     const QImage normal = listlook::tinted(deleteImage, listlook::hexColor(dark ? u"676565" : u"949494"));
     m_deleteButton->setActiveImage(normal);

@@ -3,9 +3,11 @@
 #include "Controls/ClickableTextField.h"
 #include "List/ListLook.h"
 #include "List/ZaltListCellView.h"
+#include "ZaltView/ViewUtilities.h"
 #include "ZaltView/ZaltListViewDelegate.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -19,6 +21,7 @@ namespace {
 constexpr int rowStep = listRowHeight + listRowSpacing;
 constexpr int scrollBarWidth = 7;
 constexpr int slideDuration = 150;
+constexpr qreal focusRingRadius = 4;
 
 void stopSliding(ZaltListCellView &row)
 {
@@ -43,6 +46,9 @@ ZaltListView::~ZaltListView() = default;
 
 void ZaltListView::initialize()
 {
+    // By Tab from the search field, so that the keys that act on rows (Delete among them) reach
+    // them while a search is typed.
+    setFocusPolicy(Qt::TabFocus);
     // The rows live in a plain transparent view that clips them; the scroll bar floats over its right
     // edge, so rows keep their width whether or not it is shown.
     m_contentView = new QWidget(this);
@@ -282,6 +288,19 @@ bool ZaltListView::selectKeyboardRow()
     return true;
 }
 
+bool ZaltListView::deleteHighlightedRow()
+{
+    const auto id = highlightedID();
+    const auto index = id && m_delegate ? indexOfID(*id) : std::nullopt;
+    if (!index)
+        return false;
+    m_delegate->zaltListViewItemDeleted(*this, *index);
+    // Refused, the row stays highlighted; gone, the keys go on from where it stood.
+    if (m_rowCount > 0 && !indexOfID(*id))
+        moveKeyboardRowTo(std::min(*index, m_rowCount - 1));
+    return true;
+}
+
 std::optional<QString> ZaltListView::highlightedID() const
 {
     return m_keyboardID ? m_keyboardID : m_selectedID;
@@ -441,6 +460,28 @@ void ZaltListView::resizeEvent(QResizeEvent *)
     m_scrollBar->setGeometry(width() - scrollBarWidth, 0, scrollBarWidth, height());
     updateScrollRange();
     layoutRows(false);
+}
+
+void ZaltListView::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    // Around the rows, in the colour of a highlighted title; the rows draw no background over it.
+    QPainter painter(this);
+    drawFocusRing(painter, rect(), listlook::highlightedTitleColor(m_theme == ZaltListWindow::Theme::dark),
+                  focusRingRadius);
+}
+
+void ZaltListView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ZaltListView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ZaltListView::wheelEvent(QWheelEvent *event)

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace zaltview {
 
 namespace {
@@ -50,7 +52,9 @@ void ZaltListWindowController::showWindow(QObject *sender)
 
     QPoint origin = m_window->contentGeometry().topLeft();
     const auto *senderWidget = qobject_cast<const QWidget *>(sender);
+    m_openerWindow = nullptr;
     if (senderWidget && senderWidget->window()->isVisible()) {
+        m_openerWindow = senderWidget->window();
         const QRect senderRect(senderWidget->mapToGlobal(QPoint(0, 0)), senderWidget->size());
         origin = QPoint(senderRect.left() - senderLeftOffset, senderRect.top() + senderRect.height());
     } else {
@@ -83,6 +87,8 @@ void ZaltListWindowController::close()
 
 void ZaltListWindowController::windowDidResignMain()
 {
+    // Another window has the keyboard now: it keeps it.
+    m_openerWindow = nullptr;
     if (QWidget *focused = m_window->focusWidget())
         focused->clearFocus();
     m_window->hide();
@@ -90,8 +96,16 @@ void ZaltListWindowController::windowDidResignMain()
 
 bool ZaltListWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window.get() && event->type() == QEvent::WindowDeactivate && m_window->isVisible())
+    // Another window became active; the deactivation that comes with hiding it (already marked
+    // hidden then) is the list's own.
+    if (watched == m_window.get() && event->type() == QEvent::WindowDeactivate && m_window->isVisible() &&
+        !m_window->isHidden())
         windowDidResignMain();
+    // Put away from the keyboard or by the program (a pick, Escape, close()) while it had the keyboard:
+    // without a window manager to pass it on, the next keys would go nowhere.
+    if (watched == m_window.get() && event->type() == QEvent::Hide && m_openerWindow &&
+        m_openerWindow->isVisible())
+        std::exchange(m_openerWindow, nullptr)->activateWindow();
     return QObject::eventFilter(watched, event);
 }
 

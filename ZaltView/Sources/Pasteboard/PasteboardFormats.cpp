@@ -2,6 +2,8 @@
 
 #include "ZaltEngine/StringUtilities.h"
 
+#include <QMimeData>
+
 #include <algorithm>
 
 namespace zaltview {
@@ -67,6 +69,15 @@ QString sanitizePasteboardString(const QString &text)
     }
     appendPiece(text.size());
     return output;
+}
+
+QString pastedText(const QMimeData &data)
+{
+    if (data.hasFormat(unitValuePasteboardType))
+        return QString::fromUtf8(data.data(unitValuePasteboardType));
+    if (data.hasText())
+        return sanitizePasteboardString(data.text());
+    return {};
 }
 
 } // namespace zaltview

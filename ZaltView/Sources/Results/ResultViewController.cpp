@@ -292,6 +292,22 @@ QStringList regularResults(const QList<RowResult> &results)
     return texts;
 }
 
+std::optional<QString> fittedResult(const RowResult &result, qreal room, const QFont &font,
+                                    const std::function<qreal(const QString &text)> &width)
+{
+    const QFontMetricsF metrics(font);
+    const auto widthOf = [&](const QString &text) {
+        return width ? width(text) : metrics.horizontalAdvance(text);
+    };
+    if (widthOf(result.regular) <= room)
+        return std::nullopt;
+    if (!result.shortForm.isEmpty() && widthOf(result.shortForm) <= room)
+        return result.shortForm;
+    const QString &cut = result.shortForm.isEmpty() ? result.regular : result.shortForm;
+    const QString elided = metrics.elidedText(cut, Qt::ElideLeft, std::max<qreal>(room, 0));
+    return widthOf(elided) <= room ? elided : QString();
+}
+
 QStringList ResultViewController::results() const
 {
     return regularResults(m_results);
@@ -353,7 +369,9 @@ void ResultViewController::layoutResultView(int index, bool invalidateSize)
     // A result cut at the pane's edge would read as another number: what does not fit shows
     // shorter, or elided where it is cut.
     const qreal room = m_resultPaneWidth - m_resultRightMargin - 2 * view->padding().width();
-    const std::optional<QString> fitted = fittedText(*view, m_results.at(index), room);
+    const std::optional<QString> fitted =
+        fittedResult(m_results.at(index), room, view->textFont(),
+                     [view](const QString &text) { return view->measure(text).width(); });
     view->setShownText(fitted);
     // The whole result stays at hand under the pointer.
     if (const QString tip = fitted ? m_results.at(index).regular : QString(); view->toolTip() != tip)
@@ -372,21 +390,6 @@ void ResultViewController::layoutResultView(int index, bool invalidateSize)
                             QSize(qCeil(size.width()), qCeil(size.height()))));
     view->setBaselineY(baseline - roundedY);
     view->invalidateSize();
-}
-
-std::optional<QString> ResultViewController::fittedText(const ResultView &view, const RowResult &result,
-                                                        qreal room) const
-{
-    if (view.measure(result.regular).width() <= room)
-        return std::nullopt;
-    if (!result.shortForm.isEmpty() && view.measure(result.shortForm).width() <= room)
-        return result.shortForm;
-    // The column is right-aligned: the text keeps its end (its unit) and loses its start.
-    const QString &longest = result.shortForm.isEmpty() ? result.regular : result.shortForm;
-    const QString elided =
-        QFontMetricsF(view.textFont()).elidedText(longest, Qt::ElideLeft, std::max<qreal>(room, 0));
-    // Where not even "…" fits, nothing is shown rather than a part.
-    return view.measure(elided).width() <= room ? elided : QString();
 }
 
 void ResultViewController::resultViewClicked(ResultView *view)

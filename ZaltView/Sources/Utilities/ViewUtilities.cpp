@@ -30,6 +30,17 @@ QPixmap imageTintedWithColor(const QPixmap &pixmap, const QColor &color)
     return tinted;
 }
 
+void drawFocusRing(QPainter &painter, const QRectF &rect, const QColor &color, qreal radius)
+{
+    painter.save();
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
 QString contentsViewName(const QObject *receiver)
 {
     QString name = QString::fromLatin1(receiver->metaObject()->className());

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QMimeData;
+class QTimer;
 
 namespace zaltview {
 
@@ -30,8 +31,12 @@ class OverlayScrollBar;
 class CalcTextViewDelegate {
 public:
     virtual ~CalcTextViewDelegate() = default;
-    // The selection is to be copied, cut or dragged: write it as plain text into `data`.
+    // The selection is to be cut or dragged, or is the window system's selection: write it as plain
+    // text into `data` now.
     virtual void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) = 0;
+    // The selection is to be copied to the clipboard (the copy key): the delegate writes it there,
+    // now or once what it writes with it is ready.
+    virtual void calcTextViewCopySelection(CalcTextView *textView) = 0;
     // `data` is to be pasted or dropped into the selection: choose what to read and insert it.
     virtual void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) = 0;
 };
@@ -125,6 +130,9 @@ public:
     void insertMimeData(const QMimeData *data);
     // Scrolls `range` into view, unless text scrolling is turned off (setTextScrollEnabled()).
     void scrollRangeToVisible(zalt::TextRange range);
+    // Makes `cursor` the editor's caret and selection and shows the caret, as setTextCursor()
+    // does, also in a paragraph laid out in pieces (see keepingCaretInView()).
+    void setCaret(const QTextCursor &cursor);
 
     // A selection restored by undo or redo, waiting for the edit it belongs to; the owner that
     // processes the edit takes it (empty when none is waiting).
@@ -161,6 +169,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -181,6 +191,31 @@ private:
     // With whole rows: moves a scroll that came to rest within a row on to the row's edge, in the
     // direction it was going.
     void alignScrollToRow();
+
+    // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
+    // Its block's own layout has no lines, which QTextEdit and the text cursor read: QTextEdit
+    // takes the paragraph's top for the caret, and the cursor finds no line to move along (and
+    // reads the whole paragraph's character properties to move by one character). There, the view
+    // moves the caret itself by the layout manager's lines, and keeps the caret in view and blinking
+    // where the layout manager draws it.
+    // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
+    // QTextEdit made for it is undone and the caret shown where it is drawn.
+    template <typename Action> void keepingCaretInView(Action &&action);
+    bool caretInPieces() const;
+    // Scrolls as little as shows the caret as the layout manager places it.
+    void showCaret();
+    // Scrolls as little as shows `rect` (content coordinates).
+    void scrollToShow(const QRectF &rect);
+    // Handles a key that moves the caret or deletes next to it in such a paragraph; false for any
+    // other key, or outside one.
+    bool moveInPieces(QKeyEvent *event);
+    // The position a grapheme or word boundary away from `position` within its paragraph, forward
+    // or back; none at the paragraph's edge.
+    std::optional<int> boundaryFrom(int position, bool words, bool forward) const;
+    // The word (or the spaces between two) that holds `position`, found within its paragraph.
+    zalt::TextRange wordAt(int position) const;
+    // Repaints the caret where it is drawn while it blinks in such a paragraph.
+    void updateCaretBlink();
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -204,6 +239,9 @@ private:
     bool m_rowAlignPending = false;
     // The scroll position last aligned to a row, to tell which way a scroll went.
     int m_alignedScroll = 0;
+    // Where a run of moves up and down keeps the caret across (content x); none after other keys.
+    std::optional<qreal> m_verticalX;
+    QTimer *m_caretBlink = nullptr;
 };
 
 } // namespace zaltview

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zaltview {
@@ -20,6 +21,7 @@ namespace zaltview {
 class CalculatorLayoutManager;
 class CalculatorTextStorage;
 class ParagraphHeights;
+class ParagraphPieces;
 
 // Told where each paragraph's last line lands. Not owned: it must outlive the layout manager or be
 // cleared first. Main thread, during layout.
@@ -43,6 +45,12 @@ public:
 // caret's, for instance), are laid out. Every other paragraph keeps the height it had when last laid
 // out, or counts as one line until it is; the document's height is the sum. Paragraphs far from the
 // screen give their layout back once many have been laid out.
+//
+// A paragraph longer than `longParagraph` units is laid out in pieces (ParagraphPieces) of a few
+// thousand units, each wrapped on its own (a piece's end is a line end), of which only those on
+// screen or asked about are laid out; the others count with estimated heights. Its block's own
+// layout then has no lines: the text cursor's moves and the editor's caret rectangle, which read
+// that layout, are the text view's to handle there (see caretRect(), lineRange()).
 //
 // It reports to its delegate the last line of each visible paragraph that was laid out, that moved
 // (a paragraph above changed its height or a paragraph was inserted or removed above it), or that
@@ -94,7 +102,9 @@ public:
     // Marks paragraphs for a new layout (the visible ones are laid out by ensureLayout(), the others
     // when they are next needed).
     void invalidateAll();
-    void invalidateBlocks(int firstBlockNumber, int lastBlockNumber);
+    // The look of `range` changed: the paragraphs it reaches are laid out again (of a paragraph laid
+    // out in pieces, the pieces it reaches).
+    void invalidateRange(zalt::TextRange range);
     // Lays out the visible paragraphs that need it, then reports and signals.
     void ensureLayout();
     // The storage's report of a change of the characters: `editedRange` in the new text.
@@ -104,6 +114,15 @@ public:
     // height (spacing included), and the rectangle of its last line.
     QRectF paragraphRect(const QTextBlock &block);
     QRectF lastLineRect(const QTextBlock &block);
+    // Whether `block` is laid out in pieces (longer than longParagraph units).
+    static constexpr qsizetype longParagraph = 16384;
+    static bool isLaidOutInPieces(const QTextBlock &block);
+    // The caret at document position `position`, in content coordinates: one unit wide, as high as
+    // its line.
+    QRectF caretRect(int position);
+    // The line that holds document position `position` (a line of a wrapped paragraph, without its
+    // line end), as document positions.
+    zalt::TextRange lineRange(int position);
     // How many paragraphs hold a layout now.
     int laidOutBlockCount() const { return m_laidOutCount; }
 
@@ -130,23 +149,48 @@ private:
     };
 
     void layoutBlock(const QTextBlock &block);
+    // Breaks the text of `layout` (a paragraph's or a piece's) into lines the container's width,
+    // one under the other from its top.
+    void breakIntoLines(QTextLayout &layout) const;
+    // The pieces of a long paragraph, cut (again) when its block has none or has changed length.
+    ParagraphPieces &piecesOf(const QTextBlock &block);
+    // Lays out piece `index` of `pieces` when it has no layout; true when it did. A change of its
+    // height moves the paragraphs below.
+    bool layoutPiece(const QTextBlock &block, ParagraphPieces &pieces, int index);
+    // Lays out the pieces of long paragraph `block` that lie in [top, bottom] (content
+    // coordinates); true when one was laid out.
+    bool layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom);
+    // The layout and its paragraph offset that holds document position `position` of `block`,
+    // laid out: the block's own, or the piece's.
+    std::pair<QTextLayout *, int> layoutAt(const QTextBlock &block, int position);
+    qreal pieceHeight(const QTextLayout &layout) const;
+    // Once something outside a layout pass laid out a paragraph or piece, a pass follows on the
+    // next turn of the event loop (heights may have changed).
+    void schedulePassAfterRequest();
     // Settles the document's notice of a change of `block`'s formats (see the source).
     void settleChangeNotice(const QTextBlock &block);
     // Lays out `block` when it needs it; true when it did.
     bool materialize(const QTextBlock &block);
-    QList<QTextLayout::FormatRange> formatsForBlock(const QTextBlock &block) const;
+    // The formats of `text`, the stretch of the document from `base`.
+    QList<QTextLayout::FormatRange> formatsFor(const QString &text, qsizetype base) const;
     qreal estimatedHeight(int lines) const;
     qreal blockTop(int blockNumber) const;
     bool isParagraph(const QTextBlock &block) const;
     QTextBlock blockAtY(qreal y) const;
     // Lays out the paragraphs in the visible rectangle until none is left to lay out.
     void layoutVisibleBlocks();
-    void forgetLayout(const QTextBlock &block);
+    // Gives back the block's layout (a long paragraph's pieces' layouts, their heights kept as
+    // measured unless `keepHeights` is false).
+    void forgetLayout(const QTextBlock &block, bool keepHeights = true);
     void releaseDistantLayouts();
     void finishPass();
     void updateMetrics();
     void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context,
                    const QRectF &clip);
+    // Draws `layout`, placed, whose text `text` is the document's from `textStart`; `paragraphEnd` is
+    // the position of its paragraph's mark, which ends its last line when `endsParagraph`.
+    void drawLayout(QPainter *painter, QTextLayout *layout, const QString &text, int textStart,
+                    int paragraphEnd, bool endsParagraph, const PaintContext &context, const QRectF &clip);
 
     CalculatorTextStorage *m_storage;
     CalculatorLayoutManagerDelegate *m_delegate = nullptr;

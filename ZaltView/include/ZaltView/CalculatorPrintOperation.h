@@ -24,7 +24,8 @@ class CalculatorView;
 // before it), never wider than the view's results column, so the text runs as near to the right
 // margin as the results let it. Each result stands on the baseline of its paragraph's last line,
 // ends at the right edge of the printable area less the view's result right margin, and one too
-// wide for the results column loses its start to an ellipsis. A total line, when given, is printed
+// wide for the results column shows as it does on screen (its short form, else elided at its
+// start; see fittedResult()). A total line, when given, is printed
 // under the text, centred, in the results' font and colour. Pages break between lines: every line
 // and every result is printed exactly once, and no line is cut by a page break. The separator is
 // drawn at the column's edge when the view shows it. One unit on paper is one point.

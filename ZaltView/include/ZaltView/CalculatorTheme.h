@@ -39,8 +39,9 @@ struct CalculatorTheme {
     // The dark theme.
     static CalculatorTheme nightTheme();
     // The widget's theme: the application palette's window text as text and every piece colour,
-    // its highlight as selection, a faint grey separator, clear result backgrounds. Reads the
-    // palette of the running QGuiApplication.
+    // its highlight as selection (brought toward its window colour where the text would not read on
+    // it at 4.5:1), a faint grey separator, clear result backgrounds. Reads the palette of the
+    // running QGuiApplication.
     static CalculatorTheme extensionTheme();
     // Everything black, backgrounds included: for printing.
     static CalculatorTheme printTheme();

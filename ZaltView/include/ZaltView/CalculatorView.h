@@ -52,7 +52,8 @@ public:
         Q_UNUSED(view);
         return false;
     }
-    // Whether the results shown for paragraphs [first, last] are those of the text as it is now. By
+    // Whether the results shown for paragraphs [first, last] are those of the text as it is now (the
+    // view itself knows the paragraphs above every edit since the results last came in). By
     // default: unless a calculation is pending.
     virtual bool calculatorViewResultsIn(const CalculatorView *view, int first, int last) const
     {
@@ -60,10 +61,9 @@ public:
         Q_UNUSED(last);
         return !calculatorViewResultsPending(view);
     }
-    // The view is about to hand out the results of paragraphs [first, last] (Copy Result, Copy All):
-    // run `action` once calculatorViewResultsIn() holds for them, or `timedOut` instead when they do
-    // not come in time (a stale result on the clipboard is worse than none). By default `action`
-    // runs at once.
+    // The view is about to hand out the results of paragraphs [first, last] (a copy): run `action`
+    // once calculatorViewResultsIn() holds for them, or `timedOut` instead when they do not come in
+    // time (a stale result on the clipboard is worse than none). By default `action` runs at once.
     virtual void calculatorViewWhenResultsIn(CalculatorView *view, int first, int last,
                                              std::function<void()> action, std::function<void()> timedOut)
     {
@@ -83,7 +83,8 @@ public:
     }
 };
 
-// Told of the pointer over and clicks on the result labels. Not owned (as above). Main thread.
+// Told of the pointer over and clicks on the result labels, and of a result that could not be
+// copied. Not owned (as above). Main thread.
 class CalculatorViewResultsDelegate {
 public:
     virtual ~CalculatorViewResultsDelegate() = default;
@@ -91,6 +92,13 @@ public:
     virtual void calculatorViewResultViewExited(CalculatorView *view) = 0;
     // The clicked result is already on the clipboard.
     virtual void calculatorViewResultViewClicked(CalculatorView *view) = 0;
+    // Copy Result copied nothing although the line may show a result: `message` tells the user why
+    // (translated). By default nothing is shown.
+    virtual void calculatorViewNothingCopied(CalculatorView *view, const QString &message)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(message);
+    }
 };
 
 // The calculator editor: the editable text (a CalcTextView), a results column with one result label
@@ -204,8 +212,9 @@ public:
     // read-only, text() gives all of it, results given are shown as their lines arrive, and
     // colours once all are there. The caret goes to the end then, unless the program or the user
     // put it elsewhere meanwhile. What the user types meanwhile (keys, pastes, input-method text)
-    // is kept and applied in order once all of the text is there (hasInputWaiting()); a new text
-    // given meanwhile first lets it all in.
+    // goes in where and in the order it was typed: at the next part where it acts only there
+    // (takeInInput()), once all of the text is there where it may act beyond (hasInputWaiting());
+    // a new text given meanwhile first lets it all in.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
@@ -218,6 +227,11 @@ public:
     void completeLoading();
     // Whether input typed while a long text goes in waits for it (completeLoading() applies it).
     bool hasInputWaiting() const;
+    // Applies the input waiting that acts only where it was typed (text typed or pasted, deletions
+    // and moves short of the end of what is in) without waiting for the rest of the text, which
+    // goes on coming in; the change is reported as one of the whole text. What may act beyond
+    // (a shortcut, a move past what is in) still waits. True when nothing waits any more.
+    bool takeInInput();
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
     // negative location) and scrolls it into view. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
@@ -245,8 +259,16 @@ public:
     // list keep their text, and labels already showing their string are not touched.
     void setResults(const QStringList &results);
     void setResult(const QString &result, int paragraphIndex);
+    // Rows from 0 take `results` (each with its short form) in order, as setResults() does.
+    void setRowResults(const QList<RowResult> &results);
     // One string per result label in paragraph order, the empty string for a label without text.
     QStringList results() const;
+    // The results with their short forms, one per paragraph in order.
+    QList<RowResult> rowResults() const;
+    // Whether the results shown for paragraphs [first, last] are those of the text as it is now:
+    // no edit has reached them (or a line above them) since the results last came in, or the
+    // delegate has their results of the text as it is now.
+    bool resultsIn(int first, int last) const;
     // The number of paragraphs of the text.
     int paragraphCount() const;
     // The paragraphs on screen as the last layout pass found them (none before the first).
@@ -269,7 +291,14 @@ public:
     void reapplyFormat();
 
     // ---- Clipboard and printing --------------------------------------------------------------------
-    // The whole text, each line followed by no-break space, "=", no-break space and its result.
+    // Every copy of the text carries the results of the text it copies, as it was when the copy was
+    // asked for: each line with its result where that result is of that text, else without one, so
+    // that a line never goes out beside the result of another text. Copy, Copy All and Copy Result
+    // wait, through the delegate, for the results of the lines they copy; a cut, a drag and the
+    // window system's selection are written at once, with the results that are in.
+    //
+    // The whole text, each line followed by no-break space, "=", no-break space and its result, where
+    // that result is in (resultsIn()); a line whose result is not in goes without one.
     QString textWithResults() const;
     // A print job for the text with its results column (and the separator unless hidden). The
     // operation refers to this view, which must outlive it; the caller sizes the view and runs it.
@@ -294,13 +323,16 @@ public:
 public slots:
     // Empties the text as one undoable edit.
     void deleteAll();
-    // Copies the result beside the paragraph that holds the end of the selection (plain text). Both
-    // copies wait, through the delegate, for the results of the text as it is when they are asked.
-    // Copy Result stays with the line it was asked on: it copies that line's result once results
-    // come while the line and all above it are as they were, and nothing if an edit changed them
-    // first, wherever the caret has gone meanwhile.
+    // Copies the result beside the paragraph that holds the end of the selection (plain text). It
+    // stays with the line it was asked on: it copies that line's result once results come while
+    // the line and all above it are as they were, and nothing if an edit changed them first,
+    // wherever the caret has gone meanwhile; then the results delegate is told why. Nothing either
+    // when the result does not come in time, and the delegate is told so.
     void copyResult();
-    // Copies textWithResults().
+    // Copies the selection with the results of its lines (plain text); nothing without a selection.
+    // When the results do not come in time, the text goes without those not in.
+    void copy();
+    // Copies the whole text with its results, as copy() does a selection.
     void copyAll();
     // Inserts `text` in place of the selection.
     void insertText(const QString &text);
@@ -312,12 +344,43 @@ protected:
 
 private:
     void setUp();
-    // Runs `action` on this view once the delegate has the results of paragraphs [first, last] of
-    // the text as it is now; logs that `command` was not carried out when they do not come in time.
-    void whenResultsIn(const char *command, int first, int last,
-                       std::function<void(CalculatorView *view)> action);
+    // A copy as it was asked for: its characters and the lines they touch (see the source).
+    struct AskedCopy;
+    // What copying `selection` of the text as it is now takes, followed through the edits until
+    // the copy is made when `followed`. An empty selection takes no line.
+    AskedCopy askCopy(zalt::TextRange selection, bool followed) const;
+    // What copying paragraphs [first, last] takes, whole.
+    AskedCopy askLines(int first, int last, bool followed) const;
+    // What copying the whole text takes, also while a long text is still arriving.
+    AskedCopy askAll(bool followed) const;
+    // Paragraphs [first, last], whose text is `text`, whole (with the last one's line break when
+    // `lineBreakAfter`).
+    AskedCopy askText(int first, int last, const QString &text, bool lineBreakAfter, bool followed) const;
+    // Paragraphs [first, end) of [first, last] whose results shown are those of the text as it is
+    // now.
+    int resultsInUntil(int first, int last) const;
+    // The results of the asked lines, in order, where they are those of the text the copy was asked
+    // on: the line and every line above it as they were, and its result in. Empty for a line without
+    // a result; none for a line whose result is not that text's.
+    QList<std::optional<QString>> askedResults(const AskedCopy &asked) const;
+    // The asked characters with the results of askedResults().
+    QString copiedText(const AskedCopy &asked) const;
+    // Runs `action` on this view once the results of the asked lines are in, or `late` instead when
+    // they do not come in time.
+    void whenResultsIn(const AskedCopy &asked, std::function<void(CalculatorView *view)> action,
+                       std::function<void(CalculatorView *view)> late);
+    // Puts copiedText() of `asked` on the clipboard once its results are in; when they do not come
+    // in time, without those not in.
+    void copyWhenResultsIn(const char *command, const AskedCopy &asked);
+    // Logs `message` and tells the results delegate.
+    void tellNothingCopied(const QString &message);
+    // Called whenever results are given: once they are those of the text as it is now, the
+    // paragraphs edited before are in again.
+    void resultsGiven();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
+    // Input was taken into a long text still going in (see TextLoader::arrivingTextChanged()).
+    void arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
@@ -345,6 +408,7 @@ private:
     // CalcTextViewDelegate
     void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
     void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
+    void calcTextViewCopySelection(CalcTextView *textView) override;
     // SeparatorViewDelegate
     void separatorViewDidMouseEnter(SeparatorView *separator) override;
     void separatorViewDidMouseExit(SeparatorView *separator) override;

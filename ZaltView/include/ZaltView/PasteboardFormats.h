@@ -7,6 +7,8 @@
 
 // The text formats that cross the clipboard and the import and export files. Pure functions; any
 // thread.
+class QMimeData;
+
 namespace zaltview {
 
 // What stands between a line and its result: no-break space, "=", no-break space (U+00A0 U+003D
@@ -29,5 +31,9 @@ QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRang
 // results reads back as the calculation text. Lines end where zalt::isLineEnd() says (CR LF is one
 // line end); the lines are joined again with "\n".
 QString sanitizePasteboardString(const QString &text);
+
+// What a paste of `data` puts into the calculation: the unit value when it holds one, else its
+// plain text sanitised (above); empty when it holds neither.
+QString pastedText(const QMimeData &data);
 
 } // namespace zaltview

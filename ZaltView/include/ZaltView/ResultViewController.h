@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,8 +38,20 @@ struct RowResult {
     QString shortForm;
     bool operator==(const RowResult &) const = default;
 };
+// Moved as its bytes when a list of a million rows grows.
+} // namespace zaltview
+Q_DECLARE_TYPEINFO(zaltview::RowResult, Q_RELOCATABLE_TYPE);
+namespace zaltview {
 // The regular texts of `results`, in order.
 QStringList regularResults(const QList<RowResult> &results);
+// What a results column shows of `result` in `room` (a width in `font`), on screen and on paper
+// alike: none when the whole result fits; else its short form when that fits; else the short form
+// (the result, without one) elided at its start (the column is right-aligned: the text keeps its
+// end, where the unit stands), or the empty string where not even "…" fits. Never a part that
+// would read as another number. `width` measures a text as it is drawn in `font` (by default the
+// font's metrics).
+std::optional<QString> fittedResult(const RowResult &result, qreal room, const QFont &font,
+                                    const std::function<qreal(const QString &text)> &width = {});
 
 // The results column: one result row per paragraph (row i belongs to paragraph i) holding the
 // text shown beside it, and a ResultView for each row on screen, all children of one container,
@@ -156,9 +169,6 @@ private:
     void showRow(int index);
     // Takes the view from row `index` and keeps it as a spare.
     void hideRow(int index);
-    // What `view` draws of `result` in `room` points: none for the whole result, else its short
-    // form, else the longest form that fits elided where it is cut.
-    std::optional<QString> fittedText(const ResultView &view, const RowResult &result, qreal room) const;
 
     ResultViewControllerDelegate *m_delegate = nullptr;
     QColor m_textColor = Qt::black;

@@ -4,10 +4,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 // Small helpers of the view library. They hold no state. Main thread (they touch widgets and fonts).
 namespace zaltview {
@@ -19,6 +22,10 @@ QFont systemFont(qreal size);
 // the image's silhouette in that colour, at the same size. The argument is not changed.
 QImage imageTintedWithColor(const QImage &image, const QColor &color);
 QPixmap imageTintedWithColor(const QPixmap &pixmap, const QColor &color);
+
+// A control's keyboard focus: a ring one pixel wide in `color`, lying on whole pixels just inside
+// `rect`, with corners of `radius`. The painter is left as it was.
+void drawFocusRing(QPainter &painter, const QRectF &rect, const QColor &color, qreal radius);
 
 // The name of the contents view that belongs to `receiver`: its class name without namespaces,
 // followed by "Contents" (a FilterView's contents are "FilterViewContents").

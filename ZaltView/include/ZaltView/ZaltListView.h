@@ -39,7 +39,8 @@ QColor listDarkBackgroundColor();
 //
 // Keyboard browsing (driven by the window) moves a highlight of its own, also kept by identifier,
 // over the rows; while it exists it is shown in place of `selectedID`. Setting `selectedID` or
-// reloading all rows ends it.
+// reloading all rows ends it. The list takes the focus by Tab (from the search field), and shows it
+// with a ring around the rows; the keys it does not use go on to the window.
 //
 // The delegate is not owned: it must outlive the list or be cleared (nullptr). Main thread only.
 class ZaltListView : public QWidget, private ZaltListCellViewDelegate {
@@ -110,12 +111,19 @@ public:
     std::optional<int> keyboardRowIndex();
     // Asks the delegate to select the row Return picks. False when there is no row or no delegate.
     bool selectKeyboardRow();
+    // Asks the delegate to delete the highlighted row (the keyboard's, else the selected one); false
+    // when no row is highlighted. Once that row is gone, the highlight goes on to the row that took
+    // its place (the new last row when it was the last).
+    bool deleteHighlightedRow();
     // How many rows one page of the list shows.
     int rowsPerPage() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // ZaltListCellViewDelegate

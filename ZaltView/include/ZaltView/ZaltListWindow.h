@@ -12,9 +12,10 @@ class FilterableListView;
 // shows and hides it; the application reaches the list through `filterableListView()`.
 //
 // Keyboard: Up and Down (and Page Up, Page Down, Home, End) move the highlighted row, Return picks it
-// (the list's delegate is asked to select it), Escape empties a typed search or else hides the window.
-// Typing while nothing has the focus starts a search: the field takes the focus and the key. Tab
-// moves the focus to the search field.
+// (the list's delegate is asked to select it), Delete deletes it (not while the search field has the
+// focus), Escape empties a typed search or else hides the window. Typing while nothing has the focus
+// starts a search: the field takes the focus and the key. Tab moves the focus between the search
+// field and the list.
 //
 // Main thread only.
 class ZaltListWindow : public QWidget {

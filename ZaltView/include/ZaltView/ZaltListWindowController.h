@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -11,7 +12,9 @@ class ZaltListWindow;
 
 // Makes the document list window once, then shows it under the control that opened it (or in the
 // middle of the screen) and hides it again. The window floats above ordinary windows and hides itself
-// as soon as another window becomes active, so a click anywhere else closes it.
+// as soon as another window becomes active, so a click anywhere else closes it. Hidden otherwise (a
+// pick, Escape, close()), it hands the keyboard back to the window of the control that opened it, so
+// the next keys go there even where no window manager does so.
 //
 // The application makes one controller at start and keeps it; the controller owns its window.
 // Main thread only.
@@ -52,6 +55,9 @@ protected:
 
 private:
     std::unique_ptr<ZaltListWindow> m_window;
+    // The window of the control that opened the list, until the list hands the keyboard back to it;
+    // none when it was opened from elsewhere or another window took the keyboard.
+    QPointer<QWidget> m_openerWindow;
 };
 
 } // namespace zaltview

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <functional>
+
 using namespace zaltview;
 using namespace zaltview::testing;
 
@@ -158,6 +160,42 @@ private slots:
         QCOMPARE(controller->filterableListView()->selectedID(), QStringLiteral("doc-1"));
     }
 
+    // Put away from the keyboard (a pick closes it, or Escape), the list hands the keyboard back to the
+    // window it was opened from; opened from nowhere, or put away by another window's activation, it
+    // activates none.
+    void theKeyboardGoesBackToTheWindowThatOpenedIt()
+    {
+        makeController(3);
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 80, 400, 300);
+        auto *button = new QPushButton(QStringLiteral("List"), &mainWindow);
+        QWidget elsewhere;
+        elsewhere.setGeometry(600, 80, 200, 200);
+        mainWindow.show();
+        elsewhere.show();
+        const struct {
+            const char *how;
+            QObject *sender;
+            std::function<void()> putAway;
+            QWidget *activeAfter;
+        } rows[] = {
+            {"picked", button, [&] { controller->close(); }, &mainWindow},
+            {"Escape", button, [] { press(Qt::Key_Escape); }, &mainWindow},
+            {"another window activated", button, [&] { elsewhere.activateWindow(); }, &elsewhere},
+            {"opened from nowhere", nullptr, [&] { controller->close(); }, nullptr},
+        };
+        for (const auto &row : rows) {
+            controller->showWindow(row.sender);
+            QVERIFY2(QTest::qWaitForWindowActive(window()), row.how);
+            row.putAway();
+            QTRY_VERIFY2(!window()->isVisible(), row.how);
+            if (row.activeAfter)
+                QVERIFY2(QTest::qWaitForWindowActive(row.activeAfter), row.how);
+            if (row.activeAfter != &mainWindow)
+                QVERIFY2(!QTest::qWaitFor([&] { return mainWindow.isActiveWindow(); }, 200), row.how);
+        }
+    }
+
     void closeHidesAndClearsTheFocus()
     {
         makeController(3);
@@ -183,12 +221,71 @@ private slots:
         QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
     }
 
-    void tabReachesTheSearchField()
+    // Tab goes from nothing to the search field, on to the list and back; each shows that it has
+    // the focus (the field its caret, the list a ring round the rows).
+    void tabGoesRoundTheFieldAndTheListEachShowingItsFocus()
     {
         makeController(3);
         showCentered();
+        ZaltListView *list = controller->filterableListView()->listView();
+        const QImage listUnfocused = list->grab().toImage();
         press(Qt::Key_Tab);
         QVERIFY(field()->hasFocus());
+        QVERIFY(field()->isCaretShown());
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(list->grab().toImage() != listUnfocused);
+        // Keys the list does not use still reach the window: typing goes to the search.
+        type(QStringLiteral("2"));
+        QVERIFY(field()->hasFocus());
+        QCOMPARE(field()->text(), QStringLiteral("2"));
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        press(Qt::Key_Tab);
+        QVERIFY(field()->hasFocus());
+    }
+
+    // Delete asks to delete the highlighted row, as its × does, and the highlight goes on to the row
+    // that took its place; not while a search is being typed, where Delete deletes typed text.
+    void deleteTakesTheHighlightedRowButNotWhileTypingASearch()
+    {
+        makeController(4);
+        ZaltListView *list = controller->filterableListView()->listView();
+        controller->filterableListView()->setSelectedID(QStringLiteral("doc-1"));
+        showCentered();
+        // Nothing moved yet: the selected row.
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1}));
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+        press(Qt::Key_End);
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2}));
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+
+        // A refused deletion keeps the row and its highlight.
+        owner->followUp = false;
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1}));
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-2"));
+        owner->followUp = true;
+
+        // In the search field Delete edits the text; Tab to the list, and it deletes the row found.
+        type(QStringLiteral("Title 0"));
+        QCOMPARE(list->rowCount(), 1);
+        press(Qt::Key_Home);
+        press(Qt::Key_Delete);
+        QCOMPARE(field()->text(), QStringLiteral("itle 0"));
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1}));
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1, 0}));
+        QCOMPARE(list->rowCount(), 0);
+        // With no row left, Delete does nothing.
+        press(Qt::Key_Delete);
+        QCOMPARE(owner->deleteRequests.size(), 4);
     }
 
     void arrowsAndReturnPickARowWithoutTheMouse()
@@ -208,6 +305,16 @@ private slots:
         press(Qt::Key_Home);
         press(Qt::Key_Return);
         QCOMPARE(owner->selectRequests, QList<int>({0}));
+        // Space types in the search field; on the list, reached by Tab, it picks as Return does.
+        type(QStringLiteral("e 3"));
+        QCOMPARE(field()->text(), QStringLiteral("e 3"));
+        QCOMPARE(owner->selectRequests, QList<int>({0}));
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(controller->filterableListView()->listView()->hasFocus());
+        press(Qt::Key_Space);
+        QCOMPARE(owner->selectRequests, QList<int>({0, 0}));
+        QCOMPARE(owner->shown().value(0).id, QStringLiteral("doc-3"));
 
         // The next showing starts from the selection again.
         controller->close();
@@ -310,6 +417,17 @@ private slots:
                                          .arg(dark ? "dark" : "light", check.what)
                                          .arg(check.ratio, 0, 'f', 2)));
             }
+            // And as the window draws it: the placeholder's inkiest pixel on the search row.
+            const QImage shot = window()->grab().toImage();
+            const QRect placeholder(field()->mapTo(window(), QPoint()), field()->size());
+            double inkiest = 1;
+            for (int y = placeholder.top(); y <= placeholder.bottom(); ++y)
+                for (int x = placeholder.left(); x <= placeholder.right(); ++x)
+                    inkiest = std::max(inkiest, zalttest::contrastRatio(shot.pixelColor(x, y), search));
+            if (inkiest < 4.5)
+                QFAIL(qPrintable(QStringLiteral("%1 theme, the placeholder as drawn: %2:1")
+                                     .arg(dark ? "dark" : "light")
+                                     .arg(inkiest, 0, 'f', 2)));
             controller->close();
         }
     }

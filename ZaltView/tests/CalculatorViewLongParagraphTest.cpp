@@ -1,0 +1,208 @@
+// A paragraph far longer than a screen (a minified file, a log line, a long sum) in the calculator
+// view: it is laid out in pieces, only where it shows, and its caret, clicks, selection and keys work
+// on those pieces as on the lines of any paragraph, and keep the caret in view. (Speed is measured in
+// bench/views, not here.)
+#include "ViewTestSupport.h"
+
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorTextStorage.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace zaltview;
+using zalt::TextRange;
+
+namespace {
+
+// Words, as a log line holds them, `length` UTF-16 units.
+QString wordsLine(qsizetype length)
+{
+    static const QStringList words = {QStringLiteral("lorem"), QStringLiteral("ipsum"),
+                                      QStringLiteral("12.5"),  QStringLiteral("dolor"),
+                                      QStringLiteral("sit"),   QStringLiteral("amet")};
+    QString line;
+    line.reserve(length + 8);
+    for (int i = 0; line.size() < length; ++i)
+        line += words.at(i % words.size()) + u' ';
+    line.truncate(length);
+    return line;
+}
+
+// "1+1+…", `length` units: break opportunities everywhere, no space.
+QString sumLine(qsizetype length)
+{
+    return QStringLiteral("1+").repeated(length / 2 + 1).left(length);
+}
+
+class CalculatorViewLongParagraphTest : public ::testing::Test {
+protected:
+    void SetUp() override { view = viewtest::makeView(500, 400); }
+
+    CalcTextView *textView() const { return view->calcTextView(); }
+    CalculatorLayoutManager *layout() const { return textView()->calcLayoutManager(); }
+    QScrollBar *scrollBar() const { return textView()->verticalScrollBar(); }
+    void open(const QString &text)
+    {
+        view->setText(text);
+        while (view->isLoading())
+            QCoreApplication::processEvents();
+        zalttest::processEvents();
+    }
+    int caret() const { return int(view->cursorLocation()); }
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QTest::keyClick(textView(), Qt::Key(key), modifiers);
+    }
+    // The caret's rectangle on screen (viewport coordinates).
+    QRectF caretOnScreen() const { return layout()->caretRect(caret()).translated(0, -scrollBar()->value()); }
+    void expectCaretOnScreen() const
+    {
+        const QRectF rect = caretOnScreen();
+        EXPECT_GE(rect.top(), 0) << "the caret is above the screen";
+        EXPECT_LE(rect.bottom(), textView()->viewport()->height()) << "the caret is below the screen";
+    }
+
+    std::unique_ptr<CalculatorView> view;
+};
+
+} // namespace
+
+// Opened, a long paragraph is all there, but only the pieces on screen (and the last one, whose line
+// carries the result) are laid out; its height counts the others as estimated. Typing at its end
+// keeps the caret on screen, where QTextEdit would take the paragraph's top for it.
+TEST_F(CalculatorViewLongParagraphTest, ALongParagraphIsLaidOutWhereItShowsAndTypedIntoAtItsEnd)
+{
+    for (const QString &line : {wordsLine(400000), sumLine(400000)}) {
+        SCOPED_TRACE(line.left(12).toStdString());
+        open(QStringLiteral("1 + 2\n") + line + QStringLiteral("\n3"));
+        const QTextBlock block = textView()->document()->findBlockByNumber(1);
+        ASSERT_TRUE(CalculatorLayoutManager::isLaidOutInPieces(block));
+        EXPECT_EQ(view->text().size(), line.size() + 8);
+        EXPECT_EQ(block.layout()->lineCount(), 0) << "the block's own layout is never made";
+        const qreal height = layout()->paragraphRect(block).height();
+        EXPECT_GT(height, 100 * textView()->viewport()->height()) << "its height counts all of it";
+
+        view->setCursorLocation(6 + line.size());
+        zalttest::processEvents();
+        expectCaretOnScreen();
+        QTest::keyClicks(textView(), QStringLiteral("9"));
+        zalttest::processEvents();
+        EXPECT_EQ(view->text().mid(6 + line.size(), 3), QStringLiteral("9\n3"));
+        expectCaretOnScreen();
+        // Its last line stands beside its result, under the caret.
+        EXPECT_NEAR(layout()->lastLineRect(block).top(), layout()->caretRect(caret()).top(), 1);
+    }
+}
+
+// Clicking, double-clicking and the keys that move the caret work on the pieces' lines as on any
+// paragraph's: a position's caret is hit where it is drawn, lines are left and entered at the same
+// x, a word is selected whole, and deleting takes a character or a word.
+TEST_F(CalculatorViewLongParagraphTest, TheCaretMovesAlongThePiecesLines)
+{
+    const QString line = wordsLine(100000);
+    open(line);
+    const int middle = 50000;
+    // Hit where drawn, all along the paragraph (the pieces' edges among the positions).
+    for (int position = 0; position <= line.size(); position += 997) {
+        SCOPED_TRACE(position);
+        const QRectF rect = layout()->caretRect(position);
+        const int hit = layout()->hitTest(rect.center() + QPointF(0.5, 0), Qt::FuzzyHit);
+        EXPECT_NEAR(layout()->caretRect(hit).x(), rect.x(), 1);
+        EXPECT_NEAR(layout()->caretRect(hit).y(), rect.y(), 1);
+    }
+
+    view->setCursorLocation(middle);
+    const QRectF start = layout()->caretRect(caret());
+    const qreal lineStep = layout()->caretRect(caret()).height();
+    const struct {
+        const char *keys;
+        std::function<void()> press;
+        std::function<void(const QRectF &)> check;
+    } rows[] = {
+        {"Right", [&] { press(Qt::Key_Right); }, [&](const QRectF &) { EXPECT_EQ(caret(), middle + 1); }},
+        {"Left", [&] { press(Qt::Key_Left); }, [&](const QRectF &) { EXPECT_EQ(caret(), middle - 1); }},
+        {"Down", [&] { press(Qt::Key_Down); },
+         [&](const QRectF &rect) {
+             EXPECT_GT(rect.y(), start.y() + lineStep / 2);
+             EXPECT_LT(rect.y(), start.y() + 2 * lineStep + 10);
+             EXPECT_NEAR(rect.x(), start.x(), 12);
+         }},
+        {"Up", [&] { press(Qt::Key_Up); },
+         [&](const QRectF &rect) {
+             EXPECT_LT(rect.y(), start.y() - lineStep / 2);
+             EXPECT_NEAR(rect.x(), start.x(), 12);
+         }},
+        {"Home", [&] { press(Qt::Key_Home); },
+         [&](const QRectF &rect) {
+             EXPECT_NEAR(rect.y(), start.y(), 1);
+             EXPECT_EQ(caret(), layout()->lineRange(middle).location);
+         }},
+        {"End", [&] { press(Qt::Key_End); },
+         [&](const QRectF &rect) {
+             EXPECT_NEAR(rect.y(), start.y(), 1);
+             EXPECT_GT(caret(), middle);
+         }},
+        {"Ctrl+Home", [&] { press(Qt::Key_Home, Qt::ControlModifier); },
+         [&](const QRectF &) { EXPECT_EQ(caret(), 0); }},
+        {"Ctrl+Home from the end, after typing there",
+         [&] {
+             view->setCursorLocation(line.size());
+             zalttest::processEvents();
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+             zalttest::processEvents();
+             press(Qt::Key_Home, Qt::ControlModifier);
+             QTest::keyClicks(textView(), QStringLiteral("X"));
+         },
+         [&](const QRectF &) {
+             EXPECT_EQ(caret(), 1);
+             EXPECT_TRUE(view->text() == u'X' + line + u'7');
+         }},
+        {"Ctrl+End", [&] { press(Qt::Key_End, Qt::ControlModifier); },
+         [&](const QRectF &) { EXPECT_EQ(caret(), line.size()); }},
+        {"Ctrl+Right", [&] { press(Qt::Key_Right, Qt::ControlModifier); },
+         [&](const QRectF &) {
+             EXPECT_GT(caret(), middle);
+             EXPECT_TRUE(line.at(caret() - 1).isSpace()) << "a word starts there";
+         }},
+        {"Shift+Right", [&] { press(Qt::Key_Right, Qt::ShiftModifier); },
+         [&](const QRectF &) {
+             EXPECT_EQ(textView()->selectedRange(), (TextRange{middle, 1}));
+         }},
+        {"Delete", [&] { press(Qt::Key_Delete); },
+         [&](const QRectF &) {
+             EXPECT_EQ(view->text(), QString(line).remove(middle, 1));
+             EXPECT_EQ(caret(), middle);
+         }},
+        {"Backspace", [&] { press(Qt::Key_Backspace); },
+         [&](const QRectF &) {
+             EXPECT_EQ(view->text(), QString(line).remove(middle - 1, 1));
+             EXPECT_EQ(caret(), middle - 1);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keys);
+        if (view->text() != line)
+            open(line);
+        view->setCursorLocation(middle);
+        zalttest::processEvents();
+        row.press();
+        zalttest::processEvents();
+        row.check(layout()->caretRect(caret()));
+        expectCaretOnScreen();
+    }
+
+    // A double click selects the word under it.
+    open(line);
+    view->setCursorLocation(middle);
+    zalttest::processEvents();
+    const QPoint at = caretOnScreen().center().toPoint() + QPoint(2, 0);
+    QTest::mouseDClick(textView()->viewport(), Qt::LeftButton, {}, at);
+    const TextRange word = textView()->selectedRange();
+    ASSERT_GT(word.length, 0);
+    EXPECT_FALSE(view->text(word).contains(u' '));
+    EXPECT_TRUE(word.location == 0 || line.at(word.location - 1).isSpace());
+    EXPECT_TRUE(line.at(word.end()).isSpace());
+}
