@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+
 namespace zaltbridge {
 
 namespace {
@@ -77,7 +80,7 @@ void ZaltViewController::forgetRequests()
     // The pending request's callback calls this controller: it must not outlive the link.
     if (m_zaltEngine)
         m_zaltEngine->cancel(m_startedRequest);
-    m_startedRequest = m_appliedRequest = m_baseRequest = 0;
+    m_startedRequest = m_appliedRequest = m_baseRequest = m_earlyRequest = 0;
 }
 
 void ZaltViewController::calculatorViewTextChanged(zaltview::CalculatorView *, zalt::TextRange editedRange,
@@ -109,6 +112,7 @@ void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::
         return;
     zalt::Context context;
     context.setPrecision(m_precision);
+    m_zaltEngine->setShownLines(m_calculatorView->shownLines());
     // The engine keeps only the newest request: the callbacks of earlier ones never run, and this
     // one is withdrawn when the controller, its view or its engine goes.
     const auto apply = [this](const zalt::ZaltEngine::Answer &answer) { applyResult(answer); };
@@ -127,32 +131,67 @@ bool ZaltViewController::calculatorViewResultsPending(const zaltview::Calculator
     return m_zaltEngine && resultsPending();
 }
 
-void ZaltViewController::calculatorViewWhenResultsIn(zaltview::CalculatorView *, int, int,
+bool ZaltViewController::calculatorViewResultsIn(const zaltview::CalculatorView *, int first, int last) const
+{
+    return !m_zaltEngine || resultsIn(first, last);
+}
+
+void ZaltViewController::calculatorViewWhenResultsIn(zaltview::CalculatorView *, int first, int last,
                                                      std::function<void()> action,
                                                      std::function<void()> timedOut)
 {
-    whenResultsCurrent(std::move(action), std::move(timedOut));
+    whenResultsIn(first, last, std::move(action), std::move(timedOut));
+}
+
+void ZaltViewController::calculatorViewShownLinesChanged(zaltview::CalculatorView *, int first, int last)
+{
+    if (m_zaltEngine)
+        m_zaltEngine->setShownLines({first, last + 1});
+}
+
+bool ZaltViewController::resultsIn(int first, int last) const
+{
+    return !resultsPending() || answeredEarly(m_startedRequest, first, last);
+}
+
+bool ZaltViewController::answeredEarly(quint64 request, int first, int last) const
+{
+    return request == m_earlyRequest &&
+           std::any_of(m_earlyLines.begin(), m_earlyLines.end(),
+                       [&](const zalt::LineSpan &lines) { return lines.first <= first && last < lines.end; });
 }
 
 void ZaltViewController::whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut)
 {
-    if (!m_zaltEngine || !resultsPending()) {
+    whenResultsIn(0, std::numeric_limits<int>::max() - 1, std::move(action), std::move(timedOut));
+}
+
+void ZaltViewController::whenResultsIn(int first, int last, std::function<void()> action,
+                                       std::function<void()> timedOut)
+{
+    if (!m_zaltEngine || resultsIn(first, last)) {
         action();
         return;
     }
-    m_waitingActions.push_back(
-        {m_startedRequest, QDeadlineTimer(m_resultsWaitLimit), std::move(action), std::move(timedOut)});
+    m_waitingActions.push_back({m_startedRequest, first, last, QDeadlineTimer(m_resultsWaitLimit),
+                                std::move(action), std::move(timedOut)});
     if (!m_waitTimer.isActive())
         m_waitTimer.start(m_resultsWaitLimit);
 }
 
 void ZaltViewController::runWaitingActions()
 {
-    // An action may start another calculation or ask to wait again: take out the ones to run first.
+    // An action may start another calculation or ask to wait again: take out the ones to run first,
+    // in the order they were asked.
     std::vector<std::function<void()>> ready;
-    while (!m_waitingActions.empty() && m_waitingActions.front().request <= m_appliedRequest) {
-        ready.push_back(std::move(m_waitingActions.front().action));
-        m_waitingActions.pop_front();
+    for (auto waiting = m_waitingActions.begin(); waiting != m_waitingActions.end();) {
+        if (waiting->request <= m_appliedRequest ||
+            answeredEarly(waiting->request, waiting->first, waiting->last)) {
+            ready.push_back(std::move(waiting->action));
+            waiting = m_waitingActions.erase(waiting);
+        } else {
+            ++waiting;
+        }
     }
     if (m_waitingActions.empty())
         m_waitTimer.stop();
@@ -184,10 +223,14 @@ QString ZaltViewController::latestText() const
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
 {
-    m_appliedRequest = m_baseRequest = answer.requestId;
-    const zalt::ContextPtr context = answer.context ? answer.context : std::make_shared<zalt::Context>();
-    m_resultContext = context;
-
+    // A whole answer is the applied one before the view shows it, so that the view sees its results
+    // as those of the text as it is now.
+    zalt::ContextPtr context;
+    if (!answer.early) {
+        m_appliedRequest = m_baseRequest = answer.requestId;
+        context = answer.context ? answer.context : std::make_shared<zalt::Context>();
+        m_resultContext = context;
+    }
     // The lines the answer holds; the view keeps the others as they are.
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
@@ -197,6 +240,16 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
                            line.formattedResult.shortForm().value_or(QString())});
     if (m_calculatorView)
         m_calculatorView->showResults(paragraphs);
+    // An early answer leaves the lines below and the total line as they are, and the answer the
+    // next edit builds on: what waited for its lines can go.
+    if (answer.early) {
+        if (m_earlyRequest != answer.requestId)
+            m_earlyLines.clear();
+        m_earlyRequest = answer.requestId;
+        m_earlyLines.push_back(*answer.early);
+        runWaitingActions();
+        return;
+    }
     // The delegate hears of it last (the total line).
     if (m_delegate)
         m_delegate->zaltViewControllerDidCalculate(this, context);

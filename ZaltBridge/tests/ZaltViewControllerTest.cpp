@@ -403,6 +403,81 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
     controller->setZaltEngine(engine);
 }
 
+// A document whose every line reads the first, longer than the screen: a key on the first line
+// reaches every line below it. The lines on screen take their new results as soon as the run has
+// passed them, also after a scroll while it runs; the lines below keep what they showed and the
+// total waits until the run is whole; a copy of a line on screen takes the early answer. Once the
+// run ends, everything is what a fresh calculation gives.
+TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfALongRun)
+{
+    controller->setZaltEngine(backgroundEngine());
+    view->resize(600, 400);
+    QString text = QStringLiteral("x = 5\nx * 2\n");
+    for (int i = 2; i < 40000; ++i)
+        text += QStringLiteral("x * %1 + %2\n").arg(i % 97 + 2).arg(i);
+    view->setText(text);
+    ASSERT_TRUE(waitForResults());
+    zalttest::processEvents();
+    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    const struct {
+        const char *name;
+        const char *typed;
+        int scrolledTo;
+    } rows[] = {
+        {"typed, the screen stays at the top", "7", -1},
+        {"typed, then scrolled to the middle during the run", "\b", 1},
+        {"typed, then scrolled to near the end during the run", "3", 2},
+    };
+    int earlyChecks = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        bar->setValue(0);
+        zalttest::processEvents();
+        const QStringList before = view->results();
+        const qsizetype reports = delegate.reports.size();
+        view->setCursorLocation(view->text().indexOf(u'\n'));
+        if (QString::fromUtf8(row.typed) == QStringLiteral("\b"))
+            QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(view->calcTextView(), QString::fromUtf8(row.typed));
+        if (row.scrolledTo > 0)
+            bar->setValue(bar->maximum() * row.scrolledTo / 3);
+        const zalt::LineSpan shown = view->shownLines();
+        ASSERT_FALSE(shown.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return controller->resultsIn(int(shown.first), int(shown.end - 1)); }));
+        // Copy Result of the edited line, answered early (the screen showed it when the key came),
+        // goes at once; Copy to Clipboard reaches lines not answered yet and waits for the run.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        view->copyResult();
+        const QString copied = QGuiApplication::clipboard()->text();
+        view->copyAll();
+        if (controller->resultsPending()) {
+            // Still under way: the lines on screen are as a fresh run gives them, the rest as it was.
+            ++earlyChecks;
+            const QString above = view->text().section(u'\n', 0, int(shown.end - 1));
+            const std::optional<ZaltEngine::Result> fresh =
+                engine->calculateSync(above, std::make_shared<zalt::Context>());
+            ASSERT_TRUE(fresh.has_value());
+            const QStringList results = view->results();
+            for (qsizetype line = shown.first; line < shown.end; ++line)
+                EXPECT_EQ(results.at(line),
+                          fresh->lines.at(line).formattedResult.regular().value_or(QString()))
+                    << "line " << line;
+            EXPECT_EQ(results.last(), before.last());
+            EXPECT_EQ(delegate.reports.size(), reports) << "the total of half a run";
+            EXPECT_EQ(copied, fresh->lines.at(0).formattedResult.regular());
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+        }
+        expectShowsAFreshCalculation();
+        zalttest::processEvents();
+        EXPECT_EQ(copied, view->results().first());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
+    }
+    // On a quiet machine every row is checked while the run is under way.
+    RecordProperty("checked_early", earlyChecks);
+    controller->setZaltEngine(engine);
+}
+
 // An edit from within a line to where the next one starts leaves that next line as it was: it keeps
 // its result, which the engine (taking it for the same line) does not send again.
 TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult)

@@ -466,6 +466,25 @@ void waitForResults(const zaltbridge::ZaltViewController &controller)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// `text` in `view`, driven by `controller` with an engine whose worker calculates on its own thread,
+// as the program's does, once its first answer is in; false when the engine built no calculator.
+bool openThroughController(const QString &text, zaltview::CalculatorView &view,
+                           zaltbridge::ZaltViewController &controller)
+{
+    auto watcher = std::make_shared<zalttest::BuildWatcher>();
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->setDelegate(watcher);
+    engine->buildZaltWorker(false, std::nullopt);
+    if (!watcher->waitForBuild())
+        return false;
+    controller.setCalculatorView(&view);
+    controller.setZaltEngine(engine);
+    view.setText(text);
+    finishLoading(view);
+    waitForResults(controller);
+    return true;
+}
+
 // The same keystrokes through the program's own road: the view reports the edit to the view
 // controller, which hands the text to the engine; the worker calculates on its own thread, the
 // answer completes on the main thread and the controller applies it; then the paint. The time runs
@@ -475,21 +494,12 @@ void BM_TypeCharacterThroughController(benchmark::State &state)
 {
     const QString text = document(state.range(0));
     const qsizetype at = text.indexOf(u'\n', text.size() / 2);
-    auto watcher = std::make_shared<zalttest::BuildWatcher>();
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->setDelegate(watcher);
-    engine->buildZaltWorker(false, std::nullopt);
-    if (!watcher->waitForBuild()) {
+    auto view = makeView();
+    zaltbridge::ZaltViewController controller;
+    if (!openThroughController(text, *view, controller)) {
         state.SkipWithError("the engine built no calculator");
         return;
     }
-    auto view = makeView();
-    zaltbridge::ZaltViewController controller;
-    controller.setCalculatorView(view.get());
-    controller.setZaltEngine(engine);
-    view->setText(text);
-    finishLoading(*view);
-    waitForResults(controller);
     view->setCursorLocation(at);
     paint(*view);
     bool digit = true;
@@ -510,6 +520,48 @@ BENCHMARK(BM_TypeCharacterThroughController)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// A document whose every line reads the first: "x = 5", "x * 2", then "x * k + i". A key at the end
+// of the first line changes every result below it. Through the program's own road, as above: the
+// time from the key to the first answer on screen (first_ms: the lines on screen, handed over as
+// soon as the run has passed them) and to the whole answer (whole_ms, the total included).
+void BM_DependentDocumentThroughController(benchmark::State &state)
+{
+    QString text = QStringLiteral("x = 5\nx * 2\n");
+    for (qsizetype i = 2; i < state.range(0); ++i)
+        text += QStringLiteral("x * %1 + %2\n").arg(i % 97 + 2).arg(i);
+    auto view = makeView();
+    zaltbridge::ZaltViewController controller;
+    if (!openThroughController(text, *view, controller)) {
+        state.SkipWithError("the engine built no calculator");
+        return;
+    }
+    view->setCursorLocation(5);
+    paint(*view);
+    bool digit = true;
+    double firstMs = 0;
+    double wholeMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        pressKey(*view, digit ? Qt::Key_7 : Qt::Key_Backspace, digit ? QStringLiteral("7") : QString());
+        while (!controller.resultsIn(1, 1))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint(*view);
+        firstMs += double(timer.nsecsElapsed()) / 1e6;
+        waitForResults(controller);
+        wholeMs += double(timer.nsecsElapsed()) / 1e6;
+        digit = !digit;
+    }
+    state.counters["first_ms"] = benchmark::Counter(firstMs, benchmark::Counter::kAvgIterations);
+    state.counters["whole_ms"] = benchmark::Counter(wholeMs, benchmark::Counter::kAvgIterations);
+    controller.setCalculatorView(nullptr);
+}
+BENCHMARK(BM_DependentDocumentThroughController)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zalt {
 class Dictionary;
@@ -32,6 +33,10 @@ namespace zaltbridge {
 // what the view shows; applying it records what the text depends on, gives the view those lines
 // (which colours them, and what the edits reached, from the engine's typed pieces, and fills their
 // results) and then tells the delegate.
+//
+// The engine is told which lines are on screen, with every edit and whenever they change: a long
+// run hands over their results early, which the view shows at once and copies of those lines
+// take; the other lines, and the total line (the delegate), wait for the whole answer.
 //
 // Without a view or without an engine, calculating, recalculating and printing do nothing.
 // Main thread only: edits are reported on it and the engine delivers results on it.
@@ -86,6 +91,9 @@ public:
     // Whether a calculation of the view's text has been started and its result not yet applied: the
     // results shown may belong to an earlier text.
     bool resultsPending() const { return m_appliedRequest != m_startedRequest; }
+    // Whether the results shown for lines [first, last] belong to the text as it is now: nothing is
+    // pending, or an early answer of the pending calculation brought them.
+    bool resultsIn(int first, int last) const;
     // Runs `action` once the view shows the results of its text as it is now: at once when no
     // calculation is pending (or there is no engine to wait for), else right after the pending
     // result is applied (and the delegate told). When that result has not come within the limit
@@ -93,6 +101,9 @@ public:
     // handing out none, and `timedOut` runs instead (when given). The window is not held meanwhile.
     // Waiting actions of a controller that goes away are dropped.
     void whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut = {});
+    // The same once resultsIn(first, last) holds.
+    void whenResultsIn(int first, int last, std::function<void()> action,
+                       std::function<void()> timedOut = {});
     void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
 
     // The job print() runs, for the current text and results (nothing is calculated), with
@@ -109,20 +120,26 @@ public:
     void calculatorViewTextChanged(zaltview::CalculatorView *view, zalt::TextRange editedRange,
                                    qsizetype replacedLength,
                                    const std::optional<zalt::LineChange> &lines) override;
-    // zaltview::CalculatorViewDelegate: resultsPending() and whenResultsCurrent() for the view's
-    // copies, which wait for the results of all of the text, whichever lines they copy.
+    // zaltview::CalculatorViewDelegate: resultsPending(), resultsIn() and whenResultsIn() for the
+    // view's copies.
     bool calculatorViewResultsPending(const zaltview::CalculatorView *view) const override;
+    bool calculatorViewResultsIn(const zaltview::CalculatorView *view, int first, int last) const override;
     void calculatorViewWhenResultsIn(zaltview::CalculatorView *view, int first, int last,
                                      std::function<void()> action, std::function<void()> timedOut) override;
+    // zaltview::CalculatorViewDelegate: the engine hears of the lines on screen.
+    void calculatorViewShownLinesChanged(zaltview::CalculatorView *view, int first, int last) override;
 
     // The text of the latest calculation started: the calculator's text as of its latest edit. Any
     // thread (a last-moment save when the main thread cannot get to it).
     QString latestText() const;
 
 private:
-    // An action waiting for the result of calculation `request` (or a later one).
+    // An action waiting for the results of lines [first, last] of calculation `request` (or all of
+    // a later one).
     struct WaitingAction {
         quint64 request = 0;
+        int first = 0;
+        int last = 0;
         QDeadlineTimer deadline;
         std::function<void()> action;
         std::function<void()> timedOut;
@@ -133,6 +150,8 @@ private:
     // whole text (answered with every line).
     void startCalculation(const std::optional<zalt::ZaltEngine::TextEdit> &edit);
     void applyResult(const zalt::ZaltEngine::Answer &answer);
+    // Whether early answers of calculation `request` brought lines [first, last].
+    bool answeredEarly(quint64 request, int first, int last) const;
     // Withdraws the pending request: nothing is pending or shown of this engine and view.
     void forgetRequests();
     void runWaitingActions();
@@ -153,6 +172,9 @@ private:
     // changed: none from the moment a whole text goes over (the view may have made its rows anew,
     // as a text loaded in parts does) until an answer is applied.
     quint64 m_baseRequest = 0;
+    // The lines early answers of request `m_earlyRequest` brought, in the order they came.
+    quint64 m_earlyRequest = 0;
+    std::vector<zalt::LineSpan> m_earlyLines;
     // Far beyond what an edit or a long document's first pass takes, yet short enough that a
     // command is not done long after it was asked for.
     std::chrono::milliseconds m_resultsWaitLimit{5000};

@@ -86,6 +86,7 @@ bool DocumentRun::run(CalculatorMultilineResult &result)
             m_kept.forget();
         if (takeRest(i))
             break;
+        handOverPassed(i);
         if (const qsizetype to = takeStretch(i); to > i) {
             i = to - 1;
             continue;
@@ -101,6 +102,17 @@ bool DocumentRun::run(CalculatorMultilineResult &result)
     m_keys.write();
     finish(count, result);
     return !canceled();
+}
+
+void DocumentRun::handOverPassed(qsizetype passed)
+{
+    if (!m_operation)
+        return;
+    const LineSpan wanted = m_operation->linesWantedEarly();
+    if (wanted.isEmpty() || wanted.end > passed || wanted == m_handedOver)
+        return;
+    m_handedOver = wanted;
+    m_operation->linesPassed(wanted, passed, m_kept.results(), m_kept.changes());
 }
 
 qsizetype DocumentRun::resumeAbove()

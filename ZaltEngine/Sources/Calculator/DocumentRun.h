@@ -20,6 +20,9 @@ class OperationCalculator;
 // before anything else records one, and at the end. Owns the run's own keys and those stretches
 // for the length of the run; the context, the kept document and the rest belong to the calculator.
 //
+// The lines the operation wants early (those on screen) are handed to it as soon as the run has
+// passed them all, each time they are other lines, while the run goes on past them.
+//
 // Made, run once and dropped by Calculator::run(), under the engine-wide lock.
 class DocumentRun {
 public:
@@ -43,6 +46,8 @@ private:
     class LineDependencies;
 
     bool canceled() const;
+    // Hands the lines wanted early to the operation when every line before `passed` is done.
+    void handOverPassed(qsizetype passed);
     // Starts below the lines the kept run left as they are; the first line to look at.
     qsizetype resumeAbove();
     // Takes the rest from line `index` on as the kept run left it, when nothing before it differs.
@@ -71,6 +76,7 @@ private:
     std::shared_ptr<RunLines> m_lines;
     qsizetype m_unrecorded = 0;
     std::shared_ptr<LineDependencies> m_lastStretch;
+    LineSpan m_handedOver;
 };
 
 } // namespace zalt

@@ -43,6 +43,7 @@ public:
     quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
                           quint64 shownRequest);
     QString latestText() const { return m_text->latest(); }
+    void setShownLines(LineSpan lines) { m_shownLines->set(lines); }
     void cancel(quint64 requestId);
     std::optional<Result> calculateSync(const QString &text, const ContextPtr &context);
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
@@ -81,6 +82,8 @@ private:
     SharedReference<ZaltWorker> m_worker;
     // The texts of the requests, for the workers to take theirs from.
     const std::shared_ptr<RequestedText> m_text = std::make_shared<RequestedText>();
+    // The lines on screen, read by the runs as they go.
+    const std::shared_ptr<ShownLines> m_shownLines = std::make_shared<ShownLines>();
     // Main thread only.
     std::optional<Request> m_request;
     quint64 m_lastRequestId = 0;
@@ -121,7 +124,7 @@ void ZaltEngine::Impl::cancel(quint64 requestId)
 
 void ZaltEngine::Impl::handOver(ZaltWorker &worker, const Request &request)
 {
-    worker.calculate(request.id, m_text, *request.context, request.shownRequest,
+    worker.calculate(request.id, m_text, *request.context, request.shownRequest, m_shownLines,
                      [weakEngine = weak_from_this()](const ZaltWorker::Delivery &delivery) {
                          if (const std::shared_ptr<Impl> engine = weakEngine.lock())
                              engine->completeCalculation(delivery);
@@ -135,6 +138,12 @@ void ZaltEngine::Impl::completeCalculation(const ZaltWorker::Delivery &delivery)
     // precision) and against what the window showed then.
     if (!m_request || m_request->id != delivery.answer.requestId)
         return;
+    // The request stays pending for its whole answer.
+    if (delivery.answer.early) {
+        if (const Callback callback = m_request->callback)
+            callback(delivery.answer);
+        return;
+    }
     forwardLogs(delivery.logs);
     const Callback callback = std::move(m_request->callback);
     m_request.reset();
@@ -337,6 +346,11 @@ quint64 ZaltEngine::calculateEdit(const TextEdit &edit, const Context &context, 
                                   quint64 shownRequest)
 {
     return d->calculateEdit(edit, context, std::move(callback), shownRequest);
+}
+
+void ZaltEngine::setShownLines(LineSpan lines)
+{
+    d->setShownLines(lines);
 }
 
 QString ZaltEngine::latestText() const

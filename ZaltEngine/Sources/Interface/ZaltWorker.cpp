@@ -15,17 +15,32 @@ void ZaltWorkerOperation::main()
     const std::optional<RequestedText::Taken> taken = text->take(requestId);
     if (!taken)
         return;
+    m_waiting = taken->waiting;
     Calculator::MultilineResult result;
     {
         std::lock_guard lock(calculator->engineLock());
         result = calculator->calculate(taken->text, taken->change, context, *this);
     }
     // Also a stopped run changed what the calculator keeps, which the next answer builds on.
-    if (sent)
-        sent->noteRun(result.changes, taken->waiting);
+    if (!sent)
+        return;
+    sent->noteRun(result.changes, m_waiting);
     // A cancelled run stopped early; its partial result is wanted by nobody.
-    if (!isCanceled() && callback)
-        callback(std::move(result));
+    if (!isCanceled() && deliver)
+        deliver(ZaltWorker::answer(requestId, result, shownRequest, *sent));
+}
+
+LineSpan ZaltWorkerOperation::linesWantedEarly() const
+{
+    return shown && sent && deliver ? shown->get() : LineSpan();
+}
+
+void ZaltWorkerOperation::linesPassed(LineSpan wanted, qsizetype passed, const SharedResults &lines,
+                                      const CalculatorLineChanges &changes) const
+{
+    if (!isCanceled() && sent && deliver)
+        deliver(ZaltWorker::earlyAnswer(requestId, wanted, passed, lines, changes, m_waiting, shownRequest,
+                                        *sent));
 }
 
 void SentAnswers::noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting)
@@ -33,17 +48,29 @@ void SentAnswers::noteRun(const CalculatorLineChanges &changes, const LineRanges
     if (changes.before == 0 || changes.before != version)
         answers.clear();
     version = changes.after;
-    for (Answer &answer : answers) {
-        LineRanges &changed = answer.changed;
-        changed.follow(changes.lines);
-        changed.add(changes.lines.first, changes.lines.first + changes.lines.inserted);
-        for (const qsizetype line : changes.shownOtherwise)
-            changed.add(line, line + 1);
-        // What the run did not get to is not known.
-        if (changes.done < changes.count)
-            changed.add(changes.done, LineRanges::toEnd);
-        changed.add(waiting);
-    }
+    for (Answer &answer : answers)
+        follow(answer.changed, changes, changes.done, waiting);
+}
+
+const SentAnswers::Answer *SentAnswers::find(quint64 shownRequest) const
+{
+    if (shownRequest == 0)
+        return nullptr;
+    const auto found = std::find_if(answers.begin(), answers.end(),
+                                    [&](const Answer &answer) { return answer.requestId == shownRequest; });
+    return found == answers.end() ? nullptr : &*found;
+}
+
+void SentAnswers::follow(LineRanges &changed, const CalculatorLineChanges &changes, qsizetype done,
+                         const LineRanges &waiting)
+{
+    changed.follow(changes.lines);
+    changed.add(changes.lines.first, changes.lines.first + changes.lines.inserted);
+    for (const qsizetype line : changes.shownOtherwise)
+        changed.add(line, line + 1);
+    // What the run did not get to is not known.
+    changed.add(done, LineRanges::toEnd);
+    changed.add(waiting);
 }
 
 std::shared_ptr<ZaltWorker> ZaltWorker::create(bool mainThread)
@@ -58,7 +85,8 @@ ZaltWorker::ZaltWorker(bool mainThread)
 }
 
 void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text,
-                           const Context &context, quint64 shownRequest, Callback callback)
+                           const Context &context, quint64 shownRequest,
+                           std::shared_ptr<const ShownLines> shown, Callback callback)
 {
     const std::shared_ptr<Calculator> calculator = this->calculator();
     if (!calculator)
@@ -68,14 +96,15 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     auto operation = std::make_shared<ZaltWorkerOperation>();
     operation->calculator = calculator;
     operation->requestId = requestId;
+    operation->shownRequest = shownRequest;
     operation->text = text;
     operation->context = context.copyContext();
     operation->sent = m_sent;
+    operation->shown = std::move(shown);
     // The operation holds what it needs, not the worker: the worker (whose destruction joins the
     // queue's thread) is only ever released on the main thread or by a synchronous caller.
-    operation->callback = [sent = m_sent, alive = std::weak_ptr(m_alive), requestId, shownRequest,
-                           callback = std::move(callback)](Calculator::MultilineResult result) {
-        postToMainThread([alive, callback, delivery = answer(requestId, result, shownRequest, *sent)] {
+    operation->deliver = [alive = std::weak_ptr(m_alive), callback = std::move(callback)](Delivery delivery) {
+        postToMainThread([alive, callback, delivery = std::move(delivery)] {
             if (!alive.expired())
                 callback(delivery);
         });
@@ -83,46 +112,75 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     m_queue.addOperation(std::move(operation));
 }
 
+namespace {
+
+// The answer to `requestId` with the lines [first, end) of `lines`: those in `changed`, or every one.
+ZaltEngine::Answer answerWith(quint64 requestId, const SharedResults &lines, const LineRanges *changed,
+                              qsizetype first, qsizetype end)
+{
+    ZaltEngine::Answer made;
+    made.requestId = requestId;
+    made.lineCount = lines.size();
+    end = std::min(end, lines.size());
+    const auto add = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = std::max(from, first); i < std::min(to, end); ++i) {
+            const CalculatorResult &line = *lines.at(i);
+            made.lines.append({i, line.formattedString, line.formattedValue});
+        }
+    };
+    if (!changed) {
+        made.lines.reserve(end - first);
+        add(first, end);
+        return made;
+    }
+    for (const auto &[from, to] : changed->ranges())
+        add(from, to);
+    return made;
+}
+
+} // namespace
+
 ZaltWorker::Delivery ZaltWorker::answer(quint64 requestId, const Calculator::MultilineResult &result,
                                         quint64 shownRequest, SentAnswers &sent)
 {
     const SharedResults &lines = result.lines.shared();
-    const auto base =
-        std::find_if(sent.answers.begin(), sent.answers.end(), [&](const SentAnswers::Answer &answer) {
-            return shownRequest != 0 && answer.requestId == shownRequest;
-        });
-    Delivery delivery;
+    const SentAnswers::Answer *base = sent.find(shownRequest);
+    Delivery delivery{answerWith(requestId, lines, base ? &base->changed : nullptr, 0, lines.size()), {}};
     ZaltEngine::Answer &made = delivery.answer;
-    made.requestId = requestId;
-    made.lineCount = lines.size();
-    made.whole = base == sent.answers.end();
+    made.whole = !base;
     made.context = result.context;
-    const qsizetype count = lines.size();
-    const auto add = [&](qsizetype i) {
-        const CalculatorResult &line = *lines.at(i);
-        made.lines.append({i, line.formattedString, line.formattedValue});
-    };
-    if (made.whole) {
-        made.lines.reserve(count);
-        for (qsizetype i = 0; i < count; ++i)
-            add(i);
-    } else {
-        for (const auto &[from, to] : base->changed.ranges()) {
-            for (qsizetype i = from; i < std::min(to, count); ++i)
-                add(i);
-        }
-    }
     // Only lines calculated afresh carry a script log.
     for (const qsizetype i : result.changes.calculated) {
-        if (i < count && !lines.at(i)->extensionsLog.isEmpty())
+        if (i < lines.size() && !lines.at(i)->extensionsLog.isEmpty())
             delivery.logs.append(lines.at(i)->extensionsLog);
     }
     // The window goes on showing the answer it shows, or takes this one.
     std::vector<SentAnswers::Answer> keep;
-    if (!made.whole)
-        keep.push_back(std::move(*base));
+    if (base)
+        keep.push_back(*base);
     keep.push_back({requestId, {}});
     sent.answers = std::move(keep);
+    return delivery;
+}
+
+ZaltWorker::Delivery ZaltWorker::earlyAnswer(quint64 requestId, LineSpan wanted, qsizetype passed,
+                                             const SharedResults &lines, const CalculatorLineChanges &changes,
+                                             const LineRanges &waiting, quint64 shownRequest,
+                                             const SentAnswers &sent)
+{
+    // The lines that will differ from the answer shown once the run is noted, among those passed.
+    std::optional<LineRanges> changed;
+    // As noteRun() will find it once the run ends.
+    const bool followsSent = changes.before != 0 && changes.before == sent.version;
+    if (const SentAnswers::Answer *base = followsSent ? sent.find(shownRequest) : nullptr) {
+        changed = base->changed;
+        SentAnswers::follow(*changed, changes, passed, waiting);
+    }
+    Delivery delivery{answerWith(requestId, lines, changed ? &*changed : nullptr, wanted.first,
+                                 std::min(wanted.end, passed)),
+                      {}};
+    delivery.answer.whole = false;
+    delivery.answer.early = wanted;
     return delivery;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -34,30 +36,73 @@ struct SentAnswers {
     // run's edits emptied there, see RequestedText::Taken). A run that did not start from the kept
     // run these count against leaves none to build on.
     void noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting = {});
+    // The answer to request `shownRequest`; none when there is none.
+    const Answer *find(quint64 shownRequest) const;
+    // `changed` after a run with `changes` that did its first `done` lines, and `waiting`.
+    static void follow(LineRanges &changed, const CalculatorLineChanges &changes, qsizetype done,
+                       const LineRanges &waiting);
 
     std::vector<Answer> answers;
     quint64 version = 0;
 };
 
+// An answer and the non-empty script log of its lines, in line order.
+struct AnswerDelivery {
+    ZaltEngine::Answer answer;
+    QStringList logs;
+};
+
+// The lines the window shows, which a run hands over as soon as it has passed them: set on the main
+// thread whenever they change, read by the run between its lines.
+class ShownLines {
+public:
+    void set(LineSpan lines)
+    {
+        const auto clamp = [](qsizetype line) { return quint64(std::clamp<qsizetype>(line, 0, kMax)); };
+        m_lines.store(clamp(lines.first) << 32 | clamp(lines.end), std::memory_order_relaxed);
+    }
+    LineSpan get() const
+    {
+        const quint64 lines = m_lines.load(std::memory_order_relaxed);
+        return {qsizetype(lines >> 32), qsizetype(lines & kMax)};
+    }
+
+private:
+    static constexpr qsizetype kMax = 0xffffffff;
+    std::atomic<quint64> m_lines{0};
+};
+
 // One queued document calculation: evaluates the text of request `requestId` (brought up to date
 // in `text` when the run starts) in `context` (the worker's private copy of the caller's data)
 // with `calculator`, holding the engine-wide lock for the whole run, notes the run in `sent`, and
-// hands the result to `callback` on the queue's thread unless it was cancelled meanwhile. The run
+// hands the answer to it (against `shownRequest`) to `deliver` on the queue's thread unless it was
+// cancelled meanwhile. Before that, as soon as the run has passed the lines `shown` names, it hands
+// over an early answer for them, and again for other lines scrolled to while it goes on. The run
 // stops at the next line boundary once cancelled; a cancelled run, and one whose request is
-// superseded before it starts, calls nothing back.
+// superseded before it starts, delivers nothing more.
 class ZaltWorkerOperation final : public ConcurrentOperation {
 public:
-    using Callback = std::function<void(Calculator::MultilineResult result)>;
+    using Deliver = std::function<void(AnswerDelivery delivery)>;
 
     std::shared_ptr<Calculator> calculator;
     quint64 requestId = 0;
+    quint64 shownRequest = 0;
     std::shared_ptr<RequestedText> text;
     ContextPtr context;
     std::shared_ptr<SentAnswers> sent;
-    Callback callback;
+    std::shared_ptr<const ShownLines> shown;
+    Deliver deliver;
+
+    LineSpan linesWantedEarly() const override;
+    void linesPassed(LineSpan wanted, qsizetype passed, const SharedResults &lines,
+                     const CalculatorLineChanges &changes) const override;
 
 protected:
     void main() override;
+
+private:
+    // The rows of the run's edits that wait where the text is shown (RequestedText::Taken).
+    LineRanges m_waiting;
 };
 
 // Owns the calculator of one engine build and the serial queue "ZaltWorkerQueue" that
@@ -74,11 +119,7 @@ protected:
 // its own thread). Always owned by a shared_ptr (see create()).
 class ZaltWorker final {
 public:
-    // An answer and the non-empty script log of its lines, in line order.
-    struct Delivery {
-        ZaltEngine::Answer answer;
-        QStringList logs;
-    };
+    using Delivery = AnswerDelivery;
     using Callback = std::function<void(const Delivery &delivery)>;
 
     // A worker without calculator. With `mainThread` its operations run on the main thread,
@@ -99,10 +140,11 @@ public:
     // `context` do not reach it). Unless cancelled meanwhile or the worker is dropped before the answer
     // reaches the main thread, `callback` runs later on the main thread with the answer to request
     // `requestId`: the lines that differ from the answer to request `shownRequest`, or whole when that
-    // is 0 or not an answer this worker can build on. Without a calculator the call is ignored and
-    // `callback` never runs.
+    // is 0 or not an answer this worker can build on. Before it, `callback` may run with early
+    // answers for the lines `shown` names (see ZaltEngine::setShownLines()). Without a calculator
+    // the call is ignored and `callback` never runs.
     void calculate(quint64 requestId, const std::shared_ptr<RequestedText> &text, const Context &context,
-                   quint64 shownRequest, Callback callback);
+                   quint64 shownRequest, std::shared_ptr<const ShownLines> shown, Callback callback);
 
     // Any thread. Evaluates `text` on the caller's own `context` (which receives every write
     // of the run and is the result's context) under the engine-wide lock, so it waits for a
@@ -114,6 +156,13 @@ public:
     // the answer to `shownRequest` where `sent` has it; `sent` then keeps that answer and this one.
     static Delivery answer(quint64 requestId, const Calculator::MultilineResult &result, quint64 shownRequest,
                            SentAnswers &sent);
+    // The early answer to request `requestId` for the lines `wanted`, whose run has passed them
+    // with `lines` and `changes` so far (see CancelableOperation::linesPassed()) and left `waiting`
+    // the rows its edits emptied: those of the lines that differ from the answer to `shownRequest`
+    // where `sent` has it (every one where not). `sent` stays as it is.
+    static Delivery earlyAnswer(quint64 requestId, LineSpan wanted, qsizetype passed,
+                                const SharedResults &lines, const CalculatorLineChanges &changes,
+                                const LineRanges &waiting, quint64 shownRequest, const SentAnswers &sent);
 
 private:
     explicit ZaltWorker(bool mainThread);

@@ -84,6 +84,12 @@ public:
         bool whole = true;
         QList<Line> lines;
         ContextPtr context;
+        // An early answer, handed over while the run goes on (see setShownLines()): it answers
+        // only these lines, of which `lines` holds those that differ from the answer the window
+        // shows; the window keeps the others, and the answer it builds on, as they are. It has no
+        // context: the total line waits for the whole answer, which follows unless a newer request
+        // stops the run.
+        std::optional<LineSpan> early;
     };
     using Callback = std::function<void(const Answer &answer)>;
     using QuickTypeEngineCallback = std::function<void(const std::shared_ptr<QuickTypeEngine> &engine)>;
@@ -103,10 +109,11 @@ public:
     // Evaluates `text` with a copy of `context`'s data taken now, and returns the request's id,
     // which its answer carries (ids grow with every request; 0 once the engine is shut down).
     // At most one request is pending: this one replaces any earlier one, whose callback then
-    // never runs. `callback` runs later on the main thread, at most once, with the whole answer to
+    // never runs. `callback` runs later on the main thread, at most once with the whole answer to
     // this very request (an answer to an earlier request, even for the same text, is never handed
     // out in its place), built on the worker; before it, the non-empty script log of each line
-    // calculated afresh goes to the delegate. Without a worker, or while a background build is
+    // calculated afresh goes to the delegate. Early answers (Answer::early) to the same request may
+    // come before it. Without a worker, or while a background build is
     // running, the request waits for that build to complete.
     quint64 calculate(const QString &text, const Context &context, Callback callback);
     // A change of a text: the `removed` UTF-16 units at `location` replaced by `inserted`. Where the
@@ -128,6 +135,11 @@ public:
     // text or the edit reaches beyond it: the caller then hands over the whole text.
     quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,
                           quint64 shownRequest = 0);
+    // The lines [first, end) of the text on screen; none at first. A run of a request that has
+    // passed them all hands them over at once as an early answer to its callback, then goes on;
+    // told again while it runs (the window scrolled), it does so again for the new lines. Main
+    // thread; any time.
+    void setShownLines(LineSpan lines);
     // The text of the newest request (empty before the first), from the one copy the engine holds.
     // Any thread.
     QString latestText() const;

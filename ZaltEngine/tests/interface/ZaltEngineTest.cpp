@@ -187,6 +187,70 @@ TEST_F(ZaltEngineTest, AnAnswerToAnEditHoldsOnlyTheLinesThatChanged)
     EXPECT_EQ(changed.context->grandTotalFormatted()->regular(), QStringLiteral("29"));
 }
 
+// A run that goes on past the lines on screen hands them over as soon as it has passed them, each
+// time they are other lines (a scroll while it runs), with only what differs from the answer the
+// window shows and no total; the whole answer follows. A newer request stops the run.
+TEST_F(ZaltEngineTest, ALongRunHandsOverTheLinesOnScreenOnceItHasPassedThem)
+{
+    buildWithGate();
+    // Line 4 waits at the gate; every line but 1 reads x.
+    const QString text = QStringLiteral("x = 5\n7\nx * 3 + 2\nx * 4\nwait x\nx * 6 + 5\nx * 7");
+    const auto linesOf = [](const ZaltEngine::Answer &answer) {
+        QStringList lines;
+        for (const ZaltEngine::Answer::Line &line : answer.lines)
+            lines.append(QStringLiteral("%1:%2")
+                             .arg(line.index)
+                             .arg(line.formattedResult.regular().value_or(QStringLiteral("-"))));
+        return lines.join(u' ');
+    };
+    const auto arrived = [&](qsizetype count) {
+        return loop.runUntil([&] { return delivered.size() >= count; });
+    };
+
+    engine->setShownLines({0, 3});
+    const quint64 first = engine->calculate(text, Context(), recorder(QStringLiteral("first")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    ASSERT_TRUE(arrived(1));
+    const ZaltEngine::Answer &early = delivered.at(0).second;
+    EXPECT_EQ(early.requestId, first);
+    EXPECT_EQ(early.early, (LineSpan{0, 3}));
+    EXPECT_FALSE(early.whole);
+    EXPECT_EQ(early.context, nullptr);
+    EXPECT_EQ(linesOf(early), QStringLiteral("0:5 1:7 2:17"));
+
+    // Scrolled down while the run waits: those lines come once it has passed them, then the whole.
+    engine->setShownLines({5, 6});
+    gate->open();
+    ASSERT_TRUE(arrived(3));
+    EXPECT_EQ(delivered.at(1).second.early, (LineSpan{5, 6}));
+    EXPECT_EQ(linesOf(delivered.at(1).second), QStringLiteral("5:35"));
+    const ZaltEngine::Answer whole = delivered.at(2).second;
+    EXPECT_EQ(whole.requestId, first);
+    EXPECT_FALSE(whole.early);
+    EXPECT_TRUE(whole.whole);
+    EXPECT_EQ(whole.context->grandTotalFormatted()->regular(), QStringLiteral("124"));
+
+    // An edit of x: the early answer holds the lines on screen that show otherwise, not line 1.
+    delivered.clear();
+    engine->setShownLines({0, 3});
+    const quint64 edit = engine->calculateEdit({4, 1, QStringLiteral("6"), {}}, Context(),
+                                               recorder(QStringLiteral("edit")), first);
+    ASSERT_TRUE(gate->waitUntilHeld());
+    ASSERT_TRUE(arrived(1));
+    EXPECT_EQ(delivered.at(0).second.requestId, edit);
+    EXPECT_EQ(linesOf(delivered.at(0).second), QStringLiteral("0:6 2:20"));
+
+    // A newer request stops the run: nothing more of the edit comes.
+    const quint64 newer =
+        engine->calculate(QStringLiteral("1"), Context(), recorder(QStringLiteral("newer")));
+    gate->open();
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.last().second.requestId == newer; }));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    MainLoop::drain();
+    ASSERT_EQ(delivered.size(), 2);
+    EXPECT_TRUE(delivered.at(1).second.whole);
+}
+
 // After an edit, the window (the lines it showed, moved with the edit, and the answer's lines in
 // their places) shows what a fresh calculation of the edited text gives, and every line the edit
 // reached is in the answer.

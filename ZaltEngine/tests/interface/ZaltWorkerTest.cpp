@@ -57,11 +57,12 @@ protected:
     void ask(ZaltWorker &worker, const QString &text, const Context &context = Context())
     {
         texts->record(++lastRequest, text);
-        worker.calculate(lastRequest, texts, context, 0, [this](const ZaltWorker::Delivery &delivery) {
-            delivered.append(delivery.answer);
-            deliveredOnMainThread &= onMainThread();
-            loop.notify();
-        });
+        worker.calculate(lastRequest, texts, context, 0, nullptr,
+                         [this](const ZaltWorker::Delivery &delivery) {
+                             delivered.append(delivery.answer);
+                             deliveredOnMainThread &= onMainThread();
+                             loop.notify();
+                         });
     }
 
     MainLoop loop;

@@ -609,6 +609,14 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     updateSeparatorAutohide();
+    if (m_delegate)
+        m_delegate->calculatorViewShownLinesChanged(this, first, last);
+}
+
+zalt::LineSpan CalculatorView::shownLines() const
+{
+    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)

@@ -73,6 +73,14 @@ public:
         Q_UNUSED(timedOut);
         action();
     }
+    // Paragraphs [first, last] are now on screen (after a layout pass, a scroll or a resize): their
+    // results are wanted first. By default nothing.
+    virtual void calculatorViewShownLinesChanged(CalculatorView *view, int first, int last)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(first);
+        Q_UNUSED(last);
+    }
 };
 
 // Told of the pointer over and clicks on the result labels, and of a result that could not be
@@ -263,6 +271,8 @@ public:
     bool resultsIn(int first, int last) const;
     // The number of paragraphs of the text.
     int paragraphCount() const;
+    // The paragraphs on screen as the last layout pass found them (none before the first).
+    zalt::LineSpan shownLines() const;
     // The index of the paragraph that holds `position`: 0 at the start, the last paragraph for a
     // position at or past the end of the text, -1 past the start of an empty text.
     int paragraphIndexAt(qsizetype position) const;

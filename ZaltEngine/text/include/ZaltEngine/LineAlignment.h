@@ -43,6 +43,15 @@ struct LineChange {
     constexpr bool operator==(const LineChange &) const = default;
 };
 
+// Lines [first, end) of a text: those on screen, for one.
+struct LineSpan {
+    qsizetype first = 0;
+    qsizetype end = 0;
+
+    constexpr bool isEmpty() const { return end <= first; }
+    constexpr bool operator==(const LineSpan &) const = default;
+};
+
 // ---- Line ends either side of a place in a text ---------------------------------------------------
 
 // Whether a line ends at a place of a text whose characters either side are `before` and `after`
