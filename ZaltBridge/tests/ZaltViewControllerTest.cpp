@@ -410,6 +410,9 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
 // run ends, everything is what a fresh calculation gives.
 TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfALongRun)
 {
+    // Copy to Clipboard waits for the whole run here, which a slow build (sanitizers) may take
+    // longer than the usual limit to finish.
+    controller->setResultsWaitLimit(std::chrono::minutes(2));
     controller->setZaltEngine(backgroundEngine());
     view->resize(600, 400);
     QString text = QStringLiteral("x = 5\nx * 2\n");
