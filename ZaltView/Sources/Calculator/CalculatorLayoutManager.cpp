@@ -1,7 +1,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include "Calculator/ParagraphHeights.h"
-#include "Calculator/ParagraphPieces.h"
+#include "Calculator/ParagraphStretches.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QFontMetricsF>
@@ -161,7 +161,7 @@ qreal CalculatorLayoutManager::blockTop(int blockNumber) const
 
 void CalculatorLayoutManager::forgetLayout(const QTextBlock &block, bool keepHeights)
 {
-    if (auto *pieces = static_cast<ParagraphPieces *>(block.userData()))
+    if (auto *pieces = static_cast<ParagraphStretches *>(block.userData()))
         pieces->forgetLayouts(keepHeights);
     QTextLayout *layout = block.layout();
     layout->clearLayout();
@@ -214,7 +214,7 @@ void CalculatorLayoutManager::invalidateRange(zalt::TextRange range)
          block = block.next(), ++n) {
         if (m_states[size_t(n)] != BlockState::LaidOut)
             continue;
-        if (auto *pieces = static_cast<ParagraphPieces *>(block.userData())) {
+        if (auto *pieces = static_cast<ParagraphStretches *>(block.userData())) {
             // Only the pieces the range reaches; the paragraph's height stays as measured.
             const qsizetype from = std::max<qsizetype>(range.location - block.position(), 0);
             const qsizetype to = std::min<qsizetype>(range.end() - block.position(), pieces->length());
@@ -265,7 +265,7 @@ void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
         const bool laidOut = m_states[size_t(n)] == BlockState::LaidOut;
         if (laidOut || small)
             block.layout()->clearLayout();
-        if (auto *pieces = static_cast<ParagraphPieces *>(block.userData())) {
+        if (auto *pieces = static_cast<ParagraphStretches *>(block.userData())) {
             const qsizetype at = editedRange.location - block.position();
             const qsizetype removed = m_storage->replacedLength();
             if (first == last && delta == 0 && isLaidOutInPieces(block) && at >= 0 &&
@@ -406,7 +406,7 @@ bool CalculatorLayoutManager::materialize(const QTextBlock &block)
     if (isLaidOutInPieces(block)) {
         // Its own layout stays without lines (see the class comment); its height is its pieces'.
         block.layout()->clearLayout();
-        const ParagraphPieces &pieces = piecesOf(block);
+        const ParagraphStretches &pieces = piecesOf(block);
         const qreal lineStep = m_lineHeight + style.lineSpacing;
         height = pieces.totalHeight() + style.paragraphSpacing;
         lines =
@@ -456,12 +456,12 @@ bool CalculatorLayoutManager::isLaidOutInPieces(const QTextBlock &block)
     return block.length() - 1 > longParagraph;
 }
 
-ParagraphPieces &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
+ParagraphStretches &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
 {
-    auto *pieces = static_cast<ParagraphPieces *>(block.userData());
+    auto *pieces = static_cast<ParagraphStretches *>(block.userData());
     const qsizetype length = block.length() - 1;
     if (!pieces || pieces->length() != length) {
-        pieces = new ParagraphPieces(length, [&](qsizetype from, qsizetype count) {
+        pieces = new ParagraphStretches(length, [&](qsizetype from, qsizetype count) {
             return m_storage->characters({block.position() + from, count});
         });
         QTextBlock(block).setUserData(pieces);
@@ -505,9 +505,9 @@ qreal CalculatorLayoutManager::pieceHeight(const QTextLayout &layout) const
     return last.y() + last.height() + m_storage->paragraphStyle().lineSpacing;
 }
 
-bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphPieces &pieces, int index)
+bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphStretches &pieces, int index)
 {
-    ParagraphPieces::Piece &piece = pieces.at(index);
+    ParagraphStretches::Piece &piece = pieces.at(index);
     if (piece.layout)
         return false;
     const QString text = m_storage->characters({block.position() + piece.start, piece.length});
@@ -535,7 +535,7 @@ bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphPiec
 
 bool CalculatorLayoutManager::layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom)
 {
-    ParagraphPieces &pieces = piecesOf(block);
+    ParagraphStretches &pieces = piecesOf(block);
     const qreal blockStart = blockTop(block.blockNumber());
     const int first = pieces.indexAtY(top - blockStart);
     bool laidOut = false;
@@ -556,10 +556,10 @@ std::pair<QTextLayout *, int> CalculatorLayoutManager::layoutAt(const QTextBlock
         block.layout()->setPosition(QPointF(0, blockTop(block.blockNumber())));
         return {block.layout(), 0};
     }
-    ParagraphPieces &pieces = piecesOf(block);
+    ParagraphStretches &pieces = piecesOf(block);
     const int index = pieces.indexAt(position - block.position());
     layoutPiece(block, pieces, index);
-    ParagraphPieces::Piece &piece = pieces.at(index);
+    ParagraphStretches::Piece &piece = pieces.at(index);
     piece.layout->setPosition(QPointF(0, blockTop(block.blockNumber()) + pieces.top(index)));
     return {piece.layout.get(), int(piece.start)};
 }
@@ -722,14 +722,14 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
             drawBlock(painter, block, context, clip);
             continue;
         }
-        ParagraphPieces &pieces = piecesOf(block);
+        ParagraphStretches &pieces = piecesOf(block);
         const int paragraphEnd = block.position() + block.length() - 1;
         for (int i = pieces.indexAtY(clip.top() - top); i < pieces.count(); ++i) {
             const qreal pieceTop = top + pieces.top(i);
             if (pieceTop > clip.bottom())
                 break;
             layoutPiece(block, pieces, i);
-            const ParagraphPieces::Piece &piece = pieces.at(i);
+            const ParagraphStretches::Piece &piece = pieces.at(i);
             piece.layout->setPosition(QPointF(0, pieceTop));
             drawLayout(painter, piece.layout.get(), piece.layout->text(), block.position() + int(piece.start),
                        paragraphEnd, i + 1 == pieces.count(), context, clip);
@@ -835,7 +835,7 @@ int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy a
     QTextLayout *layout = block.layout();
     QPointF local = point - QPointF(0, top);
     if (isLaidOutInPieces(block)) {
-        ParagraphPieces &pieces = self->piecesOf(block);
+        ParagraphStretches &pieces = self->piecesOf(block);
         const int index = pieces.indexAtY(local.y());
         self->layoutPiece(block, pieces, index);
         layout = pieces.at(index).layout.get();

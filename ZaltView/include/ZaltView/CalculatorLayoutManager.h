@@ -21,7 +21,7 @@ namespace zaltview {
 class CalculatorLayoutManager;
 class CalculatorTextStorage;
 class ParagraphHeights;
-class ParagraphPieces;
+class ParagraphStretches;
 
 // Told where each paragraph's last line lands. Not owned: it must outlive the layout manager or be
 // cleared first. Main thread, during layout.
@@ -46,7 +46,7 @@ public:
 // out, or counts as one line until it is; the document's height is the sum. Paragraphs far from the
 // screen give their layout back once many have been laid out.
 //
-// A paragraph longer than `longParagraph` units is laid out in pieces (ParagraphPieces) of a few
+// A paragraph longer than `longParagraph` units is laid out in pieces (ParagraphStretches) of a few
 // thousand units, each wrapped on its own (a piece's end is a line end), of which only those on
 // screen or asked about are laid out; the others count with estimated heights. Its block's own
 // layout then has no lines: the text cursor's moves and the editor's caret rectangle, which read
@@ -153,10 +153,10 @@ private:
     // one under the other from its top.
     void breakIntoLines(QTextLayout &layout) const;
     // The pieces of a long paragraph, cut (again) when its block has none or has changed length.
-    ParagraphPieces &piecesOf(const QTextBlock &block);
+    ParagraphStretches &piecesOf(const QTextBlock &block);
     // Lays out piece `index` of `pieces` when it has no layout; true when it did. A change of its
     // height moves the paragraphs below.
-    bool layoutPiece(const QTextBlock &block, ParagraphPieces &pieces, int index);
+    bool layoutPiece(const QTextBlock &block, ParagraphStretches &pieces, int index);
     // Lays out the pieces of long paragraph `block` that lie in [top, bottom] (content
     // coordinates); true when one was laid out.
     bool layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom);

@@ -1,4 +1,4 @@
-#include "Calculator/ParagraphPieces.h"
+#include "Calculator/ParagraphStretches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +28,12 @@ qsizetype cutIn(const QString &window, qsizetype from)
 
 } // namespace
 
-ParagraphPieces::ParagraphPieces(qsizetype length, const Reader &read) : m_length(length)
+ParagraphStretches::ParagraphStretches(qsizetype length, const Reader &read) : m_length(length)
 {
     cutInto(m_pieces, 0, length, read);
 }
 
-void ParagraphPieces::cutInto(std::vector<Piece> &into, qsizetype from, qsizetype to, const Reader &read)
+void ParagraphStretches::cutInto(std::vector<Piece> &into, qsizetype from, qsizetype to, const Reader &read)
 {
     qsizetype start = from;
     while (to - start > pieceLength) {
@@ -54,14 +54,14 @@ void ParagraphPieces::cutInto(std::vector<Piece> &into, qsizetype from, qsizetyp
     }
 }
 
-int ParagraphPieces::indexAt(qsizetype position) const
+int ParagraphStretches::indexAt(qsizetype position) const
 {
     const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), position,
                                         [](qsizetype at, const Piece &piece) { return at < piece.start; });
     return std::max(int(after - m_pieces.begin()) - 1, 0);
 }
 
-qreal ParagraphPieces::top(int index) const
+qreal ParagraphStretches::top(int index) const
 {
     qreal y = 0;
     for (int i = 0; i < index && i < count(); ++i)
@@ -69,12 +69,12 @@ qreal ParagraphPieces::top(int index) const
     return y;
 }
 
-qreal ParagraphPieces::totalHeight() const
+qreal ParagraphStretches::totalHeight() const
 {
     return top(count());
 }
 
-int ParagraphPieces::indexAtY(qreal y) const
+int ParagraphStretches::indexAtY(qreal y) const
 {
     qreal top = 0;
     for (int i = 0; i < count(); ++i) {
@@ -85,7 +85,7 @@ int ParagraphPieces::indexAtY(qreal y) const
     return std::max(count() - 1, 0);
 }
 
-void ParagraphPieces::follow(qsizetype at, qsizetype removed, qsizetype added, const Reader &read)
+void ParagraphStretches::follow(qsizetype at, qsizetype removed, qsizetype added, const Reader &read)
 {
     const int first = indexAt(at);
     const int last = removed > 0 ? indexAt(at + removed - 1) : first;
@@ -105,7 +105,7 @@ void ParagraphPieces::follow(qsizetype at, qsizetype removed, qsizetype added, c
                     std::make_move_iterator(recut.end()));
 }
 
-void ParagraphPieces::forgetLayouts(bool keepHeights)
+void ParagraphStretches::forgetLayouts(bool keepHeights)
 {
     for (Piece &piece : m_pieces) {
         piece.layout.reset();
@@ -113,7 +113,7 @@ void ParagraphPieces::forgetLayouts(bool keepHeights)
     }
 }
 
-void ParagraphPieces::forgetLayoutsAwayFrom(int first, int last, int margin)
+void ParagraphStretches::forgetLayoutsAwayFrom(int first, int last, int margin)
 {
     for (int i = 0; i < count(); ++i) {
         if (i < first - margin || i > last + margin)
@@ -121,7 +121,7 @@ void ParagraphPieces::forgetLayoutsAwayFrom(int first, int last, int margin)
     }
 }
 
-void ParagraphPieces::estimate(qreal lineStep, qreal unitsPerLine)
+void ParagraphStretches::estimate(qreal lineStep, qreal unitsPerLine)
 {
     for (Piece &piece : m_pieces) {
         if (!piece.measured)

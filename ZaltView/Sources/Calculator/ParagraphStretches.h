@@ -21,7 +21,7 @@ namespace zaltview {
 //
 // Held by its block as the block's user data, so that it goes with the block. Positions are UTF-16
 // offsets within the paragraph, without its line end. Main thread only.
-class ParagraphPieces final : public QTextBlockUserData {
+class ParagraphStretches final : public QTextBlockUserData {
 public:
     static constexpr qsizetype pieceLength = 4096;
 
@@ -39,7 +39,7 @@ public:
     using Reader = std::function<QString(qsizetype from, qsizetype length)>;
 
     // Cuts the paragraph's `length` units into pieces, none laid out.
-    ParagraphPieces(qsizetype length, const Reader &read);
+    ParagraphStretches(qsizetype length, const Reader &read);
 
     qsizetype length() const { return m_length; }
     int count() const { return int(m_pieces.size()); }
