@@ -194,6 +194,13 @@ TEST_F(CalculatorViewLongParagraphTest, TheCaretMovesAlongThePiecesLines)
         expectCaretOnScreen();
     }
 
+    // An input method is told where the caret is drawn, where its window goes.
+    view->setCursorLocation(middle);
+    zalttest::processEvents();
+    const QRect told = static_cast<QWidget *>(textView())->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_NEAR(told.top(), caretOnScreen().top() + textView()->viewport()->y(), 1);
+    EXPECT_NEAR(told.left(), caretOnScreen().left() + textView()->viewport()->x(), 1);
+
     // A double click selects the word under it.
     open(line);
     view->setCursorLocation(middle);

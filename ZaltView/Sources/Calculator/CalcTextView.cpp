@@ -692,6 +692,21 @@ void CalcTextView::showCaretInPieces(bool shown)
     viewport()->update();
 }
 
+QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // QTextEdit answers with the paragraph's top (its own layout has no lines), found by reading all
+    // of it: an input method would put its window there.
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && caretInPieces()) {
+        const QTextCursor cursor = textCursor();
+        const int position = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
+        return m_layoutManager->caretRect(position)
+            .translated(viewport()->pos() -
+                        QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
+            .toRect();
+    }
+    return QTextEdit::inputMethodQuery(query);
+}
+
 bool CalcTextView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textControl && event->type() == QEvent::Timer && caretInPieces())
