@@ -371,17 +371,18 @@ void AppController::saveBeforeQuitting()
 {
     // What was typed into a long document still going in is saved without waiting for the rest of
     // it, which may take longer than the program has to end.
-    keepTextAtQuitting();
+    const bool saved = keepTextAtQuitting();
     // What needs all of the document (a shortcut, a move past what is in) goes in once it is there,
-    // and is saved again, should the program's end leave time for that.
+    // and is saved again, should the program's end leave time for that; a text that could not be
+    // saved is kept once, as it is.
     zaltview::CalculatorView *view = calculatorView();
-    if (view->hasInputWaiting()) {
+    if (saved && view->hasInputWaiting()) {
         view->completeLoading();
         keepTextAtQuitting();
     }
 }
 
-void AppController::keepTextAtQuitting()
+bool AppController::keepTextAtQuitting()
 {
     takeInInputWaiting();
     const QString text = calculatorView()->text();
@@ -393,16 +394,17 @@ void AppController::keepTextAtQuitting()
         waiting.exec();
     }
     if (saveCurrentText(false) || text.isEmpty())
-        return;
+        return true;
     // Not when the last resort has taken over: the text is kept once.
     if (!m_saveRecord.begin(text))
-        return;
+        return false;
     const QString kept = writeUnsavedText(text);
     m_saveRecord.finish(!kept.isEmpty());
     if (kept.isEmpty())
         qCCritical(lcApp).noquote() << "The text could not be saved and no copy could be written; it is lost";
     else
         qCWarning(lcApp).noquote() << "The text could not be saved; it was written to" << kept;
+    return false;
 }
 
 void AppController::lastResortSave()

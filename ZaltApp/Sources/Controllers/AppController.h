@@ -316,8 +316,9 @@ private:
     // Applies the keys typed into a long document still going into the calculator as far as they
     // act where they were typed, without waiting for the rest of it, so that a save holds them.
     void takeInInputWaiting();
-    // At quitting, saves the text, or when it cannot be, writes it to the state folder.
-    void keepTextAtQuitting();
+    // At quitting, saves the text, or when it cannot be, writes it to the state folder. True when it
+    // was saved (or there is nothing to keep).
+    bool keepTextAtQuitting();
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);

@@ -762,6 +762,7 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         BeforeAnySave,
         BeforeAnySaveWithNothingTyped,
         WhileTheKeysGoIn,
+        QuitWithKeysThatNeedAllOfIt,
     };
     const struct {
         const char *name;
@@ -779,6 +780,10 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
          {}},
         {"the program ends while the keys go in, typed at its end and then at its start",
          End::WhileTheKeysGoIn, document, "2\nx * 3" + document + "7"},
+        {"saved at quitting, then again with the keys that wait for all of it",
+         End::QuitWithKeysThatNeedAllOfIt,
+         typed + "9",
+         {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -812,6 +817,10 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
             QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
             QTest::keyClicks(editor, QStringLiteral("0"));
             QTest::keyClick(editor, Qt::Key_Backspace);
+            if (row.end == End::QuitWithKeysThatNeedAllOfIt) {
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(editor, QStringLiteral("9"));
+            }
             // In with the next part.
             QCoreApplication::processEvents();
         }
@@ -843,6 +852,13 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         case End::WhileTheKeysGoIn:
             ASSERT_GE(changes, 3);
             break;
+        case End::QuitWithKeysThatNeedAllOfIt: {
+            std::optional<bool> loadingAtFirstSave;
+            disk->duringWrite = [&] { loadingAtFirstSave = view->isLoading(); };
+            delegate.applicationWillTerminate();
+            EXPECT_EQ(loadingAtFirstSave, true) << "the first save waited for the rest of the document";
+            break;
+        }
         }
         EXPECT_TRUE(fileText(documentPath(kIdA)) == row.saved);
         const QStringList kept = keptFiles();
