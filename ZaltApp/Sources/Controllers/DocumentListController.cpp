@@ -51,13 +51,14 @@ bool DocumentListController::passesFilter(const QString &content, const std::opt
 
 QString DocumentListController::entryTitle(const QString &content)
 {
-    QString cleaned = content;
-    cleaned.remove(u'#').remove(u'"').remove(u'\'');
+    // Line by line, so that a long document is not copied for its first line.
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= cleaned.size(); ++i) {
-        if (i < cleaned.size() && !zalt::isLineEnd(cleaned[i].unicode()))
+    for (qsizetype i = 0; i <= content.size(); ++i) {
+        if (i < content.size() && !zalt::isLineEnd(content[i].unicode()))
             continue;
-        const QString line = cleaned.mid(start, i - start).trimmed();
+        QString line = content.mid(start, i - start);
+        line.remove(u'#').remove(u'"').remove(u'\'');
+        line = std::move(line).trimmed();
         if (!line.isEmpty())
             return line;
         start = i + 1;
