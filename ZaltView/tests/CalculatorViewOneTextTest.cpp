@@ -434,6 +434,33 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhere
     }
 }
 
+// Delete just before the end of what is in takes the line end that parts it from the rest: that
+// joins lines the editor does not hold yet, so it waits for all of the text, and so does what is
+// typed after it.
+TEST_F(CalculatorViewOneTextTest, ADeleteThatJoinsWhatIsInWithTheRestWaitsForIt)
+{
+    const QString text = products(60000);
+    view->setText(text);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isLoading());
+    const int lastLineEnd = document()->characterCount() - 2;
+    ASSERT_EQ(text.at(lastLineEnd), u'\n');
+    QTextCursor cursor(document());
+    cursor.setPosition(lastLineEnd);
+    textView()->setTextCursor(cursor);
+    QTest::keyClick(textView(), Qt::Key_Delete);
+    QTest::keyClicks(textView(), QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->hasInputWaiting());
+    EXPECT_TRUE(view->text() == text);
+
+    finishLoading();
+    QString expected = text;
+    expected.replace(lastLineEnd, 1, u'7');
+    expectOneText(expected);
+}
+
 // A new text given while typed input waits lets that input into the text it was typed into first.
 TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileTypedInputWaitsComesAfterIt)
 {

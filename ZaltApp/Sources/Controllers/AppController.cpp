@@ -294,7 +294,7 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
-    takeInInputWaiting(false);
+    takeInInputWaiting();
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -360,20 +360,31 @@ QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &
     return opening + u' ' + problem + u' ' + tr("Click to try now.");
 }
 
-void AppController::takeInInputWaiting(bool quitting)
+void AppController::takeInInputWaiting()
 {
-    // Keys typed while a long document goes into the editor wait for it. What they do where they
-    // were typed goes in at once, without the rest of the document, so that a save holds it. The
-    // rest (a shortcut, a move past what is in) needs all of the document: at quitting it is put in
-    // first, however long that takes; otherwise that waits for the document as typed.
     zaltview::CalculatorView *view = calculatorView();
-    if (view && view->hasInputWaiting() && !view->takeInInput() && quitting)
-        view->completeLoading();
+    if (view && view->hasInputWaiting())
+        view->takeInInput();
 }
 
 void AppController::saveBeforeQuitting()
 {
-    takeInInputWaiting(true);
+    // What was typed into a long document still going in is saved without waiting for the rest of
+    // it, which may take longer than the program has to end.
+    const bool saved = keepTextAtQuitting();
+    // What needs all of the document (a shortcut, a move past what is in) goes in once it is there,
+    // and is saved again, should the program's end leave time for that; a text that could not be
+    // saved is kept once, as it is.
+    zaltview::CalculatorView *view = calculatorView();
+    if (saved && view->hasInputWaiting()) {
+        view->completeLoading();
+        keepTextAtQuitting();
+    }
+}
+
+bool AppController::keepTextAtQuitting()
+{
+    takeInInputWaiting();
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
@@ -383,16 +394,17 @@ void AppController::saveBeforeQuitting()
         waiting.exec();
     }
     if (saveCurrentText(false) || text.isEmpty())
-        return;
+        return true;
     // Not when the last resort has taken over: the text is kept once.
     if (!m_saveRecord.begin(text))
-        return;
+        return false;
     const QString kept = writeUnsavedText(text);
     m_saveRecord.finish(!kept.isEmpty());
     if (kept.isEmpty())
         qCCritical(lcApp).noquote() << "The text could not be saved and no copy could be written; it is lost";
     else
         qCWarning(lcApp).noquote() << "The text could not be saved; it was written to" << kept;
+    return false;
 }
 
 void AppController::lastResortSave()

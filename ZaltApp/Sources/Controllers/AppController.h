@@ -199,7 +199,8 @@ public:
     virtual bool saveCurrentText(bool force);
     // The last save at quitting: waits a moment for a store still listing its folder, saves, and when
     // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
-    // which the next start names.
+    // which the next start names. A long document still going in is saved as typed without waiting
+    // for the rest of it; input that needs all of it is applied and saved afterwards.
     void saveBeforeQuitting();
     // How long the last resort waits for a save of the latest text that is being written.
     static constexpr std::chrono::milliseconds saveUnderWayPatience{5000};
@@ -312,9 +313,12 @@ protected:
 private:
     // Shows `content`, the current document's text as the store holds it.
     void showStoredText(zaltview::CalculatorView &view, const QString &content);
-    // Applies the keys typed into a long document still going into the calculator, so that a save
-    // holds them; at `quitting` all of them, however long the rest of the document takes to go in.
-    void takeInInputWaiting(bool quitting);
+    // Applies the keys typed into a long document still going into the calculator as far as they
+    // act where they were typed, without waiting for the rest of it, so that a save holds them.
+    void takeInInputWaiting();
+    // At quitting, saves the text, or when it cannot be, writes it to the state folder. True when it
+    // was saved (or there is nothing to keep).
+    bool keepTextAtQuitting();
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);

@@ -746,8 +746,8 @@ TEST_F(LastResortTest, ASaveThatFailsAsTheProgramEndsIsKeptAndAFullFolderSaysSo)
 // A long document goes into the editor a part at a time; what is typed and pasted meanwhile, at the
 // caret (which stands for the end of the document), goes in at once, without waiting for the rest of
 // the document, and is saved with it: once the document is in, and at quitting before that. When the
-// program's end comes first, or while that save is written and fails, the last resort's copy holds
-// it. The document as it is on disk is never copied.
+// program's end comes first, while the keys go in, or while that save is written and fails, the last
+// resort's copy holds what went in. The document as it is on disk is never copied.
 TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
 {
     QByteArray document;
@@ -761,6 +761,8 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         QuitWhoseSaveFails,
         BeforeAnySave,
         BeforeAnySaveWithNothingTyped,
+        WhileTheKeysGoIn,
+        QuitWithKeysThatNeedAllOfIt,
     };
     const struct {
         const char *name;
@@ -776,6 +778,12 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
          End::BeforeAnySaveWithNothingTyped,
          document,
          {}},
+        {"the program ends while the keys go in, typed at its end and then at its start",
+         End::WhileTheKeysGoIn, document, "2\nx * 3" + document + "7"},
+        {"saved at quitting, then again with the keys that wait for all of it",
+         End::QuitWithKeysThatNeedAllOfIt,
+         typed + "9",
+         {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -790,14 +798,29 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         ASSERT_TRUE(waitUntil([&] { return view->isLoading() && root.appController().autosaveTimer(); }));
         root.appController().autosaveTimer()->stop();
 
+        QTextEdit *editor = view->calcTextView();
+        int changes = 0;
+        if (row.end == End::WhileTheKeysGoIn) {
+            QTest::keyClicks(editor, QStringLiteral("7"));
+            view->setCursorLocation(0);
+            // The end comes as the paste goes in: what went in before it is kept, whatever is
+            // still to come.
+            QObject::connect(editor->document(), &QTextDocument::contentsChange, view, [&] {
+                if (++changes == 3)
+                    root.appController().lastResortSave();
+            });
+        }
         if (row.end != End::BeforeAnySaveWithNothingTyped) {
-            QTextEdit *editor = view->calcTextView();
             QTest::keyClicks(editor, QStringLiteral("2"));
             QTest::keyClick(editor, Qt::Key_Return);
             QGuiApplication::clipboard()->setText(QStringLiteral("x * 3"));
             QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
             QTest::keyClicks(editor, QStringLiteral("0"));
             QTest::keyClick(editor, Qt::Key_Backspace);
+            if (row.end == End::QuitWithKeysThatNeedAllOfIt) {
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(editor, QStringLiteral("9"));
+            }
             // In with the next part.
             QCoreApplication::processEvents();
         }
@@ -826,6 +849,16 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         case End::BeforeAnySaveWithNothingTyped:
             root.appController().lastResortSave();
             break;
+        case End::WhileTheKeysGoIn:
+            ASSERT_GE(changes, 3);
+            break;
+        case End::QuitWithKeysThatNeedAllOfIt: {
+            std::optional<bool> loadingAtFirstSave;
+            disk->duringWrite = [&] { loadingAtFirstSave = view->isLoading(); };
+            delegate.applicationWillTerminate();
+            EXPECT_EQ(loadingAtFirstSave, true) << "the first save waited for the rest of the document";
+            break;
+        }
         }
         EXPECT_TRUE(fileText(documentPath(kIdA)) == row.saved);
         const QStringList kept = keptFiles();

@@ -50,8 +50,16 @@ QString CalculatorTextStorage::characters(zalt::TextRange range) const
     const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
     QString characters(to - from, Qt::Uninitialized);
-    m_characters->copyTo(from, to, characters.data());
+    copyCharacters(range, characters.data());
     return characters;
+}
+
+qsizetype CalculatorTextStorage::copyCharacters(zalt::TextRange range, QChar *out) const
+{
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
+    m_characters->copyTo(from, to, out);
+    return to - from;
 }
 
 void CalculatorTextStorage::readCharacters()

@@ -132,15 +132,12 @@ QString CalculatorView::text() const
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    if (isLoading())
-        return m_loader->text().mid(std::max<qsizetype>(range.location, 0),
-                                    std::max<qsizetype>(range.length, 0));
-    return m_calcTextView->calcStorage()->characters(range);
+    return isLoading() ? m_loader->characters(range) : m_calcTextView->calcStorage()->characters(range);
 }
 
 qsizetype CalculatorView::textLength() const
 {
-    return isLoading() ? m_loader->text().size() : m_calcTextView->calcStorage()->length();
+    return isLoading() ? m_loader->length() : m_calcTextView->calcStorage()->length();
 }
 
 void CalculatorView::setText(const QString &text)

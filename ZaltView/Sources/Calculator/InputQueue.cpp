@@ -189,7 +189,7 @@ bool InputQueue::replayWhereTyped(const QList<QAction *> &actions,
             continue;
         }
         const Reach reach = reachOf(entry, actions);
-        if (reach == Reach::Beyond)
+        if (reach == Reach::Beyond || deletesUpTo(entry, at) >= end)
             break;
         apply(entry, previous, actions);
         // A caret or selection taken to the end may have gone on into what comes after: that key
@@ -203,6 +203,16 @@ bool InputQueue::replayWhereTyped(const QList<QAction *> &actions,
     if (m_entries.empty() && selectedAfterwards && m_textView)
         m_textView->setCaret(now);
     return m_entries.empty();
+}
+
+int InputQueue::deletesUpTo(const Entry &entry, const QTextCursor &at)
+{
+    if (entry.pasted || entry.event->type() != QEvent::KeyPress || at.hasSelection() ||
+        !static_cast<const QKeyEvent *>(entry.event.get())->matches(QKeySequence::Delete))
+        return at.selectionEnd();
+    QTextCursor deleted = at;
+    deleted.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    return deleted.selectionEnd();
 }
 
 QTextCursor InputQueue::cursorFor(const Entry &entry, const Entry *previous) const

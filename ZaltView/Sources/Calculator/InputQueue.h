@@ -48,11 +48,11 @@ public:
     // it holds just the start of the text (the rest still to come after it). Within it: text typed
     // or pasted over the selection, Backspace, Delete, input-method text before the caret, keys that
     // move the caret or the selection and leave them short of its end; each does there what it
-    // does in the whole text. A caret at its end stands for the end of all of the text (it moves on
-    // as the rest comes): text typed or pasted there, Backspace and input-method text are handed to
-    // `atEnd`, which applies them to all of the text, or refuses (false). The first other entry (a
-    // shortcut, a key that reaches the end, a selection up to it) and those after it stay kept.
-    // True when nothing is kept any more.
+    // does in the whole text, and leaves the end of what is there as it was. A caret at its end stands for
+    // the end of all of the text (it moves on as the rest comes): text typed or pasted there, Backspace and
+    // input-method text are handed to `atEnd`, which applies them to all of the text, or refuses (false). The
+    // first other entry (a shortcut, a key that reaches the end, a selection up to it) and those after it
+    // stay kept. True when nothing is kept any more.
     bool replayWhereTyped(const QList<QAction *> &actions, const std::function<bool(const EndEdit &)> &atEnd);
 
 private:
@@ -71,6 +71,8 @@ private:
         Beyond,
     };
     Reach reachOf(const Entry &entry, const QList<QAction *> &actions) const;
+    // Where what `entry`, typed at `at`, changes ends: Delete takes the character after the caret.
+    static int deletesUpTo(const Entry &entry, const QTextCursor &at);
     // What `entry` does at the end of all of the text; none when it is not one of those entries.
     static std::optional<EndEdit> endEditOf(const Entry &entry, const QList<QAction *> &actions);
     // The selection `entry` acts on, typed after `previous` (none for the first).

@@ -50,7 +50,10 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop. The text is read-only
     // meanwhile; the report of the change covers all of it (see noteTextChanged()).
     m_text = text;
+    m_arriving = text;
     m_loadedLength = partEnd(text, 0);
+    m_restStart = m_loadedLength;
+    m_restEnd = text.size();
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
@@ -91,7 +94,7 @@ void TextLoader::holdInputNow()
     m_textView->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
-qsizetype TextLoader::partEnd(const QString &text, qsizetype from)
+qsizetype TextLoader::partEnd(QStringView text, qsizetype from)
 {
     const qsizetype limit = std::min(text.size(), from + partUnits);
     qsizetype lastBreak = -1;
@@ -116,7 +119,12 @@ void TextLoader::loadNextPart()
     // What was typed meanwhile goes in at once where it acts only where it was typed: it shows, and
     // the text reported holds it.
     takeInInput();
-    const qsizetype end = partEnd(m_text, m_loadedLength);
+    const qsizetype end = partEnd(QStringView(m_text).first(m_restEnd), m_restStart);
+    const QStringView part = QStringView(m_text).sliced(m_restStart, end - m_restStart);
+    // What was typed after the rest goes in with its last part.
+    QString inserted = part.toString();
+    if (end == m_restEnd)
+        inserted.append(std::exchange(m_appended, QString()));
     const int rowsBefore = m_rows.paragraphCount();
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
@@ -126,17 +134,20 @@ void TextLoader::loadNextPart()
     // paragraph it ends in, which would lay out the whole of a long one.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_text.mid(m_loadedLength, end - m_loadedLength));
+    cursor.insertText(inserted);
     cursor.endEditBlock();
     m_appendingPart = false;
     document->setUndoRedoEnabled(true);
-    m_loadedLength = end;
+    m_loadedLength += inserted.size();
+    m_restStart = end;
+    if (m_restLineEnds)
+        *m_restLineEnds -= part.count(u'\n');
     if (m_resultsWhileLoading) {
         // The results given meanwhile reach the lines that just arrived.
         m_rows.setResults(rowsBefore, *m_resultsWhileLoading);
         emit resultsShown();
     }
-    if (end < m_text.size())
+    if (end < m_restEnd)
         QTimer::singleShot(0, this, &TextLoader::loadNextPart);
     else
         finishLoading();
@@ -148,7 +159,7 @@ void TextLoader::finishLoading()
     const ParagraphRows::Pieces pieces = std::exchange(m_piecesWhileLoading, {});
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
-    const qsizetype reportedLength = m_text.size();
+    const qsizetype reportedLength = length();
     stopLoading();
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
@@ -174,36 +185,11 @@ bool TextLoader::takeInInput()
     if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
         return m_inputWhileLoading.isEmpty();
     m_takingIn = true;
-    m_takenInChanged = false;
     m_textView->setReadOnly(!m_textView->isEditable());
     // The caret at the end of what is in stands for the end of all of the text: what is typed there
-    // goes to the end of the rest. Gathered here and put in with the part that is in, so that the
-    // text, which may be tens of megabytes, is copied once.
-    qsizetype restEnd = m_text.size();
-    QString appended;
-    const auto atEnd = [&](const InputQueue::EndEdit &edit) {
-        if (!m_textView->isEditable())
-            return true;
-        if (edit.deletesLastCharacter) {
-            const auto lastCharacter = [](QStringView text) {
-                return text.size() > 1 && text.back().isLowSurrogate() &&
-                               text.at(text.size() - 2).isHighSurrogate()
-                           ? 2
-                           : 1;
-            };
-            if (!appended.isEmpty()) {
-                appended.chop(lastCharacter(appended));
-            } else {
-                const qsizetype last = restEnd - lastCharacter(QStringView(m_text).first(restEnd));
-                // Not into the part that is in: the editor holds that.
-                if (last < m_loadedLength)
-                    return false;
-                restEnd = last;
-            }
-        }
-        appended.append(edit.appended);
-        m_takenInChanged = true;
-        return true;
+    // goes after the rest.
+    const auto atEnd = [this](const InputQueue::EndEdit &edit) {
+        return !m_textView->isEditable() || editAtEnd(edit.deletesLastCharacter, edit.appended);
     };
     const bool allTaken = m_inputWhileLoading.replayWhereTyped(
         m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
@@ -211,49 +197,119 @@ bool TextLoader::takeInInput()
     m_takingIn = false;
     // It goes in with the text, which is not undone (the next part would drop its steps anyway).
     m_textView->document()->clearUndoRedoStacks();
-    if (std::exchange(m_takenInChanged, false)) {
-        // The text arriving is the part that is in, as edited, the rest as it came, and what was
-        // typed at its end.
-        const QString loaded = m_textView->string();
-        const QStringView rest = QStringView(m_text).sliced(m_loadedLength, restEnd - m_loadedLength);
-        QString arriving;
-        arriving.reserve(loaded.size() + rest.size() + appended.size());
-        arriving.append(loaded).append(rest).append(appended);
-        const QString before = std::exchange(m_text, std::move(arriving));
-        m_loadedLength = loaded.size();
-        followArrivingText(before);
-    }
     return allTaken;
 }
 
-void TextLoader::followArrivingText(const QString &before)
+bool TextLoader::editAtEnd(bool deletesLastCharacter, const QString &appended)
 {
-    // The change as one edit: what lies between the start and the end both texts share.
-    const qsizetype shorter = std::min(before.size(), m_text.size());
-    const qsizetype start =
-        std::mismatch(before.cbegin(), before.cbegin() + shorter, m_text.cbegin()).first - before.cbegin();
-    const qsizetype end =
-        std::mismatch(before.crbegin(), before.crbegin() + (shorter - start), m_text.crbegin()).first -
-        before.crbegin();
-    const qsizetype replaced = before.size() - start - end;
-    const zalt::TextRange edited{start, m_text.size() - start - end};
-    // What is shown meanwhile for the lines to come moves with them: the lines of the stretch
-    // replaced give way to those of the new one, the first one keeping its result until the new one
-    // comes, as the rows do.
-    const auto lineBreaks = [](QStringView text) { return text.count(u'\n'); };
-    const qsizetype first = lineBreaks(QStringView(m_text).first(start));
-    const qsizetype removed = lineBreaks(QStringView(before).sliced(start, replaced)) + 1;
-    const qsizetype inserted = lineBreaks(QStringView(m_text).sliced(edited.location, edited.length)) + 1;
-    if (m_resultsWhileLoading && first < m_resultsWhileLoading->size()) {
-        const qsizetype kept = std::min(removed, inserted);
-        replaceItems(*m_resultsWhileLoading, first + kept,
-                     std::min(removed - kept, m_resultsWhileLoading->size() - first - kept), inserted - kept,
-                     RowResult{});
+    const qsizetype before = length();
+    QString removed;
+    if (deletesLastCharacter && before > 0) {
+        const QString lastTwo = characters({before - 2, 2});
+        const qsizetype last =
+            lastTwo.size() == 2 && lastTwo.front().isHighSurrogate() && lastTwo.back().isLowSurrogate() ? 2
+                                                                                                        : 1;
+        removed = lastTwo.right(last);
+        if (m_appended.size() >= last) {
+            m_appended.chop(last);
+        } else {
+            // Not into the part that is in: the editor holds that.
+            if (!m_appended.isEmpty() || m_restEnd - last < m_restStart)
+                return false;
+            m_restEnd -= last;
+            if (m_restLineEnds)
+                *m_restLineEnds -= removed.count(u'\n');
+        }
     }
-    if (first < m_piecesWhileLoading.size())
-        replaceItems(m_piecesWhileLoading, first, std::min(removed, m_piecesWhileLoading.size() - first),
-                     inserted, std::nullopt);
-    emit arrivingTextChanged(edited, replaced);
+    if (removed.isEmpty() && appended.isEmpty())
+        return true;
+    m_appended.append(appended);
+    m_arriving = QString();
+    // Which lines it reached, by the rule the rows follow, read at the end where it is.
+    const qsizetype start = before - removed.size();
+    const qsizetype after = length();
+    const auto afterAt = [&](qsizetype i) -> std::optional<char16_t> {
+        if (i < 0 || i >= after)
+            return std::nullopt;
+        return characters({i, 1}).front().unicode();
+    };
+    const auto beforeAt = [&](qsizetype i) -> std::optional<char16_t> {
+        if (i < start)
+            return afterAt(i);
+        return i < before ? std::optional<char16_t>(removed.at(i - start).unicode()) : std::nullopt;
+    };
+    const qsizetype endsAfter = lineEnds();
+    const qsizetype endsBefore = endsAfter - appended.count(u'\n') + removed.count(u'\n');
+    // A last line without a line end is a line too.
+    const auto lineCount = [](qsizetype ends, std::optional<char16_t> last) {
+        return ends + (last && *last != u'\n' ? 1 : 0);
+    };
+    const qsizetype linesAfter = lineCount(endsAfter, afterAt(after - 1));
+    const auto lineAt = [&](qsizetype position) {
+        return endsAfter - characters({position, after - position}).count(u'\n');
+    };
+    const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, start, before, after);
+    followArrivingText(zalt::alignLines(start, edges, {after, linesAfter, after, lineAt})
+                           .change(lineCount(endsBefore, beforeAt(before - 1)), linesAfter));
+    emit arrivingTextChanged({start, appended.size()}, removed.size());
+    return true;
+}
+
+void TextLoader::followArrivingText(const zalt::LineChange &lines)
+{
+    // What is shown meanwhile for the lines to come moves with them: the lines the change reached
+    // give way to those it put in, the first one keeping its result until the new one comes, as the
+    // rows do.
+    if (m_resultsWhileLoading && lines.first < m_resultsWhileLoading->size()) {
+        const qsizetype kept = std::min(lines.removed, lines.inserted);
+        replaceItems(*m_resultsWhileLoading, lines.first + kept,
+                     std::min(lines.removed - kept, m_resultsWhileLoading->size() - lines.first - kept),
+                     lines.inserted - kept, RowResult{});
+    }
+    if (lines.first < m_piecesWhileLoading.size())
+        replaceItems(m_piecesWhileLoading, lines.first,
+                     std::min(lines.removed, m_piecesWhileLoading.size() - lines.first), lines.inserted,
+                     std::nullopt);
+}
+
+qsizetype TextLoader::lineEnds() const
+{
+    // Those of the rest counted once, when first asked for, and kept in step.
+    if (!m_restLineEnds)
+        m_restLineEnds = QStringView(m_text).sliced(m_restStart, m_restEnd - m_restStart).count(u'\n');
+    return m_textView->document()->blockCount() - 1 + *m_restLineEnds + m_appended.count(u'\n');
+}
+
+QString TextLoader::text() const
+{
+    if (m_arriving.isNull() && isLoading())
+        m_arriving = characters({0, length()});
+    return m_arriving;
+}
+
+qsizetype TextLoader::length() const
+{
+    return m_loadedLength + (m_restEnd - m_restStart) + m_appended.size();
+}
+
+QString TextLoader::characters(zalt::TextRange range) const
+{
+    const qsizetype from = std::clamp<qsizetype>(range.location, 0, length());
+    const qsizetype to = std::clamp<qsizetype>(range.end(), from, length());
+    QString characters(to - from, Qt::Uninitialized);
+    QChar *out = characters.data();
+    // From the editor what is in, then the rest as it came, then what was typed after it.
+    if (from < m_loadedLength)
+        out += m_textView->calcStorage()->copyCharacters({from, std::min(to, m_loadedLength) - from}, out);
+    const QStringView rest = QStringView(m_text).sliced(m_restStart, m_restEnd - m_restStart);
+    qsizetype pieceStart = m_loadedLength;
+    for (const QStringView piece : {rest, QStringView(m_appended)}) {
+        const qsizetype first = std::clamp<qsizetype>(from - pieceStart, 0, piece.size());
+        const qsizetype last = std::clamp<qsizetype>(to - pieceStart, first, piece.size());
+        out = std::copy(piece.begin() + first, piece.begin() + last, out);
+        pieceStart += piece.size();
+    }
+    return characters;
 }
 
 void TextLoader::completeLoading()
@@ -267,7 +323,12 @@ void TextLoader::stopLoading()
     if (!isLoading())
         return;
     m_text = QString();
+    m_arriving = QString();
     m_loadedLength = 0;
+    m_restStart = 0;
+    m_restEnd = 0;
+    m_restLineEnds.reset();
+    m_appended = QString();
     m_resultsWhileLoading.reset();
     m_piecesWhileLoading.clear();
     m_selectionAfterLoading.reset();
@@ -357,12 +418,21 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         return std::nullopt;
     if (!isLoading())
         return change;
-    // Input taken in is reported as a change of the text arriving, once it is all in.
+    const qsizetype editorLength = m_textView->calcStorage()->length();
+    const qsizetype lengthBefore = length();
+    // The first part is of the text as given.
+    if (!m_puttingInFirstPart)
+        m_arriving = QString();
     if (m_takingIn) {
-        m_takenInChanged = true;
-        return std::nullopt;
+        // Input taken in short of the end of what is in (see InputQueue::replayWhereTyped()): the same
+        // change of all of the text, whose lines moved as the editor's did, since what comes after
+        // is as it was.
+        m_loadedLength = editorLength;
+        if (change.lines)
+            followArrivingText(*change.lines);
+        return change;
     }
-    if (!m_editedWhileLoading && m_textView->calcStorage()->length() != m_loadedLength) {
+    if (!m_editedWhileLoading && editorLength != m_loadedLength) {
         // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
         // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest
         // goes in at once, on the next turn, and the whole text is reported then.
@@ -370,10 +440,10 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         m_editedWhileLoading = true;
         QTimer::singleShot(0, this, &TextLoader::completeLoading);
     }
+    m_loadedLength = editorLength;
     // The view stands for all of a text that is arriving: its first part replaced the text before,
     // anything later the text arriving.
-    return ReportedChange{
-        {0, m_text.size()}, m_puttingInFirstPart ? change.replacedLength : m_text.size(), {}};
+    return ReportedChange{{0, length()}, m_puttingInFirstPart ? change.replacedLength : lengthBefore, {}};
 }
 
 } // namespace zaltview

@@ -27,7 +27,9 @@ class CalcTextView;
 // typed (takeInInput()), the rest once all of the text is in.
 //
 // Meanwhile the editor is read-only, and the text the view stands for is all of the text arriving
-// (text()): the part that is in, as edited, and the rest. Main thread only.
+// (text()): the part that is in, as edited, the rest as it came, and what was typed at its end. It
+// is kept in those pieces, so that input taken in reaches the engine as the edit it is, without a
+// copy of all of the text, which is made only when asked for. Main thread only.
 class TextLoader final : public QObject {
     Q_OBJECT
 public:
@@ -41,17 +43,20 @@ public:
     // applied first, as an edit of that text; the rest of it is dropped.
     void load(const QString &text);
     bool isLoading() const { return !m_text.isNull(); }
-    // All of a text going in; null when none is.
-    const QString &text() const { return m_text; }
+    // All of a text going in (made when asked, kept until it changes); null when none is.
+    QString text() const;
+    // The characters of `range` of text() (clamped to it), and its length, read without all of it.
+    QString characters(zalt::TextRange range) const;
+    qsizetype length() const;
     // Puts the rest of the text in at once, then what was typed meanwhile.
     void completeLoading();
     bool hasInputWaiting() const { return !m_inputWhileLoading.isEmpty(); }
     // Applies what was typed meanwhile as far as it acts only where it was typed
     // (InputQueue::replayWhereTyped()), without waiting for the rest of the text: within the part
-    // that is in, in the editor; at its end (the end of all of the text), to the rest. The change
-    // of the text arriving is reported with arrivingTextChanged(). What may act beyond waits for
-    // all of the text. Done at every part, so that what is typed shows and reaches the engine at
-    // once. True when nothing waits any more.
+    // that is in, in the editor (reported as the editor's changes are); at its end (the end of all
+    // of the text), after the rest (reported with arrivingTextChanged()). Each entry is reported as
+    // it goes in. What may act beyond waits for all of the text. Done at every part, so that what
+    // is typed shows and reaches the engine at once. True when nothing waits any more.
     bool takeInInput();
     bool isTakingIn() const { return m_takingIn; }
     // True while a part after the first goes in: a change that is no edit of its own.
@@ -91,8 +96,8 @@ signals:
     // right after. `editedMeanwhile`: the text was changed from elsewhere while it went in, and
     // what was shown meanwhile is gone; report the text whole, it replaced `reportedLength` units.
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
-    // Input taken in changed the text arriving: `editedRange` of it replaced `replacedLength`
-    // units. What is shown meanwhile for the lines still to come moved with them.
+    // Input taken in at the end of the text arriving changed it: `editedRange` of it replaced
+    // `replacedLength` units. What is shown meanwhile for the lines still to come moved with them.
     void arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
 
 protected:
@@ -101,22 +106,35 @@ protected:
 private:
     void replaceText(const QString &text);
     // Where the part of `text` that starts at `from` ends (see the source).
-    static qsizetype partEnd(const QString &text, qsizetype from);
+    static qsizetype partEnd(QStringView text, qsizetype from);
     void loadNextPart();
     void finishLoading();
     void stopLoading();
     void holdInputNow();
-    // The results and pieces kept for the text arriving follow its change from `before`; the
-    // change is reported.
-    void followArrivingText(const QString &before);
+    // What was typed at the end of all of the text: removes its last character when
+    // `deletesLastCharacter`, then adds `appended`. False, and nothing done, when that character
+    // is in the editor.
+    bool editAtEnd(bool deletesLastCharacter, const QString &appended);
+    // The results and pieces kept for the text arriving follow the change of its lines.
+    void followArrivingText(const zalt::LineChange &lines);
+    // The line ends of all of the text.
+    qsizetype lineEnds() const;
 
     CalcTextView *m_textView;
     ParagraphRows &m_rows;
     QPointer<QWidget> m_shortcutOwner;
-    // A long text on its way into the editor: all of it (null otherwise), how much is in, the
-    // selection to make once all is in, and the results and typed pieces given meanwhile.
+    // A long text on its way into the editor: all of it as given (null otherwise), how much of
+    // the editor's text is in, the stretch of it still to come and its line ends, what was typed
+    // after it, the selection to make once all is in, and the results and typed pieces given
+    // meanwhile.
     QString m_text;
     qsizetype m_loadedLength = 0;
+    qsizetype m_restStart = 0;
+    qsizetype m_restEnd = 0;
+    mutable std::optional<qsizetype> m_restLineEnds;
+    QString m_appended;
+    // All of the text arriving, while made; null once it changed.
+    mutable QString m_arriving;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     ParagraphRows::Pieces m_piecesWhileLoading;
@@ -124,9 +142,8 @@ private:
     bool m_puttingInFirstPart = false;
     // Whether something but the parts going in changed the text meanwhile.
     bool m_editedWhileLoading = false;
-    // While input is taken in (takeInInput()), and whether it changed the text.
+    // While input is taken in (takeInInput()).
     bool m_takingIn = false;
-    bool m_takenInChanged = false;
     InputQueue m_inputWhileLoading;
 };
 

@@ -60,6 +60,8 @@ public:
     const QString &string() const;
     // The characters of `range` (clamped to the text).
     QString characters(zalt::TextRange range) const;
+    // The same, copied to `out`, which has room for them; how many there are.
+    qsizetype copyCharacters(zalt::TextRange range, QChar *out) const;
     qsizetype length() const;
     // Makes room for a text of `length` units that is on its way.
     void reserve(qsizetype length);
