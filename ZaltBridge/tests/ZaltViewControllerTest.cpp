@@ -304,9 +304,10 @@ TEST_F(ZaltViewControllerTest, QuickTypingShowsOnlyTheNewestResultsAndTotal)
     EXPECT_EQ(report.context->grandTotalFormatted()->regular(), QStringLiteral("-59"));
 }
 
-// Typing, deleting, pasting, undoing and redoing across many lines of a long, scrolled text, often
-// faster than the engine answers; Delete All, Shift+Return, input methods' text, documents opened
-// with every kind of line end, long ones typed into while they go in: after every step the text on
+// Typing (as keys too, also into a line laid out in pieces), deleting, pasting, undoing and redoing
+// across many lines of a long, scrolled text, often faster than the engine answers; Delete All,
+// Shift+Return, input methods' text, documents opened with every kind of line end, long ones typed
+// into while they go in: after every step the text on
 // screen, the editor's and the engine's are one, and once the answers are in, the results, colours
 // and total on screen are those that a fresh calculation of the same text gives.
 //
@@ -326,7 +327,8 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
     const QString block = QStringLiteral("# Costs\nrent = 1200\nfood: 300\nrent + food\n// monthly\n"
                                          "5 km in m\nx = 3\nx * 2\nsum\nprev + 1\n\"note\" 4\n");
     const QString longLine = QStringLiteral("word ").repeated(800);
-    view->setText(block.repeated(2) + longLine + u'\n' + block.repeated(2));
+    const QString piecesLine = QStringLiteral("word ").repeated(3500);
+    view->setText(block.repeated(2) + longLine + u'\n' + block.repeated(2) + piecesLine + u'\n' + block);
     ASSERT_TRUE(waitForResults());
 
     const QStringList typed = {QStringLiteral("1"),   QStringLiteral("7"),   QStringLiteral("x"),
@@ -352,9 +354,17 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
     for (int step = 0; step < 400; ++step) {
         const int operation = random.bounded(20);
         SCOPED_TRACE(QStringLiteral("step %1, operation %2").arg(step).arg(operation).toStdString());
-        if (operation < 6) {
+        if (operation < 4) {
             view->setSelectedRange({at(), 0});
             view->insertText(typed.at(random.bounded(int(typed.size()))));
+        } else if (operation < 6) {
+            // Keys, over a selection now and then.
+            view->setSelectedRange({at(), random.bounded(3)});
+            for (const QChar c : typed.at(random.bounded(int(typed.size()))))
+                QTest::sendKeyEvent(QTest::Click, view->calcTextView(),
+                                    c == u'\n' ? Qt::Key_Return : Qt::Key_A, QString(c), Qt::NoModifier);
+            const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
+            QTest::keyClick(view->calcTextView(), keys[random.bounded(3)]);
         } else if (operation < 9) {
             const qsizetype from = at();
             view->setSelectedRange(

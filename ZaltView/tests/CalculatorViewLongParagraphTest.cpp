@@ -194,6 +194,13 @@ TEST_F(CalculatorViewLongParagraphTest, TheCaretMovesAlongThePiecesLines)
         expectCaretOnScreen();
     }
 
+    // An input method is told where the caret is drawn, where its window goes.
+    view->setCursorLocation(middle);
+    zalttest::processEvents();
+    const QRect told = static_cast<QWidget *>(textView())->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_NEAR(told.top(), caretOnScreen().top() + textView()->viewport()->y(), 1);
+    EXPECT_NEAR(told.left(), caretOnScreen().left() + textView()->viewport()->x(), 1);
+
     // A double click selects the word under it.
     open(line);
     view->setCursorLocation(middle);
@@ -205,4 +212,82 @@ TEST_F(CalculatorViewLongParagraphTest, TheCaretMovesAlongThePiecesLines)
     EXPECT_FALSE(view->text(word).contains(u' '));
     EXPECT_TRUE(word.location == 0 || line.at(word.location - 1).isSpace());
     EXPECT_TRUE(line.at(word.end()).isSpace());
+}
+
+// Keys that edit a long paragraph leave the text, the caret and the undo steps just as they do in a
+// short one: keys typed (or deleted) one after the other undo together, a move or another kind of
+// key starts a new step, and each undo puts the caret back where the short paragraph has it.
+TEST_F(CalculatorViewLongParagraphTest, EditsAndTheirUndoStepsAreThoseOfAShortParagraph)
+{
+    const QString shortLine = wordsLine(60);
+    const QString before = wordsLine(50000);
+    const QString after = QStringLiteral(" ") + wordsLine(50000);
+    const int at = 30;
+    const auto typeText = [&](const QString &text) { QTest::keyClicks(textView(), text); };
+    const struct {
+        const char *keys;
+        std::function<void()> press;
+    } rows[] = {
+        {"typing, Backspace, typing",
+         [&] {
+             typeText(QStringLiteral("ab cd"));
+             press(Qt::Key_Backspace);
+             press(Qt::Key_Backspace);
+             typeText(QStringLiteral("ef"));
+         }},
+        {"Delete, then typing",
+         [&] {
+             press(Qt::Key_Delete);
+             press(Qt::Key_Delete);
+             press(Qt::Key_Delete);
+             typeText(QStringLiteral("x"));
+         }},
+        {"typing over a selection",
+         [&] {
+             press(Qt::Key_Right, Qt::ShiftModifier);
+             press(Qt::Key_Right, Qt::ShiftModifier);
+             typeText(QStringLiteral("qr"));
+         }},
+        {"typing, a move, typing",
+         [&] {
+             typeText(QStringLiteral("a"));
+             press(Qt::Key_Left);
+             typeText(QStringLiteral("b"));
+             press(Qt::Key_Right);
+             press(Qt::Key_Backspace);
+         }},
+        {"Return",
+         [&] {
+             press(Qt::Key_Return);
+             typeText(QStringLiteral("z"));
+         }},
+    };
+    // What the paragraph around the caret holds, and the caret in it, after the keys and after
+    // each undo.
+    const auto steps = [&](const QString &prefix, const QString &suffix, const std::function<void()> &keys) {
+        open(prefix + shortLine + suffix);
+        view->setCursorLocation(prefix.size() + at);
+        zalttest::processEvents();
+        keys();
+        QStringList seen;
+        for (int undo = 0; undo < 5; ++undo) {
+            zalttest::processEvents();
+            const QString text = view->text();
+            if (!text.startsWith(prefix) || !text.endsWith(suffix))
+                seen += QStringLiteral("outside the keys' place: ") + text.left(40);
+            else
+                seen += text.mid(prefix.size(), text.size() - prefix.size() - suffix.size()) +
+                        QStringLiteral(" @%1").arg(caret() - prefix.size());
+            press(Qt::Key_Z, Qt::ControlModifier);
+        }
+        return seen;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keys);
+        const QStringList expected = steps({}, {}, row.press);
+        EXPECT_TRUE(expected.back().startsWith(shortLine + QStringLiteral(" @"))) << "undone to the start";
+        const QStringList inLong = steps(before, after, row.press);
+        ASSERT_TRUE(CalculatorLayoutManager::isLaidOutInPieces(textView()->document()->firstBlock()));
+        EXPECT_EQ(inLong, expected);
+    }
 }

@@ -322,6 +322,31 @@ BENCHMARK(BM_OpenLongLine)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Typing into the middle of one long line (or of the same characters in short lines, kinds as
+// above): a key, then the paint; the keys alternate between typing a digit and deleting it.
+void BM_TypeIntoLongLine(benchmark::State &state)
+{
+    const QString text = longLineText(state.range(0), state.range(1));
+    auto view = makeView();
+    view->setText(text);
+    finishLoading(*view);
+    view->setCursorLocation(text.size() / 2);
+    paint(*view);
+    bool digit = true;
+    for (auto _ : state) {
+        if (digit)
+            pressKey(*view, Qt::Key_7, QStringLiteral("7"));
+        else
+            pressKey(*view, Qt::Key_Backspace, QString());
+        paint(*view);
+        digit = !digit;
+    }
+}
+BENCHMARK(BM_TypeIntoLongLine)
+    ->ArgNames({"kind", "chars"})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000000, 5000000}})
+    ->Unit(benchmark::kMillisecond);
+
 // A calculation's result arrives for a freshly opened document: colours and results for every
 // line, then a paint.
 void BM_ApplyFirstResult(benchmark::State &state)

@@ -7,6 +7,8 @@
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 
+#include <algorithm>
+
 namespace zaltapp {
 
 DocumentListController::~DocumentListController()
@@ -42,7 +44,7 @@ void DocumentListController::reload(const std::optional<QString> &filter)
 
 bool DocumentListController::passesFilter(const QString &content, const std::optional<QString> &filter)
 {
-    if (content.trimmed().isEmpty())
+    if (std::all_of(content.begin(), content.end(), [](QChar c) { return c.isSpace(); }))
         return false;
     if (filter && !filter->isEmpty())
         return content.toLower().contains(filter->toLower());
@@ -51,17 +53,26 @@ bool DocumentListController::passesFilter(const QString &content, const std::opt
 
 QString DocumentListController::entryTitle(const QString &content)
 {
-    // Line by line, so that a long document is not copied for its first line.
+    // Read line by line, and no further than a title shows: a document may be one line of
+    // millions of characters.
+    const auto isMark = [](QChar c) { return c == u'#' || c == u'"' || c == u'\''; };
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= content.size(); ++i) {
-        if (i < content.size() && !zalt::isLineEnd(content[i].unicode()))
-            continue;
-        QString line = content.mid(start, i - start);
-        line.remove(u'#').remove(u'"').remove(u'\'');
-        line = std::move(line).trimmed();
-        if (!line.isEmpty())
+    while (start <= content.size()) {
+        qsizetype end = start;
+        while (end < content.size() && !zalt::isLineEnd(content[end].unicode()))
+            ++end;
+        QString line;
+        for (qsizetype i = start; i < end && line.size() < kTitleLength; ++i) {
+            if (!isMark(content[i]) && !(line.isEmpty() && content[i].isSpace()))
+                line += content[i];
+        }
+        line = line.trimmed();
+        if (!line.isEmpty()) {
+            if (line.back().isHighSurrogate())
+                line.chop(1);
             return line;
-        start = i + 1;
+        }
+        start = end + 1;
     }
     return {};
 }

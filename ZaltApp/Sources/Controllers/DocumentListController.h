@@ -49,7 +49,9 @@ public:
     void reload(const std::optional<QString> &filter);
 
     // The list title of a document: its first line that is not blank once the characters '#', '"'
-    // and '\'' are removed, trimmed; the empty string when there is none.
+    // and '\'' are removed, trimmed, and at most kTitleLength characters of it; the empty string
+    // when there is none.
+    static constexpr qsizetype kTitleLength = 1000;
     static QString entryTitle(const QString &content);
     // Whether a document passes `filter` (see `reload`).
     static bool passesFilter(const QString &content, const std::optional<QString> &filter);

@@ -149,6 +149,11 @@ TEST(DocumentListTitleTest, TheFirstNonBlankLineWithoutMarks)
         {"a carriage return ends a line", "\r\n  first\r\nsecond", "first"},
         {"a line separator ends a line", QString("  ") + QChar(0x2028) + "next", "next"},
         {"empty", "", ""},
+        {"a line longer than a title", QString("x").repeated(5000) + "\nnext",
+         QString("x").repeated(DocumentListController::kTitleLength)},
+        {"spaces longer than a title before a word", QString(" ").repeated(3000) + "word", "word"},
+        {"a long line cut where its marks are gone", "#" + QString("ab").repeated(3000),
+         QString("ab").repeated(DocumentListController::kTitleLength / 2)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.why);

@@ -71,8 +71,15 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
     m_caretBlink = new QTimer(this);
     m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
-    connect(m_caretBlink, &QTimer::timeout, this, [this] { viewport()->update(); });
+    connect(m_caretBlink, &QTimer::timeout, this, [this] { showCaretInPieces(!m_caretShown); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &CalcTextView::updateCaretBlink);
+    // The text edit's own blink asks the paragraph's layout where the caret is.
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            m_textControl = child;
+            child->installEventFilter(this);
+        }
+    }
     updateVisibleRect();
     // The margin is a change of the root frame's format, which the document records as an undo
     // step; a new editor has nothing to undo.
@@ -587,6 +594,35 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (!isReadOnly() && editReachesPieces()) {
+        const bool alone = !textCursor().hasSelection();
+        // (A key with Ctrl may be a shortcut, such as undo, which QTextEdit takes.)
+        const bool typing = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t') &&
+                            !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool backspace = event->key() == Qt::Key_Backspace &&
+                               !(event->modifiers() & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
+        if (typing || backspace || returnKey) {
+            // Typing over a selection starts a run; deleting one does not.
+            const auto run = typing               ? TypingRun::Typing
+                             : alone && backspace ? TypingRun::Deleting
+                                                  : TypingRun::None;
+            // The edit is made here rather than by QTextEdit, which would ask the paragraph's own
+            // layout where the caret is; the caret moves with the text it stands at.
+            QTextCursor cursor = textCursor();
+            editInPieces(run, [&] {
+                if (returnKey)
+                    cursor.insertBlock();
+                else if (typing)
+                    cursor.insertText(typed);
+                else if (cursor.hasSelection())
+                    cursor.removeSelectedText();
+                else
+                    cursor.deletePreviousChar();
+            });
+            event->accept();
+            return;
+        }
+    }
     keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });
 }
 
@@ -634,11 +670,48 @@ void CalcTextView::showCaret()
 
 void CalcTextView::updateCaretBlink()
 {
-    // QTextEdit repaints the caret where it takes it to be, the paragraph's top.
-    if (caretInPieces())
+    // QTextEdit blinks the caret where it takes it to be, the paragraph's top, and asks the
+    // paragraph's own layout for it, which reads the whole paragraph after each edit: in such a
+    // paragraph the view blinks it.
+    if (caretInPieces()) {
         m_caretBlink->start();
-    else
+        showCaretInPieces(true);
+    } else if (m_caretBlink->isActive()) {
         m_caretBlink->stop();
+        m_layoutManager->setDrawnCaret(std::nullopt);
+        viewport()->update();
+    }
+}
+
+void CalcTextView::showCaretInPieces(bool shown)
+{
+    m_caretShown = shown;
+    const bool caretShows =
+        hasFocus() && textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextEditable);
+    m_layoutManager->setDrawnCaret(shown && caretShows ? textCursor().position() : -1);
+    viewport()->update();
+}
+
+QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // QTextEdit answers with the paragraph's top (its own layout has no lines), found by reading all
+    // of it: an input method would put its window there.
+    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && caretInPieces()) {
+        const QTextCursor cursor = textCursor();
+        const int position = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
+        return m_layoutManager->caretRect(position)
+            .translated(viewport()->pos() -
+                        QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
+            .toRect();
+    }
+    return QTextEdit::inputMethodQuery(query);
+}
+
+bool CalcTextView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_textControl && event->type() == QEvent::Timer && caretInPieces())
+        return true;
+    return QTextEdit::eventFilter(watched, event);
 }
 
 std::optional<int> CalcTextView::boundaryFrom(int position, bool words, bool forward) const
@@ -757,17 +830,57 @@ bool CalcTextView::moveInPieces(QKeyEvent *event)
             verticalScrollBar()->setValue(verticalScrollBar()->value() + int(key->forward ? step : -step));
         m_verticalX = x;
     }
-    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
-    // paragraph, which has none.
-    cursor.beginEditBlock();
-    cursor.setPosition(std::clamp(*target, 0, int(m_storage->length())),
-                       key->effect == Effect::Move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
-    if (key->effect == Effect::Delete)
-        cursor.removeSelectedText();
-    cursor.endEditBlock();
-    setCaret(cursor);
+    const int to = std::clamp(*target, 0, int(m_storage->length()));
+    if (key->effect == Effect::Delete) {
+        // Deleting the character after the caret goes on a run of deletions as Backspace does.
+        const bool deletesOne = key->unit == Unit::Character && !cursor.hasSelection();
+        editInPieces(deletesOne ? TypingRun::Deleting : TypingRun::None, [&] {
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        });
+    } else {
+        // Within an edit block, so that the cursor does not look up where it stands on the lines
+        // of the paragraph, which has none.
+        cursor.beginEditBlock();
+        cursor.setPosition(to,
+                           key->effect == Effect::Move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
+        cursor.endEditBlock();
+        setCaret(cursor);
+    }
     event->accept();
     return true;
+}
+
+bool CalcTextView::editReachesPieces() const
+{
+    const QTextCursor cursor = textCursor();
+    return CalculatorLayoutManager::isLaidOutInPieces(document()->findBlock(cursor.selectionStart())) ||
+           CalculatorLayoutManager::isLaidOutInPieces(document()->findBlock(cursor.selectionEnd()));
+}
+
+template <typename Edit> void CalcTextView::editInPieces(TypingRun run, Edit &&edit)
+{
+    // The undo step is the text cursor's own business elsewhere: it joins keys that type (or
+    // delete) on from where the last one left off. Within an edit block it cannot, so the run is
+    // followed here: the same kind of key, at the caret the last one left, with nothing done since.
+    // The block starts at the caret, where undo puts it back.
+    QTextCursor block = textCursor();
+    const bool goesOn = run != TypingRun::None && !textCursor().hasSelection() && m_typingRun &&
+                        m_typingRun->run == run && m_typingRun->caret == textCursor().position() &&
+                        m_typingRun->revision == document()->revision() &&
+                        m_typingRun->undoSteps == document()->availableUndoSteps();
+    keepingCaretInView([&] {
+        if (goesOn)
+            block.joinPreviousEditBlock();
+        else
+            block.beginEditBlock();
+        edit();
+        block.endEditBlock();
+    });
+    m_typingRun.reset();
+    if (run != TypingRun::None)
+        m_typingRun = TypingRunEnd{run, textCursor().position(), document()->revision(),
+                                   document()->availableUndoSteps()};
 }
 
 } // namespace zaltview

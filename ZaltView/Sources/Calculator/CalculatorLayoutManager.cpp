@@ -805,7 +805,7 @@ void CalculatorLayoutManager::drawLayout(QPainter *painter, QTextLayout *layout,
     }
 
     // The caret; at a piece's end it is the next piece's.
-    const int cursor = context.cursorPosition;
+    const int cursor = m_drawnCaret.value_or(context.cursorPosition);
     if (cursor >= textStart && (cursor < textEnd || (endsParagraph && cursor == textEnd))) {
         const int relative = cursor - textStart;
         QTextLine line = layout->lineForTextPosition(relative);

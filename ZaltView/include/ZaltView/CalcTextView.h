@@ -174,6 +174,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -209,13 +211,20 @@ private:
     // Handles a key that moves the caret or deletes next to it in such a paragraph; false for any
     // other key, or outside one.
     bool moveInPieces(QKeyEvent *event);
+    // A key's edit of such a paragraph goes in within an edit block, so that the text cursor does
+    // not read the whole paragraph to find the line it stands on. Keys that type (or delete) one
+    // after the other still make one undo step, as they do outside.
+    enum class TypingRun { None, Typing, Deleting };
+    bool editReachesPieces() const;
+    template <typename Edit> void editInPieces(TypingRun run, Edit &&edit);
     // The position a grapheme or word boundary away from `position` within its paragraph, forward
     // or back; none at the paragraph's edge.
     std::optional<int> boundaryFrom(int position, bool words, bool forward) const;
     // The word (or the spaces between two) that holds `position`, found within its paragraph.
     zalt::TextRange wordAt(int position) const;
-    // Repaints the caret where it is drawn while it blinks in such a paragraph.
+    // Blinks the caret where it is drawn in such a paragraph.
     void updateCaretBlink();
+    void showCaretInPieces(bool shown);
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -241,7 +250,17 @@ private:
     int m_alignedScroll = 0;
     // Where a run of moves up and down keeps the caret across (content x); none after other keys.
     std::optional<qreal> m_verticalX;
+    // Where the last key of a run of typing in such a paragraph left the caret and the document.
+    struct TypingRunEnd {
+        TypingRun run;
+        int caret;
+        int revision;
+        int undoSteps;
+    };
+    std::optional<TypingRunEnd> m_typingRun;
     QTimer *m_caretBlink = nullptr;
+    bool m_caretShown = true;
+    QObject *m_textControl = nullptr;
 };
 
 } // namespace zaltview

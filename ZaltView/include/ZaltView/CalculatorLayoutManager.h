@@ -90,6 +90,9 @@ public:
     void setInsertionPointColor(const QColor &color);
     std::optional<qreal> overrideCaretHeight() const { return m_overrideCaretHeight; }
     void setOverrideCaretHeight(std::optional<qreal> height) { m_overrideCaretHeight = height; }
+    // Where the caret is drawn, in place of where the text edit's paint asks (-1: not at all);
+    // none to draw it where the paint asks.
+    void setDrawnCaret(std::optional<int> position) { m_drawnCaret = position; }
 
     // The text as it is shown: every "*" replaced by U+00D7 and every "-" by U+2212, one unit for
     // one, so positions match the stored text.
@@ -200,6 +203,7 @@ private:
     qreal m_documentHeight = 0;
     QColor m_insertionPointColor = Qt::black;
     std::optional<qreal> m_overrideCaretHeight;
+    std::optional<int> m_drawnCaret;
     bool m_inLayout = false;
     bool m_passScheduled = false;
     bool m_settleScheduled = false;
