@@ -86,6 +86,8 @@ private:
     const std::shared_ptr<ShownLines> m_shownLines = std::make_shared<ShownLines>();
     // Main thread only.
     std::optional<Request> m_request;
+    // The context of the latest whole answer handed out.
+    ContextPtr m_shownContext;
     quint64 m_lastRequestId = 0;
     bool m_shutDown = false;
 };
@@ -147,8 +149,12 @@ void ZaltEngine::Impl::completeCalculation(const ZaltWorker::Delivery &delivery)
     forwardLogs(delivery.logs);
     const Callback callback = std::move(m_request->callback);
     m_request.reset();
+    // The window lets go of the context it showed in the callback: what only that context still
+    // holds (the lines of the run before) is freed off the main thread.
+    ContextPtr replaced = std::exchange(m_shownContext, delivery.answer.context);
     if (callback)
         callback(delivery.answer);
+    releaseInBackground(std::move(replaced));
 }
 
 void ZaltEngine::Impl::forwardLogs(const QStringList &logs) const

@@ -140,6 +140,33 @@ TEST_F(ZaltEngineTest, ThreeQuickRequestsDeliverOnlyTheThird)
     EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "third"}));
 }
 
+// The context of the answer shown holds its run's lines: once a newer whole answer replaces it, it
+// is let go on the pool rather than on the main thread, where freeing a long text's lines would
+// hold up the keys.
+TEST_F(ZaltEngineTest, TheContextOfTheAnswerReplacedIsLetGoOffTheMainThread)
+{
+    buildWithGate();
+    std::weak_ptr<Context> first;
+    int answers = 0;
+    engine->calculate(QStringLiteral("1\n2"), Context(), [&](const ZaltEngine::Answer &answer) {
+        first = answer.context;
+        ++answers;
+        loop.notify();
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return answers == 1; }));
+    PoolBlocker pool;
+    engine->calculate(QStringLiteral("3"), Context(), [&](const ZaltEngine::Answer &) {
+        ++answers;
+        loop.notify();
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return answers == 2; }));
+    MainLoop::drain();
+    EXPECT_FALSE(first.expired());
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(first.expired());
+}
+
 // The same text asked again (new rates, a new precision): the result computed for the older
 // request must not be delivered in place of the newer one, and exactly one callback runs.
 TEST_F(ZaltEngineTest, SameTextAgainDeliversTheNewerRequestsOwnResult)

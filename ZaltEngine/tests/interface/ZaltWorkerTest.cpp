@@ -516,7 +516,7 @@ TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
         const Calculator::MultilineResult now =
             run(*calculator, text, edited(8, row.start, row.removed, inserted.size()));
         sent.noteRun(now.changes);
-        const ZaltWorker::Delivery delivery = ZaltWorker::answer(8, now, 7, sent);
+        const ZaltWorker::Delivery delivery = *ZaltWorker::answer(8, now, 7, sent);
         const ZaltEngine::Answer &answer = delivery.answer;
         EXPECT_EQ(answer.requestId, 8u);
         EXPECT_FALSE(answer.whole);
@@ -546,7 +546,7 @@ TEST(ZaltWorkerAnswer, BringsTheLinesLeftWaitingWhereTheTextIsShown)
     LineRanges waiting;
     waiting.add(1, 3);
     sent.noteRun(now.changes, waiting);
-    EXPECT_EQ(indexesOf(ZaltWorker::answer(8, now, 7, sent).answer), (QList<qsizetype>{1, 2}));
+    EXPECT_EQ(indexesOf(ZaltWorker::answer(8, now, 7, sent)->answer), (QList<qsizetype>{1, 2}));
 }
 
 // The worker keeps the answer the window shows and its newest; an answer named by nobody else
@@ -562,7 +562,7 @@ TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
         text = now;
         const Calculator::MultilineResult result = run(*calculator, text, change);
         sent.noteRun(result.changes);
-        return ZaltWorker::answer(id, result, shown, sent).answer;
+        return ZaltWorker::answer(id, result, shown, sent)->answer;
     };
     const auto edit = [&](quint64 id, qsizetype start, qsizetype removed, const char *inserted,
                           quint64 shown) {
@@ -584,6 +584,23 @@ TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
     EXPECT_TRUE(answer(8, newText(8), text, 7).whole) << "a run that did not follow the last one";
 }
 
+// A newer request while an answer is made stops it: none comes, and the answers kept are as they
+// were.
+TEST(ZaltWorkerAnswer, StoppedWhileMadeIsNone)
+{
+    auto calculator = std::make_shared<Calculator>();
+    calculator->initialize();
+    SentAnswers sent;
+    const Calculator::MultilineResult first = run(*calculator, QStringLiteral("1\n2"), newText(1));
+    sent.noteRun(first.changes);
+    ASSERT_TRUE(ZaltWorker::answer(1, first, 0, sent));
+    const Calculator::MultilineResult second = run(*calculator, QStringLiteral("3\n2"), edited(2, 0, 1, 1));
+    sent.noteRun(second.changes);
+    EXPECT_FALSE(ZaltWorker::answer(2, second, 1, sent, [] { return true; }));
+    ASSERT_EQ(sent.answers.size(), 1u);
+    EXPECT_EQ(sent.answers.front().requestId, 1u);
+}
+
 // The script log of every line calculated afresh goes along, in line order, whatever lines the
 // answer holds.
 TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLineCalculated)
@@ -603,7 +620,7 @@ TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLineCalculated)
     changes.count = changes.done = 3;
     sent.noteRun(changes);
     const ZaltWorker::Delivery delivery =
-        ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>(), changes}, 1, sent);
+        *ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>(), changes}, 1, sent);
     EXPECT_TRUE(delivery.answer.lines.isEmpty());
     EXPECT_EQ(delivery.logs, (QStringList{QStringLiteral("said\n"), QStringLiteral("said\n")}));
 }
