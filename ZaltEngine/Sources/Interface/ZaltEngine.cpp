@@ -87,7 +87,7 @@ private:
     // Main thread only.
     std::optional<Request> m_request;
     // The context of the latest whole answer handed out.
-    ContextPtr m_shownContext;
+    std::weak_ptr<Context> m_shownContext;
     quint64 m_lastRequestId = 0;
     bool m_shutDown = false;
 };
@@ -150,11 +150,12 @@ void ZaltEngine::Impl::completeCalculation(const ZaltWorker::Delivery &delivery)
     const Callback callback = std::move(m_request->callback);
     m_request.reset();
     // The window lets go of the context it showed in the callback: what only that context still
-    // holds (the lines of the run before) is freed off the main thread.
-    ContextPtr replaced = std::exchange(m_shownContext, delivery.answer.context);
+    // holds (the results of the lines this answer changed) goes with the answer. Held here only
+    // while someone else holds it, so that nothing outlives the window's hold.
+    ContextPtr replaced = std::exchange(m_shownContext, delivery.answer.context).lock();
     if (callback)
         callback(delivery.answer);
-    releaseInBackground(std::move(replaced));
+    releaseAfterAnswer(std::move(replaced), delivery.answer.lines.size());
 }
 
 void ZaltEngine::Impl::forwardLogs(const QStringList &logs) const

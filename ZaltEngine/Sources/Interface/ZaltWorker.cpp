@@ -110,7 +110,8 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
         postToMainThread([alive, callback, delivery = std::move(delivery)]() mutable {
             if (!alive.expired())
                 callback(delivery);
-            releaseInBackground(std::move(delivery));
+            const qsizetype lines = delivery.answer.lines.size();
+            releaseAfterAnswer(std::move(delivery), lines);
         });
     };
     m_queue.addOperation(std::move(operation));

@@ -140,31 +140,37 @@ TEST_F(ZaltEngineTest, ThreeQuickRequestsDeliverOnlyTheThird)
     EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "third"}));
 }
 
-// The context of the answer shown holds its run's lines: once a newer whole answer replaces it, it
-// is let go on the pool rather than on the main thread, where freeing a long text's lines would
-// hold up the keys.
-TEST_F(ZaltEngineTest, TheContextOfTheAnswerReplacedIsLetGoOffTheMainThread)
+// The context of the answer shown holds its run's results: replaced by an answer of many lines,
+// it is let go on the pool rather than on the main thread, where freeing a long text's results
+// would hold up the keys; after an answer of a few lines, at once.
+TEST_F(ZaltEngineTest, TheContextOfTheAnswerReplacedByManyLinesIsLetGoOffTheMainThread)
 {
     buildWithGate();
-    std::weak_ptr<Context> first;
+    // Held as a window holds the context of the answer it shows.
+    ContextPtr shown;
     int answers = 0;
-    engine->calculate(QStringLiteral("1\n2"), Context(), [&](const ZaltEngine::Answer &answer) {
-        first = answer.context;
-        ++answers;
-        loop.notify();
-    });
-    ASSERT_TRUE(loop.runUntil([&] { return answers == 1; }));
+    const auto answered = [&](const QString &text) {
+        const int asked = answers + 1;
+        engine->calculate(text, Context(), [&](const ZaltEngine::Answer &answer) {
+            shown = answer.context;
+            ++answers;
+            loop.notify();
+        });
+        const bool done = loop.runUntil([&] { return answers == asked; });
+        MainLoop::drain();
+        return done;
+    };
+    ASSERT_TRUE(answered(QStringLiteral("1\n2")));
+    std::weak_ptr<Context> replaced = shown;
     PoolBlocker pool;
-    engine->calculate(QStringLiteral("3"), Context(), [&](const ZaltEngine::Answer &) {
-        ++answers;
-        loop.notify();
-    });
-    ASSERT_TRUE(loop.runUntil([&] { return answers == 2; }));
-    MainLoop::drain();
-    EXPECT_FALSE(first.expired());
+    ASSERT_TRUE(answered(QStringLiteral("4")));
+    EXPECT_TRUE(replaced.expired()) << "replaced by an answer of one line";
+    replaced = shown;
+    ASSERT_TRUE(answered(QStringLiteral("3\n").repeated(2000)));
+    EXPECT_FALSE(replaced.expired()) << "replaced by an answer of many lines";
     pool.release();
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(replaced.expired());
 }
 
 // The same text asked again (new rates, a new precision): the result computed for the older
