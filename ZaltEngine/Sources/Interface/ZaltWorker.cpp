@@ -132,7 +132,7 @@ std::optional<ZaltEngine::Answer> answerWith(quint64 requestId, const SharedResu
     end = std::min(end, lines.size());
     const auto add = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = std::max(from, first); i < std::min(to, end); ++i) {
-            if (i % 4096 == 0 && stopped && stopped())
+            if (made.lines.size() % 4096 == 0 && stopped && stopped())
                 return false;
             const CalculatorResult &line = *lines.at(i);
             made.lines.append({i, line.formattedString, line.formattedValue});

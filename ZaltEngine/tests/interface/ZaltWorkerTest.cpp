@@ -582,23 +582,20 @@ TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
     EXPECT_TRUE(edit(6, 0, 0, "", 0).whole);
     EXPECT_TRUE(edit(7, 0, 0, "", 99).whole);
     EXPECT_TRUE(answer(8, newText(8), text, 7).whole) << "a run that did not follow the last one";
-}
 
-// A newer request while an answer is made stops it: none comes, and the answers kept are as they
-// were.
-TEST(ZaltWorkerAnswer, StoppedWhileMadeIsNone)
-{
-    auto calculator = std::make_shared<Calculator>();
-    calculator->initialize();
-    SentAnswers sent;
-    const Calculator::MultilineResult first = run(*calculator, QStringLiteral("1\n2"), newText(1));
-    sent.noteRun(first.changes);
-    ASSERT_TRUE(ZaltWorker::answer(1, first, 0, sent));
-    const Calculator::MultilineResult second = run(*calculator, QStringLiteral("3\n2"), edited(2, 0, 1, 1));
-    sent.noteRun(second.changes);
-    EXPECT_FALSE(ZaltWorker::answer(2, second, 1, sent, [] { return true; }));
-    ASSERT_EQ(sent.answers.size(), 1u);
-    EXPECT_EQ(sent.answers.front().requestId, 1u);
+    // Stopped while made (a newer request came): no answer, and the answers kept stay as they were.
+    const auto keptIds = [&] {
+        QList<quint64> ids;
+        for (const SentAnswers::Answer &kept : sent.answers)
+            ids.append(kept.requestId);
+        return ids;
+    };
+    const QList<quint64> kept = keptIds();
+    const Calculator::MultilineResult stopped =
+        run(*calculator, text + QStringLiteral("\n9"), edited(9, text.size(), 0, 2));
+    sent.noteRun(stopped.changes);
+    EXPECT_FALSE(ZaltWorker::answer(9, stopped, 8, sent, [] { return true; }));
+    EXPECT_EQ(keptIds(), kept);
 }
 
 // The script log of every line calculated afresh goes along, in line order, whatever lines the
