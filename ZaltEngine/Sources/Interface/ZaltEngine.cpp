@@ -86,7 +86,7 @@ private:
     const std::shared_ptr<ShownLines> m_shownLines = std::make_shared<ShownLines>();
     // Main thread only.
     std::optional<Request> m_request;
-    // The context of the latest whole answer handed out.
+    // The context of the latest whole answer handed out, not held: see completeCalculation().
     std::weak_ptr<Context> m_shownContext;
     quint64 m_lastRequestId = 0;
     bool m_shutDown = false;
