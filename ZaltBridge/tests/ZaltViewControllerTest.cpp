@@ -4,6 +4,10 @@
 // copies the view.
 #include "ZaltBridge/ZaltViewController.h"
 
+#include "EngineTestSupport.h"
+
+#include "Calculator/Calculator.h"
+#include "Interface/ZaltEngineAccess.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
@@ -414,80 +418,108 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
 }
 
 // A document whose every line reads the first, longer than the screen: a key on the first line
-// reaches every line below it. The lines on screen take their new results as soon as the run has
-// passed them, also after a scroll while it runs; the lines below keep what they showed and the
-// total waits until the run is whole; a copy of a line on screen takes the early answer. Once the
-// run ends, everything is what a fresh calculation gives.
+// reaches every line below it. The run is held at two lines below the screen (a gate), so that each
+// row looks while it is surely under way: the lines on screen have their new results, also those
+// scrolled to while it runs; the lines it passed below them keep theirs, the total waits for the
+// whole run, and a copy of a line answered takes the early answer while Copy to Clipboard waits.
+// Once the run ends, everything is what a fresh calculation gives.
 TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfALongRun)
 {
-    // Copy to Clipboard waits for the whole run here, which a slow build (sanitizers) may take
-    // longer than the usual limit to finish.
     controller->setResultsWaitLimit(std::chrono::minutes(2));
-    controller->setZaltEngine(backgroundEngine());
+    const std::shared_ptr<ZaltEngine> background = backgroundEngine();
+    auto gate = std::make_shared<enginetest::GateEvaluator>();
+    zalt::ZaltEngineAccess::calculator(*background)
+        ->evaluators()
+        .add(enginetest::forwardingTo(gate), 100, QStringLiteral("gate"));
+    controller->setZaltEngine(background);
     view->resize(600, 400);
-    QString text = QStringLiteral("x = 5\nx * 2\n");
-    for (int i = 2; i < 40000; ++i)
-        text += QStringLiteral("x * %1 + %2\n").arg(i % 97 + 2).arg(i);
-    view->setText(text);
+    const int lineCount = 400;
+    const int firstGate = 120;
+    QStringList lines{QStringLiteral("x = 51"), QStringLiteral("x * 2")};
+    for (int i = 2; i < lineCount; ++i)
+        lines.append(i == firstGate || i == lineCount - 1
+                         ? QStringLiteral("wait x")
+                         : QStringLiteral("x * %1 + %2").arg(i % 97 + 2).arg(i));
+    const auto gatesPassed = [&] {
+        const QStringList seen = gate->linesSeen();
+        return std::count_if(seen.begin(), seen.end(),
+                             [](const QString &line) { return line.contains(QStringLiteral("wait")); });
+    };
+    // The first run goes through both gates.
+    gate->open();
+    gate->open();
+    view->setText(lines.join(u'\n'));
     ASSERT_TRUE(waitForResults());
+    ASSERT_EQ(gatesPassed(), 2);
     zalttest::processEvents();
     QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    // Each key gives x a value it never had, so that no cached line passes the gates by.
     const struct {
         const char *name;
         const char *typed;
         int scrolledTo;
     } rows[] = {
-        {"typed, the screen stays at the top", "7", -1},
-        {"typed, then scrolled to the middle during the run", "\b", 1},
-        {"typed, then scrolled to near the end during the run", "3", 2},
+        {"typed, the screen stays at the top", "\b", 0},
+        {"typed, then scrolled to the middle during the run", "7", 3},
+        {"typed, then scrolled to near the end during the run", "3", 5},
     };
-    int earlyChecks = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         bar->setValue(0);
         zalttest::processEvents();
         const QStringList before = view->results();
         const qsizetype reports = delegate.reports.size();
+        const qsizetype gates = gatesPassed();
         view->setCursorLocation(view->text().indexOf(u'\n'));
         if (QString::fromUtf8(row.typed) == QStringLiteral("\b"))
             QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
         else
             QTest::keyClicks(view->calcTextView(), QString::fromUtf8(row.typed));
-        if (row.scrolledTo > 0)
-            bar->setValue(bar->maximum() * row.scrolledTo / 3);
-        const zalt::LineSpan shown = view->shownLines();
-        ASSERT_FALSE(shown.isEmpty());
+        // Held at the first gate, past the top of the text.
+        ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 1; }));
+        zalt::LineSpan shown = view->shownLines();
+        ASSERT_LT(shown.end, firstGate);
         ASSERT_TRUE(waitUntil([&] { return controller->resultsIn(int(shown.first), int(shown.end - 1)); }));
-        // Copy Result of the edited line, answered early (the screen showed it when the key came),
-        // goes at once; Copy to Clipboard reaches lines not answered yet and waits for the run.
+        int gatesLeft = 2;
+        if (row.scrolledTo > 0) {
+            bar->setValue(bar->maximum() * row.scrolledTo / 6);
+            zalttest::processEvents();
+            shown = view->shownLines();
+            ASSERT_GT(shown.first, firstGate);
+            ASSERT_LT(shown.end, lineCount - 1);
+            // Held at the last line, past the lines scrolled to.
+            gate->open();
+            --gatesLeft;
+            ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 2; }));
+            ASSERT_TRUE(
+                waitUntil([&] { return controller->resultsIn(int(shown.first), int(shown.end - 1)); }));
+        }
+        ASSERT_TRUE(controller->resultsPending());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         view->copyResult();
         const QString copied = QGuiApplication::clipboard()->text();
         view->copyAll();
-        if (controller->resultsPending()) {
-            // Still under way: the lines on screen are as a fresh run gives them, the rest as it was.
-            ++earlyChecks;
-            const QString above = view->text().section(u'\n', 0, int(shown.end - 1));
-            const std::optional<ZaltEngine::Result> fresh =
-                engine->calculateSync(above, std::make_shared<zalt::Context>());
-            ASSERT_TRUE(fresh.has_value());
-            const QStringList results = view->results();
-            for (qsizetype line = shown.first; line < shown.end; ++line)
-                EXPECT_EQ(results.at(line),
-                          fresh->lines.at(line).formattedResult.regular().value_or(QString()))
-                    << "line " << line;
-            EXPECT_EQ(results.last(), before.last());
-            EXPECT_EQ(delegate.reports.size(), reports) << "the total of half a run";
-            EXPECT_EQ(copied, fresh->lines.at(0).formattedResult.regular());
-            EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
-        }
+        const QString above = view->text().section(u'\n', 0, int(shown.end - 1));
+        const std::optional<ZaltEngine::Result> fresh =
+            engine->calculateSync(above, std::make_shared<zalt::Context>());
+        ASSERT_TRUE(fresh.has_value());
+        const QStringList results = view->results();
+        for (qsizetype line = shown.first; line < shown.end; ++line)
+            EXPECT_EQ(results.at(line), fresh->lines.at(line).formattedResult.regular().value_or(QString()))
+                << "line " << line;
+        EXPECT_EQ(results.at(shown.end), before.at(shown.end)) << "a line passed below the screen";
+        EXPECT_EQ(results.last(), before.last());
+        EXPECT_EQ(delegate.reports.size(), reports) << "the total of half a run";
+        EXPECT_EQ(copied, fresh->lines.at(0).formattedResult.regular());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), copied)
+            << "Copy to Clipboard went before the run ended";
+
+        for (; gatesLeft > 0; --gatesLeft)
+            gate->open();
         expectShowsAFreshCalculation();
         zalttest::processEvents();
-        EXPECT_EQ(copied, view->results().first());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), view->textWithResults());
     }
-    // On a quiet machine every row is checked while the run is under way.
-    RecordProperty("checked_early", earlyChecks);
     controller->setZaltEngine(engine);
 }
 

@@ -86,6 +86,8 @@ private:
     const std::shared_ptr<ShownLines> m_shownLines = std::make_shared<ShownLines>();
     // Main thread only.
     std::optional<Request> m_request;
+    // The context of the latest whole answer handed out, not held: see completeCalculation().
+    std::weak_ptr<Context> m_shownContext;
     quint64 m_lastRequestId = 0;
     bool m_shutDown = false;
 };
@@ -147,8 +149,13 @@ void ZaltEngine::Impl::completeCalculation(const ZaltWorker::Delivery &delivery)
     forwardLogs(delivery.logs);
     const Callback callback = std::move(m_request->callback);
     m_request.reset();
+    // The window lets go of the context it showed in the callback: what only that context still
+    // holds (the results of the lines this answer changed) goes with the answer. Held here only
+    // while someone else holds it, so that nothing outlives the window's hold.
+    ContextPtr replaced = std::exchange(m_shownContext, delivery.answer.context).lock();
     if (callback)
         callback(delivery.answer);
+    releaseAfterAnswer(std::move(replaced), delivery.answer.lines.size());
 }
 
 void ZaltEngine::Impl::forwardLogs(const QStringList &logs) const

@@ -26,8 +26,11 @@ void ZaltWorkerOperation::main()
         return;
     sent->noteRun(result.changes, m_waiting);
     // A cancelled run stopped early; its partial result is wanted by nobody.
-    if (!isCanceled() && deliver)
-        deliver(ZaltWorker::answer(requestId, result, shownRequest, *sent));
+    if (isCanceled() || !deliver)
+        return;
+    if (std::optional<AnswerDelivery> delivery =
+            ZaltWorker::answer(requestId, result, shownRequest, *sent, [this] { return isCanceled(); }))
+        deliver(*std::move(delivery));
 }
 
 LineSpan ZaltWorkerOperation::linesWantedEarly() const
@@ -104,9 +107,11 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
     // The operation holds what it needs, not the worker: the worker (whose destruction joins the
     // queue's thread) is only ever released on the main thread or by a synchronous caller.
     operation->deliver = [alive = std::weak_ptr(m_alive), callback = std::move(callback)](Delivery delivery) {
-        postToMainThread([alive, callback, delivery = std::move(delivery)] {
+        postToMainThread([alive, callback, delivery = std::move(delivery)]() mutable {
             if (!alive.expired())
                 callback(delivery);
+            const qsizetype lines = delivery.answer.lines.size();
+            releaseAfterAnswer(std::move(delivery), lines);
         });
     };
     m_queue.addOperation(std::move(operation));
@@ -115,8 +120,11 @@ void ZaltWorker::calculate(quint64 requestId, const std::shared_ptr<RequestedTex
 namespace {
 
 // The answer to `requestId` with the lines [first, end) of `lines`: those in `changed`, or every one.
-ZaltEngine::Answer answerWith(quint64 requestId, const SharedResults &lines, const LineRanges *changed,
-                              qsizetype first, qsizetype end)
+// None once `stopped` says so: an answer of a whole text takes long to make, and a newer request
+// wants the worker.
+std::optional<ZaltEngine::Answer> answerWith(quint64 requestId, const SharedResults &lines,
+                                             const LineRanges *changed, qsizetype first, qsizetype end,
+                                             const std::function<bool()> &stopped = {})
 {
     ZaltEngine::Answer made;
     made.requestId = requestId;
@@ -124,28 +132,38 @@ ZaltEngine::Answer answerWith(quint64 requestId, const SharedResults &lines, con
     end = std::min(end, lines.size());
     const auto add = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = std::max(from, first); i < std::min(to, end); ++i) {
+            if (made.lines.size() % 4096 == 0 && stopped && stopped())
+                return false;
             const CalculatorResult &line = *lines.at(i);
             made.lines.append({i, line.formattedString, line.formattedValue});
         }
+        return true;
     };
     if (!changed) {
         made.lines.reserve(end - first);
-        add(first, end);
-        return made;
+        return add(first, end) ? std::optional(std::move(made)) : std::nullopt;
     }
-    for (const auto &[from, to] : changed->ranges())
-        add(from, to);
+    for (const auto &[from, to] : changed->ranges()) {
+        if (!add(from, to))
+            return std::nullopt;
+    }
     return made;
 }
 
 } // namespace
 
-ZaltWorker::Delivery ZaltWorker::answer(quint64 requestId, const Calculator::MultilineResult &result,
-                                        quint64 shownRequest, SentAnswers &sent)
+std::optional<ZaltWorker::Delivery> ZaltWorker::answer(quint64 requestId,
+                                                       const Calculator::MultilineResult &result,
+                                                       quint64 shownRequest, SentAnswers &sent,
+                                                       const std::function<bool()> &stopped)
 {
     const SharedResults &lines = result.lines.shared();
     const SentAnswers::Answer *base = sent.find(shownRequest);
-    Delivery delivery{answerWith(requestId, lines, base ? &base->changed : nullptr, 0, lines.size()), {}};
+    std::optional<ZaltEngine::Answer> lineAnswers =
+        answerWith(requestId, lines, base ? &base->changed : nullptr, 0, lines.size(), stopped);
+    if (!lineAnswers)
+        return std::nullopt;
+    Delivery delivery{*std::move(lineAnswers), {}};
     ZaltEngine::Answer &made = delivery.answer;
     made.whole = !base;
     made.context = result.context;
@@ -176,8 +194,8 @@ ZaltWorker::Delivery ZaltWorker::earlyAnswer(quint64 requestId, LineSpan wanted,
         changed = base->changed;
         SentAnswers::follow(*changed, changes, passed, waiting);
     }
-    Delivery delivery{answerWith(requestId, lines, changed ? &*changed : nullptr, wanted.first,
-                                 std::min(wanted.end, passed)),
+    Delivery delivery{*answerWith(requestId, lines, changed ? &*changed : nullptr, wanted.first,
+                                  std::min(wanted.end, passed)),
                       {}};
     delivery.answer.whole = false;
     delivery.answer.early = wanted;

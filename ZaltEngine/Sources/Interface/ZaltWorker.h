@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -71,6 +72,19 @@ private:
     static constexpr qsizetype kMax = 0xffffffff;
     std::atomic<quint64> m_lines{0};
 };
+
+// Lets go of `held`, which came with an answer of `lines` lines: at once when they are few, else on
+// a thread of the pool. An answer of a long text's lines, and the context of the answer before it,
+// hold a result of every line: freed on the main thread, they would hold up the keys typed
+// meanwhile; a few lines are freed sooner than a thread is woken.
+template <typename T> void releaseAfterAnswer(T held, qsizetype lines)
+{
+    constexpr qsizetype fewLines = 1000;
+    if (lines < fewLines)
+        return;
+    QThreadPool::globalInstance()->start(
+        [held = std::move(held)]() mutable { T released = std::move(held); });
+}
 
 // One queued document calculation: evaluates the text of request `requestId` (brought up to date
 // in `text` when the run starts) in `context` (the worker's private copy of the caller's data)
@@ -154,8 +168,10 @@ public:
 
     // The answer to request `requestId` whose run gave `result` (noted in `sent` already), against
     // the answer to `shownRequest` where `sent` has it; `sent` then keeps that answer and this one.
-    static Delivery answer(quint64 requestId, const Calculator::MultilineResult &result, quint64 shownRequest,
-                           SentAnswers &sent);
+    // None, and `sent` as it was, when `stopped` says so while it is made (a newer request came).
+    static std::optional<Delivery> answer(quint64 requestId, const Calculator::MultilineResult &result,
+                                          quint64 shownRequest, SentAnswers &sent,
+                                          const std::function<bool()> &stopped = {});
     // The early answer to request `requestId` for the lines `wanted`, whose run has passed them
     // with `lines` and `changes` so far (see CancelableOperation::linesPassed()) and left `waiting`
     // the rows its edits emptied: those of the lines that differ from the answer to `shownRequest`

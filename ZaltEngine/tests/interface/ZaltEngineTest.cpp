@@ -140,6 +140,39 @@ TEST_F(ZaltEngineTest, ThreeQuickRequestsDeliverOnlyTheThird)
     EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n", "third"}));
 }
 
+// The context of the answer shown holds its run's results: replaced by an answer of many lines,
+// it is let go on the pool rather than on the main thread, where freeing a long text's results
+// would hold up the keys; after an answer of a few lines, at once.
+TEST_F(ZaltEngineTest, TheContextOfTheAnswerReplacedByManyLinesIsLetGoOffTheMainThread)
+{
+    buildWithGate();
+    // Held as a window holds the context of the answer it shows.
+    ContextPtr shown;
+    int answers = 0;
+    const auto answered = [&](const QString &text) {
+        const int asked = answers + 1;
+        engine->calculate(text, Context(), [&](const ZaltEngine::Answer &answer) {
+            shown = answer.context;
+            ++answers;
+            loop.notify();
+        });
+        const bool done = loop.runUntil([&] { return answers == asked; });
+        MainLoop::drain();
+        return done;
+    };
+    ASSERT_TRUE(answered(QStringLiteral("1\n2")));
+    std::weak_ptr<Context> replaced = shown;
+    PoolBlocker pool;
+    ASSERT_TRUE(answered(QStringLiteral("4")));
+    EXPECT_TRUE(replaced.expired()) << "replaced by an answer of one line";
+    replaced = shown;
+    ASSERT_TRUE(answered(QStringLiteral("3\n").repeated(2000)));
+    EXPECT_FALSE(replaced.expired()) << "replaced by an answer of many lines";
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(replaced.expired());
+}
+
 // The same text asked again (new rates, a new precision): the result computed for the older
 // request must not be delivered in place of the newer one, and exactly one callback runs.
 TEST_F(ZaltEngineTest, SameTextAgainDeliversTheNewerRequestsOwnResult)

@@ -516,7 +516,7 @@ TEST(ZaltWorkerAnswer, HoldsOnlyTheLinesThatDifferFromTheShownAnswer)
         const Calculator::MultilineResult now =
             run(*calculator, text, edited(8, row.start, row.removed, inserted.size()));
         sent.noteRun(now.changes);
-        const ZaltWorker::Delivery delivery = ZaltWorker::answer(8, now, 7, sent);
+        const ZaltWorker::Delivery delivery = *ZaltWorker::answer(8, now, 7, sent);
         const ZaltEngine::Answer &answer = delivery.answer;
         EXPECT_EQ(answer.requestId, 8u);
         EXPECT_FALSE(answer.whole);
@@ -546,7 +546,7 @@ TEST(ZaltWorkerAnswer, BringsTheLinesLeftWaitingWhereTheTextIsShown)
     LineRanges waiting;
     waiting.add(1, 3);
     sent.noteRun(now.changes, waiting);
-    EXPECT_EQ(indexesOf(ZaltWorker::answer(8, now, 7, sent).answer), (QList<qsizetype>{1, 2}));
+    EXPECT_EQ(indexesOf(ZaltWorker::answer(8, now, 7, sent)->answer), (QList<qsizetype>{1, 2}));
 }
 
 // The worker keeps the answer the window shows and its newest; an answer named by nobody else
@@ -562,7 +562,7 @@ TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
         text = now;
         const Calculator::MultilineResult result = run(*calculator, text, change);
         sent.noteRun(result.changes);
-        return ZaltWorker::answer(id, result, shown, sent).answer;
+        return ZaltWorker::answer(id, result, shown, sent)->answer;
     };
     const auto edit = [&](quint64 id, qsizetype start, qsizetype removed, const char *inserted,
                           quint64 shown) {
@@ -582,6 +582,20 @@ TEST(ZaltWorkerAnswer, IsWholeWhenTheShownAnswerIsNotKept)
     EXPECT_TRUE(edit(6, 0, 0, "", 0).whole);
     EXPECT_TRUE(edit(7, 0, 0, "", 99).whole);
     EXPECT_TRUE(answer(8, newText(8), text, 7).whole) << "a run that did not follow the last one";
+
+    // Stopped while made (a newer request came): no answer, and the answers kept stay as they were.
+    const auto keptIds = [&] {
+        QList<quint64> ids;
+        for (const SentAnswers::Answer &kept : sent.answers)
+            ids.append(kept.requestId);
+        return ids;
+    };
+    const QList<quint64> kept = keptIds();
+    const Calculator::MultilineResult stopped =
+        run(*calculator, text + QStringLiteral("\n9"), edited(9, text.size(), 0, 2));
+    sent.noteRun(stopped.changes);
+    EXPECT_FALSE(ZaltWorker::answer(9, stopped, 8, sent, [] { return true; }));
+    EXPECT_EQ(keptIds(), kept);
 }
 
 // The script log of every line calculated afresh goes along, in line order, whatever lines the
@@ -603,7 +617,7 @@ TEST(ZaltWorkerAnswer, CarriesTheScriptLogOfEveryLineCalculated)
     changes.count = changes.done = 3;
     sent.noteRun(changes);
     const ZaltWorker::Delivery delivery =
-        ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>(), changes}, 1, sent);
+        *ZaltWorker::answer(2, {CalculatorResultList(lines), std::make_shared<Context>(), changes}, 1, sent);
     EXPECT_TRUE(delivery.answer.lines.isEmpty());
     EXPECT_EQ(delivery.logs, (QStringList{QStringLiteral("said\n"), QStringLiteral("said\n")}));
 }
