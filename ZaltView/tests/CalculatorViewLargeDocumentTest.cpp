@@ -384,3 +384,36 @@ TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWai
         row.check();
     }
 }
+
+// Whole lines typed in place of whole lines while a long text arrives: the rows beside them lose
+// their results at once, and so do the results kept for the text arriving, so that the old ones
+// do not come back beside the new lines once all of it is in.
+TEST_F(CalculatorViewLargeDocumentTest, WholeLinesTypedWhileALongTextArrivesDoNotGetTheOldResultsBack)
+{
+    const int count = 80000;
+    const QString text = numberedLines(count);
+    const QStringList results = resultsFor(count);
+    QTextDocument *document = view->calcTextView()->document();
+    view->setText(text);
+    ASSERT_TRUE(view->isLoading());
+    view->setResults(results);
+    // Line 3, with its line end, selected; "7" and a line end typed over it in one key.
+    const QTextBlock line = document->findBlockByNumber(2);
+    QTextCursor cursor(document);
+    cursor.setPosition(line.position());
+    cursor.setPosition(line.next().position(), QTextCursor::KeepAnchor);
+    view->calcTextView()->setTextCursor(cursor);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("7\n"));
+        QCoreApplication::sendEvent(view->calcTextView(), &event);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->isLoading());
+    ASSERT_EQ(document->findBlockByNumber(2).text(), QStringLiteral("7"));
+    EXPECT_EQ(view->resultViewController()->result(2), QString());
+
+    finishLoading();
+    EXPECT_EQ(document->findBlockByNumber(2).text(), QStringLiteral("7"));
+    EXPECT_EQ(view->resultViewController()->result(2), QString()) << "the old line's result came back";
+    EXPECT_EQ(view->resultViewController()->result(3), results.at(3));
+}

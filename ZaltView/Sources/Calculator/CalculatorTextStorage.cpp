@@ -284,14 +284,7 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
         return inserted.at(i - at).unicode();
     };
     const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, at, at + removed, at + added);
-    // Whole lines in place of whole lines: from where a paragraph started, what it removed and what
-    // it put in each ending with a line break (or being nothing).
-    const auto startsParagraph = [&](qsizetype position) {
-        return position == 0 || beforeAt(position - 1) == u'\n';
-    };
-    const bool startedAtParagraph = startsParagraph(at);
-    m_replacedWholeLines = (added > 0 || removed > 0) && startedAtParagraph &&
-                           startsParagraph(at + removed) && (added == 0 || inserted.back() == u'\n');
+    m_replacedWholeLines = replacesWholeLines(beforeAt, at, removed, inserted);
     const qsizetype linesBefore = paragraphs();
     replaceCharacters(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
     const zalt::CountedLines counted{newLength, paragraphs(), at + added, [this](qsizetype position) {

@@ -39,10 +39,7 @@ void ParagraphRows::textChanged()
         m_coloredBlocks.resize(size_t(m_blockCount), false);
     }
     const int removed = std::clamp(inserted - (count - m_blockCount), 0, m_blockCount - first);
-    // A row changed within keeps its result until a new one comes; whole lines in place of whole
-    // lines do not.
-    const bool wholeLines = storage->lastChangeReplacedWholeLines();
-    const int kept = wholeLines ? 0 : std::min(removed, inserted);
+    const int kept = int(rowsKeepingResults(removed, inserted, storage->lastChangeReplacedWholeLines()));
     m_resultViewController->replaceRows(first + kept, removed - kept, inserted - kept);
     replaceItems(m_pieces, first, removed, inserted, std::nullopt);
     replaceItems(m_coloredBlocks, first, removed, inserted, false);

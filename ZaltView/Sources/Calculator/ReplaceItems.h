@@ -20,4 +20,12 @@ void replaceItems(Items &items, qsizetype first, qsizetype removed, qsizetype in
         items.insert(from + overwritten, size_t(inserted - overwritten), value);
 }
 
+// Of the rows a change reached (`removed` gave way to `inserted`), how many keep their results until
+// new ones come: a row changed within keeps its own; whole lines put in place of whole lines keep
+// none, since the results beside them would be those of other lines.
+inline qsizetype rowsKeepingResults(qsizetype removed, qsizetype inserted, bool wholeLines)
+{
+    return wholeLines ? 0 : std::min(removed, inserted);
+}
+
 } // namespace zaltview

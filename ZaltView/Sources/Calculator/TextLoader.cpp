@@ -250,18 +250,18 @@ bool TextLoader::editAtEnd(bool deletesLastCharacter, const QString &appended)
     };
     const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, start, before, after);
     followArrivingText(zalt::alignLines(start, edges, {after, linesAfter, after, lineAt})
-                           .change(lineCount(endsBefore, beforeAt(before - 1)), linesAfter));
+                           .change(lineCount(endsBefore, beforeAt(before - 1)), linesAfter),
+                       CalculatorTextStorage::replacesWholeLines(beforeAt, start, removed.size(), appended));
     emit arrivingTextChanged({start, appended.size()}, removed.size());
     return true;
 }
 
-void TextLoader::followArrivingText(const zalt::LineChange &lines)
+void TextLoader::followArrivingText(const zalt::LineChange &lines, bool wholeLines)
 {
     // What is shown meanwhile for the lines to come moves with them: the lines the change reached
-    // give way to those it put in, the first one keeping its result until the new one comes, as the
-    // rows do.
+    // give way to those it put in, keeping their results as the rows do.
     if (m_resultsWhileLoading && lines.first < m_resultsWhileLoading->size()) {
-        const qsizetype kept = std::min(lines.removed, lines.inserted);
+        const qsizetype kept = rowsKeepingResults(lines.removed, lines.inserted, wholeLines);
         replaceItems(*m_resultsWhileLoading, lines.first + kept,
                      std::min(lines.removed - kept, m_resultsWhileLoading->size() - lines.first - kept),
                      lines.inserted - kept, RowResult{});
@@ -429,7 +429,7 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         // is as it was.
         m_loadedLength = editorLength;
         if (change.lines)
-            followArrivingText(*change.lines);
+            followArrivingText(*change.lines, m_textView->calcStorage()->lastChangeReplacedWholeLines());
         return change;
     }
     if (!m_editedWhileLoading && editorLength != m_loadedLength) {

@@ -116,7 +116,8 @@ private:
     // is in the editor.
     bool editAtEnd(bool deletesLastCharacter, const QString &appended);
     // The results and pieces kept for the text arriving follow the change of its lines.
-    void followArrivingText(const zalt::LineChange &lines);
+    // `wholeLines`: it put whole lines in place of whole lines (see CalculatorTextStorage).
+    void followArrivingText(const zalt::LineChange &lines, bool wholeLines);
     // The line ends of all of the text.
     qsizetype lineEnds() const;
 

@@ -101,6 +101,18 @@ public:
     // ended where one starts (or at the end), before and now, and what it removed and what it put in
     // each ended with a line break (or was nothing). False for a change this storage could not follow.
     bool lastChangeReplacedWholeLines() const { return m_replacedWholeLines; }
+    // That rule, for a change at `at` of a text read with `beforeAt` (as it was) that removed
+    // `removed` units and put in `inserted`.
+    template <typename CharAt>
+    static bool replacesWholeLines(const CharAt &beforeAt, qsizetype at, qsizetype removed,
+                                   QStringView inserted)
+    {
+        const auto startsParagraph = [&](qsizetype position) {
+            return position == 0 || beforeAt(position - 1) == u'\n';
+        };
+        return (!inserted.isEmpty() || removed > 0) && startsParagraph(at) && startsParagraph(at + removed) &&
+               (inserted.isEmpty() || inserted.back() == u'\n');
+    }
 
     // Whether an edit of the document may be under way: one began since the last one ended. While
     // it may, nothing must settle the document's pending change notice (see
