@@ -590,7 +590,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
     if (!returnKey && !isReadOnly() && zalt::normalizedLineEnds(typed) != typed) {
         QTextCursor cursor = textCursor();
         enterText(cursor, typed);
-        setTextCursor(cursor);
+        setCaret(cursor);
         event->accept();
         return;
     }
