@@ -6,6 +6,7 @@
 #include "UnclickableTextField.h"
 #include "ViewAlpha.h"
 
+#include "Platform/DocumentText.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/FormattedValue.h"
 #include "ZaltView/PasteboardFormats.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -220,13 +220,13 @@ bool MainWindowController::openFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // What a document file holds is read by the rule the store reads its files by.
+    const std::optional<QString> text = platform::documentText(bytes);
+    if (!text)
         return false;
     if (m_delegate)
         m_delegate->mainWindowControllerWillReplaceText();
-    m_window->calculatorView()->setText(zaltview::sanitizePasteboardString(text));
+    m_window->calculatorView()->setText(zaltview::sanitizePasteboardString(*text));
     return true;
 }
 
