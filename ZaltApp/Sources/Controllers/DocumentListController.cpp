@@ -57,14 +57,15 @@ QString DocumentListController::entryTitle(const QString &content)
     // millions of characters.
     const auto isMark = [](QChar c) { return c == u'#' || c == u'"' || c == u'\''; };
     qsizetype start = 0;
+    const auto endsLine = [&](qsizetype i) {
+        return i == content.size() || zalt::isLineEnd(content[i].unicode());
+    };
     while (start <= content.size()) {
-        qsizetype end = start;
-        while (end < content.size() && !zalt::isLineEnd(content[end].unicode()))
-            ++end;
         QString line;
-        for (qsizetype i = start; i < end && line.size() < kTitleLength; ++i) {
-            if (!isMark(content[i]) && !(line.isEmpty() && content[i].isSpace()))
-                line += content[i];
+        qsizetype end = start;
+        for (; !endsLine(end) && line.size() < kTitleLength; ++end) {
+            if (!isMark(content[end]) && !(line.isEmpty() && content[end].isSpace()))
+                line += content[end];
         }
         line = line.trimmed();
         if (!line.isEmpty()) {
@@ -72,6 +73,9 @@ QString DocumentListController::entryTitle(const QString &content)
                 line.chop(1);
             return line;
         }
+        // A line of marks and spaces only: on to the next.
+        while (!endsLine(end))
+            ++end;
         start = end + 1;
     }
     return {};
