@@ -337,7 +337,7 @@ void AppController::noteSaveOutcome(bool saved)
         return;
     m_saveProblem = failure;
     m_unsavedTextNotice.clear();
-    m_storeNoticeShown = false;
+    forgetStoreNotice();
     showNotice(saveProblemNotice(*failure));
 }
 
@@ -461,9 +461,16 @@ void AppController::showUnsavedTextNotice()
     if (m_saveProblem)
         return; // the "not saved" notice comes first
     m_unsavedTextNotice = newest;
-    m_storeNoticeShown = false;
+    forgetStoreNotice();
     showNotice(tr("Text that could not be saved when Zalt last quit is in %1. Click to dismiss.")
                    .arg(QDir::toNativeSeparators(newest)));
+}
+
+void AppController::forgetStoreNotice()
+{
+    // The files it named go with it: a later one is named alone.
+    m_storeNoticeShown = false;
+    m_unreadableDocuments.clear();
 }
 
 void AppController::noticeClicked()
@@ -475,8 +482,7 @@ void AppController::noticeClicked()
         return;
     }
     if (m_storeNoticeShown) {
-        m_storeNoticeShown = false;
-        m_unreadableDocuments.clear();
+        forgetStoreNotice();
         hideNotice();
         return;
     }

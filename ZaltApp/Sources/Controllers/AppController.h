@@ -335,6 +335,8 @@ private:
     void hideNotice();
     // Tells the person what happened to the document shown because of another program.
     void showStoreNotice(const QString &text);
+    // The store's notice is no longer shown (replaced or clicked away).
+    void forgetStoreNotice();
 
     double m_autosaveInterval = 5;
     double m_extensionsReloadDelay = 0.3;
