@@ -70,16 +70,4 @@ void NoticeField::paintEvent(QPaintEvent *event)
         palette().color(QPalette::WindowText), focusRingRadius);
 }
 
-void NoticeField::focusInEvent(QFocusEvent *event)
-{
-    QLabel::focusInEvent(event);
-    update();
-}
-
-void NoticeField::focusOutEvent(QFocusEvent *event)
-{
-    QLabel::focusOutEvent(event);
-    update();
-}
-
 } // namespace zaltapp

@@ -142,18 +142,6 @@ void Button::runAction()
         action();
 }
 
-void Button::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void Button::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void Button::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
