@@ -19,10 +19,6 @@ std::optional<ElementList> LeadingScaleEvaluator::evaluate(const ElementList &el
     if (std::none_of(elements.begin(), elements.end(), scaleOf))
         return std::nullopt;
     MutableElementList result(elements);
-    const auto makeProse = [&result](qsizetype at) {
-        result.set(at, Element(Value(), AttributedText(result.at(at).attributedText().compoundString(),
-                                                       std::nullopt)));
-    };
     // From the last to the first, so that "double twice 5" doubles the 10.
     for (qsizetype i = result.count() - 1; i >= 0; --i) {
         const Scale *scale = scaleOf(result.at(i));
@@ -31,12 +27,12 @@ std::optional<ElementList> LeadingScaleEvaluator::evaluate(const ElementList &el
         // A scale written after its number is left here only where no number took it.
         if (scale->placement() == Scale::Placement::AfterNumber) {
             if (reading::scaleWordIsProse(result.elements(), i))
-                makeProse(i);
+                result.set(i, reading::proseOf(result.at(i)));
             continue;
         }
         const reading::LeadingScale reading = reading::leadingScaleReading(result.elements(), i);
         if (reading.reading == reading::LeadingScale::Prose) {
-            makeProse(i);
+            result.set(i, reading::proseOf(result.at(i)));
         } else if (reading.reading == reading::LeadingScale::Sizes) {
             const Value &value = result.at(reading.value).value();
             collapseMatch(result, ElementRange{i, reading.value + 1 - i},
