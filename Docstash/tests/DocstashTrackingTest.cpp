@@ -6,6 +6,7 @@
 
 #include "Docstash/Docstash.h"
 #include "support/DataHome.h"
+#include "support/HeldReadFileAccess.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -132,6 +134,68 @@ protected:
     RecordingDelegate delegate;
     SecondWriter writer{temp.filePath(QStringLiteral("store"))};
 };
+
+// A document is read off the store's thread. While its read is under way the store goes on: it saves
+// a new document, and refuses to write over the file it has not read yet. A change that another
+// program makes meanwhile, after the read took the file's bytes, is reported after the listing, so
+// that it wins over what that read saw.
+TEST_F(TrackingTest, TheFirstListingReadsOffTheStoresThreadAndAChangeMadeMeanwhileWins)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "as listed"));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "other"));
+    const auto disk = std::make_shared<zalttest::HeldReadFileAccess>();
+    disk->hold(kIdA + ".txt");
+    Docstash store(Docstash::Options{folder(), clock, disk});
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    store.setDelegate(&delegate);
+    store.start(false);
+    ASSERT_TRUE(disk->waitUntilHeld());
+    EXPECT_NE(disk->readingThread(), QThread::currentThread());
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store.initialIndexingCompleted());
+    const QString typed = store.addEntryContents(QStringLiteral("typed meanwhile"));
+    EXPECT_EQ(fileBytes(documentPath(typed)), "typed meanwhile");
+    EXPECT_FALSE(store.setEntryContent(QStringLiteral("mine"), kIdA, false));
+    ASSERT_TRUE(writer.replace(kIdA + ".txt", "changed meanwhile"));
+    EXPECT_TRUE(delegate.events.isEmpty());
+    disk->open();
+
+    ASSERT_TRUE(completed.wait(kPatience));
+    EXPECT_EQ(delegate.events, QStringList({"added " + kIdA + " as listed", "added " + kIdB + " other",
+                                            "initialIndexingCompleted"}));
+    ASSERT_TRUE(waitForEvent(delegate, "changed " + kIdA + " changed meanwhile (was as listed)"));
+    ASSERT_TRUE(settle(delegate));
+    EXPECT_EQ(eventsWithoutMarker(delegate).size(), 4) << delegate.events.join(u'\n').toStdString();
+    EXPECT_EQ(store.getContentsFor(kIdA), QString("changed meanwhile"));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), "changed meanwhile");
+    EXPECT_EQ(store.getContentsFor(typed), QString("typed meanwhile"));
+    EXPECT_FALSE(delegate.calledOffMainThread);
+}
+
+// What was read of a folder that was switched away from while the read was under way is dropped.
+TEST_F(TrackingTest, AFolderSwitchedDuringItsFirstListingDropsWhatWasReadThere)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "in the first folder"));
+    ASSERT_TRUE(temp.write("synced/" + kIdB + ".txt", "in the synced folder"));
+    const auto disk = std::make_shared<zalttest::HeldReadFileAccess>();
+    disk->hold(kIdA + ".txt");
+    Docstash store(Docstash::Options{folder(), clock, disk});
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    store.setDelegate(&delegate);
+    store.start(false);
+    ASSERT_TRUE(disk->waitUntilHeld());
+
+    store.setStorageFolder(folder("synced"));
+    ASSERT_TRUE(completed.wait(kPatience));
+    disk->open();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.events, QStringList({"containerDidChange", "added " + kIdB + " in the synced folder",
+                                            "initialIndexingCompleted"}));
+    EXPECT_EQ(store.getContentsFor(kIdA), std::nullopt);
+    EXPECT_EQ(completed.size(), 1);
+}
 
 TEST_F(TrackingTest, DocumentsAddedChangedAndDeletedElsewhereReachTheStoreAndTheList)
 {
