@@ -116,6 +116,21 @@ protected:
             kPatience);
     }
 
+    // A store started on the folder whose listing waits in the read of `fileName` until
+    // `heldReads->open()`.
+    std::unique_ptr<Docstash> storeReadingHeldAt(const QString &fileName)
+    {
+        heldReads->hold(fileName);
+        auto started = std::make_unique<Docstash>(Docstash::Options{folder(), clock, heldReads});
+        started->setDelegate(&delegate);
+        started->start(false);
+        EXPECT_TRUE(heldReads->waitUntilHeld());
+        return started;
+    }
+
+    // A test that fails while a read is held lets it go on.
+    void TearDown() override { heldReads->open(); }
+
     QStringList eventsWithoutMarker(const RecordingDelegate &recorder) const
     {
         QStringList events;
@@ -133,6 +148,8 @@ protected:
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
     RecordingDelegate delegate;
     SecondWriter writer{temp.filePath(QStringLiteral("store"))};
+    std::shared_ptr<zalttest::HeldReadFileAccess> heldReads =
+        std::make_shared<zalttest::HeldReadFileAccess>();
 };
 
 // A document is read off the store's thread. While its read is under way the store goes on: it saves
@@ -143,23 +160,18 @@ TEST_F(TrackingTest, TheFirstListingReadsOffTheStoresThreadAndAChangeMadeMeanwhi
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "as listed"));
     ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "other"));
-    const auto disk = std::make_shared<zalttest::HeldReadFileAccess>();
-    disk->hold(kIdA + ".txt");
-    Docstash store(Docstash::Options{folder(), clock, disk});
     QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
-    store.setDelegate(&delegate);
-    store.start(false);
-    ASSERT_TRUE(disk->waitUntilHeld());
-    EXPECT_NE(disk->readingThread(), QThread::currentThread());
+    const auto store = storeReadingHeldAt(kIdA + ".txt");
+    EXPECT_NE(heldReads->readingThread(), QThread::currentThread());
 
     QCoreApplication::processEvents();
-    EXPECT_FALSE(store.initialIndexingCompleted());
-    const QString typed = store.addEntryContents(QStringLiteral("typed meanwhile"));
+    EXPECT_FALSE(store->initialIndexingCompleted());
+    const QString typed = store->addEntryContents(QStringLiteral("typed meanwhile"));
     EXPECT_EQ(fileBytes(documentPath(typed)), "typed meanwhile");
-    EXPECT_FALSE(store.setEntryContent(QStringLiteral("mine"), kIdA, false));
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("mine"), kIdA, false));
     ASSERT_TRUE(writer.replace(kIdA + ".txt", "changed meanwhile"));
     EXPECT_TRUE(delegate.events.isEmpty());
-    disk->open();
+    heldReads->open();
 
     ASSERT_TRUE(completed.wait(kPatience));
     EXPECT_EQ(delegate.events, QStringList({"added " + kIdA + " as listed", "added " + kIdB + " other",
@@ -167,9 +179,9 @@ TEST_F(TrackingTest, TheFirstListingReadsOffTheStoresThreadAndAChangeMadeMeanwhi
     ASSERT_TRUE(waitForEvent(delegate, "changed " + kIdA + " changed meanwhile (was as listed)"));
     ASSERT_TRUE(settle(delegate));
     EXPECT_EQ(eventsWithoutMarker(delegate).size(), 4) << delegate.events.join(u'\n').toStdString();
-    EXPECT_EQ(store.getContentsFor(kIdA), QString("changed meanwhile"));
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("changed meanwhile"));
     EXPECT_EQ(fileBytes(documentPath(kIdA)), "changed meanwhile");
-    EXPECT_EQ(store.getContentsFor(typed), QString("typed meanwhile"));
+    EXPECT_EQ(store->getContentsFor(typed), QString("typed meanwhile"));
     EXPECT_FALSE(delegate.calledOffMainThread);
 }
 
@@ -178,22 +190,17 @@ TEST_F(TrackingTest, AFolderSwitchedDuringItsFirstListingDropsWhatWasReadThere)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "in the first folder"));
     ASSERT_TRUE(temp.write("synced/" + kIdB + ".txt", "in the synced folder"));
-    const auto disk = std::make_shared<zalttest::HeldReadFileAccess>();
-    disk->hold(kIdA + ".txt");
-    Docstash store(Docstash::Options{folder(), clock, disk});
     QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
-    store.setDelegate(&delegate);
-    store.start(false);
-    ASSERT_TRUE(disk->waitUntilHeld());
+    const auto store = storeReadingHeldAt(kIdA + ".txt");
 
-    store.setStorageFolder(folder("synced"));
+    store->setStorageFolder(folder("synced"));
     ASSERT_TRUE(completed.wait(kPatience));
-    disk->open();
+    heldReads->open();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate.events, QStringList({"containerDidChange", "added " + kIdB + " in the synced folder",
                                             "initialIndexingCompleted"}));
-    EXPECT_EQ(store.getContentsFor(kIdA), std::nullopt);
+    EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
     EXPECT_EQ(completed.size(), 1);
 }
 

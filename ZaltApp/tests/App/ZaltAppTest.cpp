@@ -56,6 +56,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -895,6 +896,8 @@ TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
         ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
         const auto disk = std::make_shared<ObservedFileAccess>();
         disk->hold(kIdA + QStringLiteral(".txt"));
+        // Also when the row fails: a held read would keep the program's threads from ending.
+        const auto openAtEnd = qScopeGuard([&] { disk->open(); });
         ZaltApp root(optionsOn(disk));
         root.settings().setHasLaunchedBefore(true);
         AppDelegate delegate(root);
