@@ -27,6 +27,15 @@ void logRefusedId(const QString &entryId)
         << QStringLiteral("Refusing entry id \"%1\": not a document identifier").arg(entryId);
 }
 
+// What the folder's listing makes of a file it found added or changed, on the listing's thread: a
+// file that is not named by an entry id is no document and is not read.
+entryfile::Read readDocumentFile(FileAccess &files, const QString &path)
+{
+    if (!Docstash::isValidEntryId(QFileInfo(path).completeBaseName()))
+        return {};
+    return entryfile::readText(files, path);
+}
+
 // A full disk is said as such, whichever step found it (taking the lock, writing, syncing); the
 // system's words for it vary by step and are sometimes none at all.
 Docstash::SaveFailure failureOf(const FileError &error)
@@ -43,7 +52,8 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         : q(store),
           clock(options.clock ? std::move(options.clock) : std::make_shared<platform::SystemClock>()),
           files(options.fileAccess ? std::move(options.fileAccess) : std::make_shared<FileAccess>()),
-          tracker(std::move(options.storageFolder))
+          tracker(std::move(options.storageFolder),
+                  [files = files](const QString &path) { return readDocumentFile(*files, path); })
     {
         tracker.setFileExtension(fileExtension.toString());
         tracker.setDelegate(this);
@@ -53,14 +63,6 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     std::optional<QString> filePathFor(const QString &entryId) const
     {
         return tracker.filePath(entryId + u'.' + fileExtension.toString());
-    }
-
-    std::optional<QString> readEntryFile(const QString &entryId, QString *unreadable) const
-    {
-        const auto path = filePathFor(entryId);
-        if (!path || !QFileInfo(*path).isFile())
-            return std::nullopt;
-        return entryfile::readText(*path, unreadable);
     }
 
     // Writes the cached text of a valid id over the version of its file last seen; on success records
@@ -162,19 +164,22 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             delegate->initialIndexingCompleted(q);
     }
 
-    void fileAdded(DocstashFileTracker &, const QString &path, platform::Date updateTime) override
+    void fileAdded(DocstashFileTracker &, const QString &path, platform::Date updateTime,
+                   const entryfile::Read &content) override
     {
-        fileFound(path, updateTime);
+        fileFound(path, updateTime, content);
     }
 
-    void fileChanged(DocstashFileTracker &, const QString &path, platform::Date updateTime) override
+    void fileChanged(DocstashFileTracker &, const QString &path, platform::Date updateTime,
+                     const entryfile::Read &content) override
     {
-        fileFound(path, updateTime);
+        fileFound(path, updateTime, content);
     }
 
     // Added and changed files go through one rule: what counts is whether the store already holds a
-    // text for the entry, not how the tracker came to report it.
-    void fileFound(const QString &path, platform::Date updateTime)
+    // text for the entry, not how the tracker came to report it. `read` is the file as the listing
+    // read it.
+    void fileFound(const QString &path, platform::Date updateTime, const entryfile::Read &read)
     {
         const QString entryId = QFileInfo(path).completeBaseName();
         if (!isValidEntryId(entryId)) {
@@ -184,13 +189,12 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             }
             return;
         }
-        QString unreadable;
-        const auto content = readEntryFile(entryId, &unreadable);
+        const std::optional<QString> &content = read.text;
         if (!content) {
             qCWarning(lcDocstash).noquote() << QStringLiteral("Can't get contents of item at ") +
                                                    QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-            if (!unreadable.isEmpty())
-                fileUnreadable(entryId, path, unreadable);
+            if (!read.unreadable.isEmpty())
+                fileUnreadable(entryId, path, read.unreadable);
             return;
         }
         unreadableIds.remove(entryId);

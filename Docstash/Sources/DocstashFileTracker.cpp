@@ -42,13 +42,17 @@ bool isNetworkFileSystem(const QString &folder)
     }
 }
 
-// Runs on the thread pool: it sees only its arguments, never the tracker. Sorted by name, so reports
-// come in a stable order.
-DocstashFileTracker::Listing listFolder(const QString &folder, const QString &extension)
+// Runs on the thread pool: it sees only its arguments, never the tracker. Compares the folder with
+// `recorded`, the record as the listing began, and reads each file it will report as added or
+// changed. Sorted by name, so reports come in a stable order.
+DocstashFileTracker::Listing listFolder(const QString &folder, const QString &extension,
+                                        const QHash<QString, DocstashFileTracker::Record> &recorded,
+                                        const DocstashFileTracker::Reader &reader)
 {
+    using Change = DocstashFileTracker::Change;
     DocstashFileTracker::Listing listing;
     if (folder.isEmpty()) {
-        listing.files.emplace();
+        listing.reports.emplace();
         return listing;
     }
     const QFileInfo folderInfo(folder);
@@ -56,23 +60,37 @@ DocstashFileTracker::Listing listFolder(const QString &folder, const QString &ex
         return listing;
     listing.networkFileSystem = isNetworkFileSystem(folder);
     const QDir dir(folder);
-    QList<DocstashFileTracker::ListedFile> files;
+    QList<DocstashFileTracker::Report> reports;
+    QSet<QString> listed;
     const QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QString &name : names) {
         if (QFileInfo(name).suffix() != extension || DocstashFileTracker::isIgnoredName(name))
             continue;
         const QString path = dir.filePath(name);
         // Gone since the directory was read, or not a regular file: not listed.
-        if (const auto stamp = entryfile::stampOf(path))
-            files.append({path, *stamp});
+        const auto stamp = entryfile::stampOf(path);
+        if (!stamp)
+            continue;
+        listed.insert(path);
+        const auto record = recorded.constFind(path);
+        if (record != recorded.cend() && record->stamp == *stamp)
+            continue;
+        // Read after the stamp was taken: a change that comes between is a newer stamp next time.
+        reports.append(
+            {record == recorded.cend() ? Change::Added : Change::Changed, path, *stamp, reader(path)});
     }
-    listing.files = std::move(files);
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        if (!listed.contains(it.key()))
+            reports.append({Change::Deleted, it.key(), {}, {}});
+    }
+    listing.reports = std::move(reports);
     return listing;
 }
 
 } // namespace
 
-DocstashFileTracker::DocstashFileTracker(QString defaultFolder) : m_defaultFolder(std::move(defaultFolder))
+DocstashFileTracker::DocstashFileTracker(QString defaultFolder, Reader reader)
+    : m_defaultFolder(std::move(defaultFolder)), m_reader(std::move(reader))
 {
     QObject::connect(&m_listing, &QFutureWatcherBase::finished, &m_listing, [this] { listingFinished(); });
     m_coalesceTimer.setSingleShot(true);
@@ -188,7 +206,8 @@ void DocstashFileTracker::startListing()
     m_runningFolderGeneration = m_folderGeneration;
     m_runningListingGeneration = ++m_listingsStarted;
     m_listing.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), listFolder,
-                                          m_containerUrl.value_or(QString()), m_fileExtension));
+                                          m_containerUrl.value_or(QString()), m_fileExtension, m_updateData,
+                                          m_reader));
 }
 
 void DocstashFileTracker::listingFinished()
@@ -196,7 +215,9 @@ void DocstashFileTracker::listingFinished()
     if (!m_listingRunning || m_runningFolderGeneration != m_folderGeneration)
         return;
     m_listingRunning = false;
-    const Listing listing = m_listing.future().resultCount() > 0 ? m_listing.result() : Listing{};
+    // Taken out, so that the texts read are not held here once the store has them.
+    QFuture<Listing> future = m_listing.future();
+    const Listing listing = future.isValid() && future.resultCount() > 0 ? future.takeResult() : Listing{};
     const quint64 folderGeneration = m_folderGeneration;
     const bool wanted = m_listingWanted;
     m_listingWanted = false;
@@ -208,16 +229,10 @@ void DocstashFileTracker::listingFinished()
 void DocstashFileTracker::applyListing(const Listing &listing, quint64 listingGeneration)
 {
     const bool completing = !m_initialIndexingCompleted;
-    enum class Kind { Added, Changed, Deleted };
-    struct Report {
-        Kind kind;
-        QString path;
-        platform::Date updateTime;
-    };
     QList<Report> reports;
     bool raced = false;
 
-    if (!listing.files) {
+    if (!listing.reports) {
         // A folder that is gone or unreadable (a sync tool replacing it, an unmounted share) says
         // nothing about its files: they are neither reported deleted nor forgotten.
         if (!m_folderUnreadableLogged && m_containerUrl) {
@@ -235,33 +250,20 @@ void DocstashFileTracker::applyListing(const Listing &listing, quint64 listingGe
                 << "is on a network file system: looking for changes every" << pollInterval.count() << "ms";
         }
         m_networkFileSystem = listing.networkFileSystem;
-        QSet<QString> listed;
-        for (const ListedFile &file : *listing.files) {
-            listed.insert(file.path);
+        // The listing compared the folder with the record as it began. Only the store's own writes and
+        // removals change the record meanwhile (a folder switch drops the listing), so every other
+        // path is still as compared.
+        for (const Report &report : std::as_const(*listing.reports)) {
             // The store wrote or removed this file since the listing began: what it saw is stale.
-            if (m_ownTouches.value(file.path, 0) >= listingGeneration) {
+            if (m_ownTouches.value(report.path, 0) >= listingGeneration) {
                 raced = true;
                 continue;
             }
-            const auto record = m_updateData.find(file.path);
-            if (record == m_updateData.end()) {
-                m_updateData.insert(file.path, {file.stamp.modified(), file.stamp});
-                reports.append({Kind::Added, file.path, file.stamp.modified()});
-            } else if (record->stamp != file.stamp) {
-                *record = {file.stamp.modified(), file.stamp};
-                reports.append({Kind::Changed, file.path, file.stamp.modified()});
-            }
-        }
-        const QStringList recorded = m_updateData.keys();
-        for (const QString &path : recorded) {
-            if (listed.contains(path))
-                continue;
-            if (m_ownTouches.value(path, 0) >= listingGeneration) {
-                raced = true;
-                continue;
-            }
-            forget(path);
-            reports.append({Kind::Deleted, path, {}});
+            if (report.change == Change::Deleted)
+                forget(report.path);
+            else
+                m_updateData.insert(report.path, {report.stamp.modified(), report.stamp});
+            reports.append(report);
         }
         updateWatches();
     }
@@ -274,14 +276,14 @@ void DocstashFileTracker::applyListing(const Listing &listing, quint64 listingGe
     for (const Report &report : std::as_const(reports)) {
         if (!m_delegate || folderGeneration != m_folderGeneration)
             return;
-        switch (report.kind) {
-        case Kind::Added:
-            m_delegate->fileAdded(*this, report.path, report.updateTime);
+        switch (report.change) {
+        case Change::Added:
+            m_delegate->fileAdded(*this, report.path, report.stamp.modified(), report.content);
             break;
-        case Kind::Changed:
-            m_delegate->fileChanged(*this, report.path, report.updateTime);
+        case Change::Changed:
+            m_delegate->fileChanged(*this, report.path, report.stamp.modified(), report.content);
             break;
-        case Kind::Deleted:
+        case Change::Deleted:
             m_delegate->fileDeleted(*this, report.path);
             break;
         }

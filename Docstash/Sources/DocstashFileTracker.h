@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,9 @@ namespace docstash {
 class DocstashFileTracker;
 
 // What the tracker reports to the store. Calls arrive on the tracker's thread (the main thread); for
-// the three file reports the record has already been updated.
+// the three file reports the record has already been updated. An added or changed file comes with
+// what its reader made of it, read after the stamp that the record now holds was taken: a change
+// made after that is reported again.
 class DocstashFileTrackerDelegate {
 public:
     virtual ~DocstashFileTrackerDelegate() = default;
@@ -30,10 +33,11 @@ public:
     // The first listing of the folder is complete; sent once per folder, after its last `fileAdded`.
     virtual void initialIndexingCompleted(DocstashFileTracker &tracker) = 0;
     // A tracked file is no longer the version recorded: another program wrote, replaced or touched it.
-    virtual void fileChanged(DocstashFileTracker &tracker, const QString &path,
-                             platform::Date updateTime) = 0;
+    virtual void fileChanged(DocstashFileTracker &tracker, const QString &path, platform::Date updateTime,
+                             const entryfile::Read &content) = 0;
     // A document file without a record was found.
-    virtual void fileAdded(DocstashFileTracker &tracker, const QString &path, platform::Date updateTime) = 0;
+    virtual void fileAdded(DocstashFileTracker &tracker, const QString &path, platform::Date updateTime,
+                           const entryfile::Read &content) = 0;
     // A tracked file was removed by another program.
     virtual void fileDeleted(DocstashFileTracker &tracker, const QString &path) = 0;
 };
@@ -56,15 +60,20 @@ public:
 // leave (see `isIgnoredName`).
 //
 // Threads: created, called and destroyed on one thread with a Qt event loop. Listings run on Qt's
-// global thread pool and hand their result back through that event loop; a tracker destroyed (or a
-// folder switched) before then simply drops the result.
+// global thread pool, where they also read the files they find added or changed (so that a long
+// document never holds the tracker's thread), and hand their result back through that event loop; a
+// tracker destroyed (or a folder switched) before then simply drops the result.
 class DocstashFileTracker final {
 public:
     static constexpr std::chrono::milliseconds coalesceDelay{200};
     static constexpr std::chrono::milliseconds pollInterval{2000};
 
+    // Reads a file that a listing found added or changed, on the listing's thread: it may use only
+    // its argument and what it holds itself, and may outlive the tracker.
+    using Reader = std::function<entryfile::Read(const QString &path)>;
+
     // `defaultFolder` is the storage folder to use when none is chosen; empty means `homeUrl()`.
-    explicit DocstashFileTracker(QString defaultFolder);
+    DocstashFileTracker(QString defaultFolder, Reader reader);
     ~DocstashFileTracker();
 
     DocstashFileTracker(const DocstashFileTracker &) = delete;
@@ -106,13 +115,22 @@ public:
     // that office programs and sync tools leave ("~$…", "~…", "….~…", "….sync…").
     static bool isIgnoredName(const QString &fileName);
 
-    struct ListedFile {
-        QString path;
+    struct Record {
+        platform::Date updateTime;
         entryfile::FileStamp stamp;
+    };
+    enum class Change { Added, Changed, Deleted };
+    // A difference between the folder and the record as it was when the listing began.
+    struct Report {
+        Change change;
+        QString path;
+        // The file's stamp, and what the reader made of it, for an added or changed file.
+        entryfile::FileStamp stamp;
+        entryfile::Read content;
     };
     struct Listing {
         // Empty when the folder could not be read: nothing is concluded from it.
-        std::optional<QList<ListedFile>> files;
+        std::optional<QList<Report>> reports;
         bool networkFileSystem = false;
     };
 
@@ -134,11 +152,8 @@ private:
     QString m_chosenFolder;
     std::optional<QString> m_containerUrl;
     QString m_fileExtension = QStringLiteral("txt");
+    Reader m_reader;
 
-    struct Record {
-        platform::Date updateTime;
-        entryfile::FileStamp stamp;
-    };
     QHash<QString, Record> m_updateData;
     // The listing generation current when the store last wrote or removed each path: a listing of
     // that generation or an earlier one may have seen the file before the store touched it.

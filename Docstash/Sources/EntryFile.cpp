@@ -43,15 +43,17 @@ bool homeTrashAvailable()
 
 } // namespace
 
-std::optional<QString> readText(const QString &path, QString *unreadable)
+Read readText(FileAccess &access, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return platform::documentText(bytes, unreadable);
+        return {};
+    const std::optional<QByteArray> bytes = access.readAll(file);
+    if (!bytes)
+        return {};
+    Read read;
+    read.text = platform::documentText(*bytes, &read.unreadable);
+    return read;
 }
 
 platform::Date FileStamp::modified() const
@@ -84,7 +86,9 @@ WriteResult writeText(FileAccess &access, const QString &folder, const QString &
     }
     const std::optional<FileStamp> current = stampOf(path);
     // The file is read only when its stamp differs: a save must not cost a read of the whole text.
-    const auto onlyTouched = [&] { return current && expectedText && readText(path) == expectedText; };
+    const auto onlyTouched = [&] {
+        return current && expectedText && readText(access, path).text == expectedText;
+    };
     if (current != expected && !onlyTouched()) {
         *error = FileError{0, QStringLiteral("the file was changed by another program")};
         return WriteResult::ChangedOnDisk;

@@ -29,10 +29,18 @@ struct FileStamp {
 // The stamp of a regular file (symbolic links are not followed); empty when there is none at `path`.
 std::optional<FileStamp> stampOf(const QString &path);
 
+// A document file as read.
+struct Read {
+    // The document's text; empty when the file could not be read or holds no document.
+    std::optional<QString> text;
+    // Why the file holds no document ("not UTF-8 text"); empty when it could not be read at all.
+    QString unreadable;
+};
+
 // Reads the whole file as a document's text (platform::documentText(): UTF-8, a leading byte-order
-// mark dropped). Empty when the file cannot be read, or holds no document: then `unreadable` (when
-// given) says why. Needs no lock: files are only ever replaced whole, by renaming.
-std::optional<QString> readText(const QString &path, QString *unreadable = nullptr);
+// mark dropped), its bytes through `access`. Needs no lock: files are only ever replaced whole, by
+// renaming. Any thread.
+Read readText(FileAccess &access, const QString &path);
 
 enum class WriteResult {
     Written,

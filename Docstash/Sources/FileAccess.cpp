@@ -68,4 +68,12 @@ std::optional<FileError> FileAccess::writeAll(QFileDevice &file, const QByteArra
     return std::nullopt;
 }
 
+std::optional<QByteArray> FileAccess::readAll(QFileDevice &file)
+{
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace docstash

@@ -6,6 +6,7 @@
 
 #include "Docstash/Docstash.h"
 #include "support/DataHome.h"
+#include "support/HeldReadFileAccess.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -114,6 +116,21 @@ protected:
             kPatience);
     }
 
+    // A store started on the folder whose listing waits in the read of `fileName` until
+    // `heldReads->open()`.
+    std::unique_ptr<Docstash> storeReadingHeldAt(const QString &fileName)
+    {
+        heldReads->hold(fileName);
+        auto started = std::make_unique<Docstash>(Docstash::Options{folder(), clock, heldReads});
+        started->setDelegate(&delegate);
+        started->start(false);
+        EXPECT_TRUE(heldReads->waitUntilHeld());
+        return started;
+    }
+
+    // A test that fails while a read is held lets it go on.
+    void TearDown() override { heldReads->open(); }
+
     QStringList eventsWithoutMarker(const RecordingDelegate &recorder) const
     {
         QStringList events;
@@ -131,7 +148,61 @@ protected:
         std::make_shared<platform::FixedClock>(dateAt(700000000), QTimeZone::utc());
     RecordingDelegate delegate;
     SecondWriter writer{temp.filePath(QStringLiteral("store"))};
+    std::shared_ptr<zalttest::HeldReadFileAccess> heldReads =
+        std::make_shared<zalttest::HeldReadFileAccess>();
 };
+
+// A document is read off the store's thread. While its read is under way the store goes on: it saves
+// a new document, and refuses to write over the file it has not read yet. A change that another
+// program makes meanwhile, after the read took the file's bytes, is reported after the listing, so
+// that it wins over what that read saw.
+TEST_F(TrackingTest, TheFirstListingReadsOffTheStoresThreadAndAChangeMadeMeanwhileWins)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "as listed"));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "other"));
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    const auto store = storeReadingHeldAt(kIdA + ".txt");
+    EXPECT_NE(heldReads->readingThread(), QThread::currentThread());
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->initialIndexingCompleted());
+    const QString typed = store->addEntryContents(QStringLiteral("typed meanwhile"));
+    EXPECT_EQ(fileBytes(documentPath(typed)), "typed meanwhile");
+    EXPECT_FALSE(store->setEntryContent(QStringLiteral("mine"), kIdA, false));
+    ASSERT_TRUE(writer.replace(kIdA + ".txt", "changed meanwhile"));
+    EXPECT_TRUE(delegate.events.isEmpty());
+    heldReads->open();
+
+    ASSERT_TRUE(completed.wait(kPatience));
+    EXPECT_EQ(delegate.events, QStringList({"added " + kIdA + " as listed", "added " + kIdB + " other",
+                                            "initialIndexingCompleted"}));
+    ASSERT_TRUE(waitForEvent(delegate, "changed " + kIdA + " changed meanwhile (was as listed)"));
+    ASSERT_TRUE(settle(delegate));
+    EXPECT_EQ(eventsWithoutMarker(delegate).size(), 4) << delegate.events.join(u'\n').toStdString();
+    EXPECT_EQ(store->getContentsFor(kIdA), QString("changed meanwhile"));
+    EXPECT_EQ(fileBytes(documentPath(kIdA)), "changed meanwhile");
+    EXPECT_EQ(store->getContentsFor(typed), QString("typed meanwhile"));
+    EXPECT_FALSE(delegate.calledOffMainThread);
+}
+
+// What was read of a folder that was switched away from while the read was under way is dropped.
+TEST_F(TrackingTest, AFolderSwitchedDuringItsFirstListingDropsWhatWasReadThere)
+{
+    ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "in the first folder"));
+    ASSERT_TRUE(temp.write("synced/" + kIdB + ".txt", "in the synced folder"));
+    QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
+    const auto store = storeReadingHeldAt(kIdA + ".txt");
+
+    store->setStorageFolder(folder("synced"));
+    ASSERT_TRUE(completed.wait(kPatience));
+    heldReads->open();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.events, QStringList({"containerDidChange", "added " + kIdB + " in the synced folder",
+                                            "initialIndexingCompleted"}));
+    EXPECT_EQ(store->getContentsFor(kIdA), std::nullopt);
+    EXPECT_EQ(completed.size(), 1);
+}
 
 TEST_F(TrackingTest, DocumentsAddedChangedAndDeletedElsewhereReachTheStoreAndTheList)
 {

@@ -47,8 +47,10 @@ namespace docstash {
 // file manager can put it back; a document put back into the folder is found like any other.
 //
 // Threads: create the store, call it and destroy it on one thread that runs a Qt event loop (the main
-// thread). Reading the folder runs on Qt's global thread pool; its reports and every delegate call
-// arrive on the store's thread. File writes and deletions run synchronously on the calling thread.
+// thread). Reading the folder, and the documents found new or changed in it, runs on Qt's global
+// thread pool, so that a long document never holds the store's thread; its reports and every
+// delegate call arrive on the store's thread. File writes and deletions run synchronously on the
+// calling thread.
 class Docstash final {
 public:
     using EntryData = docstash::EntryData;
@@ -62,7 +64,8 @@ public:
         QString storageFolder;
         // Where save times come from; none uses the system clock.
         std::shared_ptr<platform::Clock> clock;
-        // How the folder's lock is taken and a document's bytes are written; none uses the system's.
+        // How the folder's lock is taken and a document's bytes are written and read; none uses the
+        // system's.
         std::shared_ptr<FileAccess> fileAccess = nullptr;
     };
 

@@ -21,10 +21,11 @@ struct FileError {
     bool isNoSpace() const;
 };
 
-// The calls through which the store takes its folder's lock and writes the bytes of a document: the
-// system's own. Tests derive from this class to make them fail the way a full or failing disk does;
-// everything above them (what is written when, what stays pending, what is said) is the store's.
-// Called on the store's thread.
+// The calls through which the store takes its folder's lock, writes the bytes of a document and reads
+// them: the system's own. Tests derive from this class to make them fail the way a full or failing
+// disk does, or to hold a read; everything above them (what is written when, what stays pending, what
+// is said) is the store's. `lock` and `writeAll` are called on the store's thread; `readAll` also on
+// the thread pool, while the store reads its folder, at the same time as the others.
 class FileAccess {
 public:
     virtual ~FileAccess() = default;
@@ -36,6 +37,8 @@ public:
     // disk that cannot hold them says so here and not after the file has taken the old one's place.
     // Empty when they are written.
     virtual std::optional<FileError> writeAll(QFileDevice &file, const QByteArray &bytes);
+    // All the bytes of `file`, which is open for reading; empty when they cannot be read.
+    virtual std::optional<QByteArray> readAll(QFileDevice &file);
 };
 
 } // namespace docstash

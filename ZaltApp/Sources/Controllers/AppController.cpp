@@ -250,13 +250,13 @@ void AppController::startWatchingExtensions()
 void AppController::handleFirstLaunch()
 {
     const bool storeIsEmpty = m_services.storageController.docstash()->allEntries().isEmpty();
-    if (storeIsEmpty && !m_services.settings.hasLaunchedBefore()) {
-        if (zaltview::CalculatorView *view = calculatorView()) {
-            const QString sample = zalt::ZaltEngine::welcomeSample();
-            view->setText(sample);
-            // Read from its title down, ready to type on its first free line.
-            view->setCursorLocation(firstEmptyLineLocation(sample));
-        }
+    zaltview::CalculatorView *view = calculatorView();
+    // Never over text typed before the store was ready.
+    if (storeIsEmpty && !m_services.settings.hasLaunchedBefore() && view && view->text().isEmpty()) {
+        const QString sample = zalt::ZaltEngine::welcomeSample();
+        view->setText(sample);
+        // Read from its title down, ready to type on its first free line.
+        view->setCursorLocation(firstEmptyLineLocation(sample));
     }
     m_services.settings.setHasLaunchedBefore(true);
     m_services.settings.synchronize();
@@ -759,7 +759,8 @@ void AppController::generalPreferencesDocumentsFolderChanged(const QString &fold
     m_services.settings.synchronize();
     docstash::Docstash &store = *m_services.storageController.docstash();
     // The text shown stays with the folder it belongs to. A text that is in no document yet (typed
-    // before the store listed its folder) stays in the calculator and goes into the new folder.
+    // before the store listed its folder) stays in the calculator and becomes a document of the new
+    // folder once that is listed (`storageControllerReady`).
     bool heldByStore = false;
     zaltview::CalculatorView *view = calculatorView();
     if (store.initialIndexingCompleted() && view) {
@@ -784,6 +785,13 @@ void AppController::storageControllerReady(StorageController &controller)
     qCInfo(lcApp).noquote() << QStringLiteral("Documents folder: %1 (%2 documents)")
                                    .arg(controller.docstash()->storageFolder().value_or(QString()))
                                    .arg(controller.docstash()->allEntries().size());
+    // Text in the calculator now was typed before the store had listed its folder (at the start, or
+    // after a switch of folders): it is in no document yet. It stays, and the next save makes it a
+    // new document; the latest document waits in the list rather than replace it unseen.
+    if (const zaltview::CalculatorView *view = calculatorView(); view && !view->text().isEmpty()) {
+        controller.setCurrentEntryID(std::nullopt);
+        qCInfo(lcApp) << "Text typed before the documents were listed stays and is saved as a new document";
+    }
     handleFirstLaunch();
     m_autosaveTimer = std::make_unique<QTimer>();
     connect(m_autosaveTimer.get(), &QTimer::timeout, this, &AppController::autosaveTimerDing);

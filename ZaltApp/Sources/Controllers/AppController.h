@@ -160,9 +160,9 @@ public:
     // the folder's scripts: on the main thread with the launch word "main_thread", else in the
     // background.
     virtual void setupExtensions();
-    // With the store holding no entries on a first launch: the calculator shows the welcome sample
-    // from its title, the caret on its first empty line (calculated; the first autosave stores it).
-    // Marks the launch as not the first.
+    // With the store holding no entries on a first launch, into an empty calculator: the calculator
+    // shows the welcome sample from its title, the caret on its first empty line (calculated; the
+    // first autosave stores it). Marks the launch as not the first.
     virtual void handleFirstLaunch();
     // Puts the current entry's stored text into the calculator and recalculates; without a current
     // entry or stored text the calculator keeps its text. A calculator that already holds the stored

@@ -102,6 +102,7 @@ void StorageController::initialIndexingCompleted(docstash::Docstash &)
     m_currentEntryID = latestEntryID();
     if (m_delegate)
         m_delegate->storageControllerReady(*this);
+    // Unless the delegate cleared it, keeping the text it shows.
     if (m_currentEntryID && m_delegate)
         m_delegate->storageControllerDidOpenEntry(*this, *m_currentEntryID);
 }

@@ -17,6 +17,8 @@ public:
     // The store switched its storage folder; `currentEntryID` is already cleared.
     virtual void storageControllerContainerChanged(StorageController &controller) = 0;
     // The store finished its first listing; `currentEntryID` is already the latest entry (or none).
+    // The entry still current afterwards is opened (`storageControllerDidOpenEntry`): clearing it
+    // here keeps the text the calculator shows.
     virtual void storageControllerReady(StorageController &controller) = 0;
     // The current entry was deleted. Empty the calculator and clear `currentEntryID`.
     virtual void storageControllerCurrentEntryDeleted(StorageController &controller) = 0;

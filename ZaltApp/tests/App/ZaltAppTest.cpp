@@ -37,6 +37,7 @@
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/Contrast.h"
 #include "support/DataHome.h"
+#include "support/HeldReadFileAccess.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -55,6 +56,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -656,8 +658,9 @@ TEST_F(ZaltAppTest, TheLastResortKeepsWhatWasTypedSinceTheLastSave)
 }
 
 // The disk under the store, with the moment a document's bytes are written open to the test: the
-// program's end may come then (a SIGTERM right after a large paste), and the write may fail.
-class ObservedFileAccess final : public docstash::FileAccess {
+// program's end may come then (a SIGTERM right after a large paste), and the write may fail. A read
+// can be held, as a long document's read holds the store's first listing.
+class ObservedFileAccess final : public zalttest::HeldReadFileAccess {
 public:
     std::optional<docstash::FileError> writeAll(QFileDevice &file, const QByteArray &bytes) override
     {
@@ -865,6 +868,70 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         ASSERT_EQ(kept.size(), row.kept.isEmpty() ? 0 : 1);
         if (!row.kept.isEmpty()) {
             EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())) == row.kept);
+        }
+    }
+}
+
+// Keys typed and pasted while the store still reads its folder (held here in the read of the latest
+// document) are never lost to that document. Quitting once the store is ready saves them as a new
+// document; quitting before, after a moment's wait for the store, keeps them in a file of unsaved
+// text. The document on disk is never changed or copied, and with nothing typed nothing is kept.
+TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
+{
+    const QByteArray document = "1 + 1\n2 + 2";
+    const QByteArray typed = "12 * 3\nx * 2";
+    const struct {
+        const char *name;
+        bool typing;
+        bool storeReadyFirst;
+    } rows[] = {
+        {"the store gets ready, then the program quits", true, true},
+        {"the program quits while the store reads", true, false},
+        {"the program quits while the store reads, with nothing typed", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("store"))).removeRecursively());
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        const auto disk = std::make_shared<ObservedFileAccess>();
+        disk->hold(kIdA + QStringLiteral(".txt"));
+        // Also when the row fails: a held read would keep the program's threads from ending.
+        const auto openAtEnd = qScopeGuard([&] { disk->open(); });
+        ZaltApp root(optionsOn(disk));
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        delegate.applicationWillFinishLaunching();
+        ASSERT_TRUE(disk->waitUntilHeld());
+        CalculatorView *view = root.mainWindow().calculatorView();
+        if (row.typing) {
+            QTextEdit *editor = view->calcTextView();
+            QTest::keyClicks(editor, QStringLiteral("12 * 3"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QGuiApplication::clipboard()->setText(QStringLiteral("x * 2"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        }
+        if (row.storeReadyFirst) {
+            disk->open();
+            ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
+            root.appController().autosaveTimer()->stop();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->text(), QString::fromUtf8(typed));
+        }
+        delegate.applicationWillTerminate();
+        disk->open();
+
+        EXPECT_EQ(fileText(documentPath(kIdA)), document);
+        QStringList others = QDir(temp.filePath(QStringLiteral("store"))).entryList({"*.txt"}, QDir::Files);
+        others.removeOne(kIdA + QStringLiteral(".txt"));
+        ASSERT_EQ(others.size(), row.storeReadyFirst ? 1 : 0);
+        if (row.storeReadyFirst) {
+            EXPECT_EQ(fileText(temp.filePath(QStringLiteral("store/") + others.constFirst())), typed);
+        }
+        const QStringList kept = keptFiles();
+        ASSERT_EQ(kept.size(), row.typing && !row.storeReadyFirst ? 1 : 0);
+        if (!kept.isEmpty()) {
+            EXPECT_EQ(fileText(temp.filePath(QStringLiteral("state/") + kept.constFirst())), typed);
         }
     }
 }

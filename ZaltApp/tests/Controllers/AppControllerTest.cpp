@@ -11,6 +11,7 @@
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
+#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ZaltListWindowController.h"
@@ -469,6 +470,67 @@ TEST_F(AppControllerTest, AnotherDocumentsFolderIsListedAndNothingIsMoved)
     EXPECT_EQ(view.text(), QStringLiteral("1 + 1 edited"));
     EXPECT_EQ(QDir(synced).entryList(QDir::Files), QStringList({kIdB + ".txt"}));
 }
+
+// Text typed before the store has listed its folder is in no document yet. When the store is ready
+// it stays in the calculator and the next save makes it a new document: neither the latest document
+// nor the welcome sample replaces it, and the latest document stays in the list as it was.
+struct TypedBeforeReady {
+    const char *name;
+    bool firstLaunch;
+    // The documents folder is switched right after the typing, before the store was ready: the text
+    // goes into the new folder.
+    bool folderSwitched;
+};
+
+class TypedBeforeReadyTest : public AppControllerTest,
+                             public ::testing::WithParamInterface<TypedBeforeReady> {};
+
+TEST_P(TypedBeforeReadyTest, TheTypedTextStaysAndBecomesANewDocument)
+{
+    const TypedBeforeReady &row = GetParam();
+    const QString synced = temp.filePath(QStringLiteral("Sync/Zalt"));
+    ASSERT_TRUE(temp.write("Sync/Zalt/" + kIdB + ".txt", "synced 2 + 2"));
+    if (!row.firstLaunch)
+        writeDocument(kIdA, "1 + 1", 1);
+    settings.setHasLaunchedBefore(!row.firstLaunch);
+    // The store reports its folder through the event loop, so the keys come first.
+    controller->start();
+    QTest::keyClicks(view.calcTextView(), QStringLiteral("12 * 3"));
+    if (row.folderSwitched)
+        controller->generalPreferencesDocumentsFolderChanged(synced);
+    ASSERT_FALSE(store->initialIndexingCompleted());
+    const QString folder = row.folderSwitched ? synced : storeFolder();
+    const QString latest = row.folderSwitched ? kIdB : kIdA;
+
+    ASSERT_TRUE(waitUntil([this] { return storageController.currentEntryID().has_value(); }));
+    EXPECT_EQ(view.text(), QStringLiteral("12 * 3"));
+    const QString typed = *storageController.currentEntryID();
+    EXPECT_NE(typed, latest);
+    EXPECT_EQ(store->storageFolder(), QDir::cleanPath(folder));
+    QFile saved(folder + u'/' + typed + QStringLiteral(".txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("12 * 3"));
+    if (!row.firstLaunch) {
+        EXPECT_EQ(store->getContentsFor(latest), row.folderSwitched ? "synced 2 + 2" : "1 + 1");
+        EXPECT_EQ(store->allEntries().size(), 2);
+    }
+    EXPECT_EQ(documentBytes(kIdA), row.firstLaunch ? "<unreadable>" : "1 + 1");
+    EXPECT_TRUE(settings.hasLaunchedBefore());
+}
+
+const TypedBeforeReady kTypedBeforeReady[] = {
+    {"LatestDocumentNotOpenedOverIt", false, false},
+    {"WelcomeSampleNotShownOverIt", true, false},
+    {"FolderChosenBeforeTheStoreWasReady", false, true},
+};
+
+std::string typedBeforeReadyName(const ::testing::TestParamInfo<TypedBeforeReady> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AppControllerTest, TypedBeforeReadyTest, ::testing::ValuesIn(kTypedBeforeReady),
+                         typedBeforeReadyName);
 
 TEST_F(AppControllerTest, TheStartUsesTheChosenDocumentsFolder)
 {
