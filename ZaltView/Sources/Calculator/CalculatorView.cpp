@@ -205,7 +205,6 @@ void CalculatorView::setSelectedRange(zalt::TextRange range)
 void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditable(editable);
-    m_loader->holdInput();
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();
