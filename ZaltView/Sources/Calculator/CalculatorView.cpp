@@ -143,6 +143,8 @@ qsizetype CalculatorView::textLength() const
 void CalculatorView::setText(const QString &text)
 {
     m_loader->load(zalt::normalizedLineEnds(text));
+    // A long text takes no edits until it is in.
+    m_editActions->updateActions();
 }
 
 bool CalculatorView::isLoading() const
