@@ -8,7 +8,6 @@
 
 #include <QAbstractUndoItem>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -555,29 +554,15 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     event->setAccepted(entered.isAccepted());
 }
 
-// Drops are refused while edits are held, as the text control refuses them over a read-only text.
-void CalcTextView::dragEnterEvent(QDragEnterEvent *event)
+bool CalcTextView::viewportEvent(QEvent *event)
 {
-    if (m_editsHeld)
+    // Drops are refused while edits are held, as the text control refuses them over a read-only text.
+    const QEvent::Type type = event->type();
+    if (m_editsHeld && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
         event->ignore();
-    else
-        QTextEdit::dragEnterEvent(event);
-}
-
-void CalcTextView::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (m_editsHeld)
-        event->ignore();
-    else
-        QTextEdit::dragMoveEvent(event);
-}
-
-void CalcTextView::dropEvent(QDropEvent *event)
-{
-    if (m_editsHeld)
-        event->ignore();
-    else
-        QTextEdit::dropEvent(event);
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
