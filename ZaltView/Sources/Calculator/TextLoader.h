@@ -22,9 +22,9 @@ class CalcTextView;
 // keeps answering however long the text is. Owns a long text while it goes in: all of it, how much
 // is in, the results and typed pieces given meanwhile (handed to the rows as their lines arrive,
 // and all of them once the text is in), the selection to make at the end, the editor's held edits
-// (see CalcTextView::setEditsHeld()) and the event filters that keep what is typed meanwhile (keys, pastes,
-// input-method text) in an InputQueue, applied in order: at the next part as far as it acts only where it was
-// typed (takeInInput()), the rest once all of the text is in.
+// (see CalcTextView::setEditsHeld()) and the event filters that keep what is typed meanwhile (keys,
+// pastes, input-method text) in an InputQueue, applied in order: at the next part as far as it acts
+// only where it was typed (takeInInput()), the rest once all of the text is in.
 //
 // Meanwhile the editor takes no edits, and the text the view stands for is all of the text arriving
 // (text()): the part that is in, as edited, the rest as it came, and what was typed at its end. It
