@@ -265,7 +265,7 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     EXPECT_EQ(delegate.texts, QStringList{text});
     EXPECT_EQ(view->text(), text);
     EXPECT_LT(view->calcTextView()->calcStorage()->length(), text.size());
-    EXPECT_TRUE(view->calcTextView()->isReadOnly());
+    EXPECT_FALSE(view->calcTextView()->takesEdits());
     // Results given meanwhile show on the lines that are in, and the rest as they arrive.
     view->setResults(results);
     EXPECT_EQ(view->results(), results);
@@ -287,7 +287,7 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     EXPECT_EQ(delegate.ranges.size(), 1);
     EXPECT_EQ(view->calcTextView()->string(), text);
     EXPECT_EQ(view->resultViewController()->results(), results);
-    EXPECT_FALSE(view->calcTextView()->isReadOnly());
+    EXPECT_TRUE(view->calcTextView()->takesEdits());
     EXPECT_FALSE(view->calcTextView()->document()->isUndoAvailable());
     // The caret ends at the end of the text, on screen.
     EXPECT_EQ(view->cursorLocation(), text.size());

@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -431,6 +433,75 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhere
         EXPECT_EQ(view->hasInputWaiting(), row.meanwhile.isNull() || row.atLast != meanwhile);
         finishLoading();
         expectOneText(row.atLast);
+    }
+}
+
+// The other roads into the text while a long text goes in, with the keyboard in the editor: the
+// menu's Paste, the text control's own paste (the middle button's) and drops are refused, as over a
+// text that takes no edits; a shortcut that edits waits for all of the text and acts at the caret
+// then; one that only reads (Copy) acts at once.
+TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOrIsRefused)
+{
+    const QString text = products(60000);
+    const CalculatorViewActions *actions = view->editActions();
+    view->activateWindow();
+    textView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(textView()->hasFocus());
+    const struct {
+        const char *road;
+        std::function<void()> meanwhile;
+        QString atLast;
+    } rows[] = {
+        {"the menu's Paste",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+             EXPECT_FALSE(actions->pasteAction()->isEnabled());
+             actions->pasteAction()->trigger();
+         },
+         text},
+        {"the text control's paste", [&] { textView()->paste(); }, text},
+        {"a drop",
+         [&] {
+             QMimeData data;
+             data.setText(QStringLiteral("7"));
+             const QPoint at(5, 5);
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(textView()->viewport(), &enter);
+             EXPECT_FALSE(enter.isAccepted());
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(textView()->viewport(), &drop);
+             EXPECT_FALSE(drop.isAccepted());
+         },
+         text},
+        {"Parentheses' shortcut",
+         [&] {
+             EXPECT_FALSE(actions->parenthesesAction()->isEnabled());
+             QTest::keyClick(textView(), Qt::Key_ParenLeft, Qt::ControlModifier);
+         },
+         text.left(text.lastIndexOf(u'\n') + 1) + u'(' + text.mid(text.lastIndexOf(u'\n') + 1) + u')'},
+        {"Copy's shortcut",
+         [&] {
+             QGuiApplication::clipboard()->clear();
+             view->setSelectedRange({0, 5});
+             QTest::keyClick(textView(), Qt::Key_C, Qt::ControlModifier);
+             EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0 * 2"));
+         },
+         text},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.road);
+        view->setText(text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        row.meanwhile();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->isLoading());
+        EXPECT_TRUE(view->text() == text);
+        finishLoading();
+        expectOneText(row.atLast);
+        // What the clipboard holds can be pasted once the text is in.
+        EXPECT_TRUE(actions->pasteAction()->isEnabled());
     }
 }
 

@@ -284,7 +284,8 @@ QString longLineText(int64_t kind, int64_t length)
 // Opening one long line (or the same characters in short lines): the iteration's time runs until
 // all of it is in and the screen at the caret (at its end) painted; stall_ms is the longest time the
 // event loop was held up meanwhile, and key_ms the time a character typed at the caret takes to its
-// paint.
+// paint. The editor has the keyboard, as in the window: what the text control does with the caret
+// while it has it is part of the cost.
 void BM_OpenLongLine(benchmark::State &state)
 {
     const QString text = longLineText(state.range(0), state.range(1));
@@ -294,6 +295,11 @@ void BM_OpenLongLine(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto view = makeView();
+        view->activateWindow();
+        view->calcTextView()->setFocus();
+        QCoreApplication::processEvents();
+        if (!view->calcTextView()->hasFocus())
+            state.SkipWithError("the editor did not take the keyboard");
         StallMeter meter;
         state.ResumeTiming();
         meter.start();

@@ -128,6 +128,11 @@ void CalcTextView::setEditable(bool editable)
     setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
 }
 
+bool CalcTextView::takesEdits() const
+{
+    return m_editable && !isReadOnly() && !m_editsHeld;
+}
+
 void CalcTextView::viewWillStartLiveResize()
 {
     m_editable = false;
@@ -224,6 +229,13 @@ void CalcTextView::setSelectedRange(zalt::TextRange range)
 
 void CalcTextView::setCaret(const QTextCursor &cursor)
 {
+    // The text control looks up the caret it is given, which in a long paragraph just changed reads
+    // all of it: a caret that stands there already (as at the end of a long text going in) is only
+    // shown.
+    if (cursor == textCursor() && caretInPieces()) {
+        showCaret();
+        return;
+    }
     keepingCaretInView([&] { setTextCursor(cursor); });
 }
 
@@ -252,7 +264,7 @@ std::optional<zalt::TextRange> CalcTextView::takePendingUndoSelection()
 
 void CalcTextView::setStringWithUndo(const QString &text)
 {
-    if (isReadOnly())
+    if (!takesEdits())
         return;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -285,7 +297,7 @@ void CalcTextView::insertMimeData(const QMimeData *data)
 
 void CalcTextView::surroundWithParentheses()
 {
-    if (isReadOnly())
+    if (!takesEdits())
         return;
     const QString &text = m_storage->string();
     zalt::TextRange range = selectedRange();
@@ -527,7 +539,7 @@ void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
 void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Refused like a key while the text cannot be edited.
-    if (isReadOnly()) {
+    if (!takesEdits()) {
         event->ignore();
         return;
     }
@@ -540,6 +552,17 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     entered.setCommitString(commit, event->replacementStart(), event->replacementLength());
     keepingCaretInView([&] { QTextEdit::inputMethodEvent(&entered); });
     event->setAccepted(entered.isAccepted());
+}
+
+bool CalcTextView::viewportEvent(QEvent *event)
+{
+    // Drops are refused while edits are held, as the text control refuses them over a read-only text.
+    const QEvent::Type type = event->type();
+    if (m_editsHeld && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        event->ignore();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
@@ -587,14 +610,14 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Text of several characters with a line end among them goes in as pasted text does.
-    if (!returnKey && !isReadOnly() && zalt::normalizedLineEnds(typed) != typed) {
+    if (!returnKey && takesEdits() && zalt::normalizedLineEnds(typed) != typed) {
         QTextCursor cursor = textCursor();
         enterText(cursor, typed);
         setCaret(cursor);
         event->accept();
         return;
     }
-    if (!isReadOnly() && editReachesPieces()) {
+    if (takesEdits() && editReachesPieces()) {
         const bool alone = !textCursor().hasSelection();
         // (A key with Ctrl may be a shortcut, such as undo, which QTextEdit takes.)
         const bool typing = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t') &&
@@ -641,7 +664,9 @@ bool CalcTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void CalcTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (m_pasteboardDelegate && source)
+    // The text control pastes (the middle button's paste among them) only while it is editable;
+    // held edits are refused as they would be then.
+    if (m_pasteboardDelegate && source && !m_editsHeld)
         keepingCaretInView(
             [&] { m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source); });
 }
@@ -794,7 +819,7 @@ bool CalcTextView::moveInPieces(QKeyEvent *event)
     };
     const auto key = std::find_if(std::begin(keys), std::end(keys),
                                   [&](const auto &candidate) { return event->matches(candidate.key); });
-    if (key == std::end(keys) || (key->effect == Effect::Delete && isReadOnly()))
+    if (key == std::end(keys) || (key->effect == Effect::Delete && !takesEdits()))
         return false;
     QTextCursor cursor = textCursor();
     const int position = cursor.position();

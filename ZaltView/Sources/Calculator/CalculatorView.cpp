@@ -143,6 +143,8 @@ qsizetype CalculatorView::textLength() const
 void CalculatorView::setText(const QString &text)
 {
     m_loader->load(zalt::normalizedLineEnds(text));
+    // A long text takes no edits until it is in.
+    m_editActions->updateActions();
 }
 
 bool CalculatorView::isLoading() const
@@ -205,7 +207,6 @@ void CalculatorView::setSelectedRange(zalt::TextRange range)
 void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditable(editable);
-    m_loader->holdInput();
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();

@@ -89,7 +89,7 @@ void CalculatorViewActions::updateActions()
         return;
     const CalcTextView *textView = m_view->calcTextView();
     const QTextDocument *document = textView->document();
-    const bool editable = textView->isEditable() && !textView->isReadOnly();
+    const bool editable = textView->takesEdits();
     const bool hasText = textView->calcStorage()->length() > 0;
     const bool hasSelection = textView->textCursor().hasSelection();
     m_undo->setEnabled(editable && document->isUndoAvailable());

@@ -47,7 +47,7 @@ void TextLoader::load(const QString &text)
         replaceText(text);
         return;
     }
-    // The first part at once, the rest on later turns of the event loop. The text is read-only
+    // The first part at once, the rest on later turns of the event loop. The editor takes no edits
     // meanwhile; the report of the change covers all of it (see noteTextChanged()).
     m_text = text;
     m_arriving = text;
@@ -57,7 +57,9 @@ void TextLoader::load(const QString &text)
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
-    holdInputNow();
+    // Nothing but the parts going in changes the text; what is typed meanwhile is kept (see
+    // eventFilter()), input methods' text included, as it is typed rather than as raw keys.
+    m_textView->setEditsHeld(true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_puttingInFirstPart = true;
@@ -77,21 +79,6 @@ void TextLoader::replaceText(const QString &text)
     CalcTextView::enterText(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
-}
-
-void TextLoader::holdInput()
-{
-    if (isLoading())
-        holdInputNow();
-}
-
-void TextLoader::holdInputNow()
-{
-    // Read-only, so that nothing but the parts going in changes the text; what is typed meanwhile
-    // is kept (see eventFilter()), input methods' text included: they stay on, so that composed
-    // text reaches the queue as it is typed rather than as raw keys.
-    m_textView->setReadOnly(true);
-    m_textView->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
 qsizetype TextLoader::partEnd(QStringView text, qsizetype from)
@@ -185,7 +172,7 @@ bool TextLoader::takeInInput()
     if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
         return m_inputWhileLoading.isEmpty();
     m_takingIn = true;
-    m_textView->setReadOnly(!m_textView->isEditable());
+    m_textView->setEditsHeld(false);
     // The caret at the end of what is in stands for the end of all of the text: what is typed there
     // goes after the rest.
     const auto atEnd = [this](const InputQueue::EndEdit &edit) {
@@ -193,7 +180,7 @@ bool TextLoader::takeInInput()
     };
     const bool allTaken = m_inputWhileLoading.replayWhereTyped(
         m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
-    holdInputNow();
+    m_textView->setEditsHeld(true);
     m_takingIn = false;
     // It goes in with the text, which is not undone (the next part would drop its steps anyway).
     m_textView->document()->clearUndoRedoStacks();
@@ -335,7 +322,7 @@ void TextLoader::stopLoading()
     m_editedWhileLoading = false;
     m_textView->removeEventFilter(this);
     m_textView->viewport()->removeEventFilter(this);
-    m_textView->setReadOnly(!m_textView->isEditable());
+    m_textView->setEditsHeld(false);
     m_rows.setColoringHeld(false);
 }
 
@@ -350,6 +337,14 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
     // The reader took over while the text was arriving: the caret stays where they put it, and
     // what they type waits for the text, to be applied in order once it is all there.
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Not the editor's: the window's shortcuts act as they do over a text that takes no keys,
+        // and the keys of none come here as key presses.
+        if (watched == m_textView && !m_takingIn) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
     case QEvent::InputMethod:
         if (watched == m_textView && !m_takingIn && m_inputWhileLoading.take(event)) {

@@ -21,12 +21,12 @@ class CalcTextView;
 // million UTF-16 units) a part at a time, one part per turn of the event loop, so that the window
 // keeps answering however long the text is. Owns a long text while it goes in: all of it, how much
 // is in, the results and typed pieces given meanwhile (handed to the rows as their lines arrive,
-// and all of them once the text is in), the selection to make at the end, the editor's read-only
-// switch and the event filters that keep what is typed meanwhile (keys, pastes, input-method
-// text) in an InputQueue, applied in order: at the next part as far as it acts only where it was
-// typed (takeInInput()), the rest once all of the text is in.
+// and all of them once the text is in), the selection to make at the end, the editor's held edits
+// (see CalcTextView::setEditsHeld()) and the event filters that keep what is typed meanwhile (keys,
+// pastes, input-method text) in an InputQueue, applied in order: at the next part as far as it acts
+// only where it was typed (takeInInput()), the rest once all of the text is in.
 //
-// Meanwhile the editor is read-only, and the text the view stands for is all of the text arriving
+// Meanwhile the editor takes no edits, and the text the view stands for is all of the text arriving
 // (text()): the part that is in, as edited, the rest as it came, and what was typed at its end. It
 // is kept in those pieces, so that input taken in reaches the engine as the edit it is, without a
 // copy of all of the text, which is made only when asked for. Main thread only.
@@ -64,8 +64,6 @@ public:
 
     // Makes `range` the selection once the text is in; nothing when no text is going in.
     void setSelectionAfterLoading(zalt::TextRange range);
-    // Keeps the editor read-only while a text goes in (after its editability was set).
-    void holdInput();
 
     // While a text goes in, keeps what is shown of it for the lines still to come; nothing
     // otherwise. The rows take it as usual.
@@ -110,7 +108,6 @@ private:
     void loadNextPart();
     void finishLoading();
     void stopLoading();
-    void holdInputNow();
     // What was typed at the end of all of the text: removes its last character when
     // `deletesLastCharacter`, then adds `appended`. False, and nothing done, when that character
     // is in the editor.

@@ -92,6 +92,13 @@ public:
     // Editable and selectable, or neither; the value set from outside comes back after a live resize.
     bool isEditable() const;
     void setEditable(bool editable);
+    // Whether the reader's edits go into the text now: editable, not read-only and not held.
+    bool takesEdits() const;
+    // While held, the text takes no edit from the reader, as a read-only one takes none, but the
+    // text control stays editable: switching it with the keyboard in the text makes the control look
+    // up the caret, which in a long paragraph just changed reads all of it. Whoever holds the edits
+    // takes the keys and input-method text (an event filter); pastes and drops are refused.
+    void setEditsHeld(bool held) { m_editsHeld = held; }
     // The window's live resize: the text becomes read-only and the caret invisible until it ends. No
     // window system here tells a window when a live resize starts and ends; the window owner calls
     // these around a resize it drives.
@@ -173,6 +180,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -239,6 +247,7 @@ private:
     QHash<int, qreal> m_baselines;
     std::optional<bool> m_isEditableStoredState;
     bool m_editable = true;
+    bool m_editsHeld = false;
     std::optional<zalt::TextRange> m_pendingUndoSelection;
     OverlayScrollBar *m_overlayScrollBar = nullptr;
     int m_placeRounds = 0;
