@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,20 +45,24 @@ bool isNetworkFileSystem(const QString &folder)
 
 // Runs on the thread pool: it sees only its arguments, never the tracker. Compares the folder with
 // `recorded`, the record as the listing began, and reads each file it will report as added or
-// changed. Sorted by name, so reports come in a stable order.
-DocstashFileTracker::Listing listFolder(const QString &folder, const QString &extension,
-                                        const QHash<QString, DocstashFileTracker::Record> &recorded,
-                                        const DocstashFileTracker::Reader &reader)
+// changed. Sorted by name, so reports come in a stable order. A listing cancelled (its folder left,
+// its tracker gone) reads no further file and gives no result.
+void listFolder(QPromise<DocstashFileTracker::Listing> &promise, const QString &folder,
+                const QString &extension, const QHash<QString, DocstashFileTracker::Record> &recorded,
+                const DocstashFileTracker::Reader &reader)
 {
     using Change = DocstashFileTracker::Change;
     DocstashFileTracker::Listing listing;
     if (folder.isEmpty()) {
         listing.reports.emplace();
-        return listing;
+        promise.addResult(std::move(listing));
+        return;
     }
     const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir() || !folderInfo.isReadable())
-        return listing;
+    if (!folderInfo.isDir() || !folderInfo.isReadable()) {
+        promise.addResult(std::move(listing));
+        return;
+    }
     listing.networkFileSystem = isNetworkFileSystem(folder);
     const QDir dir(folder);
     QList<DocstashFileTracker::Report> reports;
@@ -75,6 +80,8 @@ DocstashFileTracker::Listing listFolder(const QString &folder, const QString &ex
         const auto record = recorded.constFind(path);
         if (record != recorded.cend() && record->stamp == *stamp)
             continue;
+        if (promise.isCanceled())
+            return;
         // Read after the stamp was taken: a change that comes between is a newer stamp next time.
         reports.append(
             {record == recorded.cend() ? Change::Added : Change::Changed, path, *stamp, reader(path)});
@@ -84,7 +91,7 @@ DocstashFileTracker::Listing listFolder(const QString &folder, const QString &ex
             reports.append({Change::Deleted, it.key(), {}, {}});
     }
     listing.reports = std::move(reports);
-    return listing;
+    promise.addResult(std::move(listing));
 }
 
 } // namespace
@@ -99,7 +106,10 @@ DocstashFileTracker::DocstashFileTracker(QString defaultFolder, Reader reader)
     QObject::connect(&m_pollTimer, &QTimer::timeout, &m_pollTimer, [this] { startListing(); });
 }
 
-DocstashFileTracker::~DocstashFileTracker() = default;
+DocstashFileTracker::~DocstashFileTracker()
+{
+    m_listing.cancel();
+}
 
 bool DocstashFileTracker::isIgnoredName(const QString &fileName)
 {
@@ -164,6 +174,8 @@ void DocstashFileTracker::setUpLocalStorage()
 void DocstashFileTracker::cleanUp()
 {
     ++m_folderGeneration;
+    // What the old folder's listing would still read is dropped anyway.
+    m_listing.cancel();
     m_watcher.reset();
     m_watchedInodes.clear();
     m_coalesceTimer.stop();

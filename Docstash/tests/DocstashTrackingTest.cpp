@@ -185,18 +185,22 @@ TEST_F(TrackingTest, TheFirstListingReadsOffTheStoresThreadAndAChangeMadeMeanwhi
     EXPECT_FALSE(delegate.calledOffMainThread);
 }
 
-// What was read of a folder that was switched away from while the read was under way is dropped.
+// What was read of a folder that was switched away from while the read was under way is dropped, and
+// the rest of that folder is not read.
 TEST_F(TrackingTest, AFolderSwitchedDuringItsFirstListingDropsWhatWasReadThere)
 {
     ASSERT_TRUE(temp.write("store/" + kIdA + ".txt", "in the first folder"));
+    ASSERT_TRUE(temp.write("store/" + kIdB + ".txt", "listed after it"));
     ASSERT_TRUE(temp.write("synced/" + kIdB + ".txt", "in the synced folder"));
     QSignalSpy completed(&delegate, &RecordingDelegate::indexingCompleted);
     const auto store = storeReadingHeldAt(kIdA + ".txt");
 
     store->setStorageFolder(folder("synced"));
-    ASSERT_TRUE(completed.wait(kPatience));
+    // Let go before the new folder's listing is awaited: with one thread in the pool it queues behind.
     heldReads->open();
+    ASSERT_TRUE(completed.wait(kPatience));
     QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(heldReads->filesRead(), QStringList({kIdA + ".txt", kIdB + ".txt"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate.events, QStringList({"containerDidChange", "added " + kIdB + " in the synced folder",
                                             "initialIndexingCompleted"}));

@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
@@ -17,12 +18,10 @@ namespace zalttest {
 // The document store's file access with the reads of one file held at a gate that the test opens:
 // the reading thread waits there with the file's bytes already read, so that the test can change the
 // file, or use the store, while that read is under way. Header only: for the tests that link the
-// store.
+// store. Open the gate before the test ends, also when it fails: a held read keeps a thread of the
+// pool, and this object, for ever.
 class HeldReadFileAccess : public docstash::FileAccess {
 public:
-    // Open the gate before the test ends: a held thread of the pool would otherwise wait for ever.
-    ~HeldReadFileAccess() override { open(); }
-
     // From now on, every read of a file named `fileName` waits at the gate until `open`.
     void hold(const QString &fileName)
     {
@@ -57,10 +56,18 @@ public:
         return m_readingThread;
     }
 
+    // The names of the files read so far, in the order read.
+    QStringList filesRead() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_filesRead;
+    }
+
     std::optional<QByteArray> readAll(QFileDevice &file) override
     {
         std::optional<QByteArray> bytes = FileAccess::readAll(file);
         std::unique_lock lock(m_mutex);
+        m_filesRead << QFileInfo(file.fileName()).fileName();
         if (!m_open && QFileInfo(file.fileName()).fileName() == m_held) {
             m_readingThread = QThread::currentThread();
             ++m_waiting;
@@ -78,6 +85,7 @@ private:
     bool m_open = true;
     int m_waiting = 0;
     QThread *m_readingThread = nullptr;
+    QStringList m_filesRead;
 };
 
 } // namespace zalttest
