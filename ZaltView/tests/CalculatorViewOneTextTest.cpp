@@ -438,8 +438,8 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhere
 
 // The other roads into the text while a long text goes in, with the keyboard in the editor: the
 // menu's Paste, the text control's own paste (the middle button's) and drops are refused, as over a
-// text that takes no edits; a shortcut that edits waits for all of the text and acts at the caret
-// then; one that only reads (Copy) acts at once.
+// text that takes no edits; a selection is not dragged away; a shortcut that edits waits for all of
+// the text and acts at the caret then; one that only reads (Copy) acts at once.
 TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOrIsRefused)
 {
     const QString text = products(60000);
@@ -486,6 +486,17 @@ TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOr
              view->setSelectedRange({0, 5});
              QTest::keyClick(textView(), Qt::Key_C, Qt::ControlModifier);
              EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0 * 2"));
+         },
+         text},
+        {"a press in the selection, which would drag it away",
+         [&] {
+             view->setSelectedRange({0, 5});
+             QTextCursor inside = textView()->textCursor();
+             inside.setPosition(2);
+             const QPoint at = textView()->cursorRect(inside).center();
+             QTest::mousePress(textView()->viewport(), Qt::LeftButton, {}, at);
+             EXPECT_FALSE(textView()->textCursor().hasSelection());
+             QTest::mouseRelease(textView()->viewport(), Qt::LeftButton, {}, at);
          },
          text},
     };

@@ -298,8 +298,10 @@ void BM_OpenLongLine(benchmark::State &state)
         view->activateWindow();
         view->calcTextView()->setFocus();
         QCoreApplication::processEvents();
-        if (!view->calcTextView()->hasFocus())
+        if (!view->calcTextView()->hasFocus()) {
             state.SkipWithError("the editor did not take the keyboard");
+            break;
+        }
         StallMeter meter;
         state.ResumeTiming();
         meter.start();

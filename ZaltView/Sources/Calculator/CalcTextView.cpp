@@ -511,6 +511,15 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
 void CalcTextView::mousePressEvent(QMouseEvent *event)
 {
     m_verticalX.reset();
+    // While edits are held a press does not drag the selection away: the text control would offer
+    // the drag as a move and take the selection, grown or moved by the text going in meanwhile, out
+    // of the text when it is dropped elsewhere.
+    if (m_editsHeld && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+        textCursor().hasSelection()) {
+        QTextCursor caret = textCursor();
+        caret.clearSelection();
+        setCaret(caret);
+    }
     keepingCaretInView([&] { QTextEdit::mousePressEvent(event); });
 }
 

@@ -164,7 +164,10 @@ bool CalculatorView::hasInputWaiting() const
 
 bool CalculatorView::takeInInput()
 {
-    return m_loader->takeInInput();
+    const bool allTaken = m_loader->takeInInput();
+    // The edits were let go while the input went in, and the caret moves of that time enabled them.
+    m_editActions->updateActions();
+    return allTaken;
 }
 
 void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)

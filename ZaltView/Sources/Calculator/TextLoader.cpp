@@ -180,7 +180,8 @@ bool TextLoader::takeInInput()
     };
     const bool allTaken = m_inputWhileLoading.replayWhereTyped(
         m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
-    m_textView->setEditsHeld(true);
+    // Unless what went in ended the loading (a shortcut that replaced the text).
+    m_textView->setEditsHeld(isLoading());
     m_takingIn = false;
     // It goes in with the text, which is not undone (the next part would drop its steps anyway).
     m_textView->document()->clearUndoRedoStacks();
