@@ -97,7 +97,8 @@ public:
     // While held, the text takes no edit from the reader, as a read-only one takes none, but the
     // text control stays editable: switching it with the keyboard in the text makes the control look
     // up the caret, which in a long paragraph just changed reads all of it. Whoever holds the edits
-    // takes the keys and input-method text (an event filter); pastes and drops are refused.
+    // takes the keys and input-method text (an event filter); pastes and drops are refused, and a
+    // press drags no selection away.
     void setEditsHeld(bool held) { m_editsHeld = held; }
     // The window's live resize: the text becomes read-only and the caret invisible until it ends. No
     // window system here tells a window when a live resize starts and ends; the window owner calls
