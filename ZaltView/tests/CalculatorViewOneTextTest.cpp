@@ -94,6 +94,30 @@ QString products(int count)
     return lines.join(u'\n');
 }
 
+// The lines an edit reached as the engine counts them: `removed` units at `start` of `before` gave
+// way to `inserted`, making `after`.
+zalt::LineChange engineCount(const QString &before, const QString &after, qsizetype start, qsizetype removed,
+                             qsizetype inserted)
+{
+    std::vector<qsizetype> ends;
+    for (qsizetype i = 1; i <= before.size(); ++i) {
+        if (zalt::endsLineAt(before, i))
+            ends.push_back(i);
+    }
+    const auto endAt = [&](qsizetype at) {
+        return at > 0 && std::binary_search(ends.begin(), ends.end(), at);
+    };
+    const auto lineAt = [&](qsizetype at) {
+        return std::upper_bound(ends.begin(), ends.end(), at) - ends.begin();
+    };
+    const qsizetype removedEnd = start + removed;
+    const zalt::ChangeEdges edges{endAt(start), zalt::endsLineAt(after, start),
+                                  removedEnd < before.size() && (removedEnd == 0 || endAt(removedEnd)),
+                                  zalt::startsLineAt(after, start + inserted)};
+    return zalt::alignLines(start, edges, {before.size(), qsizetype(ends.size()), removedEnd, lineAt})
+        .change(qsizetype(ends.size()), zalt::paragraphCount(after));
+}
+
 } // namespace
 
 // Delete All moved the caret inside its edit: the scroll laid out the lines coming into view, and
@@ -268,26 +292,6 @@ TEST_F(CalculatorViewOneTextTest, LineEndsEnterTheEditorAsLineFeeds)
 // before it, which the engine keeps, and the characters of the text after it.
 TEST_F(CalculatorViewOneTextTest, EachEditReportsTheLinesItReachedAsTheEngineCountsThem)
 {
-    const auto engineCount = [](const QString &before, const QString &after, qsizetype start,
-                                qsizetype removed, qsizetype inserted) {
-        std::vector<qsizetype> ends;
-        for (qsizetype i = 1; i <= before.size(); ++i) {
-            if (zalt::endsLineAt(before, i))
-                ends.push_back(i);
-        }
-        const auto endAt = [&](qsizetype at) {
-            return at > 0 && std::binary_search(ends.begin(), ends.end(), at);
-        };
-        const auto lineAt = [&](qsizetype at) {
-            return std::upper_bound(ends.begin(), ends.end(), at) - ends.begin();
-        };
-        const qsizetype removedEnd = start + removed;
-        const zalt::ChangeEdges edges{endAt(start), zalt::endsLineAt(after, start),
-                                      removedEnd < before.size() && (removedEnd == 0 || endAt(removedEnd)),
-                                      zalt::startsLineAt(after, start + inserted)};
-        return zalt::alignLines(start, edges, {before.size(), qsizetype(ends.size()), removedEnd, lineAt})
-            .change(qsizetype(ends.size()), zalt::paragraphCount(after));
-    };
     const QStringList pieces = {QStringLiteral("7"), QStringLiteral("\n"), QStringLiteral("x = 1\ny"),
                                 QStringLiteral("\n\n"), QString()};
     QRandomGenerator random(11);
@@ -331,9 +335,9 @@ TEST_F(CalculatorViewOneTextTest, AnInputMethodIsRefusedLikeAKeyWhileTheTextIsRe
     expectOneText(QStringLiteral("1"));
 }
 
-// Keys, pastes and input methods' text given while a long text goes in go in where and in the order
-// they were typed.
-TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInGoesWhereAndInTheOrderItWasTyped)
+// Keys, pastes and input methods' text given while a long text goes in act at once, where and in the
+// order they were typed: the view's text and its reports hold them before the rest is in.
+TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhereAndInTheOrderItWasTyped)
 {
     const QString text = products(60000);
     view->setText(text);
@@ -341,7 +345,7 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInGoesWhereAndInT
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->isLoading());
 
-    // At the caret, which stands at the end of what is in (and so at the end of the text).
+    // At the caret, which stands at the end of the text.
     QTest::keyClick(textView(), Qt::Key_Return);
     QTest::keyClicks(textView(), QStringLiteral("1"));
     sendCommit(QStringLiteral("\u00B2"));
@@ -351,37 +355,40 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInGoesWhereAndInT
     QGuiApplication::clipboard()->setText(QStringLiteral("later"));
     QTest::keyClick(textView(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(textView(), Qt::Key_Backspace);
-    // Then where the reader clicks.
+    // Then where the reader clicks, at the top.
+    scrollBar()->setValue(0);
     QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(3, 5));
     const qsizetype clicked = view->cursorLocation();
     ASSERT_LT(clicked, 3);
     QTest::keyClicks(textView(), QStringLiteral("9"));
-    EXPECT_TRUE(delegate.followed == view->text()) << "the reports add up to another text";
 
-    finishLoading();
-    EXPECT_FALSE(view->hasInputWaiting());
     QString expected = text + QStringLiteral("\n1\u00B2 + 4");
     expected.insert(clicked, u'9');
+    ASSERT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->text() == expected) << "a key waits for the rest of the text";
+    EXPECT_TRUE(delegate.followed == expected) << "the reports add up to another text";
+    finishLoading();
     expectOneText(expected);
     EXPECT_EQ(view->cursorLocation(), clicked + 1);
     // What was typed went in with the text, which is not undone.
     EXPECT_FALSE(document()->isUndoAvailable());
 }
 
-// What is typed while a long text goes in acts at once where it acts only where it was typed, on
-// the next turn of the event loop: in the part that is in, or, with the caret at its end (which
-// stands for the end of all of the text), at the end of all of it. The view's text holds it, and so
-// do its reports, while the rest still comes. What may act past what is in (a move to the end, a
-// shortcut) waits for all of it, and so does what is typed after it.
-TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhereItWasTyped)
+// Every key acts at once on all of the text where it was aimed, also where the editor holds none of
+// the text yet: the end of the text (the caret stands there while the rest goes in), or the start.
+// The reports name the lines each edit reached in all of the text, as the engine counts them.
+TEST_F(CalculatorViewOneTextTest, AKeyTypedWhileALongTextGoesInActsAtOnceWhereverItIsAimed)
 {
     const QString text = products(60000);
+    const qsizetype lastLine = text.lastIndexOf(u'\n') + 1;
     const auto atStart = [&] { textView()->setTextCursor(QTextCursor(document())); };
+    const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [=, this] { QTest::keyClick(textView(), key, modifiers); };
+    };
     const struct {
         const char *typed;
         std::function<void()> type;
-        QString meanwhile; // the text while the rest still comes; null: as it came
-        QString atLast;
+        QString expected;
     } rows[] = {
         {"at the end",
          [&] {
@@ -392,7 +399,7 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhere
              sendCommit(QStringLiteral("\u00B2"));
              QTest::keyClick(textView(), Qt::Key_Backspace);
          },
-         text + QStringLiteral("5\nx * 2"), text + QStringLiteral("5\nx * 2")},
+         text + QStringLiteral("5\nx * 2")},
         {"within, after a move",
          [&] {
              atStart();
@@ -400,47 +407,113 @@ TEST_F(CalculatorViewOneTextTest, WhatIsTypedWhileALongTextGoesInActsAtOnceWhere
              QTest::keyClicks(textView(), QStringLiteral("9"));
              QTest::keyClick(textView(), Qt::Key_Delete);
          },
-         QStringLiteral("09") + text.mid(2), QStringLiteral("09") + text.mid(2)},
-        {"Backspace at the end, into the text", [&] { QTest::keyClick(textView(), Qt::Key_Backspace); },
-         text.chopped(1), text.chopped(1)},
-        {"after a move to the end of what is in",
+         QStringLiteral("09") + text.mid(2)},
+        {"Backspace at the end", key(Qt::Key_Backspace), text.chopped(1)},
+        {"Ctrl+End from the start, then typing",
          [&] {
              atStart();
              QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
              QTest::keyClicks(textView(), QStringLiteral("7"));
          },
-         QString(), text + u'7'},
-        {"after a shortcut",
+         text + u'7'},
+        {"Ctrl+Home from the end, then typing",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_Home, Qt::ControlModifier);
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+         },
+         u'7' + text},
+        {"Home at the end, then typing",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_Home);
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+         },
+         text.left(lastLine) + u'7' + text.mid(lastLine)},
+        {"Left at the end, then typing",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_Left);
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+         },
+         text.chopped(1) + u'7' + text.right(1)},
+        {"Up and End at the end, then a line break",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_Up);
+             QTest::keyClick(textView(), Qt::Key_End);
+             QTest::keyClick(textView(), Qt::Key_Return);
+         },
+         text.left(lastLine) + u'\n' + text.mid(lastLine)},
+        {"Page Down at the end, then typing",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_PageDown);
+             QTest::keyClicks(textView(), QStringLiteral("7"));
+         },
+         text + u'7'},
+        {"Delete All's shortcut, then typing",
          [&] {
              atStart();
              QTest::keyClicks(textView(), QStringLiteral("4"));
              QTest::keyClick(textView(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
              QTest::keyClicks(textView(), QStringLiteral("1"));
          },
-         u'4' + text, QStringLiteral("1")},
+         QStringLiteral("1")},
+        {"Select All, then typing over it",
+         [&] {
+             QTest::keyClick(textView(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(textView(), QStringLiteral("1"));
+         },
+         QStringLiteral("1")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.typed);
         view->setText(text);
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->isLoading());
+        const qsizetype reportsBefore = delegate.ranges.size();
         row.type();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(view->isLoading());
-        const QString meanwhile = row.meanwhile.isNull() ? text : row.meanwhile;
-        EXPECT_TRUE(view->text() == meanwhile);
-        EXPECT_TRUE(delegate.followed == meanwhile) << "the reports add up to another text";
-        EXPECT_EQ(view->hasInputWaiting(), row.meanwhile.isNull() || row.atLast != meanwhile);
+        EXPECT_TRUE(view->text() == row.expected) << "a key waits for the rest of the text";
+        EXPECT_TRUE(delegate.followed == row.expected) << "the reports add up to another text";
+        for (qsizetype n = reportsBefore; n < delegate.ranges.size(); ++n) {
+            if (!delegate.lineChanges.at(n))
+                continue;
+            const zalt::TextRange edited = delegate.ranges.at(n);
+            EXPECT_EQ(*delegate.lineChanges.at(n),
+                      engineCount(delegate.texts.value(n - 1), delegate.texts.at(n), edited.location,
+                                  delegate.replacedLengths.at(n), edited.length))
+                << "report " << n - reportsBefore;
+        }
         finishLoading();
-        expectOneText(row.atLast);
+        expectOneText(row.expected);
     }
+}
+
+// Ctrl+End while a long text goes in shows the end of the text at once, before the part between
+// has come: the caret at the end, the last line on screen, and what is typed there beside it. It
+// stays on screen while the rest goes in above it.
+TEST_F(CalculatorViewOneTextTest, CtrlEndShowsTheEndOfALongTextBeforeTheRestIsIn)
+{
+    const QString text = products(200000);
+    view->setText(text);
+    QCoreApplication::processEvents();
+    textView()->setTextCursor(QTextCursor(document()));
+    QTest::keyClick(textView(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(view->isLoading());
+    EXPECT_EQ(view->cursorLocation(), text.size());
+    const int lines = zalt::paragraphCount(text);
+    EXPECT_EQ(view->shownLines().end, lines) << "the last line is not on screen";
+    QTest::keyClicks(textView(), QStringLiteral("7"));
+    EXPECT_TRUE(document()->lastBlock().text().endsWith(QStringLiteral("* 27")));
+    for (int turn = 0; turn < 5 && view->isLoading(); ++turn) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->shownLines().end, lines) << "the end went off screen as the rest went in";
+    }
+    finishLoading();
+    expectOneText(text + u'7');
 }
 
 // The other roads into the text while a long text goes in, with the keyboard in the editor: the
 // menu's Paste, the text control's own paste (the middle button's) and drops are refused, as over a
-// text that takes no edits; a selection is not dragged away; a shortcut that edits waits for all of
-// the text and acts at the caret then; one that only reads (Copy) acts at once.
-TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOrIsRefused)
+// text that takes no edits; a selection is not dragged away; a shortcut that edits acts at once at
+// the caret, and Copy at once on the selection, also one that holds the rest still to come.
+TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInActsAtOnceOrIsRefused)
 {
     const QString text = products(60000);
     const CalculatorViewActions *actions = view->editActions();
@@ -448,10 +521,11 @@ TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOr
     textView()->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     ASSERT_TRUE(textView()->hasFocus());
+    const qsizetype lastLine = text.lastIndexOf(u'\n') + 1;
     const struct {
         const char *road;
         std::function<void()> meanwhile;
-        QString atLast;
+        QString expected;
     } rows[] = {
         {"the menu's Paste",
          [&] {
@@ -479,13 +553,22 @@ TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOr
              EXPECT_FALSE(actions->parenthesesAction()->isEnabled());
              QTest::keyClick(textView(), Qt::Key_ParenLeft, Qt::ControlModifier);
          },
-         text.left(text.lastIndexOf(u'\n') + 1) + u'(' + text.mid(text.lastIndexOf(u'\n') + 1) + u')'},
+         text.left(lastLine) + u'(' + text.mid(lastLine) + u')'},
         {"Copy's shortcut",
          [&] {
              QGuiApplication::clipboard()->clear();
              view->setSelectedRange({0, 5});
              QTest::keyClick(textView(), Qt::Key_C, Qt::ControlModifier);
              EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0 * 2"));
+         },
+         text},
+        {"Copy's shortcut over all of the text",
+         [&] {
+             QGuiApplication::clipboard()->clear();
+             QTest::keyClick(textView(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(textView(), Qt::Key_C, Qt::ControlModifier);
+             EXPECT_TRUE(QGuiApplication::clipboard()->text() == text)
+                 << "the copy left out what is still to come";
          },
          text},
         {"a press in the selection, which would drag it away",
@@ -506,20 +589,19 @@ TEST_F(CalculatorViewOneTextTest, EveryOtherRoadIntoALongTextGoingInWaitsForItOr
         QCoreApplication::processEvents();
         ASSERT_TRUE(view->isLoading());
         row.meanwhile();
-        QCoreApplication::processEvents();
         EXPECT_TRUE(view->isLoading());
-        EXPECT_TRUE(view->text() == text);
+        EXPECT_TRUE(view->text() == row.expected);
+        EXPECT_TRUE(delegate.followed == row.expected) << "the reports add up to another text";
         finishLoading();
-        expectOneText(row.atLast);
+        expectOneText(row.expected);
         // What the clipboard holds can be pasted once the text is in.
         EXPECT_TRUE(actions->pasteAction()->isEnabled());
     }
 }
 
-// Delete just before the end of what is in takes the line end that parts it from the rest: that
-// joins lines the editor does not hold yet, so it waits for all of the text, and so does what is
-// typed after it.
-TEST_F(CalculatorViewOneTextTest, ADeleteThatJoinsWhatIsInWithTheRestWaitsForIt)
+// Delete just before the rest still to come takes the line end that parts them: the line of the rest
+// goes in first, and the two lines are joined at once.
+TEST_F(CalculatorViewOneTextTest, ADeleteThatJoinsWhatIsInWithTheRestActsAtOnce)
 {
     const QString text = products(60000);
     view->setText(text);
@@ -532,19 +614,15 @@ TEST_F(CalculatorViewOneTextTest, ADeleteThatJoinsWhatIsInWithTheRestWaitsForIt)
     textView()->setTextCursor(cursor);
     QTest::keyClick(textView(), Qt::Key_Delete);
     QTest::keyClicks(textView(), QStringLiteral("7"));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(view->isLoading());
-    EXPECT_TRUE(view->hasInputWaiting());
-    EXPECT_TRUE(view->text() == text);
-
-    finishLoading();
     QString expected = text;
     expected.replace(lastLineEnd, 1, u'7');
+    EXPECT_TRUE(view->text() == expected);
+    finishLoading();
     expectOneText(expected);
 }
 
-// A new text given while typed input waits lets that input into the text it was typed into first.
-TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileTypedInputWaitsComesAfterIt)
+// A new text given while a long text goes in comes after what was typed into that one.
+TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileALongTextGoesInComesAfterWhatWasTyped)
 {
     const QString text = products(60000);
     view->setText(text);
@@ -555,15 +633,36 @@ TEST_F(CalculatorViewOneTextTest, ANewTextGivenWhileTypedInputWaitsComesAfterIt)
     expectOneText(QStringLiteral("1 + 1"));
 }
 
-// A text changed from elsewhere while it goes in is let in whole and reported whole.
-TEST_F(CalculatorViewOneTextTest, ATextChangedWhileItGoesInIsReportedWholeOnceItIsIn)
+// A text changed from elsewhere while it goes in is an edit of all of the text like any other; one
+// that joins the lines either side of the rest still to come lets the rest in at once, and the
+// whole text is reported then.
+TEST_F(CalculatorViewOneTextTest, ATextChangedFromElsewhereWhileItGoesInStaysOneText)
 {
     const QString text = products(60000);
-    view->setText(text);
-    ASSERT_TRUE(view->isLoading());
-    zalttest::LogCapture log("zalt.view");
-    QTextCursor(document()).insertText(QStringLiteral("8 * 8\n"));
-    finishLoading();
-    expectOneText(QStringLiteral("8 * 8\n") + text);
-    EXPECT_FALSE(log.lines().isEmpty());
+    {
+        view->setText(text);
+        ASSERT_TRUE(view->isLoading());
+        zalttest::LogCapture log("zalt.view");
+        QTextCursor(document()).insertText(QStringLiteral("8 * 8\n"));
+        EXPECT_TRUE(view->text() == QStringLiteral("8 * 8\n") + text);
+        EXPECT_TRUE(view->isLoading());
+        finishLoading();
+        expectOneText(QStringLiteral("8 * 8\n") + text);
+        EXPECT_TRUE(log.lines().isEmpty());
+    }
+    {
+        view->setText(text);
+        ASSERT_TRUE(view->isLoading());
+        zalttest::LogCapture log("zalt.view");
+        const int lastLineEnd = document()->characterCount() - 2;
+        QTextCursor cursor(document());
+        cursor.setPosition(lastLineEnd);
+        cursor.deleteChar();
+        QString expected = text;
+        expected.remove(lastLineEnd, 1);
+        EXPECT_TRUE(view->text() == expected);
+        finishLoading();
+        expectOneText(expected);
+        EXPECT_FALSE(log.lines().isEmpty());
+    }
 }

@@ -252,6 +252,54 @@ void BM_OpenDocument(benchmark::State &state)
 }
 BENCHMARK(BM_OpenDocument)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A long document of `megabytes` MB (in UTF-8) of the benchmark document's lines, each numbered.
+QString documentOfSize(qsizetype megabytes)
+{
+    const QString lines = document(1000);
+    QString text;
+    text.reserve(megabytes * 1024 * 1024 + lines.size());
+    for (int repeat = 0; text.size() < megabytes * 1024 * 1024; ++repeat)
+        text += lines + QStringLiteral(" // %1\n").arg(repeat);
+    return text;
+}
+
+// Ctrl+End in a long document right after it began to go in, then a digit typed there: the
+// iteration's time runs until the caret stands at the end of all of the text; key_ms is the time
+// the digit then takes to its paint, and rss_mb the resident memory once all of it is in.
+void BM_CaretToEndWhileLoading(benchmark::State &state)
+{
+    const QString text = documentOfSize(state.range(0));
+    double key = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        view->activateWindow();
+        view->calcTextView()->setFocus();
+        view->setText(text);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view->calcTextView(), &press);
+        while (view->cursorLocation() != view->textLength())
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        pressKey(*view, Qt::Key_7, QStringLiteral("7"));
+        paint(*view);
+        key = std::max(key, double(clock.nsecsElapsed()) / 1e6);
+        finishLoading(*view);
+        rss = std::max(rss, residentMegabytes());
+        view.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["key_ms"] = key;
+    state.counters["rss_mb"] = rss;
+}
+BENCHMARK(BM_CaretToEndWhileLoading)->Arg(5)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One long line, and the same characters in lines of about 80: kind 0, words (a log line, a
 // minified file); kind 1, the same words, line by line; kind 2, "1+1+…" (break opportunities
 // everywhere, no space); kind 3, the same sum, line by line.

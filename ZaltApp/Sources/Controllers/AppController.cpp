@@ -294,7 +294,6 @@ bool AppController::saveCurrentText(bool force)
 {
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
-    takeInInputWaiting();
     const zaltview::CalculatorView *view = calculatorView();
     const QString text = view ? view->text() : QString();
     // The program is ending and the last resort keeps this text already.
@@ -360,31 +359,15 @@ QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &
     return opening + u' ' + problem + u' ' + tr("Click to try now.");
 }
 
-void AppController::takeInInputWaiting()
-{
-    zaltview::CalculatorView *view = calculatorView();
-    if (view && view->hasInputWaiting())
-        view->takeInInput();
-}
-
 void AppController::saveBeforeQuitting()
 {
-    // What was typed into a long document still going in is saved without waiting for the rest of
-    // it, which may take longer than the program has to end.
-    const bool saved = keepTextAtQuitting();
-    // What needs all of the document (a shortcut, a move past what is in) goes in once it is there,
-    // and is saved again, should the program's end leave time for that; a text that could not be
-    // saved is kept once, as it is.
-    zaltview::CalculatorView *view = calculatorView();
-    if (saved && view->hasInputWaiting()) {
-        view->completeLoading();
-        keepTextAtQuitting();
-    }
+    // A long document still going in is saved whole, with all that was typed into it, without
+    // waiting for the rest to go into the editor.
+    keepTextAtQuitting();
 }
 
 bool AppController::keepTextAtQuitting()
 {
-    takeInInputWaiting();
     const QString text = calculatorView()->text();
     if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.

@@ -199,8 +199,8 @@ public:
     virtual bool saveCurrentText(bool force);
     // The last save at quitting: waits a moment for a store still listing its folder, saves, and when
     // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
-    // which the next start names. A long document still going in is saved as typed without waiting
-    // for the rest of it; input that needs all of it is applied and saved afterwards.
+    // which the next start names. A long document still going in is saved whole, as typed, without
+    // waiting for the rest of it to go into the editor.
     void saveBeforeQuitting();
     // How long the last resort waits for a save of the latest text that is being written.
     static constexpr std::chrono::milliseconds saveUnderWayPatience{5000};
@@ -313,9 +313,6 @@ protected:
 private:
     // Shows `content`, the current document's text as the store holds it.
     void showStoredText(zaltview::CalculatorView &view, const QString &content);
-    // Applies the keys typed into a long document still going into the calculator as far as they
-    // act where they were typed, without waiting for the rest of it, so that a save holds them.
-    void takeInInputWaiting();
     // At quitting, saves the text, or when it cannot be, writes it to the state folder. True when it
     // was saved (or there is nothing to keep).
     bool keepTextAtQuitting();

@@ -1,5 +1,6 @@
 #include "ZaltView/CalcTextView.h"
 
+#include "Calculator/KeyReach.h"
 #include "Calculator/OverlayScrollBar.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
@@ -629,8 +630,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
     if (takesEdits() && editReachesPieces()) {
         const bool alone = !textCursor().hasSelection();
         // (A key with Ctrl may be a shortcut, such as undo, which QTextEdit takes.)
-        const bool typing = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t') &&
-                            !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        const bool typing = typesText(*event);
         const bool backspace = event->key() == Qt::Key_Backspace &&
                                !(event->modifiers() & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
         if (typing || backspace || returnKey) {

@@ -1,5 +1,6 @@
 #include "ZaltView/CalculatorView.h"
 
+#include "Calculator/ArrivingText.h"
 #include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
@@ -104,7 +105,6 @@ void CalculatorView::setUp()
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
     connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
-    connect(m_loader.get(), &TextLoader::arrivingTextChanged, this, &CalculatorView::arrivingTextChanged);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
     m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
@@ -120,6 +120,8 @@ void CalculatorView::setUp()
     connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
 
     m_editActions = new CalculatorViewActions(this);
+    connect(m_loader.get(), &TextLoader::editsHeldChanged, m_editActions,
+            &CalculatorViewActions::updateActions);
 }
 
 // ---- Text and editing ------------------------------------------------------------------------------
@@ -132,12 +134,13 @@ QString CalculatorView::text() const
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    return isLoading() ? m_loader->characters(range) : m_calcTextView->calcStorage()->characters(range);
+    return isLoading() ? m_loader->arriving().characters(range)
+                       : m_calcTextView->calcStorage()->characters(range);
 }
 
 qsizetype CalculatorView::textLength() const
 {
-    return isLoading() ? m_loader->length() : m_calcTextView->calcStorage()->length();
+    return isLoading() ? m_loader->arriving().length() : m_calcTextView->calcStorage()->length();
 }
 
 void CalculatorView::setText(const QString &text)
@@ -157,23 +160,15 @@ void CalculatorView::completeLoading()
     m_loader->completeLoading();
 }
 
-bool CalculatorView::hasInputWaiting() const
+zalt::TextRange CalculatorView::editorRange(zalt::TextRange range) const
 {
-    return m_loader->hasInputWaiting();
-}
-
-bool CalculatorView::takeInInput()
-{
-    const bool allTaken = m_loader->takeInInput();
-    // The edits were let go while the input went in, and the caret moves of that time enabled them.
-    m_editActions->updateActions();
-    return allTaken;
-}
-
-void CalculatorView::arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength)
-{
-    if (m_delegate)
-        m_delegate->calculatorViewTextChanged(this, editedRange, replacedLength, std::nullopt);
+    if (!isLoading())
+        return range;
+    // A place in the rest still to come stands nearest after it.
+    const ArrivingText &arriving = m_loader->arriving();
+    const qsizetype start = arriving.editorPosition(range.location).value_or(arriving.gap());
+    const qsizetype end = arriving.editorPosition(range.end()).value_or(arriving.gap());
+    return {start, std::max(end, start) - start};
 }
 
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
@@ -189,7 +184,8 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
 
 qsizetype CalculatorView::cursorLocation() const
 {
-    return m_calcTextView->selectedRange().end();
+    const qsizetype end = m_calcTextView->selectedRange().end();
+    return isLoading() ? m_loader->arriving().textPosition(end) : end;
 }
 
 void CalculatorView::setCursorLocation(qsizetype location)
@@ -197,14 +193,14 @@ void CalculatorView::setCursorLocation(qsizetype location)
     m_selectionRestorePending = false;
     const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
     m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(range);
-    m_calcTextView->scrollRangeToVisible(range);
+    m_calcTextView->setSelectedRange(editorRange(range));
+    m_calcTextView->scrollRangeToVisible(editorRange(range));
 }
 
 void CalculatorView::setSelectedRange(zalt::TextRange range)
 {
     m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(range);
+    m_calcTextView->setSelectedRange(editorRange(range));
 }
 
 void CalculatorView::setEditable(bool editable)
@@ -223,15 +219,26 @@ void CalculatorView::makeFirstResponder()
 
 void CalculatorView::deleteAll()
 {
-    completeLoading();
+    // What is still to come goes too.
+    m_loader->dropRest();
     m_calcTextView->setStringWithUndo(QString());
+}
+
+void CalculatorView::cut()
+{
+    m_loader->prepareEdit(TextLoader::Edit::Reads);
+    m_calcTextView->cut();
+}
+
+void CalculatorView::surroundWithParentheses()
+{
+    m_loader->prepareEdit(TextLoader::Edit::Reads);
+    m_calcTextView->surroundWithParentheses();
 }
 
 void CalculatorView::insertText(const QString &text)
 {
-    // A paste typed while a long text goes in, taken in, goes where it was typed.
-    if (!m_loader->isTakingIn())
-        completeLoading();
+    m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
     CalcTextView::enterText(cursor, text);
     m_calcTextView->setCaret(cursor);
@@ -239,7 +246,7 @@ void CalculatorView::insertText(const QString &text)
 
 void CalculatorView::deleteBackward()
 {
-    completeLoading();
+    m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
@@ -263,7 +270,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     if (m_rows->syntaxHighlightEditingMode())
         return;
     // A part of a long text going in leaves the reader's selection where it is.
-    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange && !m_loader->isAppendingPart()) {
+    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange && !m_loader->isPuttingPartIn()) {
         // An undone or redone edit brings back the selection it was made with.
         m_savedSelectedRange =
             m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
@@ -304,33 +311,33 @@ void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
 {
     // The rows there take their results now; a long text still going in keeps them for the lines
     // to come.
-    m_loader->keepShown(paragraphs);
-    m_rows->show(paragraphs);
+    m_loader->show(paragraphs);
     resultsGiven();
 }
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    QList<RowResult> kept;
-    kept.reserve(results.size());
-    for (const QString &result : results)
-        kept.append({result, QString()});
-    m_loader->keepResults(kept);
-    m_rows->setResults(results);
+    if (isLoading()) {
+        QList<RowResult> kept;
+        kept.reserve(results.size());
+        for (const QString &result : results)
+            kept.append({result, QString()});
+        m_loader->setResults(kept);
+    } else {
+        m_rows->setResults(results);
+    }
     resultsGiven();
 }
 
 void CalculatorView::setRowResults(const QList<RowResult> &results)
 {
-    m_loader->keepResults(results);
-    m_rows->setResults(0, results);
+    m_loader->setResults(results);
     resultsGiven();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    m_loader->keepResult(result, paragraphIndex);
-    m_rows->setResult(result, paragraphIndex);
+    m_loader->setResult(result, paragraphIndex);
     resultsGiven();
 }
 
@@ -356,17 +363,26 @@ QList<RowResult> CalculatorView::rowResults() const
 
 int CalculatorView::paragraphCount() const
 {
-    return m_rows->paragraphCount();
+    return isLoading() ? m_loader->arriving().lineCount() : m_rows->paragraphCount();
 }
 
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
-    return m_rows->paragraphIndexAt(position);
+    return isLoading() ? m_loader->arriving().lineAt(position) : m_rows->paragraphIndexAt(position);
+}
+
+zalt::TextRange CalculatorView::paragraphsRange(int first, int last) const
+{
+    return isLoading() ? m_loader->arriving().lineRange(first, last) : m_rows->blockRange(first, last);
 }
 
 QString CalculatorView::resultAt(qsizetype position) const
 {
-    return m_rows->resultAt(position);
+    if (!isLoading())
+        return m_rows->resultAt(position);
+    // Every result given while a text goes in is kept for its line.
+    const std::optional<QList<RowResult>> &kept = m_loader->resultsWhileLoading();
+    return kept ? kept->value(paragraphIndexAt(position)).regular : QString();
 }
 
 void CalculatorView::showContextMenu(QPoint globalPosition)
@@ -393,8 +409,7 @@ void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zal
         qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
         return;
     }
-    m_loader->keepPieces(*pieces);
-    m_rows->setPieces(0, *pieces);
+    m_loader->setPieces(*pieces);
 }
 
 void CalculatorView::reapplyFormat()
@@ -610,14 +625,20 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     updateSeparatorAutohide();
-    if (m_delegate)
-        m_delegate->calculatorViewShownLinesChanged(this, first, last);
+    if (m_delegate) {
+        const zalt::LineSpan lines = shownLines();
+        m_delegate->calculatorViewShownLinesChanged(this, int(lines.first), int(lines.end) - 1);
+    }
 }
 
 zalt::LineSpan CalculatorView::shownLines() const
 {
     const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
-    return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
+    const int first = layout->firstVisibleBlock();
+    const int last = layout->lastVisibleBlock();
+    if (isLoading() && last >= first)
+        return m_loader->arriving().linesOfRows(first, last);
+    return {first, last + 1};
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)
@@ -700,7 +721,7 @@ struct CalculatorView::AskedCopy {
 
 CalculatorView::AskedCopy CalculatorView::askLines(int first, int last, bool followed) const
 {
-    const zalt::TextRange range = last < first ? zalt::TextRange{} : m_rows->blockRange(first, last);
+    const zalt::TextRange range = last < first ? zalt::TextRange{} : paragraphsRange(first, last);
     return askText(first, last, text(range), last >= first && range.end() < textLength(), followed);
 }
 
@@ -718,6 +739,13 @@ CalculatorView::AskedCopy CalculatorView::askText(int first, int last, const QSt
 
 CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, bool followed) const
 {
+    // Of all of the text: a selection from before the rest of a long text still arriving to after it
+    // holds the rest.
+    if (isLoading()) {
+        const ArrivingText &arriving = m_loader->arriving();
+        const qsizetype from = arriving.textPosition(selection.location);
+        selection = {from, arriving.textPosition(selection.end()) - from};
+    }
     const qsizetype length = textLength();
     const qsizetype start = std::clamp<qsizetype>(selection.location, 0, length);
     const qsizetype end = std::clamp<qsizetype>(selection.end(), start, length);
@@ -725,7 +753,7 @@ CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, boo
         return askLines(0, -1, false);
     const int first = paragraphIndexAt(start);
     AskedCopy asked = askLines(first, paragraphIndexAt(end - 1), followed);
-    asked.selected = {start - m_rows->blockRange(first, first).location, end - start};
+    asked.selected = {start - paragraphsRange(first, first).location, end - start};
     return asked;
 }
 
@@ -763,7 +791,7 @@ QList<std::optional<QString>> CalculatorView::askedResults(const AskedCopy &aske
     // Lines at or below it hold the asked text only when all of it came back as it was.
     int unchangedUntil = lines.last + 1;
     if (lines.firstReached <= lines.last &&
-        (lines.firstReached < lines.first || text(m_rows->blockRange(lines.first, lines.last)) != lines.text))
+        (lines.firstReached < lines.first || text(paragraphsRange(lines.first, lines.last)) != lines.text))
         unchangedUntil = std::max(lines.firstReached, lines.first);
     const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
     const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading();
@@ -840,7 +868,7 @@ void CalculatorView::copyAll()
 void CalculatorView::copyResult()
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
-    const int paragraph = paragraphIndexAt(m_calcTextView->selectedRange().end());
+    const int paragraph = paragraphIndexAt(cursorLocation());
     const AskedCopy asked = askLines(paragraph, paragraph, true);
     whenResultsIn(
         asked,

@@ -43,13 +43,13 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
 
     connect(m_undo, &QAction::triggered, textView, &CalcTextView::undo);
     connect(m_redo, &QAction::triggered, textView, &CalcTextView::redo);
-    connect(m_cut, &QAction::triggered, textView, &CalcTextView::cut);
+    connect(m_cut, &QAction::triggered, view, &CalculatorView::cut);
     connect(m_copy, &QAction::triggered, view, &CalculatorView::copy);
     connect(m_paste, &QAction::triggered, textView, &CalcTextView::paste);
     connect(m_selectAll, &QAction::triggered, textView, &CalcTextView::selectAll);
     connect(m_copyResult, &QAction::triggered, view, &CalculatorView::copyResult);
     connect(m_copyAll, &QAction::triggered, view, &CalculatorView::copyAll);
-    connect(m_parentheses, &QAction::triggered, textView, &CalcTextView::surroundWithParentheses);
+    connect(m_parentheses, &QAction::triggered, view, &CalculatorView::surroundWithParentheses);
     connect(m_deleteAll, &QAction::triggered, view, &CalculatorView::deleteAll);
 
     connect(textView, &CalcTextView::undoAvailable, this, &CalculatorViewActions::updateActions);

@@ -145,6 +145,11 @@ void ParagraphRows::setResult(const QString &result, int paragraph)
     m_resultViewController->setResult(result, paragraph);
 }
 
+void ParagraphRows::setResult(const RowResult &result, int paragraph)
+{
+    m_resultViewController->setResult(result, paragraph);
+}
+
 const QList<RowResult> &ParagraphRows::results() const
 {
     return m_resultViewController->rowResults();

@@ -84,6 +84,7 @@ public:
     // Rows from 0 take `results` in order; a row keeps its short form while its text stays.
     void setResults(const QStringList &results);
     void setResult(const QString &result, int paragraph);
+    void setResult(const RowResult &result, int paragraph);
     // One result per row in order, with its short form; empty for a row without a result.
     const QList<RowResult> &results() const;
     // The result of the paragraph that holds `position`; empty when there is none.

@@ -1,17 +1,26 @@
 #include "Calculator/TextLoader.h"
 
+#include "Calculator/KeyReach.h"
 #include "Calculator/ReplaceItems.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace zaltview {
@@ -20,18 +29,18 @@ namespace {
 
 // A text up to this long (UTF-16 units, about 12,000 lines of calculations) goes in at once; a
 // longer one a part at a time, one part per turn of the event loop, so that the window answers the
-// reader between parts however long the text is. A part is as many whole lines as fit in
-// `partUnits` units, but no more than `partLines` of them (a line costs the editor more than its
-// characters do: a million short lines take as long as tens of millions of characters in long
-// ones); a line longer than a part goes in a part at a time.
+// reader between parts however long the text is.
 constexpr qsizetype loadAtOnce = 512 * 1024;
-constexpr qsizetype partUnits = 64 * 1024;
-constexpr qsizetype partLines = 2048;
+// How near the gap a key may act before the part of the rest next to it goes in: a key moves the
+// caret a page at most, far fewer lines and characters, and an edit reaches a line or two.
+constexpr int nearRows = 256;
+constexpr qsizetype nearUnits = 16 * 1024;
 
 } // namespace
 
 TextLoader::TextLoader(CalcTextView *textView, ParagraphRows &rows, QWidget *shortcutOwner)
-    : m_textView(textView), m_rows(rows), m_shortcutOwner(shortcutOwner), m_inputWhileLoading(textView)
+    : m_textView(textView), m_rows(rows), m_shortcutOwner(shortcutOwner),
+      m_arriving(textView->document(), textView->calcStorage())
 {
 }
 
@@ -39,31 +48,30 @@ TextLoader::~TextLoader() = default;
 
 void TextLoader::load(const QString &text)
 {
-    // What was typed into a text still going in is an edit of that text, before this one.
-    if (hasInputWaiting())
-        completeLoading();
+    // The new text replaces all of one still going in, not just what the editor holds of it.
+    if (isLoading())
+        m_replacedLength = m_arriving.length();
     stopLoading();
+    const auto reported = qScopeGuard([this] { m_replacedLength.reset(); });
     if (text.size() <= loadAtOnce) {
         replaceText(text);
         return;
     }
-    // The first part at once, the rest on later turns of the event loop. The editor takes no edits
-    // meanwhile; the report of the change covers all of it (see noteTextChanged()).
-    m_text = text;
-    m_arriving = text;
-    m_loadedLength = partEnd(text, 0);
-    m_restStart = m_loadedLength;
-    m_restEnd = text.size();
+    // The first part at once, the rest on later turns of the event loop; the report of the change
+    // covers all of it (see noteTextChanged()).
+    const qsizetype first = ArrivingText::partLength(text);
+    m_arriving.start(text, first);
+    m_whole = text;
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
-    // Nothing but the parts going in changes the text; what is typed meanwhile is kept (see
-    // eventFilter()), input methods' text included, as it is typed rather than as raw keys.
+    // What is typed meanwhile comes through the event filter, input methods' text included, as it
+    // is typed rather than as raw keys; other roads into the text are refused.
     m_textView->setEditsHeld(true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_puttingInFirstPart = true;
-    replaceText(text.left(m_loadedLength));
+    replaceText(text.left(first));
     m_puttingInFirstPart = false;
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
@@ -81,72 +89,196 @@ void TextLoader::replaceText(const QString &text)
     document->setUndoRedoEnabled(true);
 }
 
-qsizetype TextLoader::partEnd(QStringView text, qsizetype from)
+QString TextLoader::text() const
 {
-    const qsizetype limit = std::min(text.size(), from + partUnits);
-    qsizetype lastBreak = -1;
-    qsizetype lines = 0;
-    for (qsizetype at = text.indexOf(u'\n', from); at >= 0 && at < limit; at = text.indexOf(u'\n', at + 1)) {
-        lastBreak = at;
-        if (++lines == partLines)
-            break;
-    }
-    if (lines < partLines && limit == text.size())
-        return limit;
-    if (lastBreak >= 0)
-        return lastBreak + 1;
-    // A line longer than a part: cut, but not between the two halves of a surrogate pair.
-    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    if (m_whole.isNull() && isLoading())
+        m_whole = m_arriving.characters({0, m_arriving.length()});
+    return m_whole;
 }
 
 void TextLoader::loadNextPart()
 {
     if (!isLoading())
         return;
-    // What was typed meanwhile goes in at once where it acts only where it was typed: it shows, and
-    // the text reported holds it.
-    takeInInput();
-    const qsizetype end = partEnd(QStringView(m_text).first(m_restEnd), m_restStart);
-    const QStringView part = QStringView(m_text).sliced(m_restStart, end - m_restStart);
-    // What was typed after the rest goes in with its last part.
-    QString inserted = part.toString();
-    if (end == m_restEnd)
-        inserted.append(std::exchange(m_appended, QString()));
-    const int rowsBefore = m_rows.paragraphCount();
-    QTextDocument *document = m_textView->document();
-    document->setUndoRedoEnabled(false);
-    m_appendingPart = true;
-    QTextCursor cursor(document);
-    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
-    // paragraph it ends in, which would lay out the whole of a long one.
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(inserted);
-    cursor.endEditBlock();
-    m_appendingPart = false;
-    document->setUndoRedoEnabled(true);
-    m_loadedLength += inserted.size();
-    m_restStart = end;
-    if (m_restLineEnds)
-        *m_restLineEnds -= part.count(u'\n');
-    if (m_resultsWhileLoading) {
-        // The results given meanwhile reach the lines that just arrived.
-        m_rows.setResults(rowsBefore, *m_resultsWhileLoading);
-        emit resultsShown();
-    }
-    if (end < m_restEnd)
+    putPartIn(From::Start);
+    if (isLoading())
         QTimer::singleShot(0, this, &TextLoader::loadNextPart);
-    else
-        finishLoading();
 }
 
-void TextLoader::finishLoading()
+void TextLoader::completeLoading()
+{
+    while (isLoading())
+        putPartIn(From::Start);
+}
+
+void TextLoader::putPartIn(From from)
+{
+    // What follows the gap keeps its lines only after a rest that starts one: a line longer than a
+    // part goes on in from its start first.
+    if (from == From::End && !m_arriving.restStartsLine())
+        from = From::Start;
+    const QStringView part = from == From::Start ? m_arriving.nextPart() : m_arriving.lastPart();
+    QTextDocument *document = m_textView->document();
+    const qsizetype gap = m_arriving.gap();
+    const int gapRow = document->findBlock(int(gap)).blockNumber();
+    // The reader's place stays where it is when the text goes in above it.
+    CalculatorLayoutManager *layout = m_textView->calcLayoutManager();
+    const int shownRow = layout->firstVisibleBlock();
+    const bool shownAfterGap = layout->lastVisibleBlock() >= shownRow && shownRow >= gapRow &&
+                               document->findBlockByNumber(shownRow).position() >= gap;
+    const qreal shownTop =
+        shownAfterGap ? layout->blockBoundingRect(document->findBlockByNumber(shownRow)).top() : 0;
+    const int rowsBefore = document->blockCount();
+
+    document->setUndoRedoEnabled(false);
+    m_puttingPartIn = true;
+    QTextCursor cursor(document);
+    // Within an edit block, so that the cursor does not look up where it stands on the lines of the
+    // paragraph it ends in, which would lay out the whole of a long one. A caret or selection edge at
+    // the gap stands after the rest, and moves on with what goes in there.
+    cursor.beginEditBlock();
+    cursor.setPosition(int(gap));
+    cursor.insertText(part.toString());
+    cursor.endEditBlock();
+    m_puttingPartIn = false;
+    document->setUndoRedoEnabled(true);
+    if (from == From::Start)
+        m_arriving.tookNextPart();
+    else
+        m_arriving.tookLastPart();
+
+    const int added = document->blockCount() - rowsBefore;
+    if (shownAfterGap) {
+        const qreal moved =
+            layout->blockBoundingRect(document->findBlockByNumber(shownRow + added)).top() - shownTop;
+        QScrollBar *bar = m_textView->verticalScrollBar();
+        bar->setValue(bar->value() + qRound(moved));
+    }
+    if (m_resultsWhileLoading) {
+        // The results given meanwhile reach the lines that just came in.
+        giveKeptResults(gapRow, gapRow + added);
+        emit resultsShown();
+    }
+    if (m_arriving.rest().isEmpty())
+        finishLoading(m_arriving.length());
+}
+
+template <typename Position> void TextLoader::bringInNear(const Position &position)
+{
+    const QTextDocument *document = m_textView->document();
+    const auto rowsBetween = [document](qsizetype from, qsizetype to) {
+        return document->findBlock(int(to)).blockNumber() - document->findBlock(int(from)).blockNumber();
+    };
+    while (isLoading()) {
+        const qsizetype at = position();
+        const qsizetype gap = m_arriving.gap();
+        const qsizetype from = std::min(at, gap);
+        const qsizetype to = std::max(at, gap);
+        if (to - from > nearUnits || rowsBetween(from, to) > nearRows)
+            return;
+        putPartIn(at < gap ? From::Start : From::End);
+    }
+}
+
+void TextLoader::dropRest()
+{
+    if (!isLoading())
+        return;
+    const qsizetype reported = m_arriving.length();
+    m_arriving.dropRest();
+    // What was shown for the lines of the rest went with them: the text is reported whole.
+    m_editedWhileLoading = true;
+    finishLoading(reported);
+}
+
+bool TextLoader::selectionHoldsRest() const
+{
+    const QTextCursor cursor = m_textView->textCursor();
+    return cursor.hasSelection() && cursor.selectionStart() < m_arriving.gap() &&
+           cursor.selectionEnd() >= m_arriving.gap();
+}
+
+void TextLoader::prepareEdit(Edit edit)
+{
+    if (!isLoading())
+        return;
+    if (selectionHoldsRest()) {
+        if (edit == Edit::Replaces)
+            dropRest();
+        else
+            completeLoading();
+        return;
+    }
+    bringInNear([this] { return qsizetype(m_textView->textCursor().selectionStart()); });
+    bringInNear([this] { return qsizetype(m_textView->textCursor().selectionEnd()); });
+}
+
+void TextLoader::prepareFor(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        // Input-method text goes in place of the selection, or around the caret.
+        prepareEdit(Edit::Replaces);
+        return;
+    }
+    const auto caret = [this] { return qsizetype(m_textView->textCursor().position()); };
+    switch (keyReach(*static_cast<const QKeyEvent *>(event))) {
+    case KeyReach::Nothing:
+        return;
+    case KeyReach::Selection:
+        prepareEdit(Edit::Replaces);
+        return;
+    case KeyReach::Caret:
+        bringInNear(caret);
+        return;
+    case KeyReach::TextStart:
+        bringInNear([] { return qsizetype(0); });
+        return;
+    case KeyReach::TextEnd:
+        bringInNear([this] { return m_textView->calcStorage()->length(); });
+        return;
+    case KeyReach::Unknown:
+        bringInNear([this] { return qsizetype(m_textView->textCursor().anchor()); });
+        bringInNear(caret);
+        return;
+    }
+}
+
+void TextLoader::apply(QEvent *event)
+{
+    QAction *action = nullptr;
+    if (event->type() == QEvent::KeyPress && m_shortcutOwner)
+        action = shortcutAction(m_shortcutOwner->actions(), *static_cast<const QKeyEvent *>(event));
+    // A command readies its own edit (see CalculatorView).
+    if (!action)
+        prepareFor(event);
+    m_applying = true;
+    m_textView->setEditsHeld(false);
+    emit editsHeldChanged();
+    if (action) {
+        if (action->isEnabled())
+            action->trigger();
+    } else {
+        const std::unique_ptr<QEvent> copy(event->clone());
+        QCoreApplication::sendEvent(m_textView, copy.get());
+        event->setAccepted(copy->isAccepted());
+    }
+    if (isLoading()) {
+        // It goes in with the text, which is not undone (the next part would drop its steps anyway).
+        m_textView->document()->clearUndoRedoStacks();
+        // Where the caret went shows with what is around it.
+        bringInNear([this] { return qsizetype(m_textView->textCursor().position()); });
+    }
+    m_textView->setEditsHeld(isLoading());
+    m_applying = false;
+    emit editsHeldChanged();
+}
+
+void TextLoader::finishLoading(qsizetype reportedLength)
 {
     const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
     const ParagraphRows::Pieces pieces = std::exchange(m_piecesWhileLoading, {});
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
-    const qsizetype reportedLength = length();
     stopLoading();
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
@@ -162,161 +294,14 @@ void TextLoader::finishLoading()
         m_textView->scrollRangeToVisible(*selection);
     }
     emit loadingFinished(editedMeanwhile, reportedLength);
-    // What was typed meanwhile, in order, now that the text is all there.
-    m_inputWhileLoading.replay(m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>());
-}
-
-bool TextLoader::takeInInput()
-{
-    // Not again from within: what an entry does must not take in the entries after it.
-    if (!isLoading() || m_inputWhileLoading.isEmpty() || m_takingIn)
-        return m_inputWhileLoading.isEmpty();
-    m_takingIn = true;
-    m_textView->setEditsHeld(false);
-    // The caret at the end of what is in stands for the end of all of the text: what is typed there
-    // goes after the rest.
-    const auto atEnd = [this](const InputQueue::EndEdit &edit) {
-        return !m_textView->isEditable() || editAtEnd(edit.deletesLastCharacter, edit.appended);
-    };
-    const bool allTaken = m_inputWhileLoading.replayWhereTyped(
-        m_shortcutOwner ? m_shortcutOwner->actions() : QList<QAction *>(), atEnd);
-    // Unless what went in ended the loading (a shortcut that replaced the text).
-    m_textView->setEditsHeld(isLoading());
-    m_takingIn = false;
-    // It goes in with the text, which is not undone (the next part would drop its steps anyway).
-    m_textView->document()->clearUndoRedoStacks();
-    return allTaken;
-}
-
-bool TextLoader::editAtEnd(bool deletesLastCharacter, const QString &appended)
-{
-    const qsizetype before = length();
-    QString removed;
-    if (deletesLastCharacter && before > 0) {
-        const QString lastTwo = characters({before - 2, 2});
-        const qsizetype last =
-            lastTwo.size() == 2 && lastTwo.front().isHighSurrogate() && lastTwo.back().isLowSurrogate() ? 2
-                                                                                                        : 1;
-        removed = lastTwo.right(last);
-        if (m_appended.size() >= last) {
-            m_appended.chop(last);
-        } else {
-            // Not into the part that is in: the editor holds that.
-            if (!m_appended.isEmpty() || m_restEnd - last < m_restStart)
-                return false;
-            m_restEnd -= last;
-            if (m_restLineEnds)
-                *m_restLineEnds -= removed.count(u'\n');
-        }
-    }
-    if (removed.isEmpty() && appended.isEmpty())
-        return true;
-    m_appended.append(appended);
-    m_arriving = QString();
-    // Which lines it reached, by the rule the rows follow, read at the end where it is.
-    const qsizetype start = before - removed.size();
-    const qsizetype after = length();
-    const auto afterAt = [&](qsizetype i) -> std::optional<char16_t> {
-        if (i < 0 || i >= after)
-            return std::nullopt;
-        return characters({i, 1}).front().unicode();
-    };
-    const auto beforeAt = [&](qsizetype i) -> std::optional<char16_t> {
-        if (i < start)
-            return afterAt(i);
-        return i < before ? std::optional<char16_t>(removed.at(i - start).unicode()) : std::nullopt;
-    };
-    const qsizetype endsAfter = lineEnds();
-    const qsizetype endsBefore = endsAfter - appended.count(u'\n') + removed.count(u'\n');
-    // A last line without a line end is a line too.
-    const auto lineCount = [](qsizetype ends, std::optional<char16_t> last) {
-        return ends + (last && *last != u'\n' ? 1 : 0);
-    };
-    const qsizetype linesAfter = lineCount(endsAfter, afterAt(after - 1));
-    const auto lineAt = [&](qsizetype position) {
-        return endsAfter - characters({position, after - position}).count(u'\n');
-    };
-    const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, start, before, after);
-    followArrivingText(zalt::alignLines(start, edges, {after, linesAfter, after, lineAt})
-                           .change(lineCount(endsBefore, beforeAt(before - 1)), linesAfter),
-                       CalculatorTextStorage::replacesWholeLines(beforeAt, start, removed.size(), appended));
-    emit arrivingTextChanged({start, appended.size()}, removed.size());
-    return true;
-}
-
-void TextLoader::followArrivingText(const zalt::LineChange &lines, bool wholeLines)
-{
-    // What is shown meanwhile for the lines to come moves with them: the lines the change reached
-    // give way to those it put in, keeping their results as the rows do.
-    if (m_resultsWhileLoading && lines.first < m_resultsWhileLoading->size()) {
-        const qsizetype kept = rowsKeepingResults(lines.removed, lines.inserted, wholeLines);
-        replaceItems(*m_resultsWhileLoading, lines.first + kept,
-                     std::min(lines.removed - kept, m_resultsWhileLoading->size() - lines.first - kept),
-                     lines.inserted - kept, RowResult{});
-    }
-    if (lines.first < m_piecesWhileLoading.size())
-        replaceItems(m_piecesWhileLoading, lines.first,
-                     std::min(lines.removed, m_piecesWhileLoading.size() - lines.first), lines.inserted,
-                     std::nullopt);
-}
-
-qsizetype TextLoader::lineEnds() const
-{
-    // Those of the rest counted once, when first asked for, and kept in step.
-    if (!m_restLineEnds)
-        m_restLineEnds = QStringView(m_text).sliced(m_restStart, m_restEnd - m_restStart).count(u'\n');
-    return m_textView->document()->blockCount() - 1 + *m_restLineEnds + m_appended.count(u'\n');
-}
-
-QString TextLoader::text() const
-{
-    if (m_arriving.isNull() && isLoading())
-        m_arriving = characters({0, length()});
-    return m_arriving;
-}
-
-qsizetype TextLoader::length() const
-{
-    return m_loadedLength + (m_restEnd - m_restStart) + m_appended.size();
-}
-
-QString TextLoader::characters(zalt::TextRange range) const
-{
-    const qsizetype from = std::clamp<qsizetype>(range.location, 0, length());
-    const qsizetype to = std::clamp<qsizetype>(range.end(), from, length());
-    QString characters(to - from, Qt::Uninitialized);
-    QChar *out = characters.data();
-    // From the editor what is in, then the rest as it came, then what was typed after it.
-    if (from < m_loadedLength)
-        out += m_textView->calcStorage()->copyCharacters({from, std::min(to, m_loadedLength) - from}, out);
-    const QStringView rest = QStringView(m_text).sliced(m_restStart, m_restEnd - m_restStart);
-    qsizetype pieceStart = m_loadedLength;
-    for (const QStringView piece : {rest, QStringView(m_appended)}) {
-        const qsizetype first = std::clamp<qsizetype>(from - pieceStart, 0, piece.size());
-        const qsizetype last = std::clamp<qsizetype>(to - pieceStart, first, piece.size());
-        out = std::copy(piece.begin() + first, piece.begin() + last, out);
-        pieceStart += piece.size();
-    }
-    return characters;
-}
-
-void TextLoader::completeLoading()
-{
-    while (isLoading())
-        loadNextPart();
 }
 
 void TextLoader::stopLoading()
 {
     if (!isLoading())
         return;
-    m_text = QString();
-    m_arriving = QString();
-    m_loadedLength = 0;
-    m_restStart = 0;
-    m_restEnd = 0;
-    m_restLineEnds.reset();
-    m_appended = QString();
+    m_arriving.clear();
+    m_whole = QString();
     m_resultsWhileLoading.reset();
     m_piecesWhileLoading.clear();
     m_selectionAfterLoading.reset();
@@ -335,21 +320,21 @@ void TextLoader::setSelectionAfterLoading(zalt::TextRange range)
 
 bool TextLoader::eventFilter(QObject *watched, QEvent *event)
 {
-    // The reader took over while the text was arriving: the caret stays where they put it, and
-    // what they type waits for the text, to be applied in order once it is all there.
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Not the editor's: the window's shortcuts act as they do over a text that takes no keys,
         // and the keys of none come here as key presses.
-        if (watched == m_textView && !m_takingIn) {
+        if (watched == m_textView && !m_applying) {
             event->ignore();
             return true;
         }
         break;
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-        if (watched == m_textView && !m_takingIn && m_inputWhileLoading.take(event)) {
+        // The reader took over: the caret stays where they put it.
+        if (watched == m_textView && !m_applying) {
             m_selectionAfterLoading.reset();
+            apply(event);
             return true;
         }
         break;
@@ -363,12 +348,14 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// ---- What is shown meanwhile --------------------------------------------------------------------------
+// ---- Results and typed pieces -------------------------------------------------------------------------
 
-void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragraphs)
+void TextLoader::show(const QList<CalculatorView::ParagraphResult> &paragraphs)
 {
-    if (!isLoading())
+    if (!isLoading()) {
+        m_rows.show(paragraphs);
         return;
+    }
     if (!m_resultsWhileLoading)
         m_resultsWhileLoading.emplace();
     // Room for all of them at once: an answer of a whole text holds a million lines or more.
@@ -379,67 +366,126 @@ void TextLoader::keepShown(const QList<CalculatorView::ParagraphResult> &paragra
         m_resultsWhileLoading->resize(last + 1);
     if (m_piecesWhileLoading.size() <= last)
         m_piecesWhileLoading.resize(last + 1);
+    QList<CalculatorView::ParagraphResult> onRows;
     for (const CalculatorView::ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
         (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
         m_piecesWhileLoading[shown.paragraph] = shown.typedText;
+        if (const std::optional<int> row = m_arriving.rowOfLine(shown.paragraph)) {
+            onRows.append(shown);
+            onRows.last().paragraph = *row;
+        }
+    }
+    m_rows.show(onRows);
+}
+
+void TextLoader::setResults(const QList<RowResult> &results)
+{
+    if (!isLoading()) {
+        m_rows.setResults(0, results);
+        return;
+    }
+    m_resultsWhileLoading = results;
+    giveKeptResults(0, m_rows.blockCount() - 1);
+}
+
+void TextLoader::setResult(const QString &result, int line)
+{
+    if (!isLoading()) {
+        m_rows.setResult(result, line);
+        return;
+    }
+    if (m_resultsWhileLoading && line >= 0 && line < m_resultsWhileLoading->size() &&
+        (*m_resultsWhileLoading)[line].regular != result)
+        (*m_resultsWhileLoading)[line] = {result, QString()};
+    if (const std::optional<int> row = m_arriving.rowOfLine(line))
+        m_rows.setResult(result, *row);
+}
+
+void TextLoader::setPieces(const ParagraphRows::Pieces &pieces)
+{
+    // While a text goes in, its colours wait for all of it (see ParagraphRows::setColoringHeld()).
+    if (isLoading())
+        m_piecesWhileLoading = pieces;
+    else
+        m_rows.setPieces(0, pieces);
+}
+
+void TextLoader::giveKeptResults(int first, int last)
+{
+    const QList<RowResult> &results = *m_resultsWhileLoading;
+    for (int row = std::max(first, 0); row <= last && row < m_rows.blockCount(); ++row) {
+        const int line = m_arriving.lineOfRow(row);
+        if (line < results.size())
+            m_rows.setResult(results.at(line), row);
     }
 }
 
-void TextLoader::keepResults(const QList<RowResult> &results)
-{
-    if (isLoading())
-        m_resultsWhileLoading = results;
-}
-
-void TextLoader::keepResult(const QString &result, int paragraph)
-{
-    if (m_resultsWhileLoading && paragraph >= 0 && paragraph < m_resultsWhileLoading->size() &&
-        (*m_resultsWhileLoading)[paragraph].regular != result)
-        (*m_resultsWhileLoading)[paragraph] = {result, QString()};
-}
-
-void TextLoader::keepPieces(const ParagraphRows::Pieces &pieces)
-{
-    if (isLoading())
-        m_piecesWhileLoading = pieces;
-}
+// ---- Changes of the text -------------------------------------------------------------------------------
 
 std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const ReportedChange &change)
 {
     // The parts of a long text after the first are no edits of their own: the first one's report
     // covered the whole text.
-    if (m_appendingPart)
+    if (m_puttingPartIn)
         return std::nullopt;
-    if (!isLoading())
-        return change;
-    const qsizetype editorLength = m_textView->calcStorage()->length();
-    const qsizetype lengthBefore = length();
-    // The first part is of the text as given.
-    if (!m_puttingInFirstPart)
-        m_arriving = QString();
-    if (m_takingIn) {
-        // Input taken in short of the end of what is in (see InputQueue::replayWhereTyped()): the same
-        // change of all of the text, whose lines moved as the editor's did, since what comes after
-        // is as it was.
-        m_loadedLength = editorLength;
-        if (change.lines)
-            followArrivingText(*change.lines, m_textView->calcStorage()->lastChangeReplacedWholeLines());
-        return change;
+    if (!isLoading()) {
+        if (!m_replacedLength)
+            return change;
+        return ReportedChange{change.editedRange, *m_replacedLength, std::nullopt};
     }
-    if (!m_editedWhileLoading && editorLength != m_loadedLength) {
-        // Nothing but the parts going in changes a text that is arriving (what is typed meanwhile
-        // waits); a change from elsewhere makes the text arriving no longer the editor's. The rest
-        // goes in at once, on the next turn, and the whole text is reported then.
-        qCWarning(lcZaltView) << "The text changed while it was going in; the rest goes in at once";
-        m_editedWhileLoading = true;
-        QTimer::singleShot(0, this, &TextLoader::completeLoading);
+    // The view stands for all of a text that is arriving: its first part replaced the text before.
+    if (m_puttingInFirstPart)
+        return ReportedChange{{0, m_arriving.length()}, m_replacedLength.value_or(change.replacedLength), {}};
+    m_whole = QString();
+    const qsizetype at = change.editedRange.location;
+    const qsizetype added = change.editedRange.length;
+    const qsizetype removed = change.replacedLength;
+    const qsizetype gap = m_arriving.gap();
+    const qsizetype restLength = m_arriving.rest().size();
+    ReportedChange reported = change;
+    if (at >= gap) {
+        // After the gap: as far into all of the text as the rest is long, and as many lines down as
+        // it holds line ends.
+        reported.editedRange.location += restLength;
+        if (reported.lines)
+            reported.lines->first += m_arriving.restLineEnds();
+    } else if (at + removed > gap) {
+        // From before the gap to after it, by a road not readied for that (see prepareEdit()): the
+        // rest stays, after what was put in.
+        reported = ReportedChange{{at, added + restLength}, removed + restLength, std::nullopt};
     }
-    m_loadedLength = editorLength;
-    // The view stands for all of a text that is arriving: its first part replaced the text before,
-    // anything later the text arriving.
-    return ReportedChange{{0, length()}, m_puttingInFirstPart ? change.replacedLength : lengthBefore, {}};
+    m_arriving.editorChanged(at, removed, added);
+    if (!m_arriving.keepsLines()) {
+        // The editor's paragraphs are no longer the text's lines: the rest goes in at once, on the
+        // next turn, and the whole text is reported then.
+        if (!m_editedWhileLoading) {
+            qCWarning(lcZaltView) << "The text changed at the place still to come; the rest goes in at once";
+            m_editedWhileLoading = true;
+            QTimer::singleShot(0, this, &TextLoader::completeLoading);
+        }
+        reported.lines.reset();
+    }
+    if (reported.lines && !m_editedWhileLoading)
+        followArrivingText(*reported.lines, m_textView->calcStorage()->lastChangeReplacedWholeLines());
+    return reported;
+}
+
+void TextLoader::followArrivingText(const zalt::LineChange &lines, bool wholeLines)
+{
+    // What is shown meanwhile for the lines to come moves with them: the lines the change reached
+    // give way to those it put in, keeping their results as the rows do.
+    if (m_resultsWhileLoading && lines.first < m_resultsWhileLoading->size()) {
+        const qsizetype kept = rowsKeepingResults(lines.removed, lines.inserted, wholeLines);
+        replaceItems(*m_resultsWhileLoading, lines.first + kept,
+                     std::min(lines.removed - kept, m_resultsWhileLoading->size() - lines.first - kept),
+                     lines.inserted - kept, RowResult{});
+    }
+    if (lines.first < m_piecesWhileLoading.size())
+        replaceItems(m_piecesWhileLoading, lines.first,
+                     std::min(lines.removed, m_piecesWhileLoading.size() - lines.first), lines.inserted,
+                     std::nullopt);
 }
 
 } // namespace zaltview

@@ -208,13 +208,13 @@ public:
     // new text; the caret goes to the end of it once the event loop turns. Every line end of the
     // text is made "\n" (zalt::normalizedLineEnds()), as for all text that enters the editor.
     // A long text (over half a million UTF-16 units) goes into the editor a part at a time over
-    // several turns of the event loop, so that the window keeps answering; meanwhile the text is
-    // read-only, text() gives all of it, results given are shown as their lines arrive, and
-    // colours once all are there. The caret goes to the end then, unless the program or the user
-    // put it elsewhere meanwhile. What the user types meanwhile (keys, pastes, input-method text)
-    // goes in where and in the order it was typed: at the next part where it acts only there
-    // (takeInInput()), once all of the text is there where it may act beyond (hasInputWaiting());
-    // a new text given meanwhile first lets it all in.
+    // several turns of the event loop, so that the window keeps answering; meanwhile text() gives
+    // all of it, results given are shown as their lines arrive, and colours once all are there. The
+    // caret goes to the end then, unless the program or the user put it elsewhere meanwhile. What
+    // the user types meanwhile (keys, pastes, input-method text) acts at once where it was typed,
+    // on all of the text: the part of it a key needs goes in first (the end of the text, for
+    // Ctrl+End, before the part in between). Drops and pastes from elsewhere than the keyboard are
+    // refused meanwhile. Positions and paragraphs given and taken here are of all of the text.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
@@ -223,15 +223,8 @@ public:
     void setText(const QString &text);
     // True while a long text is still going into the editor.
     bool isLoading() const;
-    // Puts the rest of a long text in at once, then what was typed meanwhile.
+    // Puts the rest of a long text in at once.
     void completeLoading();
-    // Whether input typed while a long text goes in waits for it (completeLoading() applies it).
-    bool hasInputWaiting() const;
-    // Applies the input waiting that acts only where it was typed (text typed or pasted, deletions
-    // and moves short of the end of what is in) without waiting for the rest of the text, which
-    // goes on coming in; the change is reported as one of the whole text. What may act beyond
-    // (a shortcut, a move past what is in) still waits. True when nothing waits any more.
-    bool takeInInput();
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
     // negative location) and scrolls it into view. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
@@ -338,6 +331,10 @@ public slots:
     void insertText(const QString &text);
     // Deletes the selection, or the character before the caret.
     void deleteBackward();
+    // Cuts the selection to the clipboard.
+    void cut();
+    // Wraps the selection, or the caret's line, in parentheses (see CalcTextView).
+    void surroundWithParentheses();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -379,8 +376,12 @@ private:
     void resultsGiven();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
-    // Input was taken into a long text still going in (see TextLoader::arrivingTextChanged()).
-    void arrivingTextChanged(zalt::TextRange editedRange, qsizetype replacedLength);
+    // The editor's range that stands for `range` of all of the text (a place in the rest of a long
+    // text still to come: the nearest after it).
+    zalt::TextRange editorRange(zalt::TextRange range) const;
+    // The characters of paragraphs [first, last] of all of the text, without the last one's line
+    // break.
+    zalt::TextRange paragraphsRange(int first, int last) const;
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
