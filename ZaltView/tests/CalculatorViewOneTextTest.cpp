@@ -10,6 +10,7 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDropEvent>
@@ -664,5 +665,62 @@ TEST_F(CalculatorViewOneTextTest, ATextChangedFromElsewhereWhileItGoesInStaysOne
         finishLoading();
         expectOneText(expected);
         EXPECT_FALSE(log.lines().isEmpty());
+    }
+}
+
+// Assistive technology reads and edits all of a long text while it goes in: an edit acts on all of
+// the text, or is refused where it reaches into the part still to come; no line is lost, doubled or
+// left behind, as the numbered lines show.
+TEST_F(CalculatorViewOneTextTest, AnAccessibleEditWhileALongTextGoesInActsOnAllOfItOrIsRefused)
+{
+    const QString text = products(60000);
+    const int length = int(text.size());
+    const int middle = int(text.indexOf(QStringLiteral("\n30000 * 2"))) + 1;
+    const int line10 = int(text.indexOf(QStringLiteral("\n10 * 2"))) + 1;
+    const int line11 = int(text.indexOf(QStringLiteral("\n11 * 2"))) + 1;
+    const auto accessible = [&] { return QAccessible::queryAccessibleInterface(textView()); };
+    const struct {
+        const char *way;
+        std::function<void()> edit;
+        QString expected;
+    } rows[] = {
+        {"the value set", [&] { accessible()->setText(QAccessible::Value, QStringLiteral("1 + 1\n2 + 2")); },
+         QStringLiteral("1 + 1\n2 + 2")},
+        {"all of it replaced",
+         [&] { accessible()->editableTextInterface()->replaceText(0, length, QStringLiteral("7")); },
+         QStringLiteral("7")},
+        {"a line put in at the start",
+         [&] { accessible()->editableTextInterface()->insertText(0, QStringLiteral("x = 1\n")); },
+         QStringLiteral("x = 1\n") + text},
+        {"a line put in at the end",
+         [&] { accessible()->editableTextInterface()->insertText(length, QStringLiteral("\nlast")); },
+         text + QStringLiteral("\nlast")},
+        {"a line deleted", [&] { accessible()->editableTextInterface()->deleteText(line10, line11); },
+         text.left(line10) + text.mid(line11)},
+        {"all but the first lines deleted",
+         [&] { accessible()->editableTextInterface()->deleteText(line10, length); }, text.left(line10)},
+        {"text put in where the rest still comes, refused",
+         [&] { accessible()->editableTextInterface()->insertText(middle, QStringLiteral("zz")); }, text},
+        {"the value read, and written back later",
+         [&] {
+             const QString value = accessible()->text(QAccessible::Value);
+             EXPECT_TRUE(value == text) << "the value read is not all of the text";
+             for (int turn = 0; turn < 3; ++turn)
+                 QCoreApplication::processEvents();
+             accessible()->setText(QAccessible::Value, value);
+         },
+         text},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.way);
+        view->setText(text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        ASSERT_EQ(accessible()->textInterface()->characterCount(), length);
+        row.edit();
+        EXPECT_TRUE(view->text() == row.expected);
+        EXPECT_TRUE(delegate.followed == row.expected) << "the reports add up to another text";
+        finishLoading();
+        expectOneText(row.expected);
     }
 }

@@ -872,6 +872,118 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
     }
 }
 
+// Whatever leaves a long document while it still goes in (New Calculation, another document from the
+// list, an opened file, quitting, the program's end), and whatever caret key came before the typing,
+// the keys typed are in the saved document or in the copy of unsaved text, exactly once, where they
+// were typed: the caret stands at the end of the document while it goes in.
+TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeavesIt)
+{
+    QByteArray document;
+    for (int i = 0; document.size() <= 700 * 1024; ++i)
+        document += QByteArray::number(i % 1000) + " + 1 // a line of the document\n";
+    document += "x = 4";
+    const QByteArray typed = "5 * 9";
+    const qsizetype lastLine = document.lastIndexOf('\n') + 1;
+    const QByteArray atEnd = document + typed;
+    const struct {
+        const char *name;
+        std::optional<QKeyCombination> key;
+        QByteArray expected;
+    } carets[] = {
+        {"no caret key", std::nullopt, atEnd},
+        {"Ctrl+End", QKeyCombination(Qt::ControlModifier, Qt::Key_End), atEnd},
+        {"Ctrl+Home", QKeyCombination(Qt::ControlModifier, Qt::Key_Home), typed + document},
+        {"Home", QKeyCombination(Qt::Key_Home), document.left(lastLine) + typed + document.mid(lastLine)},
+        {"Page Down", QKeyCombination(Qt::Key_PageDown), atEnd},
+    };
+    enum class Leave { NewCalculation, AnotherDocument, OpenedFile, Quit, ProgramEnds };
+    const struct {
+        const char *name;
+        Leave leave;
+    } leaves[] = {
+        {"New Calculation", Leave::NewCalculation}, {"another document", Leave::AnotherDocument},
+        {"an opened file", Leave::OpenedFile},      {"quitting", Leave::Quit},
+        {"the program's end", Leave::ProgramEnds},
+    };
+    const QString kIdB = QStringLiteral("1B2C3D4E-5F60-4B7C-8D9E-0F1A2B3C4D5E");
+    ASSERT_TRUE(temp.write(QStringLiteral("opened.zalt"), "3 * 3"));
+    for (const auto &leave : leaves) {
+        for (const auto &caret : carets) {
+            SCOPED_TRACE(std::string(leave.name) + ", " + caret.name);
+            ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("store"))).removeRecursively());
+            ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+            ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdB + QStringLiteral(".txt"), "2 + 2"));
+            QFile older(documentPath(kIdB));
+            ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                          QFileDevice::FileModificationTime));
+            older.close();
+            ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+            const auto disk = std::make_shared<ObservedFileAccess>();
+            ZaltApp root(optionsOn(disk));
+            root.settings().setHasLaunchedBefore(true);
+            AppDelegate delegate(root);
+            bool storeReady = false;
+            QObject::connect(&root.appController(), &AppController::storeReady, [&] { storeReady = true; });
+            delegate.applicationWillFinishLaunching();
+            CalculatorView *view = root.mainWindow().calculatorView();
+            ASSERT_TRUE(waitUntil([&] { return view->isLoading() && storeReady; }));
+            root.appController().autosaveTimer()->stop();
+            ASSERT_EQ(root.storageController().currentEntryID(), kIdA);
+
+            QTextEdit *editor = view->calcTextView();
+            if (caret.key)
+                QTest::keyClick(editor, caret.key->key(), caret.key->keyboardModifiers());
+            QTest::keyClicks(editor, QString::fromUtf8(typed));
+            ASSERT_TRUE(view->isLoading());
+            switch (leave.leave) {
+            case Leave::NewCalculation:
+                root.appController().mainWindowControllerAddClicked();
+                break;
+            case Leave::AnotherDocument: {
+                root.appController().mainWindowControllerListClicked(nullptr);
+                zaltview::FilterableListView &list = *root.popupListController().filterableListView();
+                DocumentListController &documents = root.documentListController();
+                for (int row = 0; row < documents.filterableListItemsCount(); ++row) {
+                    if (documents.filterableListItem(row).id == kIdB)
+                        documents.filterableListSelectItem(list, row);
+                }
+                ASSERT_EQ(view->text(), QStringLiteral("2 + 2"));
+                break;
+            }
+            case Leave::OpenedFile:
+                delegate.openFile(temp.filePath(QStringLiteral("opened.zalt")));
+                ASSERT_EQ(view->text(), QStringLiteral("3 * 3"));
+                break;
+            case Leave::Quit:
+                delegate.applicationWillTerminate();
+                break;
+            case Leave::ProgramEnds:
+                root.appController().lastResortSave();
+                break;
+            }
+
+            const bool kept = leave.leave == Leave::ProgramEnds;
+            EXPECT_TRUE(fileText(documentPath(kIdA)) == (kept ? document : caret.expected));
+            const QStringList keptFiles = this->keptFiles();
+            ASSERT_EQ(keptFiles.size(), kept ? 1 : 0);
+            if (kept) {
+                EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + keptFiles.constFirst())) ==
+                            caret.expected);
+            }
+            // Nowhere else.
+            const QStringList stored =
+                QDir(temp.filePath(QStringLiteral("store"))).entryList({"*.txt"}, QDir::Files);
+            for (const QString &name : stored) {
+                if (name != kIdA + QStringLiteral(".txt")) {
+                    EXPECT_FALSE(fileText(temp.filePath(QStringLiteral("store/") + name)).contains(typed))
+                        << name.toStdString();
+                }
+            }
+        }
+    }
+}
+
 // Keys typed and pasted while the store still reads its folder (held here in the read of the latest
 // document) are never lost to that document. Quitting once the store is ready saves them as a new
 // document; quitting before, after a moment's wait for the store, keeps them in a file of unsaved

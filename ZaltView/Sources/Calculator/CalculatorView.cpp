@@ -1,6 +1,7 @@
 #include "ZaltView/CalculatorView.h"
 
 #include "Calculator/ArrivingText.h"
+#include "Calculator/CalculatorTextAccessible.h"
 #include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
@@ -74,6 +75,8 @@ CalculatorView::~CalculatorView()
 
 void CalculatorView::setUp()
 {
+    // Assistive technology reads and edits all of the text through the view.
+    CalculatorTextAccessible::install();
     m_calcTextView = new CalcTextView(this);
     m_calcTextView->setGeometry(rect());
     m_calcTextView->setPasteboardDelegate(this);
@@ -160,15 +163,59 @@ void CalculatorView::completeLoading()
     m_loader->completeLoading();
 }
 
+qsizetype CalculatorView::textPosition(qsizetype editorPosition) const
+{
+    return isLoading() ? m_loader->arriving().textPosition(editorPosition) : editorPosition;
+}
+
+std::optional<qsizetype> CalculatorView::editorPosition(qsizetype textPosition) const
+{
+    return isLoading() ? m_loader->arriving().editorPosition(textPosition) : textPosition;
+}
+
 zalt::TextRange CalculatorView::editorRange(zalt::TextRange range) const
 {
     if (!isLoading())
         return range;
     // A place in the rest still to come stands nearest after it.
-    const ArrivingText &arriving = m_loader->arriving();
-    const qsizetype start = arriving.editorPosition(range.location).value_or(arriving.gap());
-    const qsizetype end = arriving.editorPosition(range.end()).value_or(arriving.gap());
+    const qsizetype gap = m_loader->arriving().gap();
+    const qsizetype start = editorPosition(range.location).value_or(gap);
+    const qsizetype end = editorPosition(range.end()).value_or(gap);
     return {start, std::max(end, start) - start};
+}
+
+zalt::TextRange CalculatorView::selectedRange() const
+{
+    const zalt::TextRange selected = m_calcTextView->selectedRange();
+    const qsizetype start = textPosition(selected.location);
+    return {start, textPosition(selected.end()) - start};
+}
+
+bool CalculatorView::replaceText(zalt::TextRange range, const QString &text)
+{
+    const qsizetype length = textLength();
+    if (range.location < 0 || range.length < 0 || range.end() > length)
+        return false;
+    if (isLoading() && range.location == 0 && range.end() == length) {
+        // All of it: a new text, which goes in as any other.
+        setText(text);
+        return true;
+    }
+    const std::optional<qsizetype> start = editorPosition(range.location);
+    const std::optional<qsizetype> end = editorPosition(range.end());
+    if (!start || !end)
+        return false;
+    QTextCursor cursor(m_calcTextView->document());
+    cursor.setPosition(int(*start));
+    cursor.setPosition(int(*end), QTextCursor::KeepAnchor);
+    m_loader->prepareEdit(TextLoader::Edit::Replaces, cursor);
+    cursor.beginEditBlock();
+    CalcTextView::enterText(cursor, text);
+    cursor.endEditBlock();
+    // What goes in with a long text is not undone, as what is typed meanwhile.
+    if (isLoading())
+        m_calcTextView->document()->clearUndoRedoStacks();
+    return true;
 }
 
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
@@ -184,8 +231,7 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
 
 qsizetype CalculatorView::cursorLocation() const
 {
-    const qsizetype end = m_calcTextView->selectedRange().end();
-    return isLoading() ? m_loader->arriving().textPosition(end) : end;
+    return textPosition(m_calcTextView->selectedRange().end());
 }
 
 void CalculatorView::setCursorLocation(qsizetype location)
@@ -741,11 +787,8 @@ CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, boo
 {
     // Of all of the text: a selection from before the rest of a long text still arriving to after it
     // holds the rest.
-    if (isLoading()) {
-        const ArrivingText &arriving = m_loader->arriving();
-        const qsizetype from = arriving.textPosition(selection.location);
-        selection = {from, arriving.textPosition(selection.end()) - from};
-    }
+    const qsizetype from = textPosition(selection.location);
+    selection = {from, textPosition(selection.end()) - from};
     const qsizetype length = textLength();
     const qsizetype start = std::clamp<qsizetype>(selection.location, 0, length);
     const qsizetype end = std::clamp<qsizetype>(selection.end(), start, length);

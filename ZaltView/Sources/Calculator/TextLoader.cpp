@@ -191,26 +191,28 @@ void TextLoader::dropRest()
     finishLoading(reported);
 }
 
-bool TextLoader::selectionHoldsRest() const
+void TextLoader::prepareEdit(Edit edit)
 {
-    const QTextCursor cursor = m_textView->textCursor();
-    return cursor.hasSelection() && cursor.selectionStart() < m_arriving.gap() &&
-           cursor.selectionEnd() >= m_arriving.gap();
+    QTextCursor selection = m_textView->textCursor();
+    prepareEdit(edit, selection);
 }
 
-void TextLoader::prepareEdit(Edit edit)
+void TextLoader::prepareEdit(Edit edit, const QTextCursor &range)
 {
     if (!isLoading())
         return;
-    if (selectionHoldsRest()) {
+    // A range from before the gap to it holds the rest.
+    if (range.hasSelection() && range.selectionStart() < m_arriving.gap() &&
+        range.selectionEnd() >= m_arriving.gap()) {
         if (edit == Edit::Replaces)
             dropRest();
         else
             completeLoading();
         return;
     }
-    bringInNear([this] { return qsizetype(m_textView->textCursor().selectionStart()); });
-    bringInNear([this] { return qsizetype(m_textView->textCursor().selectionEnd()); });
+    // The range moves on with the parts that go in before it.
+    bringInNear([&range] { return qsizetype(range.selectionStart()); });
+    bringInNear([&range] { return qsizetype(range.selectionEnd()); });
 }
 
 void TextLoader::prepareFor(QEvent *event)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextCursor>
 
 #include <optional>
 
@@ -59,10 +60,12 @@ public:
     // What an edit of the editor's selection does with the selected text: puts something in its place
     // (typing, a paste, a deletion), or reads it too (a cut, parentheses around it).
     enum class Edit { Replaces, Reads };
-    // Readies the editor for `edit` of its selection by the reader while a text goes in: a selection
-    // that holds the rest drops it (Edit::Replaces) or puts it in first (Edit::Reads); otherwise the
-    // part of the rest next to the selection goes in, should the edit reach it. Nothing otherwise.
+    // Readies the editor for `edit` of `range` (a text cursor of the editor's document, which moves
+    // with what goes in) while a text goes in: a range that holds the rest drops it (Edit::Replaces)
+    // or puts it in first (Edit::Reads); otherwise the part of the rest next to the range goes in,
+    // should the edit reach it. Nothing otherwise. Without a range, the editor's selection.
     void prepareEdit(Edit edit);
+    void prepareEdit(Edit edit, const QTextCursor &range);
     // True while a part goes in: a change that is no edit of the reader's.
     bool isPuttingPartIn() const { return m_puttingPartIn; }
 
@@ -119,8 +122,6 @@ private:
     // the editor (or triggers the shortcut it is) with the edits let go.
     void apply(QEvent *event);
     void prepareFor(QEvent *event);
-    // Whether the editor's selection holds the rest (reaches from before the gap to it).
-    bool selectionHoldsRest() const;
     // The rows [first, last] take the results kept for their lines.
     void giveKeptResults(int first, int last);
     // All of the text is in; the delegate last heard of `reportedLength` units of it.

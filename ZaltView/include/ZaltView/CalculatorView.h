@@ -230,6 +230,16 @@ public:
     qsizetype cursorLocation() const;
     void setCursorLocation(qsizetype location);
     void setSelectedRange(zalt::TextRange range);
+    zalt::TextRange selectedRange() const;
+    // The place of all of the text that an editor position stands for, and the editor position of a
+    // place (none for one of a long text still to come); the same place but while a long text goes in.
+    qsizetype textPosition(qsizetype editorPosition) const;
+    std::optional<qsizetype> editorPosition(qsizetype textPosition) const;
+    // Puts `text` in place of `range` as another program asks (through the accessibility interface):
+    // an undoable edit, but while a long text goes in, where that is in the editor (the part of the
+    // rest next to it goes in first), or all of the text; false, and nothing done, for a range that
+    // reaches into the rest still to come, or out of the text.
+    bool replaceText(zalt::TextRange range, const QString &text);
     void setEditable(bool editable);
     void makeFirstResponder();
 

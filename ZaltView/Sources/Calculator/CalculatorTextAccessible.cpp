@@ -1,0 +1,177 @@
+#include "Calculator/CalculatorTextAccessible.h"
+
+#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QScrollBar>
+
+namespace zaltview {
+
+namespace {
+
+QAccessibleInterface *calculatorTextFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(CalcTextView::staticMetaObject.className()))
+        return nullptr;
+    // A calculator view's own text view (it is made by the view, which is its parent from the start).
+    auto *textView = static_cast<CalcTextView *>(object);
+    auto *view = qobject_cast<CalculatorView *>(textView->parent());
+    return view ? new CalculatorTextAccessible(textView, view) : nullptr;
+}
+
+} // namespace
+
+CalculatorTextAccessible::CalculatorTextAccessible(CalcTextView *textView, CalculatorView *view)
+    : QAccessibleWidget(textView, QAccessible::EditableText), m_view(view)
+{
+}
+
+void CalculatorTextAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(calculatorTextFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+CalcTextView *CalculatorTextAccessible::textView() const
+{
+    return static_cast<CalcTextView *>(widget());
+}
+
+void *CalculatorTextAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State CalculatorTextAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = textView()->isEditable();
+    state.readOnly = !state.editable;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
+QString CalculatorTextAccessible::text(QAccessible::Text type) const
+{
+    return type == QAccessible::Value ? m_view->text() : QAccessibleWidget::text(type);
+}
+
+void CalculatorTextAccessible::setText(QAccessible::Text type, const QString &text)
+{
+    if (type == QAccessible::Value && textView()->isEditable())
+        m_view->replaceText({0, m_view->textLength()}, text);
+}
+
+void CalculatorTextAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    const zalt::TextRange selected = m_view->selectedRange();
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && selected.length > 0) {
+        *startOffset = int(selected.location);
+        *endOffset = int(selected.end());
+    }
+}
+
+int CalculatorTextAccessible::selectionCount() const
+{
+    return m_view->selectedRange().length > 0 ? 1 : 0;
+}
+
+void CalculatorTextAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void CalculatorTextAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        m_view->setSelectedRange({m_view->cursorLocation(), 0});
+}
+
+void CalculatorTextAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0 && startOffset <= endOffset)
+        m_view->setSelectedRange({startOffset, endOffset - startOffset});
+}
+
+int CalculatorTextAccessible::cursorPosition() const
+{
+    return int(m_view->cursorLocation());
+}
+
+void CalculatorTextAccessible::setCursorPosition(int position)
+{
+    m_view->setCursorLocation(position);
+}
+
+QString CalculatorTextAccessible::text(int startOffset, int endOffset) const
+{
+    if (startOffset > endOffset)
+        return {};
+    return m_view->text({startOffset, endOffset - startOffset});
+}
+
+int CalculatorTextAccessible::characterCount() const
+{
+    return int(m_view->textLength());
+}
+
+QRect CalculatorTextAccessible::characterRect(int offset) const
+{
+    // A character of the rest of a long text still to come is not on screen.
+    const std::optional<qsizetype> position = m_view->editorPosition(offset);
+    if (!position)
+        return {};
+    CalcTextView *view = textView();
+    const QRectF caret = view->calcLayoutManager()->caretRect(int(*position));
+    const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    return QRect(view->viewport()->mapToGlobal(caret.topLeft().toPoint() - scrolled), caret.size().toSize());
+}
+
+int CalculatorTextAccessible::offsetAtPoint(const QPoint &point) const
+{
+    CalcTextView *view = textView();
+    const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    const int position =
+        view->calcLayoutManager()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
+    return position < 0 ? -1 : int(m_view->textPosition(position));
+}
+
+void CalculatorTextAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    if (const std::optional<qsizetype> start = m_view->editorPosition(startIndex))
+        textView()->scrollRangeToVisible({*start, std::max(endIndex - startIndex, 0)});
+}
+
+QString CalculatorTextAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+void CalculatorTextAccessible::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, QString());
+}
+
+void CalculatorTextAccessible::insertText(int offset, const QString &text)
+{
+    replaceText(offset, offset, text);
+}
+
+void CalculatorTextAccessible::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    if (textView()->isEditable() && startOffset <= endOffset)
+        m_view->replaceText({startOffset, endOffset - startOffset}, text);
+}
+
+} // namespace zaltview
