@@ -724,3 +724,98 @@ TEST_F(CalculatorViewOneTextTest, AnAccessibleEditWhileALongTextGoesInActsOnAllO
         expectOneText(row.expected);
     }
 }
+
+// Keys typed while a long text goes in, between its parts, leave the text, the caret and the
+// selection the same keys leave when typed into all of it at once, from the same place (its end):
+// moves, typing, pastes, deletions and selections across the place where the rest still comes act
+// as they do in the whole text. In short lines every key; among lines longer than a part (laid out
+// in pieces, cut where the rest goes in), every key but Page Up and Down, which move by the screen
+// and so by what is laid out.
+TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAllOfIt)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {Qt::Key_1, {}},
+        {Qt::Key_Plus, {}},
+        {Qt::Key_Return, {}},
+        {Qt::Key_Backspace, {}},
+        {Qt::Key_Delete, {}},
+        {Qt::Key_Left, {}},
+        {Qt::Key_Right, {}},
+        {Qt::Key_Up, {}},
+        {Qt::Key_Down, {}},
+        {Qt::Key_Home, {}},
+        {Qt::Key_End, {}},
+        {Qt::Key_Left, Qt::ControlModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Up, Qt::ShiftModifier},
+        {Qt::Key_Down, Qt::ShiftModifier},
+        {Qt::Key_Backspace, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_Home, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier},
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_PageUp, {}},
+        {Qt::Key_PageDown, {}},
+    };
+    const int pageKeys = 2;
+    QStringList lines = products(60000).split(u'\n');
+    for (int i = 7000; i < lines.size(); i += 9000)
+        lines[i] = QStringLiteral("1+").repeated(35000) + u'1';
+    lines.last() = QStringLiteral("2*").repeated(40000) + u'2';
+    const struct {
+        const char *name;
+        QString text;
+        int keyCount;
+        std::vector<quint32> seeds;
+    } texts[] = {
+        {"short lines", products(80000), int(std::size(keys)), {1, 2, 3, 4, 5, 6}},
+        {"lines longer than a part", lines.join(u'\n'), int(std::size(keys)) - pageKeys, {1, 2}},
+    };
+    // As the window would: what the key queued (the caret's place after an edit) runs, and the
+    // screen is painted, before the next key comes.
+    const auto press = [&](CalculatorView &on, int index) {
+        QTest::keyClick(on.calcTextView(), keys[index].key, keys[index].modifiers);
+        QCoreApplication::sendPostedEvents();
+        on.calcTextView()->viewport()->repaint();
+        QCoreApplication::sendPostedEvents();
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\n8"));
+    for (const auto &text : texts) {
+        for (const quint32 seed : text.seeds) {
+            SCOPED_TRACE(std::string(text.name) + ", seed " + std::to_string(seed));
+            QRandomGenerator random(seed);
+            // All of the text at once, the caret at its end; and the same text going in.
+            const std::unique_ptr<CalculatorView> whole = viewtest::makeView(600, 500);
+            // One view's shortcuts: two would make each other's keys ambiguous.
+            for (QAction *action : whole->actions())
+                whole->removeAction(action);
+            whole->setText(text.text);
+            while (whole->isLoading())
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(whole->text() == text.text);
+            whole->setCursorLocation(text.text.size());
+            view->setText(text.text);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(view->isLoading());
+            for (int step = 0; step < 60; ++step) {
+                const int key = random.bounded(text.keyCount);
+                press(*whole, key);
+                press(*view, key);
+                SCOPED_TRACE(QStringLiteral("step %1, key %2").arg(step).arg(key).toStdString());
+                ASSERT_EQ(view->cursorLocation(), whole->cursorLocation());
+                ASSERT_EQ(view->selectedRange(), whole->selectedRange());
+                ASSERT_TRUE(view->text() == whole->text()) << "the key made another text";
+                ASSERT_TRUE(delegate.followed == view->text()) << "the reports add up to another text";
+                // A part now and then.
+                if (random.bounded(3) == 0)
+                    QCoreApplication::processEvents();
+            }
+            finishLoading();
+            expectOneText(whole->text());
+        }
+    }
+}

@@ -966,8 +966,8 @@ TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeav
             const bool kept = leave.leave == Leave::ProgramEnds;
             EXPECT_TRUE(fileText(documentPath(kIdA)) == (kept ? document : caret.expected));
             const QStringList keptFiles = this->keptFiles();
-            ASSERT_EQ(keptFiles.size(), kept ? 1 : 0);
-            if (kept) {
+            EXPECT_EQ(keptFiles.size(), kept ? 1 : 0);
+            if (kept && keptFiles.size() == 1) {
                 EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + keptFiles.constFirst())) ==
                             caret.expected);
             }

@@ -78,7 +78,14 @@ qsizetype ArrivingText::partLength(QStringView text)
 QStringView ArrivingText::nextPart() const
 {
     const QStringView rest = this->rest();
-    return rest.first(partLength(rest));
+    qsizetype length = partLength(rest);
+    // With text after the gap, a part that ended within a line would join it to the line after the
+    // gap: a line longer than a part then goes in whole.
+    if (m_gap < editorLength() && length < rest.size() && rest.at(length - 1) != u'\n') {
+        const qsizetype lineEnd = rest.indexOf(u'\n', length);
+        length = lineEnd < 0 ? rest.size() : lineEnd + 1;
+    }
+    return rest.first(length);
 }
 
 bool ArrivingText::restStartsLine() const
@@ -115,18 +122,18 @@ QStringView ArrivingText::lastPart() const
     return rest.sliced(std::min(cut, rest.size()));
 }
 
-void ArrivingText::tookNextPart()
+void ArrivingText::tookNextPart(qsizetype length)
 {
-    const QStringView part = nextPart();
+    const QStringView part = rest().first(length);
     if (m_restLineEnds)
         *m_restLineEnds -= part.count(u'\n');
     m_restStart += part.size();
     m_gap += part.size();
 }
 
-void ArrivingText::tookLastPart()
+void ArrivingText::tookLastPart(qsizetype length)
 {
-    const QStringView part = lastPart();
+    const QStringView part = rest().last(length);
     if (m_restLineEnds)
         *m_restLineEnds -= part.count(u'\n');
     m_restEnd -= part.size();

@@ -47,13 +47,15 @@ public:
     // Whether the rest starts where a line starts (or holds no line end).
     bool restStartsLine() const;
     // The next part to put in at the gap from the rest's start, and the last part, put in at the
-    // gap from the rest's end (see the source for where they are cut). Empty when none is left.
-    // The last part follows the text's lines only after a rest that starts a line.
+    // gap from the rest's end (see the source for where they are cut): each ends where a line ends
+    // once the editor holds text after the gap. Empty when none is left. The last part follows the
+    // text's lines only after a rest that starts a line.
     QStringView nextPart() const;
     QStringView lastPart() const;
-    // The editor took the next part (the gap moves on after it) or the last part.
-    void tookNextPart();
-    void tookLastPart();
+    // The editor took the next part, of `length` units (the gap moves on after it), or the last
+    // part: what they were before the editor changed.
+    void tookNextPart(qsizetype length);
+    void tookLastPart(qsizetype length);
     // The rest is gone: all of the text is the editor's.
     void dropRest();
     // The editor's text changed: `removed` units at editor position `at` gave way to `added`. The gap

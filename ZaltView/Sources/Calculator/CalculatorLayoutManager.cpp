@@ -558,7 +558,10 @@ std::pair<QTextLayout *, int> CalculatorLayoutManager::layoutAt(const QTextBlock
     }
     ParagraphStretches &pieces = piecesOf(block);
     const int index = pieces.indexAt(position - block.position());
-    layoutPiece(block, pieces, index);
+    // The pieces not laid out are counted by those that are: a piece measured now moves them, and
+    // the piece's top is read as the rest of the layout (a hit test) reads it.
+    if (layoutPiece(block, pieces, index))
+        piecesOf(block);
     ParagraphStretches::Piece &piece = pieces.at(index);
     piece.layout->setPosition(QPointF(0, blockTop(block.blockNumber()) + pieces.top(index)));
     return {piece.layout.get(), int(piece.start)};

@@ -315,18 +315,21 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
-    // A part of a long text going in leaves the reader's selection where it is.
-    if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange && !m_loader->isPuttingPartIn()) {
-        // An undone or redone edit brings back the selection it was made with.
-        m_savedSelectedRange =
-            m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
-    } else {
-        m_savedSelectedRange = m_calcTextView->selectedRange();
-    }
     m_calcTextView->setTextScrollEnabled(true);
-    if (!m_selectionRestorePending) {
-        m_selectionRestorePending = true;
-        QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
+    // While a long text goes in the reader's selection stays where they put it (the loader makes it
+    // at the end): a restore after the last part would take it back to a place of another text.
+    if (!isLoading()) {
+        if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
+            // An undone or redone edit brings back the selection it was made with.
+            m_savedSelectedRange =
+                m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
+        } else {
+            m_savedSelectedRange = m_calcTextView->selectedRange();
+        }
+        if (!m_selectionRestorePending) {
+            m_selectionRestorePending = true;
+            QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
+        }
     }
     m_rows->restyle(editedRange);
     const std::optional<TextLoader::ReportedChange> report =
@@ -341,7 +344,7 @@ void CalculatorView::applySavedSelectedRange()
     if (!m_selectionRestorePending)
         return;
     m_selectionRestorePending = false;
-    // While a long text arrives the view stays where it is; the caret goes to its place at the end.
+    // One asked for before a long text began to go in is of another text.
     if (isLoading())
         return;
     m_calcTextView->setTextScrollEnabled(true);

@@ -129,6 +129,10 @@ void TextLoader::putPartIn(From from)
     const qreal shownTop =
         shownAfterGap ? layout->blockBoundingRect(document->findBlockByNumber(shownRow)).top() : 0;
     const int rowsBefore = document->blockCount();
+    // A caret at the gap at the end of the editor's text moves on with what goes in, onto another
+    // line: the column it kept for moves up and down was that of the line it left.
+    if (m_textView->textCursor().position() == gap && gap == m_textView->calcStorage()->length())
+        m_caretMovedAlong = true;
 
     document->setUndoRedoEnabled(false);
     m_puttingPartIn = true;
@@ -143,9 +147,9 @@ void TextLoader::putPartIn(From from)
     m_puttingPartIn = false;
     document->setUndoRedoEnabled(true);
     if (from == From::Start)
-        m_arriving.tookNextPart();
+        m_arriving.tookNextPart(part.size());
     else
-        m_arriving.tookLastPart();
+        m_arriving.tookLastPart(part.size());
 
     const int added = document->blockCount() - rowsBefore;
     if (shownAfterGap) {
@@ -251,8 +255,14 @@ void TextLoader::apply(QEvent *event)
     if (event->type() == QEvent::KeyPress && m_shortcutOwner)
         action = shortcutAction(m_shortcutOwner->actions(), *static_cast<const QKeyEvent *>(event));
     // A command readies its own edit (see CalculatorView).
+    const qsizetype restBefore = m_arriving.rest().size();
     if (!action)
         prepareFor(event);
+    forgetCaretColumn();
+    // The caret shows among what went in around it before the key acts, as it would have before
+    // any key in all of the text: a move from it starts from where it is drawn.
+    if (m_arriving.rest().size() != restBefore)
+        m_textView->setCaret(m_textView->textCursor());
     m_applying = true;
     m_textView->setEditsHeld(false);
     emit editsHeldChanged();
@@ -268,7 +278,10 @@ void TextLoader::apply(QEvent *event)
         // It goes in with the text, which is not undone (the next part would drop its steps anyway).
         m_textView->document()->clearUndoRedoStacks();
         // Where the caret went shows with what is around it.
+        const qsizetype restAfterKey = m_arriving.rest().size();
         bringInNear([this] { return qsizetype(m_textView->textCursor().position()); });
+        if (m_arriving.rest().size() != restAfterKey)
+            m_textView->setCaret(m_textView->textCursor());
     }
     m_textView->setEditsHeld(isLoading());
     m_applying = false;
@@ -295,7 +308,23 @@ void TextLoader::finishLoading(qsizetype reportedLength)
         m_textView->setSelectedRange(*selection);
         m_textView->scrollRangeToVisible(*selection);
     }
+    forgetCaretColumn();
     emit loadingFinished(editedMeanwhile, reportedLength);
+}
+
+void TextLoader::forgetCaretColumn()
+{
+    if (!std::exchange(m_caretMovedAlong, false))
+        return;
+    QTextCursor caret = m_textView->textCursor();
+    if (caret.verticalMovementX() < 0)
+        return;
+    caret.setVerticalMovementX(-1);
+    // The caret stays where it is, and so does the view.
+    QScrollBar *bar = m_textView->verticalScrollBar();
+    const int scrolled = bar->value();
+    m_textView->setTextCursor(caret);
+    bar->setValue(scrolled);
 }
 
 void TextLoader::stopLoading()

@@ -126,6 +126,9 @@ private:
     void giveKeptResults(int first, int last);
     // All of the text is in; the delegate last heard of `reportedLength` units of it.
     void finishLoading(qsizetype reportedLength);
+    // The column a caret that moved on with a part kept for moves up and down is forgotten: the
+    // next such move starts from where it stands now.
+    void forgetCaretColumn();
     void stopLoading();
     // The results and pieces kept for the text arriving follow the change of its lines.
     // `wholeLines`: it put whole lines in place of whole lines (see CalculatorTextStorage).
@@ -146,6 +149,8 @@ private:
     bool m_puttingInFirstPart = false;
     // Whether a change left the editor's paragraphs other than the text's lines meanwhile.
     bool m_editedWhileLoading = false;
+    // A part moved the caret on since its column was last forgotten (see forgetCaretColumn()).
+    bool m_caretMovedAlong = false;
     // While a key or input-method event typed meanwhile goes to the editor (see apply()).
     bool m_applying = false;
 };
