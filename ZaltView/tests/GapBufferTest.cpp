@@ -28,6 +28,16 @@ QList<int> contents(const GapBuffer<int> &buffer)
         buffer.copyTo(from, to, stretch.data());
         EXPECT_EQ(stretch, items.mid(from, to - from)) << from << ".." << to;
     }
+    // Compared with a list, alike wherever the gap stands; one item off or one more is told apart.
+    EXPECT_TRUE(buffer.equals(items.constData(), items.size()));
+    if (!items.isEmpty()) {
+        QList<int> other = items;
+        other[other.size() / 2] += 1;
+        EXPECT_FALSE(buffer.equals(other.constData(), other.size()));
+        other = items;
+        other.append(0);
+        EXPECT_FALSE(buffer.equals(other.constData(), other.size()));
+    }
     return items;
 }
 

@@ -39,6 +39,8 @@ public:
     void clear();
     bool isActive() const { return !m_text.isNull(); }
 
+    // The text as it was given.
+    const QString &given() const { return m_text; }
     // The editor position of the gap.
     qsizetype gap() const { return m_gap; }
     // What is still to come.

@@ -38,11 +38,21 @@ void CalculatorTextStorage::setLayoutManager(CalculatorLayoutManager *layoutMana
 const QString &CalculatorTextStorage::string() const
 {
     if (!m_stringValid) {
-        m_string.resize(m_characters->size());
+        // Of the text's size: a text of millions of characters grown by resizing would take a
+        // quarter more.
+        m_string = QString(m_characters->size(), Qt::Uninitialized);
         m_characters->copyTo(m_string.data());
         m_stringValid = true;
     }
     return m_string;
+}
+
+void CalculatorTextStorage::adoptString(const QString &text) const
+{
+    if (m_stringValid || !m_characters->equals(text.constData(), text.size()))
+        return;
+    m_string = text;
+    m_stringValid = true;
 }
 
 QString CalculatorTextStorage::characters(zalt::TextRange range) const

@@ -30,6 +30,15 @@ public:
         out = std::copy(items + from, items + beforeGap, out);
         std::copy(items + beforeGap + m_gapLength, items + to + m_gapLength, out);
     }
+    // Whether the items are the `count` of `items`, in order.
+    bool equals(const T *items, qsizetype count) const
+    {
+        if (count != size())
+            return false;
+        const T *afterGap = m_items.data() + m_gapStart + m_gapLength;
+        return std::equal(m_items.data(), m_items.data() + m_gapStart, items) &&
+               std::equal(afterGap, m_items.data() + m_items.size(), items + m_gapStart);
+    }
     // Makes room for `count` items in all.
     void reserve(qsizetype count) { m_items.reserve(size_t(count)); }
     // `count` copies of `value`, nothing else.

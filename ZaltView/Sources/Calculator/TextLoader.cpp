@@ -294,6 +294,8 @@ void TextLoader::finishLoading(qsizetype reportedLength)
     const ParagraphRows::Pieces pieces = std::exchange(m_piecesWhileLoading, {});
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
+    // The text as given is the editor's unless it was typed into: one copy of it for both.
+    m_textView->calcStorage()->adoptString(m_arriving.given());
     stopLoading();
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.

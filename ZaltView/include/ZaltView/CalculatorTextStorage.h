@@ -58,6 +58,9 @@ public:
     // The whole text; made when asked and kept until the next change of the characters, so
     // costing time in proportion to the text: a reader of a part asks characters() instead.
     const QString &string() const;
+    // Takes `text` as string(), sharing it, when it holds the characters: a text just put in is not
+    // copied again. Nothing otherwise.
+    void adoptString(const QString &text) const;
     // The characters of `range` (clamped to the text).
     QString characters(zalt::TextRange range) const;
     // The same, copied to `out`, which has room for them; how many there are.
