@@ -207,6 +207,27 @@ void pressKey(zaltview::CalculatorView &view, int key, const QString &text)
     QCoreApplication::sendEvent(view.calcTextView(), &release);
 }
 
+// A view with the keyboard in its editor, as in the window: what the text control does with the
+// caret while it has it is part of the cost.
+std::unique_ptr<zaltview::CalculatorView> makeFocusedView()
+{
+    auto view = makeView();
+    view->activateWindow();
+    view->calcTextView()->setFocus();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// The time a digit typed at the caret takes to its paint, in milliseconds.
+double typeDigit(zaltview::CalculatorView &view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    pressKey(view, Qt::Key_7, QStringLiteral("7"));
+    paint(view);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // Waits until the whole text is in the editor, turning the event loop as the window would.
 void finishLoading(zaltview::CalculatorView &view)
 {
@@ -273,9 +294,7 @@ void BM_CaretToEndWhileLoading(benchmark::State &state)
     double rss = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = makeView();
-        view->activateWindow();
-        view->calcTextView()->setFocus();
+        auto view = makeFocusedView();
         view->setText(text);
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -284,11 +303,7 @@ void BM_CaretToEndWhileLoading(benchmark::State &state)
         while (view->cursorLocation() != view->textLength())
             QCoreApplication::processEvents();
         state.PauseTiming();
-        QElapsedTimer clock;
-        clock.start();
-        pressKey(*view, Qt::Key_7, QStringLiteral("7"));
-        paint(*view);
-        key = std::max(key, double(clock.nsecsElapsed()) / 1e6);
+        key = std::max(key, typeDigit(*view));
         finishLoading(*view);
         rss = std::max(rss, residentMegabytes());
         view.reset();
@@ -332,8 +347,7 @@ QString longLineText(int64_t kind, int64_t length)
 // Opening one long line (or the same characters in short lines): the iteration's time runs until
 // all of it is in and the screen at the caret (at its end) painted; stall_ms is the longest time the
 // event loop was held up meanwhile, and key_ms the time a character typed at the caret takes to its
-// paint. The editor has the keyboard, as in the window: what the text control does with the caret
-// while it has it is part of the cost.
+// paint. The editor has the keyboard, as in the window.
 void BM_OpenLongLine(benchmark::State &state)
 {
     const QString text = longLineText(state.range(0), state.range(1));
@@ -342,10 +356,7 @@ void BM_OpenLongLine(benchmark::State &state)
     double rss = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = makeView();
-        view->activateWindow();
-        view->calcTextView()->setFocus();
-        QCoreApplication::processEvents();
+        auto view = makeFocusedView();
         if (!view->calcTextView()->hasFocus()) {
             state.SkipWithError("the editor did not take the keyboard");
             break;
@@ -358,11 +369,7 @@ void BM_OpenLongLine(benchmark::State &state)
         paint(*view);
         stall = std::max(stall, meter.stop());
         state.PauseTiming();
-        QElapsedTimer clock;
-        clock.start();
-        pressKey(*view, Qt::Key_7, QStringLiteral("7"));
-        paint(*view);
-        key = std::max(key, double(clock.nsecsElapsed()) / 1e6);
+        key = std::max(key, typeDigit(*view));
         rss = residentMegabytes();
         view.reset();
         QCoreApplication::processEvents();
