@@ -60,19 +60,6 @@ TEST_F(CalculatorViewClipboardTest, CopyResultWritesTheResultBesideTheCaret)
     EXPECT_EQ(clipboard()->text(), QStringLiteral("4"));
 }
 
-TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboard)
-{
-    view->setCursorLocation(6); // the comment line
-    view->copyResult();
-    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
-
-    view->setText(QString());
-    zalttest::LogCapture log("zalt.view");
-    view->copyResult();
-    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
-    EXPECT_EQ(log.lines(), QStringList{"Result view index out of bounds: 0"});
-}
-
 TEST_F(CalculatorViewClipboardTest, OnTheEmptyLineAfterAFinalBreakTheLastLinesResultIsCopied)
 {
     view->setCursorLocation(view->text().size());
@@ -165,6 +152,10 @@ public:
     {
         events.append(QStringLiteral("clicked:") + QGuiApplication::clipboard()->text());
     }
+    void calculatorViewNothingCopied(CalculatorView *, const QString &message) override
+    {
+        events.append(QStringLiteral("nothing copied:") + message);
+    }
     QStringList events;
 };
 
@@ -196,4 +187,41 @@ TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesB
     view->setCursorLocation(0);
     view->calcTextView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("92+2\n# note\n3*3"));
+}
+
+// A line without a result copies nothing, and the bottom bar says so rather than leaving the person
+// to paste an older clipboard.
+TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboardAndSaysSo)
+{
+    RecordingResultsDelegate window;
+    view->setResultDelegate(&window);
+    const QString noResult = QStringLiteral("nothing copied:Nothing copied: this line has no result");
+    const struct {
+        const char *name;
+        QString text;
+        QStringList results;
+        qsizetype caret;
+        QStringList logged;
+    } rows[] = {
+        {"a header", QStringLiteral("2+2\n# note\n3*3"), {"4", "", "9"}, 6, {}},
+        {"words", QStringLiteral("2+2\nrent\n3*3"), {"4", "", "9"}, 6, {}},
+        {"an empty line", QStringLiteral("2+2\n\n3*3"), {"4", "", "9"}, 4, {}},
+        {"the only line, empty", QString(), {}, 0, {"Result view index out of bounds: 0"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setText(row.text);
+        view->setResults(row.results);
+        view->setCursorLocation(row.caret);
+        window.events.clear();
+        zalttest::LogCapture log("zalt.view");
+        view->copyResult();
+        EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
+        EXPECT_EQ(window.events, QStringList{noResult});
+        QStringList logged = log.lines();
+        logged.removeAll(
+            QStringLiteral("Copy Result was not carried out: Nothing copied: this line has no result"));
+        EXPECT_EQ(logged, row.logged);
+    }
+    view->setResultDelegate(nullptr);
 }

@@ -850,7 +850,10 @@ void CalculatorView::copyResult()
                 view->tellNothingCopied(QCoreApplication::translate(
                     "ZaltView", "Nothing copied: the line changed before its result was in",
                     "Copy Result copied nothing"));
-            else if (!result->isEmpty())
+            else if (result->isEmpty())
+                view->tellNothingCopied(QCoreApplication::translate(
+                    "ZaltView", "Nothing copied: this line has no result", "Copy Result copied nothing"));
+            else
                 QGuiApplication::clipboard()->setText(*result);
         },
         [](CalculatorView *view) {

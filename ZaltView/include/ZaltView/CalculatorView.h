@@ -92,8 +92,8 @@ public:
     virtual void calculatorViewResultViewExited(CalculatorView *view) = 0;
     // The clicked result is already on the clipboard.
     virtual void calculatorViewResultViewClicked(CalculatorView *view) = 0;
-    // Copy Result copied nothing although the line may show a result: `message` tells the user why
-    // (translated). By default nothing is shown.
+    // Copy Result copied nothing: the line has no result, or it may show one that is not the text's
+    // as it is now; `message` tells the user why (translated). By default nothing is shown.
     virtual void calculatorViewNothingCopied(CalculatorView *view, const QString &message)
     {
         Q_UNUSED(view);
@@ -327,7 +327,7 @@ public slots:
     // stays with the line it was asked on: it copies that line's result once results come while
     // the line and all above it are as they were, and nothing if an edit changed them first,
     // wherever the caret has gone meanwhile; then the results delegate is told why. Nothing either
-    // when the result does not come in time, and the delegate is told so.
+    // when the result does not come in time or the line has none, and the delegate is told so.
     void copyResult();
     // Copies the selection with the results of its lines (plain text); nothing without a selection.
     // When the results do not come in time, the text goes without those not in.
