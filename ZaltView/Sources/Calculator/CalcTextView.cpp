@@ -73,6 +73,10 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
     connect(m_caretBlink, &QTimer::timeout, this, [this] { showCaretInPieces(!m_caretShown); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &CalcTextView::updateCaretBlink);
+    // A selection is drawn down to the next line, and past a paragraph's last line over its spacing,
+    // where the text control repaints nothing when it changes: without this a strip of a selection
+    // gone stays under its last line.
+    connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     // The text edit's own blink asks the paragraph's layout where the caret is.
     for (QObject *child : children()) {
         if (child->inherits("QWidgetTextControl")) {
