@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace zalt {
@@ -140,7 +141,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     DocumentRun documentRun(
         c, kept, cache, cacheClears, m_parts->operationCalculator,
         [this](const QString &line, Context &lineContext) { return lineResult(line, lineContext); },
-        operation);
+        [this](QStringView lines) { return lastAssignment(lines); }, operation);
     MultilineResult result;
     result.context = std::make_shared<Context>();
     if (!documentRun.run(result))
@@ -207,6 +208,22 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(shared->dependencies);
     return shared;
+}
+
+qsizetype Calculator::lastAssignment(QStringView text)
+{
+    if (m_assignmentMarks.isEmpty()) {
+        m_assignmentMarks = m_parts->localizer.variants(QStringLiteral("assignment.variants"),
+                                                        QStringLiteral("Operations"), true, false);
+        m_assignmentMarks.append(QStringLiteral("="));
+    }
+    qsizetype last = -1;
+    for (const QString &mark : std::as_const(m_assignmentMarks)) {
+        // A sign without case is found by the plain search, much the quicker over a long text.
+        const bool caseless = mark.toLower() == mark && mark.toUpper() == mark;
+        last = std::max(last, text.lastIndexOf(mark, -1, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive));
+    }
+    return last;
 }
 
 std::optional<Calculator::Result> Calculator::calculated(const QString &line, Context &lineContext)

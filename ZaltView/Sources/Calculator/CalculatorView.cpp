@@ -1,5 +1,6 @@
 #include "ZaltView/CalculatorView.h"
 
+#include "Calculator/OutdatedRows.h"
 #include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
@@ -94,6 +95,8 @@ void CalculatorView::setUp()
     m_resultViewController->setResultRightMargin(m_resultRightMargin);
     m_resultViewController->setFont(m_font);
     m_resultViewController->setDelegate(this);
+    m_outdatedRows = std::make_unique<OutdatedRows>();
+    m_resultViewController->setOutdatedRows([this](int row) { return m_outdatedRows->contains(row); });
 
     m_textFormatter = std::make_unique<TextFormatter>();
     m_textFormatter->setFont(m_font);
@@ -278,6 +281,8 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     m_rows->restyle(editedRange);
     const std::optional<TextLoader::ReportedChange> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});
+    if (report)
+        m_outdatedRows->textChanged(report->lines, shownLines());
     if (report && m_delegate)
         m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength,
                                               report->lines);
@@ -336,8 +341,11 @@ void CalculatorView::setResult(const QString &result, int paragraphIndex)
 
 void CalculatorView::resultsGiven()
 {
-    if (!resultsPending())
+    const bool pending = resultsPending();
+    if (!pending)
         m_rows->resultsCameIn();
+    m_outdatedRows->resultsCame(!pending, [this](int row) { return resultsIn(row, row); });
+    m_resultViewController->updateOutdated();
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
@@ -606,7 +614,11 @@ void CalculatorView::textScrolled()
 void CalculatorView::visibleParagraphsChanged(int first, int last)
 {
     m_rows->colorParagraphs(first, last);
+    // A line scrolled to while its result is on its way does not show an earlier text's as its own.
+    if (resultsPending())
+        m_outdatedRows->shown(first, last, [this](int row) { return resultsIn(row, row); });
     m_resultViewController->setVisibleRange(first, last);
+    m_resultViewController->updateOutdated();
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     updateSeparatorAutohide();

@@ -26,6 +26,7 @@ namespace zaltview {
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
+class OutdatedRows;
 class ParagraphRows;
 class TextFormatter;
 class TextLoader;
@@ -446,6 +447,8 @@ private:
     // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
     std::unique_ptr<TextLoader> m_loader;
+    // Rows scrolled to while results are on their way, shown faded until theirs come.
+    std::unique_ptr<OutdatedRows> m_outdatedRows;
 };
 
 } // namespace zaltview
