@@ -196,22 +196,22 @@ TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboardAn
     RecordingResultsDelegate window;
     view->setResultDelegate(&window);
     const QString noResult = QStringLiteral("nothing copied:Nothing copied: this line has no result");
+    // The caret on a line without a result; the other lines have theirs.
     const struct {
         const char *name;
         QString text;
-        QStringList results;
         qsizetype caret;
-        QStringList logged;
     } rows[] = {
-        {"a header", QStringLiteral("2+2\n# note\n3*3"), {"4", "", "9"}, 6, {}},
-        {"words", QStringLiteral("2+2\nrent\n3*3"), {"4", "", "9"}, 6, {}},
-        {"an empty line", QStringLiteral("2+2\n\n3*3"), {"4", "", "9"}, 4, {}},
-        {"the only line, empty", QString(), {}, 0, {"Result view index out of bounds: 0"}},
+        {"a header", QStringLiteral("2+2\n# note\n3*3"), 6},
+        {"words", QStringLiteral("2+2\nrent\n3*3"), 6},
+        {"an empty line", QStringLiteral("2+2\n\n3*3"), 4},
+        {"the only line, empty", QString(), 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        const bool empty = row.text.isEmpty();
         view->setText(row.text);
-        view->setResults(row.results);
+        view->setResults(empty ? QStringList() : QStringList{"4", "", "9"});
         view->setCursorLocation(row.caret);
         window.events.clear();
         zalttest::LogCapture log("zalt.view");
@@ -221,7 +221,8 @@ TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboardAn
         QStringList logged = log.lines();
         logged.removeAll(
             QStringLiteral("Copy Result was not carried out: Nothing copied: this line has no result"));
-        EXPECT_EQ(logged, row.logged);
+        // An empty text has no row at all.
+        EXPECT_EQ(logged, empty ? QStringList{"Result view index out of bounds: 0"} : QStringList());
     }
     view->setResultDelegate(nullptr);
 }
