@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -542,11 +543,16 @@ TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfAL
 TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNoOldNumberAsCurrent)
 {
     const std::shared_ptr<enginetest::GateEvaluator> gate = useGatedEngine();
-    const int lineCount = 400;
+    const int lineCount = 600;
     // The run is held at these lines: the first below the top of the text, the second well above
     // its end.
     const int firstGate = 30;
-    const int secondGate = 300;
+    const int secondGate = 450;
+    // A run that stops at a failure is let go, so that the engine can go.
+    const auto letGo = qScopeGuard([&] {
+        for (int i = 0; i < 4; ++i)
+            gate->open();
+    });
     const auto gatesPassed = [&] { return linesWaited(*gate); };
     // The results of the lines on screen, and whether each is drawn as outdated.
     const auto onScreen = [&] {
@@ -579,7 +585,7 @@ TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNo
     } rows[] = {
         {"nothing between assigns", -1, true, "x = 51"},
         {"a line between assigns, well above the second gate", 100, true, "x = 61"},
-        {"a line between assigns, below the second gate", 350, false, "x = 71"},
+        {"a line between assigns, below the second gate", 500, false, "x = 71"},
     };
     QScrollBar *bar = view->calcTextView()->verticalScrollBar();
     for (const auto &row : rows) {
@@ -598,6 +604,7 @@ TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNo
         ASSERT_TRUE(waitForResults());
         zalttest::processEvents();
         bar->setValue(0);
+        ASSERT_TRUE(waitUntil([&] { return view->shownLines().first == 0; }));
         zalttest::processEvents();
         const qsizetype gates = gatesPassed();
 
@@ -608,8 +615,12 @@ TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNo
         QTest::keyClick(view->calcTextView(), Qt::Key_End, Qt::ControlModifier);
         // Nothing can come meanwhile: the run is held within a line.
         ASSERT_TRUE(waitUntil([&] { return view->shownLines().first > secondGate; }));
-        zalttest::processEvents();
         const zalt::LineSpan shown = view->shownLines();
+        ASSERT_GT(shown.first, row.assigning);
+        // The results column follows the layout: its labels are those of the lines at the end.
+        const zaltview::ResultViewController *column = view->resultViewController();
+        ASSERT_TRUE(
+            waitUntil([&] { return column->resultView(int(shown.first)) && !column->resultView(0); }));
         // On arriving, before any answer: the earlier results, faded.
         QStringList arrived = onScreen();
         ASSERT_FALSE(arrived.isEmpty());

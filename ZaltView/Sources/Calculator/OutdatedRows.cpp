@@ -1,5 +1,7 @@
 #include "Calculator/OutdatedRows.h"
 
+#include <algorithm>
+
 namespace zaltview {
 
 void OutdatedRows::textChanged(const std::optional<zalt::LineChange> &lines, zalt::LineSpan shown)
@@ -19,6 +21,9 @@ void OutdatedRows::textChanged(const std::optional<zalt::LineChange> &lines, zal
 
 void OutdatedRows::shown(int first, int last, const Current &current)
 {
+    // A row that leaves the screen is answered when the calculation gets to it, as any other.
+    m_shownAtChange = {std::max<qsizetype>(m_shownAtChange.first, first),
+                       std::min<qsizetype>(m_shownAtChange.end, qsizetype(last) + 1)};
     for (int row = first; row <= last; ++row) {
         const bool shownAtChange = row >= m_shownAtChange.first && row < m_shownAtChange.end;
         if (!shownAtChange && !m_rows.contains(row) && !current(row))
