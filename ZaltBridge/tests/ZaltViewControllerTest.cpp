@@ -612,12 +612,20 @@ TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNo
         view->setCursorLocation(view->text().indexOf(u'\n'));
         QTest::keyClicks(view->calcTextView(), QStringLiteral("7"));
         ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 1; }));
+        // The view finishes with the key (its caret settles) before the next one, as between keys.
+        zalttest::processEvents();
         QTest::keyClick(view->calcTextView(), Qt::Key_End, Qt::ControlModifier);
-        // Nothing can come meanwhile: the run is held within a line.
+        // Nothing can come meanwhile: the run is held within a line. The view settles at the end,
+        // and its results column with it.
         ASSERT_TRUE(waitUntil([&] { return view->shownLines().first > secondGate; }));
-        const zalt::LineSpan shown = view->shownLines();
-        ASSERT_GT(shown.first, row.assigning);
-        // The results column follows the layout: its labels are those of the lines at the end.
+        zalt::LineSpan shown;
+        for (int still = 0; still < 5;) {
+            QTest::qWait(20);
+            const zalt::LineSpan now = view->shownLines();
+            still = now == shown ? still + 1 : 0;
+            shown = now;
+        }
+        ASSERT_GT(shown.first, std::max(secondGate, row.assigning));
         const zaltview::ResultViewController *column = view->resultViewController();
         ASSERT_TRUE(
             waitUntil([&] { return column->resultView(int(shown.first)) && !column->resultView(0); }));
