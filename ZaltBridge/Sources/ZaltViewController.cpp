@@ -230,6 +230,13 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
         m_appliedRequest = m_baseRequest = answer.requestId;
         context = answer.context ? answer.context : std::make_shared<zalt::Context>();
         m_resultContext = context;
+    } else {
+        // Likewise the lines of an early answer are in before the view shows them: it tells its rows
+        // of an earlier text from those of this one.
+        if (m_earlyRequest != answer.requestId)
+            m_earlyLines.clear();
+        m_earlyRequest = answer.requestId;
+        m_earlyLines.push_back(*answer.early);
     }
     // The lines the answer holds; the view keeps the others as they are.
     QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
@@ -243,10 +250,6 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
     // An early answer leaves the lines below and the total line as they are, and the answer the
     // next edit builds on: what waited for its lines can go.
     if (answer.early) {
-        if (m_earlyRequest != answer.requestId)
-            m_earlyLines.clear();
-        m_earlyRequest = answer.requestId;
-        m_earlyLines.push_back(*answer.early);
         runWaitingActions();
         return;
     }

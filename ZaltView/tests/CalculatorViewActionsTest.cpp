@@ -137,13 +137,14 @@ TEST_F(CalculatorViewActionsTest, EachCommandIsEnabledOnlyWhenItCanAct)
          },
          {a.selectAllAction(), a.copyResultAction(), a.copyAllAction(), a.parenthesesAction(),
           a.deleteAllAction()}},
+        // Copy Result says there why it copies nothing.
         {"a comment line, something on the clipboard",
          [&] {
              QGuiApplication::clipboard()->setText(QStringLiteral("4"));
              view->setCursorLocation(12);
          },
-         {a.pasteAction(), a.selectAllAction(), a.copyAllAction(), a.parenthesesAction(),
-          a.deleteAllAction()}},
+         {a.pasteAction(), a.selectAllAction(), a.copyResultAction(), a.copyAllAction(),
+          a.parenthesesAction(), a.deleteAllAction()}},
         {"a selection after typing",
          [&] {
              QGuiApplication::clipboard()->clear();

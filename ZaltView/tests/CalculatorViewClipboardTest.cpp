@@ -60,19 +60,6 @@ TEST_F(CalculatorViewClipboardTest, CopyResultWritesTheResultBesideTheCaret)
     EXPECT_EQ(clipboard()->text(), QStringLiteral("4"));
 }
 
-TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboard)
-{
-    view->setCursorLocation(6); // the comment line
-    view->copyResult();
-    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
-
-    view->setText(QString());
-    zalttest::LogCapture log("zalt.view");
-    view->copyResult();
-    EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
-    EXPECT_EQ(log.lines(), QStringList{"Result view index out of bounds: 0"});
-}
-
 TEST_F(CalculatorViewClipboardTest, OnTheEmptyLineAfterAFinalBreakTheLastLinesResultIsCopied)
 {
     view->setCursorLocation(view->text().size());
@@ -165,6 +152,10 @@ public:
     {
         events.append(QStringLiteral("clicked:") + QGuiApplication::clipboard()->text());
     }
+    void calculatorViewNothingCopied(CalculatorView *, const QString &message) override
+    {
+        events.append(QStringLiteral("nothing copied:") + message);
+    }
     QStringList events;
 };
 
@@ -196,4 +187,42 @@ TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesB
     view->setCursorLocation(0);
     view->calcTextView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("92+2\n# note\n3*3"));
+}
+
+// A line without a result copies nothing, and the bottom bar says so rather than leaving the person
+// to paste an older clipboard.
+TEST_F(CalculatorViewClipboardTest, CopyResultWithoutAResultLeavesTheClipboardAndSaysSo)
+{
+    RecordingResultsDelegate window;
+    view->setResultDelegate(&window);
+    const QString noResult = QStringLiteral("nothing copied:Nothing copied: this line has no result");
+    // The caret on a line without a result; the other lines have theirs.
+    const struct {
+        const char *name;
+        QString text;
+        qsizetype caret;
+    } rows[] = {
+        {"a header", QStringLiteral("2+2\n# note\n3*3"), 6},
+        {"words", QStringLiteral("2+2\nrent\n3*3"), 6},
+        {"an empty line", QStringLiteral("2+2\n\n3*3"), 4},
+        {"the only line, empty", QString(), 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool empty = row.text.isEmpty();
+        view->setText(row.text);
+        view->setResults(empty ? QStringList() : QStringList{"4", "", "9"});
+        view->setCursorLocation(row.caret);
+        window.events.clear();
+        zalttest::LogCapture log("zalt.view");
+        view->copyResult();
+        EXPECT_EQ(clipboard()->text(), QStringLiteral("earlier"));
+        EXPECT_EQ(window.events, QStringList{noResult});
+        QStringList logged = log.lines();
+        logged.removeAll(
+            QStringLiteral("Copy Result was not carried out: Nothing copied: this line has no result"));
+        // An empty text has no row at all.
+        EXPECT_EQ(logged, empty ? QStringList{"Result view index out of bounds: 0"} : QStringList());
+    }
+    view->setResultDelegate(nullptr);
 }

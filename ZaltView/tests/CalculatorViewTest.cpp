@@ -550,3 +550,72 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     for (const ResultView *other : view->resultViewController()->visibleResultViews())
         EXPECT_EQ(other->mouseState(), ResultViewMouseState());
 }
+
+namespace {
+
+// Every region painted on a widget, from the moment it starts watching.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+} // namespace
+
+// A selection goes without a trace: wherever it was drawn (down to the spacing under a paragraph's
+// last line) is painted again once it is gone, whatever key took it away.
+TEST_F(CalculatorViewTest, ASelectionGoneIsPaintedOverWhereverItWasDrawn)
+{
+    CalcTextView *editor = view->calcTextView();
+    QWidget *viewport = editor->viewport();
+    view->applyTheme(CalculatorTheme::defaultTheme());
+    const QColor selection = CalculatorTheme::defaultTheme().selectionBackgroundColor;
+    const struct {
+        const char *name;
+        QString text;
+        std::function<void()> select;
+        std::function<void()> unselect;
+    } rows[] = {
+        {"Select All, then Ctrl+Home", QStringLiteral("12 + 3\nrent 800\n4 * 5"),
+         [&] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); },
+         [&] { QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier); }},
+        {"Select All, then Right", QStringLiteral("1\n2\n3\n4"),
+         [&] { QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier); },
+         [&] { QTest::keyClick(editor, Qt::Key_Right); }},
+        {"Shift+Down over two lines, then Up", QStringLiteral("10\n20\n30\n40"),
+         [&] {
+             QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+             QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+         },
+         [&] { QTest::keyClick(editor, Qt::Key_Up); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setText(row.text);
+        zalttest::processEvents();
+        row.select();
+        zalttest::processEvents();
+        const QImage selected = viewport->grab().toImage();
+        QRegion drawn;
+        for (int y = 0; y < selected.height(); ++y) {
+            for (int x = 0; x < selected.width(); ++x) {
+                if (selected.pixelColor(x, y) == selection)
+                    drawn += QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty());
+
+        PaintedRegion painted(viewport);
+        row.unselect();
+        ASSERT_FALSE(editor->textCursor().hasSelection());
+        zalttest::processEvents();
+        EXPECT_EQ(drawn - painted.painted, QRegion()) << "left unpainted";
+    }
+}

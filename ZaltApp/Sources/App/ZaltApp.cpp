@@ -285,8 +285,11 @@ UpdateChecker &ZaltApp::updateChecker()
 
 DesktopNotificationCenter &ZaltApp::notificationCenter()
 {
-    if (!m_notificationCenter)
-        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"));
+    if (!m_notificationCenter) {
+        const bool noticesOn =
+            WebAddresses::isWebAddress(QUrl(WebAddresses::fromSettings(settingsStore()).noticeFeed));
+        m_notificationCenter = std::make_unique<DesktopNotificationCenter>(QStringLiteral("Zalt"), noticesOn);
+    }
     return *m_notificationCenter;
 }
 

@@ -198,9 +198,7 @@ void WindowModeController::bringMainWindowUp()
         return;
     if (m_services.mainWindowController)
         m_services.mainWindowController->placeWindow();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
 }
 
 void WindowModeController::closeOrQuit()

@@ -18,8 +18,9 @@ const QString interface = QStringLiteral("org.freedesktop.Notifications");
 const QString defaultAction = QStringLiteral("default");
 } // namespace
 
-DesktopNotificationCenter::DesktopNotificationCenter(QString applicationName, QObject *parent)
-    : QObject(parent), m_applicationName(std::move(applicationName))
+DesktopNotificationCenter::DesktopNotificationCenter(QString applicationName, bool logsUnshown,
+                                                     QObject *parent)
+    : QObject(parent), m_applicationName(std::move(applicationName)), m_logsUnshown(logsUnshown)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -46,7 +47,8 @@ void DesktopNotificationCenter::deliver(UserNotification notification)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qCInfo(lcApp) << "No desktop notification service; notice not shown:" << notification.title;
+        if (m_logsUnshown)
+            qCInfo(lcApp) << "No desktop notification service; notice not shown:" << notification.title;
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
@@ -65,7 +67,8 @@ void DesktopNotificationCenter::deliver(UserNotification notification)
                 const QDBusPendingReply<uint> reply = *watcher;
                 watcher->deleteLater();
                 if (reply.isError()) {
-                    qCInfo(lcApp) << "Desktop notice not shown:" << title << reply.error().message();
+                    if (m_logsUnshown)
+                        qCInfo(lcApp) << "Desktop notice not shown:" << title << reply.error().message();
                     return;
                 }
                 if (onActivated)

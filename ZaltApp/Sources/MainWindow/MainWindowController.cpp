@@ -210,6 +210,23 @@ void MainWindowController::placeWindow()
     m_window->move(x, y);
 }
 
+void bringToFront(QWidget *window)
+{
+    // show(), raise() and activateWindow() leave a minimised window minimised.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindowController::bringWindowUp()
+{
+    if (!m_window)
+        return;
+    placeWindow();
+    bringToFront(m_window);
+}
+
 bool MainWindowController::openFile(const QString &path)
 {
     if (!m_window)

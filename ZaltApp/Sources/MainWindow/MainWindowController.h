@@ -18,6 +18,10 @@
 
 namespace zaltapp {
 
+// Shows `window`, restored when minimised (maximised or full screen where it was so), raised over the
+// other windows and given the keys.
+void bringToFront(QWidget *window);
+
 class ImageButton;
 class MainWindowControllerDelegate;
 
@@ -70,6 +74,8 @@ public:
     // larger than the area ends aligned with its right and top edges. Its size does not change. Called
     // before the window is brought to the front.
     void placeWindow();
+    // Brings the window to the front (placed first, see placeWindow() and bringToFront()).
+    void bringWindowUp();
 
     // Replaces the editor's text (clearing its undo history) with the text of the file at `path`, read
     // as UTF-8, each line cut before its first result separator (so an exported document becomes

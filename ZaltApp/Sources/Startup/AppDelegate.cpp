@@ -64,12 +64,7 @@ bool AppDelegate::applicationShouldHandleReopen()
 {
     if (!m_appController)
         return true;
-    MainWindowController *controller = &m_root.mainWindowController();
-    controller->placeWindow();
-    MainWindow *window = controller->window();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    m_root.mainWindowController().bringWindowUp();
     return true;
 }
 

@@ -370,7 +370,10 @@ TEST_F(ZaltAppTest, OnlyZaltFilesAreOpenedAndEveryRequestCountsAsHandled)
     EXPECT_TRUE(view->text().isEmpty());
 }
 
-TEST_F(ZaltAppTest, ARelaunchShowsTheWindowAndOpensItsDocuments)
+// A second start (also the widget's "Open Zalt", which starts the program) and a reopen bring the
+// window back to the person wherever it went: closed, minimised, or behind another window; a second
+// start opens the documents it names.
+TEST_F(ZaltAppTest, ARelaunchOrAReopenShowsTheWindowAndARelaunchOpensItsDocuments)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("again.zalt"), "8 / 2"));
     ZaltApp root(options());
@@ -386,6 +389,72 @@ TEST_F(ZaltAppTest, ARelaunchShowsTheWindowAndOpensItsDocuments)
     EXPECT_TRUE(root.mainWindow().isVisible());
     EXPECT_TRUE(
         waitUntil([&] { return root.mainWindow().calculatorView()->text() == QStringLiteral("8 / 2"); }));
+
+    MainWindow &window = root.mainWindow();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(200, 100);
+    const auto putBehind = [&] {
+        other.show();
+        other.raise();
+        other.activateWindow();
+        return QTest::qWaitForWindowActive(&other);
+    };
+    const struct {
+        const char *name;
+        std::function<bool()> putAway;
+        Qt::WindowStates restored;
+    } rows[] = {
+        {"closed",
+         [&] {
+             window.hide();
+             return true;
+         },
+         Qt::WindowNoState},
+        {"minimised",
+         [&] {
+             window.showMinimized();
+             return window.isMinimized();
+         },
+         Qt::WindowNoState},
+        {"maximised, then minimised",
+         [&] {
+             window.showMaximized();
+             window.setWindowState(window.windowState() | Qt::WindowMinimized);
+             return window.isMinimized();
+         },
+         Qt::WindowMaximized},
+        {"behind another window", putBehind, Qt::WindowNoState},
+        {"minimised behind another window",
+         [&] {
+             window.showMinimized();
+             return putBehind() && window.isMinimized();
+         },
+         Qt::WindowNoState},
+    };
+    const struct {
+        const char *name;
+        std::function<void()> reopen;
+    } ways[] = {
+        {"a second start", [&] { delegate.handleRelaunch({QStringLiteral("/usr/bin/Zalt")}); }},
+        {"a reopen", [&] { delegate.applicationShouldHandleReopen(); }},
+    };
+    for (const auto &way : ways) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(way.name) + ", " + row.name);
+            window.showNormal();
+            ASSERT_TRUE(bringUp(window));
+            ASSERT_TRUE(row.putAway());
+            ASSERT_FALSE(window.isActiveWindow());
+
+            way.reopen();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_FALSE(window.isMinimized());
+            EXPECT_EQ(window.windowState() & ~Qt::WindowActive, row.restored);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            other.hide();
+        }
+    }
 }
 
 TEST_F(ZaltAppTest, TerminationSavesTheTextThenTheFrame)

@@ -4,10 +4,8 @@
 
 #include "X11HotKeyRegistry.h"
 
+#include "support/PrivateXServer.h"
 #include "support/TestApplication.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -16,41 +14,7 @@ using namespace zaltapp;
 
 namespace {
 
-// A private X server for the test, on a display it chooses itself.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        // -displayfd 1: the server writes its display number to standard output once it accepts
-        // connections; -noreset: it keeps running between the tests' connections.
-        m_process.start(xvfb,
-                        {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_process.waitForReadyRead(20000))
-            number += m_process.readAllStandardOutput();
-        if (number.trimmed().isEmpty())
-            return;
-        m_display = ":" + number.trimmed();
-    }
-    ~PrivateXServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(10000);
-        }
-    }
-    // Empty when no X server could be started.
-    const QByteArray &display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-};
+using zalttest::PrivateXServer;
 
 struct Connection {
     explicit Connection(const QByteArray &display) : connection(xcb_connect(display.constData(), nullptr))

@@ -111,6 +111,23 @@ TEST_F(ProgramLaunchTest, StartsHandsOverSavesOnTerminationAndReopensTheSameDocu
     EXPECT_EQ(welcome.readAll(), text);
 }
 
+// With the notice feed off nothing about notices is logged: not even the notice a start shows (the
+// launch word "whats_new" announces the version at every start) on a desktop without a notification
+// service.
+TEST_F(ProgramLaunchTest, WithTheNoticeFeedOffNothingAboutNoticesIsLogged)
+{
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess program;
+    start(program, {QStringLiteral("whats_new")});
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return launched(program, output); }, 20000)) << output.toStdString();
+    // Time for a notice that is on its way; none comes.
+    waitUntil([&] { return (output += program.readAll()).toLower().contains("notice"); }, 1000);
+    terminate(program);
+    output += program.readAll();
+    EXPECT_FALSE(output.toLower().contains("notice")) << output.toStdString();
+}
+
 TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfItsOwn)
 {
     const QString current = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.txt");

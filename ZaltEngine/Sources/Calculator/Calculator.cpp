@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace zalt {
@@ -140,6 +141,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     DocumentRun documentRun(
         c, kept, cache, cacheClears, m_parts->operationCalculator,
         [this](const QString &line, Context &lineContext) { return lineResult(line, lineContext); },
+        // A script function may write the run's data without an assignment: with one, no line is
+        // calculated ahead of the run.
+        m_scriptFunctions ? DocumentRun::AssignmentSearch()
+                          : [this](QStringView lines) { return lastAssignment(lines); },
         operation);
     MultilineResult result;
     result.context = std::make_shared<Context>();
@@ -207,6 +212,22 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (m_extraFunctionalityInitialized)
         resolveGeoNames(shared->dependencies);
     return shared;
+}
+
+qsizetype Calculator::lastAssignment(QStringView text)
+{
+    if (m_assignmentMarks.isEmpty()) {
+        m_assignmentMarks = m_parts->localizer.variants(QStringLiteral("assignment.variants"),
+                                                        QStringLiteral("Operations"), true, false);
+        m_assignmentMarks.append(QStringLiteral("="));
+    }
+    qsizetype last = -1;
+    for (const QString &mark : std::as_const(m_assignmentMarks)) {
+        // A sign without case is found by the plain search, much the quicker over a long text.
+        const bool caseless = mark.toLower() == mark && mark.toUpper() == mark;
+        last = std::max(last, text.lastIndexOf(mark, -1, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive));
+    }
+    return last;
 }
 
 std::optional<Calculator::Result> Calculator::calculated(const QString &line, Context &lineContext)
@@ -348,6 +369,7 @@ void Calculator::addScriptFunction(std::shared_ptr<Function> function)
 {
     std::lock_guard lock(m_engineLock);
     m_parts->functionManager.add(std::move(function));
+    m_scriptFunctions = true;
     m_parts->cacheManager.cache().clearCache();
 }
 

@@ -87,6 +87,16 @@ public:
         Q_UNUSED(lines);
         Q_UNUSED(changes);
     }
+    // On the run's thread, while the run waits: lines `wanted` of the `lineCount` of the text, far
+    // ahead of the run, were found as the run will find them once it gets there (`lines`, one per
+    // line in order; see DocumentRun).
+    virtual void linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
+                               qsizetype lineCount) const
+    {
+        Q_UNUSED(wanted);
+        Q_UNUSED(lines);
+        Q_UNUSED(lineCount);
+    }
 };
 
 // The spine of the engine: owns every engine component (built once, by the constructor, see
@@ -295,6 +305,9 @@ private:
     // calculateLine() but for the line's dependencies, which the caller hands to `context`;
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);
+    // Where the last assignment sign or word of `text` stands (-1: none): only a line that holds one
+    // may write into the run's data, by assigning.
+    qsizetype lastAssignment(QStringView text);
     // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
     // the line was stopped within (superseded). Without a script log.
     std::optional<Result> calculated(const QString &line, Context &lineContext);
@@ -332,6 +345,10 @@ private:
     const CancelableOperation *m_operation = nullptr;
     // The proposals list extract() keeps from line to line.
     QList<Extraction> m_proposals;
+    // What makes a line an assignment ("=" and the words of the strings), read on first use.
+    QStringList m_assignmentMarks;
+    // Whether a script added a function (which may write the run's data, see run()).
+    bool m_scriptFunctions = false;
 };
 
 // The evaluation context the loop hands to the evaluator at `startEvaluatorIndex`; valid only

@@ -5,7 +5,22 @@
 #include "Operations/OperationCalculator.h"
 #include "Reading/ReadingRules.h"
 
+#include <limits>
+
 namespace zalt {
+
+namespace {
+
+// Whether a line read one of the keys the run writes as it goes ("prev_result", "prev_results",
+// "grand_total") or at its end.
+bool readsRunKeys(const Dictionary &dependencies)
+{
+    return dependencies.contains(Context::prevResultKey) || dependencies.contains(Context::prevResultsKey) ||
+           dependencies.contains(Context::grandTotalKey) ||
+           dependencies.contains(Context::grandTotalFormattedKey);
+}
+
+} // namespace
 
 // The results of a document run, for the dependencies of its lines, which the run hands to its
 // context in stretches rather than line by line: read in place while the run goes on (its
@@ -58,10 +73,10 @@ private:
 
 DocumentRun::DocumentRun(Context &context, KeptDocument &kept, const CacheManager::ResultsCache &cache,
                          quint64 cacheClears, OperationCalculator &operations, LineCalculator calculate,
-                         const CancelableOperation *operation)
+                         AssignmentSearch lastAssignment, const CancelableOperation *operation)
     : m_context(context), m_kept(kept), m_cache(cache), m_cacheClears(cacheClears), m_operations(operations),
-      m_calculate(std::move(calculate)), m_operation(operation), m_keys(context),
-      m_lines(std::make_shared<RunLines>(kept.results()))
+      m_calculate(std::move(calculate)), m_lastAssignment(std::move(lastAssignment)), m_operation(operation),
+      m_keys(context), m_lines(std::make_shared<RunLines>(kept.results()))
 {
 }
 
@@ -109,10 +124,49 @@ void DocumentRun::handOverPassed(qsizetype passed)
     if (!m_operation)
         return;
     const LineSpan wanted = m_operation->linesWantedEarly();
-    if (wanted.isEmpty() || wanted.end > passed || wanted == m_handedOver)
+    if (wanted.isEmpty() || wanted == m_handedOver)
         return;
-    m_handedOver = wanted;
-    m_operation->linesPassed(wanted, passed, m_kept.results(), m_kept.changes());
+    if (wanted.end <= passed) {
+        m_handedOver = wanted;
+        m_operation->linesPassed(wanted, passed, m_kept.results(), m_kept.changes());
+        return;
+    }
+    // Lines the run gets to within a moment wait for it; those far ahead (a jump to the end of a long
+    // document) are foreseen, once.
+    constexpr qsizetype farAhead = 256;
+    if (wanted.first - passed < farAhead || (wanted == m_foreseen && passed < m_foreseeFrom))
+        return;
+    m_foreseen = wanted;
+    m_foreseeFrom = std::numeric_limits<qsizetype>::max();
+    if (foresee(wanted, passed))
+        m_handedOver = wanted;
+}
+
+bool DocumentRun::foresee(LineSpan wanted, qsizetype passed)
+{
+    // Without script functions (see Calculator::run()) only an assignment writes into the run's data:
+    // with none between the run and the lines wanted, they find the data as it is now, but for the
+    // run's own keys.
+    const qsizetype end = std::min(wanted.end, m_kept.lineCount());
+    if (wanted.first >= end || !m_lastAssignment)
+        return false;
+    if (const qsizetype at = m_lastAssignment(m_kept.linesText(passed, wanted.first)); at >= 0) {
+        m_foreseeFrom = m_kept.lineAt(passed, at) + 1;
+        return false;
+    }
+    Context ahead;
+    ahead.replaceData(m_context.data());
+    QList<SharedCalculatorResult> lines;
+    for (qsizetype i = wanted.first; i < end; ++i) {
+        SharedCalculatorResult line = m_calculate(m_kept.lineText(i), ahead);
+        // Stopped within the line, or the line reads the run's own keys: the run has them later.
+        if (line.isNull() || readsRunKeys(line->dependencies))
+            break;
+        lines.append(std::move(line));
+    }
+    if (!lines.isEmpty() && !canceled())
+        m_operation->linesForeseen({wanted.first, wanted.first + lines.size()}, lines, m_kept.lineCount());
+    return lines.size() == wanted.end - wanted.first;
 }
 
 qsizetype DocumentRun::resumeAbove()

@@ -21,18 +21,26 @@ class OperationCalculator;
 // for the length of the run; the context, the kept document and the rest belong to the calculator.
 //
 // The lines the operation wants early (those on screen) are handed to it as soon as the run has
-// passed them all, each time they are other lines, while the run goes on past them.
+// passed them all, each time they are other lines, while the run goes on past them. Lines wanted far
+// ahead of the run are foreseen instead: calculated at once on a copy of the run's data, when no line
+// between the run and them can write into that data (none assigns, else as soon as the run has passed
+// the last that does) and they read none of the run's own keys, so that they read then what they
+// will read once the run gets there; those up to the first that reads the run's keys are handed over
+// at once.
 //
 // Made, run once and dropped by Calculator::run(), under the engine-wide lock.
 class DocumentRun {
 public:
     // Calculates one line on the run's context (Calculator::lineResult()): none when stopped.
     using LineCalculator = std::function<SharedCalculatorResult(const QString &line, Context &context)>;
+    // Where the last assignment of a text stands, -1 for none (Calculator::lastAssignment()); none
+    // (an empty function) where a line may write the run's data otherwise, and nothing is foreseen.
+    using AssignmentSearch = std::function<qsizetype(QStringView lines)>;
 
     // `kept` has begun the run; `cacheClears` is the per-line cache's count of clearings then.
     DocumentRun(Context &context, KeptDocument &kept, const CacheManager::ResultsCache &cache,
                 quint64 cacheClears, OperationCalculator &operations, LineCalculator calculate,
-                const CancelableOperation *operation);
+                AssignmentSearch lastAssignment, const CancelableOperation *operation);
     ~DocumentRun();
     DocumentRun(const DocumentRun &) = delete;
     DocumentRun &operator=(const DocumentRun &) = delete;
@@ -46,8 +54,13 @@ private:
     class LineDependencies;
 
     bool canceled() const;
-    // Hands the lines wanted early to the operation when every line before `passed` is done.
+    // Hands the lines wanted early to the operation when every line before `passed` is done, or
+    // foresees them when they are far ahead.
     void handOverPassed(qsizetype passed);
+    // Calculates lines `wanted` ahead of the run (every line before `passed` is done) and hands
+    // them over, where they read what they will read once the run is there; whether all of them.
+    // Where a line between may assign, nothing is calculated and m_foreseeFrom is the line after it.
+    bool foresee(LineSpan wanted, qsizetype passed);
     // Starts below the lines the kept run left as they are; the first line to look at.
     qsizetype resumeAbove();
     // Takes the rest from line `index` on as the kept run left it, when nothing before it differs.
@@ -71,12 +84,16 @@ private:
     const quint64 m_cacheClears;
     OperationCalculator &m_operations;
     const LineCalculator m_calculate;
+    const AssignmentSearch m_lastAssignment;
     const CancelableOperation *const m_operation;
     RunKeys m_keys;
     std::shared_ptr<RunLines> m_lines;
     qsizetype m_unrecorded = 0;
     std::shared_ptr<LineDependencies> m_lastStretch;
     LineSpan m_handedOver;
+    // The lines last foreseen, or to be once the run has passed line m_foreseeFrom.
+    LineSpan m_foreseen;
+    qsizetype m_foreseeFrom = 0;
 };
 
 } // namespace zalt

@@ -46,6 +46,10 @@ public:
     qsizetype lineCount() const { return m_lines.lineCount(); }
     // Line `index` of the run's text, with its line end.
     QString lineText(qsizetype index) const { return m_lines.lineText(index); }
+    // Lines [first, end) of the run's text, with their line ends, until end().
+    QStringView linesText(qsizetype first, qsizetype end) const { return m_lines.linesText(first, end); }
+    // The line that holds the unit `offset` units into linesText() from line `first` on.
+    qsizetype lineAt(qsizetype first, qsizetype offset) const { return m_lines.lineAt(first, offset); }
 
     // Where the run may start instead of at its first line: the lines before it are the kept
     // run's, which took every one of them up, and the run starts from the same data, so that its

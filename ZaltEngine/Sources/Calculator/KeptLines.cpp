@@ -157,6 +157,20 @@ QString KeptLines::lineText(qsizetype index) const
     return m_nextText.mid(start, m_nextEnds[index] - start);
 }
 
+QStringView KeptLines::linesText(qsizetype first, qsizetype end) const
+{
+    if (end <= first)
+        return {};
+    const qsizetype start = startOf(m_nextEnds, first);
+    return QStringView(m_nextText).sliced(start, m_nextEnds[end - 1] - start);
+}
+
+qsizetype KeptLines::lineAt(qsizetype first, qsizetype offset) const
+{
+    const qsizetype position = startOf(m_nextEnds, first) + offset;
+    return std::upper_bound(m_nextEnds.begin() + first, m_nextEnds.end(), position) - m_nextEnds.begin();
+}
+
 void KeptLines::forget()
 {
     m_prefix = 0;

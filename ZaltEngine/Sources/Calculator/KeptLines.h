@@ -35,6 +35,10 @@ public:
     qsizetype lineCount() const { return static_cast<qsizetype>(m_nextEnds.size()); }
     // Line `index` of the run's text, with its line end.
     QString lineText(qsizetype index) const;
+    // Lines [first, end) of the run's text, with their line ends; valid until the run ends.
+    QStringView linesText(qsizetype first, qsizetype end) const;
+    // The line that holds the unit `offset` units into the run's text from line `first` on.
+    qsizetype lineAt(qsizetype first, qsizetype offset) const;
     // The common first and last lines: as many in both runs.
     qsizetype prefix() const { return m_prefix; }
     qsizetype suffix() const { return m_suffix; }

@@ -76,9 +76,10 @@ int secondaryGroupOf(const QLocale &locale)
     return size > 0 ? size : 3;
 }
 
+// "’" (U+2019) is the mark de_CH writes results with.
 bool isGroupingMark(QChar c)
 {
-    return c == u'.' || c == u',' || c == u'_';
+    return c == u'.' || c == u',' || c == u'_' || c == u'\u2019';
 }
 
 } // namespace

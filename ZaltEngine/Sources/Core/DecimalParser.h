@@ -49,10 +49,10 @@ public:
     // Filters `text` for `locale`, parses and caches the result.
     platform::Decimal parse(const QString &text, const QLocale &locale) const;
 
-    // Whether the grouping marks of a literal group its digits. A mark is a ".", "," or "_" that
-    // is not the decimal separator: what the reading drops between digits ("," in en_US, "." in
-    // de_DE). Each stands before exactly three digits (or, in a locale that groups in twos above
-    // the thousands as en_IN does, `secondaryGroup` digits up to the last three), after a first
+    // Whether the grouping marks of a literal group its digits. A mark is a ".", ",", "_" or "’"
+    // (U+2019, as de_CH writes it) that is not the decimal separator: what the reading drops between digits
+    // ("," in en_US, "." in de_DE). Each stands before exactly three digits (or, in a locale that groups in
+    // twos above the thousands as en_IN does, `secondaryGroup` digits up to the last three), after a first
     // group of one to three (one or two in twos) that does not begin with 0, and none after the
     // decimal separator. So
     // "1,000.5", "12,345,678" and, with "," as the separator, "1.000,5" group; "5,50", "1,5",

@@ -233,15 +233,15 @@ void decimalNumbers(QStringView text, Ranges &into)
         }
 
         // Take the groups as far as they go; the literal ends after the last character that
-        // is no point, comma or white space. Digits written against a letter ("IPv4 192") are
-        // part of a word, which a group after white space does not continue.
+        // is no point, comma, "’" (the grouping mark de_CH writes) or white space. Digits written against a
+        // letter ("IPv4 192") are part of a word, which a group after white space does not continue.
         const bool afterLetter = digits == unsignedStart && digits > 0 && isLetter(r.before(digits));
         qsizetype i = r.skipDigits(digits);
         qsizetype end = i;
         while (i < n) {
             qsizetype next;
             const char32_t c = r.at(i, next);
-            if (c == U'.' || c == U',') {
+            if (c == U'.' || c == U',' || c == U'\u2019') {
                 i = next;
             } else if (c == U'_' || isDigit(c)) {
                 i = next;

@@ -46,6 +46,13 @@ void ZaltWorkerOperation::linesPassed(LineSpan wanted, qsizetype passed, const S
                                         *sent));
 }
 
+void ZaltWorkerOperation::linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
+                                        qsizetype lineCount) const
+{
+    if (!isCanceled() && deliver)
+        deliver(ZaltWorker::foreseenAnswer(requestId, wanted, lines, lineCount));
+}
+
 void SentAnswers::noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting)
 {
     if (changes.before == 0 || changes.before != version)
@@ -199,6 +206,22 @@ ZaltWorker::Delivery ZaltWorker::earlyAnswer(quint64 requestId, LineSpan wanted,
                       {}};
     delivery.answer.whole = false;
     delivery.answer.early = wanted;
+    return delivery;
+}
+
+ZaltWorker::Delivery ZaltWorker::foreseenAnswer(quint64 requestId, LineSpan wanted,
+                                                const QList<SharedCalculatorResult> &lines,
+                                                qsizetype lineCount)
+{
+    Delivery delivery;
+    ZaltEngine::Answer &made = delivery.answer;
+    made.requestId = requestId;
+    made.lineCount = lineCount;
+    made.whole = false;
+    made.early = wanted;
+    made.lines.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        made.lines.append({wanted.first + i, lines.at(i)->formattedString, lines.at(i)->formattedValue});
     return delivery;
 }
 

@@ -110,6 +110,8 @@ public:
     LineSpan linesWantedEarly() const override;
     void linesPassed(LineSpan wanted, qsizetype passed, const SharedResults &lines,
                      const CalculatorLineChanges &changes) const override;
+    void linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
+                       qsizetype lineCount) const override;
 
 protected:
     void main() override;
@@ -179,6 +181,10 @@ public:
     static Delivery earlyAnswer(quint64 requestId, LineSpan wanted, qsizetype passed,
                                 const SharedResults &lines, const CalculatorLineChanges &changes,
                                 const LineRanges &waiting, quint64 shownRequest, const SentAnswers &sent);
+    // The early answer to request `requestId` for the lines `wanted` of its `lineCount`, foreseen
+    // ahead of its run as `lines` (one per line): every one of them, whatever the window shows.
+    static Delivery foreseenAnswer(quint64 requestId, LineSpan wanted,
+                                   const QList<SharedCalculatorResult> &lines, qsizetype lineCount);
 
 private:
     explicit ZaltWorker(bool mainThread);

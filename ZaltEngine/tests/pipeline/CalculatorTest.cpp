@@ -2,9 +2,11 @@
 
 #include "Core/CacheManager.h"
 #include "Evaluation/Evaluator.h"
+#include "Functions/Function.h"
 #include "Reading/Refusal.h"
 
 #include <QLocale>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -715,4 +717,66 @@ TEST_F(CalculatorTest, EngineLockIsReentrant)
     bool otherThreadGotLock = true;
     std::thread([&] { otherThreadGotLock = calculator->engineLock().try_lock(); }).join();
     EXPECT_FALSE(otherThreadGotLock);
+}
+
+// Lines on screen far ahead of a run are calculated ahead of it only where they then read what they
+// will read once the run is there: never past a line that may write the run's data (an assignment;
+// any line once a script added a function, which may write it without one), and each as the run
+// finds it.
+TEST_F(CalculatorTest, LinesFarAheadOfARunAreForeseenOnlyWhereNothingBetweenCanWriteTheirData)
+{
+    // A script's function that writes a variable as it is called.
+    class Setter final : public Function {
+    public:
+        Setter() : Function(QStringLiteral("bump"), {QStringLiteral("bump")}) {}
+        std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override
+        {
+            if (arguments.isEmpty())
+                return std::nullopt;
+            context.setVariable(arguments.first(), QStringLiteral("x"));
+            return arguments.first();
+        }
+    };
+    class Watching final : public CancelableOperation {
+    public:
+        bool isCanceled() const override { return false; }
+        LineSpan linesWantedEarly() const override { return {900, 910}; }
+        void linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
+                           qsizetype) const override
+        {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                foreseen.insert(wanted.first + i, lines.at(i)->formattedValue.regular().value_or(QString()));
+        }
+        mutable QMap<qsizetype, QString> foreseen;
+    };
+    const struct {
+        const char *name;
+        const char *line500;
+        bool scriptFunction;
+        bool foreseen;
+    } rows[] = {
+        {"nothing between writes", "x + 500", false, true},
+        {"a line between assigns", "x = 7", false, true},
+        {"a script's function between writes", "bump 9", true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        calculator = std::make_shared<Calculator>();
+        calculator->initialize();
+        if (row.scriptFunction)
+            calculator->addScriptFunction(std::make_shared<Setter>());
+        QStringList lines{QStringLiteral("x = 5")};
+        for (int i = 1; i < 1000; ++i)
+            lines.append(i == 500 ? QString::fromLatin1(row.line500) : QStringLiteral("x + %1").arg(i));
+        Watching watching;
+        Calculator::MultilineResult result;
+        {
+            std::lock_guard lock(calculator->engineLock());
+            result = calculator->calculate(lines.join(u'\n'), std::make_shared<Context>(), watching);
+        }
+        EXPECT_EQ(!watching.foreseen.isEmpty(), row.foreseen);
+        for (auto it = watching.foreseen.cbegin(); it != watching.foreseen.cend(); ++it)
+            EXPECT_EQ(it.value(), result.lines.at(it.key()).formattedValue.regular().value_or(QString()))
+                << "line " << it.key();
+    }
 }

@@ -8,7 +8,9 @@
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QAbstractUndoItem>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -74,6 +76,10 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
     connect(m_caretBlink, &QTimer::timeout, this, [this] { showCaretInPieces(!m_caretShown); });
     connect(this, &QTextEdit::cursorPositionChanged, this, &CalcTextView::updateCaretBlink);
+    // A selection is drawn down to the next line, and past a paragraph's last line over its spacing,
+    // where the text control repaints nothing when it changes: without this a strip of a selection
+    // gone stays under its last line.
+    connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
     // The text edit's own blink asks the paragraph's layout where the caret is.
     for (QObject *child : children()) {
         if (child->inherits("QWidgetTextControl")) {
@@ -506,7 +512,35 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
         }
         viewport()->setCursor(Qt::IBeamCursor);
     }
+    if (m_dragStart && (event->buttons() & Qt::LeftButton) &&
+        (event->position() - *m_dragStart).manhattanLength() > QApplication::startDragDistance()) {
+        m_dragStart.reset();
+        dragSelection();
+        return;
+    }
     QTextEdit::mouseMoveEvent(event);
+}
+
+void CalcTextView::dragSelection()
+{
+    auto *drag = new QDrag(viewport());
+    drag->setMimeData(createMimeDataFromSelection());
+    // Text leaving an editor is copied, as from any other; a drop into this text moves it (see
+    // viewportEvent()). The drag object is Qt's to delete.
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (done != Qt::MoveAction || drag->target() == viewport())
+        return;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && takesEdits()) {
+        cursor.removeSelectedText();
+        setCaret(cursor);
+    }
+}
+
+void CalcTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragStart.reset();
+    QTextEdit::mouseReleaseEvent(event);
 }
 
 void CalcTextView::mousePressEvent(QMouseEvent *event)
@@ -520,6 +554,17 @@ void CalcTextView::mousePressEvent(QMouseEvent *event)
         QTextCursor caret = textCursor();
         caret.clearSelection();
         setCaret(caret);
+    }
+    // A press on the selection may drag it, which this view starts itself (dragSelection()); the text
+    // control sees the same press and leaves the selection alone until the release.
+    m_dragStart.reset();
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+        textCursor().hasSelection()) {
+        const QPointF content =
+            event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const int position = m_layoutManager->hitTest(content, Qt::ExactHit);
+        if (position >= textCursor().selectionStart() && position <= textCursor().selectionEnd())
+            m_dragStart = event->position();
     }
     keepingCaretInView([&] { QTextEdit::mousePressEvent(event); });
 }
@@ -568,11 +613,22 @@ bool CalcTextView::viewportEvent(QEvent *event)
 {
     // Drops are refused while edits are held, as the text control refuses them over a read-only text.
     const QEvent::Type type = event->type();
-    if (m_editsHeld && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+    const bool dragged = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    if (m_editsHeld && dragged) {
         event->ignore();
         return true;
     }
-    return QTextEdit::viewportEvent(event);
+    // The selection dragged within this text moves, unless Ctrl asks for a copy. The text control
+    // takes the action of the drop as it comes and answers with the one proposed.
+    auto *drop = dragged ? static_cast<QDropEvent *>(event) : nullptr;
+    const bool moves = drop && drop->source() == viewport() && !(drop->modifiers() & Qt::ControlModifier) &&
+                       (drop->possibleActions() & Qt::MoveAction);
+    if (moves)
+        drop->setDropAction(Qt::MoveAction);
+    const bool handled = QTextEdit::viewportEvent(event);
+    if (moves && drop->isAccepted())
+        drop->setDropAction(Qt::MoveAction);
+    return handled;
 }
 
 void CalcTextView::contextMenuEvent(QContextMenuEvent *event)

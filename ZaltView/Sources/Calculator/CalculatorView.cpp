@@ -2,6 +2,7 @@
 
 #include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
+#include "Calculator/OutdatedRows.h"
 #include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
@@ -98,6 +99,8 @@ void CalculatorView::setUp()
     m_resultViewController->setResultRightMargin(m_resultRightMargin);
     m_resultViewController->setFont(m_font);
     m_resultViewController->setDelegate(this);
+    m_outdatedRows = std::make_unique<OutdatedRows>();
+    m_resultViewController->setOutdatedRows([this](int row) { return m_outdatedRows->contains(row); });
 
     m_textFormatter = std::make_unique<TextFormatter>();
     m_textFormatter->setFont(m_font);
@@ -334,6 +337,10 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     m_rows->restyle(editedRange);
     const std::optional<TextLoader::ReportedChange> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});
+    // The outdated rows follow the editor's rows (which while a long text goes in are not all of
+    // its lines).
+    if (report)
+        m_outdatedRows->textChanged(report->lines ? lines : std::nullopt, shownRows());
     if (report && m_delegate)
         m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength,
                                               report->lines);
@@ -392,8 +399,11 @@ void CalculatorView::setResult(const QString &result, int paragraphIndex)
 
 void CalculatorView::resultsGiven()
 {
-    if (!resultsPending())
+    const bool pending = resultsPending();
+    if (!pending)
         m_rows->resultsCameIn();
+    m_outdatedRows->resultsCame(!pending, [this](int row) { return resultsIn(row, row); });
+    m_resultViewController->updateOutdated();
     updateSeparatorAutohide();
     m_editActions->updateActions();
 }
@@ -670,7 +680,11 @@ void CalculatorView::textScrolled()
 void CalculatorView::visibleParagraphsChanged(int first, int last)
 {
     m_rows->colorParagraphs(first, last);
+    // A line scrolled to while its result is on its way does not show an earlier text's as its own.
+    if (resultsPending())
+        m_outdatedRows->shown(first, last, [this](int row) { return resultsIn(row, row); });
     m_resultViewController->setVisibleRange(first, last);
+    m_resultViewController->updateOutdated();
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     updateSeparatorAutohide();
@@ -680,14 +694,18 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
     }
 }
 
-zalt::LineSpan CalculatorView::shownLines() const
+zalt::LineSpan CalculatorView::shownRows() const
 {
     const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
-    const int first = layout->firstVisibleBlock();
-    const int last = layout->lastVisibleBlock();
-    if (isLoading() && last >= first)
-        return m_loader->arriving().linesOfRows(first, last);
-    return {first, last + 1};
+    return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
+}
+
+zalt::LineSpan CalculatorView::shownLines() const
+{
+    const zalt::LineSpan rows = shownRows();
+    if (isLoading() && !rows.isEmpty())
+        return m_loader->arriving().linesOfRows(int(rows.first), int(rows.end) - 1);
+    return rows;
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)
@@ -924,7 +942,10 @@ void CalculatorView::copyResult()
                 view->tellNothingCopied(QCoreApplication::translate(
                     "ZaltView", "Nothing copied: the line changed before its result was in",
                     "Copy Result copied nothing"));
-            else if (!result->isEmpty())
+            else if (result->isEmpty())
+                view->tellNothingCopied(QCoreApplication::translate(
+                    "ZaltView", "Nothing copied: this line has no result", "Copy Result copied nothing"));
+            else
                 QGuiApplication::clipboard()->setText(*result);
         },
         [](CalculatorView *view) {

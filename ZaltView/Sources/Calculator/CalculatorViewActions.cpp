@@ -98,9 +98,8 @@ void CalculatorViewActions::updateActions()
     m_copy->setEnabled(hasSelection);
     m_paste->setEnabled(editable && m_clipboardPastable);
     m_selectAll->setEnabled(hasText);
-    // A line just typed has no result yet, but will have one by the time the copy is made.
-    m_copyResult->setEnabled(!m_view->resultAt(m_view->cursorLocation()).isEmpty() ||
-                             (hasText && m_view->resultsPending()));
+    // Also on a line without a result, where it says that nothing was copied and why.
+    m_copyResult->setEnabled(hasText);
     m_copyAll->setEnabled(hasText);
     m_parentheses->setEnabled(editable);
     m_deleteAll->setEnabled(editable && hasText);

@@ -3,7 +3,9 @@
 #include "Controls/MomentaryImageButton.h"
 #include "Controls/TextFieldWithCustomizableCaret.h"
 #include "List/ListLook.h"
+#include "ZaltView/ViewUtilities.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +52,8 @@ FilterView::FilterView(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_textField, 1, Qt::AlignVCenter);
     layout->addWidget(m_clearSearchButton, 0, Qt::AlignVCenter);
 
+    // The field draws no frame of its own: the row shows the focus.
+    m_textField->installEventFilter(this);
     connect(m_textField, &QLineEdit::textEdited, this, &FilterView::textEdited);
     m_clearSearchButton->setDelegate(this);
     updateTheme();
@@ -109,8 +113,18 @@ void FilterView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background,
-                     listlook::hexColor(m_theme == ZaltListWindow::Theme::dark ? u"000000" : u"F8F9FA"));
+    const bool dark = m_theme == ZaltListWindow::Theme::dark;
+    painter.fillPath(background, listlook::hexColor(dark ? u"000000" : u"F8F9FA"));
+    // The list's ring, in the same colour.
+    if (m_textField->hasFocus())
+        drawFocusRing(painter, rect(), listlook::highlightedTitleColor(dark), cornerRadius);
+}
+
+bool FilterView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_textField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zaltview

@@ -15,7 +15,8 @@ class TextFieldWithCustomizableCaret;
 
 // The search row of the document list: a magnifier, a text field and a clear button on a rounded
 // background. Every change of the text by the user is reported to the delegate at once (no delay, no
-// trimming). The clear button is shown exactly while the field holds text.
+// trimming). The clear button is shown exactly while the field holds text. While the field has the
+// keyboard focus, a ring goes round the row.
 //
 // The delegate is not owned: it must outlive the view or be cleared (nullptr). Main thread only.
 class FilterView : public QWidget, public MomentaryImageButtonDelegate {
@@ -48,6 +49,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void textEdited(const QString &text);

@@ -173,6 +173,9 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
         return true;
     case Qt::Key_Down:
         m_listView->moveKeyboardRow(1);
+        // From the search field Down leads into the list, where Space picks as Return does.
+        if (fieldHasFocus && !m_emptyMode && m_listView->rowCount() > 0)
+            m_listView->setFocus(Qt::OtherFocusReason);
         return true;
     case Qt::Key_PageUp:
         m_listView->moveKeyboardRow(-m_listView->rowsPerPage());

@@ -15,6 +15,8 @@ namespace zaltview {
 namespace {
 // Room for every distinct result of a long document; sizes are tiny.
 constexpr int textSizeCacheEntries = 20000;
+// How much of its colour an outdated result keeps.
+constexpr qreal outdatedOpacity = 0.35;
 } // namespace
 
 ResultView::ResultView(QWidget *parent)
@@ -61,6 +63,14 @@ void ResultView::setClipRect(const QRectF &rect)
 void ResultView::setTextColor(const QColor &color)
 {
     m_textColor = color;
+    update();
+}
+
+void ResultView::setOutdated(bool outdated)
+{
+    if (outdated == m_outdated)
+        return;
+    m_outdated = outdated;
     update();
 }
 
@@ -181,7 +191,10 @@ void ResultView::paintEvent(QPaintEvent *)
     if (!m_clipRect.isNull())
         painter.setClipRect(m_clipRect);
     const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over) || hasFocus();
-    const QColor textColor = over ? m_overTextColor : m_textColor;
+    QColor textColor = over ? m_overTextColor : m_textColor;
+    // An outdated result stays readable but plainly not current.
+    if (m_outdated)
+        textColor.setAlphaF(textColor.alphaF() * outdatedOpacity);
     if (over) {
         const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
                                       ? m_clickedBackgroundColor

@@ -151,9 +151,16 @@ void ResultViewController::showRow(int index)
         view->setParent(viewParent());
     }
     view->setText(m_results.at(index).regular);
+    view->setOutdated(m_outdated && m_outdated(index));
     m_views.insert(index, view);
     layoutResultView(index, true);
     view->show();
+}
+
+void ResultViewController::updateOutdated()
+{
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
+        it.value()->setOutdated(m_outdated && m_outdated(it.key()));
 }
 
 void ResultViewController::hideRow(int index)

@@ -48,7 +48,9 @@ public:
 // selection or line in parentheses, ruled lines and baselines, a caret of fixed height, the arrow
 // pointer over the results column, a vertical scroller that floats over the text and hides when
 // idle, and hands copying and pasting to a delegate. Tab types a tab; Ctrl+Tab and Ctrl+Shift+Tab
-// move the keyboard focus on to the window's next or previous control.
+// move the keyboard focus on to the window's next or previous control. A selection dragged to
+// another program is copied there (unless Shift asks for a move); dropped back into the text it is
+// moved (unless Ctrl asks for a copy).
 //
 // Content coordinates are those of the layout manager; viewport coordinates are content coordinates
 // minus the scroll offset. Ranges are half-open UTF-16 ranges of the storage's string. Main thread.
@@ -178,6 +180,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -234,6 +237,8 @@ private:
     // Blinks the caret where it is drawn in such a paragraph.
     void updateCaretBlink();
     void showCaretInPieces(bool shown);
+    // Drags the selection away, offered as a copy (the text control offers a move).
+    void dragSelection();
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -249,6 +254,8 @@ private:
     std::optional<bool> m_isEditableStoredState;
     bool m_editable = true;
     bool m_editsHeld = false;
+    // Where a press on the selection was, until the pointer goes far enough to drag it.
+    std::optional<QPointF> m_dragStart;
     std::optional<zalt::TextRange> m_pendingUndoSelection;
     OverlayScrollBar *m_overlayScrollBar = nullptr;
     int m_placeRounds = 0;

@@ -26,6 +26,7 @@ namespace zaltview {
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
+class OutdatedRows;
 class ParagraphRows;
 class TextFormatter;
 class TextLoader;
@@ -92,8 +93,8 @@ public:
     virtual void calculatorViewResultViewExited(CalculatorView *view) = 0;
     // The clicked result is already on the clipboard.
     virtual void calculatorViewResultViewClicked(CalculatorView *view) = 0;
-    // Copy Result copied nothing although the line may show a result: `message` tells the user why
-    // (translated). By default nothing is shown.
+    // Copy Result copied nothing: the line has no result, or it may show one that is not the text's
+    // as it is now; `message` tells the user why (translated). By default nothing is shown.
     virtual void calculatorViewNothingCopied(CalculatorView *view, const QString &message)
     {
         Q_UNUSED(view);
@@ -330,7 +331,7 @@ public slots:
     // stays with the line it was asked on: it copies that line's result once results come while
     // the line and all above it are as they were, and nothing if an edit changed them first,
     // wherever the caret has gone meanwhile; then the results delegate is told why. Nothing either
-    // when the result does not come in time, and the delegate is told so.
+    // when the result does not come in time or the line has none, and the delegate is told so.
     void copyResult();
     // Copies the selection with the results of its lines (plain text); nothing without a selection.
     // When the results do not come in time, the text goes without those not in.
@@ -392,6 +393,8 @@ private:
     // The characters of paragraphs [first, last] of all of the text, without the last one's line
     // break.
     zalt::TextRange paragraphsRange(int first, int last) const;
+    // The editor's rows on screen (while a long text goes in, not the lines of shownLines()).
+    zalt::LineSpan shownRows() const;
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
     // and those the change reached lose theirs; then the edit flow.
     void textStorageChanged(zalt::TextRange editedRange);
@@ -457,6 +460,8 @@ private:
     // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
     std::unique_ptr<TextLoader> m_loader;
+    // Rows scrolled to while results are on their way, shown faded until theirs come.
+    std::unique_ptr<OutdatedRows> m_outdatedRows;
 };
 
 } // namespace zaltview

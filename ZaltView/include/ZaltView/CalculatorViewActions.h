@@ -22,8 +22,8 @@ class CalculatorView;
 // view, whether or not a menu shows them. The view's context menu offers them (without Delete
 // All); a window adds all of them to a menu of its own with addTo(). Each action is enabled only
 // when it can act: Undo and Redo by the history, Cut and Copy by a selection, Copy Result by a
-// result on the caret's line (or one being calculated), the commands that change the text only
-// while it is editable. Main thread only.
+// text (on a line without a result it says why it copies nothing), the commands that change the
+// text only while it is editable. Main thread only.
 class CalculatorViewActions final : public QObject {
     Q_OBJECT
 public:

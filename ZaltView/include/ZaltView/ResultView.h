@@ -72,6 +72,10 @@ public:
     void setClipRect(const QRectF &rect);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
+    // Whether the text is a result of an earlier text, kept until the current one comes: drawn
+    // faded, so that it does not read as the line's result. False by default.
+    bool isOutdated() const { return m_outdated; }
+    void setOutdated(bool outdated);
     QColor overTextColor() const { return m_overTextColor; }
     void setOverTextColor(const QColor &color);
     QColor overBackgroundColor() const { return m_overBackgroundColor; }
@@ -144,6 +148,7 @@ private:
     qreal m_baselineY = 0;
     QRectF m_clipRect;
     QColor m_textColor = Qt::black;
+    bool m_outdated = false;
     QColor m_overTextColor = Qt::gray;
     QColor m_overBackgroundColor = Qt::yellow;
     QColor m_clickedBackgroundColor = Qt::red;

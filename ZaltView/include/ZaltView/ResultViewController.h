@@ -137,6 +137,12 @@ public:
     // The rows' results with their short forms, in order.
     const QList<RowResult> &rowResults() const { return m_results; }
 
+    // Which rows show a result of an earlier text (drawn faded, see ResultView::isOutdated()); none
+    // by default. Asked for every row that comes on screen, and for those on screen by
+    // updateOutdated(), which the owner calls whenever the answer changes.
+    void setOutdatedRows(std::function<bool(int index)> outdated) { m_outdated = std::move(outdated); }
+    void updateOutdated();
+
     // The rows on screen, first to last (both included; last < first for none): only they have
     // views. Until the owner names a range every row is visible.
     void setVisibleRange(int first, int last);
@@ -192,6 +198,7 @@ private:
     // The views of the visible rows by row, and views kept for rows that come into view.
     QHash<int, ResultView *> m_views;
     QList<ResultView *> m_spareViews;
+    std::function<bool(int index)> m_outdated;
 };
 
 } // namespace zaltview

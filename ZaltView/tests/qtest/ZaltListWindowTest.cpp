@@ -222,19 +222,29 @@ private slots:
     }
 
     // Tab goes from nothing to the search field, on to the list and back; each shows that it has
-    // the focus (the field its caret, the list a ring round the rows).
+    // the focus with a ring (the field's round the search row, the list's round the rows), and only
+    // while it has it.
     void tabGoesRoundTheFieldAndTheListEachShowingItsFocus()
     {
         makeController(3);
         showCentered();
         ZaltListView *list = controller->filterableListView()->listView();
+        FilterView *searchRow = controller->filterableListView()->filterView();
+        // The middle of the row's top edge: where the ring runs, away from the caret and the images.
+        const auto searchRowEdge = [searchRow] {
+            return searchRow->grab().toImage().pixelColor(searchRow->width() / 2, 0);
+        };
+        const QColor searchRowUnfocused = searchRowEdge();
         const QImage listUnfocused = list->grab().toImage();
         press(Qt::Key_Tab);
         QVERIFY(field()->hasFocus());
         QVERIFY(field()->isCaretShown());
+        QVERIFY(searchRowEdge() != searchRowUnfocused);
+        QCOMPARE(list->grab().toImage(), listUnfocused);
         press(Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         QVERIFY(list->grab().toImage() != listUnfocused);
+        QCOMPARE(searchRowEdge(), searchRowUnfocused);
         // Keys the list does not use still reach the window: typing goes to the search.
         type(QStringLiteral("2"));
         QVERIFY(field()->hasFocus());
@@ -278,7 +288,6 @@ private slots:
         QCOMPARE(field()->text(), QStringLiteral("itle 0"));
         QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1}));
         press(Qt::Key_Down);
-        press(Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         press(Qt::Key_Delete);
         QCOMPARE(owner->deleteRequests, QList<int>({1, 2, 1, 0}));
@@ -305,16 +314,36 @@ private slots:
         press(Qt::Key_Home);
         press(Qt::Key_Return);
         QCOMPARE(owner->selectRequests, QList<int>({0}));
-        // Space types in the search field; on the list, reached by Tab, it picks as Return does.
-        type(QStringLiteral("e 3"));
-        QCOMPARE(field()->text(), QStringLiteral("e 3"));
-        QCOMPARE(owner->selectRequests, QList<int>({0}));
-        press(Qt::Key_Down);
-        press(Qt::Key_Tab);
-        QVERIFY(controller->filterableListView()->listView()->hasFocus());
-        press(Qt::Key_Space);
-        QCOMPARE(owner->selectRequests, QList<int>({0, 0}));
-        QCOMPARE(owner->shown().value(0).id, QStringLiteral("doc-3"));
+        // Space types in the search field; Down leads from there into the list, where Space and
+        // Return pick as a click does; so does Tab.
+        const struct {
+            const char *name;
+            std::function<void()> intoTheList;
+            Qt::Key pick;
+        } ways[] = {
+            {"Down, then Space", [] { press(Qt::Key_Down); }, Qt::Key_Space},
+            {"Down, then Return", [] { press(Qt::Key_Down); }, Qt::Key_Return},
+            {"Tab, then Space",
+             [] {
+                 press(Qt::Key_Tab);
+                 press(Qt::Key_Down);
+             },
+             Qt::Key_Space},
+        };
+        for (const auto &way : ways) {
+            owner->selectRequests.clear();
+            controller->filterableListView()->filterView()->clearSearch();
+            field()->setFocus();
+            QTRY_VERIFY(field()->hasFocus());
+            type(QStringLiteral("e 3"));
+            QCOMPARE(field()->text(), QStringLiteral("e 3"));
+            QVERIFY(owner->selectRequests.isEmpty());
+            way.intoTheList();
+            QVERIFY2(controller->filterableListView()->listView()->hasFocus(), way.name);
+            press(way.pick);
+            QCOMPARE(owner->selectRequests, QList<int>({0}));
+            QCOMPARE(owner->shown().value(0).id, QStringLiteral("doc-3"));
+        }
 
         // The next showing starts from the selection again.
         controller->close();
