@@ -322,20 +322,20 @@ TEST_F(CalcTextViewTest, ALiveResizeLocksTheTextAndHidesTheCaret)
 {
     setText(QStringLiteral("1"));
     textView->setInsertionPointColor(Qt::green);
-    textView->viewWillStartLiveResize();
+    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, true);
     EXPECT_FALSE(textView->isEditable());
     EXPECT_EQ(textView->insertionPointColor().alpha(), 0);
     QTest::keyClicks(textView.get(), QStringLiteral("2"));
     EXPECT_EQ(textView->string(), QStringLiteral("1"));
     // A colour set from outside during the resize is the one that comes back.
     textView->setInsertionPointColor(Qt::blue);
-    textView->viewDidEndLiveResize();
+    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, false);
     EXPECT_TRUE(textView->isEditable());
     EXPECT_EQ(textView->insertionPointColor(), QColor(Qt::blue));
 
-    textView->setEditable(false);
-    textView->viewWillStartLiveResize();
-    textView->viewDidEndLiveResize();
+    textView->setEditsStopped(CalcTextView::EditStop::NotEditable, true);
+    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, true);
+    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, false);
     EXPECT_FALSE(textView->isEditable());
 }
 

@@ -280,7 +280,7 @@ TEST_F(SeparatorDragTest, ADragIsClampedToAThirdAndAHalf)
 
 TEST_F(SeparatorDragTest, TheTextIsLockedDuringTheDragAndEditableAfterIt)
 {
-    view->calcTextView()->setEditable(false);
+    view->calcTextView()->setEditsStopped(CalcTextView::EditStop::NotEditable, true);
     mouse(QEvent::MouseButtonPress, QPointF(separator->x() + 5, 20));
     EXPECT_TRUE(view->calcTextView()->isReadOnly());
     mouse(QEvent::MouseMove, QPointF(300, 20));

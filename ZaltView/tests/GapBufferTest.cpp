@@ -1,6 +1,6 @@
 // The gap buffer behind the text storage: random changes here and there, growing and shrinking,
 // read back exactly as a plain list given the same changes, whole and in stretches.
-#include "Calculator/GapBuffer.h"
+#include "Editor/GapBuffer.h"
 
 #include <QList>
 #include <QRandomGenerator>

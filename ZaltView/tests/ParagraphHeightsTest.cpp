@@ -1,7 +1,7 @@
 // The paragraph heights behind the layout: after inserts, removals and changes anywhere (appends at
 // the end among them, as a long text arriving makes), the sums that place the paragraphs read as
 // those of a plain list.
-#include "Calculator/ParagraphHeights.h"
+#include "Editor/ParagraphHeights.h"
 
 #include <QRandomGenerator>
 

@@ -254,7 +254,7 @@ void CalculatorView::setSelectedRange(zalt::TextRange range)
 
 void CalculatorView::setEditable(bool editable)
 {
-    m_calcTextView->setEditable(editable);
+    m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, !editable);
     m_resultsSeparatorView->setTrackingEnabled(editable);
     m_resultsSeparatorView->updateTrackingAreas();
     m_editActions->updateActions();
@@ -739,8 +739,7 @@ void CalculatorView::separatorViewDidMouseExit(SeparatorView *)
 
 void CalculatorView::separatorViewDidStartDrag(SeparatorView *)
 {
-    m_calcTextView->setReadOnly(true);
-    m_calcTextView->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_calcTextView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, true);
 }
 
 void CalculatorView::separatorViewDidDrag(SeparatorView *separator, QPointF point)
@@ -753,7 +752,9 @@ void CalculatorView::separatorViewDidDrag(SeparatorView *separator, QPointF poin
 
 void CalculatorView::separatorViewDidEndDrag(SeparatorView *)
 {
-    m_calcTextView->setEditable(true);
+    // Editable and selectable again, also where the owner had made it neither.
+    m_calcTextView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, false);
+    m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, false);
     updateSeparatorAutohide();
 }
 

@@ -1,7 +1,7 @@
 #include "Calculator/TextLoader.h"
 
-#include "Calculator/KeyReach.h"
 #include "Calculator/ReplaceItems.h"
+#include "Editor/KeyReach.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
@@ -67,7 +67,7 @@ void TextLoader::load(const QString &text)
     m_rows.setColoringHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
     // is typed rather than as raw keys; other roads into the text are refused.
-    m_textView->setEditsHeld(true);
+    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
     m_puttingInFirstPart = true;
@@ -264,7 +264,7 @@ void TextLoader::apply(QEvent *event)
     if (m_arriving.rest().size() != restBefore)
         m_textView->setCaret(m_textView->textCursor());
     m_applying = true;
-    m_textView->setEditsHeld(false);
+    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
     emit editsHeldChanged();
     if (action) {
         if (action->isEnabled())
@@ -283,7 +283,7 @@ void TextLoader::apply(QEvent *event)
         if (m_arriving.rest().size() != restAfterKey)
             m_textView->setCaret(m_textView->textCursor());
     }
-    m_textView->setEditsHeld(isLoading());
+    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, isLoading());
     m_applying = false;
     emit editsHeldChanged();
 }
@@ -341,7 +341,7 @@ void TextLoader::stopLoading()
     m_editedWhileLoading = false;
     m_textView->removeEventFilter(this);
     m_textView->viewport()->removeEventFilter(this);
-    m_textView->setEditsHeld(false);
+    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
     m_rows.setColoringHeld(false);
 }
 

@@ -32,7 +32,7 @@ class CalcTextView;
 //
 // Owns a long text while it goes in: the text arriving, the results and typed pieces given
 // meanwhile (handed to the rows as their lines come in, and all of them once the text is in), the
-// selection to make at the end, the editor's held edits (see CalcTextView::setEditsHeld(): the
+// selection to make at the end, the editor's edits stopped (CalcTextView::EditStop::TextArriving: the
 // roads into the text that are not keys, such as drops, are refused meanwhile) and the event filters
 // through which keys and input-method text reach the editor. Main thread only.
 class TextLoader final : public QObject {

@@ -88,25 +88,35 @@ public:
     CalculatorTextStorage *calcStorage() const { return m_storage; }
     CalculatorLayoutManager *calcLayoutManager() const { return m_layoutManager; }
 
-    // The caret colour; the last colour set from outside comes back after a live resize.
+    // The caret colour; the colour set from outside comes back after a live resize (see EditStop).
     QColor insertionPointColor() const;
     void setInsertionPointColor(const QColor &color);
-    // Editable and selectable, or neither; the value set from outside comes back after a live resize.
+
+    // Why the editor takes no edits from the reader now. Whoever stops edits for a reason lets them
+    // go for that reason; the editor takes edits again once no reason is left.
+    enum class EditStop : quint8 {
+        // The owner's choice: read-only and not selectable.
+        NotEditable = 1 << 0,
+        // A live resize of the window: read-only and not selectable, the caret hidden. No window
+        // system here tells a window when a live resize starts and ends; the owner stops edits
+        // around a resize it drives.
+        LiveResize = 1 << 1,
+        // A drag of the results column's edge: read-only and not selectable.
+        SeparatorDrag = 1 << 3,
+        // A long text goes in: whoever puts it in takes the keys and input-method text (an event
+        // filter) and gives them to the editor with this stop let go; pastes from elsewhere and
+        // drops are refused, and a press drags no selection away. The text control stays editable:
+        // switching it with the keyboard in the text makes it look up the caret, which in a long
+        // paragraph just changed reads all of it.
+        TextArriving = 1 << 2,
+    };
+    void setEditsStopped(EditStop why, bool stopped);
+    bool editsStopped(EditStop why) const { return m_editStops & quint8(why); }
+    // Editable and selectable: edits stopped for none of the reasons that make the text read-only
+    // (all but TextArriving).
     bool isEditable() const;
-    void setEditable(bool editable);
-    // Whether the reader's edits go into the text now: editable, not read-only and not held.
-    bool takesEdits() const;
-    // While held, the text takes no edit from the reader, as a read-only one takes none, but the
-    // text control stays editable: switching it with the keyboard in the text makes the control look
-    // up the caret, which in a long paragraph just changed reads all of it. Whoever holds the edits
-    // takes the keys and input-method text (an event filter); pastes and drops are refused, and a
-    // press drags no selection away.
-    void setEditsHeld(bool held) { m_editsHeld = held; }
-    // The window's live resize: the text becomes read-only and the caret invisible until it ends. No
-    // window system here tells a window when a live resize starts and ends; the window owner calls
-    // these around a resize it drives.
-    void viewWillStartLiveResize();
-    void viewDidEndLiveResize();
+    // Whether the reader's edits go into the text now: stopped for no reason.
+    bool takesEdits() const { return m_editStops == 0; }
 
     // Container geometry: the width lines wrap at, and the inset around the container.
     qreal textContainerWidth() const;
@@ -246,14 +256,13 @@ private:
     bool m_extensionMode = false;
     qreal m_arrowAreaWidth = 0;
     bool m_mouseEventsEnabled = true;
+    // The reasons edits are stopped for (EditStop's bits).
+    quint8 m_editStops = 0;
     bool m_textScrollEnabled = true;
     CalculatorTextStorage *m_storage = nullptr;
     CalculatorLayoutManager *m_layoutManager = nullptr;
-    QColor m_insertionPointColorAfterLiveResize = Qt::black;
+    QColor m_insertionPointColor = Qt::black;
     QHash<int, qreal> m_baselines;
-    std::optional<bool> m_isEditableStoredState;
-    bool m_editable = true;
-    bool m_editsHeld = false;
     // Where a press on the selection was, until the pointer goes far enough to drag it.
     std::optional<QPointF> m_dragStart;
     std::optional<zalt::TextRange> m_pendingUndoSelection;

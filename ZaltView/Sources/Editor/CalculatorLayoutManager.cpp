@@ -1,7 +1,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
-#include "Calculator/ParagraphHeights.h"
-#include "Calculator/ParagraphStretches.h"
+#include "Editor/ParagraphHeights.h"
+#include "Editor/ParagraphStretches.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "Calculator/ParagraphHeights.h"
+#include "Editor/ParagraphHeights.h"
 
 #include <algorithm>
 

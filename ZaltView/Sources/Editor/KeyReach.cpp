@@ -1,4 +1,4 @@
-#include "Calculator/KeyReach.h"
+#include "Editor/KeyReach.h"
 
 #include <QAction>
 #include <QKeyEvent>

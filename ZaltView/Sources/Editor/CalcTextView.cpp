@@ -1,7 +1,7 @@
 #include "ZaltView/CalcTextView.h"
 
-#include "Calculator/KeyReach.h"
-#include "Calculator/OverlayScrollBar.h"
+#include "Editor/KeyReach.h"
+#include "Editor/OverlayScrollBar.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -68,7 +68,7 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     doc->setDocumentLayout(m_layoutManager);
     m_storage->setLayoutManager(m_layoutManager);
     m_storage->setFont(font());
-    m_layoutManager->setInsertionPointColor(m_insertionPointColorAfterLiveResize);
+    m_layoutManager->setInsertionPointColor(m_insertionPointColor);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
@@ -112,8 +112,9 @@ QColor CalcTextView::insertionPointColor() const
 
 void CalcTextView::setInsertionPointColor(const QColor &color)
 {
-    m_insertionPointColorAfterLiveResize = color;
-    applyInsertionPointColor(color);
+    m_insertionPointColor = color;
+    if (!editsStopped(EditStop::LiveResize))
+        applyInsertionPointColor(color);
 }
 
 void CalcTextView::applyInsertionPointColor(const QColor &color)
@@ -124,37 +125,21 @@ void CalcTextView::applyInsertionPointColor(const QColor &color)
 
 bool CalcTextView::isEditable() const
 {
-    return m_editable;
+    return (m_editStops & ~quint8(EditStop::TextArriving)) == 0;
 }
 
-void CalcTextView::setEditable(bool editable)
+void CalcTextView::setEditsStopped(EditStop why, bool stopped)
 {
-    m_isEditableStoredState = editable;
-    m_editable = editable;
-    setReadOnly(!editable);
-    setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
-}
-
-bool CalcTextView::takesEdits() const
-{
-    return m_editable && !isReadOnly() && !m_editsHeld;
-}
-
-void CalcTextView::viewWillStartLiveResize()
-{
-    m_editable = false;
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    applyInsertionPointColor(Qt::transparent);
-}
-
-void CalcTextView::viewDidEndLiveResize()
-{
-    const bool editable = m_isEditableStoredState.value_or(true);
-    m_editable = editable;
-    setReadOnly(!editable);
-    setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
-    applyInsertionPointColor(m_insertionPointColorAfterLiveResize);
+    const bool wasEditable = isEditable();
+    const bool wasResizing = editsStopped(EditStop::LiveResize);
+    m_editStops = stopped ? m_editStops | quint8(why) : m_editStops & ~quint8(why);
+    // The text control is switched only where that changes what it allows (see TextArriving).
+    if (isEditable() != wasEditable) {
+        setReadOnly(!isEditable());
+        setTextInteractionFlags(isEditable() ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+    }
+    if (editsStopped(EditStop::LiveResize) != wasResizing)
+        applyInsertionPointColor(wasResizing ? m_insertionPointColor : QColor(Qt::transparent));
 }
 
 qreal CalcTextView::textContainerWidth() const
@@ -546,11 +531,11 @@ void CalcTextView::mouseReleaseEvent(QMouseEvent *event)
 void CalcTextView::mousePressEvent(QMouseEvent *event)
 {
     m_verticalX.reset();
-    // While edits are held a press does not drag the selection away: the text control would offer
+    // While a text goes in a press does not drag the selection away: the text control would offer
     // the drag as a move and take the selection, grown or moved by the text going in meanwhile, out
     // of the text when it is dropped elsewhere.
-    if (m_editsHeld && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
-        textCursor().hasSelection()) {
+    if (editsStopped(EditStop::TextArriving) && event->button() == Qt::LeftButton &&
+        !(event->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
         QTextCursor caret = textCursor();
         caret.clearSelection();
         setCaret(caret);
@@ -611,10 +596,10 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
 
 bool CalcTextView::viewportEvent(QEvent *event)
 {
-    // Drops are refused while edits are held, as the text control refuses them over a read-only text.
+    // Drops are refused while a text goes in, as the text control refuses them over a read-only text.
     const QEvent::Type type = event->type();
     const bool dragged = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
-    if (m_editsHeld && dragged) {
+    if (editsStopped(EditStop::TextArriving) && dragged) {
         event->ignore();
         return true;
     }
@@ -730,8 +715,8 @@ bool CalcTextView::canInsertFromMimeData(const QMimeData *source) const
 void CalcTextView::insertFromMimeData(const QMimeData *source)
 {
     // The text control pastes (the middle button's paste among them) only while it is editable;
-    // held edits are refused as they would be then.
-    if (m_pasteboardDelegate && source && !m_editsHeld)
+    // while a text goes in they are refused as they would be then.
+    if (m_pasteboardDelegate && source && !editsStopped(EditStop::TextArriving))
         keepingCaretInView(
             [&] { m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source); });
 }

@@ -1,4 +1,4 @@
-#include "Calculator/OverlayScrollBar.h"
+#include "Editor/OverlayScrollBar.h"
 
 namespace zaltview {
 

@@ -1,4 +1,4 @@
-#include "Calculator/ParagraphStretches.h"
+#include "Editor/ParagraphStretches.h"
 
 #include <algorithm>
 #include <cmath>

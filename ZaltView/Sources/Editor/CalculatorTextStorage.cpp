@@ -1,6 +1,6 @@
 #include "ZaltView/CalculatorTextStorage.h"
 
-#include "Calculator/GapBuffer.h"
+#include "Editor/GapBuffer.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 
