@@ -291,3 +291,83 @@ TEST_F(CalculatorViewLongParagraphTest, EditsAndTheirUndoStepsAreThoseOfAShortPa
         EXPECT_EQ(inLong, expected);
     }
 }
+
+// The keys the view takes over from QTextEdit in a paragraph laid out in pieces act there as
+// QTextEdit's act in a short paragraph: the same table of keys, from the same place of the same
+// words, in a line of a few words and in one of twenty thousand characters. (End, Down and the page
+// keys go to where the line or the screen ends, which differ by length.)
+TEST_F(CalculatorViewLongParagraphTest, TheKeysTakenOverInALongParagraphActAsInAShortOne)
+{
+    const QString above = QStringLiteral("alpha beta gamma\n");
+    const QString words = QStringLiteral("one two three");
+    const QString below = QStringLiteral("\ndelta");
+    const qsizetype start = above.size();
+    // The caret before "two".
+    const qsizetype from = start + 4;
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // Where the caret ends, from the line's start (none: as in the short line, wherever that is),
+        // the selection's length, and how the line starts then.
+        std::optional<qsizetype> caret;
+        qsizetype selected;
+        QString lineStart;
+    } rows[] = {
+        {"Right", Qt::Key_Right, {}, 5, 0, QStringLiteral("one two three")},
+        {"Left", Qt::Key_Left, {}, 3, 0, QStringLiteral("one two three")},
+        {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, 5, 1, QStringLiteral("one two three")},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, 8, 0, QStringLiteral("one two three")},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 0, 0, QStringLiteral("one two three")},
+        {"Home", Qt::Key_Home, {}, 0, 0, QStringLiteral("one two three")},
+        {"Up", Qt::Key_Up, {}, std::nullopt, 0, QStringLiteral("one two three")},
+        {"Delete", Qt::Key_Delete, {}, 4, 0, QStringLiteral("one wo three")},
+        {"Backspace", Qt::Key_Backspace, {}, 3, 0, QStringLiteral("onetwo three")},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, 4, 0, QStringLiteral("one three")},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, 0, 0, QStringLiteral("two three")},
+        {"a digit", Qt::Key_7, {}, 5, 0, QStringLiteral("one 7two three")},
+        {"Return", Qt::Key_Return, {}, 5, 0, QStringLiteral("one \ntwo three")},
+    };
+    struct Outcome {
+        qsizetype caret;
+        qsizetype selected;
+        QString lineStart;
+        bool operator==(const Outcome &) const = default;
+    };
+    const auto run = [&](const QString &line, const auto &row) {
+        open(above + line + below);
+        // The line of the caret laid out in pieces where it is long.
+        EXPECT_EQ(CalculatorLayoutManager::isLaidOutInPieces(textView()->document()->findBlockByNumber(1)),
+                  line.size() > CalculatorLayoutManager::longParagraph);
+        view->setCursorLocation(from);
+        zalttest::processEvents();
+        press(row.key, row.modifiers);
+        zalttest::processEvents();
+        const QString text = view->text();
+        return Outcome{view->cursorLocation() - start, view->selectedRange().length,
+                       text.mid(start, row.lineStart.size())};
+    };
+    const QString longLine = words + u' ' + wordsLine(20000);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome inShort = run(words, row);
+        if (row.caret) {
+            EXPECT_EQ(inShort.caret, *row.caret);
+        }
+        EXPECT_EQ(inShort.selected, row.selected);
+        EXPECT_EQ(inShort.lineStart, row.lineStart);
+        const Outcome inLong = run(longLine, row);
+        EXPECT_EQ(inLong.caret, inShort.caret);
+        EXPECT_EQ(inLong.selected, inShort.selected);
+        EXPECT_EQ(inLong.lineStart, inShort.lineStart);
+    }
+}
+
+// The view holds the text control's caret blink in such a paragraph: it finds that private child of
+// QTextEdit by its class name, which a Qt of another version may name otherwise.
+TEST_F(CalculatorViewLongParagraphTest, TheTextControlWhoseCaretIsHeldIsFound)
+{
+    ASSERT_NE(textView()->textControl(), nullptr);
+    EXPECT_TRUE(textView()->textControl()->inherits("QWidgetTextControl"));
+    EXPECT_EQ(textView()->textControl()->parent(), textView());
+}

@@ -2,6 +2,7 @@
 
 #include "Editor/KeyReach.h"
 #include "Editor/OverlayScrollBar.h"
+#include "Editor/PiecedParagraphs.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -72,10 +73,8 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
-    m_caretBlink = new QTimer(this);
-    m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
-    connect(m_caretBlink, &QTimer::timeout, this, [this] { showCaretInPieces(!m_caretShown); });
-    connect(this, &QTextEdit::cursorPositionChanged, this, &CalcTextView::updateCaretBlink);
+    m_pieces = std::make_unique<PiecedParagraphs>(*this);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_pieces->caretMoved(); });
     // A selection is drawn down to the next line, and past a paragraph's last line over its spacing,
     // where the text control repaints nothing when it changes: without this a strip of a selection
     // gone stays under its last line.
@@ -224,8 +223,8 @@ void CalcTextView::setCaret(const QTextCursor &cursor)
     // The text control looks up the caret it is given, which in a long paragraph just changed reads
     // all of it: a caret that stands there already (as at the end of a long text going in) is only
     // shown.
-    if (cursor == textCursor() && caretInPieces()) {
-        showCaret();
+    if (cursor == textCursor() && m_pieces->caretInPieces()) {
+        m_pieces->showCaret();
         return;
     }
     keepingCaretInView([&] { setTextCursor(cursor); });
@@ -530,7 +529,7 @@ void CalcTextView::mouseReleaseEvent(QMouseEvent *event)
 
 void CalcTextView::mousePressEvent(QMouseEvent *event)
 {
-    m_verticalX.reset();
+    m_pieces->forgetColumn();
     // While a text goes in a press does not drag the selection away: the text control would offer
     // the drag as a move and take the selection, grown or moved by the text going in meanwhile, out
     // of the text when it is dropped elsewhere.
@@ -566,7 +565,7 @@ void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
         keepingCaretInView([&] { QTextEdit::mouseDoubleClickEvent(event); });
         return;
     }
-    const zalt::TextRange word = wordAt(position);
+    const zalt::TextRange word = m_pieces->wordAt(position);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(int(word.location));
@@ -640,9 +639,9 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (moveInPieces(event))
+    if (m_pieces->moveOrDelete(event))
         return;
-    m_verticalX.reset();
+    m_pieces->forgetColumn();
     // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
     // a line end: it breaks the line as Return does. So does a key whose text is a line end of
     // another kind (a keyboard layout, a compose sequence or an on-screen keyboard may send one).
@@ -668,34 +667,8 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (takesEdits() && editReachesPieces()) {
-        const bool alone = !textCursor().hasSelection();
-        // (A key with Ctrl may be a shortcut, such as undo, which QTextEdit takes.)
-        const bool typing = typesText(*event);
-        const bool backspace = event->key() == Qt::Key_Backspace &&
-                               !(event->modifiers() & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
-        if (typing || backspace || returnKey) {
-            // Typing over a selection starts a run; deleting one does not.
-            const auto run = typing               ? TypingRun::Typing
-                             : alone && backspace ? TypingRun::Deleting
-                                                  : TypingRun::None;
-            // The edit is made here rather than by QTextEdit, which would ask the paragraph's own
-            // layout where the caret is; the caret moves with the text it stands at.
-            QTextCursor cursor = textCursor();
-            editInPieces(run, [&] {
-                if (returnKey)
-                    cursor.insertBlock();
-                else if (typing)
-                    cursor.insertText(typed);
-                else if (cursor.hasSelection())
-                    cursor.removeSelectedText();
-                else
-                    cursor.deletePreviousChar();
-            });
-            event->accept();
-            return;
-        }
-    }
+    if (m_pieces->type(event))
+        return;
     keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });
 }
 
@@ -723,239 +696,30 @@ void CalcTextView::insertFromMimeData(const QMimeData *source)
 
 // ---- A paragraph laid out in pieces ---------------------------------------------------------------
 
-template <typename Action> void CalcTextView::keepingCaretInView(Action &&action)
+void CalcTextView::keepingCaretInView(const std::function<void()> &action)
 {
     const int scrolled = verticalScrollBar()->value();
     action();
-    if (!caretInPieces())
+    if (!m_pieces->caretInPieces())
         return;
     verticalScrollBar()->setValue(scrolled);
-    showCaret();
-}
-
-bool CalcTextView::caretInPieces() const
-{
-    return CalculatorLayoutManager::isLaidOutInPieces(textCursor().block());
-}
-
-void CalcTextView::showCaret()
-{
-    scrollToShow(m_layoutManager->caretRect(textCursor().position()));
-}
-
-void CalcTextView::updateCaretBlink()
-{
-    // QTextEdit blinks the caret where it takes it to be, the paragraph's top, and asks the
-    // paragraph's own layout for it, which reads the whole paragraph after each edit: in such a
-    // paragraph the view blinks it.
-    if (caretInPieces()) {
-        m_caretBlink->start();
-        showCaretInPieces(true);
-    } else if (m_caretBlink->isActive()) {
-        m_caretBlink->stop();
-        m_layoutManager->setDrawnCaret(std::nullopt);
-        viewport()->update();
-    }
-}
-
-void CalcTextView::showCaretInPieces(bool shown)
-{
-    m_caretShown = shown;
-    const bool caretShows =
-        hasFocus() && textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextEditable);
-    m_layoutManager->setDrawnCaret(shown && caretShows ? textCursor().position() : -1);
-    viewport()->update();
+    m_pieces->showCaret();
 }
 
 QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    // QTextEdit answers with the paragraph's top (its own layout has no lines), found by reading all
-    // of it: an input method would put its window there.
-    if ((query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) && caretInPieces()) {
-        const QTextCursor cursor = textCursor();
-        const int position = query == Qt::ImCursorRectangle ? cursor.position() : cursor.anchor();
-        return m_layoutManager->caretRect(position)
-            .translated(viewport()->pos() -
-                        QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()))
-            .toRect();
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
+        if (const std::optional<QRect> caret = m_pieces->caretRect(query == Qt::ImAnchorRectangle))
+            return *caret;
     }
     return QTextEdit::inputMethodQuery(query);
 }
 
 bool CalcTextView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_textControl && event->type() == QEvent::Timer && caretInPieces())
+    if (watched == m_textControl && event->type() == QEvent::Timer && m_pieces->holdsTextControlTimer())
         return true;
     return QTextEdit::eventFilter(watched, event);
-}
-
-std::optional<int> CalcTextView::boundaryFrom(int position, bool words, bool forward) const
-{
-    const QTextBlock block = document()->findBlock(position);
-    const int start = block.position();
-    const int end = start + block.length() - 1;
-    if (forward ? position >= end : position <= start)
-        return std::nullopt;
-    // A window around the position: boundaries are local, and the paragraph may be millions long.
-    constexpr int reach = 256;
-    const int from = std::max(start, position - reach);
-    const int to = std::min(end, position + reach);
-    const QString window = m_storage->characters({from, to - from});
-    QTextBoundaryFinder finder(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme, window);
-    finder.setPosition(position - from);
-    for (;;) {
-        const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
-        if (next < 0)
-            return forward ? to : from;
-        // A word move stops where words start (and at the paragraph's ends).
-        if (!words || finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem))
-            return from + int(next);
-    }
-}
-
-zalt::TextRange CalcTextView::wordAt(int position) const
-{
-    const QTextBlock block = document()->findBlock(position);
-    constexpr int reach = 256;
-    const int from = std::max(block.position(), position - reach);
-    const int to = std::min(block.position() + block.length() - 1, position + reach);
-    const QString window = m_storage->characters({from, to - from});
-    // The stretch between the boundaries around the position: a word, or the spaces between two.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
-    finder.setPosition(position - from);
-    const qsizetype start =
-        finder.isAtBoundary() && position < to ? position - from : finder.toPreviousBoundary();
-    finder.setPosition(std::max<qsizetype>(start, 0));
-    const qsizetype end = finder.toNextBoundary();
-    const int first = from + int(std::max<qsizetype>(start, 0));
-    return {first, (end < 0 ? to : from + int(end)) - first};
-}
-
-bool CalcTextView::moveInPieces(QKeyEvent *event)
-{
-    if (!caretInPieces() || !textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
-        return false;
-    enum class Unit { Character, Word, Line, Page, LineEdge };
-    enum class Effect { Move, Select, Delete };
-    static constexpr struct {
-        QKeySequence::StandardKey key;
-        Unit unit;
-        bool forward;
-        Effect effect;
-    } keys[] = {
-        {QKeySequence::MoveToNextChar, Unit::Character, true, Effect::Move},
-        {QKeySequence::MoveToPreviousChar, Unit::Character, false, Effect::Move},
-        {QKeySequence::SelectNextChar, Unit::Character, true, Effect::Select},
-        {QKeySequence::SelectPreviousChar, Unit::Character, false, Effect::Select},
-        {QKeySequence::MoveToNextWord, Unit::Word, true, Effect::Move},
-        {QKeySequence::MoveToPreviousWord, Unit::Word, false, Effect::Move},
-        {QKeySequence::SelectNextWord, Unit::Word, true, Effect::Select},
-        {QKeySequence::SelectPreviousWord, Unit::Word, false, Effect::Select},
-        {QKeySequence::MoveToNextLine, Unit::Line, true, Effect::Move},
-        {QKeySequence::MoveToPreviousLine, Unit::Line, false, Effect::Move},
-        {QKeySequence::SelectNextLine, Unit::Line, true, Effect::Select},
-        {QKeySequence::SelectPreviousLine, Unit::Line, false, Effect::Select},
-        {QKeySequence::MoveToNextPage, Unit::Page, true, Effect::Move},
-        {QKeySequence::MoveToPreviousPage, Unit::Page, false, Effect::Move},
-        {QKeySequence::SelectNextPage, Unit::Page, true, Effect::Select},
-        {QKeySequence::SelectPreviousPage, Unit::Page, false, Effect::Select},
-        {QKeySequence::MoveToStartOfLine, Unit::LineEdge, false, Effect::Move},
-        {QKeySequence::MoveToEndOfLine, Unit::LineEdge, true, Effect::Move},
-        {QKeySequence::SelectStartOfLine, Unit::LineEdge, false, Effect::Select},
-        {QKeySequence::SelectEndOfLine, Unit::LineEdge, true, Effect::Select},
-        {QKeySequence::Delete, Unit::Character, true, Effect::Delete},
-        {QKeySequence::DeleteEndOfWord, Unit::Word, true, Effect::Delete},
-        {QKeySequence::DeleteStartOfWord, Unit::Word, false, Effect::Delete},
-    };
-    const auto key = std::find_if(std::begin(keys), std::end(keys),
-                                  [&](const auto &candidate) { return event->matches(candidate.key); });
-    if (key == std::end(keys) || (key->effect == Effect::Delete && !takesEdits()))
-        return false;
-    QTextCursor cursor = textCursor();
-    const int position = cursor.position();
-    const bool vertical = key->unit == Unit::Line || key->unit == Unit::Page;
-    if (!vertical)
-        m_verticalX.reset();
-    std::optional<int> target;
-    if (key->effect == Effect::Delete && cursor.hasSelection()) {
-        target = position;
-    } else if (key->effect == Effect::Move && key->unit == Unit::Character && cursor.hasSelection()) {
-        // The selection gives way to the caret at its edge.
-        target = key->forward ? cursor.selectionEnd() : cursor.selectionStart();
-    } else if (key->unit == Unit::Character || key->unit == Unit::Word) {
-        // At the paragraph's edge the text cursor steps on into the next one by itself.
-        target = boundaryFrom(position, key->unit == Unit::Word, key->forward);
-        if (!target)
-            return false;
-    } else if (key->unit == Unit::LineEdge) {
-        const zalt::TextRange line = m_layoutManager->lineRange(position);
-        int end = int(line.end());
-        // Before the space a wrapped line ends with, so that the caret stays on the line.
-        if (end > line.location && end < cursor.block().position() + cursor.block().length() - 1 &&
-            m_storage->characters({end - 1, 1}).front().isSpace())
-            --end;
-        target = key->forward ? end : int(line.location);
-    } else {
-        const QRectF caret = m_layoutManager->caretRect(position);
-        const qreal x = m_verticalX.value_or(caret.x());
-        const qreal step = key->unit == Unit::Line ? caret.height() : viewport()->height();
-        const qreal y = key->forward ? caret.center().y() + step : caret.center().y() - step;
-        target = y < 0 ? 0 : std::max(m_layoutManager->hitTest({x, y}, Qt::FuzzyHit), 0);
-        if (key->unit == Unit::Page)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + int(key->forward ? step : -step));
-        m_verticalX = x;
-    }
-    const int to = std::clamp(*target, 0, int(m_storage->length()));
-    if (key->effect == Effect::Delete) {
-        // Deleting the character after the caret goes on a run of deletions as Backspace does.
-        const bool deletesOne = key->unit == Unit::Character && !cursor.hasSelection();
-        editInPieces(deletesOne ? TypingRun::Deleting : TypingRun::None, [&] {
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        });
-    } else {
-        // Within an edit block, so that the cursor does not look up where it stands on the lines
-        // of the paragraph, which has none.
-        cursor.beginEditBlock();
-        cursor.setPosition(to,
-                           key->effect == Effect::Move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
-        cursor.endEditBlock();
-        setCaret(cursor);
-    }
-    event->accept();
-    return true;
-}
-
-bool CalcTextView::editReachesPieces() const
-{
-    const QTextCursor cursor = textCursor();
-    return CalculatorLayoutManager::isLaidOutInPieces(document()->findBlock(cursor.selectionStart())) ||
-           CalculatorLayoutManager::isLaidOutInPieces(document()->findBlock(cursor.selectionEnd()));
-}
-
-template <typename Edit> void CalcTextView::editInPieces(TypingRun run, Edit &&edit)
-{
-    // The undo step is the text cursor's own business elsewhere: it joins keys that type (or
-    // delete) on from where the last one left off. Within an edit block it cannot, so the run is
-    // followed here: the same kind of key, at the caret the last one left, with nothing done since.
-    // The block starts at the caret, where undo puts it back.
-    QTextCursor block = textCursor();
-    const bool goesOn = run != TypingRun::None && !textCursor().hasSelection() && m_typingRun &&
-                        m_typingRun->run == run && m_typingRun->caret == textCursor().position() &&
-                        m_typingRun->revision == document()->revision() &&
-                        m_typingRun->undoSteps == document()->availableUndoSteps();
-    keepingCaretInView([&] {
-        if (goesOn)
-            block.joinPreviousEditBlock();
-        else
-            block.beginEditBlock();
-        edit();
-        block.endEditBlock();
-    });
-    m_typingRun.reset();
-    if (run != TypingRun::None)
-        m_typingRun = TypingRunEnd{run, textCursor().position(), document()->revision(),
-                                   document()->availableUndoSteps()};
 }
 
 } // namespace zaltview

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QTextEdit>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -25,6 +27,7 @@ enum class ScrollerKnobStyle {
 };
 class CalculatorTextStorage;
 class OverlayScrollBar;
+class PiecedParagraphs;
 
 // Writes and reads the clipboard for a CalcTextView. Not owned: it must outlive the text view or be
 // cleared first. Main thread.
@@ -87,6 +90,8 @@ public:
 
     CalculatorTextStorage *calcStorage() const { return m_storage; }
     CalculatorLayoutManager *calcLayoutManager() const { return m_layoutManager; }
+    // Qt's private child of the text edit that runs its caret; null had it not been found.
+    QObject *textControl() const { return m_textControl; }
 
     // The caret colour; the colour set from outside comes back after a live resize (see EditStop).
     QColor insertionPointColor() const;
@@ -216,39 +221,17 @@ private:
     // direction it was going.
     void alignScrollToRow();
 
-    // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
-    // Its block's own layout has no lines, which QTextEdit and the text cursor read: QTextEdit
-    // takes the paragraph's top for the caret, and the cursor finds no line to move along (and
-    // reads the whole paragraph's character properties to move by one character). There, the view
-    // moves the caret itself by the layout manager's lines, and keeps the caret in view and blinking
-    // where the layout manager draws it.
-    // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
-    // QTextEdit made for it is undone and the caret shown where it is drawn.
-    template <typename Action> void keepingCaretInView(Action &&action);
-    bool caretInPieces() const;
-    // Scrolls as little as shows the caret as the layout manager places it.
-    void showCaret();
-    // Scrolls as little as shows `rect` (content coordinates).
-    void scrollToShow(const QRectF &rect);
-    // Handles a key that moves the caret or deletes next to it in such a paragraph; false for any
-    // other key, or outside one.
-    bool moveInPieces(QKeyEvent *event);
-    // A key's edit of such a paragraph goes in within an edit block, so that the text cursor does
-    // not read the whole paragraph to find the line it stands on. Keys that type (or delete) one
-    // after the other still make one undo step, as they do outside.
-    enum class TypingRun { None, Typing, Deleting };
-    bool editReachesPieces() const;
-    template <typename Edit> void editInPieces(TypingRun run, Edit &&edit);
-    // The position a grapheme or word boundary away from `position` within its paragraph, forward
-    // or back; none at the paragraph's edge.
-    std::optional<int> boundaryFrom(int position, bool words, bool forward) const;
-    // The word (or the spaces between two) that holds `position`, found within its paragraph.
-    zalt::TextRange wordAt(int position) const;
-    // Blinks the caret where it is drawn in such a paragraph.
-    void updateCaretBlink();
-    void showCaretInPieces(bool shown);
     // Drags the selection away, offered as a copy (the text control offers a move).
     void dragSelection();
+
+    // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
+    // Where the caret or an edit is in one, the view does what QTextEdit would (PiecedParagraphs).
+    friend class PiecedParagraphs;
+    // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
+    // QTextEdit made for it is undone and the caret shown where it is drawn.
+    void keepingCaretInView(const std::function<void()> &action);
+    // Scrolls as little as shows `rect` (content coordinates).
+    void scrollToShow(const QRectF &rect);
 
     CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
@@ -274,19 +257,10 @@ private:
     bool m_rowAlignPending = false;
     // The scroll position last aligned to a row, to tell which way a scroll went.
     int m_alignedScroll = 0;
-    // Where a run of moves up and down keeps the caret across (content x); none after other keys.
-    std::optional<qreal> m_verticalX;
-    // Where the last key of a run of typing in such a paragraph left the caret and the document.
-    struct TypingRunEnd {
-        TypingRun run;
-        int caret;
-        int revision;
-        int undoSteps;
-    };
-    std::optional<TypingRunEnd> m_typingRun;
-    QTimer *m_caretBlink = nullptr;
-    bool m_caretShown = true;
+    // Qt's private child that runs QTextEdit's caret (found by its class name; textControl()), whose
+    // caret blink the view holds in a paragraph laid out in pieces.
     QObject *m_textControl = nullptr;
+    std::unique_ptr<PiecedParagraphs> m_pieces;
 };
 
 } // namespace zaltview
