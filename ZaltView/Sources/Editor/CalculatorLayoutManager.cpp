@@ -1,6 +1,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include "Editor/ParagraphHeights.h"
+#include "Editor/ParagraphPainter.h"
 #include "Editor/ParagraphStretches.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
@@ -18,23 +19,18 @@ namespace zaltview {
 
 namespace {
 
-constexpr char16_t multiplicationSign = 0x00D7;
-constexpr char16_t minusSign = 0x2212;
-
 bool isMathSymbol(QChar c)
 {
-    return c == u'*' || c == u'-';
+    return ParagraphPainter::isMathSymbol(c);
 }
 
 QChar mathSymbolFor(QChar c)
 {
-    return c == u'*' ? QChar(multiplicationSign) : QChar(minusSign);
+    return ParagraphPainter::mathSymbolFor(c);
 }
 
 // Paragraphs laid out before those far from the screen give their layout back.
 constexpr int keptLayouts = 4096;
-// Pieces of a long paragraph laid out on either side of those on screen.
-constexpr int keptPieceLayouts = 8;
 // An edit of at most this many paragraphs clears each of their layouts, wherever the document
 // moved them; a longer one (a paste, a new text) clears those known to have one.
 constexpr int smallEdit = 64;
@@ -125,8 +121,8 @@ void CalculatorLayoutManager::updateMetrics()
 {
     const QFont &font = m_storage->font();
     const QFontMetricsF metrics(font);
-    m_timesExtra = metrics.horizontalAdvance(QChar(multiplicationSign)) - metrics.horizontalAdvance(u'*');
-    m_minusExtra = metrics.horizontalAdvance(QChar(minusSign)) - metrics.horizontalAdvance(u'-');
+    m_timesExtra = metrics.horizontalAdvance(mathSymbolFor(u'*')) - metrics.horizontalAdvance(u'*');
+    m_minusExtra = metrics.horizontalAdvance(mathSymbolFor(u'-')) - metrics.horizontalAdvance(u'-');
     // The height the text system gives a line of this font.
     QTextLayout probe(QStringLiteral("0"), font);
     probe.beginLayout();
@@ -302,48 +298,11 @@ bool CalculatorLayoutManager::isParagraph(const QTextBlock &block) const
     return !(block.length() <= 1 && !block.next().isValid());
 }
 
-QList<QTextLayout::FormatRange> CalculatorLayoutManager::formatsFor(const QString &text, qsizetype base) const
-{
-    QList<QTextLayout::FormatRange> formats;
-    // Laid out while an edit is under way, the block may reach past the colours the storage has.
-    const qsizetype colored = m_storage->coloredLength();
-    const auto colorAt = [&](qsizetype i) -> quint16 {
-        return base + i < colored ? m_storage->foregroundColorIndex(base + i) : quint16(0);
-    };
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (isMathSymbol(text.at(i))) {
-            // Drawn over by the symbol (see drawBlock), so it takes the symbol's width and no ink.
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = 1;
-            range.format.setForeground(QColor(Qt::transparent));
-            range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            range.format.setFontLetterSpacing(text.at(i) == u'*' ? m_timesExtra : m_minusExtra);
-            formats.append(range);
-            ++i;
-            continue;
-        }
-        const quint16 color = colorAt(i);
-        qsizetype j = i + 1;
-        while (j < text.size() && !isMathSymbol(text.at(j)) && colorAt(j) == color)
-            ++j;
-        if (color != 0) {
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = int(j - i);
-            range.format.setForeground(m_storage->foregroundColor(base + i));
-            formats.append(range);
-        }
-        i = j;
-    }
-    return formats;
-}
-
 void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
-    const QList<QTextLayout::FormatRange> formats = formatsFor(block.text(), block.position());
+    const QList<QTextLayout::FormatRange> formats =
+        ParagraphPainter::formats(*m_storage, block.text(), block.position(), m_timesExtra, m_minusExtra);
     if (formats != layout->formats()) {
         layout->setFormats(formats);
         settleChangeNotice(block);
@@ -408,7 +367,7 @@ bool CalculatorLayoutManager::materialize(const QTextBlock &block)
         block.layout()->clearLayout();
         const ParagraphStretches &pieces = piecesOf(block);
         const qreal lineStep = m_lineHeight + style.lineSpacing;
-        height = pieces.totalHeight() + style.paragraphSpacing;
+        height = piecedHeight(pieces);
         lines =
             int(std::min<qreal>(std::round(pieces.totalHeight() / std::max<qreal>(lineStep, 1)), INT_MAX));
     } else {
@@ -449,122 +408,6 @@ void CalculatorLayoutManager::schedulePassAfterRequest()
             ensureLayout();
         },
         Qt::QueuedConnection);
-}
-
-bool CalculatorLayoutManager::isLaidOutInPieces(const QTextBlock &block)
-{
-    return block.length() - 1 > longParagraph;
-}
-
-ParagraphStretches &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
-{
-    auto *pieces = static_cast<ParagraphStretches *>(block.userData());
-    const qsizetype length = block.length() - 1;
-    if (!pieces || pieces->length() != length) {
-        pieces = new ParagraphStretches(length, [&](qsizetype from, qsizetype count) {
-            return m_storage->characters({block.position() + from, count});
-        });
-        QTextBlock(block).setUserData(pieces);
-    }
-    // Pieces not laid out count as lines of as many units as the laid-out ones hold, or as the
-    // container holds of the font's average character.
-    qsizetype measuredUnits = 0;
-    qreal measuredLines = 0;
-    const qreal lineStep = m_lineHeight + m_storage->paragraphStyle().lineSpacing;
-    for (int i = 0; i < pieces->count(); ++i) {
-        if (pieces->at(i).measured) {
-            measuredUnits += pieces->at(i).length;
-            measuredLines += pieces->at(i).height / std::max<qreal>(lineStep, 1);
-        }
-    }
-    const qreal unitsPerLine =
-        measuredLines > 0
-            ? qreal(measuredUnits) / measuredLines
-            : m_containerWidth / std::max<qreal>(QFontMetricsF(m_storage->font()).averageCharWidth(), 1);
-    pieces->estimate(lineStep, unitsPerLine);
-    // The paragraph is as high as its pieces, however they were counted.
-    const int n = block.blockNumber();
-    if (n >= 0 && n < m_heights->count() && m_states[size_t(n)] == BlockState::LaidOut) {
-        const qreal height = pieces->totalHeight() + m_storage->paragraphStyle().paragraphSpacing;
-        if (height != m_heights->height(n)) {
-            m_heights->set(n, height);
-            m_firstMoved = std::min(m_firstMoved, n + 1);
-            m_laidOutInPass.append(n);
-            schedulePassAfterRequest();
-        }
-    }
-    return *pieces;
-}
-
-qreal CalculatorLayoutManager::pieceHeight(const QTextLayout &layout) const
-{
-    const int lines = layout.lineCount();
-    if (lines == 0)
-        return m_lineHeight + m_storage->paragraphStyle().lineSpacing;
-    const QTextLine last = layout.lineAt(lines - 1);
-    return last.y() + last.height() + m_storage->paragraphStyle().lineSpacing;
-}
-
-bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphStretches &pieces, int index)
-{
-    ParagraphStretches::Piece &piece = pieces.at(index);
-    if (piece.layout)
-        return false;
-    const QString text = m_storage->characters({block.position() + piece.start, piece.length});
-    piece.layout = std::make_unique<QTextLayout>(text, m_storage->font());
-    QTextLayout *layout = piece.layout.get();
-    layout->setFormats(formatsFor(text, block.position() + piece.start));
-    layout->setCacheEnabled(true);
-    breakIntoLines(*layout);
-    const qreal height = pieceHeight(*layout);
-    piece.measured = true;
-    if (height != piece.height) {
-        piece.height = height;
-        // The paragraph's height is its pieces': those below it move.
-        const int n = block.blockNumber();
-        if (n >= 0 && n < m_heights->count()) {
-            m_heights->set(n, pieces.totalHeight() + m_storage->paragraphStyle().paragraphSpacing);
-            m_firstMoved = std::min(m_firstMoved, n + 1);
-            // Its last line moved with it.
-            m_laidOutInPass.append(n);
-            schedulePassAfterRequest();
-        }
-    }
-    return true;
-}
-
-bool CalculatorLayoutManager::layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom)
-{
-    ParagraphStretches &pieces = piecesOf(block);
-    const qreal blockStart = blockTop(block.blockNumber());
-    const int first = pieces.indexAtY(top - blockStart);
-    bool laidOut = false;
-    int last = first;
-    // Pieces measured on the way change the tops of those after them: read each top afresh.
-    for (int i = first; i < pieces.count() && blockStart + pieces.top(i) <= bottom; ++i) {
-        laidOut |= layoutPiece(block, pieces, i);
-        last = i;
-    }
-    pieces.forgetLayoutsAwayFrom(first, last, keptPieceLayouts);
-    return laidOut;
-}
-
-std::pair<QTextLayout *, int> CalculatorLayoutManager::layoutAt(const QTextBlock &block, int position)
-{
-    materialize(block);
-    if (!isLaidOutInPieces(block)) {
-        block.layout()->setPosition(QPointF(0, blockTop(block.blockNumber())));
-        return {block.layout(), 0};
-    }
-    ParagraphStretches &pieces = piecesOf(block);
-    const int index = pieces.indexAt(position - block.position());
-    // The pieces not laid out are counted by those that are: a piece measured now moves them, and
-    // the piece's top is read as the rest of the layout (a hit test) reads it.
-    if (layoutPiece(block, pieces, index))
-        piecesOf(block);
-    ParagraphStretches::Piece &piece = pieces.at(index);
-    piece.layout->setPosition(QPointF(0, blockTop(block.blockNumber()) + pieces.top(index)));
-    return {piece.layout.get(), int(piece.start)};
 }
 
 QRectF CalculatorLayoutManager::caretRect(int position)
@@ -712,6 +555,14 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
     const QRectF clip = context.clip.isValid() ? context.clip
                                                : QRectF(0, 0, std::numeric_limits<qreal>::max() / 4,
                                                         std::numeric_limits<qreal>::max() / 4);
+    bool widthSet = false;
+    const int caretWidth = property("cursorWidth").toInt(&widthSet);
+    const ParagraphPainter paragraphs{*m_storage,
+                                      m_inset.width() + m_containerWidth,
+                                      m_insertionPointColor,
+                                      m_overrideCaretHeight,
+                                      widthSet ? caretWidth : 1,
+                                      m_drawnCaret};
     QTextBlock block = blockAtY(clip.top());
     for (int n = block.blockNumber(); block.isValid() && n < m_heights->count(); block = block.next(), ++n) {
         const qreal top = blockTop(n);
@@ -720,13 +571,14 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
         materialize(block);
         if (top + m_heights->height(n) < clip.top())
             continue;
+        const int paragraphEnd = block.position() + block.length() - 1;
         if (!isLaidOutInPieces(block)) {
             block.layout()->setPosition(QPointF(0, top));
-            drawBlock(painter, block, context, clip);
+            paragraphs.paint(painter, block.layout(), block.text(), block.position(), paragraphEnd, true,
+                             context, clip);
             continue;
         }
         ParagraphStretches &pieces = piecesOf(block);
-        const int paragraphEnd = block.position() + block.length() - 1;
         for (int i = pieces.indexAtY(clip.top() - top); i < pieces.count(); ++i) {
             const qreal pieceTop = top + pieces.top(i);
             if (pieceTop > clip.bottom())
@@ -734,94 +586,10 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
             layoutPiece(block, pieces, i);
             const ParagraphStretches::Piece &piece = pieces.at(i);
             piece.layout->setPosition(QPointF(0, pieceTop));
-            drawLayout(painter, piece.layout.get(), piece.layout->text(), block.position() + int(piece.start),
-                       paragraphEnd, i + 1 == pieces.count(), context, clip);
+            paragraphs.paint(painter, piece.layout.get(), piece.layout->text(),
+                             block.position() + int(piece.start), paragraphEnd, i + 1 == pieces.count(),
+                             context, clip);
         }
-    }
-}
-
-void CalculatorLayoutManager::drawBlock(QPainter *painter, const QTextBlock &block,
-                                        const PaintContext &context, const QRectF &clip)
-{
-    drawLayout(painter, block.layout(), block.text(), block.position(), block.position() + block.length() - 1,
-               true, context, clip);
-}
-
-void CalculatorLayoutManager::drawLayout(QPainter *painter, QTextLayout *layout, const QString &text,
-                                         int textStart, int paragraphEnd, bool endsParagraph,
-                                         const PaintContext &context, const QRectF &clip)
-{
-    if (layout->lineCount() == 0)
-        return;
-    const QPointF origin = layout->position();
-    // Where the layout's text ends: the paragraph mark, or the start of the next piece.
-    const int textEnd = endsParagraph ? paragraphEnd : textStart + int(text.size());
-    const ParagraphStyle &style = m_storage->paragraphStyle();
-
-    // Selections: a background only, so the text keeps its own colour. A selection that runs on past
-    // a line's end is drawn to the container's right edge.
-    for (const Selection &selection : context.selections) {
-        const int start = selection.cursor.selectionStart();
-        const int end = selection.cursor.selectionEnd();
-        if (end <= textStart || start > textEnd || start == end)
-            continue;
-        const QBrush brush = selection.format.background();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const int lineStart = textStart + line.textStart();
-            const int lineEnd =
-                i + 1 < layout->lineCount() ? textStart + layout->lineAt(i + 1).textStart() : textEnd;
-            if (end <= lineStart || start > lineEnd)
-                continue;
-            const qreal x1 = line.cursorToX(std::max(start, lineStart) - textStart);
-            const bool runsOn = end > lineEnd;
-            const qreal x2 = runsOn ? m_inset.width() + m_containerWidth
-                                    : line.cursorToX(std::min(end, lineEnd) - textStart);
-            qreal height = line.height() + style.lineSpacing;
-            if (runsOn && endsParagraph && i + 1 == layout->lineCount())
-                height += style.paragraphSpacing;
-            if (x2 > x1)
-                painter->fillRect(QRectF(origin.x() + x1, origin.y() + line.y(), x2 - x1, height), brush);
-        }
-    }
-
-    painter->setPen(m_storage->defaultForegroundColor());
-    layout->draw(painter, QPointF(0, 0), {}, clip);
-
-    // The multiplication and minus signs, in the room their ASCII characters keep for them.
-    bool fontSet = false;
-    for (int i = 0; i < text.size(); ++i) {
-        if (!isMathSymbol(text.at(i)))
-            continue;
-        const QTextLine line = layout->lineForTextPosition(i);
-        if (!line.isValid())
-            continue;
-        if (!fontSet) {
-            painter->setFont(m_storage->font());
-            fontSet = true;
-        }
-        const qsizetype index = textStart + i;
-        painter->setPen(index < m_storage->coloredLength() ? m_storage->foregroundColor(index)
-                                                           : m_storage->defaultForegroundColor());
-        painter->drawText(QPointF(origin.x() + line.cursorToX(i), origin.y() + line.y() + line.ascent()),
-                          QString(mathSymbolFor(text.at(i))));
-    }
-
-    // The caret; at a piece's end it is the next piece's.
-    const int cursor = m_drawnCaret.value_or(context.cursorPosition);
-    if (cursor >= textStart && (cursor < textEnd || (endsParagraph && cursor == textEnd))) {
-        const int relative = cursor - textStart;
-        QTextLine line = layout->lineForTextPosition(relative);
-        if (!line.isValid())
-            line = layout->lineAt(layout->lineCount() - 1);
-        bool ok = false;
-        int cursorWidth = property("cursorWidth").toInt(&ok);
-        if (!ok)
-            cursorWidth = 1;
-        const qreal height = m_overrideCaretHeight.value_or(line.height());
-        painter->fillRect(
-            QRectF(origin.x() + line.cursorToX(relative), origin.y() + line.y(), cursorWidth, height),
-            m_insertionPointColor);
     }
 }
 

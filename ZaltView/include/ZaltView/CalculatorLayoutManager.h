@@ -167,6 +167,11 @@ private:
     // laid out: the block's own, or the piece's.
     std::pair<QTextLayout *, int> layoutAt(const QTextBlock &block, int position);
     qreal pieceHeight(const QTextLayout &layout) const;
+    // The height of a paragraph laid out in pieces: its pieces', however they were counted, and the
+    // spacing after it.
+    qreal piecedHeight(const ParagraphStretches &pieces) const;
+    // Laid-out paragraph `n`'s pieces changed height: it takes theirs, and a pass follows.
+    void piecesMoved(int n, const ParagraphStretches &pieces);
     // Once something outside a layout pass laid out a paragraph or piece, a pass follows on the
     // next turn of the event loop (heights may have changed).
     void schedulePassAfterRequest();
@@ -174,8 +179,6 @@ private:
     void settleChangeNotice(const QTextBlock &block);
     // Lays out `block` when it needs it; true when it did.
     bool materialize(const QTextBlock &block);
-    // The formats of `text`, the stretch of the document from `base`.
-    QList<QTextLayout::FormatRange> formatsFor(const QString &text, qsizetype base) const;
     qreal estimatedHeight(int lines) const;
     qreal blockTop(int blockNumber) const;
     bool isParagraph(const QTextBlock &block) const;
@@ -188,12 +191,6 @@ private:
     void releaseDistantLayouts();
     void finishPass();
     void updateMetrics();
-    void drawBlock(QPainter *painter, const QTextBlock &block, const PaintContext &context,
-                   const QRectF &clip);
-    // Draws `layout`, placed, whose text `text` is the document's from `textStart`; `paragraphEnd` is
-    // the position of its paragraph's mark, which ends its last line when `endsParagraph`.
-    void drawLayout(QPainter *painter, QTextLayout *layout, const QString &text, int textStart,
-                    int paragraphEnd, bool endsParagraph, const PaintContext &context, const QRectF &clip);
 
     CalculatorTextStorage *m_storage;
     CalculatorLayoutManagerDelegate *m_delegate = nullptr;
