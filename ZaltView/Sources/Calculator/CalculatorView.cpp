@@ -2,6 +2,7 @@
 
 #include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
+#include "Calculator/LineCopies.h"
 #include "Calculator/OutdatedRows.h"
 #include "Calculator/ParagraphRows.h"
 #include "Calculator/TextFormatter.h"
@@ -109,6 +110,7 @@ void CalculatorView::setUp()
     m_rows =
         std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
+    m_copies = new LineCopies(*this, *m_rows, *m_loader);
     connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
@@ -428,11 +430,6 @@ int CalculatorView::paragraphCount() const
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
     return isLoading() ? m_loader->arriving().lineAt(position) : m_rows->paragraphIndexAt(position);
-}
-
-zalt::TextRange CalculatorView::paragraphsRange(int first, int last) const
-{
-    return isLoading() ? m_loader->arriving().lineRange(first, last) : m_rows->blockRange(first, last);
 }
 
 QString CalculatorView::resultAt(qsizetype position) const
@@ -778,188 +775,29 @@ void CalculatorView::resultViewControllerResultMouseExited(ResultViewController 
 
 // ---- Clipboard and printing -------------------------------------------------------------------------
 
-// A copy as it was asked for: the lines it touches, followed through the edits until the copy is
-// made, with the last one's line break when the text has one there; and the selected characters
-// within them (the whole of a selection that ends in a line break takes that line's result).
-struct CalculatorView::AskedCopy {
-    std::shared_ptr<const ParagraphRows::WatchedLines> lines;
-    bool lineBreakAfter = false;
-    zalt::TextRange selected;
-};
-
-CalculatorView::AskedCopy CalculatorView::askLines(int first, int last, bool followed) const
+QString CalculatorView::textWithResults() const
 {
-    const zalt::TextRange range = last < first ? zalt::TextRange{} : paragraphsRange(first, last);
-    return askText(first, last, text(range), last >= first && range.end() < textLength(), followed);
-}
-
-CalculatorView::AskedCopy CalculatorView::askText(int first, int last, const QString &text,
-                                                  bool lineBreakAfter, bool followed) const
-{
-    AskedCopy asked;
-    asked.lines = followed ? m_rows->watchLines(first, last, text)
-                           : std::make_shared<const ParagraphRows::WatchedLines>(
-                                 ParagraphRows::WatchedLines{first, last, text});
-    asked.lineBreakAfter = lineBreakAfter;
-    asked.selected = {0, text.size() + (lineBreakAfter ? 1 : 0)};
-    return asked;
-}
-
-CalculatorView::AskedCopy CalculatorView::askCopy(zalt::TextRange selection, bool followed) const
-{
-    // Of all of the text: a selection from before the rest of a long text still arriving to after it
-    // holds the rest.
-    const qsizetype from = textPosition(selection.location);
-    selection = {from, textPosition(selection.end()) - from};
-    const qsizetype length = textLength();
-    const qsizetype start = std::clamp<qsizetype>(selection.location, 0, length);
-    const qsizetype end = std::clamp<qsizetype>(selection.end(), start, length);
-    if (end == start)
-        return askLines(0, -1, false);
-    const int first = paragraphIndexAt(start);
-    AskedCopy asked = askLines(first, paragraphIndexAt(end - 1), followed);
-    asked.selected = {start - paragraphsRange(first, first).location, end - start};
-    return asked;
-}
-
-CalculatorView::AskedCopy CalculatorView::askAll(bool followed) const
-{
-    // From the text itself, not the editor's paragraphs: a long text still arriving is all there.
-    const QString all = text();
-    const bool lineBreakAfter = all.endsWith(u'\n');
-    const QString lines = lineBreakAfter ? all.chopped(1) : all;
-    const int last = all.isEmpty() ? -1 : int(lines.count(u'\n'));
-    return askText(0, last, lines, lineBreakAfter, followed);
-}
-
-int CalculatorView::resultsInUntil(int first, int last) const
-{
-    // Above every edit since the results last came in, they are; below, the delegate knows.
-    const int known = std::clamp(m_rows->firstReachedSinceResultsIn(), first, last + 1);
-    if (known > last || !m_delegate || m_delegate->calculatorViewResultsIn(this, known, last))
-        return last + 1;
-    return known;
+    return m_copies->textWithResults();
 }
 
 bool CalculatorView::resultsIn(int first, int last) const
 {
-    return resultsInUntil(first, last) > last;
-}
-
-QList<std::optional<QString>> CalculatorView::askedResults(const AskedCopy &asked) const
-{
-    const ParagraphRows::WatchedLines &lines = *asked.lines;
-    QList<std::optional<QString>> results;
-    if (lines.last < lines.first)
-        return results;
-    // An edit changes no line above the first it reached: those keep their places and results.
-    // Lines at or below it hold the asked text only when all of it came back as it was.
-    int unchangedUntil = lines.last + 1;
-    if (lines.firstReached <= lines.last &&
-        (lines.firstReached < lines.first || text(paragraphsRange(lines.first, lines.last)) != lines.text))
-        unchangedUntil = std::max(lines.firstReached, lines.first);
-    const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
-    const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading();
-    results.reserve(lines.last - lines.first + 1);
-    for (int paragraph = lines.first; paragraph <= lines.last; ++paragraph) {
-        if (paragraph >= end)
-            results.append(std::nullopt);
-        else if (arriving)
-            results.append(arriving->value(paragraph).regular);
-        else
-            results.append(m_rows->result(paragraph).value_or(QString()));
-    }
-    return results;
-}
-
-QString CalculatorView::copiedText(const AskedCopy &asked) const
-{
-    const QList<std::optional<QString>> results = askedResults(asked);
-    QStringList shown;
-    shown.reserve(results.size());
-    for (const std::optional<QString> &result : results)
-        shown.append(result.value_or(QString()));
-    const QString lines = asked.lineBreakAfter ? asked.lines->text + u'\n' : asked.lines->text;
-    return stringForPasteboardWithSelectedRange(lines, asked.selected, shown);
-}
-
-QString CalculatorView::textWithResults() const
-{
-    return copiedText(askAll(false));
-}
-
-void CalculatorView::whenResultsIn(const AskedCopy &asked, std::function<void(CalculatorView *view)> action,
-                                   std::function<void(CalculatorView *view)> late)
-{
-    const QPointer<CalculatorView> self(this);
-    const auto onView = [self](std::function<void(CalculatorView * view)> run) {
-        return [self, run = std::move(run)] {
-            if (self)
-                run(self);
-        };
-    };
-    const int first = asked.lines->first;
-    const int last = asked.lines->last;
-    if (!m_delegate || resultsIn(first, last)) {
-        action(this);
-        return;
-    }
-    m_delegate->calculatorViewWhenResultsIn(this, first, last, onView(std::move(action)),
-                                            onView(std::move(late)));
-}
-
-void CalculatorView::copyWhenResultsIn(const char *command, const AskedCopy &asked)
-{
-    const auto copy = [asked](CalculatorView *view) {
-        QGuiApplication::clipboard()->setText(view->copiedText(asked));
-    };
-    whenResultsIn(asked, copy, [command, copy](CalculatorView *view) {
-        qCWarning(lcZaltView, "%s copied the text without the results that did not arrive in time", command);
-        copy(view);
-    });
+    return m_copies->resultsIn(first, last);
 }
 
 void CalculatorView::copy()
 {
-    if (m_calcTextView->selectedRange().length > 0)
-        copyWhenResultsIn("Copy", askCopy(m_calcTextView->selectedRange(), true));
+    m_copies->copy(m_calcTextView->selectedRange());
 }
 
 void CalculatorView::copyAll()
 {
-    copyWhenResultsIn("Copy All", askAll(true));
+    m_copies->copyAll();
 }
 
 void CalculatorView::copyResult()
 {
-    // The line is taken now: by the time its result comes, the caret may be on another line.
-    const int paragraph = paragraphIndexAt(cursorLocation());
-    const AskedCopy asked = askLines(paragraph, paragraph, true);
-    whenResultsIn(
-        asked,
-        [asked](CalculatorView *view) {
-            const std::optional<QString> result = view->askedResults(asked).value(0);
-            if (!result)
-                view->tellNothingCopied(QCoreApplication::translate(
-                    "ZaltView", "Nothing copied: the line changed before its result was in",
-                    "Copy Result copied nothing"));
-            else if (result->isEmpty())
-                view->tellNothingCopied(QCoreApplication::translate(
-                    "ZaltView", "Nothing copied: this line has no result", "Copy Result copied nothing"));
-            else
-                QGuiApplication::clipboard()->setText(*result);
-        },
-        [](CalculatorView *view) {
-            view->tellNothingCopied(QCoreApplication::translate(
-                "ZaltView", "Nothing copied: the result did not come in time", "Copy Result copied nothing"));
-        });
-}
-
-void CalculatorView::tellNothingCopied(const QString &message)
-{
-    qCInfo(lcZaltView).noquote() << "Copy Result was not carried out:" << message;
-    if (m_resultDelegate)
-        m_resultDelegate->calculatorViewNothingCopied(this, message);
+    m_copies->copyResult(cursorLocation());
 }
 
 bool CalculatorView::resultsPending() const
@@ -969,7 +807,7 @@ bool CalculatorView::resultsPending() const
 
 void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
 {
-    data->setText(copiedText(askCopy(textView->selectedRange(), false)));
+    data->setText(m_copies->selectionNow(textView->selectedRange()));
 }
 
 void CalculatorView::calcTextViewCopySelection(CalcTextView *)

@@ -26,6 +26,7 @@ namespace zaltview {
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
+class LineCopies;
 class OutdatedRows;
 class ParagraphRows;
 class TextFormatter;
@@ -352,36 +353,6 @@ protected:
 
 private:
     void setUp();
-    // A copy as it was asked for: its characters and the lines they touch (see the source).
-    struct AskedCopy;
-    // What copying `selection` of the text as it is now takes, followed through the edits until
-    // the copy is made when `followed`. An empty selection takes no line.
-    AskedCopy askCopy(zalt::TextRange selection, bool followed) const;
-    // What copying paragraphs [first, last] takes, whole.
-    AskedCopy askLines(int first, int last, bool followed) const;
-    // What copying the whole text takes, also while a long text is still arriving.
-    AskedCopy askAll(bool followed) const;
-    // Paragraphs [first, last], whose text is `text`, whole (with the last one's line break when
-    // `lineBreakAfter`).
-    AskedCopy askText(int first, int last, const QString &text, bool lineBreakAfter, bool followed) const;
-    // Paragraphs [first, end) of [first, last] whose results shown are those of the text as it is
-    // now.
-    int resultsInUntil(int first, int last) const;
-    // The results of the asked lines, in order, where they are those of the text the copy was asked
-    // on: the line and every line above it as they were, and its result in. Empty for a line without
-    // a result; none for a line whose result is not that text's.
-    QList<std::optional<QString>> askedResults(const AskedCopy &asked) const;
-    // The asked characters with the results of askedResults().
-    QString copiedText(const AskedCopy &asked) const;
-    // Runs `action` on this view once the results of the asked lines are in, or `late` instead when
-    // they do not come in time.
-    void whenResultsIn(const AskedCopy &asked, std::function<void(CalculatorView *view)> action,
-                       std::function<void(CalculatorView *view)> late);
-    // Puts copiedText() of `asked` on the clipboard once its results are in; when they do not come
-    // in time, without those not in.
-    void copyWhenResultsIn(const char *command, const AskedCopy &asked);
-    // Logs `message` and tells the results delegate.
-    void tellNothingCopied(const QString &message);
     // Called whenever results are given: once they are those of the text as it is now, the
     // paragraphs edited before are in again.
     void resultsGiven();
@@ -390,9 +361,6 @@ private:
     // The editor's range that stands for `range` of all of the text (a place in the rest of a long
     // text still to come: the nearest after it).
     zalt::TextRange editorRange(zalt::TextRange range) const;
-    // The characters of paragraphs [first, last] of all of the text, without the last one's line
-    // break.
-    zalt::TextRange paragraphsRange(int first, int last) const;
     // The editor's rows on screen (while a long text goes in, not the lines of shownLines()).
     zalt::LineSpan shownRows() const;
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
@@ -460,6 +428,8 @@ private:
     // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
     std::unique_ptr<TextLoader> m_loader;
+    // The copies of lines with their results (a child object).
+    LineCopies *m_copies = nullptr;
     // Rows scrolled to while results are on their way, shown faded until theirs come.
     std::unique_ptr<OutdatedRows> m_outdatedRows;
 };
