@@ -31,7 +31,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<OctalNumberExtractor>());
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
-    add(std::make_unique<MixedNumberExtractor>());
+    add(std::make_unique<MixedNumberExtractor>(parts.decimalParser));
     add(std::make_unique<VulgarFractionExtractor>());
     add(std::make_unique<FractionOfExtractor>(parts.localizer, parts.operatorCollection, strings));
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));

@@ -192,14 +192,14 @@ bool isDigitOfBase(char16_t u, int base)
 
 } // namespace
 
-QList<TextRange> decimalNumbers(QStringView text)
+QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup)
 {
     Ranges ranges;
-    decimalNumbers(text, ranges);
+    decimalNumbers(text, spacesGroup, ranges);
     return QList<TextRange>(ranges.cbegin(), ranges.cend());
 }
 
-void decimalNumbers(QStringView text, Ranges &into)
+void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -246,10 +246,11 @@ void decimalNumbers(QStringView text, Ranges &into)
             } else if (c == U'_' || isDigit(c)) {
                 i = next;
                 end = i;
-            } else if (isSpace(c) && !afterLetter && r.shortDigitRunEndsAt(i)) {
-                // White space groups digits like any grouping mark: after a group of one to
-                // three digits, before one of exactly three (code points, not units). "1 000"
-                // is one number, "1234 567" and "1, 234" are not.
+            } else if (spacesGroup && isSpace(c) && !afterLetter && r.shortDigitRunEndsAt(i)) {
+                // Where the locale groups with a space, white space groups digits like any
+                // grouping mark: after a group of one to three digits, before one of exactly
+                // three (code points, not units). "1 000" is one number, "1234 567" and "1, 234"
+                // are not.
                 const qsizetype group = r.skipSpaces(next);
                 const qsizetype groupEnd = r.skipDigits(group);
                 qsizetype count = 0;
@@ -298,7 +299,7 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     return answer.take();
 }
 
-QList<TextRange> scientificNumbers(QStringView text)
+QList<TextRange> scientificNumbers(QStringView text, bool spacesGroup)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -325,7 +326,7 @@ QList<TextRange> scientificNumbers(QStringView text)
         while (i < n) {
             qsizetype after;
             const char32_t m = r.at(i, after);
-            if (!(m == U'.' || m == U',' || m == U'_' || isDigit(m) || isSpace(m)))
+            if (!(m == U'.' || m == U',' || m == U'_' || isDigit(m) || (spacesGroup && isSpace(m))))
                 break;
             i = after;
         }

@@ -180,48 +180,50 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
     return numberPiece(line, range, Value::fromDecimal(value));
 }
 
+DecimalNumberExtractor::DecimalNumberExtractor(DecimalParser &decimalParser)
+    : m_piece(decimalParser), m_spacesGroup(reading::whiteSpaceGroupsDigits(decimalParser.locale()))
+{
+}
+
 void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // White space joins only a following group of exactly three digits ("1 000 000"), so that
     // numbers written apart stay apart ("log 2 8" passes two arguments).
     scan::Ranges ranges;
-    scan::decimalNumbers(string, ranges);
+    scan::decimalNumbers(string, m_spacesGroup, ranges);
     for (const TextRange &range : ranges)
         proposals.emplaceBack(range, 0, 0, string, m_piece);
 }
 
-namespace {
+MixedNumberExtractor::MixedNumberExtractor(const DecimalParser &decimalParser)
+    : m_piece(reading::whiteSpaceGroupsDigits(decimalParser.locale()))
+{
+}
 
-// What a whole number beside a fraction is worth (see MixedNumberExtractor).
-class MixedNumberPiece final : public ElementMaker {
-public:
-    Element element(const QString &line, TextRange range, const IsEquatable &) const override
-    {
-        const QStringView text = QStringView(line).sliced(range.location, range.length);
-        qsizetype gap = 0;
-        while (!text[gap].isSpace())
-            ++gap;
-        qsizetype numerator = gap;
-        while (text[numerator].isSpace())
-            ++numerator;
-        const qsizetype slash = text.indexOf(u'/', numerator);
-        const QStringView numeratorDigits = text.sliced(numerator, slash - numerator);
-        const Decimal whole = exactInteger(text.first(gap), 10);
-        const Decimal top = exactInteger(numeratorDigits, 10);
-        const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
-        const std::optional<Decimal> mixed = reading::mixedNumber(whole, top, bottom, numeratorDigits.size());
-        return numberPiece(line, range,
-                           mixed ? Value::fromDecimal(*mixed) : refused(Refusal::AmbiguousMixedNumber));
-    }
-};
-
-const MixedNumberPiece mixedNumberPiece;
-
-} // namespace
+// What a whole number beside a fraction is worth.
+Element MixedNumberExtractor::Piece::element(const QString &line, TextRange range, const IsEquatable &) const
+{
+    const QStringView text = QStringView(line).sliced(range.location, range.length);
+    qsizetype gap = 0;
+    while (!text[gap].isSpace())
+        ++gap;
+    qsizetype numerator = gap;
+    while (text[numerator].isSpace())
+        ++numerator;
+    const qsizetype slash = text.indexOf(u'/', numerator);
+    const QStringView numeratorDigits = text.sliced(numerator, slash - numerator);
+    const Decimal whole = exactInteger(text.first(gap), 10);
+    const Decimal top = exactInteger(numeratorDigits, 10);
+    const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
+    const std::optional<Decimal> mixed =
+        reading::mixedNumber(whole, top, bottom, numeratorDigits.size(), m_spacesGroup);
+    return numberPiece(line, range,
+                       mixed ? Value::fromDecimal(*mixed) : refused(Refusal::AmbiguousMixedNumber));
+}
 
 void MixedNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    piecesOf(string, scan::wholesBesideFractions(string), 10, mixedNumberPiece, proposals);
+    piecesOf(string, scan::wholesBesideFractions(string), 10, m_piece, proposals);
 }
 
 namespace {
@@ -239,7 +241,7 @@ public:
         const Decimal whole = exactInteger(text.first(wholeEnd), 10);
         const std::optional<Decimal> value =
             fraction ? reading::mixedNumber(whole, Decimal(std::int64_t{fraction->first}),
-                                            Decimal(std::int64_t{fraction->second}), 1)
+                                            Decimal(std::int64_t{fraction->second}), 1, false)
                      : std::nullopt;
         return numberPiece(line, range,
                            value ? Value::fromDecimal(*value) : refused(Refusal::AmbiguousMixedNumber));
@@ -428,9 +430,15 @@ Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange
     return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
 }
 
+ScientificNumberExtractor::ScientificNumberExtractor(ScientificParser &scientificParser)
+    : m_piece(scientificParser),
+      m_spacesGroup(reading::whiteSpaceGroupsDigits(scientificParser.decimalParser().locale()))
+{
+}
+
 void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    piecesOf(string, scan::scientificNumbers(string), 10, m_piece, proposals);
+    piecesOf(string, scan::scientificNumbers(string, m_spacesGroup), 10, m_piece, proposals);
 }
 
 namespace {

@@ -791,8 +791,14 @@ bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMom
     return false;
 }
 
+bool whiteSpaceGroupsDigits(const QLocale &locale)
+{
+    const QString mark = locale.groupSeparator();
+    return !mark.isEmpty() && std::all_of(mark.cbegin(), mark.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
-                                   qsizetype topDigits)
+                                   qsizetype topDigits, bool spacesGroup)
 {
     constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
     if (bottom.isZero() || !(top < bottom))
@@ -800,7 +806,7 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
     // (whole × bottom + top) / bottom: one rounding.
     const Decimal mixed =
         Decimal::divide(Decimal::add(Decimal::multiply(whole, bottom, engine), top, engine), bottom, engine);
-    if (topDigits == 3) {
+    if (topDigits == 3 && spacesGroup) {
         // White space before three digits also groups them with the whole ("1 250").
         const Decimal grouped = Decimal::divide(
             Decimal::add(Decimal::multiply(whole, Decimal(std::int64_t{1000}), engine), top, engine), bottom,

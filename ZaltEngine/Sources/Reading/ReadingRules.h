@@ -15,6 +15,7 @@
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/ValuesList.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QStringList>
 
@@ -353,13 +354,20 @@ bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMom
 
 // ---- Numbers --------------------------------------------------------------------------------
 
+// White space groups the digits of a number only in a locale whose own grouping mark is a space
+// ("1 250,50" in fr_FR is 1250.5, "1 000 000" one million); elsewhere numbers written apart are
+// two values: "Room 12 180" in en_US is 12 and 180, side by side, never 12,180.
+// LineReading.WhiteSpaceBetweenDigits.
+bool whiteSpaceGroupsDigits(const QLocale &locale);
+
 // A whole number, a space and a proper fraction of whole numbers is a mixed number: "1 1/2" is
-// 1.5. An improper fraction ("1 3/2") or one that also reads as a grouped number ("1 250/500",
-// one thousand two hundred and fifty halves) cannot be read with confidence: empty, and the
-// piece is Refusal::AmbiguousMixedNumber. `topDigits` counts the numerator's digits.
+// 1.5. An improper fraction ("1 3/2") or, where white space groups digits (`spacesGroup`,
+// whiteSpaceGroupsDigits()), one that also reads as a grouped number ("1 250/500" in fr_FR, one
+// thousand two hundred and fifty halves) cannot be read with confidence: empty, and the piece is
+// Refusal::AmbiguousMixedNumber. `topDigits` counts the numerator's digits.
 // LineReading.MixedNumbers.
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
-                                   qsizetype topDigits);
+                                   qsizetype topDigits, bool spacesGroup);
 
 // A vulgar-fraction character is its fraction: "½" is 1/2, "⅞" 7/8, as are all the characters
 // Unicode writes as a fraction ("¼" to "⅞", "⅐", "⅑", "⅒", "↉"); a numerator alone ("⅟") is

@@ -42,13 +42,52 @@ TEST_F(LineReading, ValuesSideBySide)
         {"Room 12: $80", "$80", ""},
         {"3 people * $20", "$60", ""},
         {"2 (3)", "6", ""},
-        {"1 000 000", "1,000,000", ""},
+        {"1,000,000", "1,000,000", ""},
         {"10 $", "$10", ""},
         {"$5", "$5", ""},
         {"5 apples", "5", ""},
         {"to March 8", "3/8/26", ""},
     });
     expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
+}
+
+// White space groups the digits of a number only where the locale's own grouping mark is a space;
+// elsewhere two numbers written apart are two values, side by side, never one number.
+TEST_F(LineReading, WhiteSpaceBetweenDigits)
+{
+    expectRefusedEverywhere("values side by side", {"Room 12 180", "Flight BA 287 120", "1 000 000",
+                                                    "12 345.5", "Squat 5 x 5 100 kg"});
+    expectRows({
+        {"1,000,000", "1,000,000", ""},
+        {"Room 12: 180", "180", ""},
+        {"Room 12 $180", "", "values side by side"},
+        {"log 2 8", "3", ""},
+        {"1 1/2", "1.5", ""},
+        // Three digits after white space are a fraction's numerator, no group of the whole.
+        {"1 250/500", "1.5", ""},
+    });
+    expectTotals({{"10\nRoom 12 180\n5", "15"}, {"10\n1,000\n5", "1,015"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("values side by side", {"Zimmer 12 180", "1 000 000"});
+        expectRows({{"1.000.000", "1.000.000", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("values side by side", {"Habitación 12 180", "1 000"});
+        expectRows({{"1.000", "1.000", ""}});
+    }
+    {
+        // French groups digits with a space: the groups after white space are one number.
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Loyer 1 250,50", "1250,50"}, {"Chambre 12 180", "12180"}, {"1 000 000", "1000000"}});
+        expectRows({
+            {"1 250,50", "1\u202F250,5", ""},
+            {"12 345 + 1", "12\u202F346", ""},
+            {"1 250/500", "", "ambiguous mixed number"},
+            {"1234 567", "", "values side by side"},
+        });
+    }
 }
 
 // A comma followed by white space between two values is a list mark, and a sign after it is the
@@ -367,7 +406,7 @@ TEST_F(LineReading, FailedCalculations)
 // other fraction gives nothing rather than one of its numbers.
 TEST_F(LineReading, MixedNumbers)
 {
-    expectRefusedEverywhere("ambiguous mixed number", {"1 3/2", "1 250/500", "2 5/5 cups"});
+    expectRefusedEverywhere("ambiguous mixed number", {"1 3/2", "2 5/5 cups"});
     expectRows({
         {"1 1/2", "1.5", ""},
         {"1 1/2 cup", "1.5 cup", ""},
@@ -379,10 +418,16 @@ TEST_F(LineReading, MixedNumbers)
         {"(1 1/2) * 2", "3", ""},
         {"1 1/2 - 1/2", "1", ""},
         {"flour = 2 1/4 cups\nflour * 2", "4.5 cup", ""},
-        {"10 000/4", "2,500", ""},
+        {"10,000/4", "2,500", ""},
         {"3/4 cup", "0.75 cup", ""},
     });
     expectTotals({{"10\n1 1/2\n5", "16.5"}});
+    {
+        // Where white space groups digits, a three-digit numerator also reads as a group of the whole.
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("ambiguous mixed number", {"1 250/500", "1 3/2"});
+        expectRows({{"10 000/4", "2\u202F500", ""}, {"1 1/2", "1,5", ""}});
+    }
 }
 
 // A function given more numbers than it reads gives nothing rather than a result of some of
@@ -401,7 +446,7 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
         {"sqrt(16)", "4", ""},
         {"round(2.5)", "3", ""},
         {"log 2 8", "3", ""},
-        {"root 3 125 000", "50", ""},
+        {"root 3 125,000", "50", ""},
         {"root(3)(27)", "3", ""},
         {"abs -2.5", "2.5", ""},
         {"sqrt 16 ft\u00B2", "4 ft", ""},

@@ -36,7 +36,10 @@ const std::vector<Shape> &shapes()
          QStringLiteral(
              R"((?:[+-][\s]*)? ( (?<=\p{Alphabetic}) \d+ [\d\._,]* |)"
              R"( \.? \d+ (?: [\d\._,] | (?<=\d) (?<!\d{4}) \s+ (?= \d{3} (?!\d) ) )* ) (?<!\s|,|\.))"),
-         true, true, [](QStringView t) { return scan::decimalNumbers(t); }},
+         true, true, [](QStringView t) { return scan::decimalNumbers(t, true); }},
+        // Where the locale groups digits with no space, white space joins none.
+        {"decimal apart", QStringLiteral(R"((?:[+-][\s]*)? ( \.? \d+ [\d\._,]* ) (?<!\s|,|\.))"), true, true,
+         [](QStringView t) { return scan::decimalNumbers(t, false); }},
         {"hex", QStringLiteral(R"((?<![\w.])0x([0-9a-fA-F]+))"), false, false,
          [](QStringView t) { return scan::prefixedIntegers(t, u'x', false, 16); }},
         {"octal", QStringLiteral(R"((?<![\w.])0o([0-7]+))"), true, false,
@@ -44,7 +47,9 @@ const std::vector<Shape> &shapes()
         {"binary", QStringLiteral(R"((?<![\w.])0b([0-1]+))"), true, false,
          [](QStringView t) { return scan::prefixedIntegers(t, u'b', true, 2); }},
         {"scientific", QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\s\d\._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+)"),
-         true, false, [](QStringView t) { return scan::scientificNumbers(t); }},
+         true, false, [](QStringView t) { return scan::scientificNumbers(t, true); }},
+        {"scientific apart", QStringLiteral(R"((?: \. | (?<!\d) ) \d++ [\d\._,]*+ (?<!,|\.) [Ee] [+-]? \d+)"),
+         true, false, [](QStringView t) { return scan::scientificNumbers(t, false); }},
         {"quoted", QStringLiteral(R"("[^"]*")"), true, false,
          [](QStringView t) { return scan::quotedComments(t); }},
         {"slash", QStringLiteral(R"(//)") + notLineEnd + u'*', true, false,
