@@ -4,6 +4,7 @@
 #include "Core/Localizer.h"
 #include "Dates/DateRecognizer.h"
 #include "Extraction/DateExtractor.h"
+#include "Extraction/JoinedWordExtractor.h"
 #include "Extraction/NameExtractors.h"
 #include "Extraction/NumberExtractors.h"
 #include "Extraction/RelativeDateWordExtractor.h"
@@ -67,6 +68,8 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<WordWithDigitsExtractor>(parts.unitManager, parts.unitConverter,
                                                   parts.functionManager, parts.operatorCollection,
                                                   parts.readingWords));
+    // Words joined by a hyphen ("X-ray", "5-star"), of which no part is read apart.
+    add(std::make_unique<JoinedWordExtractor>());
 }
 
 } // namespace zalt

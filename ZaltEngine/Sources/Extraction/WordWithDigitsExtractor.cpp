@@ -1,5 +1,6 @@
 #include "Extraction/WordWithDigitsExtractor.h"
 
+#include "Extraction/StringExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperatorCollection.h"
 #include "Reading/ReadingRules.h"
@@ -9,16 +10,6 @@
 namespace zalt {
 
 namespace {
-
-// The one plain piece of a word: no type, no value.
-class PlainPiece final : public ElementMaker {
-public:
-    Element element(const QString &line, TextRange range, const IsEquatable &) const override
-    {
-        return Element(Value(), AttributedText(line, range));
-    }
-};
-const PlainPiece plainPiece;
 
 // The object of the one phrase `detector` finds over the whole of `text`, if it finds one.
 std::optional<QString> wholePhrase(const PhraseDetector<QString> &detector, const QString &text)

@@ -7,6 +7,8 @@
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace zalt::reading {
@@ -138,6 +140,62 @@ bool isFunctionSign(const Element &element)
 constexpr qsizetype kMaxBracketDepth = 128;
 
 } // namespace
+
+namespace {
+
+// A hyphen, or a dash that the minus is written with but the minus sign itself ("−"), which is
+// written as the operator only.
+bool isJoiningHyphen(QChar c)
+{
+    return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015);
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == u'_';
+}
+
+} // namespace
+
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName)
+{
+    const qsizetype n = line.size();
+    // A point or comma between digits belongs to a number ("1.5-inch").
+    const auto inPart = [&](qsizetype i, qsizetype partStart) {
+        if (isWordCharacter(line[i]))
+            return true;
+        return (line[i] == u'.' || line[i] == u',') && i > partStart && line[i - 1].isDigit() && i + 1 < n &&
+               line[i + 1].isDigit();
+    };
+    // A number, with or without the unit written against it, or a name the line reads.
+    const auto isValue = [&](TextRange part) {
+        const QStringView text = line.sliced(part.location, part.length);
+        return text.front().isDigit() || isName(text);
+    };
+    QList<TextRange> words;
+    for (qsizetype i = 0; i < n;) {
+        if (!isWordCharacter(line[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        QVarLengthArray<TextRange, 4> parts;
+        bool letterBeside = false;
+        for (;;) {
+            const qsizetype partStart = i;
+            while (i < n && inPart(i, partStart))
+                ++i;
+            parts.append(TextRange{partStart, i - partStart});
+            if (i + 1 >= n || !isJoiningHyphen(line[i]) || !isWordCharacter(line[i + 1]))
+                break;
+            letterBeside = letterBeside || line[i - 1].isLetter() || line[i + 1].isLetter();
+            ++i;
+        }
+        if (parts.size() > 1 && letterBeside && !std::all_of(parts.begin(), parts.end(), isValue))
+            words.append(TextRange{start, i - start});
+    }
+    return words;
+}
 
 bool holdsUnreadWord(const Element &element)
 {

@@ -97,6 +97,18 @@ inline bool isUnreadText(QStringView text)
 // Whether a plain piece of `element` is a word nothing read.
 bool holdsUnreadWord(const Element &element);
 
+// ---- Words written as one ------------------------------------------------------------------
+
+// A hyphen (or a dash) with no space on either side and a letter on at least one side joins one
+// word: "X-ray", "E-bike", "Off-peak", "In-store", "5-star", "COVID-19". No part of such a word
+// is a constant, an operator word, a number or a unit: "X-ray 85" is 85, "E-bike 1,200" 1,200,
+// never a subtraction. Where every part is a value (a number, also with the unit written against
+// it, "10kg-2kg", or a name the line reads: a variable of the document or a constant, per
+// `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
+// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). The stretches of `line` that are one
+// word so joined, left to right. LineReading.HyphenJoinedWords.
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName);
+
 // ---- What a value is ------------------------------------------------------------------------
 
 // A percentage: a value in the unit "percent" ("20%"). A rate of another amount, never an

@@ -51,6 +51,54 @@ TEST_F(LineReading, ValuesSideBySide)
     expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
 }
 
+// A hyphen with no space on either side and a letter beside it joins one word, of which no part
+// is a constant, an operator word, a number or a unit. Where every part is a value (a number, a
+// variable, a constant) the hyphen is a minus; between digits it always is.
+TEST_F(LineReading, HyphenJoinedWords)
+{
+    expectReadAs({
+        {"X-ray 85", "85"},
+        {"Off-peak fare 12.50", "12.50"},
+        {"In-store pickup 5", "5"},
+        {"E-bike 1,200", "1,200"},
+        {"e-book 8.99", "8.99"},
+        {"3-way switch 12", "12"},
+        {"5-star hotel 120", "120"},
+        {"COVID-19 test 50", "50"},
+        {"Top-up $20", "$20"},
+        {"1.5-inch pipe 12", "12"},
+        {"Paris\u2013Berlin train 89", "89"},
+        {"Mon-Fri 40 - 5", "40 - 5"},
+    });
+    expectRows({
+        {"a = 3\nb = 1\na-b", "2", ""},
+        {"pi-e", "0.42", ""},
+        {"x = 4\nx-1", "3", ""},
+        {"1,200-350", "850", ""},
+        {"Delivery 5-7 days", "-2 d", ""},
+        {"10kg-2kg", "8 kg", ""},
+        // The minus sign is written as the operator only: it joins no word.
+        {"2\u2212y", "", "unread word as operand"},
+        {"2-y", "", ""},
+        // Without a variable of that name the word is one: no value, no sign.
+        {"x-1", "", ""},
+    });
+    expectTotals({{"X-ray 85\nE-bike 1,200\n5-star hotel 120", "1,405"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}});
+        expectRows({{"1.200-350", "850", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectReadAs({{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}});
+    }
+}
+
 // White space groups the digits of a number only where the locale's own grouping mark is a space;
 // elsewhere two numbers written apart are two values, side by side, never one number.
 TEST_F(LineReading, WhiteSpaceBetweenDigits)
