@@ -42,7 +42,7 @@ bool WordWithDigitsExtractor::standsBeforeNumber(const QString &letters) const
         wholePhrase(m_operatorCollection.phraseDetector(), letters))
         return true;
     const std::optional<QString> unit = wholePhrase(m_unitManager.phraseDetector(), letters);
-    return unit && m_unitConverter.isCurrency(*unit);
+    return unit && m_unitConverter.isCurrency(*unit) && reading::writesMoney(letters, *unit);
 }
 
 void WordWithDigitsExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)

@@ -784,11 +784,19 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
            holdsUnreadWord(elements.at(next));
 }
 
+bool writesMoney(QStringView written, const QString &unitId)
+{
+    written = written.trimmed();
+    const bool sign = std::any_of(written.begin(), written.end(),
+                                  [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    return sign || (written == unitId && unitId == unitId.toUpper());
+}
+
 bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units)
 {
     const Value &value = elements.at(at).value();
     const QString *unit = value.unit();
-    if (!unit || value.decimal() || value.hasAttribute(keys::date) || units.isCurrency(*unit))
+    if (!unit || value.decimal() || value.hasAttribute(keys::date))
         return false;
     // A number on its left takes it ("5 kg M"): that is no label.
     for (qsizetype i = at - 1; i >= 0; --i) {
@@ -800,12 +808,14 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
         }
     }
     // The number on its right, past words ("MB pro 1999").
-    for (qsizetype i = at + 1; i < elements.size(); ++i) {
-        const Value &after = elements.at(i).value();
-        if (!after.isEmpty())
-            return after.decimal() && !after.unit() && !after.hasAttribute(keys::date);
-    }
-    return false;
+    qsizetype number = at + 1;
+    while (number < elements.size() && elements.at(number).value().isEmpty())
+        ++number;
+    if (number == elements.size() || !isAmount(elements.at(number)) || elements.at(number).value().unit())
+        return false;
+    // Money stays money right before its number, written as money.
+    return !(units.isCurrency(*unit) && nextNonBlank(elements, at + 1) == number &&
+             writesMoney(elements.at(at).attributedText().compoundString(), *unit));
 }
 
 Element proseOf(const Element &element)

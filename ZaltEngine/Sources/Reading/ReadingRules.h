@@ -338,10 +338,18 @@ using GivesMoment = std::function<bool(const QString &functionId)>;
 //   (Refusal::MissingOperand; sequenceRefusal()). LineReading.OperatorWordsInLabels.
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
 // - A unit word or letter with no number on its left belongs to the number on its right only
-//   when it is money ("$ 5", "USD 5", "€12"); any other is prose: "Size M shirt 25" is 25,
-//   "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175. Units after their number ("5 kg") and
-//   conversion targets ("in m") are untouched. LineReading.UnitsInLabels.
+//   when it is money written as money right before that number (writesMoney(), nothing but
+//   white space between: "$ 5", "USD 5", "GEL 5", "€12"); any other is prose: "Size M shirt 25"
+//   is 25, "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175, and so are a currency written as an
+//   ordinary word ("Hair gel 6.99", "Top up 20", "Sterling silver chain 45") and a code with
+//   words between it and its number ("PHP course 49"). Units after their number ("5 kg", "20
+//   eur", "5 dollars") and conversion targets ("in m") are untouched. LineReading.UnitsInLabels,
+//   LineReading.MoneyBeforeItsNumber.
 bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units);
+// Money before its number is written as a currency sign ("$", "€", "R$") or as the currency's
+// code in capitals ("USD", "GEL"): `written` is the unit as the line writes it, `unitId` the
+// currency's identifier (its code).
+bool writesMoney(QStringView written, const QString &unitId);
 // - A function word followed by words that no rule reads, with a number further on, starts a
 //   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that gives a
 //   moment of the present (`givesMoment`: "time", "now", "today") right before an amount is a
@@ -432,7 +440,7 @@ LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale
 
 // A scale word written after its number ("dozen", "million") that no number took, with no value
 // before it and a word after it, is prose as a leading one is: "Dozen eggs 4.50" is 4.50. After
-// a value ("5 kg thousand apples") or before a unit ("Million dollar home 500000") it stays apart
+// a value ("5 kg thousand apples") or before a unit ("Million $5") it stays apart
 // from a number (Refusal::SizeApart). LineReading.ScaleWords.
 bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale);
 

@@ -253,6 +253,57 @@ TEST_F(LineReading, UnitsInLabels)
     }
 }
 
+// Right before its number, with nothing but white space between, money is a currency sign or a
+// code in capitals; a currency written as an ordinary word, or with words between it and its
+// number, is prose. After a number names and codes keep their meaning.
+TEST_F(LineReading, MoneyBeforeItsNumber)
+{
+    expectReadAs({
+        {"Hair gel 6.99", "6.99"},
+        {"Top up 20", "20"},
+        {"Pen refill 1.20", "1.20"},
+        {"Mop and bucket 15", "15"},
+        {"All day parking 12", "12"},
+        {"Bob owes 40", "40"},
+        {"Sterling silver chain 45", "45"},
+        {"PHP course 49", "49"},
+        {"AMD chip 199", "199"},
+        {"euro 5", "5"},
+        {"Hair gel 24 * $3.20", "24 * $3.20"},
+    });
+    expectRows({
+        {"GEL 5", "5 GEL", ""},
+        {"USD 5", "$5", ""},
+        {"Price USD 12", "$12", ""},
+        {"$ 5", "$5", ""},
+        {"\u20AC12", "\u20AC12", ""},
+        {"R$ 50", "50 BRL", ""},
+        {"USD100", "$100", ""},
+        {"10 + EUR 3", "\u20AC13", ""},
+        {"Hair gel 24 * $3.20", "$76.80", ""},
+        // After a number, names and codes keep their meaning.
+        {"5 dollars", "$5", ""},
+        {"20 eur", "\u20AC20", ""},
+        {"12 gel", "12 GEL", ""},
+    });
+    expectTotals({{"Sterling silver chain 45\nWatch $120", "$165"}, {"Hair gel 6.99\nTop up 20", "26.99"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Haar gel 6,99", "6,99"}, {"Sterling Silber 45", "45"}});
+        expectRows({{"EUR 12,50", "\u20AC12,50", ""}, {"12,50 eur", "\u20AC12,50", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Gel douche 6,99", "6,99"}});
+        expectRows({{"EUR 12,50", "\u20AC12,50", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectReadAs({{"Gel de ducha 6,99", "6,99"}, {"Top manta 20", "20"}});
+        expectRows({{"EUR 12,50", "\u20AC12,50", ""}});
+    }
+}
+
 // A function word followed by words that no rule reads, with a number further on, starts a label;
 // so does a function that gives a moment of the present right before an amount. Aggregates alone
 // and phrases a function reads keep their meaning.
@@ -673,8 +724,7 @@ TEST_F(LineReading, FunctionsOfUnits)
 TEST_F(LineReading, ScaleWords)
 {
     expectRefusedEverywhere("a scale or power apart from its number",
-                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples",
-                             "Million dollar home 500000"});
+                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples"});
     expectRows({
         {"3 hundred", "300", ""},
         {"2 dozen * 3", "72", ""},
@@ -693,6 +743,8 @@ TEST_F(LineReading, ScaleWords)
         {"2 * (double 5)", "20", ""},
         {"Double room 120", "120", ""},
         {"Dozen eggs 4.50", "4.5", ""},
+        // A currency word before a number is prose there, as the scale word before it.
+        {"Million dollar home 500000", "500,000", ""},
         {"Price per dozen eggs 4.50", "4.5", ""},
         {"5 apples", "5", ""},
         {"Rent 1200", "1,200", ""},
