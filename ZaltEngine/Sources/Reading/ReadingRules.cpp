@@ -726,6 +726,15 @@ qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
     return from;
 }
 
+// The index of the last element up to `from` that is not white space alone; -1 when there is
+// none.
+qsizetype previousNonBlank(const QList<Element> &elements, qsizetype from)
+{
+    while (from >= 0 && isWhiteSpace(elements.at(from)))
+        --from;
+    return from;
+}
+
 // Whether `element` is a number that is no date, or a number literal that gives none ("12.50" in
 // German, which groups no three digits): written where an amount stands either way.
 bool isAmount(const Element &element)
@@ -765,9 +774,27 @@ bool isFunctionWord(const Element &element)
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
 {
     const Element &element = elements.at(at);
-    if (!element.value().string(keys::operation) || !isWordOperator(element))
+    const QString *operation = element.value().string(keys::operation);
+    if (!operation || !isWordOperator(element))
         return false;
-    // No value on its left, back to the operator or assignment before it.
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    const qsizetype after = nextNonBlank(elements, at + 1);
+    const auto isWord = [&elements](qsizetype i) {
+        return i >= 0 && i < elements.size() && elements.at(i).value().isEmpty() &&
+               holdsUnreadWord(elements.at(i));
+    };
+    // A value, a unit or a function: no operator, assignment or plain text.
+    const auto isValue = [&elements](qsizetype i) {
+        if (i < 0 || i >= elements.size())
+            return false;
+        const Value &value = elements.at(i).value();
+        return !value.isEmpty() && !value.string(keys::operation) && !value.hasAttribute(keys::assignment);
+    };
+    if (isOperator(operation, u"percent_of") && (isValue(before) || isValue(after)))
+        return false;
+    if (!isOperator(operation, u"in"))
+        return isWord(before) || isWord(after);
+    // A conversion word: no value on its left, back to the operator or assignment before it.
     bool wordBefore = false;
     for (qsizetype i = at - 1; i >= 0; --i) {
         const Value &value = elements.at(i).value();
@@ -777,11 +804,7 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
             return false;
         wordBefore = wordBefore || holdsUnreadWord(elements.at(i));
     }
-    if (wordBefore)
-        return true;
-    const qsizetype next = nextNonBlank(elements, at + 1);
-    return next < elements.size() && elements.at(next).value().isEmpty() &&
-           holdsUnreadWord(elements.at(next));
+    return wordBefore || isWord(after);
 }
 
 bool writesMoney(QStringView written, const QString &unitId)

@@ -187,9 +187,9 @@ struct OperatorSequence {
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
-//   -200"). Prose before any value makes the operator word beside it prose too ("Dinner with
-//   friends 45"; operatorWordIsProse()), but after a value an operator's word is its operand:
-//   "5 apples with friends". Such a word after a conversion word, with an amount on its left,
+//   -200"). A word right beside an operator word makes it prose ("Dinner with friends 45",
+//   "5 apples with friends"; operatorWordIsProse()), but for "of" and a conversion word beside a
+//   value. Such a word after a conversion word, with an amount on its left,
 //   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
 //   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
@@ -331,11 +331,20 @@ using GivesMoment = std::function<bool(const QString &functionId)>;
 // (proseOf()) before any evaluator gives it a role. Words that size a number have their own rule
 // (leadingScaleReading()).
 //
-// - An operator word ("without", "minus", "to", "in", "of") with no value on its left, back to
-//   the expression's start, is prose where a word stands on its left or right after it: "Tea
-//   without sugar 2.50" is 2.50, "Flight to Rome 89" 89, "Without VAT 100" 100. Against its value
+// - An operator written as a word ("with", "without", "plus", "times", "mod") takes its role only
+//   with a value right beside it on each side ("3 with 4" is 7): with a word nothing reads right
+//   beside it, on either side, it is prose. "Tea without sugar 2.50" is 2.50, "Without VAT 100"
+//   100, and "Dinner for 2 with wine 85" holds 2 and 85 side by side, never 87. Against its value
 //   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
-//   (Refusal::MissingOperand; sequenceRefusal()). LineReading.OperatorWordsInLabels.
+//   (Refusal::MissingOperand; sequenceRefusal()). Two words read otherwise:
+//   - "of" takes a part of the value beside it, so beside a value it stays the operator and the
+//     words on its other side are its operand, which nothing reads: "three fifths of 250", "most
+//     of 250", "8.25% of subtotal" give nothing (Refusal::UnreadWordAsOperand), never 250; only
+//     between words it is prose ("Cost of living 1200").
+//   - A conversion word ("in", "to") after a value names what the value is converted to, known or
+//     not ("30 C in F"); with no value on its left, back to the expression's start, it is prose
+//     where a word stands on its left or right after it ("Flight to Rome 89" is 89).
+//   LineReading.OperatorWordsInLabels, LineReading.OperatorWordsBetweenValues.
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
 // - A unit word or letter with no number on its left belongs to the number on its right only
 //   when it is money written as money right before that number (writesMoney(), nothing but

@@ -197,8 +197,8 @@ TEST_F(LineReading, OperatorWordsInLabels)
         {"- 5", "-5", ""},
         {"2 * -3", "-6", ""},
         {"plus 5", "5", ""},
-        // After a value the word is an operand, not prose.
-        {"5 apples with friends", "", "unread word as operand"},
+        // A word right beside it makes it prose, after a value too.
+        {"5 apples with friends", "5", ""},
     });
     {
         InLocale german(QLocale(QLocale::German, QLocale::Germany));
@@ -210,6 +210,77 @@ TEST_F(LineReading, OperatorWordsInLabels)
         expectReadAs(
             {{"Room without breakfast 2,500", "2,500"}, {"Price minus discount 1,20,000", "1,20,000"}});
         expectRefusedEverywhere("operand missing", {"minus 1,20,000"});
+    }
+}
+
+// An operator written as a word takes its role only with a value right beside it on each side;
+// with a word nothing reads beside it, it is prose, so the values around it stand side by side.
+// A sign keeps its reading: words before an operand's number are its label.
+TEST_F(LineReading, OperatorWordsBetweenValues)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Dinner for 2 with wine 85", "Table for 4 without drinks 120",
+                             "3 nights with breakfast 270", "Tea 3 with milk 1", "2 plus tax 5",
+                             "4 times a week 20"});
+    expectReadAs({{"Salary 3000 without bonus", "3000"}, {"Wine with dinner 12", "12"}});
+    expectRows({
+        {"3 with 4", "7", ""},
+        {"3 times 4", "12", ""},
+        {"10 mod 4", "2", ""},
+        {"price = 40\n20% of price", "8", ""},
+        {"x = 5\ny = 2\nx times y", "10", ""},
+        {"3 with (1 + 1)", "5", ""},
+        {"2 with sqrt 16", "6", ""},
+        {"Rent 1200 + parking 50", "1,250", ""},
+        {"10 - discount 3", "7", ""},
+        {"(Dinner for 2 with wine 85)", "", "values side by side"},
+    });
+    expectTotals({{"10\nDinner for 2 with wine 85\n5", "15"}, {"10\n3 with 4\n5", "22"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("values side by side", {"Essen für 2 with Wein 85,50"});
+        expectRows({{"3,5 with 4", "7,5", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("values side by side", {"Dîner pour 2 with vin 85,50"});
+        expectRows({{"3,5 plus 4", "7,5", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("values side by side", {"Cena para 2 with vino 85,50"});
+        expectRows({{"1.200 minus 200", "1.000", ""}});
+    }
+}
+
+// Words, then "of", then a value size the value, and where the engine reads no phrase in those
+// words the line gives nothing: a sizing word is never dropped. "of" beside a value always takes
+// part of it; only between words is it prose.
+TEST_F(LineReading, WordsThatSizeBeforeOf)
+{
+    expectRefusedEverywhere("unread word as operand",
+                            {"three fifths of 250", "three eighths of 64", "most of 250",
+                             "Pack of 6 with lids 12", "8.25% of subtotal"});
+    expectRows({
+        {"half of 90", "45", ""},
+        {"a quarter of 90", "22.5", ""},
+        {"two thirds of $30", "$20", ""},
+        {"1/3 of 90", "30", ""},
+        {"20% of 50", "10", ""},
+        {"Cost of living 1200", "1,200", ""},
+    });
+    expectTotals({{"10\nthree fifths of 250\n5", "15"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("unread word as operand", {"drei Fünftel of 250,5"});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("unread word as operand", {"trois cinquièmes of 250,5"});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("unread word as operand", {"tres quintos of 250,5"});
     }
 }
 
