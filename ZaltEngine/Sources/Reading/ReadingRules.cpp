@@ -807,6 +807,18 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
     return wordBefore || isWord(after);
 }
 
+bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
+{
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal() || value.hasAttribute(keys::date))
+        return false;
+    const QString written = elements.at(at).attributedText().compoundString().trimmed();
+    if (written.size() != 1 || !written.front().isLetter())
+        return false;
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
+}
+
 bool writesMoney(QStringView written, const QString &unitId)
 {
     written = written.trimmed();
@@ -865,7 +877,7 @@ bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConvert
                  const GivesMoment &givesMoment)
 {
     return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           functionWordIsProse(elements, at, givesMoment);
+           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, givesMoment);
 }
 
 bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)

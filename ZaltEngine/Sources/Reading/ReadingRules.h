@@ -355,6 +355,11 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
 //   eur", "5 dollars") and conversion targets ("in m") are untouched. LineReading.UnitsInLabels,
 //   LineReading.MoneyBeforeItsNumber.
 bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units);
+// - A unit written as one letter belongs only to the number right before it ("40 L", "40L") or to
+//   a conversion ("in L"): after a word nothing reads it is prose, "Jeans 40 size L" is 40 and
+//   "Concert ticket 45 row D" 45. A unit of two letters or more after words keeps its number
+//   ("5 apples kg" is 5 kg). LineReading.OneLetterUnits.
+bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at);
 // Money before its number is written as a currency sign ("$", "€", "R$") or as the currency's
 // code in capitals ("USD", "GEL"): `written` is the unit as the line writes it, `unitId` the
 // currency's identifier (its code).

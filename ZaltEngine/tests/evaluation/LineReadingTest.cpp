@@ -375,6 +375,44 @@ TEST_F(LineReading, MoneyBeforeItsNumber)
     }
 }
 
+// A unit written as one letter belongs only to the number right before it or to a conversion;
+// after a word it is prose. A unit of two letters or more keeps the number before the words.
+TEST_F(LineReading, OneLetterUnits)
+{
+    expectReadAs({
+        {"Jeans 40 size L", "40"},
+        {"Gloves 12 size S", "12"},
+        {"Concert ticket 45 row D", "45"},
+        {"Seat 12 gate B", "12"},
+        {"Jeans 40 size L + 5", "40 + 5"},
+    });
+    expectRows({
+        {"40 L", "40 l", ""},
+        {"40L", "40 l", ""},
+        {"5 gal in L", "18.93 l", ""},
+        {"2 L in ml", "2,000 ml", ""},
+        {"5 apples kg", "5 kg", ""},
+        {"(40) L", "40 l", ""},
+        {"Jeans 40 size L in ml", "", "a count of things given a unit"},
+    });
+    expectTotals({{"Jeans 40 size L\nGloves 12 size S", "52"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Jeans 40 Größe L", "40"}, {"Milch 1,5 Flasche L", "1,5"}});
+        expectRows({{"1,5 L", "1,5 l", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Jean 40 taille L", "40"}});
+        expectRows({{"1,5 L", "1,5 l", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectReadAs({{"Vaqueros 40 talla L", "40"}});
+        expectRows({{"1,5 L", "1,5 l", ""}});
+    }
+}
+
 // A function word followed by words that no rule reads, with a number further on, starts a label;
 // so does a function that gives a moment of the present right before an amount. Aggregates alone
 // and phrases a function reads keep their meaning.
