@@ -976,6 +976,59 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
     }
 }
 
+// French, Spanish, Italian, Portuguese and Dutch numbers have their scale words too, each read
+// in the language's own scale (a French "billion" is a million millions); none is folded away.
+TEST_F(LineReading, ScaleWordsOfOtherLanguages)
+{
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"2 Billionen", "2000000000000"},
+                      {"2 billion", "2000000000000"},
+                      {"1 Billiarde", "1000000000000000"}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"2 milliards / 4", "2000000000 / 4"},
+                      {"5 mille + 200", "5000 + 200"},
+                      {"3 millions", "3000000"},
+                      {"2 billions", "2000000000000"},
+                      {"Budget 1,5 milliard", "1500000000"}});
+        expectRows({{"2 milliards / 4", "500\u202F000\u202F000", ""}, {"5 mille + 200", "5\u202F200", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectReadAs({{"2 millones", "2000000"},
+                      {"1,5 millones / 3", "1500000 / 3"},
+                      {"3 mil * 4", "3000 * 4"},
+                      {"2 mil millones", "2000000000"},
+                      {"1 billón", "1000000000000"}});
+        expectRows({{"2 millones", "2.000.000", ""},
+                    {"1,5 millones / 3", "500.000", ""},
+                    {"3 mil * 4", "12.000", ""}});
+    }
+    {
+        InLocale italian(QLocale(QLocale::Italian, QLocale::Italy));
+        expectReadAs({{"3 mila", "3000"}, {"2 milioni", "2000000"}, {"2 miliardi", "2000000000"}});
+    }
+    {
+        InLocale portuguese(QLocale(QLocale::Portuguese, QLocale::Portugal));
+        expectReadAs({{"3 mil", "3000"}, {"2 milhões", "2000000"}, {"1 bilião", "1000000000000"}});
+    }
+    {
+        InLocale brazilian(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        expectReadAs({{"2 bilhões", "2000000000"}, {"1 trilhão", "1000000000000"}});
+    }
+    {
+        InLocale dutch(QLocale(QLocale::Dutch, QLocale::Netherlands));
+        expectReadAs({{"3 duizend", "3000"},
+                      {"2 miljoen", "2000000"},
+                      {"1 miljard", "1000000000"},
+                      {"1 biljoen", "1000000000000"}});
+    }
+    // Where numbers are read in English, these words are none of its.
+    expectRows({{"2 billion", "2,000,000,000", ""}});
+}
+
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
 // number, never the whole number alone.
 TEST_F(LineReading, VulgarFractions)
