@@ -411,6 +411,16 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
     return std::nullopt;
 }
 
+std::optional<qint64> signPriority(const Value &operatorValue, const Value &leftOperand,
+                                   qsizetype signsBefore)
+{
+    if (!leftOperand.isEmpty() || !(isOperator(operatorValue, u"-") || isOperator(operatorValue, u"+")))
+        return std::nullopt;
+    // Above every operator's own; ties go to the leftmost, so a later sign of a run goes first.
+    constexpr qint64 signs = 1000;
+    return signs + signsBefore;
+}
+
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units)
 {

@@ -201,6 +201,14 @@ struct OperatorSequence {
 //   at an expression's start, give nothing rather than a negative number
 //   (LineReading.OperatorWordsInLabels).
 std::optional<Value> sequenceRefusal(const OperatorSequence &sequence);
+// A "-" or "+" with no operand on its left is a sign, which binds before every other operator,
+// and each sign of a run applies to what follows it, the one nearest its operand first: "--2" is
+// 2, "2 * --3" 6, "10 - --2" 8, "-(--2)" -2, "- +2" -2. The priority the operator `at` of
+// `operators` reduces with, where `leftOperand` is the value on its left (empty for none) and
+// `signsBefore` counts the signs right before it in the run; empty for an operator that is no
+// sign. LineReading.Signs.
+std::optional<qint64> signPriority(const Value &operatorValue, const Value &leftOperand,
+                                   qsizetype signsBefore);
 // Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
 bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 

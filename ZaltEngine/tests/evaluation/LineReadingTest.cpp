@@ -555,6 +555,35 @@ TEST_F(LineReading, MissingOperand)
     expectTotals({{"10\n2 * -3\n5", "9"}});
 }
 
+// A "-" or "+" with no operand on its left is a sign: each sign of a run applies to what follows
+// it, so two minus signs make a plus, and a sign after an operator is its operand's.
+TEST_F(LineReading, Signs)
+{
+    expectRows({
+        {"--2", "2", ""},
+        {"- -2", "2", ""},
+        {"---2", "-2", ""},
+        {"2 * --3", "6", ""},
+        {"10 - --2", "8", ""},
+        {"-(--2)", "-2", ""},
+        {"- +2", "-2", ""},
+        {"5 * +3", "15", ""},
+        {"2 - -3", "5", ""},
+        {"--2 + 1", "3", ""},
+        {"2 * (--3)", "6", ""},
+        {"--$5", "$5", ""},
+    });
+    expectTotals({{"10\n--2\n5", "17"}, {"10\n10 - --2\n5", "23"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRows({{"--2,5", "2,5", ""}, {"10 - --2,5", "7,5", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRows({{"--2,5", "2,5", ""}});
+    }
+}
+
 // A number followed by a word nothing read is a count of things, never given a unit; a count
 // times a price, or a price shared among a count, is money.
 TEST_F(LineReading, CountsOfThings)
