@@ -41,7 +41,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     // Structure of the line.
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
-    add(std::make_unique<FactorialSignExtractor>());
+    add(std::make_unique<FactorialSignExtractor>(parts.functionManager));
     add(std::make_unique<PowerSignExtractor>(parts.localizer, strings));
     add(std::make_unique<MultiplyXSymbolExtractor>(strings, parts.readingWords));
     add(std::make_unique<HeaderExtractor>());

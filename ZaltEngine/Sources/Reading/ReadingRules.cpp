@@ -228,6 +228,7 @@ Value valueOf(const ElementList &evaluated)
     qsizetype values = 0;
     const Value *firstValue = nullptr;
     bool sizeApart = false;
+    bool factorialApart = false;
     for (const Element &element : evaluated) {
         const Value &value = element.value();
         // Most elements are numbers, or words and signs without attributes.
@@ -238,12 +239,15 @@ Value valueOf(const ElementList &evaluated)
                 return value;
             if (!value.hasAttribute(keys::date)) {
                 sizeApart = sizeApart || sizesNumber(value) || isFunctionSign(element);
+                factorialApart = factorialApart || isFactorialSign(value);
                 continue;
             }
         }
         ++values;
         firstValue = firstValue ? firstValue : &value;
     }
+    if (firstValue && factorialApart)
+        return refused(Refusal::FactorialApart);
     if (values > 1)
         return refused(Refusal::SideBySide);
     if (evaluated.isEmpty())
@@ -381,6 +385,8 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
         const Value &operand = sequence.operands[g];
         if (!operand.isEmpty() && !operand.decimal() && sizesNumber(operand))
             return refused(Refusal::SizeApart);
+        if (!operand.isEmpty() && isFactorialSign(operand))
+            return refused(Refusal::FactorialApart);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
@@ -657,6 +663,18 @@ std::optional<std::pair<int, int>> vulgarFraction(QChar c)
 Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
 {
     return parser.groupsDigits(literal) ? Refusal::OutOfRange : Refusal::MisgroupedNumber;
+}
+
+bool endsSentence(QStringView line, qsizetype at,
+                  const std::function<bool(QStringView)> &namesValueOrFunction)
+{
+    qsizetype end = at;
+    while (end > 0 && line[end - 1].isSpace())
+        --end;
+    qsizetype start = end;
+    while (start > 0 && line[start - 1].isLetter())
+        --start;
+    return start < end && !namesValueOrFunction(line.sliced(start, end - start));
 }
 
 bool isWhiteSpace(const Element &element)

@@ -435,6 +435,22 @@ inline bool sizesNumber(const Value &value)
     return value.hasAttribute(keys::scale) || value.hasAttribute(keys::power);
 }
 
+// A run of "!" is a factorial sign where it stands, never dropped: right after a number or a
+// closing bracket it is the factorial of that value ("5!", "(2 + 1)!"; doubled it names no
+// function, Refusal::NoSuchSign: "3!!"); apart from them the line gives nothing ("4 !", "8 !!!!",
+// "sqrt! 16", "! 5": Refusal::FactorialApart). Only after a word nothing reads as a value or a
+// function, glued or apart, is it the mark that ends a sentence ("Wow! 50", "Saved 50 dollars!",
+// "Génial ! 45"). Whether the run at `at` of `line` is such a mark; `namesValueOrFunction` says
+// whether a word is a variable, a constant or a function. LineReading.Factorial.
+bool endsSentence(QStringView line, qsizetype at,
+                  const std::function<bool(QStringView)> &namesValueOrFunction);
+// A factorial sign that no number took ("4 !"): the line gives nothing (Refusal::FactorialApart).
+inline bool isFactorialSign(const Value &value)
+{
+    const QString *postfix = value.string(keys::postfix);
+    return postfix && !value.hasAttribute(keys::power);
+}
+
 // Whether `element` is white space alone: no value, no typed piece, nothing but spaces.
 bool isWhiteSpace(const Element &element);
 

@@ -48,9 +48,10 @@ constexpr const char *kReasons[] = {
     "line %1 (%2) does not add to %3",           // TotalOfTwoKinds
     "unknown unit: %1",                          // UnknownUnit
     "a line too long to read",                   // LineTooLong
+    "a factorial sign apart from its number",    // FactorialApart
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::LineTooLong) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::FactorialApart) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

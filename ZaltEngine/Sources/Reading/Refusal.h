@@ -59,6 +59,7 @@ enum class Refusal {
     TotalOfTwoKinds,
     UnknownUnit,
     LineTooLong,
+    FactorialApart,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

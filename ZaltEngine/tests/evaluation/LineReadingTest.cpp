@@ -1143,11 +1143,15 @@ TEST_F(LineReading, NumericDates)
 }
 
 // A "!" right after a number or a closing bracket is the factorial of the function table, and
-// binds before every operator. Apart from its number it is no factorial; doubled, it names no
-// function and gives nothing.
+// binds before every operator; doubled, it names no function and gives nothing. Apart from its
+// number the line gives nothing too: the sign is never dropped. Only after a word that names no
+// value or function is it the mark that ends a sentence.
 TEST_F(LineReading, Factorial)
 {
     expectRefusedEverywhere("no function of that sign", {"3!!", "(2 + 1)!!"});
+    expectRefusedEverywhere("a factorial sign apart from its number",
+                            {"4 !", "8 !!!!", "sqrt! 16", "! 5", "5 + !", "(3) !"});
+    expectReadAs({{"Wow! 50", "50"}, {"Saved 50 dollars!", "50 dollars"}, {"Génial ! 45", "45"}});
     expectRows({
         {"5!", "120", ""},
         {"5! + 1", "121", ""},
@@ -1159,8 +1163,19 @@ TEST_F(LineReading, Factorial)
         {"5! / 3!", "20", ""},
         {"x = 4!\nx + 1", "25", ""},
         {"0.5!", "0.89", ""},
-        {"5 !", "5", ""},
+        {"x = 4\nx!", "24", ""},
     });
+    expectTotals({{"10\n5!\n5", "135"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRows({{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}});
+        expectReadAs({{"Toll! 45,50", "45,50"}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRows({{"4 !", "", "a factorial sign apart from its number"}});
+        expectReadAs({{"Super ! 45,50", "45,50"}});
+    }
 }
 
 // A line longer than the engine reads is not read: it gives nothing, says why, and leaves the
