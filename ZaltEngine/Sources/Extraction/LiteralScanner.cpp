@@ -291,8 +291,9 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
             }
         }
         qsizetype end = pos + 3;
-        while (end < n && isDigitOfBase(r.unit(end), base))
-            ++end;
+        qsizetype next;
+        while (end < n && isWordCharacter(r.at(end, next)))
+            end = next;
         answer.add(pos, end);
         pos = end;
     }

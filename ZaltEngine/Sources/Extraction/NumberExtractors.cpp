@@ -59,26 +59,16 @@ int digitValue(QChar c)
     return 99;
 }
 
-// The whole number that `digits` (all valid in `base`) write, exactly. Like every decimal it
-// keeps 38 significant digits, rounded plainly; NaN beyond the decimal's range.
-Decimal exactInteger(QStringView digits, int base)
+// The decimal digits of the whole number that `digits` (all valid in `base`) write, exactly;
+// empty far beyond the largest decimal (about 10^165), which is not worth the digits.
+QString exactDecimalDigits(QStringView digits, int base)
 {
     while (!digits.isEmpty() && digits.front() == u'0')
         digits = digits.sliced(1);
     if (digits.isEmpty())
-        return Decimal::zero();
-
-    // A 64-bit integer holds at least 16 hexadecimal, 21 octal or 64 binary digits.
-    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
-    if (digits.size() * bitsPerDigit <= 64) {
-        quint64 value = 0;
-        for (QChar c : digits)
-            value = value * static_cast<quint64>(base) + static_cast<quint64>(digitValue(c));
-        return Decimal::fromUInt64(value);
-    }
-    // Far beyond the largest decimal (about 10^165): not worth the digits.
+        return QStringLiteral("0");
     if (static_cast<double>(digits.size() - 1) * std::log10(static_cast<double>(base)) > 170.0)
-        return Decimal::notANumber();
+        return QString();
 
     // Base 10^9 limbs, least significant first, then the decimal digits as text: one rounding.
     constexpr quint64 limbBase = 1000000000;
@@ -96,28 +86,43 @@ Decimal exactInteger(QStringView digits, int base)
     QString text = QString::number(limbs.back());
     for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it)
         text += QStringLiteral("%1").arg(*it, 9, 10, QLatin1Char('0'));
-    return Decimal::fromString(text);
+    return text;
 }
 
-// A literal written as an optional "-", "0", the prefix letter (either case) and digits of
-// `base`: its exact value; 0 when the text is not such a literal or holds another digit.
-Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
+// The whole number that `digits` (all valid in `base`) write, exactly. Like every decimal it
+// keeps 38 significant digits, rounded plainly; NaN beyond the decimal's range.
+Decimal exactInteger(QStringView digits, int base)
 {
-    QStringView text = QStringView(cleaned).trimmed();
-    bool negative = false;
-    if (text.startsWith(u'-')) {
-        negative = true;
-        text = text.sliced(1).trimmed();
+    // A 64-bit integer holds at least 16 hexadecimal, 21 octal or 64 binary digits.
+    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
+    if (digits.size() * bitsPerDigit <= 64) {
+        quint64 value = 0;
+        for (QChar c : digits)
+            value = value * static_cast<quint64>(base) + static_cast<quint64>(digitValue(c));
+        return Decimal::fromUInt64(value);
     }
-    if (text.size() < 2 || text[0] != u'0' || text[1].toLower() != QChar(prefixLetter))
-        return Decimal::zero();
-    const QStringView digits = text.sliced(2);
-    for (QChar c : digits) {
-        if (digitValue(c) >= base)
-            return Decimal::zero();
+    const QString text = exactDecimalDigits(digits, base);
+    return text.isEmpty() ? Decimal::notANumber() : Decimal::fromString(text);
+}
+
+// The value of a literal written with a prefix ("0x1F"), read whole (reading::prefixedDigits()),
+// exactly; a refusal when it holds a character its base does not write, or more digits than a
+// number holds.
+Value prefixedLiteral(QStringView literal, int base)
+{
+    const std::optional<QString> digits = reading::prefixedDigits(literal, base);
+    if (!digits)
+        return refused(Refusal::DigitOutsideBase);
+    // At most 64 bits are read at once; longer ones are written out in decimal digits first.
+    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
+    if (digits->size() * bitsPerDigit > 64) {
+        const QString decimalDigits = exactDecimalDigits(*digits, base);
+        if (decimalDigits.isEmpty())
+            return refused(Refusal::OutOfRange);
+        if (reading::holdsMoreDigitsThanANumber(decimalDigits))
+            return refused(Refusal::TooManyDigits);
     }
-    const Decimal value = exactInteger(digits, base);
-    return negative ? value.negated() : value;
+    return Value::fromDecimal(exactInteger(*digits, base));
 }
 
 } // namespace
@@ -135,19 +140,14 @@ void piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 prio
 // A literal written with a prefix ("0x1F"), read exactly, in the numeral system `nsystem`.
 class PrefixedPiece final : public ElementMaker {
 public:
-    constexpr PrefixedPiece(char16_t prefixLetter, int base, const QString &nsystem)
-        : m_prefixLetter(prefixLetter), m_base(base), m_nsystem(&nsystem)
-    {
-    }
+    constexpr PrefixedPiece(int base, const QString &nsystem) : m_base(base), m_nsystem(&nsystem) {}
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(line.mid(range.location, range.length)),
-                                              m_prefixLetter, m_base);
-        return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), *m_nsystem));
+        const Value value = prefixedLiteral(QStringView(line).sliced(range.location, range.length), m_base);
+        return numberPiece(line, range, isRefusal(value) ? value : inNumeralSystem(value, *m_nsystem));
     }
 
 private:
-    char16_t m_prefixLetter;
     int m_base;
     const QString *m_nsystem;
 };
@@ -155,9 +155,9 @@ private:
 const QString hexSystem = QStringLiteral("hex");
 const QString octalSystem = QStringLiteral("oct");
 const QString binarySystem = QStringLiteral("bin");
-const PrefixedPiece hexPiece{u'x', 16, hexSystem};
-const PrefixedPiece octalPiece{u'o', 8, octalSystem};
-const PrefixedPiece binaryPiece{u'b', 2, binarySystem};
+const PrefixedPiece hexPiece{16, hexSystem};
+const PrefixedPiece octalPiece{8, octalSystem};
+const PrefixedPiece binaryPiece{2, binarySystem};
 
 const KeyedPiece systemPiece{AttributedText::unitAttributeName, keys::nsystem};
 
@@ -177,6 +177,8 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
     const Decimal value = m_parser.decimalNumberFromString(number);
     if (value.isNaN())
         return numberPiece(line, range, refused(reading::unreadLiteralReason(m_parser, number)));
+    if (reading::holdsMoreDigitsThanANumber(number))
+        return numberPiece(line, range, refused(Refusal::TooManyDigits));
     return numberPiece(line, range, Value::fromDecimal(value));
 }
 
@@ -427,6 +429,8 @@ Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange
     if (!value || value->isNaN())
         return numberPiece(line, range,
                            refused(reading::unreadLiteralReason(m_parser.decimalParser(), text)));
+    if (reading::holdsMoreDigitsThanANumber(text))
+        return numberPiece(line, range, refused(Refusal::TooManyDigits));
     return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
 }
 

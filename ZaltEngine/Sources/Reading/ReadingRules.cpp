@@ -427,9 +427,32 @@ std::optional<qint64> signPriority(const Value &operatorValue, const Value &left
     return signs + signsBefore;
 }
 
+namespace {
+
+// Whether the operator reads its operands digit by digit.
+bool readsEveryDigit(const QString *operatorId)
+{
+    static const QStringList operators = {QStringLiteral("mod"),        QStringLiteral("and"),
+                                          QStringLiteral("or"),         QStringLiteral("xor"),
+                                          QStringLiteral("left_shift"), QStringLiteral("right_shift")};
+    return operatorId && operators.contains(*operatorId);
+}
+
+// Whether the whole part of a number holds more digits than a number keeps: 1E38 or more.
+bool lostWholeDigits(const Value &value)
+{
+    static const Decimal heldWhole = Decimal::fromString(u"1e38");
+    const Decimal *number = value.decimal();
+    return number && !number->isNaN() && (*number >= heldWhole || *number <= heldWhole.negated());
+}
+
+} // namespace
+
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units)
 {
+    if (readsEveryDigit(operatorId) && (lostWholeDigits(lhs) || lostWholeDigits(rhs)))
+        return Refusal::TooManyDigits;
     const QString *leftLost = lhs.string(keys::lostUnits);
     const QString *rightLost = rhs.string(keys::lostUnits);
     if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
@@ -658,6 +681,50 @@ std::optional<std::pair<int, int>> vulgarFraction(QChar c)
     if (!numeratorRead || !denominatorRead || denominator <= 0 || numerator < 0)
         return std::nullopt;
     return std::pair(numerator, denominator);
+}
+
+bool holdsMoreDigitsThanANumber(QStringView literal)
+{
+    qsizetype digits = 0;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (const QChar c : literal) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (!c.isDigit())
+            continue;
+        if (c.digitValue() != 0) {
+            first = first < 0 ? digits : first;
+            last = digits;
+        }
+        ++digits;
+    }
+    return first >= 0 && last - first + 1 > Decimal::kMaxDigits;
+}
+
+std::optional<QString> prefixedDigits(QStringView literal, int base)
+{
+    const auto isDigit = [base](QChar c) {
+        const char16_t u = c.unicode();
+        const int value = u >= u'0' && u <= u'9'   ? u - u'0'
+                          : u >= u'a' && u <= u'z' ? u - u'a' + 10
+                          : u >= u'A' && u <= u'Z' ? u - u'A' + 10
+                                                   : base;
+        return value < base;
+    };
+    const QStringView written = literal.sliced(std::min<qsizetype>(2, literal.size()));
+    QString digits;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QChar c = written[i];
+        const bool grouping = c == u'_' && i > 0 && i + 1 < written.size() && isDigit(written[i - 1]) &&
+                              isDigit(written[i + 1]);
+        if (grouping)
+            continue;
+        if (!isDigit(c))
+            return std::nullopt;
+        digits.append(c);
+    }
+    return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
 }
 
 Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)

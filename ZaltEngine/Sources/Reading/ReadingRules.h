@@ -223,6 +223,9 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 //   LineReading.CountsOfThings).
 // - A numerator not read whole meets no unit after a fraction ("2 apples 1/2 cups" would give the
 //   cups a wrong amount; unitBelongsToFraction(); Refusal::CountGivenUnit).
+// - "mod", the bitwise operators and the shifts read every digit of their operands: an operand of
+//   1E38 or more, whose last digits a number does not hold, gives nothing rather than a result
+//   of digits it lost ("2^130 mod 3"; Refusal::TooManyDigits; LineReading.LongLiterals).
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units);
 
@@ -417,6 +420,22 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
 // tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
 // Empty for any other character. LineReading.VulgarFractions.
 std::optional<std::pair<int, int>> vulgarFraction(QChar c);
+
+// A number keeps 38 significant digits. A literal written with more, counted from its first
+// digit that is no zero to its last ("123456789012345678901234567890123456789012345", or a
+// hexadecimal one as long), would show digits no one typed in their place: it is not read, and
+// gives nothing wherever it stands (Refusal::TooManyDigits). `literal` is the literal as written
+// (a hexadecimal one in decimal digits); only its digits before an exponent count.
+// LineReading.LongLiterals.
+bool holdsMoreDigitsThanANumber(QStringView literal);
+
+// A literal written with a base's prefix ("0x", "0o", "0b") reads as a whole or not at all: the
+// word it starts is the literal, whose digits may be grouped by single underscores
+// ("0x0000_00ff" is 0xff); a character its base does not write makes it give nothing rather
+// than the readable start ("0b012", "0o012345678", "0x0123456789abcdefg": Refusal::
+// DigitOutsideBase). The digits of `literal` (the whole word, prefix included) without the
+// underscores; empty when it holds another character. LineReading.BaseLiterals.
+std::optional<QString> prefixedDigits(QStringView literal, int base);
 
 // Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
 // in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",

@@ -49,9 +49,12 @@ constexpr const char *kReasons[] = {
     "unknown unit: %1",                          // UnknownUnit
     "a line too long to read",                   // LineTooLong
     "a factorial sign apart from its number",    // FactorialApart
+    "more digits than a number holds",           // TooManyDigits
+    "a digit its base does not have",            // DigitOutsideBase
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::FactorialApart) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::DigitOutsideBase) + 1,
+              "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

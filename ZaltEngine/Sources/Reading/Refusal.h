@@ -60,6 +60,8 @@ enum class Refusal {
     UnknownUnit,
     LineTooLong,
     FactorialApart,
+    TooManyDigits,
+    DigitOutsideBase,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -639,6 +639,52 @@ TEST_F(LineReading, FailedCalculations)
     });
 }
 
+// A literal with more significant digits than a number holds would show digits no one typed: it
+// gives nothing. "mod", the bitwise operators and the shifts refuse an operand whose last digits
+// a number does not hold.
+TEST_F(LineReading, LongLiterals)
+{
+    expectRefusedEverywhere("more digits than a number holds",
+                            {"123456789012345678901234567890123456789012345",
+                             "9283749283460298374027364928736492873469287354267354 mod 4",
+                             "1.2345678901234567890123456789012345678901e5",
+                             "0xffffffffffffffffffffffffffffffff", "2^130 mod 3", "5 mod 2^130",
+                             "2^130 xor 1"});
+    expectRows({
+        {"12345678901234567890123456789012345678", "12,345,678,901,234,567,890,123,456,789,012,345,678", ""},
+        {"100000000000000000000000000000000000000000000",
+         "100,000,000,000,000,000,000,000,000,000,000,000,000,000,000", ""},
+        {"2^100 mod 3", "1", ""},
+        {"10 mod 3", "1", ""},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("more digits than a number holds",
+                                {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("more digits than a number holds",
+                                {"123 456 789 012 345 678 901 234 567 890 123 456 789"});
+    }
+}
+
+// A literal written with a base's prefix reads as a whole or not at all: its readable start is
+// never its value.
+TEST_F(LineReading, BaseLiterals)
+{
+    expectRefusedEverywhere("a digit its base does not have",
+                            {"0b012", "0o012345678", "0x0123456789abcdefg", "0xfg + 1"});
+    expectRows({
+        {"0x0000_00ff", "0xff", ""},
+        {"0xff", "0xff", ""},
+        {"0b101 + 1", "0b110", ""},
+        {"0o17", "0o17", ""},
+        {"10x2", "20", ""},
+    });
+    expectTotals({{"10\n0b012\n5", "15"}});
+}
+
 // A whole number, a space and a proper fraction is a mixed number; a whole number beside any
 // other fraction gives nothing rather than one of its numbers.
 TEST_F(LineReading, MixedNumbers)

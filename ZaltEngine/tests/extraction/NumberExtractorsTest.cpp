@@ -117,20 +117,35 @@ TEST_F(NumberExtraction, HexadecimalLiterals)
         {"0x20000000000001", {"[0x20000000000001] num decimal=9007199254740993 nsystem=hex"}},
         {"0xFFFFFFFFFFFFFFFF", {"[0xFFFFFFFFFFFFFFFF] num decimal=18446744073709551615 nsystem=hex"}},
         {"0x10000000000000000", {"[0x10000000000000000] num decimal=18446744073709551616 nsystem=hex"}},
+        // Read whole or not at all: underscores group digits, anything else in the word refuses.
+        {"0x0000_00ff", {"[0x0000_00ff] num decimal=255 nsystem=hex"}},
+        {"0x0123456789abcdefg", {"[0x0123456789abcdefg] num error=a digit its base does not have"}},
+        {"0xff__ff", {"[0xff__ff] num error=a digit its base does not have"}},
+        {"0xff_", {"[0xff_] num error=a digit its base does not have"}},
+        {"0o012345678", {"[0o012345678] num error=a digit its base does not have"}},
+        {"0b012", {"[0b012] num error=a digit its base does not have"}},
+        {"0b1_0", {"[0b1_0] num decimal=2 nsystem=bin"}},
     };
     expectPieces(rows);
 }
 
-TEST_F(NumberExtraction, LongHexadecimalLiteralsRoundLikeAnyDecimal)
+TEST_F(NumberExtraction, LongLiteralsGiveNoNumber)
 {
-    // 16^40 - 1 has 49 digits: the decimal keeps 38 of them, rounded.
-    const QString forty = repeated("0x", u'F', 40);
-    expectPieces(
-        {{forty,
-          {numberPiece(forty, "decimal=1461501637330902918203684832716283019700000000000 nsystem=hex")}}});
-    // Far beyond the decimal's range: not a number, like any overflow.
+    // 16^32 - 1 has 39 digits, more than the decimal holds: read, it would show digits no one typed.
+    const QString thirtyTwo = repeated("0x", u'F', 32);
+    expectPieces({{thirtyTwo, {numberPiece(thirtyTwo, "error=more digits than a number holds")}}});
+    // 16^31 has 38: it is read exactly, however many digits it is written with.
+    const QString thirtyOne = QStringLiteral("0x1") + QString(31, u'0');
+    expectPieces({{thirtyOne,
+                   {numberPiece(thirtyOne, "decimal=21267647932558653966460912964485513216 nsystem=hex")}}});
+    // Far beyond the decimal's range: like any overflow.
     const QString huge = repeated("0x", u'1', 200);
-    expectPieces({{huge, {numberPiece(huge, "decimal=NaN nsystem=hex")}}});
+    expectPieces({{huge, {numberPiece(huge, "error=a number too small or too large to hold")}}});
+    const QString decimal = QStringLiteral("123456789012345678901234567890123456789");
+    expectPieces({{decimal, {numberPiece(decimal, "error=more digits than a number holds")}}});
+    // Zeros before the first digit and after the last cost nothing.
+    const QString round = QStringLiteral("1") + QString(44, u'0');
+    expectPieces({{round, {numberPiece(round, "decimal=1" + QString(44, u'0'))}}});
 }
 
 TEST_F(NumberExtraction, UpperCaseHexadecimalPrefixIsNoLiteral)
