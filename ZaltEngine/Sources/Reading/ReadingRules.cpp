@@ -369,11 +369,55 @@ QString unreadWords(const QList<Element> &elements, ElementRange range)
 
 } // namespace
 
+namespace {
+
+// The first character of the elements from `from` on, stepping by `step` (1 or -1), that is not
+// white space, when a plain piece holds it; empty when there is none or a typed piece comes first.
+std::optional<QChar> plainCharacterBeside(const QList<Element> &elements, qsizetype from, int step)
+{
+    for (qsizetype i = from; i >= 0 && i < elements.size(); i += step) {
+        const AttributedText::Elements pieces = elements.at(i).attributedText().elements();
+        for (qsizetype k = step > 0 ? 0 : pieces.size() - 1; k >= 0 && k < pieces.size(); k += step) {
+            const AttributedTextElement &piece = pieces.at(k);
+            const QStringView text = piece.text();
+            for (qsizetype c = step > 0 ? 0 : text.size() - 1; c >= 0 && c < text.size(); c += step) {
+                if (text.at(c).isSpace())
+                    continue;
+                if (piece.type())
+                    return std::nullopt;
+                return text.at(c);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QChar> unreadMarkBeside(const QList<Element> &elements, qsizetype at)
+{
+    const auto assignment = [&elements](qsizetype i) {
+        return i >= 0 && i < elements.size() && elements.at(i).value().hasAttribute(keys::assignment);
+    };
+    if (assignment(at) && (assignment(at - 1) || assignment(at + 1)))
+        return u'=';
+    for (const int step : {-1, 1}) {
+        const std::optional<QChar> beside = plainCharacterBeside(elements, at + step, step);
+        if (beside && isUnreadMark(*beside))
+            return beside;
+    }
+    return std::nullopt;
+}
+
 std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
 {
     const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
     const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
     const QList<Element> &elements = sequence.elements;
+    for (const qsizetype at : sequence.operatorAt) {
+        if (const std::optional<QChar> mark = unreadMarkBeside(elements, at))
+            return refused(Refusal::UnreadMark, {QStringView(&*mark, 1)});
+    }
     for (qsizetype g = 0; g + 1 < count; ++g) {
         const Value &sign = elements.at(sequence.operatorAt[g]).value();
         if ((isOperator(sign, u"-") || isOperator(sign, u"+")) && !sequence.operands[g].isEmpty() &&

@@ -94,6 +94,19 @@ inline bool isUnreadText(QStringView text)
     }
     return false;
 }
+// A mark that no word or number is written with: a symbol (">", "~", "°" where no unit took it),
+// "@", "\\", or a "!" that no factorial took. The other sentence marks (".", ",", "?", ":", ";",
+// quotes, brackets) are none.
+inline bool isUnreadMark(QChar c)
+{
+    return c.isSymbol() || c == u'@' || c == u'\\' || c == u'!';
+}
+// The mark nothing reads (isUnreadMark()) right beside the operator or assignment sign at `at`,
+// on either side, with at most white space between: ">" in "1m -> 45ft", "!" in "5 != 3"; and
+// an assignment sign written against the one at `at`, "=" in "5 == 3", which asks whether two
+// values are equal; empty when there is none. Such a line gives nothing (Refusal::UnreadMark).
+// LineReading.MarksBesideOperators.
+std::optional<QChar> unreadMarkBeside(const QList<Element> &elements, qsizetype at);
 // Whether a plain piece of `element` is a word nothing read.
 bool holdsUnreadWord(const Element &element);
 
@@ -192,6 +205,10 @@ struct OperatorSequence {
 //   value. Such a word after a conversion word, with an amount on its left,
 //   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
 //   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
+// - A mark nothing reads (a symbol such as ">", "~", "<", "@") right beside an operator, with at
+//   most white space between: "1m -> 45ft", "->1ft" give nothing rather than a subtraction with
+//   the mark dropped (Refusal::UnreadMark, naming the mark; isUnreadMark();
+//   LineReading.MarksBesideOperators).
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
 //   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).

@@ -51,10 +51,10 @@ constexpr const char *kReasons[] = {
     "a factorial sign apart from its number",    // FactorialApart
     "more digits than a number holds",           // TooManyDigits
     "a digit its base does not have",            // DigitOutsideBase
+    "a mark nothing reads: %1",                  // UnreadMark
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::DigitOutsideBase) + 1,
-              "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::UnreadMark) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

@@ -62,6 +62,7 @@ enum class Refusal {
     FactorialApart,
     TooManyDigits,
     DigitOutsideBase,
+    UnreadMark,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

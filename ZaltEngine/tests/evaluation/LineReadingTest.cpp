@@ -538,6 +538,34 @@ TEST_F(LineReading, UnreadWordAsOperand)
     expectTotals({{"10\nDinner with friends 45\n5", "60"}});
 }
 
+// A mark nothing reads right beside an operator or an assignment sign makes the line give nothing:
+// it is never dropped to leave a subtraction or an assignment.
+TEST_F(LineReading, MarksBesideOperators)
+{
+    expectRefusedEverywhere("a mark nothing reads: >", {"1m -> 45ft", "->1ft", "5 >= 3"});
+    expectRefusedEverywhere("a mark nothing reads: <", {"5 <- 3"});
+    expectRefusedEverywhere("a mark nothing reads: ~", {"5 - ~3"});
+    expectRefusedEverywhere("a mark nothing reads: !", {"5 != 3", "5!= 3"});
+    expectRefusedEverywhere("a mark nothing reads: =", {"5 == 3"});
+    expectRows({
+        {"5 - 3", "2", ""},
+        {"5! - 3", "117", ""},
+        {"-5 - -3", "-2", ""},
+        {"Price ~ 50", "50", ""},
+        {"x = 5", "5", ""},
+        {"a = b = 3", "3", ""},
+        {"1 << 3", "8", ""},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
+    }
+}
+
 // An operand missing between two operators is not skipped over; before a sign the operand is the
 // signed number's. An operand of typed pieces that gave no value gives nothing either.
 TEST_F(LineReading, MissingOperand)
@@ -1197,7 +1225,7 @@ TEST_F(LineReading, Factorial)
     expectRefusedEverywhere("no function of that sign", {"3!!", "(2 + 1)!!"});
     expectRefusedEverywhere("a factorial sign apart from its number",
                             {"4 !", "8 !!!!", "sqrt! 16", "! 5", "5 + !", "(3) !"});
-    expectReadAs({{"Wow! 50", "50"}, {"Saved 50 dollars!", "50 dollars"}, {"Génial ! 45", "45"}});
+    expectReadAs({{"Wow! 50", "50"}, {"Génial ! 45", "45"}});
     expectRows({
         {"5!", "120", ""},
         {"5! + 1", "121", ""},
@@ -1210,6 +1238,9 @@ TEST_F(LineReading, Factorial)
         {"x = 4!\nx + 1", "25", ""},
         {"0.5!", "0.89", ""},
         {"x = 4\nx!", "24", ""},
+        {"Saved 50 dollars!", "$50", ""},
+        // Beside an operator it is a mark nothing reads.
+        {"Saved 50 dollars! + 1", "", "a mark nothing reads: !"},
     });
     expectTotals({{"10\n5!\n5", "135"}});
     {
