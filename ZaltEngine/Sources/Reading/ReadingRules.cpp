@@ -690,6 +690,23 @@ bool holdsBracket(const ElementList &elements)
                        [](const Element &element) { return element.value().string(keys::parenthesis); });
 }
 
+std::optional<QString> unknownFunctionCalled(const QList<Element> &elements, qsizetype bracket)
+{
+    if (bracket == 0 || !elements.at(bracket - 1).value().isEmpty())
+        return std::nullopt;
+    const AttributedText::Elements pieces = elements.at(bracket - 1).attributedText().elements();
+    if (pieces.isEmpty() || pieces.at(pieces.size() - 1).type())
+        return std::nullopt;
+    const QStringView text = pieces.at(pieces.size() - 1).text();
+    qsizetype start = text.size();
+    while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_'))
+        --start;
+    const QStringView word = text.sliced(start);
+    if (std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    return word.toString();
+}
+
 std::optional<Refusal> bracketRefusal(const ElementList &elements)
 {
     qsizetype level = 0;
@@ -997,7 +1014,7 @@ Element proseOf(const Element &element)
     return Element(Value(), AttributedText(element.attributedText().compoundString(), std::nullopt));
 }
 
-bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber)
 {
     const Element &element = elements.at(at);
     const QString *function = element.value().string(keys::fn);
@@ -1009,14 +1026,14 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Giv
     const Element &following = elements.at(next);
     if (following.value().isEmpty())
         return holdsUnreadWord(following) && numberAfter(elements, next);
-    return startsAmount(elements, next) && givesMoment(*function);
+    return startsAmount(elements, next) && takesNoNumber(*function);
 }
 
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const GivesMoment &givesMoment)
+                 const TakesNoNumber &takesNoNumber)
 {
     return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, givesMoment);
+           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, takesNoNumber);
 }
 
 bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)

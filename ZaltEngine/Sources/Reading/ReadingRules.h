@@ -138,7 +138,7 @@ bool carriesValue(const Value &value);
 // else its first element's value (the empty value when it has none), but for two rules:
 // - Values side by side: a stretch that still holds two values or more that nothing joined (no
 //   operator, unit, date, function or label made them one) has no value rather than the first
-//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "max(3, 7)"
+//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "(3, 7)"
 //   (Refusal::SideBySide).
 // - A first value that is no amount while a later one is cannot be read either: "sqrt sqrt 16",
 //   whose first "sqrt" got no number; "kg 5 m" (Refusal::FunctionWithoutResult,
@@ -195,7 +195,7 @@ struct OperatorSequence {
 // passes it on):
 // - A comma followed by white space between two values is a list mark, and a sign after it is
 //   the next value's sign, never a subtraction: "Scores 7, -1", "Balance: 1,200, -50",
-//   "max(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
+//   "(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
 //   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
@@ -340,6 +340,12 @@ std::optional<QString> unitOfFunctionResult(const QString &unitId, int degree, c
 std::optional<Refusal> bracketRefusal(const ElementList &elements);
 // Whether the elements hold a bracket at all.
 bool holdsBracket(const ElementList &elements);
+// A word written against an opening bracket is a call ("sqrt(16)", "hypot(6, 8)"): where the word
+// names nothing the engine reads (a function, a variable, a unit), it calls a function the engine
+// does not have, and the line gives nothing rather than the bracket's value: "factorial(20)",
+// "secant(0.3)", "hypot2(3 m, 4 m)" (Refusal::UnknownFunction, naming the word). The word of such
+// a call before the bracket at `bracket`; empty where there is none. LineReading.UnknownFunctionCalls.
+std::optional<QString> unknownFunctionCalled(const QList<Element> &elements, qsizetype bracket);
 // A bracket of prose is a note, not a factor: "Rent 1200 (incl. 50 water)" multiplies nothing
 // (and so leaves values side by side). LineReading.Brackets.
 inline bool bracketIsNote(const Element &bracketed)
@@ -351,6 +357,9 @@ inline bool bracketIsNote(const Element &bracketed)
 
 // Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
 using GivesMoment = std::function<bool(const QString &functionId)>;
+// Whether the function of an identifier takes no number: it gives a moment of the present
+// ("now", "today") or reads the lines above ("sum", "total", "prev"; Function::readsLinesAbove()).
+using TakesNoNumber = std::function<bool(const QString &functionId)>;
 
 // A word takes a role in the calculation (a unit, an operator, a function, a place) only where it
 // stands against the expression it would change; words before the expression that read as prose
@@ -393,16 +402,16 @@ bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at);
 // currency's identifier (its code).
 bool writesMoney(QStringView written, const QString &unitId);
 // - A function word followed by words that no rule reads, with a number further on, starts a
-//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that gives a
-//   moment of the present (`givesMoment`: "time", "now", "today") right before an amount is a
-//   word of the label too: "Cooking time 25 min", "Today 5 km"; so is "Total" before such a
-//   word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone, and phrases a function
-//   reads ("square root of 16") keep their meaning. LineReading.FunctionWordsInLabels,
-//   LineReading.PlacesOnlyBesideTimes.
-bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment);
+//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that takes no
+//   number (`takesNoNumber`: "time", "now", "today", "total", "sum", "prev") right before an
+//   amount is a word of the label too: "Cooking time 25 min", "Today 5 km", "Total 500"; so is
+//   "Total" before such a word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone,
+//   and phrases a function reads ("square root of 16") keep their meaning.
+//   LineReading.FunctionWordsInLabels, LineReading.PlacesOnlyBesideTimes.
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber);
 // Whether the word at `at` reads as prose by one of the rules above.
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const GivesMoment &givesMoment);
+                 const TakesNoNumber &takesNoNumber);
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 

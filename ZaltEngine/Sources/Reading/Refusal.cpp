@@ -52,9 +52,10 @@ constexpr const char *kReasons[] = {
     "more digits than a number holds",           // TooManyDigits
     "a digit its base does not have",            // DigitOutsideBase
     "a mark nothing reads: %1",                  // UnreadMark
+    "unknown function: %1",                      // UnknownFunction
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::UnreadMark) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::UnknownFunction) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

@@ -63,6 +63,7 @@ enum class Refusal {
     TooManyDigits,
     DigitOutsideBase,
     UnreadMark,
+    UnknownFunction,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -22,7 +22,7 @@ TEST_F(LineReading, ValuesSideBySide)
     expectRefusedEverywhere("values side by side",
                             {"Room 12 $80", "2 tickets $45", "Invoice 2024-001 $300", "Apt 4 rent 1200",
                              "3 5", "10 20 30", "12 % 5", "$20 for 3 people", "March 5 3 days",
-                             "3 days March 5", "Form 1040 due April 15", "March 5 3", "5 kg 3 m", "max(3, 7)",
+                             "3 days March 5", "Form 1040 due April 15", "March 5 3", "5 kg 3 m", "(3, 7)",
                              "(3 5) * 2", "(2) 3", "8:00 to 17:30", "from March 5 to March 8",
                              "5'11\" in cm"});
     expectRows({
@@ -144,7 +144,7 @@ TEST_F(LineReading, WhiteSpaceBetweenDigits)
 TEST_F(LineReading, ListMarks)
 {
     expectRefusedEverywhere("values side by side",
-                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "max(3, -7)", "Balance 1,200, -50",
+                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "(3, -7)", "Balance 1,200, -50",
                              "Temps -3, -7, +2", "7, - 1", "Scores 7, -1 + 1", "Rooms 2, +1 $80"});
     expectRows({
         // After a label.
@@ -659,7 +659,7 @@ TEST_F(LineReading, FailedCalculations)
         // A word after the conversion of an amount is a unit that is not known, after a time a place.
         {"30 C in F", "", "unknown unit: F"},
         {"5 kg in blorbs", "", "unknown unit: blorbs"},
-        {"8pm Tokyo in Paris", "", "place not found: Paris"},
+        {"8pm Tokyo in Paris", "", "place not found: Tokyo"},
         {"today + tomorrow", "", "no number comes out"},
         {"2 kg * 3 kg", "", "operands that do not combine"},
         {"1 << 100", "", "operands that do not combine"},
@@ -752,7 +752,8 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
     expectRows({
         // The bracket's own operator sequence reads first: its values stand side by side.
         {"abs(-5, 3)", "", "values side by side"},
-        {"10\nprev 2", "", "too many numbers for the function"},
+        // A function that takes no number before one is a label's word.
+        {"10\nprev 2", "2", ""},
         {"sqrt 16", "4", ""},
         {"sqrt(16)", "4", ""},
         {"round(2.5)", "3", ""},
@@ -765,6 +766,36 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
         {"(sqrt 16) + 1", "5", ""},
     });
     expectTotals({{"10\nsqrt 16\n5", "19"}});
+}
+
+// A word written against an opening bracket is a call: a call to a function the engine does not
+// have gives nothing, and names the word, never the bracket's value.
+TEST_F(LineReading, UnknownFunctionCalls)
+{
+    expectRefusedEverywhere("unknown function: factorial", {"factorial(20)", "factorial(20) * 2"});
+    expectRefusedEverywhere("unknown function: secant", {"secant(0.3)"});
+    expectRefusedEverywhere("unknown function: hypot2", {"hypot2(3 m, 4 m)"});
+    expectRefusedEverywhere("unknown function: max", {"max(3, 7)"});
+    expectRows({
+        {"sqrt(16)", "4", ""},
+        {"round(2.5)", "3", ""},
+        {"x = 3\nx(2)", "6", ""},
+        {"2(3)", "6", ""},
+        {"Rent (incl. 50 water) 1200", "", "values side by side"},
+    });
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("unknown function: Fakultät", {"Fakultät(5)"});
+        expectRows({{"sqrt(2,25)", "1,5", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("unknown function: racine", {"racine(16)"});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("unknown function: raíz", {"raíz(16)"});
+    }
 }
 
 // Brackets pair up and nest no deeper than anyone writes by hand. A bracket of prose is a note,
@@ -1186,6 +1217,40 @@ TEST_F(LineReading, PlacesBeforeTimes)
         {"PST 10:30 in CET", "6:30\u202fPM", ""},
         {"(London time) + 1 h", "9:00\u202fAM", ""},
     });
+}
+
+// A refusal's reason names what the engine did: every place of a line is looked up, and the place
+// named is one that was looked up and not found; a word that reads the lines above before an
+// amount is a label's, never a function given too many numbers.
+TEST_F(LineReading, ReasonsThatAreTrue)
+{
+    knowPlace(QStringLiteral("Tokyo"), QStringLiteral("Asia/Tokyo"));
+    expectRefusedEverywhere("place not found: Dubai", {"3 pm Dubai in Tokyo"});
+    expectRefusedEverywhere("place not found: Lisbon", {"3 pm Tokyo in Lisbon"});
+    // Both places are asked for, whichever is unknown.
+    for (const char *line : {"3 pm Dubai in Tokyo", "3 pm Tokyo in Lisbon", "3 pm Oslo in Lima"}) {
+        SCOPED_TRACE(line);
+        const QStringList keys = calculate(QString::fromUtf8(line)).lines.constLast().dependencies.keys();
+        EXPECT_EQ(std::count_if(keys.cbegin(), keys.cend(),
+                                [](const QString &key) { return key.startsWith(Context::geoNamePrefix); }),
+                  2);
+    }
+    expectRows({{"3 pm Oslo in Lima", "", "place not found: Oslo"}});
+    expectReadAs({{"Total 500", "500"}, {"Sum $20", "$20"}, {"Average 21.5", "21.5"}, {"Previous 3", "3"}});
+    expectRows(
+        {{"10\n20\nsum", "30", ""}, {"10\n20\nTotal: total", "30", ""}, {"10\n20\nsum * 2", "60", ""}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"Total 1.500,50", "1.500,50"}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Total 1 500,50", "1500,50"}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectReadAs({{"Total 1.500,50", "1.500,50"}});
+    }
 }
 
 // A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
