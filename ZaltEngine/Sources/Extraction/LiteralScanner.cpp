@@ -545,9 +545,11 @@ QList<TextRange> labels(QStringView text)
     Answer answer(text);
     for (qsizetype start = 0; start < n;) {
         const qsizetype end = r.lineEnd(start);
-        const qsizetype colon = text.sliced(start, end - start).lastIndexOf(u':');
-        if (colon >= 0)
-            answer.add(start, start + colon + 1);
+        qsizetype colon = end;
+        while (colon > start && (text[colon - 1] != u':' || !reading::colonEndsLabel(text, colon - 1)))
+            --colon;
+        if (colon > start)
+            answer.add(start, colon);
         start = end + 1;
     }
     return answer.take();

@@ -76,7 +76,8 @@ QList<TextRange> slashComments(QStringView text);
 // `\s*#.*`: from "#", with the white space before it, to the line end.
 QList<TextRange> headers(QStringView text);
 
-// `.*:`: from the start of a line up to its last ":".
+// `.*(?:(?<!\d):|:(?!\d))`: from the start of a line up to its last ":" that stands between no
+// two digits (reading::colonEndsLabel()).
 QList<TextRange> labels(QStringView text);
 
 // Every occurrence of `first` or `second` (a code unit that is no surrogate; 0 for none).

@@ -157,6 +157,23 @@ bool isWordCharacter(QChar c)
 
 } // namespace
 
+bool colonEndsLabel(QStringView line, qsizetype colon)
+{
+    char32_t before = 0;
+    if (colon > 0) {
+        before = line[colon - 1].unicode();
+        if (QChar::isLowSurrogate(before) && colon > 1 && line[colon - 2].isHighSurrogate())
+            before = QChar::surrogateToUcs4(line[colon - 2], line[colon - 1]);
+    }
+    char32_t after = 0;
+    if (colon + 1 < line.size()) {
+        after = line[colon + 1].unicode();
+        if (QChar::isHighSurrogate(after) && colon + 2 < line.size() && line[colon + 2].isLowSurrogate())
+            after = QChar::surrogateToUcs4(line[colon + 1], line[colon + 2]);
+    }
+    return !(before && after && QChar::isDigit(before) && QChar::isDigit(after));
+}
+
 QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName)
 {
     const qsizetype n = line.size();

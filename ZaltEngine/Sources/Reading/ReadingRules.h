@@ -110,6 +110,14 @@ std::optional<QChar> unreadMarkBeside(const QList<Element> &elements, qsizetype 
 // Whether a plain piece of `element` is a word nothing read.
 bool holdsUnreadWord(const Element &element);
 
+// ---- Labels that end in a colon -----------------------------------------------------------
+
+// A label runs from the start of a line to its last colon ("Rent: 1200"), but a colon between
+// two digits is part of what it joins, never a label's end: "Mortar mix 1:4" is no label "Mortar
+// mix 1:" before a 4, and "Time: 10:30" ends its label at "Time:". Whether the colon at `colon`
+// of `line` may end a label. LineReading.ColonsBetweenDigits.
+bool colonEndsLabel(QStringView line, qsizetype colon);
+
 // ---- Words written as one ------------------------------------------------------------------
 
 // A hyphen (or a dash) with no space on either side and a letter on at least one side joins one

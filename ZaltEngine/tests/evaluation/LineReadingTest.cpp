@@ -138,6 +138,34 @@ TEST_F(LineReading, WhiteSpaceBetweenDigits)
     }
 }
 
+// A colon between two digits is part of what it joins, never the end of a label: a ratio is no
+// label before its second number, and a time after a label's colon stays a time.
+TEST_F(LineReading, ColonsBetweenDigits)
+{
+    expectRefusedEverywhere("values side by side", {"Mortar mix 1:4", "Ratio 16:9 screen 200"});
+    expectRows({
+        {"Time: 10:30", "10:30\u202FAM", ""},
+        {"1:10", "1:10\u202FAM", ""},
+        {"Rent: 1200", "1,200", ""},
+        {"Room 12: 80", "80", ""},
+        {"Flight 10:30: $80", "$80", ""},
+    });
+    expectTotals({{"10\nMortar mix 1:4\n5", "15"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectRefusedEverywhere("values side by side", {"Mörtel 1:4"});
+        expectRows({{"Miete: 1.200", "1.200", ""}});
+    }
+    {
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("values side by side", {"Mortier 1:4"});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("values side by side", {"Mortero 1:4"});
+    }
+}
+
 // A comma followed by white space between two values is a list mark, and a sign after it is the
 // next value's sign: the values stand side by side, never one subtracted from the other. A comma
 // without white space, or a sign with no value before the comma, is no list.
