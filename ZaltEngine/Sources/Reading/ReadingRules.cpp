@@ -822,6 +822,13 @@ bool endsSentence(QStringView line, qsizetype at,
     return start < end && !namesValueOrFunction(line.sliced(start, end - start));
 }
 
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
+{
+    while (from < elements.size() && isWhiteSpace(elements.at(from)))
+        ++from;
+    return from;
+}
+
 bool isWhiteSpace(const Element &element)
 {
     if (!element.value().isEmpty())
@@ -888,16 +895,6 @@ bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
 }
 
 namespace {
-
-// The index of the first element from `from` on that is not white space alone; the size when
-// there is none.
-
-qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
-{
-    while (from < elements.size() && isWhiteSpace(elements.at(from)))
-        ++from;
-    return from;
-}
 
 // The index of the last element up to `from` that is not white space alone; -1 when there is
 // none.

@@ -482,7 +482,10 @@ Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal);
 // A value that sizes the number beside it: a scale word ("thousand", "dozen", "double") or a
 // power ("²", "squared"), and so does a function written as a sign ("√", "∛"). Where no number
 // took it, its line gives nothing rather than the bare number: "5 kg thousand", "5 m squared",
-// "²5", "16√" (Refusal::SizeApart, through valueOf()). LineReading.ScaleWords, LineReading.Powers.
+// "²5", "16√" (Refusal::SizeApart, through valueOf()). A scale word written after its number
+// takes it only right after it, with at most white space between (nextNonBlank()): "2 hundred
+// thousand" is 200,000, "12.5 size thousand" gives nothing. LineReading.ScaleWords,
+// LineReading.Powers.
 inline bool sizesNumber(const Value &value)
 {
     return value.hasAttribute(keys::scale) || value.hasAttribute(keys::power);
@@ -506,6 +509,9 @@ inline bool isFactorialSign(const Value &value)
 
 // Whether `element` is white space alone: no value, no typed piece, nothing but spaces.
 bool isWhiteSpace(const Element &element);
+// The index of the first element from `from` on that is not white space alone; the size when
+// there is none.
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from);
 
 // A power sign or word after a value raises it, with only white space between: "2²" is 4, "x³"
 // is x cubed, "(1 + 2)²" 9, "2 squared" 4, "10⁻³" 0.001; after anything else, or after a number

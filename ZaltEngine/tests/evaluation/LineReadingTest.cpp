@@ -995,7 +995,9 @@ TEST_F(LineReading, FunctionsOfUnits)
 TEST_F(LineReading, ScaleWords)
 {
     expectRefusedEverywhere("a scale or power apart from its number",
-                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples"});
+                            {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples",
+                             // After words, a scale word is its number's no more.
+                             "12.5 size thousand", "5 apples dozen", "12.5 size k"});
     expectRows({
         {"3 hundred", "300", ""},
         {"2 dozen * 3", "72", ""},
