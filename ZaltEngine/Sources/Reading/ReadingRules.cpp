@@ -150,9 +150,10 @@ bool isJoiningHyphen(QChar c)
     return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015);
 }
 
+// A character of a word a hyphen joins: apostrophes too ("'s-Gravenhage", "l'agnello-l'ago").
 bool isWordCharacter(QChar c)
 {
-    return c.isLetterOrNumber() || c.isMark() || c == u'_';
+    return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'\'' || c == u'\u2019';
 }
 
 } // namespace
@@ -191,11 +192,15 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
     };
     QList<TextRange> words;
     for (qsizetype i = 0; i < n;) {
-        if (!isWordCharacter(line[i])) {
+        // A hyphen written against the word after it and apart from what stands before.
+        const bool leading = isJoiningHyphen(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) &&
+                             i + 1 < n && line[i + 1].isLetter();
+        if (!leading && !isWordCharacter(line[i])) {
             ++i;
             continue;
         }
         const qsizetype start = i;
+        i += leading ? 1 : 0;
         QVarLengthArray<TextRange, 4> parts;
         bool letterBeside = false;
         for (;;) {
@@ -208,10 +213,23 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
             letterBeside = letterBeside || line[i - 1].isLetter() || line[i + 1].isLetter();
             ++i;
         }
-        if (parts.size() > 1 && letterBeside && !std::all_of(parts.begin(), parts.end(), isValue))
+        // A hyphen written against the word before it and apart from what follows ("Demi- ").
+        const bool trailing =
+            i < n && isJoiningHyphen(line[i]) && line[i - 1].isLetter() &&
+            (i + 1 == n || (!isWordCharacter(line[i + 1]) && !isJoiningHyphen(line[i + 1])));
+        const bool joined =
+            (parts.size() > 1 && letterBeside && !std::all_of(parts.begin(), parts.end(), isValue)) ||
+            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
+        i += trailing ? 1 : 0;
+        if (joined)
             words.append(TextRange{start, i - start});
     }
     return words;
+}
+
+bool takesRoleBeforeANumber(QStringView)
+{
+    return false;
 }
 
 bool holdsUnreadWord(const Element &element)

@@ -126,9 +126,18 @@ bool colonEndsLabel(QStringView line, qsizetype colon);
 // never a subtraction. Where every part is a value (a number, also with the unit written against
 // it, "10kg-2kg", or a name the line reads: a variable of the document or a constant, per
 // `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
-// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). The stretches of `line` that are one
-// word so joined, left to right. LineReading.HyphenJoinedWords.
+// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). So is a hyphen written against a word
+// on one side only, apart from what stands on the other ("Demi- und Halbton", "-cijferig"), but
+// where that word is a value ("-x", "x- 1"). Apostrophes are a word's letters here
+// ("'s-Gravenhage"). The stretches of `line` that are one word so joined, left to right.
+// LineReading.HyphenJoinedWords.
 QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName);
+
+// ---- Words that take a role before a number -------------------------------------------------
+
+// Whether `word` is one of the words that may change a value where a label stands, since the
+// rules give it a role right before a number (the one reviewed list; see ReadingRules.cpp).
+bool takesRoleBeforeANumber(QStringView word);
 
 // ---- What a value is ------------------------------------------------------------------------
 

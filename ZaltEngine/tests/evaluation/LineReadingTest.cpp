@@ -69,6 +69,10 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"1.5-inch pipe 12", "12"},
         {"Paris\u2013Berlin train 89", "89"},
         {"Mon-Fri 40 - 5", "40 - 5"},
+        // Against a word on one side only, apart from the other.
+        {"In- and output 12", "12"},
+        {"Fee -discount 12", "12"},
+        {"'s-Hertogenbosch-'s-Gravenhage 12", "12"},
     });
     expectRows({
         {"a = 3\nb = 1\na-b", "2", ""},
@@ -80,6 +84,10 @@ TEST_F(LineReading, HyphenJoinedWords)
         // The minus sign is written as the operator only: it joins no word.
         {"2\u2212y", "", "unread word as operand"},
         {"2-y", "", ""},
+        {"x = 5\n10 -x", "5", ""},
+        {"x = 5\nx- 1", "4", ""},
+        {"Rent 1200 -discount", "1,200", ""},
+        {"2 with Demi- 85", "", "values side by side"},
         // Without a variable of that name the word is one: no value, no sign.
         {"x-1", "", ""},
     });
@@ -1303,6 +1311,13 @@ TEST_F(LineReading, RelativeDates)
 // write; one that names no day gives nothing rather than a quotient.
 TEST_F(LineReading, NumericDates)
 {
+    // A number with a fraction is no day: the month before it is a word of a label.
+    expectReadAs({{"March 12.5", "12.5"}});
+    {
+        InLocale german(QLocale(QLocale::German, QLocale::Germany));
+        expectReadAs({{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}});
+        expectRows({{"März 12", "12.03.26", ""}});
+    }
     expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
     expectRows({
         {"1/15/2026", "1/15/26", ""},
