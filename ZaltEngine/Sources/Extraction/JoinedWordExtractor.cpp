@@ -2,6 +2,7 @@
 
 #include "Extraction/StringExtractor.h"
 #include "Reading/ReadingRules.h"
+#include "Units/UnitManager.h"
 
 namespace zalt {
 
@@ -11,7 +12,10 @@ void JoinedWordExtractor::propose(const QString &string, Context &context, QList
         const QString name = word.toString().toLower();
         return context.getVariable(name) && !context.isHiddenVariable(name);
     };
-    for (const TextRange &range : reading::hyphenJoinedWords(string, isName))
+    const auto isUnit = [this](QStringView word) {
+        return m_units.phraseDetector().wholePhrase(word.toString()).has_value();
+    };
+    for (const TextRange &range : reading::hyphenJoinedWords(string, isName, isUnit))
         proposals.emplaceBack(range, 15, 0, string, plainPiece);
 }
 

@@ -143,17 +143,28 @@ constexpr qsizetype kMaxBracketDepth = 128;
 
 namespace {
 
-// A hyphen, or a dash that the minus is written with but the minus sign itself ("−"), which is
-// written as the operator only.
-bool isJoiningHyphen(QChar c)
+// A mark that joins the words it is written against: a hyphen, or a dash that the minus is
+// written with but the minus sign itself ("−"), which is written as the operator only; a "+", an
+// "&" or a "/" ("C++", "B&B", "I/O").
+bool isJoiningMark(QChar c)
 {
-    return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015);
+    return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c == u'+' || c == u'&' ||
+           c == u'/';
 }
 
-// A character of a word a hyphen joins: apostrophes too ("'s-Gravenhage", "l'agnello-l'ago").
+// A character of a word a mark joins: apostrophes too ("'s-Gravenhage", "l'agnello-l'ago").
 bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'\'' || c == u'\u2019';
+}
+
+// A letter, or an apostrophe that a letter follows ("'er").
+bool isLetterOfWord(QStringView line, qsizetype i)
+{
+    if (i < 0 || i >= line.size())
+        return false;
+    return line[i].isLetter() ||
+           ((line[i] == u'\'' || line[i] == u'\u2019') && i + 1 < line.size() && line[i + 1].isLetter());
 }
 
 } // namespace
@@ -175,52 +186,75 @@ bool colonEndsLabel(QStringView line, qsizetype colon)
     return !(before && after && QChar::isDigit(before) && QChar::isDigit(after));
 }
 
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName)
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
+                                   const std::function<bool(QStringView)> &isUnit)
 {
     const qsizetype n = line.size();
-    // A point or comma between digits belongs to a number ("1.5-inch").
+    // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
+    // to an abbreviation ("e.a.").
     const auto inPart = [&](qsizetype i, qsizetype partStart) {
         if (isWordCharacter(line[i]))
             return true;
-        return (line[i] == u'.' || line[i] == u',') && i > partStart && line[i - 1].isDigit() && i + 1 < n &&
-               line[i + 1].isDigit();
+        if (i == partStart || i + 1 >= n)
+            return false;
+        const bool digits = line[i - 1].isDigit() && line[i + 1].isDigit();
+        const bool letters = line[i - 1].isLetter() && line[i + 1].isLetter();
+        return (line[i] == u'.' && (digits || letters)) || (line[i] == u',' && digits);
     };
-    // A number, with or without the unit written against it, or a name the line reads.
+    // The end of the run of joining marks from `i`.
+    const auto afterMarks = [&](qsizetype i) {
+        while (i < n && isJoiningMark(line[i]))
+            ++i;
+        return i;
+    };
+    // A number, with or without the unit written against it, or a name the line reads; between
+    // marks that are no hyphen, a unit too ("km/h", "1 in+2").
+    bool operatorMark = false;
     const auto isValue = [&](TextRange part) {
         const QStringView text = line.sliced(part.location, part.length);
         return text.front().isDigit() || isName(text);
     };
+    const auto isValueBetweenMarks = [&](TextRange part) {
+        return isValue(part) || (operatorMark && isUnit(line.sliced(part.location, part.length)));
+    };
     QList<TextRange> words;
     for (qsizetype i = 0; i < n;) {
-        // A hyphen written against the word after it and apart from what stands before.
-        const bool leading = isJoiningHyphen(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) &&
-                             i + 1 < n && line[i + 1].isLetter();
+        // Marks written against the word after them and apart from what stands before ("-cijferig").
+        const qsizetype marksEnd =
+            isJoiningMark(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) ? afterMarks(i) : i;
+        const bool leading = marksEnd > i && isLetterOfWord(line, marksEnd);
         if (!leading && !isWordCharacter(line[i])) {
             ++i;
             continue;
         }
         const qsizetype start = i;
-        i += leading ? 1 : 0;
+        i = leading ? marksEnd : i;
         QVarLengthArray<TextRange, 4> parts;
         bool letterBeside = false;
+        operatorMark = false;
         for (;;) {
             const qsizetype partStart = i;
             while (i < n && inPart(i, partStart))
                 ++i;
             parts.append(TextRange{partStart, i - partStart});
-            if (i + 1 >= n || !isJoiningHyphen(line[i]) || !isWordCharacter(line[i + 1]))
+            const qsizetype next = afterMarks(i);
+            if (next == i || next >= n || !isWordCharacter(line[next]))
                 break;
-            letterBeside = letterBeside || line[i - 1].isLetter() || line[i + 1].isLetter();
-            ++i;
+            letterBeside = letterBeside || isLetterOfWord(line, i - 1) || isLetterOfWord(line, next);
+            const QStringView marks = line.sliced(i, next - i);
+            operatorMark = operatorMark || std::any_of(marks.begin(), marks.end(), [](QChar c) {
+                               return c == u'+' || c == u'&' || c == u'/';
+                           });
+            i = next;
         }
-        // A hyphen written against the word before it and apart from what follows ("Demi- ").
-        const bool trailing =
-            i < n && isJoiningHyphen(line[i]) && line[i - 1].isLetter() &&
-            (i + 1 == n || (!isWordCharacter(line[i + 1]) && !isJoiningHyphen(line[i + 1])));
-        const bool joined =
-            (parts.size() > 1 && letterBeside && !std::all_of(parts.begin(), parts.end(), isValue)) ||
-            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
-        i += trailing ? 1 : 0;
+        // Marks written against the word before them and apart from what follows ("Demi- ", "C++").
+        const qsizetype trailingEnd = afterMarks(i);
+        const bool trailing = trailingEnd > i && line[i - 1].isLetter() &&
+                              (trailingEnd == n || !isWordCharacter(line[trailingEnd]));
+        const bool joined = (parts.size() > 1 && letterBeside &&
+                             !std::all_of(parts.begin(), parts.end(), isValueBetweenMarks)) ||
+                            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
+        i = trailing ? trailingEnd : i;
         if (joined)
             words.append(TextRange{start, i - start});
     }

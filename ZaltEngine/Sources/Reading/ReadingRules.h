@@ -128,16 +128,20 @@ bool colonEndsLabel(QStringView line, qsizetype colon);
 // `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
 // no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). So is a hyphen written against a word
 // on one side only, apart from what stands on the other ("Demi- und Halbton", "-cijferig"), but
-// where that word is a value ("-x", "x- 1"). Apostrophes are a word's letters here
-// ("'s-Gravenhage"). The stretches of `line` that are one word so joined, left to right.
+// where that word is a value ("-x", "x- 1"); and so are a "+", an "&" and a "/" written as a
+// hyphen is ("C++", "B&B", "100+'er", "I/O"; "a+b", "5&3" stay operators), where a unit (per
+// `isUnit`) between them is a value too ("km/h", "$5/kg", "1 in+2" stay units and operators).
+// Apostrophes are a word's letters here ("'s-Gravenhage"), and so are points between letters
+// ("e.a."). The stretches of `line` that are one word so joined, left to right.
 // LineReading.HyphenJoinedWords.
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName);
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
+                                   const std::function<bool(QStringView)> &isUnit);
 
 // ---- Words that take a role before a number -------------------------------------------------
 
 // Whether `word` is one of the words that may change a value where a label stands, since the
 // rules give it a role right before a number (the one reviewed list; see ReadingRules.cpp).
-bool takesRoleBeforeANumber(QStringView word);
+bool takesRoleBeforeANumber(QStringView text);
 
 // ---- What a value is ------------------------------------------------------------------------
 

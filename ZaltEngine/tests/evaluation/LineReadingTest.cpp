@@ -73,6 +73,11 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"In- and output 12", "12"},
         {"Fee -discount 12", "12"},
         {"'s-Hertogenbosch-'s-Gravenhage 12", "12"},
+        // A "+" or an "&" written as a hyphen is.
+        {"C++ course 49", "49"},
+        {"Tom&Jerry box 12", "12"},
+        {"I/O card 35", "35"},
+        {"Tickets 65+'ers 12", "12"},
     });
     expectRows({
         {"a = 3\nb = 1\na-b", "2", ""},
@@ -87,6 +92,9 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"x = 5\n10 -x", "5", ""},
         {"x = 5\nx- 1", "4", ""},
         {"Rent 1200 -discount", "1,200", ""},
+        {"a = 3\nb = 1\na+b", "4", ""},
+        {"5&3", "1", ""},
+        {"1e+5", "1E5", ""},
         {"2 with Demi- 85", "", "values side by side"},
         // Without a variable of that name the word is one: no value, no sign.
         {"x-1", "", ""},
