@@ -261,8 +261,53 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
     return words;
 }
 
-bool takesRoleBeforeANumber(QStringView)
+namespace {
+
+// The words of a label that take a role right before a number, by the rule that gives each its
+// role: the only words a label may hold that change a value. Reviewed word by word, from the word
+// lists of every language whose numbers the engine reads (WordListsTest.cpp puts whole
+// dictionaries where a label stands and prints any other word that changes a value).
+struct WordsOfARole {
+    // The role, and the rule that gives it.
+    const char *role;
+    // Whether the words take their role in any capitalisation, or only as written.
+    bool anyCase;
+    std::initializer_list<const char16_t *> words;
+};
+
+const WordsOfARole kRolesBeforeANumber[] = {
+    {"a function's name: the function of the number after it (the function table)",
+     true,
+     {u"abs", u"cos", u"fact", u"floor", u"ln", u"round", u"sin", u"tan"}},
+    {"a scale or multiplier word written before its number: the number that many times "
+     "(leadingScaleReading())",
+     true,
+     {u"double", u"half", u"quadruple", u"quarter", u"thrice", u"triple", u"twice"}},
+    {"a currency's code in capitals right before its number: money (writesMoney())",
+     false,
+     {u"AED", u"ALL", u"AMD", u"ANG",  u"ARS",  u"BAM", u"BND", u"BOB", u"BSD", u"CAD",
+      u"CHF", u"COP", u"CUP", u"DASH", u"DOGE", u"DOP", u"ETH", u"EUR", u"FTC", u"GBP",
+      u"GEL", u"GIP", u"HUF", u"ILS",  u"IRR",  u"JMD", u"JOD", u"KES", u"LAK", u"MAD",
+      u"MDL", u"MOP", u"MUR", u"NOK",  u"NPR",  u"PEN", u"PHP", u"PLN", u"RON", u"RUB",
+      u"SAR", u"SEK", u"SOS", u"SRD",  u"STD",  u"TOP", u"TRY", u"USD", u"ZAR"}},
+};
+
+} // namespace
+
+bool takesRoleBeforeANumber(QStringView text)
 {
+    // The word right before the number: the last, past an elided article ("all'agosto").
+    QStringView word = text.trimmed();
+    word = word.sliced(word.lastIndexOf(u' ') + 1);
+    for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019')})
+        word = word.sliced(word.lastIndexOf(apostrophe) + 1);
+    for (const WordsOfARole &role : kRolesBeforeANumber) {
+        for (const char16_t *listed : role.words) {
+            if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
+                0)
+                return true;
+        }
+    }
     return false;
 }
 

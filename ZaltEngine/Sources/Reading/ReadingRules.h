@@ -139,8 +139,13 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
 
 // ---- Words that take a role before a number -------------------------------------------------
 
-// Whether `word` is one of the words that may change a value where a label stands, since the
-// rules give it a role right before a number (the one reviewed list; see ReadingRules.cpp).
+// The one reviewed list of the words that may change a value where a label stands, since the
+// rules give them a role right before a number: function names ("ln 12.5"), scale and
+// multiplier words ("double 50"), date words, currency codes in capitals ("GEL 5") and signs
+// (kRolesBeforeANumber in ReadingRules.cpp, each word under its role). Any other word of a
+// label, however a table knows it, changes no value: the words of whole dictionaries are read
+// where a label stands (WordListsTest.cpp). Whether the word of `text` that stands right before
+// a number (its last, past an elided article: "all'agosto") is one of them.
 bool takesRoleBeforeANumber(QStringView text);
 
 // ---- What a value is ------------------------------------------------------------------------
