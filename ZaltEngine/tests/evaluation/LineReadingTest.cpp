@@ -608,6 +608,10 @@ TEST_F(LineReading, MarksBesideOperators)
         InLocale french(QLocale(QLocale::French, QLocale::France));
         expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
     }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
+    }
 }
 
 // An operand missing between two operators is not skipped over; before a sign the operand is the
@@ -653,6 +657,10 @@ TEST_F(LineReading, Signs)
     {
         InLocale french(QLocale(QLocale::French, QLocale::France));
         expectRows({{"--2,5", "2,5", ""}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRows({{"--2,5", "2,5", ""}, {"5 * +3", "15", ""}});
     }
 }
 
@@ -738,6 +746,11 @@ TEST_F(LineReading, LongLiterals)
         InLocale french(QLocale(QLocale::French, QLocale::France));
         expectRefusedEverywhere("more digits than a number holds",
                                 {"123 456 789 012 345 678 901 234 567 890 123 456 789"});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRefusedEverywhere("more digits than a number holds",
+                                {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"});
     }
 }
 
@@ -1370,6 +1383,11 @@ TEST_F(LineReading, Factorial)
         InLocale french(QLocale(QLocale::French, QLocale::France));
         expectRows({{"4 !", "", "a factorial sign apart from its number"}});
         expectReadAs({{"Super ! 45,50", "45,50"}});
+    }
+    {
+        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+        expectRows({{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}});
+        expectReadAs({{"¡Genial! 45,50", "45,50"}});
     }
 }
 
