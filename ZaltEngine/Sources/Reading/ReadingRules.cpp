@@ -190,6 +190,13 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
                                    const std::function<bool(QStringView)> &isUnit)
 {
     const qsizetype n = line.size();
+    // Most lines write no mark against a letter ("5 + 3", "10-5"): nothing to join.
+    bool markBesideLetter = false;
+    for (qsizetype i = 0; i < n && !markBesideLetter; ++i)
+        markBesideLetter =
+            isJoiningMark(line[i]) && (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1));
+    if (!markBesideLetter)
+        return {};
     // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
     // to an abbreviation ("e.a.").
     const auto inPart = [&](qsizetype i, qsizetype partStart) {
@@ -1079,8 +1086,15 @@ bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
     const Value &value = elements.at(at).value();
     if (!value.unit() || value.decimal() || value.hasAttribute(keys::date))
         return false;
-    const QString written = elements.at(at).attributedText().compoundString().trimmed();
-    if (written.size() != 1 || !written.front().isLetter())
+    // Written as one letter, white space aside: read in place, as most units are longer.
+    qsizetype written = 0;
+    for (const AttributedTextElement &piece : elements.at(at).attributedText().elements()) {
+        for (const QChar c : piece.text()) {
+            if (!c.isSpace() && (++written > 1 || !c.isLetter()))
+                return false;
+        }
+    }
+    if (written != 1)
         return false;
     const qsizetype before = previousNonBlank(elements, at - 1);
     return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
