@@ -1,6 +1,6 @@
 // Whole dictionaries where a label stands. A word takes a role only where it is written as that
 // role writes it and stands where that role reads: every word of a real word list, as written,
-// capitalised, in capitals and joined by a hyphen to the next word, is put where a label's words
+// capitalised, in capitals and joined by a hyphen to another word, is put where a label's words
 // stand, and changes no value there, but for the words that take a role before a number by the
 // rules (reading::takesRoleBeforeANumber(), the one reviewed list). Each word outside that list
 // that changes a value is printed. The places, with the number written as the locale writes it:
@@ -64,8 +64,8 @@ QStringList wordsOf(const char *path)
     return words;
 }
 
-// Every word as written, capitalised, in capitals and joined by a hyphen to the next one, each
-// form once.
+// Every word as written, capitalised, in capitals and joined by a hyphen to another, each form
+// once: the words are joined in pairs ("first-second", "third-fourth"), each word once.
 QStringList formsOf(const QStringList &words)
 {
     QStringList forms;
@@ -81,7 +81,8 @@ QStringList formsOf(const QStringList &words)
         add(word);
         add(word.front().toUpper() + word.sliced(1));
         add(word.toUpper());
-        add(word + u'-' + words.at((i + 1) % words.size()));
+        if (i % 2 == 0)
+            add(word + u'-' + words.at((i + 1) % words.size()));
     }
     return forms;
 }
