@@ -100,19 +100,15 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"x-1", "", ""},
     });
     expectTotals({{"X-ray 85\nE-bike 1,200\n5-star hotel 120", "1,405"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}});
-        expectRows({{"1.200-350", "850", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectReadAs({{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectReadAs({{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}},
+         .rows = {{"1.200-350", "850", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}}},
+    });
 }
 
 // White space groups the digits of a number only where the locale's own grouping mark is a space;
@@ -131,16 +127,16 @@ TEST_F(LineReading, WhiteSpaceBetweenDigits)
         {"1 250/500", "1.5", ""},
     });
     expectTotals({{"10\nRoom 12 180\n5", "15"}, {"10\n1,000\n5", "1,015"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("values side by side", {"Zimmer 12 180", "1 000 000"});
-        expectRows({{"1.000.000", "1.000.000", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("values side by side", {"Habitación 12 180", "1 000"});
-        expectRows({{"1.000", "1.000", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Zimmer 12 180", "1 000 000"},
+         .rows = {{"1.000.000", "1.000.000", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Habitación 12 180", "1 000"},
+         .rows = {{"1.000", "1.000", ""}}},
+    });
     {
         // French groups digits with a space: the groups after white space are one number.
         InLocale french(QLocale(QLocale::French, QLocale::France));
@@ -167,19 +163,18 @@ TEST_F(LineReading, ColonsBetweenDigits)
         {"Flight 10:30: $80", "$80", ""},
     });
     expectTotals({{"10\nMortar mix 1:4\n5", "15"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("values side by side", {"Mörtel 1:4"});
-        expectRows({{"Miete: 1.200", "1.200", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("values side by side", {"Mortier 1:4"});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("values side by side", {"Mortero 1:4"});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Mörtel 1:4"},
+         .rows = {{"Miete: 1.200", "1.200", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "values side by side",
+         .refused = {"Mortier 1:4"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Mortero 1:4"}},
+    });
 }
 
 // A comma followed by white space between two values is a list mark, and a sign after it is the
@@ -280,21 +275,20 @@ TEST_F(LineReading, OperatorWordsBetweenValues)
         {"(Dinner for 2 with wine 85)", "", "values side by side"},
     });
     expectTotals({{"10\nDinner for 2 with wine 85\n5", "15"}, {"10\n3 with 4\n5", "22"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("values side by side", {"Essen für 2 with Wein 85,50"});
-        expectRows({{"3,5 with 4", "7,5", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("values side by side", {"Dîner pour 2 with vin 85,50"});
-        expectRows({{"3,5 plus 4", "7,5", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("values side by side", {"Cena para 2 with vino 85,50"});
-        expectRows({{"1.200 minus 200", "1.000", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Essen für 2 with Wein 85,50"},
+         .rows = {{"3,5 with 4", "7,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "values side by side",
+         .refused = {"Dîner pour 2 with vin 85,50"},
+         .rows = {{"3,5 plus 4", "7,5", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Cena para 2 with vino 85,50"},
+         .rows = {{"1.200 minus 200", "1.000", ""}}},
+    });
 }
 
 // Words, then "of", then a value size the value, and where the engine reads no phrase in those
@@ -314,18 +308,17 @@ TEST_F(LineReading, WordsThatSizeBeforeOf)
         {"Cost of living 1200", "1,200", ""},
     });
     expectTotals({{"10\nthree fifths of 250\n5", "15"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("unread word as operand", {"drei Fünftel of 250,5"});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("unread word as operand", {"trois cinquièmes of 250,5"});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("unread word as operand", {"tres quintos of 250,5"});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unread word as operand",
+         .refused = {"drei Fünftel of 250,5"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unread word as operand",
+         .refused = {"trois cinquièmes of 250,5"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unread word as operand",
+         .refused = {"tres quintos of 250,5"}},
+    });
 }
 
 // A unit word or letter before a number belongs to it only when it is money; any other, with no
@@ -402,21 +395,17 @@ TEST_F(LineReading, MoneyBeforeItsNumber)
         {"12 gel", "12 GEL", ""},
     });
     expectTotals({{"Sterling silver chain 45\nWatch $120", "$165"}, {"Hair gel 6.99\nTop up 20", "26.99"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"Haar gel 6,99", "6,99"}, {"Sterling Silber 45", "45"}});
-        expectRows({{"EUR 12,50", "\u20AC12,50", ""}, {"12,50 eur", "\u20AC12,50", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectReadAs({{"Gel douche 6,99", "6,99"}});
-        expectRows({{"EUR 12,50", "\u20AC12,50", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectReadAs({{"Gel de ducha 6,99", "6,99"}, {"Top manta 20", "20"}});
-        expectRows({{"EUR 12,50", "\u20AC12,50", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Haar gel 6,99", "6,99"}, {"Sterling Silber 45", "45"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}, {"12,50 eur", "\u20AC12,50", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Gel douche 6,99", "6,99"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Gel de ducha 6,99", "6,99"}, {"Top manta 20", "20"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}}},
+    });
 }
 
 // A unit written as one letter belongs only to the number right before it or to a conversion;
@@ -440,21 +429,17 @@ TEST_F(LineReading, OneLetterUnits)
         {"Jeans 40 size L in ml", "", "a count of things given a unit"},
     });
     expectTotals({{"Jeans 40 size L\nGloves 12 size S", "52"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"Jeans 40 Größe L", "40"}, {"Milch 1,5 Flasche L", "1,5"}});
-        expectRows({{"1,5 L", "1,5 l", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectReadAs({{"Jean 40 taille L", "40"}});
-        expectRows({{"1,5 L", "1,5 l", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectReadAs({{"Vaqueros 40 talla L", "40"}});
-        expectRows({{"1,5 L", "1,5 l", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Jeans 40 Größe L", "40"}, {"Milch 1,5 Flasche L", "1,5"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Jean 40 taille L", "40"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Vaqueros 40 talla L", "40"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+    });
 }
 
 // A function word followed by words that no rule reads, with a number further on, starts a label;
@@ -600,18 +585,17 @@ TEST_F(LineReading, MarksBesideOperators)
         {"a = b = 3", "3", ""},
         {"1 << 3", "8", ""},
     });
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("a mark nothing reads: >", {"1,5 m -> 45 ft"});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+    });
 }
 
 // An operand missing between two operators is not skipped over; before a sign the operand is the
@@ -650,18 +634,13 @@ TEST_F(LineReading, Signs)
         {"--$5", "$5", ""},
     });
     expectTotals({{"10\n--2\n5", "17"}, {"10\n10 - --2\n5", "23"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRows({{"--2,5", "2,5", ""}, {"10 - --2,5", "7,5", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRows({{"--2,5", "2,5", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRows({{"--2,5", "2,5", ""}, {"5 * +3", "15", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .rows = {{"--2,5", "2,5", ""}, {"10 - --2,5", "7,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"--2,5", "2,5", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .rows = {{"--2,5", "2,5", ""}, {"5 * +3", "15", ""}}},
+    });
 }
 
 // A number followed by a word nothing read is a count of things, never given a unit; a count
@@ -737,21 +716,17 @@ TEST_F(LineReading, LongLiterals)
         {"2^100 mod 3", "1", ""},
         {"10 mod 3", "1", ""},
     });
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("more digits than a number holds",
-                                {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("more digits than a number holds",
-                                {"123 456 789 012 345 678 901 234 567 890 123 456 789"});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("more digits than a number holds",
-                                {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"123 456 789 012 345 678 901 234 567 890 123 456 789"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"}},
+    });
 }
 
 // A literal written with a base's prefix reads as a whole or not at all: its readable start is
@@ -840,19 +815,18 @@ TEST_F(LineReading, UnknownFunctionCalls)
         {"2(3)", "6", ""},
         {"Rent (incl. 50 water) 1200", "", "values side by side"},
     });
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRefusedEverywhere("unknown function: Fakultät", {"Fakultät(5)"});
-        expectRows({{"sqrt(2,25)", "1,5", ""}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRefusedEverywhere("unknown function: racine", {"racine(16)"});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRefusedEverywhere("unknown function: raíz", {"raíz(16)"});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unknown function: Fakultät",
+         .refused = {"Fakultät(5)"},
+         .rows = {{"sqrt(2,25)", "1,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unknown function: racine",
+         .refused = {"racine(16)"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unknown function: raíz",
+         .refused = {"raíz(16)"}},
+    });
 }
 
 // Brackets pair up and nest no deeper than anyone writes by hand. A bracket of prose is a note,
@@ -1173,51 +1147,39 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
 // in the language's own scale (a French "billion" is a million millions); none is folded away.
 TEST_F(LineReading, ScaleWordsOfOtherLanguages)
 {
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"2 Billionen", "2000000000000"},
-                      {"2 billion", "2000000000000"},
-                      {"1 Billiarde", "1000000000000000"}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectReadAs({{"2 milliards / 4", "2000000000 / 4"},
-                      {"5 mille + 200", "5000 + 200"},
-                      {"3 millions", "3000000"},
-                      {"2 billions", "2000000000000"},
-                      {"Budget 1,5 milliard", "1500000000"}});
-        expectRows({{"2 milliards / 4", "500\u202F000\u202F000", ""}, {"5 mille + 200", "5\u202F200", ""}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectReadAs({{"2 millones", "2000000"},
-                      {"1,5 millones / 3", "1500000 / 3"},
-                      {"3 mil * 4", "3000 * 4"},
-                      {"2 mil millones", "2000000000"},
-                      {"1 billón", "1000000000000"}});
-        expectRows({{"2 millones", "2.000.000", ""},
-                    {"1,5 millones / 3", "500.000", ""},
-                    {"3 mil * 4", "12.000", ""}});
-    }
-    {
-        InLocale italian(QLocale(QLocale::Italian, QLocale::Italy));
-        expectReadAs({{"3 mila", "3000"}, {"2 milioni", "2000000"}, {"2 miliardi", "2000000000"}});
-    }
-    {
-        InLocale portuguese(QLocale(QLocale::Portuguese, QLocale::Portugal));
-        expectReadAs({{"3 mil", "3000"}, {"2 milhões", "2000000"}, {"1 bilião", "1000000000000"}});
-    }
-    {
-        InLocale brazilian(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        expectReadAs({{"2 bilhões", "2000000000"}, {"1 trilhão", "1000000000000"}});
-    }
-    {
-        InLocale dutch(QLocale(QLocale::Dutch, QLocale::Netherlands));
-        expectReadAs({{"3 duizend", "3000"},
-                      {"2 miljoen", "2000000"},
-                      {"1 miljard", "1000000000"},
-                      {"1 biljoen", "1000000000000"}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"2 Billionen", "2000000000000"},
+                    {"2 billion", "2000000000000"},
+                    {"1 Billiarde", "1000000000000000"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"2 milliards / 4", "2000000000 / 4"},
+                    {"5 mille + 200", "5000 + 200"},
+                    {"3 millions", "3000000"},
+                    {"2 billions", "2000000000000"},
+                    {"Budget 1,5 milliard", "1500000000"}},
+         .rows = {{"2 milliards / 4", "500\u202F000\u202F000", ""}, {"5 mille + 200", "5\u202F200", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"2 millones", "2000000"},
+                    {"1,5 millones / 3", "1500000 / 3"},
+                    {"3 mil * 4", "3000 * 4"},
+                    {"2 mil millones", "2000000000"},
+                    {"1 billón", "1000000000000"}},
+         .rows = {{"2 millones", "2.000.000", ""},
+                  {"1,5 millones / 3", "500.000", ""},
+                  {"3 mil * 4", "12.000", ""}}},
+        {.locale = QLocale(QLocale::Italian, QLocale::Italy),
+         .readAs = {{"3 mila", "3000"}, {"2 milioni", "2000000"}, {"2 miliardi", "2000000000"}}},
+        {.locale = QLocale(QLocale::Portuguese, QLocale::Portugal),
+         .readAs = {{"3 mil", "3000"}, {"2 milhões", "2000000"}, {"1 bilião", "1000000000000"}}},
+        {.locale = QLocale(QLocale::Portuguese, QLocale::Brazil),
+         .readAs = {{"2 bilhões", "2000000000"}, {"1 trilhão", "1000000000000"}}},
+        {.locale = QLocale(QLocale::Dutch, QLocale::Netherlands),
+         .readAs = {{"3 duizend", "3000"},
+                    {"2 miljoen", "2000000"},
+                    {"1 miljard", "1000000000"},
+                    {"1 biljoen", "1000000000000"}}},
+    });
     // Where numbers are read in English, these words are none of its.
     expectRows({{"2 billion", "2,000,000,000", ""}});
 }
@@ -1298,18 +1260,11 @@ TEST_F(LineReading, ReasonsThatAreTrue)
     expectReadAs({{"Total 500", "500"}, {"Sum $20", "$20"}, {"Average 21.5", "21.5"}, {"Previous 3", "3"}});
     expectRows(
         {{"10\n20\nsum", "30", ""}, {"10\n20\nTotal: total", "30", ""}, {"10\n20\nsum * 2", "60", ""}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"Total 1.500,50", "1.500,50"}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectReadAs({{"Total 1 500,50", "1500,50"}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectReadAs({{"Total 1.500,50", "1.500,50"}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .readAs = {{"Total 1.500,50", "1.500,50"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .readAs = {{"Total 1 500,50", "1500,50"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .readAs = {{"Total 1.500,50", "1.500,50"}}},
+    });
 }
 
 // A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
@@ -1334,11 +1289,11 @@ TEST_F(LineReading, NumericDates)
 {
     // A number with a fraction is no day: the month before it is a word of a label.
     expectReadAs({{"March 12.5", "12.5"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectReadAs({{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}});
-        expectRows({{"März 12", "12.03.26", ""}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}},
+         .rows = {{"März 12", "12.03.26", ""}}},
+    });
     expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
     expectRows({
         {"1/15/2026", "1/15/26", ""},
@@ -1374,21 +1329,17 @@ TEST_F(LineReading, Factorial)
         {"Saved 50 dollars! + 1", "", "a mark nothing reads: !"},
     });
     expectTotals({{"10\n5!\n5", "135"}});
-    {
-        InLocale german(QLocale(QLocale::German, QLocale::Germany));
-        expectRows({{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}});
-        expectReadAs({{"Toll! 45,50", "45,50"}});
-    }
-    {
-        InLocale french(QLocale(QLocale::French, QLocale::France));
-        expectRows({{"4 !", "", "a factorial sign apart from its number"}});
-        expectReadAs({{"Super ! 45,50", "45,50"}});
-    }
-    {
-        InLocale spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-        expectRows({{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}});
-        expectReadAs({{"¡Genial! 45,50", "45,50"}});
-    }
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Toll! 45,50", "45,50"}},
+         .rows = {{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Super ! 45,50", "45,50"}},
+         .rows = {{"4 !", "", "a factorial sign apart from its number"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"¡Genial! 45,50", "45,50"}},
+         .rows = {{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}}},
+    });
 }
 
 // A line longer than the engine reads is not read: it gives nothing, says why, and leaves the
