@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <span>
 #include <thread>
 #include <vector>
@@ -49,6 +50,12 @@ const WordList kWordLists[] = {
     {"French", "/usr/share/dict/french", QLocale::French, QLocale::France},
     {"Spanish", "/usr/share/dict/spanish", QLocale::Spanish, QLocale::Spain},
 };
+
+// Named by its language in the test's name.
+void PrintTo(const WordList &list, std::ostream *out)
+{
+    *out << list.name;
+}
 
 QStringList wordsOf(const char *path)
 {
