@@ -39,6 +39,10 @@ PACKAGES=(
   appstream                  # the package check validates the AppStream metadata
   dpkg-dev                   # the package's library dependencies (dpkg-shlibdeps)
   file                       # CPack finds the package's programs and libraries with it
+  wamerican                  # English, German, French and Spanish word lists: the engine's
+  wngerman                   #   reading test puts every word of them where a label stands
+  wfrench
+  wspanish
 )
 
 # The listed packages that are not installed, one a line; a single dpkg-query, no apt.

@@ -173,6 +173,14 @@ Calculator::Result Calculator::calculateLine(const QString &line, Context &conte
     return *result;
 }
 
+Calculator::Result Calculator::calculateAlone(const QString &line)
+{
+    ageCaches();
+    Context lineContext;
+    lineContext.add(m_context->data(), false);
+    return calculated(line, lineContext).value_or(Result());
+}
+
 SharedCalculatorResult Calculator::lineResult(const QString &line, Context &context)
 {
     // The line context starts with the run's data as it is, so the cache is asked with that.

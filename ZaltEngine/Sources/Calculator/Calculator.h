@@ -187,6 +187,10 @@ public:
                               const CancelableOperation &operation);
     // One line (with its terminator) with the per-line cache.
     Result calculateLine(const QString &line, Context &context);
+    // One line (with its terminator) as a document of that line alone shows it: read afresh in
+    // the global context, as a run of its own that keeps nothing in the per-line cache, for a
+    // caller that reads many lines once each. The caller holds the engine-wide lock.
+    Result calculateAlone(const QString &line);
     // The line's elements before evaluation.
     MutableElementList extract(const QString &text, Context &context);
     // Runs the evaluators from `startEvaluatorIndex` to the end over `elements`.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zalt {
@@ -134,6 +135,15 @@ public:
         for (const PhraseTrie::Match &match : std::as_const(found))
             matches.append(PhraseMatch<T>{m_objects.at(match.object), match.range});
         return matches;
+    }
+    // The object of the one phrase found over the whole of `text` ("log" in "log"); empty when
+    // none, or several, or a shorter one is found.
+    std::optional<T> wholePhrase(const QString &text) const
+    {
+        const QList<PhraseMatch<T>> matches = detect(text);
+        if (matches.size() != 1 || matches.front().range.toTextRange() != TextRange{0, text.size()})
+            return std::nullopt;
+        return matches.front().object;
     }
     // Calls `found(object, range)` for each match in `text`, in text order: what detect() gives,
     // without a list of its own (a detector is asked about every line).

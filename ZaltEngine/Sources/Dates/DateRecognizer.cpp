@@ -123,9 +123,9 @@ class Parser {
 public:
     Parser(const Tokens &tokens, const QHash<QString, int> &months,
            const QHash<QString, DateRecognizer::Weekday> &weekdays, DateRecognizer::NumericOrder order,
-           QChar separator, QDate today)
+           QChar separator, QChar decimalPoint, QDate today)
         : m_tokens(tokens), m_months(months), m_weekdays(weekdays), m_order(order), m_separator(separator),
-          m_today(today)
+          m_decimalPoint(decimalPoint), m_today(today)
     {
     }
 
@@ -216,7 +216,8 @@ public:
     }
 
     // Whether a stretch may end before token i: the same rule on the other side, except that a
-    // full stop not followed by a digit ends a sentence.
+    // full stop not followed by a digit ends a sentence. The locale's decimal point before a
+    // digit makes the number before it a fraction, no day ("März 12,5" in German).
     bool mayEnd(qsizetype i) const
     {
         if (i >= m_tokens.size() || m_tokens[i].spaceBefore)
@@ -224,7 +225,8 @@ public:
         const Token &next = m_tokens[i];
         if (next.kind != Kind::Symbol || next.symbol == u':' || next.symbol == u'/')
             return false;
-        if (next.symbol == u'.' || next.symbol == m_separator.unicode())
+        if (next.symbol == u'.' || next.symbol == m_separator.unicode() ||
+            next.symbol == m_decimalPoint.unicode())
             return !isNumber(i + 1, true);
         return true;
     }
@@ -504,6 +506,7 @@ private:
     const QHash<QString, DateRecognizer::Weekday> &m_weekdays;
     DateRecognizer::NumericOrder m_order;
     QChar m_separator;
+    QChar m_decimalPoint;
     QDate m_today;
 };
 
@@ -732,6 +735,7 @@ template <typename T> void addName(QHash<QString, T> &table, QString name, const
 
 DateRecognizer::DateRecognizer(const QLocale &locale, std::shared_ptr<const platform::Clock> clock)
     : m_localeName(locale.name().toLatin1()), m_english(locale.language() == QLocale::English),
+      m_decimalPoint(locale.decimalPoint().size() == 1 ? locale.decimalPoint().front() : QChar(u'.')),
       m_clock(std::move(clock))
 {
     for (int m = 0; m < 12; ++m) {
@@ -874,7 +878,7 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
         return found;
     const QTimeZone zone = m_clock->timeZone();
     const QDate today = DateCalendar::wallDate(m_clock->now(), zone);
-    const Parser parser(tokens, m_months, m_weekdays, m_order, m_separator, today);
+    const Parser parser(tokens, m_months, m_weekdays, m_order, m_separator, m_decimalPoint, today);
     for (qsizetype i = 0; i < tokens.size();) {
         const Token &first = tokens[i];
         if (first.kind == Kind::Symbol || !parser.mayStart(i)) {

@@ -104,6 +104,7 @@ private:
 
     const QByteArray m_localeName; // ICU's name of the locale
     const bool m_english;
+    const QChar m_decimalPoint; // the locale's, which makes a number before a digit no day
     std::shared_ptr<const platform::Clock> m_clock;
     mutable std::once_flag m_localeRead;
     mutable std::atomic<bool> m_localeReady = false;

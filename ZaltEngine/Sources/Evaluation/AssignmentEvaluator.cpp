@@ -30,6 +30,13 @@ std::optional<ElementList> AssignmentEvaluator::evaluate(const ElementList &elem
     // exhaust the stack. Such a line has no value and assigns nothing.
     if (signs > kMaxAssignmentSigns)
         return ElementList({Element(refused(Refusal::TooManyAssignments), elements.attributedText())});
+    for (qsizetype i = 0; i < elements.count(); ++i) {
+        if (!elements[i].value().hasAttribute(keys::assignment))
+            continue;
+        if (const std::optional<QChar> mark = reading::unreadMarkBeside(elements.elements(), i))
+            return ElementList(
+                {Element(refused(Refusal::UnreadMark, {QStringView(&*mark, 1)}), elements.attributedText())});
+    }
     const MatchList matches = m_matcher.findMatches(elements);
     if (matches.isEmpty())
         return std::nullopt;

@@ -88,6 +88,9 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
     MutableElementList result(elements);
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
+    // Every place is asked for, so that all are looked up together; the refusal names the first
+    // one whose zone is not known, which was looked up with the others.
+    std::optional<QString> unknown;
     for (qsizetype m = places.size() - 1; m >= 0; --m) {
         const qsizetype index = places.at(m);
         const QString text = elements[index].attributedText().compoundString();
@@ -100,11 +103,14 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
         const std::optional<QTimeZone> zone =
             identifier ? GeoNamesManager::timeZone(*identifier) : std::nullopt;
         if (!zone) {
-            return ElementList({Element(refused(Refusal::UnknownPlace, {place}), elements.attributedText())});
+            unknown = place;
+            continue;
         }
         result.set(index, Element(Value::fromTimeZone(*zone),
                                   AttributedText(text, AttributedText::unitAttributeName)));
     }
+    if (unknown)
+        return ElementList({Element(refused(Refusal::UnknownPlace, {*unknown}), elements.attributedText())});
     return result;
 }
 

@@ -16,12 +16,13 @@ class FunctionManager;
 // the place written directly before or after it ("London 3pm in Tokyo", "3pm London in
 // Tokyo"): that text is a place too, so that the time is never converted from the wrong zone.
 //
-// Every place met records a dependency on its key (the known identifier, or the empty text), so
-// that the line is calculated afresh until the identifier arrives and its owner recalculates
-// when it does. Places are handled from the last to the first; the first place whose zone is
-// unknown (or no zone the platform knows) makes the whole line one element of
-// Refusal::UnknownPlace naming it ("place not found: Atlantis"), and the places before it are not
-// examined. The place element becomes the zone's value with its own, untrimmed text typed "unit".
+// Every place of the line records a dependency on its key (the known identifier, or the empty
+// text), so that all of them are looked up together, the line is calculated afresh until the
+// identifiers arrive and its owner recalculates when they do. A place whose zone is unknown (or
+// no zone the platform knows) makes the whole line one element of Refusal::UnknownPlace naming
+// the first such place in the line ("place not found: Atlantis"): a place that was looked up,
+// never one the line did not ask for. The place element becomes the zone's value with its own,
+// untrimmed text typed "unit".
 // Stateless; runs on the evaluating thread.
 class GeoNamesParser final : public Evaluator {
 public:

@@ -8,11 +8,11 @@ namespace zalt {
 std::optional<ElementList> LabelWordsEvaluator::evaluate(const ElementList &elements, Context &,
                                                          EvaluationContext &)
 {
-    const reading::GivesMoment givesMoment = [this](const QString &function) {
-        return m_functions.givesMoment(function);
+    const reading::TakesNoNumber takesNoNumber = [this](const QString &function) {
+        return m_functions.givesMoment(function) || m_functions.readsLinesAbove(function);
     };
     const auto isLabelWord = [&](const QList<Element> &list, qsizetype at) {
-        return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_units, givesMoment);
+        return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_units, takesNoNumber);
     };
     qsizetype i = elements.count() - 1;
     while (i >= 0 && !isLabelWord(elements.elements(), i))

@@ -145,13 +145,12 @@ Value OperationEvaluator::reduced(const Split &split, Operands &operands, Contex
     // One operator fewer than operands; a last operator without an operand after it is dropped.
     const qsizetype count = split.count;
     QVarLengthArray<Value, 8> operations(count - 1);
+    qsizetype signs = 0; // the signs right before operator i
     for (qsizetype i = 0; i < count - 1; ++i) {
         const Value &operation = split.elements.at(split.operatorAt[i]).value();
-        // A minus without a left operand is a sign, which binds before everything else.
-        if (isOperator(operation, u"-") && operands.values[i].isEmpty())
-            operations[i] = operation.with(IsEquatable(Decimal(qint64{1000})), keys::opPriority);
-        else
-            operations[i] = operation;
+        const std::optional<qint64> sign = reading::signPriority(operation, operands.values[i], signs);
+        operations[i] = sign ? operation.with(IsEquatable(Decimal(*sign)), keys::opPriority) : operation;
+        signs = sign ? signs + 1 : 0;
     }
     return m_operationCalculator.reduce(operands.values, operations, operands.forms, context);
 }

@@ -13,8 +13,8 @@ namespace zalt {
 class FunctionManager;
 class OperationCalculator;
 
-// Splits a line at its operator elements, evaluates each operand as a sub-line, gives a minus
-// without a left operand the highest priority, and reduces the sequence to one element that
+// Splits a line at its operator elements, evaluates each operand as a sub-line, gives a sign
+// (reading::signPriority()) the highest priority, and reduces the sequence to one element that
 // keeps the whole line's text; the reduction is told how each operand was written (its typed
 // pieces), which its value alone does not say. Leaves a line with fewer than two operands alone.
 // A sequence that the rules of reading refuse (reading::sequenceRefusal(), or the reduction: an

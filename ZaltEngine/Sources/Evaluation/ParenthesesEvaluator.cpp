@@ -38,6 +38,14 @@ std::optional<ElementList> ParenthesesEvaluator::evaluate(const ElementList &ele
         return elements;
     if (const std::optional<Refusal> refusal = reading::bracketRefusal(elements))
         return refusedList(elements, *refusal);
+    for (qsizetype i = 1; i < elements.count(); ++i) {
+        const QString *bracket = elements[i].value().string(keys::parenthesis);
+        if (!bracket || !isBracket(*bracket, u'('))
+            continue;
+        if (const std::optional<QString> function = reading::unknownFunctionCalled(elements.elements(), i))
+            return ElementList(
+                {Element(refused(Refusal::UnknownFunction, {*function}), elements.attributedText())});
+    }
 
     // The line is rebuilt front to back, each outermost group replaced by its evaluation:
     // replacing groups in place would move the rest of a long line once per group.

@@ -2,6 +2,7 @@
 
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/ScaleManager.h"
+#include "Reading/ReadingRules.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>
@@ -21,18 +22,15 @@ std::optional<ElementList> ScaleEvaluator::evaluate(const ElementList &elements,
         const Scale *scale = id ? m_scaleManager.scale(*id) : nullptr;
         return scale && scale->placement() == Scale::Placement::AfterNumber ? scale : nullptr;
     };
-    const auto afterEmpty = [&result](qsizetype at) {
-        while (at < result.count() && result.at(at).value().isEmpty())
-            ++at;
-        return at;
-    };
+    // Each scale right after the number or scale before it ("2 hundred thousand").
+    const auto after = [&result](qsizetype at) { return reading::nextNonBlank(result.elements(), at); };
     for (qsizetype i = 0; i < result.count(); ++i) {
         const Decimal *decimal = result.at(i).value().decimal();
         if (!decimal)
             continue;
         Decimal scaled = *decimal;
         qsizetype end = i + 1;
-        for (qsizetype next = afterEmpty(end); next < result.count(); next = afterEmpty(end)) {
+        for (qsizetype next = after(end); next < result.count(); next = after(end)) {
             const Scale *scale = scaleAfterNumber(result.at(next));
             if (!scale)
                 break;

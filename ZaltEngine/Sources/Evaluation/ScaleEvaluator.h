@@ -11,7 +11,8 @@ class ScaleManager;
 // A number followed by the scale words written after their number ("2 thousand", "5 million kg",
 // "2 dozen"): the number times each scale in turn, so that "2 hundred thousand" is 200,000 and
 // "5 thousand million" 5 × 10^9; the number keeps its other attributes (unit, numeral system).
-// Empty pieces may stand between them. A scale word written before its number ("double") is left
+// White space may stand between them, no word ("12.5 size thousand" is apart from its number:
+// reading::sizesNumber()). A scale word written before its number ("double") is left
 // to LeadingScaleEvaluator, and one with no number before it stays, which gives its line nothing
 // (reading::valueOf()). Reads the manager on every call. Always returns a new list.
 class ScaleEvaluator final : public Evaluator {

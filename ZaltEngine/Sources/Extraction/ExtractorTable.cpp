@@ -4,6 +4,7 @@
 #include "Core/Localizer.h"
 #include "Dates/DateRecognizer.h"
 #include "Extraction/DateExtractor.h"
+#include "Extraction/JoinedWordExtractor.h"
 #include "Extraction/NameExtractors.h"
 #include "Extraction/NumberExtractors.h"
 #include "Extraction/RelativeDateWordExtractor.h"
@@ -31,7 +32,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<OctalNumberExtractor>());
     add(std::make_unique<BinaryNumberExtractor>());
     add(std::make_unique<ScientificNumberExtractor>(parts.scientificParser));
-    add(std::make_unique<MixedNumberExtractor>());
+    add(std::make_unique<MixedNumberExtractor>(parts.decimalParser));
     add(std::make_unique<VulgarFractionExtractor>());
     add(std::make_unique<FractionOfExtractor>(parts.localizer, parts.operatorCollection, strings));
     add(std::make_unique<ScalesExtractor>(parts.scaleManager, strings));
@@ -40,7 +41,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     // Structure of the line.
     add(std::make_unique<ParenthesesExtractor>());
     add(std::make_unique<PercentageSymbolExtractor>());
-    add(std::make_unique<FactorialSignExtractor>());
+    add(std::make_unique<FactorialSignExtractor>(parts.functionManager));
     add(std::make_unique<PowerSignExtractor>(parts.localizer, strings));
     add(std::make_unique<MultiplyXSymbolExtractor>(strings, parts.readingWords));
     add(std::make_unique<HeaderExtractor>());
@@ -67,6 +68,8 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
     add(std::make_unique<WordWithDigitsExtractor>(parts.unitManager, parts.unitConverter,
                                                   parts.functionManager, parts.operatorCollection,
                                                   parts.readingWords));
+    // Words joined by a hyphen ("X-ray", "5-star"), of which no part is read apart.
+    add(std::make_unique<JoinedWordExtractor>(parts.unitManager));
 }
 
 } // namespace zalt

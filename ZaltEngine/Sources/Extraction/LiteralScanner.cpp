@@ -192,14 +192,14 @@ bool isDigitOfBase(char16_t u, int base)
 
 } // namespace
 
-QList<TextRange> decimalNumbers(QStringView text)
+QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup)
 {
     Ranges ranges;
-    decimalNumbers(text, ranges);
+    decimalNumbers(text, spacesGroup, ranges);
     return QList<TextRange>(ranges.cbegin(), ranges.cend());
 }
 
-void decimalNumbers(QStringView text, Ranges &into)
+void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -246,10 +246,11 @@ void decimalNumbers(QStringView text, Ranges &into)
             } else if (c == U'_' || isDigit(c)) {
                 i = next;
                 end = i;
-            } else if (isSpace(c) && !afterLetter && r.shortDigitRunEndsAt(i)) {
-                // White space groups digits like any grouping mark: after a group of one to
-                // three digits, before one of exactly three (code points, not units). "1 000"
-                // is one number, "1234 567" and "1, 234" are not.
+            } else if (spacesGroup && isSpace(c) && !afterLetter && r.shortDigitRunEndsAt(i)) {
+                // Where the locale groups with a space, white space groups digits like any
+                // grouping mark: after a group of one to three digits, before one of exactly
+                // three (code points, not units). "1 000" is one number, "1234 567" and "1, 234"
+                // are not.
                 const qsizetype group = r.skipSpaces(next);
                 const qsizetype groupEnd = r.skipDigits(group);
                 qsizetype count = 0;
@@ -290,15 +291,16 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
             }
         }
         qsizetype end = pos + 3;
-        while (end < n && isDigitOfBase(r.unit(end), base))
-            ++end;
+        qsizetype next;
+        while (end < n && isWordCharacter(r.at(end, next)))
+            end = next;
         answer.add(pos, end);
         pos = end;
     }
     return answer.take();
 }
 
-QList<TextRange> scientificNumbers(QStringView text)
+QList<TextRange> scientificNumbers(QStringView text, bool spacesGroup)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -325,7 +327,7 @@ QList<TextRange> scientificNumbers(QStringView text)
         while (i < n) {
             qsizetype after;
             const char32_t m = r.at(i, after);
-            if (!(m == U'.' || m == U',' || m == U'_' || isDigit(m) || isSpace(m)))
+            if (!(m == U'.' || m == U',' || m == U'_' || isDigit(m) || (spacesGroup && isSpace(m))))
                 break;
             i = after;
         }
@@ -543,9 +545,11 @@ QList<TextRange> labels(QStringView text)
     Answer answer(text);
     for (qsizetype start = 0; start < n;) {
         const qsizetype end = r.lineEnd(start);
-        const qsizetype colon = text.sliced(start, end - start).lastIndexOf(u':');
-        if (colon >= 0)
-            answer.add(start, start + colon + 1);
+        qsizetype colon = end;
+        while (colon > start && (text[colon - 1] != u':' || !reading::colonEndsLabel(text, colon - 1)))
+            --colon;
+        if (colon > start)
+            answer.add(start, colon);
         start = end + 1;
     }
     return answer.take();

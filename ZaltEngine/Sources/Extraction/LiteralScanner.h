@@ -29,19 +29,22 @@ namespace scan {
 using Ranges = QVarLengthArray<TextRange, 16>;
 
 // `(?:[+-]\s*)? (\.? \d+ (?: [\d._,] | (?<=\d)(?<!\d{4}) \s+ (?= \d{3} (?!\d)) )*) (?<!\s|,|\.)`:
-// an optional sign, digit groups joined by ".", "_", "," and by white space between a group of
-// one to three digits and one of exactly three, giving back a trailing separator. Two ranges per
-// literal: the whole one, then the one without the sign.
-QList<TextRange> decimalNumbers(QStringView text);
-void decimalNumbers(QStringView text, Ranges &into);
+// an optional sign, digit groups joined by ".", "_", "," and, where `spacesGroup` (the locale
+// groups digits with a space: reading::whiteSpaceGroupsDigits()), by white space between a group
+// of one to three digits and one of exactly three, giving back a trailing separator. Two ranges
+// per literal: the whole one, then the one without the sign.
+QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup);
+void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into);
 
-// `(?<![\w.]) 0 <letter> [digits of base]+`: a prefixed integer literal ("0x1F", "0o17",
-// "0b101") not starting inside a word or number. `anyCase` also takes the upper-case letter.
+// `(?<![\w.]) 0 <letter> [digits of base] \w*`: a prefixed integer literal ("0x1F", "0o17",
+// "0b101") not starting inside a word or number, with the rest of the word it starts, which
+// its reading takes whole ("0b012"; reading::prefixedDigits()). `anyCase` also takes the
+// upper-case letter.
 QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base);
 
 // `(?: \. | (?<!\d) ) \d++ [\s\d._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+`: an unsigned mantissa and
-// an exponent.
-QList<TextRange> scientificNumbers(QStringView text);
+// an exponent; without `spacesGroup` no white space in the mantissa (`[\d._,]*+`).
+QList<TextRange> scientificNumbers(QStringView text, bool spacesGroup);
 
 // A whole number, white space and a fraction of whole numbers ("1 1/2"), in ASCII digits:
 // `(?<![\w.,/]|\d[ \t]+) \d+ [ \t]+ [1-9]\d* / \d+ (?![\w/]|[.,:]\d)`, where a letter may follow
@@ -73,7 +76,8 @@ QList<TextRange> slashComments(QStringView text);
 // `\s*#.*`: from "#", with the white space before it, to the line end.
 QList<TextRange> headers(QStringView text);
 
-// `.*:`: from the start of a line up to its last ":".
+// `.*(?:(?<!\d):|:(?!\d))`: from the start of a line up to its last ":" that stands between no
+// two digits (reading::colonEndsLabel()).
 QList<TextRange> labels(QStringView text);
 
 // Every occurrence of `first` or `second` (a code unit that is no surrogate; 0 for none).

@@ -59,26 +59,16 @@ int digitValue(QChar c)
     return 99;
 }
 
-// The whole number that `digits` (all valid in `base`) write, exactly. Like every decimal it
-// keeps 38 significant digits, rounded plainly; NaN beyond the decimal's range.
-Decimal exactInteger(QStringView digits, int base)
+// The decimal digits of the whole number that `digits` (all valid in `base`) write, exactly;
+// empty far beyond the largest decimal (about 10^165), which is not worth the digits.
+QString exactDecimalDigits(QStringView digits, int base)
 {
     while (!digits.isEmpty() && digits.front() == u'0')
         digits = digits.sliced(1);
     if (digits.isEmpty())
-        return Decimal::zero();
-
-    // A 64-bit integer holds at least 16 hexadecimal, 21 octal or 64 binary digits.
-    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
-    if (digits.size() * bitsPerDigit <= 64) {
-        quint64 value = 0;
-        for (QChar c : digits)
-            value = value * static_cast<quint64>(base) + static_cast<quint64>(digitValue(c));
-        return Decimal::fromUInt64(value);
-    }
-    // Far beyond the largest decimal (about 10^165): not worth the digits.
+        return QStringLiteral("0");
     if (static_cast<double>(digits.size() - 1) * std::log10(static_cast<double>(base)) > 170.0)
-        return Decimal::notANumber();
+        return QString();
 
     // Base 10^9 limbs, least significant first, then the decimal digits as text: one rounding.
     constexpr quint64 limbBase = 1000000000;
@@ -96,28 +86,43 @@ Decimal exactInteger(QStringView digits, int base)
     QString text = QString::number(limbs.back());
     for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it)
         text += QStringLiteral("%1").arg(*it, 9, 10, QLatin1Char('0'));
-    return Decimal::fromString(text);
+    return text;
 }
 
-// A literal written as an optional "-", "0", the prefix letter (either case) and digits of
-// `base`: its exact value; 0 when the text is not such a literal or holds another digit.
-Decimal prefixedLiteral(const QString &cleaned, char16_t prefixLetter, int base)
+// The whole number that `digits` (all valid in `base`) write, exactly. Like every decimal it
+// keeps 38 significant digits, rounded plainly; NaN beyond the decimal's range.
+Decimal exactInteger(QStringView digits, int base)
 {
-    QStringView text = QStringView(cleaned).trimmed();
-    bool negative = false;
-    if (text.startsWith(u'-')) {
-        negative = true;
-        text = text.sliced(1).trimmed();
+    // A 64-bit integer holds at least 16 hexadecimal, 21 octal or 64 binary digits.
+    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
+    if (digits.size() * bitsPerDigit <= 64) {
+        quint64 value = 0;
+        for (QChar c : digits)
+            value = value * static_cast<quint64>(base) + static_cast<quint64>(digitValue(c));
+        return Decimal::fromUInt64(value);
     }
-    if (text.size() < 2 || text[0] != u'0' || text[1].toLower() != QChar(prefixLetter))
-        return Decimal::zero();
-    const QStringView digits = text.sliced(2);
-    for (QChar c : digits) {
-        if (digitValue(c) >= base)
-            return Decimal::zero();
+    const QString text = exactDecimalDigits(digits, base);
+    return text.isEmpty() ? Decimal::notANumber() : Decimal::fromString(text);
+}
+
+// The value of a literal written with a prefix ("0x1F"), read whole (reading::prefixedDigits()),
+// exactly; a refusal when it holds a character its base does not write, or more digits than a
+// number holds.
+Value prefixedLiteral(QStringView literal, int base)
+{
+    const std::optional<QString> digits = reading::prefixedDigits(literal, base);
+    if (!digits)
+        return refused(Refusal::DigitOutsideBase);
+    // At most 64 bits are read at once; longer ones are written out in decimal digits first.
+    const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
+    if (digits->size() * bitsPerDigit > 64) {
+        const QString decimalDigits = exactDecimalDigits(*digits, base);
+        if (decimalDigits.isEmpty())
+            return refused(Refusal::OutOfRange);
+        if (reading::holdsMoreDigitsThanANumber(decimalDigits))
+            return refused(Refusal::TooManyDigits);
     }
-    const Decimal value = exactInteger(digits, base);
-    return negative ? value.negated() : value;
+    return Value::fromDecimal(exactInteger(*digits, base));
 }
 
 } // namespace
@@ -135,19 +140,14 @@ void piecesOf(const QString &string, const QList<TextRange> &ranges, qint64 prio
 // A literal written with a prefix ("0x1F"), read exactly, in the numeral system `nsystem`.
 class PrefixedPiece final : public ElementMaker {
 public:
-    constexpr PrefixedPiece(char16_t prefixLetter, int base, const QString &nsystem)
-        : m_prefixLetter(prefixLetter), m_base(base), m_nsystem(&nsystem)
-    {
-    }
+    constexpr PrefixedPiece(int base, const QString &nsystem) : m_base(base), m_nsystem(&nsystem) {}
     Element element(const QString &line, TextRange range, const IsEquatable &) const override
     {
-        const Decimal value = prefixedLiteral(withoutWhiteSpace(line.mid(range.location, range.length)),
-                                              m_prefixLetter, m_base);
-        return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(value), *m_nsystem));
+        const Value value = prefixedLiteral(QStringView(line).sliced(range.location, range.length), m_base);
+        return numberPiece(line, range, isRefusal(value) ? value : inNumeralSystem(value, *m_nsystem));
     }
 
 private:
-    char16_t m_prefixLetter;
     int m_base;
     const QString *m_nsystem;
 };
@@ -155,9 +155,9 @@ private:
 const QString hexSystem = QStringLiteral("hex");
 const QString octalSystem = QStringLiteral("oct");
 const QString binarySystem = QStringLiteral("bin");
-const PrefixedPiece hexPiece{u'x', 16, hexSystem};
-const PrefixedPiece octalPiece{u'o', 8, octalSystem};
-const PrefixedPiece binaryPiece{u'b', 2, binarySystem};
+const PrefixedPiece hexPiece{16, hexSystem};
+const PrefixedPiece octalPiece{8, octalSystem};
+const PrefixedPiece binaryPiece{2, binarySystem};
 
 const KeyedPiece systemPiece{AttributedText::unitAttributeName, keys::nsystem};
 
@@ -177,7 +177,14 @@ Element DecimalNumberExtractor::Piece::element(const QString &line, TextRange ra
     const Decimal value = m_parser.decimalNumberFromString(number);
     if (value.isNaN())
         return numberPiece(line, range, refused(reading::unreadLiteralReason(m_parser, number)));
+    if (reading::holdsMoreDigitsThanANumber(number))
+        return numberPiece(line, range, refused(Refusal::TooManyDigits));
     return numberPiece(line, range, Value::fromDecimal(value));
+}
+
+DecimalNumberExtractor::DecimalNumberExtractor(DecimalParser &decimalParser)
+    : m_piece(decimalParser), m_spacesGroup(reading::whiteSpaceGroupsDigits(decimalParser.locale()))
+{
 }
 
 void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
@@ -185,43 +192,40 @@ void DecimalNumberExtractor::propose(const QString &string, Context &, QList<Ext
     // White space joins only a following group of exactly three digits ("1 000 000"), so that
     // numbers written apart stay apart ("log 2 8" passes two arguments).
     scan::Ranges ranges;
-    scan::decimalNumbers(string, ranges);
+    scan::decimalNumbers(string, m_spacesGroup, ranges);
     for (const TextRange &range : ranges)
         proposals.emplaceBack(range, 0, 0, string, m_piece);
 }
 
-namespace {
+MixedNumberExtractor::MixedNumberExtractor(const DecimalParser &decimalParser)
+    : m_piece(reading::whiteSpaceGroupsDigits(decimalParser.locale()))
+{
+}
 
-// What a whole number beside a fraction is worth (see MixedNumberExtractor).
-class MixedNumberPiece final : public ElementMaker {
-public:
-    Element element(const QString &line, TextRange range, const IsEquatable &) const override
-    {
-        const QStringView text = QStringView(line).sliced(range.location, range.length);
-        qsizetype gap = 0;
-        while (!text[gap].isSpace())
-            ++gap;
-        qsizetype numerator = gap;
-        while (text[numerator].isSpace())
-            ++numerator;
-        const qsizetype slash = text.indexOf(u'/', numerator);
-        const QStringView numeratorDigits = text.sliced(numerator, slash - numerator);
-        const Decimal whole = exactInteger(text.first(gap), 10);
-        const Decimal top = exactInteger(numeratorDigits, 10);
-        const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
-        const std::optional<Decimal> mixed = reading::mixedNumber(whole, top, bottom, numeratorDigits.size());
-        return numberPiece(line, range,
-                           mixed ? Value::fromDecimal(*mixed) : refused(Refusal::AmbiguousMixedNumber));
-    }
-};
-
-const MixedNumberPiece mixedNumberPiece;
-
-} // namespace
+// What a whole number beside a fraction is worth.
+Element MixedNumberExtractor::Piece::element(const QString &line, TextRange range, const IsEquatable &) const
+{
+    const QStringView text = QStringView(line).sliced(range.location, range.length);
+    qsizetype gap = 0;
+    while (!text[gap].isSpace())
+        ++gap;
+    qsizetype numerator = gap;
+    while (text[numerator].isSpace())
+        ++numerator;
+    const qsizetype slash = text.indexOf(u'/', numerator);
+    const QStringView numeratorDigits = text.sliced(numerator, slash - numerator);
+    const Decimal whole = exactInteger(text.first(gap), 10);
+    const Decimal top = exactInteger(numeratorDigits, 10);
+    const Decimal bottom = exactInteger(text.sliced(slash + 1), 10);
+    const std::optional<Decimal> mixed =
+        reading::mixedNumber(whole, top, bottom, numeratorDigits.size(), m_spacesGroup);
+    return numberPiece(line, range,
+                       mixed ? Value::fromDecimal(*mixed) : refused(Refusal::AmbiguousMixedNumber));
+}
 
 void MixedNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    piecesOf(string, scan::wholesBesideFractions(string), 10, mixedNumberPiece, proposals);
+    piecesOf(string, scan::wholesBesideFractions(string), 10, m_piece, proposals);
 }
 
 namespace {
@@ -239,7 +243,7 @@ public:
         const Decimal whole = exactInteger(text.first(wholeEnd), 10);
         const std::optional<Decimal> value =
             fraction ? reading::mixedNumber(whole, Decimal(std::int64_t{fraction->first}),
-                                            Decimal(std::int64_t{fraction->second}), 1)
+                                            Decimal(std::int64_t{fraction->second}), 1, false)
                      : std::nullopt;
         return numberPiece(line, range,
                            value ? Value::fromDecimal(*value) : refused(Refusal::AmbiguousMixedNumber));
@@ -425,12 +429,20 @@ Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange
     if (!value || value->isNaN())
         return numberPiece(line, range,
                            refused(reading::unreadLiteralReason(m_parser.decimalParser(), text)));
+    if (reading::holdsMoreDigitsThanANumber(text))
+        return numberPiece(line, range, refused(Refusal::TooManyDigits));
     return numberPiece(line, range, inNumeralSystem(Value::fromDecimal(*value), QStringLiteral("sci")));
+}
+
+ScientificNumberExtractor::ScientificNumberExtractor(ScientificParser &scientificParser)
+    : m_piece(scientificParser),
+      m_spacesGroup(reading::whiteSpaceGroupsDigits(scientificParser.decimalParser().locale()))
+{
 }
 
 void ScientificNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    piecesOf(string, scan::scientificNumbers(string), 10, m_piece, proposals);
+    piecesOf(string, scan::scientificNumbers(string, m_spacesGroup), 10, m_piece, proposals);
 }
 
 namespace {

@@ -22,13 +22,14 @@ class StringExtractor;
 // with its white space removed. None reads the context; the shared components are owned by
 // the calculator. The literals are found by the scanners of LiteralScanner.h.
 
-// Decimal literals: digit groups joined by spaces, commas, points and underscores, with an
-// optional sign. Every match gives two pieces, the signed one first and the unsigned one
-// (the operator symbols outrank the sign). Read by the decimal parser (user's locale);
-// NaN when unreadable. Priority 0.
+// Decimal literals: digit groups joined by commas, points and underscores, and by spaces where
+// the locale groups with a space (reading::whiteSpaceGroupsDigits()), with an optional sign.
+// Every match gives two pieces, the signed one first and the unsigned one (the operator
+// symbols outrank the sign). Read by the decimal parser (user's locale); NaN when unreadable.
+// Priority 0.
 class DecimalNumberExtractor final : public Extractor {
 public:
-    explicit DecimalNumberExtractor(DecimalParser &decimalParser) : m_piece(decimalParser) {}
+    explicit DecimalNumberExtractor(DecimalParser &decimalParser);
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
     bool mayPropose(const LineUnits &units) const override
     {
@@ -45,21 +46,35 @@ private:
         DecimalParser &m_parser;
     };
     Piece m_piece;
+    bool m_spacesGroup;
 };
 
 // A whole number beside a fraction of whole numbers (see scan::wholesBesideFractions): a mixed
 // number when the denominator is greater than the numerator ("1 1/2" is 1.5, "2 3/4 cup" 2.75
-// cups). Any other whole number beside a fraction ("1 3/2"), and one whose three-digit numerator
-// also reads as a digit group of the whole with another worth ("1 250/500": 2.5 or 1.5), cannot
-// be read with confidence: its piece is Refusal::AmbiguousMixedNumber (reading::mixedNumber()).
-// Priority 10, so that the literal wins over the "/" inside it.
+// cups). Any other whole number beside a fraction ("1 3/2"), and, where the locale of
+// `decimalParser` groups digits with a space, one whose three-digit numerator also reads as a
+// digit group of the whole with another worth ("1 250/500": 2.5 or 1.5), cannot be read with
+// confidence: its piece is Refusal::AmbiguousMixedNumber (reading::mixedNumber()). Priority 10,
+// so that the literal wins over the "/" inside it.
 class MixedNumberExtractor final : public Extractor {
 public:
+    explicit MixedNumberExtractor(const DecimalParser &decimalParser);
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
     bool mayPropose(const LineUnits &units) const override
     {
         return units.has(u'/') && units.hasAsciiDigit();
     }
+
+private:
+    class Piece final : public ElementMaker {
+    public:
+        explicit Piece(bool spacesGroup) : m_spacesGroup(spacesGroup) {}
+        Element element(const QString &line, TextRange range, const IsEquatable &detail) const override;
+
+    private:
+        bool m_spacesGroup;
+    };
+    Piece m_piece;
 };
 
 // A vulgar-fraction character (reading::vulgarFraction(), scan::vulgarFractions()) is a number:
@@ -126,10 +141,11 @@ public:
 };
 
 // An unsigned mantissa, "e" or "E", an optional sign and exponent digits ("1.5e3"), read by
-// the scientific parser; NaN when it gives nothing. Priority 10.
+// the scientific parser; NaN when it gives nothing. The mantissa's digits are grouped as a
+// decimal literal's are. Priority 10.
 class ScientificNumberExtractor final : public Extractor {
 public:
-    explicit ScientificNumberExtractor(ScientificParser &scientificParser) : m_piece(scientificParser) {}
+    explicit ScientificNumberExtractor(ScientificParser &scientificParser);
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
     bool mayPropose(const LineUnits &units) const override
     {
@@ -146,6 +162,7 @@ private:
         ScientificParser &m_parser;
     };
     Piece m_piece;
+    bool m_spacesGroup;
 };
 
 // The numeral-system words of the "Numbers" string table ("hex", "binary", ...), as whole

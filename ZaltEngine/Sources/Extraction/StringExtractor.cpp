@@ -271,4 +271,9 @@ Element KeyedPiece::element(const QString &line, TextRange range, const IsEquata
     return Element(Value().with(detail, *m_key), AttributedText(line, range, *m_type));
 }
 
+Element PlainPiece::element(const QString &line, TextRange range, const IsEquatable &) const
+{
+    return Element(Value(), AttributedText(line, range));
+}
+
 } // namespace zalt

@@ -76,4 +76,12 @@ private:
     const QString *m_key;
 };
 
+// The piece of a word that is one whatever its parts could name ("IPv4", "X-ray"): the stretch
+// as written, plain (no type), with no value.
+class PlainPiece final : public ElementMaker {
+public:
+    Element element(const QString &line, TextRange range, const IsEquatable &detail) const override;
+};
+inline constexpr PlainPiece plainPiece;
+
 } // namespace zalt

@@ -3,6 +3,7 @@
 #include "Core/Localizer.h"
 #include "Extraction/LiteralScanner.h"
 #include "Extraction/StringExtractor.h"
+#include "Functions/FunctionManager.h"
 #include "Functions/ScaleManager.h"
 #include "Operations/OperatorCollection.h"
 #include "Reading/ReadingRules.h"
@@ -105,16 +106,22 @@ void PercentageSymbolExtractor::propose(const QString &string, Context &, QList<
     piecesOf(string, scan::characters(string, u'%'), 0, percentPiece, proposals);
 }
 
-void FactorialSignExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
+void FactorialSignExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
     static const KeyedPiece factorialPiece{AttributedText::operatorSymbolAttributeName, keys::postfix};
     static const IsEquatable factorial(QStringLiteral("fact"));
-    for (qsizetype i = string.indexOf(u'!', 1); i > 0; i = string.indexOf(u'!', i)) {
-        const QChar before = string.at(i - 1);
+    const auto namesValueOrFunction = [&](QStringView word) {
+        const QString name = word.toString().toLower();
+        if (context.getVariable(name) && !context.isHiddenVariable(name))
+            return true;
+        return m_functionManager.phraseDetector().wholePhrase(word.toString()).has_value();
+    };
+    for (qsizetype i = string.indexOf(u'!'); i >= 0; i = string.indexOf(u'!', i)) {
         qsizetype end = i;
         while (end < string.size() && string.at(end) == u'!')
             ++end;
-        if ((before.isDigit() || before == u')') && !(end < string.size() && string.at(end) == u'='))
+        if (!(end < string.size() && string.at(end) == u'=') &&
+            !reading::endsSentence(string, i, namesValueOrFunction))
             proposals.emplaceBack(TextRange{i, end - i}, 0, 0, string, factorialPiece, factorial);
         i = end;
     }

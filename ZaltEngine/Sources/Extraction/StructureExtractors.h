@@ -14,6 +14,7 @@
 
 namespace zalt {
 
+class FunctionManager;
 class Localizer;
 class Operator;
 class OperatorCollection;
@@ -70,13 +71,21 @@ public:
     bool mayPropose(const LineUnits &units) const override { return units.has(u'%'); }
 };
 
-// A run of "!" right after a digit or a closing bracket, not before "=" ("5!", "(2 + 1)!"; not
-// "5 !" nor "5!= 3"): "oprtrsmb" with "postfix" = "fact", priority 0. The run is one piece, so
-// that "5!!" is not read as a factorial.
+// A run of "!" not before "=" that ends no sentence (reading::endsSentence(): "5!", "4 !",
+// "sqrt! 16"; not "Wow! 50" nor "5!= 3"): "oprtrsmb" with "postfix" = "fact", priority 0. The
+// run is one piece, so that "5!!" is not read as a factorial. The words it asks about are the
+// context's variables and the manager's functions, which must outlive the extractor.
 class FactorialSignExtractor final : public Extractor {
 public:
+    explicit FactorialSignExtractor(const FunctionManager &functionManager)
+        : m_functionManager(functionManager)
+    {
+    }
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
     bool mayPropose(const LineUnits &units) const override { return units.has(u'!'); }
+
+private:
+    const FunctionManager &m_functionManager;
 };
 
 // A power written after a value: superscript digits with an optional superscript sign ("²",

@@ -1,5 +1,6 @@
 #include "Extraction/WordWithDigitsExtractor.h"
 
+#include "Extraction/StringExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperatorCollection.h"
 #include "Reading/ReadingRules.h"
@@ -9,25 +10,6 @@
 namespace zalt {
 
 namespace {
-
-// The one plain piece of a word: no type, no value.
-class PlainPiece final : public ElementMaker {
-public:
-    Element element(const QString &line, TextRange range, const IsEquatable &) const override
-    {
-        return Element(Value(), AttributedText(line, range));
-    }
-};
-const PlainPiece plainPiece;
-
-// The object of the one phrase `detector` finds over the whole of `text`, if it finds one.
-std::optional<QString> wholePhrase(const PhraseDetector<QString> &detector, const QString &text)
-{
-    const QList<PhraseMatch<QString>> matches = detector.detect(text);
-    if (matches.size() != 1 || matches.front().range.toTextRange() != TextRange{0, text.size()})
-        return std::nullopt;
-    return matches.front().object;
-}
 
 // Whether `name` is a variable a line reads (hidden ones are not).
 bool isVariable(const Context &context, const QString &name)
@@ -47,11 +29,11 @@ bool WordWithDigitsExtractor::standsBeforeNumber(const QString &letters) const
 {
     if (m_words.isMultiplicationLetter(letters))
         return true;
-    if (wholePhrase(m_functionManager.phraseDetector(), letters) ||
-        wholePhrase(m_operatorCollection.phraseDetector(), letters))
+    if (m_functionManager.phraseDetector().wholePhrase(letters) ||
+        m_operatorCollection.phraseDetector().wholePhrase(letters))
         return true;
-    const std::optional<QString> unit = wholePhrase(m_unitManager.phraseDetector(), letters);
-    return unit && m_unitConverter.isCurrency(*unit);
+    const std::optional<QString> unit = m_unitManager.phraseDetector().wholePhrase(letters);
+    return unit && m_unitConverter.isCurrency(*unit) && reading::writesMoney(letters, *unit);
 }
 
 void WordWithDigitsExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
@@ -74,7 +56,7 @@ void WordWithDigitsExtractor::propose(const QString &string, Context &context, Q
             ++end;
         const QString word = string.sliced(start, end - start);
         const QString letters = string.sliced(start, digits - start);
-        const bool known = wholePhrase(m_unitManager.phraseDetector(), word) || isVariable(context, word) ||
+        const bool known = m_unitManager.phraseDetector().wholePhrase(word) || isVariable(context, word) ||
                            isVariable(context, letters) || standsBeforeNumber(letters);
         if (!known)
             proposals.emplaceBack(TextRange{start, end - start}, 1, 0, string, plainPiece);

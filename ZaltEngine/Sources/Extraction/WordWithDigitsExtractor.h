@@ -16,7 +16,7 @@ class ReadingWords;
 // "mp3", "H2O") is a name, not a number beside a letter: a plain piece over the whole word,
 // priority 1, so that neither its digits nor its letters are read apart. Left to the others:
 // a word the tables know whole (the unit "m3", a variable "x1"), letters that are written
-// before a number (a currency "USD100", a function "log2 8", an operator "mod3", the
+// before a number (a currency written as money, "USD100"; a function "log2 8", an operator "mod3", the
 // multiplication letter of "x2") and a variable's name ("e5": e and 5, which stand side by side). Only
 // letters that start a word count: "5km2", "0x1F" and "3x4" start with a digit. The managers outlive the
 // extractor.

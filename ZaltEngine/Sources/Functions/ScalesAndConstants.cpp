@@ -6,25 +6,34 @@
 #include "ZaltEngine/Context.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace zalt {
 
 namespace {
 
-// The words of the scale `id` that `locale` reads: every locale's, then its language's own.
-QStringList scaleWords(const Localizer &strings, const QString &id, const QLocale &locale)
+const QString kScalesTable = QStringLiteral("Scales");
+
+// The phrases under `key`, lower-cased so that they are found in any capitalisation; none when
+// the table has no such key.
+QStringList scaleVariants(const Localizer &strings, const QString &key)
 {
-    const QString table = QStringLiteral("Scales");
-    QStringList words;
-    for (const QString &key :
-         {id + QStringLiteral(".variants"),
-          id + u'_' + QLocale::languageToCode(locale.language()) + QStringLiteral(".variants")}) {
-        if (!strings.baseString(key, table))
-            continue;
-        for (const QString &word : strings.variants(key, table, true, false)) {
-            if (!words.contains(word))
-                words.append(word);
-        }
+    return strings.baseString(key, kScalesTable) ? strings.variants(key, kScalesTable, true, true)
+                                                 : QStringList();
+}
+
+// The words of the scale `id` that the language `language` ("de") reads: its own, then every
+// locale's that it does not give to another scale (`ownWords`: French "billion" is a thousand
+// times the English one).
+QStringList scaleWords(const Localizer &strings, const QString &id, const QString &language,
+                       const QSet<QString> &ownWords)
+{
+    const auto variants = [&strings](const QString &key) { return scaleVariants(strings, key); };
+    QStringList words = variants(id + u'_' + language + QStringLiteral(".variants"));
+    const QSet<QString> own(words.cbegin(), words.cend());
+    for (const QString &word : variants(id + QStringLiteral(".variants"))) {
+        if (!words.contains(word) && (own.contains(word) || !ownWords.contains(word)))
+            words.append(word);
     }
     return words;
 }
@@ -46,6 +55,8 @@ void registerScales(ScaleManager &scales, const Localizer &strings, const QLocal
         {"billion", 9, 1, after},
         {"hundred", 2, 1, after},
         {"trillion", 12, 1, after},
+        {"quadrillion", 15, 1, after},
+        {"quintillion", 18, 1, after},
         {"dozen", 0, 12, after},
         // In English: a lakh is 100,000, a crore 10,000,000.
         {"lakh", 5, 1, after},
@@ -58,9 +69,17 @@ void registerScales(ScaleManager &scales, const Localizer &strings, const QLocal
         {"half", -1, 5, before},
         {"quarter", -2, 25, before},
     };
+    const QString language = QLocale::languageToCode(locale.language());
+    // The words the language lists for any scale.
+    QSet<QString> ownWords;
+    for (const auto &row : rows) {
+        for (const QString &word : scaleVariants(strings, QString::fromLatin1(row.id) + u'_' + language +
+                                                              QStringLiteral(".variants")))
+            ownWords.insert(word);
+    }
     for (const auto &row : rows) {
         const QString id = QString::fromLatin1(row.id);
-        const QStringList words = scaleWords(strings, id, locale);
+        const QStringList words = scaleWords(strings, id, language, ownWords);
         if (!words.isEmpty())
             scales.add(Scale(id, row.ratio, words, row.multiple, row.placement));
     }

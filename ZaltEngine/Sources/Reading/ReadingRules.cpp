@@ -7,6 +7,8 @@
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace zalt::reading {
@@ -139,6 +141,183 @@ constexpr qsizetype kMaxBracketDepth = 128;
 
 } // namespace
 
+namespace {
+
+// A mark that joins the words it is written against: a hyphen, or a dash that the minus is
+// written with but the minus sign itself ("−"), which is written as the operator only; a "+", an
+// "&" or a "/" ("C++", "B&B", "I/O").
+bool isJoiningMark(QChar c)
+{
+    return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c == u'+' || c == u'&' ||
+           c == u'/';
+}
+
+// A character of a word a mark joins: apostrophes too ("'s-Gravenhage", "l'agnello-l'ago").
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'\'' || c == u'\u2019';
+}
+
+// A letter, or an apostrophe that a letter follows ("'er").
+bool isLetterOfWord(QStringView line, qsizetype i)
+{
+    if (i < 0 || i >= line.size())
+        return false;
+    return line[i].isLetter() ||
+           ((line[i] == u'\'' || line[i] == u'\u2019') && i + 1 < line.size() && line[i + 1].isLetter());
+}
+
+} // namespace
+
+bool colonEndsLabel(QStringView line, qsizetype colon)
+{
+    char32_t before = 0;
+    if (colon > 0) {
+        before = line[colon - 1].unicode();
+        if (QChar::isLowSurrogate(before) && colon > 1 && line[colon - 2].isHighSurrogate())
+            before = QChar::surrogateToUcs4(line[colon - 2], line[colon - 1]);
+    }
+    char32_t after = 0;
+    if (colon + 1 < line.size()) {
+        after = line[colon + 1].unicode();
+        if (QChar::isHighSurrogate(after) && colon + 2 < line.size() && line[colon + 2].isLowSurrogate())
+            after = QChar::surrogateToUcs4(line[colon + 1], line[colon + 2]);
+    }
+    return !(before && after && QChar::isDigit(before) && QChar::isDigit(after));
+}
+
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
+                                   const std::function<bool(QStringView)> &isUnit)
+{
+    const qsizetype n = line.size();
+    // Most lines write no mark against a letter ("5 + 3", "10-5"): nothing to join.
+    bool markBesideLetter = false;
+    for (qsizetype i = 0; i < n && !markBesideLetter; ++i)
+        markBesideLetter =
+            isJoiningMark(line[i]) && (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1));
+    if (!markBesideLetter)
+        return {};
+    // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
+    // to an abbreviation ("e.a.").
+    const auto inPart = [&](qsizetype i, qsizetype partStart) {
+        if (isWordCharacter(line[i]))
+            return true;
+        if (i == partStart || i + 1 >= n)
+            return false;
+        const bool digits = line[i - 1].isDigit() && line[i + 1].isDigit();
+        const bool letters = line[i - 1].isLetter() && line[i + 1].isLetter();
+        return (line[i] == u'.' && (digits || letters)) || (line[i] == u',' && digits);
+    };
+    // The end of the run of joining marks from `i`.
+    const auto afterMarks = [&](qsizetype i) {
+        while (i < n && isJoiningMark(line[i]))
+            ++i;
+        return i;
+    };
+    // A number, with or without the unit written against it, or a name the line reads; between
+    // marks that are no hyphen, a unit too ("km/h", "1 in+2").
+    bool operatorMark = false;
+    const auto isValue = [&](TextRange part) {
+        const QStringView text = line.sliced(part.location, part.length);
+        return text.front().isDigit() || isName(text);
+    };
+    const auto isValueBetweenMarks = [&](TextRange part) {
+        return isValue(part) || (operatorMark && isUnit(line.sliced(part.location, part.length)));
+    };
+    QList<TextRange> words;
+    for (qsizetype i = 0; i < n;) {
+        // Marks written against the word after them and apart from what stands before ("-cijferig").
+        const qsizetype marksEnd =
+            isJoiningMark(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) ? afterMarks(i) : i;
+        const bool leading = marksEnd > i && isLetterOfWord(line, marksEnd);
+        if (!leading && !isWordCharacter(line[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        i = leading ? marksEnd : i;
+        QVarLengthArray<TextRange, 4> parts;
+        bool letterBeside = false;
+        operatorMark = false;
+        for (;;) {
+            const qsizetype partStart = i;
+            while (i < n && inPart(i, partStart))
+                ++i;
+            parts.append(TextRange{partStart, i - partStart});
+            const qsizetype next = afterMarks(i);
+            if (next == i || next >= n || !isWordCharacter(line[next]))
+                break;
+            letterBeside = letterBeside || isLetterOfWord(line, i - 1) || isLetterOfWord(line, next);
+            const QStringView marks = line.sliced(i, next - i);
+            operatorMark = operatorMark || std::any_of(marks.begin(), marks.end(), [](QChar c) {
+                               return c == u'+' || c == u'&' || c == u'/';
+                           });
+            i = next;
+        }
+        // Marks written against the word before them and apart from what follows ("Demi- ", "C++").
+        const qsizetype trailingEnd = afterMarks(i);
+        const bool trailing = trailingEnd > i && line[i - 1].isLetter() &&
+                              (trailingEnd == n || !isWordCharacter(line[trailingEnd]));
+        const bool joined = (parts.size() > 1 && letterBeside &&
+                             !std::all_of(parts.begin(), parts.end(), isValueBetweenMarks)) ||
+                            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
+        i = trailing ? trailingEnd : i;
+        if (joined)
+            words.append(TextRange{start, i - start});
+    }
+    return words;
+}
+
+namespace {
+
+// The words of a label that take a role right before a number, by the rule that gives each its
+// role: the only words a label may hold that change a value. Reviewed word by word, from the word
+// lists of every language whose numbers the engine reads (WordListsTest.cpp puts whole
+// dictionaries where a label stands and prints any other word that changes a value).
+struct WordsOfARole {
+    // The role, and the rule that gives it.
+    const char *role;
+    // Whether the words take their role in any capitalisation, or only as written.
+    bool anyCase;
+    std::initializer_list<const char16_t *> words;
+};
+
+const WordsOfARole kRolesBeforeANumber[] = {
+    {"a function's name: the function of the number after it (the function table)",
+     true,
+     {u"abs", u"cos", u"fact", u"floor", u"ln", u"round", u"sin", u"tan"}},
+    {"a scale or multiplier word written before its number: the number that many times "
+     "(leadingScaleReading())",
+     true,
+     {u"double", u"half", u"quadruple", u"quarter", u"thrice", u"triple", u"twice"}},
+    {"a currency's code in capitals right before its number: money (writesMoney())",
+     false,
+     {u"AED", u"ALL", u"AMD", u"ANG",  u"ARS",  u"BAM", u"BND", u"BOB", u"BSD", u"CAD",
+      u"CHF", u"COP", u"CUP", u"DASH", u"DOGE", u"DOP", u"ETH", u"EUR", u"FTC", u"GBP",
+      u"GEL", u"GIP", u"HUF", u"ILS",  u"IRR",  u"JMD", u"JOD", u"KES", u"LAK", u"MAD",
+      u"MDL", u"MOP", u"MUR", u"NOK",  u"NPR",  u"PEN", u"PHP", u"PLN", u"RON", u"RUB",
+      u"SAR", u"SEK", u"SOS", u"SRD",  u"STD",  u"TOP", u"TRY", u"USD", u"ZAR"}},
+};
+
+} // namespace
+
+bool takesRoleBeforeANumber(QStringView text)
+{
+    // The word right before the number: the last, past an elided article ("all'agosto").
+    QStringView word = text.trimmed();
+    word = word.sliced(word.lastIndexOf(u' ') + 1);
+    for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019')})
+        word = word.sliced(word.lastIndexOf(apostrophe) + 1);
+    for (const WordsOfARole &role : kRolesBeforeANumber) {
+        for (const char16_t *listed : role.words) {
+            if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
+                0)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool holdsUnreadWord(const Element &element)
 {
     for (const AttributedTextElement &piece : element.attributedText().elements()) {
@@ -170,6 +349,7 @@ Value valueOf(const ElementList &evaluated)
     qsizetype values = 0;
     const Value *firstValue = nullptr;
     bool sizeApart = false;
+    bool factorialApart = false;
     for (const Element &element : evaluated) {
         const Value &value = element.value();
         // Most elements are numbers, or words and signs without attributes.
@@ -180,12 +360,15 @@ Value valueOf(const ElementList &evaluated)
                 return value;
             if (!value.hasAttribute(keys::date)) {
                 sizeApart = sizeApart || sizesNumber(value) || isFunctionSign(element);
+                factorialApart = factorialApart || isFactorialSign(value);
                 continue;
             }
         }
         ++values;
         firstValue = firstValue ? firstValue : &value;
     }
+    if (firstValue && factorialApart)
+        return refused(Refusal::FactorialApart);
     if (values > 1)
         return refused(Refusal::SideBySide);
     if (evaluated.isEmpty())
@@ -307,11 +490,55 @@ QString unreadWords(const QList<Element> &elements, ElementRange range)
 
 } // namespace
 
+namespace {
+
+// The first character of the elements from `from` on, stepping by `step` (1 or -1), that is not
+// white space, when a plain piece holds it; empty when there is none or a typed piece comes first.
+std::optional<QChar> plainCharacterBeside(const QList<Element> &elements, qsizetype from, int step)
+{
+    for (qsizetype i = from; i >= 0 && i < elements.size(); i += step) {
+        const AttributedText::Elements pieces = elements.at(i).attributedText().elements();
+        for (qsizetype k = step > 0 ? 0 : pieces.size() - 1; k >= 0 && k < pieces.size(); k += step) {
+            const AttributedTextElement &piece = pieces.at(k);
+            const QStringView text = piece.text();
+            for (qsizetype c = step > 0 ? 0 : text.size() - 1; c >= 0 && c < text.size(); c += step) {
+                if (text.at(c).isSpace())
+                    continue;
+                if (piece.type())
+                    return std::nullopt;
+                return text.at(c);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QChar> unreadMarkBeside(const QList<Element> &elements, qsizetype at)
+{
+    const auto assignment = [&elements](qsizetype i) {
+        return i >= 0 && i < elements.size() && elements.at(i).value().hasAttribute(keys::assignment);
+    };
+    if (assignment(at) && (assignment(at - 1) || assignment(at + 1)))
+        return u'=';
+    for (const int step : {-1, 1}) {
+        const std::optional<QChar> beside = plainCharacterBeside(elements, at + step, step);
+        if (beside && isUnreadMark(*beside))
+            return beside;
+    }
+    return std::nullopt;
+}
+
 std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
 {
     const qsizetype count = static_cast<qsizetype>(sequence.operands.size());
     const qsizetype operators = static_cast<qsizetype>(sequence.operatorAt.size());
     const QList<Element> &elements = sequence.elements;
+    for (const qsizetype at : sequence.operatorAt) {
+        if (const std::optional<QChar> mark = unreadMarkBeside(elements, at))
+            return refused(Refusal::UnreadMark, {QStringView(&*mark, 1)});
+    }
     for (qsizetype g = 0; g + 1 < count; ++g) {
         const Value &sign = elements.at(sequence.operatorAt[g]).value();
         if ((isOperator(sign, u"-") || isOperator(sign, u"+")) && !sequence.operands[g].isEmpty() &&
@@ -323,6 +550,8 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
         const Value &operand = sequence.operands[g];
         if (!operand.isEmpty() && !operand.decimal() && sizesNumber(operand))
             return refused(Refusal::SizeApart);
+        if (!operand.isEmpty() && isFactorialSign(operand))
+            return refused(Refusal::FactorialApart);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
@@ -353,9 +582,42 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
     return std::nullopt;
 }
 
+std::optional<qint64> signPriority(const Value &operatorValue, const Value &leftOperand,
+                                   qsizetype signsBefore)
+{
+    if (!leftOperand.isEmpty() || !(isOperator(operatorValue, u"-") || isOperator(operatorValue, u"+")))
+        return std::nullopt;
+    // Above every operator's own; ties go to the leftmost, so a later sign of a run goes first.
+    constexpr qint64 signs = 1000;
+    return signs + signsBefore;
+}
+
+namespace {
+
+// Whether the operator reads its operands digit by digit.
+bool readsEveryDigit(const QString *operatorId)
+{
+    static const QStringList operators = {QStringLiteral("mod"),        QStringLiteral("and"),
+                                          QStringLiteral("or"),         QStringLiteral("xor"),
+                                          QStringLiteral("left_shift"), QStringLiteral("right_shift")};
+    return operatorId && operators.contains(*operatorId);
+}
+
+// Whether the whole part of a number holds more digits than a number keeps: 1E38 or more.
+bool lostWholeDigits(const Value &value)
+{
+    static const Decimal heldWhole = Decimal::fromString(u"1e38");
+    const Decimal *number = value.decimal();
+    return number && !number->isNaN() && (*number >= heldWhole || *number <= heldWhole.negated());
+}
+
+} // namespace
+
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units)
 {
+    if (readsEveryDigit(operatorId) && (lostWholeDigits(lhs) || lostWholeDigits(rhs)))
+        return Refusal::TooManyDigits;
     const QString *leftLost = lhs.string(keys::lostUnits);
     const QString *rightLost = rhs.string(keys::lostUnits);
     if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
@@ -549,6 +811,23 @@ bool holdsBracket(const ElementList &elements)
                        [](const Element &element) { return element.value().string(keys::parenthesis); });
 }
 
+std::optional<QString> unknownFunctionCalled(const QList<Element> &elements, qsizetype bracket)
+{
+    if (bracket == 0 || !elements.at(bracket - 1).value().isEmpty())
+        return std::nullopt;
+    const AttributedText::Elements pieces = elements.at(bracket - 1).attributedText().elements();
+    if (pieces.isEmpty() || pieces.at(pieces.size() - 1).type())
+        return std::nullopt;
+    const QStringView text = pieces.at(pieces.size() - 1).text();
+    qsizetype start = text.size();
+    while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_'))
+        --start;
+    const QStringView word = text.sliced(start);
+    if (std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    return word.toString();
+}
+
 std::optional<Refusal> bracketRefusal(const ElementList &elements)
 {
     qsizetype level = 0;
@@ -586,9 +865,72 @@ std::optional<std::pair<int, int>> vulgarFraction(QChar c)
     return std::pair(numerator, denominator);
 }
 
+bool holdsMoreDigitsThanANumber(QStringView literal)
+{
+    qsizetype digits = 0;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (const QChar c : literal) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (!c.isDigit())
+            continue;
+        if (c.digitValue() != 0) {
+            first = first < 0 ? digits : first;
+            last = digits;
+        }
+        ++digits;
+    }
+    return first >= 0 && last - first + 1 > Decimal::kMaxDigits;
+}
+
+std::optional<QString> prefixedDigits(QStringView literal, int base)
+{
+    const auto isDigit = [base](QChar c) {
+        const char16_t u = c.unicode();
+        const int value = u >= u'0' && u <= u'9'   ? u - u'0'
+                          : u >= u'a' && u <= u'z' ? u - u'a' + 10
+                          : u >= u'A' && u <= u'Z' ? u - u'A' + 10
+                                                   : base;
+        return value < base;
+    };
+    const QStringView written = literal.sliced(std::min<qsizetype>(2, literal.size()));
+    QString digits;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QChar c = written[i];
+        const bool grouping = c == u'_' && i > 0 && i + 1 < written.size() && isDigit(written[i - 1]) &&
+                              isDigit(written[i + 1]);
+        if (grouping)
+            continue;
+        if (!isDigit(c))
+            return std::nullopt;
+        digits.append(c);
+    }
+    return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+}
+
 Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
 {
     return parser.groupsDigits(literal) ? Refusal::OutOfRange : Refusal::MisgroupedNumber;
+}
+
+bool endsSentence(QStringView line, qsizetype at,
+                  const std::function<bool(QStringView)> &namesValueOrFunction)
+{
+    qsizetype end = at;
+    while (end > 0 && line[end - 1].isSpace())
+        --end;
+    qsizetype start = end;
+    while (start > 0 && line[start - 1].isLetter())
+        --start;
+    return start < end && !namesValueOrFunction(line.sliced(start, end - start));
+}
+
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
+{
+    while (from < elements.size() && isWhiteSpace(elements.at(from)))
+        ++from;
+    return from;
 }
 
 bool isWhiteSpace(const Element &element)
@@ -658,13 +1000,12 @@ bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale)
 
 namespace {
 
-// The index of the first element from `from` on that is not white space alone; the size when
-// there is none.
-
-qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from)
+// The index of the last element up to `from` that is not white space alone; -1 when there is
+// none.
+qsizetype previousNonBlank(const QList<Element> &elements, qsizetype from)
 {
-    while (from < elements.size() && isWhiteSpace(elements.at(from)))
-        ++from;
+    while (from >= 0 && isWhiteSpace(elements.at(from)))
+        --from;
     return from;
 }
 
@@ -707,9 +1048,27 @@ bool isFunctionWord(const Element &element)
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
 {
     const Element &element = elements.at(at);
-    if (!element.value().string(keys::operation) || !isWordOperator(element))
+    const QString *operation = element.value().string(keys::operation);
+    if (!operation || !isWordOperator(element))
         return false;
-    // No value on its left, back to the operator or assignment before it.
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    const qsizetype after = nextNonBlank(elements, at + 1);
+    const auto isWord = [&elements](qsizetype i) {
+        return i >= 0 && i < elements.size() && elements.at(i).value().isEmpty() &&
+               holdsUnreadWord(elements.at(i));
+    };
+    // A value, a unit or a function: no operator, assignment or plain text.
+    const auto isValue = [&elements](qsizetype i) {
+        if (i < 0 || i >= elements.size())
+            return false;
+        const Value &value = elements.at(i).value();
+        return !value.isEmpty() && !value.string(keys::operation) && !value.hasAttribute(keys::assignment);
+    };
+    if (isOperator(operation, u"percent_of") && (isValue(before) || isValue(after)))
+        return false;
+    if (!isOperator(operation, u"in"))
+        return isWord(before) || isWord(after);
+    // A conversion word: no value on its left, back to the operator or assignment before it.
     bool wordBefore = false;
     for (qsizetype i = at - 1; i >= 0; --i) {
         const Value &value = elements.at(i).value();
@@ -719,18 +1078,41 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
             return false;
         wordBefore = wordBefore || holdsUnreadWord(elements.at(i));
     }
-    if (wordBefore)
-        return true;
-    const qsizetype next = nextNonBlank(elements, at + 1);
-    return next < elements.size() && elements.at(next).value().isEmpty() &&
-           holdsUnreadWord(elements.at(next));
+    return wordBefore || isWord(after);
+}
+
+bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
+{
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal() || value.hasAttribute(keys::date))
+        return false;
+    // Written as one letter, white space aside: read in place, as most units are longer.
+    qsizetype written = 0;
+    for (const AttributedTextElement &piece : elements.at(at).attributedText().elements()) {
+        for (const QChar c : piece.text()) {
+            if (!c.isSpace() && (++written > 1 || !c.isLetter()))
+                return false;
+        }
+    }
+    if (written != 1)
+        return false;
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
+}
+
+bool writesMoney(QStringView written, const QString &unitId)
+{
+    written = written.trimmed();
+    const bool sign = std::any_of(written.begin(), written.end(),
+                                  [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    return sign || (written == unitId && unitId == unitId.toUpper());
 }
 
 bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units)
 {
     const Value &value = elements.at(at).value();
     const QString *unit = value.unit();
-    if (!unit || value.decimal() || value.hasAttribute(keys::date) || units.isCurrency(*unit))
+    if (!unit || value.decimal() || value.hasAttribute(keys::date))
         return false;
     // A number on its left takes it ("5 kg M"): that is no label.
     for (qsizetype i = at - 1; i >= 0; --i) {
@@ -742,12 +1124,14 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
         }
     }
     // The number on its right, past words ("MB pro 1999").
-    for (qsizetype i = at + 1; i < elements.size(); ++i) {
-        const Value &after = elements.at(i).value();
-        if (!after.isEmpty())
-            return after.decimal() && !after.unit() && !after.hasAttribute(keys::date);
-    }
-    return false;
+    qsizetype number = at + 1;
+    while (number < elements.size() && elements.at(number).value().isEmpty())
+        ++number;
+    if (number == elements.size() || !isAmount(elements.at(number)) || elements.at(number).value().unit())
+        return false;
+    // Money stays money right before its number, written as money.
+    return !(units.isCurrency(*unit) && nextNonBlank(elements, at + 1) == number &&
+             writesMoney(elements.at(at).attributedText().compoundString(), *unit));
 }
 
 Element proseOf(const Element &element)
@@ -755,7 +1139,7 @@ Element proseOf(const Element &element)
     return Element(Value(), AttributedText(element.attributedText().compoundString(), std::nullopt));
 }
 
-bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment)
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber)
 {
     const Element &element = elements.at(at);
     const QString *function = element.value().string(keys::fn);
@@ -767,14 +1151,14 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Giv
     const Element &following = elements.at(next);
     if (following.value().isEmpty())
         return holdsUnreadWord(following) && numberAfter(elements, next);
-    return startsAmount(elements, next) && givesMoment(*function);
+    return startsAmount(elements, next) && takesNoNumber(*function);
 }
 
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const GivesMoment &givesMoment)
+                 const TakesNoNumber &takesNoNumber)
 {
     return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           functionWordIsProse(elements, at, givesMoment);
+           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, takesNoNumber);
 }
 
 bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
@@ -791,8 +1175,14 @@ bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMom
     return false;
 }
 
+bool whiteSpaceGroupsDigits(const QLocale &locale)
+{
+    const QString mark = locale.groupSeparator();
+    return !mark.isEmpty() && std::all_of(mark.cbegin(), mark.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
-                                   qsizetype topDigits)
+                                   qsizetype topDigits, bool spacesGroup)
 {
     constexpr platform::RoundingBehavior engine = platform::RoundingBehavior::engine();
     if (bottom.isZero() || !(top < bottom))
@@ -800,7 +1190,7 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
     // (whole × bottom + top) / bottom: one rounding.
     const Decimal mixed =
         Decimal::divide(Decimal::add(Decimal::multiply(whole, bottom, engine), top, engine), bottom, engine);
-    if (topDigits == 3) {
+    if (topDigits == 3 && spacesGroup) {
         // White space before three digits also groups them with the whole ("1 250").
         const Decimal grouped = Decimal::divide(
             Decimal::add(Decimal::multiply(whole, Decimal(std::int64_t{1000}), engine), top, engine), bottom,

@@ -15,6 +15,7 @@
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/ValuesList.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QStringList>
 
@@ -93,8 +94,59 @@ inline bool isUnreadText(QStringView text)
     }
     return false;
 }
+// A mark that no word or number is written with: a symbol (">", "~", "°" where no unit took it),
+// "@", "\\", or a "!" that no factorial took. The other sentence marks (".", ",", "?", ":", ";",
+// quotes, brackets) are none.
+inline bool isUnreadMark(QChar c)
+{
+    return c.isSymbol() || c == u'@' || c == u'\\' || c == u'!';
+}
+// The mark nothing reads (isUnreadMark()) right beside the operator or assignment sign at `at`,
+// on either side, with at most white space between: ">" in "1m -> 45ft", "!" in "5 != 3"; and
+// an assignment sign written against the one at `at`, "=" in "5 == 3", which asks whether two
+// values are equal; empty when there is none. Such a line gives nothing (Refusal::UnreadMark).
+// LineReading.MarksBesideOperators.
+std::optional<QChar> unreadMarkBeside(const QList<Element> &elements, qsizetype at);
 // Whether a plain piece of `element` is a word nothing read.
 bool holdsUnreadWord(const Element &element);
+
+// ---- Labels that end in a colon -----------------------------------------------------------
+
+// A label runs from the start of a line to its last colon ("Rent: 1200"), but a colon between
+// two digits is part of what it joins, never a label's end: "Mortar mix 1:4" is no label "Mortar
+// mix 1:" before a 4, and "Time: 10:30" ends its label at "Time:". Whether the colon at `colon`
+// of `line` may end a label. LineReading.ColonsBetweenDigits.
+bool colonEndsLabel(QStringView line, qsizetype colon);
+
+// ---- Words written as one ------------------------------------------------------------------
+
+// A hyphen (or a dash) with no space on either side and a letter on at least one side joins one
+// word: "X-ray", "E-bike", "Off-peak", "In-store", "5-star", "COVID-19". No part of such a word
+// is a constant, an operator word, a number or a unit: "X-ray 85" is 85, "E-bike 1,200" 1,200,
+// never a subtraction. Where every part is a value (a number, also with the unit written against
+// it, "10kg-2kg", or a name the line reads: a variable of the document or a constant, per
+// `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
+// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). So is a hyphen written against a word
+// on one side only, apart from what stands on the other ("Demi- und Halbton", "-cijferig"), but
+// where that word is a value ("-x", "x- 1"); and so are a "+", an "&" and a "/" written as a
+// hyphen is ("C++", "B&B", "100+'er", "I/O"; "a+b", "5&3" stay operators), where a unit (per
+// `isUnit`) between them is a value too ("km/h", "$5/kg", "1 in+2" stay units and operators).
+// Apostrophes are a word's letters here ("'s-Gravenhage"), and so are points between letters
+// ("e.a."). The stretches of `line` that are one word so joined, left to right.
+// LineReading.HyphenJoinedWords.
+QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
+                                   const std::function<bool(QStringView)> &isUnit);
+
+// ---- Words that take a role before a number -------------------------------------------------
+
+// The one reviewed list of the words that may change a value where a label stands, since the
+// rules give them a role right before a number: function names ("ln 12.5"), scale and
+// multiplier words ("double 50"), date words, currency codes in capitals ("GEL 5") and signs
+// (kRolesBeforeANumber in ReadingRules.cpp, each word under its role). Any other word of a
+// label, however a table knows it, changes no value: the words of whole dictionaries are read
+// where a label stands (WordListsTest.cpp). Whether the word of `text` that stands right before
+// a number (its last, past an elided article: "all'agosto") is one of them.
+bool takesRoleBeforeANumber(QStringView text);
 
 // ---- What a value is ------------------------------------------------------------------------
 
@@ -112,7 +164,7 @@ bool carriesValue(const Value &value);
 // else its first element's value (the empty value when it has none), but for two rules:
 // - Values side by side: a stretch that still holds two values or more that nothing joined (no
 //   operator, unit, date, function or label made them one) has no value rather than the first
-//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "max(3, 7)"
+//   one's, since which one the writer meant cannot be told: "Room 12 $80", "3 5", "(3, 7)"
 //   (Refusal::SideBySide).
 // - A first value that is no amount while a later one is cannot be read either: "sqrt sqrt 16",
 //   whose first "sqrt" got no number; "kg 5 m" (Refusal::FunctionWithoutResult,
@@ -169,16 +221,20 @@ struct OperatorSequence {
 // passes it on):
 // - A comma followed by white space between two values is a list mark, and a sign after it is
 //   the next value's sign, never a subtraction: "Scores 7, -1", "Balance: 1,200, -50",
-//   "max(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
+//   "(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
 //   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
 //   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
-//   -200"). Prose before any value makes the operator word beside it prose too ("Dinner with
-//   friends 45"; operatorWordIsProse()), but after a value an operator's word is its operand:
-//   "5 apples with friends". Such a word after a conversion word, with an amount on its left,
+//   -200"). A word right beside an operator word makes it prose ("Dinner with friends 45",
+//   "5 apples with friends"; operatorWordIsProse()), but for "of" and a conversion word beside a
+//   value. Such a word after a conversion word, with an amount on its left,
 //   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
 //   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
+// - A mark nothing reads (a symbol such as ">", "~", "<", "@") right beside an operator, with at
+//   most white space between: "1m -> 45ft", "->1ft" give nothing rather than a subtraction with
+//   the mark dropped (Refusal::UnreadMark, naming the mark; isUnreadMark();
+//   LineReading.MarksBesideOperators).
 // - An operand that is a scale word or a power alone: "double - 5", "5 + thousand"
 //   (Refusal::SizeApart; LineReading.ScaleWords).
 // - An operand of typed pieces that gave no value: "2 * ()" (Refusal::OperandWithoutValue).
@@ -188,6 +244,14 @@ struct OperatorSequence {
 //   at an expression's start, give nothing rather than a negative number
 //   (LineReading.OperatorWordsInLabels).
 std::optional<Value> sequenceRefusal(const OperatorSequence &sequence);
+// A "-" or "+" with no operand on its left is a sign, which binds before every other operator,
+// and each sign of a run applies to what follows it, the one nearest its operand first: "--2" is
+// 2, "2 * --3" 6, "10 - --2" 8, "-(--2)" -2, "- +2" -2. The priority the operator `at` of
+// `operators` reduces with, where `leftOperand` is the value on its left (empty for none) and
+// `signsBefore` counts the signs right before it in the run; empty for an operator that is no
+// sign. LineReading.Signs.
+std::optional<qint64> signPriority(const Value &operatorValue, const Value &leftOperand,
+                                   qsizetype signsBefore);
 // Whether the elements of `range` end in a list mark: a comma and white space after it ("7, ").
 bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
@@ -202,6 +266,9 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 //   LineReading.CountsOfThings).
 // - A numerator not read whole meets no unit after a fraction ("2 apples 1/2 cups" would give the
 //   cups a wrong amount; unitBelongsToFraction(); Refusal::CountGivenUnit).
+// - "mod", the bitwise operators and the shifts read every digit of their operands: an operand of
+//   1E38 or more, whose last digits a number does not hold, gives nothing rather than a result
+//   of digits it lost ("2^130 mod 3"; Refusal::TooManyDigits; LineReading.LongLiterals).
 std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs, OperandForm leftForm,
                                      const Value &rhs, OperandForm rightForm, const UnitConverter &units);
 
@@ -299,6 +366,12 @@ std::optional<QString> unitOfFunctionResult(const QString &unitId, int degree, c
 std::optional<Refusal> bracketRefusal(const ElementList &elements);
 // Whether the elements hold a bracket at all.
 bool holdsBracket(const ElementList &elements);
+// A word written against an opening bracket is a call ("sqrt(16)", "hypot(6, 8)"): where the word
+// names nothing the engine reads (a function, a variable, a unit), it calls a function the engine
+// does not have, and the line gives nothing rather than the bracket's value: "factorial(20)",
+// "secant(0.3)", "hypot2(3 m, 4 m)" (Refusal::UnknownFunction, naming the word). The word of such
+// a call before the bracket at `bracket`; empty where there is none. LineReading.UnknownFunctionCalls.
+std::optional<QString> unknownFunctionCalled(const QList<Element> &elements, qsizetype bracket);
 // A bracket of prose is a note, not a factor: "Rent 1200 (incl. 50 water)" multiplies nothing
 // (and so leaves values side by side). LineReading.Brackets.
 inline bool bracketIsNote(const Element &bracketed)
@@ -310,6 +383,9 @@ inline bool bracketIsNote(const Element &bracketed)
 
 // Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
 using GivesMoment = std::function<bool(const QString &functionId)>;
+// Whether the function of an identifier takes no number: it gives a moment of the present
+// ("now", "today") or reads the lines above ("sum", "total", "prev"; Function::readsLinesAbove()).
+using TakesNoNumber = std::function<bool(const QString &functionId)>;
 
 // A word takes a role in the calculation (a unit, an operator, a function, a place) only where it
 // stands against the expression it would change; words before the expression that read as prose
@@ -318,28 +394,50 @@ using GivesMoment = std::function<bool(const QString &functionId)>;
 // (proseOf()) before any evaluator gives it a role. Words that size a number have their own rule
 // (leadingScaleReading()).
 //
-// - An operator word ("without", "minus", "to", "in", "of") with no value on its left, back to
-//   the expression's start, is prose where a word stands on its left or right after it: "Tea
-//   without sugar 2.50" is 2.50, "Flight to Rome 89" 89, "Without VAT 100" 100. Against its value
+// - An operator written as a word ("with", "without", "plus", "times", "mod") takes its role only
+//   with a value right beside it on each side ("3 with 4" is 7): with a word nothing reads right
+//   beside it, on either side, it is prose. "Tea without sugar 2.50" is 2.50, "Without VAT 100"
+//   100, and "Dinner for 2 with wine 85" holds 2 and 85 side by side, never 87. Against its value
 //   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
-//   (Refusal::MissingOperand; sequenceRefusal()). LineReading.OperatorWordsInLabels.
+//   (Refusal::MissingOperand; sequenceRefusal()). Two words read otherwise:
+//   - "of" takes a part of the value beside it, so beside a value it stays the operator and the
+//     words on its other side are its operand, which nothing reads: "three fifths of 250", "most
+//     of 250", "8.25% of subtotal" give nothing (Refusal::UnreadWordAsOperand), never 250; only
+//     between words it is prose ("Cost of living 1200").
+//   - A conversion word ("in", "to") after a value names what the value is converted to, known or
+//     not ("30 C in F"); with no value on its left, back to the expression's start, it is prose
+//     where a word stands on its left or right after it ("Flight to Rome 89" is 89).
+//   LineReading.OperatorWordsInLabels, LineReading.OperatorWordsBetweenValues.
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
 // - A unit word or letter with no number on its left belongs to the number on its right only
-//   when it is money ("$ 5", "USD 5", "€12"); any other is prose: "Size M shirt 25" is 25,
-//   "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175. Units after their number ("5 kg") and
-//   conversion targets ("in m") are untouched. LineReading.UnitsInLabels.
+//   when it is money written as money right before that number (writesMoney(), nothing but
+//   white space between: "$ 5", "USD 5", "GEL 5", "€12"); any other is prose: "Size M shirt 25"
+//   is 25, "Vitamin D 12.99" 12.99, "Max HR 220 - 45" 175, and so are a currency written as an
+//   ordinary word ("Hair gel 6.99", "Top up 20", "Sterling silver chain 45") and a code with
+//   words between it and its number ("PHP course 49"). Units after their number ("5 kg", "20
+//   eur", "5 dollars") and conversion targets ("in m") are untouched. LineReading.UnitsInLabels,
+//   LineReading.MoneyBeforeItsNumber.
 bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const UnitConverter &units);
+// - A unit written as one letter belongs only to the number right before it ("40 L", "40L") or to
+//   a conversion ("in L"): after a word nothing reads it is prose, "Jeans 40 size L" is 40 and
+//   "Concert ticket 45 row D" 45. A unit of two letters or more after words keeps its number
+//   ("5 apples kg" is 5 kg). LineReading.OneLetterUnits.
+bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at);
+// Money before its number is written as a currency sign ("$", "€", "R$") or as the currency's
+// code in capitals ("USD", "GEL"): `written` is the unit as the line writes it, `unitId` the
+// currency's identifier (its code).
+bool writesMoney(QStringView written, const QString &unitId);
 // - A function word followed by words that no rule reads, with a number further on, starts a
-//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that gives a
-//   moment of the present (`givesMoment`: "time", "now", "today") right before an amount is a
-//   word of the label too: "Cooking time 25 min", "Today 5 km"; so is "Total" before such a
-//   word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone, and phrases a function
-//   reads ("square root of 16") keep their meaning. LineReading.FunctionWordsInLabels,
-//   LineReading.PlacesOnlyBesideTimes.
-bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const GivesMoment &givesMoment);
+//   label: "Previous balance 1,200", "Mean temp 21.5", "Local beer 4.50". A function that takes no
+//   number (`takesNoNumber`: "time", "now", "today", "total", "sum", "prev") right before an
+//   amount is a word of the label too: "Cooking time 25 min", "Today 5 km", "Total 500"; so is
+//   "Total" before such a word ("Total time 2 h + 45 min"). "sum", "avg", "Total: total" alone,
+//   and phrases a function reads ("square root of 16") keep their meaning.
+//   LineReading.FunctionWordsInLabels, LineReading.PlacesOnlyBesideTimes.
+bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber);
 // Whether the word at `at` reads as prose by one of the rules above.
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const GivesMoment &givesMoment);
+                 const TakesNoNumber &takesNoNumber);
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 
@@ -353,13 +451,20 @@ bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMom
 
 // ---- Numbers --------------------------------------------------------------------------------
 
+// White space groups the digits of a number only in a locale whose own grouping mark is a space
+// ("1 250,50" in fr_FR is 1250.5, "1 000 000" one million); elsewhere numbers written apart are
+// two values: "Room 12 180" in en_US is 12 and 180, side by side, never 12,180.
+// LineReading.WhiteSpaceBetweenDigits.
+bool whiteSpaceGroupsDigits(const QLocale &locale);
+
 // A whole number, a space and a proper fraction of whole numbers is a mixed number: "1 1/2" is
-// 1.5. An improper fraction ("1 3/2") or one that also reads as a grouped number ("1 250/500",
-// one thousand two hundred and fifty halves) cannot be read with confidence: empty, and the
-// piece is Refusal::AmbiguousMixedNumber. `topDigits` counts the numerator's digits.
+// 1.5. An improper fraction ("1 3/2") or, where white space groups digits (`spacesGroup`,
+// whiteSpaceGroupsDigits()), one that also reads as a grouped number ("1 250/500" in fr_FR, one
+// thousand two hundred and fifty halves) cannot be read with confidence: empty, and the piece is
+// Refusal::AmbiguousMixedNumber. `topDigits` counts the numerator's digits.
 // LineReading.MixedNumbers.
 std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, const Decimal &bottom,
-                                   qsizetype topDigits);
+                                   qsizetype topDigits, bool spacesGroup);
 
 // A vulgar-fraction character is its fraction: "½" is 1/2, "⅞" 7/8, as are all the characters
 // Unicode writes as a fraction ("¼" to "⅞", "⅐", "⅑", "⅒", "↉"); a numerator alone ("⅟") is
@@ -367,6 +472,22 @@ std::optional<Decimal> mixedNumber(const Decimal &whole, const Decimal &top, con
 // tabs between, it makes a mixed number ("1½ cups" is 1.5 cups), never the whole number alone.
 // Empty for any other character. LineReading.VulgarFractions.
 std::optional<std::pair<int, int>> vulgarFraction(QChar c);
+
+// A number keeps 38 significant digits. A literal written with more, counted from its first
+// digit that is no zero to its last ("123456789012345678901234567890123456789012345", or a
+// hexadecimal one as long), would show digits no one typed in their place: it is not read, and
+// gives nothing wherever it stands (Refusal::TooManyDigits). `literal` is the literal as written
+// (a hexadecimal one in decimal digits); only its digits before an exponent count.
+// LineReading.LongLiterals.
+bool holdsMoreDigitsThanANumber(QStringView literal);
+
+// A literal written with a base's prefix ("0x", "0o", "0b") reads as a whole or not at all: the
+// word it starts is the literal, whose digits may be grouped by single underscores
+// ("0x0000_00ff" is 0xff); a character its base does not write makes it give nothing rather
+// than the readable start ("0b012", "0o012345678", "0x0123456789abcdefg": Refusal::
+// DigitOutsideBase). The digits of `literal` (the whole word, prefix included) without the
+// underscores; empty when it holds another character. LineReading.BaseLiterals.
+std::optional<QString> prefixedDigits(QStringView literal, int base);
 
 // Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
 // in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",
@@ -379,14 +500,36 @@ Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal);
 // A value that sizes the number beside it: a scale word ("thousand", "dozen", "double") or a
 // power ("²", "squared"), and so does a function written as a sign ("√", "∛"). Where no number
 // took it, its line gives nothing rather than the bare number: "5 kg thousand", "5 m squared",
-// "²5", "16√" (Refusal::SizeApart, through valueOf()). LineReading.ScaleWords, LineReading.Powers.
+// "²5", "16√" (Refusal::SizeApart, through valueOf()). A scale word written after its number
+// takes it only right after it, with at most white space between (nextNonBlank()): "2 hundred
+// thousand" is 200,000, "12.5 size thousand" gives nothing. LineReading.ScaleWords,
+// LineReading.Powers.
 inline bool sizesNumber(const Value &value)
 {
     return value.hasAttribute(keys::scale) || value.hasAttribute(keys::power);
 }
 
+// A run of "!" is a factorial sign where it stands, never dropped: right after a number or a
+// closing bracket it is the factorial of that value ("5!", "(2 + 1)!"; doubled it names no
+// function, Refusal::NoSuchSign: "3!!"); apart from them the line gives nothing ("4 !", "8 !!!!",
+// "sqrt! 16", "! 5": Refusal::FactorialApart). Only after a word nothing reads as a value or a
+// function, glued or apart, is it the mark that ends a sentence ("Wow! 50", "Saved 50 dollars!",
+// "Génial ! 45"). Whether the run at `at` of `line` is such a mark; `namesValueOrFunction` says
+// whether a word is a variable, a constant or a function. LineReading.Factorial.
+bool endsSentence(QStringView line, qsizetype at,
+                  const std::function<bool(QStringView)> &namesValueOrFunction);
+// A factorial sign that no number took ("4 !"): the line gives nothing (Refusal::FactorialApart).
+inline bool isFactorialSign(const Value &value)
+{
+    const QString *postfix = value.string(keys::postfix);
+    return postfix && !value.hasAttribute(keys::power);
+}
+
 // Whether `element` is white space alone: no value, no typed piece, nothing but spaces.
 bool isWhiteSpace(const Element &element);
+// The index of the first element from `from` on that is not white space alone; the size when
+// there is none.
+qsizetype nextNonBlank(const QList<Element> &elements, qsizetype from);
 
 // A power sign or word after a value raises it, with only white space between: "2²" is 4, "x³"
 // is x cubed, "(1 + 2)²" 9, "2 squared" 4, "10⁻³" 0.001; after anything else, or after a number
@@ -412,7 +555,7 @@ LeadingScale leadingScaleReading(const QList<Element> &elements, qsizetype scale
 
 // A scale word written after its number ("dozen", "million") that no number took, with no value
 // before it and a word after it, is prose as a leading one is: "Dozen eggs 4.50" is 4.50. After
-// a value ("5 kg thousand apples") or before a unit ("Million dollar home 500000") it stays apart
+// a value ("5 kg thousand apples") or before a unit ("Million $5") it stays apart
 // from a number (Refusal::SizeApart). LineReading.ScaleWords.
 bool scaleWordIsProse(const QList<Element> &elements, qsizetype scale);
 

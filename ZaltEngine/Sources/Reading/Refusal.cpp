@@ -48,9 +48,14 @@ constexpr const char *kReasons[] = {
     "line %1 (%2) does not add to %3",           // TotalOfTwoKinds
     "unknown unit: %1",                          // UnknownUnit
     "a line too long to read",                   // LineTooLong
+    "a factorial sign apart from its number",    // FactorialApart
+    "more digits than a number holds",           // TooManyDigits
+    "a digit its base does not have",            // DigitOutsideBase
+    "a mark nothing reads: %1",                  // UnreadMark
+    "unknown function: %1",                      // UnknownFunction
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::LineTooLong) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::UnknownFunction) + 1, "one short text per reason");
 
 std::array<Value, kReasonCount> makeRefusals()
 {

@@ -59,6 +59,11 @@ enum class Refusal {
     TotalOfTwoKinds,
     UnknownUnit,
     LineTooLong,
+    FactorialApart,
+    TooManyDigits,
+    DigitOutsideBase,
+    UnreadMark,
+    UnknownFunction,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

@@ -60,6 +60,11 @@ TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
         ASSERT_TRUE(table.has_value()) << error.toStdString();
         EXPECT_TRUE(table->duplicateKeys().isEmpty()) << table->duplicateKeys().join(u' ').toStdString();
 
+        // The scales list words of one language under "<scale>_<language>.variants": each
+        // language's words are unique among its own, and may give a word that every locale reads
+        // to another scale of theirs ("billion" is 10^12 in French).
+        const bool scales = file.endsWith(QStringLiteral("/Scales.strings"));
+        const QRegularExpression languageKey(QStringLiteral("^[a-z]+_([a-z]{2})\\.variants$"));
         QHash<QString, QString> claimedBy;
         for (const QString &key : table->keys()) {
             SCOPED_TRACE(key.toStdString());
@@ -67,12 +72,19 @@ TEST(StringTables, EveryTableParsesWithUniqueKeysAndPhrases)
             EXPECT_TRUE(keyForm.match(key).hasMatch() || key.startsWith(QStringLiteral("sample.")));
             if (!key.endsWith(QStringLiteral(".variants")))
                 continue;
+            const QRegularExpressionMatch language = languageKey.match(key);
+            const QString scope = scales && language.hasMatch() ? language.captured(1) + u' ' : QString();
             for (const QString &phrase : splitVariants(*table->value(key))) {
                 EXPECT_FALSE(phrase.isEmpty()) << "empty variant";
-                const QString seen = claimedBy.value(phraseKey(phrase));
+                const QString seen = claimedBy.value(scope + phraseKey(phrase));
                 EXPECT_TRUE(seen.isEmpty())
                     << phrase.toStdString() << " also listed under " << seen.toStdString();
-                claimedBy.insert(phraseKey(phrase), key);
+                claimedBy.insert(scope + phraseKey(phrase), key);
+                if (!scope.isEmpty()) {
+                    const QString everyLocale = claimedBy.value(phraseKey(phrase));
+                    EXPECT_NE(everyLocale, key.section(u'_', 0, -2) + QStringLiteral(".variants"))
+                        << phrase.toStdString() << " is every locale's already";
+                }
             }
         }
     }

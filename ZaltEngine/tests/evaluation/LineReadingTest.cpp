@@ -22,7 +22,7 @@ TEST_F(LineReading, ValuesSideBySide)
     expectRefusedEverywhere("values side by side",
                             {"Room 12 $80", "2 tickets $45", "Invoice 2024-001 $300", "Apt 4 rent 1200",
                              "3 5", "10 20 30", "12 % 5", "$20 for 3 people", "March 5 3 days",
-                             "3 days March 5", "Form 1040 due April 15", "March 5 3", "5 kg 3 m", "max(3, 7)",
+                             "3 days March 5", "Form 1040 due April 15", "March 5 3", "5 kg 3 m", "(3, 7)",
                              "(3 5) * 2", "(2) 3", "8:00 to 17:30", "from March 5 to March 8",
                              "5'11\" in cm"});
     expectRows({
@@ -42,7 +42,7 @@ TEST_F(LineReading, ValuesSideBySide)
         {"Room 12: $80", "$80", ""},
         {"3 people * $20", "$60", ""},
         {"2 (3)", "6", ""},
-        {"1 000 000", "1,000,000", ""},
+        {"1,000,000", "1,000,000", ""},
         {"10 $", "$10", ""},
         {"$5", "$5", ""},
         {"5 apples", "5", ""},
@@ -51,13 +51,139 @@ TEST_F(LineReading, ValuesSideBySide)
     expectTotals({{"10\nRent: 1200\n5", "1,215"}, {"10\n2 (3)\n5", "21"}});
 }
 
+// A hyphen with no space on either side and a letter beside it joins one word, of which no part
+// is a constant, an operator word, a number or a unit. Where every part is a value (a number, a
+// variable, a constant) the hyphen is a minus; between digits it always is.
+TEST_F(LineReading, HyphenJoinedWords)
+{
+    expectReadAs({
+        {"X-ray 85", "85"},
+        {"Off-peak fare 12.50", "12.50"},
+        {"In-store pickup 5", "5"},
+        {"E-bike 1,200", "1,200"},
+        {"e-book 8.99", "8.99"},
+        {"3-way switch 12", "12"},
+        {"5-star hotel 120", "120"},
+        {"COVID-19 test 50", "50"},
+        {"Top-up $20", "$20"},
+        {"1.5-inch pipe 12", "12"},
+        {"Paris\u2013Berlin train 89", "89"},
+        {"Mon-Fri 40 - 5", "40 - 5"},
+        // Against a word on one side only, apart from the other.
+        {"In- and output 12", "12"},
+        {"Fee -discount 12", "12"},
+        {"'s-Hertogenbosch-'s-Gravenhage 12", "12"},
+        // A "+" or an "&" written as a hyphen is.
+        {"C++ course 49", "49"},
+        {"Tom&Jerry box 12", "12"},
+        {"I/O card 35", "35"},
+        {"Tickets 65+'ers 12", "12"},
+    });
+    expectRows({
+        {"a = 3\nb = 1\na-b", "2", ""},
+        {"pi-e", "0.42", ""},
+        {"x = 4\nx-1", "3", ""},
+        {"1,200-350", "850", ""},
+        {"Delivery 5-7 days", "-2 d", ""},
+        {"10kg-2kg", "8 kg", ""},
+        // The minus sign is written as the operator only: it joins no word.
+        {"2\u2212y", "", "unread word as operand"},
+        {"2-y", "", ""},
+        {"x = 5\n10 -x", "5", ""},
+        {"x = 5\nx- 1", "4", ""},
+        {"Rent 1200 -discount", "1,200", ""},
+        {"a = 3\nb = 1\na+b", "4", ""},
+        {"5&3", "1", ""},
+        {"1e+5", "1E5", ""},
+        {"2 with Demi- 85", "", "values side by side"},
+        // Without a variable of that name the word is one: no value, no sign.
+        {"x-1", "", ""},
+    });
+    expectTotals({{"X-ray 85\nE-bike 1,200\n5-star hotel 120", "1,405"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}},
+         .rows = {{"1.200-350", "850", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}}},
+    });
+}
+
+// White space groups the digits of a number only where the locale's own grouping mark is a space;
+// elsewhere two numbers written apart are two values, side by side, never one number.
+TEST_F(LineReading, WhiteSpaceBetweenDigits)
+{
+    expectRefusedEverywhere("values side by side", {"Room 12 180", "Flight BA 287 120", "1 000 000",
+                                                    "12 345.5", "Squat 5 x 5 100 kg"});
+    expectRows({
+        {"1,000,000", "1,000,000", ""},
+        {"Room 12: 180", "180", ""},
+        {"Room 12 $180", "", "values side by side"},
+        {"log 2 8", "3", ""},
+        {"1 1/2", "1.5", ""},
+        // Three digits after white space are a fraction's numerator, no group of the whole.
+        {"1 250/500", "1.5", ""},
+    });
+    expectTotals({{"10\nRoom 12 180\n5", "15"}, {"10\n1,000\n5", "1,015"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Zimmer 12 180", "1 000 000"},
+         .rows = {{"1.000.000", "1.000.000", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Habitación 12 180", "1 000"},
+         .rows = {{"1.000", "1.000", ""}}},
+    });
+    {
+        // French groups digits with a space: the groups after white space are one number.
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectReadAs({{"Loyer 1 250,50", "1250,50"}, {"Chambre 12 180", "12180"}, {"1 000 000", "1000000"}});
+        expectRows({
+            {"1 250,50", "1\u202F250,5", ""},
+            {"12 345 + 1", "12\u202F346", ""},
+            {"1 250/500", "", "ambiguous mixed number"},
+            {"1234 567", "", "values side by side"},
+        });
+    }
+}
+
+// A colon between two digits is part of what it joins, never the end of a label: a ratio is no
+// label before its second number, and a time after a label's colon stays a time.
+TEST_F(LineReading, ColonsBetweenDigits)
+{
+    expectRefusedEverywhere("values side by side", {"Mortar mix 1:4", "Ratio 16:9 screen 200"});
+    expectRows({
+        {"Time: 10:30", "10:30\u202FAM", ""},
+        {"1:10", "1:10\u202FAM", ""},
+        {"Rent: 1200", "1,200", ""},
+        {"Room 12: 80", "80", ""},
+        {"Flight 10:30: $80", "$80", ""},
+    });
+    expectTotals({{"10\nMortar mix 1:4\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Mörtel 1:4"},
+         .rows = {{"Miete: 1.200", "1.200", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "values side by side",
+         .refused = {"Mortier 1:4"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Mortero 1:4"}},
+    });
+}
+
 // A comma followed by white space between two values is a list mark, and a sign after it is the
 // next value's sign: the values stand side by side, never one subtracted from the other. A comma
 // without white space, or a sign with no value before the comma, is no list.
 TEST_F(LineReading, ListMarks)
 {
     expectRefusedEverywhere("values side by side",
-                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "max(3, -7)", "Balance 1,200, -50",
+                            {"Scores 7, -1", "Coordinates 51.5, -0.12", "(3, -7)", "Balance 1,200, -50",
                              "Temps -3, -7, +2", "7, - 1", "Scores 7, -1 + 1", "Rooms 2, +1 $80"});
     expectRows({
         // After a label.
@@ -110,8 +236,8 @@ TEST_F(LineReading, OperatorWordsInLabels)
         {"- 5", "-5", ""},
         {"2 * -3", "-6", ""},
         {"plus 5", "5", ""},
-        // After a value the word is an operand, not prose.
-        {"5 apples with friends", "", "unread word as operand"},
+        // A word right beside it makes it prose, after a value too.
+        {"5 apples with friends", "5", ""},
     });
     {
         InLocale german(QLocale(QLocale::German, QLocale::Germany));
@@ -124,6 +250,75 @@ TEST_F(LineReading, OperatorWordsInLabels)
             {{"Room without breakfast 2,500", "2,500"}, {"Price minus discount 1,20,000", "1,20,000"}});
         expectRefusedEverywhere("operand missing", {"minus 1,20,000"});
     }
+}
+
+// An operator written as a word takes its role only with a value right beside it on each side;
+// with a word nothing reads beside it, it is prose, so the values around it stand side by side.
+// A sign keeps its reading: words before an operand's number are its label.
+TEST_F(LineReading, OperatorWordsBetweenValues)
+{
+    expectRefusedEverywhere("values side by side",
+                            {"Dinner for 2 with wine 85", "Table for 4 without drinks 120",
+                             "3 nights with breakfast 270", "Tea 3 with milk 1", "2 plus tax 5",
+                             "4 times a week 20"});
+    expectReadAs({{"Salary 3000 without bonus", "3000"}, {"Wine with dinner 12", "12"}});
+    expectRows({
+        {"3 with 4", "7", ""},
+        {"3 times 4", "12", ""},
+        {"10 mod 4", "2", ""},
+        {"price = 40\n20% of price", "8", ""},
+        {"x = 5\ny = 2\nx times y", "10", ""},
+        {"3 with (1 + 1)", "5", ""},
+        {"2 with sqrt 16", "6", ""},
+        {"Rent 1200 + parking 50", "1,250", ""},
+        {"10 - discount 3", "7", ""},
+        {"(Dinner for 2 with wine 85)", "", "values side by side"},
+    });
+    expectTotals({{"10\nDinner for 2 with wine 85\n5", "15"}, {"10\n3 with 4\n5", "22"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "values side by side",
+         .refused = {"Essen für 2 with Wein 85,50"},
+         .rows = {{"3,5 with 4", "7,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "values side by side",
+         .refused = {"Dîner pour 2 with vin 85,50"},
+         .rows = {{"3,5 plus 4", "7,5", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "values side by side",
+         .refused = {"Cena para 2 with vino 85,50"},
+         .rows = {{"1.200 minus 200", "1.000", ""}}},
+    });
+}
+
+// Words, then "of", then a value size the value, and where the engine reads no phrase in those
+// words the line gives nothing: a sizing word is never dropped. "of" beside a value always takes
+// part of it; only between words is it prose.
+TEST_F(LineReading, WordsThatSizeBeforeOf)
+{
+    expectRefusedEverywhere("unread word as operand",
+                            {"three fifths of 250", "three eighths of 64", "most of 250",
+                             "Pack of 6 with lids 12", "8.25% of subtotal"});
+    expectRows({
+        {"half of 90", "45", ""},
+        {"a quarter of 90", "22.5", ""},
+        {"two thirds of $30", "$20", ""},
+        {"1/3 of 90", "30", ""},
+        {"20% of 50", "10", ""},
+        {"Cost of living 1200", "1,200", ""},
+    });
+    expectTotals({{"10\nthree fifths of 250\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unread word as operand",
+         .refused = {"drei Fünftel of 250,5"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unread word as operand",
+         .refused = {"trois cinquièmes of 250,5"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unread word as operand",
+         .refused = {"tres quintos of 250,5"}},
+    });
 }
 
 // A unit word or letter before a number belongs to it only when it is money; any other, with no
@@ -164,6 +359,87 @@ TEST_F(LineReading, UnitsInLabels)
         expectReadAs({{"Size M kurta 1,250", "1,250"}, {"Vitamin D 1,200", "1,200"}});
         expectRows({{"Kurta INR 1,250", "\u20B91,250", ""}});
     }
+}
+
+// Right before its number, with nothing but white space between, money is a currency sign or a
+// code in capitals; a currency written as an ordinary word, or with words between it and its
+// number, is prose. After a number names and codes keep their meaning.
+TEST_F(LineReading, MoneyBeforeItsNumber)
+{
+    expectReadAs({
+        {"Hair gel 6.99", "6.99"},
+        {"Top up 20", "20"},
+        {"Pen refill 1.20", "1.20"},
+        {"Mop and bucket 15", "15"},
+        {"All day parking 12", "12"},
+        {"Bob owes 40", "40"},
+        {"Sterling silver chain 45", "45"},
+        {"PHP course 49", "49"},
+        {"AMD chip 199", "199"},
+        {"euro 5", "5"},
+        {"Hair gel 24 * $3.20", "24 * $3.20"},
+    });
+    expectRows({
+        {"GEL 5", "5 GEL", ""},
+        {"USD 5", "$5", ""},
+        {"Price USD 12", "$12", ""},
+        {"$ 5", "$5", ""},
+        {"\u20AC12", "\u20AC12", ""},
+        {"R$ 50", "50 BRL", ""},
+        {"USD100", "$100", ""},
+        {"10 + EUR 3", "\u20AC13", ""},
+        {"Hair gel 24 * $3.20", "$76.80", ""},
+        // After a number, names and codes keep their meaning.
+        {"5 dollars", "$5", ""},
+        {"20 eur", "\u20AC20", ""},
+        {"12 gel", "12 GEL", ""},
+    });
+    expectTotals({{"Sterling silver chain 45\nWatch $120", "$165"}, {"Hair gel 6.99\nTop up 20", "26.99"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Haar gel 6,99", "6,99"}, {"Sterling Silber 45", "45"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}, {"12,50 eur", "\u20AC12,50", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Gel douche 6,99", "6,99"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Gel de ducha 6,99", "6,99"}, {"Top manta 20", "20"}},
+         .rows = {{"EUR 12,50", "\u20AC12,50", ""}}},
+    });
+}
+
+// A unit written as one letter belongs only to the number right before it or to a conversion;
+// after a word it is prose. A unit of two letters or more keeps the number before the words.
+TEST_F(LineReading, OneLetterUnits)
+{
+    expectReadAs({
+        {"Jeans 40 size L", "40"},
+        {"Gloves 12 size S", "12"},
+        {"Concert ticket 45 row D", "45"},
+        {"Seat 12 gate B", "12"},
+        {"Jeans 40 size L + 5", "40 + 5"},
+    });
+    expectRows({
+        {"40 L", "40 l", ""},
+        {"40L", "40 l", ""},
+        {"5 gal in L", "18.93 l", ""},
+        {"2 L in ml", "2,000 ml", ""},
+        {"5 apples kg", "5 kg", ""},
+        {"(40) L", "40 l", ""},
+        {"Jeans 40 size L in ml", "", "a count of things given a unit"},
+    });
+    expectTotals({{"Jeans 40 size L\nGloves 12 size S", "52"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Jeans 40 Größe L", "40"}, {"Milch 1,5 Flasche L", "1,5"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Jean 40 taille L", "40"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Vaqueros 40 talla L", "40"}},
+         .rows = {{"1,5 L", "1,5 l", ""}}},
+    });
 }
 
 // A function word followed by words that no rule reads, with a number further on, starts a label;
@@ -291,6 +567,37 @@ TEST_F(LineReading, UnreadWordAsOperand)
     expectTotals({{"10\nDinner with friends 45\n5", "60"}});
 }
 
+// A mark nothing reads right beside an operator or an assignment sign makes the line give nothing:
+// it is never dropped to leave a subtraction or an assignment.
+TEST_F(LineReading, MarksBesideOperators)
+{
+    expectRefusedEverywhere("a mark nothing reads: >", {"1m -> 45ft", "->1ft", "5 >= 3"});
+    expectRefusedEverywhere("a mark nothing reads: <", {"5 <- 3"});
+    expectRefusedEverywhere("a mark nothing reads: ~", {"5 - ~3"});
+    expectRefusedEverywhere("a mark nothing reads: !", {"5 != 3", "5!= 3"});
+    expectRefusedEverywhere("a mark nothing reads: =", {"5 == 3"});
+    expectRows({
+        {"5 - 3", "2", ""},
+        {"5! - 3", "117", ""},
+        {"-5 - -3", "-2", ""},
+        {"Price ~ 50", "50", ""},
+        {"x = 5", "5", ""},
+        {"a = b = 3", "3", ""},
+        {"1 << 3", "8", ""},
+    });
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "a mark nothing reads: >",
+         .refused = {"1,5 m -> 45 ft"}},
+    });
+}
+
 // An operand missing between two operators is not skipped over; before a sign the operand is the
 // signed number's. An operand of typed pieces that gave no value gives nothing either.
 TEST_F(LineReading, MissingOperand)
@@ -306,6 +613,34 @@ TEST_F(LineReading, MissingOperand)
         {"5 +", "5", ""},
     });
     expectTotals({{"10\n2 * -3\n5", "9"}});
+}
+
+// A "-" or "+" with no operand on its left is a sign: each sign of a run applies to what follows
+// it, so two minus signs make a plus, and a sign after an operator is its operand's.
+TEST_F(LineReading, Signs)
+{
+    expectRows({
+        {"--2", "2", ""},
+        {"- -2", "2", ""},
+        {"---2", "-2", ""},
+        {"2 * --3", "6", ""},
+        {"10 - --2", "8", ""},
+        {"-(--2)", "-2", ""},
+        {"- +2", "-2", ""},
+        {"5 * +3", "15", ""},
+        {"2 - -3", "5", ""},
+        {"--2 + 1", "3", ""},
+        {"2 * (--3)", "6", ""},
+        {"--$5", "$5", ""},
+    });
+    expectTotals({{"10\n--2\n5", "17"}, {"10\n10 - --2\n5", "23"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .rows = {{"--2,5", "2,5", ""}, {"10 - --2,5", "7,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"--2,5", "2,5", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .rows = {{"--2,5", "2,5", ""}, {"5 * +3", "15", ""}}},
+    });
 }
 
 // A number followed by a word nothing read is a count of things, never given a unit; a count
@@ -355,7 +690,7 @@ TEST_F(LineReading, FailedCalculations)
         // A word after the conversion of an amount is a unit that is not known, after a time a place.
         {"30 C in F", "", "unknown unit: F"},
         {"5 kg in blorbs", "", "unknown unit: blorbs"},
-        {"8pm Tokyo in Paris", "", "place not found: Paris"},
+        {"8pm Tokyo in Paris", "", "place not found: Tokyo"},
         {"today + tomorrow", "", "no number comes out"},
         {"2 kg * 3 kg", "", "operands that do not combine"},
         {"1 << 100", "", "operands that do not combine"},
@@ -363,11 +698,58 @@ TEST_F(LineReading, FailedCalculations)
     });
 }
 
+// A literal with more significant digits than a number holds would show digits no one typed: it
+// gives nothing. "mod", the bitwise operators and the shifts refuse an operand whose last digits
+// a number does not hold.
+TEST_F(LineReading, LongLiterals)
+{
+    expectRefusedEverywhere("more digits than a number holds",
+                            {"123456789012345678901234567890123456789012345",
+                             "9283749283460298374027364928736492873469287354267354 mod 4",
+                             "1.2345678901234567890123456789012345678901e5",
+                             "0xffffffffffffffffffffffffffffffff", "2^130 mod 3", "5 mod 2^130",
+                             "2^130 xor 1"});
+    expectRows({
+        {"12345678901234567890123456789012345678", "12,345,678,901,234,567,890,123,456,789,012,345,678", ""},
+        {"100000000000000000000000000000000000000000000",
+         "100,000,000,000,000,000,000,000,000,000,000,000,000,000,000", ""},
+        {"2^100 mod 3", "1", ""},
+        {"10 mod 3", "1", ""},
+    });
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"123 456 789 012 345 678 901 234 567 890 123 456 789"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "more digits than a number holds",
+         .refused = {"1.234.567.890.123.456.789.012.345.678.901.234.567.890,5"}},
+    });
+}
+
+// A literal written with a base's prefix reads as a whole or not at all: its readable start is
+// never its value.
+TEST_F(LineReading, BaseLiterals)
+{
+    expectRefusedEverywhere("a digit its base does not have",
+                            {"0b012", "0o012345678", "0x0123456789abcdefg", "0xfg + 1"});
+    expectRows({
+        {"0x0000_00ff", "0xff", ""},
+        {"0xff", "0xff", ""},
+        {"0b101 + 1", "0b110", ""},
+        {"0o17", "0o17", ""},
+        {"10x2", "20", ""},
+    });
+    expectTotals({{"10\n0b012\n5", "15"}});
+}
+
 // A whole number, a space and a proper fraction is a mixed number; a whole number beside any
 // other fraction gives nothing rather than one of its numbers.
 TEST_F(LineReading, MixedNumbers)
 {
-    expectRefusedEverywhere("ambiguous mixed number", {"1 3/2", "1 250/500", "2 5/5 cups"});
+    expectRefusedEverywhere("ambiguous mixed number", {"1 3/2", "2 5/5 cups"});
     expectRows({
         {"1 1/2", "1.5", ""},
         {"1 1/2 cup", "1.5 cup", ""},
@@ -379,10 +761,16 @@ TEST_F(LineReading, MixedNumbers)
         {"(1 1/2) * 2", "3", ""},
         {"1 1/2 - 1/2", "1", ""},
         {"flour = 2 1/4 cups\nflour * 2", "4.5 cup", ""},
-        {"10 000/4", "2,500", ""},
+        {"10,000/4", "2,500", ""},
         {"3/4 cup", "0.75 cup", ""},
     });
     expectTotals({{"10\n1 1/2\n5", "16.5"}});
+    {
+        // Where white space groups digits, a three-digit numerator also reads as a group of the whole.
+        InLocale french(QLocale(QLocale::French, QLocale::France));
+        expectRefusedEverywhere("ambiguous mixed number", {"1 250/500", "1 3/2"});
+        expectRows({{"10 000/4", "2\u202F500", ""}, {"1 1/2", "1,5", ""}});
+    }
 }
 
 // A function given more numbers than it reads gives nothing rather than a result of some of
@@ -396,12 +784,13 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
     expectRows({
         // The bracket's own operator sequence reads first: its values stand side by side.
         {"abs(-5, 3)", "", "values side by side"},
-        {"10\nprev 2", "", "too many numbers for the function"},
+        // A function that takes no number before one is a label's word.
+        {"10\nprev 2", "2", ""},
         {"sqrt 16", "4", ""},
         {"sqrt(16)", "4", ""},
         {"round(2.5)", "3", ""},
         {"log 2 8", "3", ""},
-        {"root 3 125 000", "50", ""},
+        {"root 3 125,000", "50", ""},
         {"root(3)(27)", "3", ""},
         {"abs -2.5", "2.5", ""},
         {"sqrt 16 ft\u00B2", "4 ft", ""},
@@ -409,6 +798,35 @@ TEST_F(LineReading, FunctionsGivenMoreThanTheyTake)
         {"(sqrt 16) + 1", "5", ""},
     });
     expectTotals({{"10\nsqrt 16\n5", "19"}});
+}
+
+// A word written against an opening bracket is a call: a call to a function the engine does not
+// have gives nothing, and names the word, never the bracket's value.
+TEST_F(LineReading, UnknownFunctionCalls)
+{
+    expectRefusedEverywhere("unknown function: factorial", {"factorial(20)", "factorial(20) * 2"});
+    expectRefusedEverywhere("unknown function: secant", {"secant(0.3)"});
+    expectRefusedEverywhere("unknown function: hypot2", {"hypot2(3 m, 4 m)"});
+    expectRefusedEverywhere("unknown function: max", {"max(3, 7)"});
+    expectRows({
+        {"sqrt(16)", "4", ""},
+        {"round(2.5)", "3", ""},
+        {"x = 3\nx(2)", "6", ""},
+        {"2(3)", "6", ""},
+        {"Rent (incl. 50 water) 1200", "", "values side by side"},
+    });
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unknown function: Fakultät",
+         .refused = {"Fakultät(5)"},
+         .rows = {{"sqrt(2,25)", "1,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unknown function: racine",
+         .refused = {"racine(16)"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unknown function: raíz",
+         .refused = {"raíz(16)"}},
+    });
 }
 
 // Brackets pair up and nest no deeper than anyone writes by hand. A bracket of prose is a note,
@@ -581,7 +999,8 @@ TEST_F(LineReading, ScaleWords)
 {
     expectRefusedEverywhere("a scale or power apart from its number",
                             {"5 kg thousand", "5 double", "double - 5", "hundred 5", "5 kg thousand apples",
-                             "Million dollar home 500000"});
+                             // After words, a scale word is its number's no more.
+                             "12.5 size thousand", "5 apples dozen", "12.5 size k"});
     expectRows({
         {"3 hundred", "300", ""},
         {"2 dozen * 3", "72", ""},
@@ -600,6 +1019,8 @@ TEST_F(LineReading, ScaleWords)
         {"2 * (double 5)", "20", ""},
         {"Double room 120", "120", ""},
         {"Dozen eggs 4.50", "4.5", ""},
+        // A currency word before a number is prose there, as the scale word before it.
+        {"Million dollar home 500000", "500,000", ""},
         {"Price per dozen eggs 4.50", "4.5", ""},
         {"5 apples", "5", ""},
         {"Rent 1200", "1,200", ""},
@@ -722,6 +1143,47 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
     }
 }
 
+// French, Spanish, Italian, Portuguese and Dutch numbers have their scale words too, each read
+// in the language's own scale (a French "billion" is a million millions); none is folded away.
+TEST_F(LineReading, ScaleWordsOfOtherLanguages)
+{
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"2 Billionen", "2000000000000"},
+                    {"2 billion", "2000000000000"},
+                    {"1 Billiarde", "1000000000000000"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"2 milliards / 4", "2000000000 / 4"},
+                    {"5 mille + 200", "5000 + 200"},
+                    {"3 millions", "3000000"},
+                    {"2 billions", "2000000000000"},
+                    {"Budget 1,5 milliard", "1500000000"}},
+         .rows = {{"2 milliards / 4", "500\u202F000\u202F000", ""}, {"5 mille + 200", "5\u202F200", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"2 millones", "2000000"},
+                    {"1,5 millones / 3", "1500000 / 3"},
+                    {"3 mil * 4", "3000 * 4"},
+                    {"2 mil millones", "2000000000"},
+                    {"1 billón", "1000000000000"}},
+         .rows = {{"2 millones", "2.000.000", ""},
+                  {"1,5 millones / 3", "500.000", ""},
+                  {"3 mil * 4", "12.000", ""}}},
+        {.locale = QLocale(QLocale::Italian, QLocale::Italy),
+         .readAs = {{"3 mila", "3000"}, {"2 milioni", "2000000"}, {"2 miliardi", "2000000000"}}},
+        {.locale = QLocale(QLocale::Portuguese, QLocale::Portugal),
+         .readAs = {{"3 mil", "3000"}, {"2 milhões", "2000000"}, {"1 bilião", "1000000000000"}}},
+        {.locale = QLocale(QLocale::Portuguese, QLocale::Brazil),
+         .readAs = {{"2 bilhões", "2000000000"}, {"1 trilhão", "1000000000000"}}},
+        {.locale = QLocale(QLocale::Dutch, QLocale::Netherlands),
+         .readAs = {{"3 duizend", "3000"},
+                    {"2 miljoen", "2000000"},
+                    {"1 miljard", "1000000000"},
+                    {"1 biljoen", "1000000000000"}}},
+    });
+    // Where numbers are read in English, these words are none of its.
+    expectRows({{"2 billion", "2,000,000,000", ""}});
+}
+
 // A vulgar-fraction character is its value, alone or right after a whole number as a mixed
 // number, never the whole number alone.
 TEST_F(LineReading, VulgarFractions)
@@ -778,6 +1240,33 @@ TEST_F(LineReading, PlacesBeforeTimes)
     });
 }
 
+// A refusal's reason names what the engine did: every place of a line is looked up, and the place
+// named is one that was looked up and not found; a word that reads the lines above before an
+// amount is a label's, never a function given too many numbers.
+TEST_F(LineReading, ReasonsThatAreTrue)
+{
+    knowPlace(QStringLiteral("Tokyo"), QStringLiteral("Asia/Tokyo"));
+    expectRefusedEverywhere("place not found: Dubai", {"3 pm Dubai in Tokyo"});
+    expectRefusedEverywhere("place not found: Lisbon", {"3 pm Tokyo in Lisbon"});
+    // Both places are asked for, whichever is unknown.
+    for (const char *line : {"3 pm Dubai in Tokyo", "3 pm Tokyo in Lisbon", "3 pm Oslo in Lima"}) {
+        SCOPED_TRACE(line);
+        const QStringList keys = calculate(QString::fromUtf8(line)).lines.constLast().dependencies.keys();
+        EXPECT_EQ(std::count_if(keys.cbegin(), keys.cend(),
+                                [](const QString &key) { return key.startsWith(Context::geoNamePrefix); }),
+                  2);
+    }
+    expectRows({{"3 pm Oslo in Lima", "", "place not found: Oslo"}});
+    expectReadAs({{"Total 500", "500"}, {"Sum $20", "$20"}, {"Average 21.5", "21.5"}, {"Previous 3", "3"}});
+    expectRows(
+        {{"10\n20\nsum", "30", ""}, {"10\n20\nTotal: total", "30", ""}, {"10\n20\nsum * 2", "60", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .readAs = {{"Total 1.500,50", "1.500,50"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .readAs = {{"Total 1 500,50", "1500,50"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .readAs = {{"Total 1.500,50", "1.500,50"}}},
+    });
+}
+
 // A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
 // date counts from there; the word after anything but a duration gives nothing.
 TEST_F(LineReading, RelativeDates)
@@ -798,6 +1287,13 @@ TEST_F(LineReading, RelativeDates)
 // write; one that names no day gives nothing rather than a quotient.
 TEST_F(LineReading, NumericDates)
 {
+    // A number with a fraction is no day: the month before it is a word of a label.
+    expectReadAs({{"March 12.5", "12.5"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}},
+         .rows = {{"März 12", "12.03.26", ""}}},
+    });
     expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
     expectRows({
         {"1/15/2026", "1/15/26", ""},
@@ -807,11 +1303,15 @@ TEST_F(LineReading, NumericDates)
 }
 
 // A "!" right after a number or a closing bracket is the factorial of the function table, and
-// binds before every operator. Apart from its number it is no factorial; doubled, it names no
-// function and gives nothing.
+// binds before every operator; doubled, it names no function and gives nothing. Apart from its
+// number the line gives nothing too: the sign is never dropped. Only after a word that names no
+// value or function is it the mark that ends a sentence.
 TEST_F(LineReading, Factorial)
 {
     expectRefusedEverywhere("no function of that sign", {"3!!", "(2 + 1)!!"});
+    expectRefusedEverywhere("a factorial sign apart from its number",
+                            {"4 !", "8 !!!!", "sqrt! 16", "! 5", "5 + !", "(3) !"});
+    expectReadAs({{"Wow! 50", "50"}, {"Génial ! 45", "45"}});
     expectRows({
         {"5!", "120", ""},
         {"5! + 1", "121", ""},
@@ -823,7 +1323,22 @@ TEST_F(LineReading, Factorial)
         {"5! / 3!", "20", ""},
         {"x = 4!\nx + 1", "25", ""},
         {"0.5!", "0.89", ""},
-        {"5 !", "5", ""},
+        {"x = 4\nx!", "24", ""},
+        {"Saved 50 dollars!", "$50", ""},
+        // Beside an operator it is a mark nothing reads.
+        {"Saved 50 dollars! + 1", "", "a mark nothing reads: !"},
+    });
+    expectTotals({{"10\n5!\n5", "135"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Toll! 45,50", "45,50"}},
+         .rows = {{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Super ! 45,50", "45,50"}},
+         .rows = {{"4 !", "", "a factorial sign apart from its number"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"¡Genial! 45,50", "45,50"}},
+         .rows = {{"4!", "24", ""}, {"4 !", "", "a factorial sign apart from its number"}}},
     });
 }
 

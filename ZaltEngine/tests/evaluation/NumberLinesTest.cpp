@@ -134,8 +134,9 @@ TEST_F(NumberLines, GroupingMarksGroupThreeDigits)
         {"-1,234.5", "-1,234.5"},
         {"1,234,567 kg in t", "1,234.57 t"},
         {"25% of 1,000", "250"},
-        {"1 000 000 + 1", "1,000,001"},
-        {"12 345", "12,345"},
+        // White space groups no digits in a locale that groups them with a comma.
+        {"1 000 000 + 1", ""},
+        {"12 345", ""},
         {"1_000_000", "1,000,000"},
         {"1,500e3", "1.5E6"},
         {"log 2 8", "3"},

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <span>
 
 #include "../matching/ElementBuilders.h"
 
@@ -202,10 +203,7 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"sqrt 1 million", "1000"},
         // White space joins digit groups, but never across a function's arguments.
         {"root 2 144", "12"},
-        {"root 2 250 000", "500"},
         {"log 10 100", "2"},
-        {"log 10 1 000", "3"},
-        {"sqrt 1 000 000", "1000"},
         {"root 2 144 m", "-"}, // a length has no root
         // A minus before an argument the function still needs is its sign.
         {"abs -2.5", "2.5"},
@@ -217,11 +215,29 @@ TEST(FunctionExpressionEvaluator, TheCalculatorsFunctions)
         {"fact 3 - 1", "5"},
         {"10 - abs -4", "6"},
     };
-    std::lock_guard lock(calculator->engineLock());
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.line);
-        const auto result = calculator->calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
-        EXPECT_EQ(show(result.lines.at(0).value), QString::fromUtf8(row.value));
-    }
+    const auto expectRows = [](Calculator &calculator, std::span<const Row> rows) {
+        std::lock_guard lock(calculator.engineLock());
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.line);
+            const auto result =
+                calculator.calculate(QString::fromUtf8(row.line), std::make_shared<Context>());
+            EXPECT_EQ(show(result.lines.at(0).value), QString::fromUtf8(row.value));
+        }
+    };
+    expectRows(*calculator, rows);
     calculator->stop();
+
+    // Where white space groups digits, it joins them, but never across a function's arguments.
+    ZaltEngineOptions options;
+    options.locale = QLocale(QLocale::French, QLocale::France);
+    auto french = std::make_shared<Calculator>(options);
+    french->initialize();
+    const Row grouped[] = {
+        {"root 2 250 000", "500"},
+        {"log 10 1 000", "3"},
+        {"sqrt 1 000 000", "1000"},
+        {"root 2 144", "12"},
+    };
+    expectRows(*french, grouped);
+    french->stop();
 }

@@ -193,6 +193,29 @@ protected:
         }
     }
 
+    // What lines read in one locale: the lines refused for one reason wherever they stand, lines
+    // that read as plain lines, lines shown and totals (each as the functions above check them).
+    struct LocaleRows {
+        QLocale locale;
+        const char *refusedFor = nullptr;
+        std::initializer_list<const char *> refused = {};
+        std::initializer_list<ReadAsRow> readAs = {};
+        std::initializer_list<ShownRow> rows = {};
+        std::initializer_list<TotalRow> totals = {};
+    };
+    static void expectInLocales(std::initializer_list<LocaleRows> locales)
+    {
+        for (const LocaleRows &rows : locales) {
+            SCOPED_TRACE(rows.locale.name().toStdString());
+            InLocale in(rows.locale);
+            if (rows.refusedFor)
+                expectRefusedEverywhere(rows.refusedFor, rows.refused);
+            expectReadAs(rows.readAs);
+            expectRows(rows.rows);
+            expectTotals(rows.totals);
+        }
+    }
+
     static inline std::shared_ptr<Calculator> s_calculator;
     static inline std::map<QString, std::shared_ptr<Calculator>> s_localCalculators;
 };

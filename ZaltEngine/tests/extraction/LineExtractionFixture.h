@@ -66,7 +66,11 @@ protected:
         s_calculator = std::make_shared<Calculator>();
         s_calculator->initialize();
     }
-    static void TearDownTestSuite() { s_calculator.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_calculator.reset();
+        s_french.reset();
+    }
 
     static Calculator &calculator() { return *s_calculator; }
 
@@ -79,18 +83,33 @@ protected:
     static std::vector<std::string> pieces(const QString &line) { return describePieces(extract(line)); }
 
     // Each row's pieces, and that they spell out the line exactly.
-    static void expectPieces(const std::vector<PieceRow> &rows)
+    static void expectPieces(const std::vector<PieceRow> &rows) { expectPiecesOf(*s_calculator, rows); }
+    // The same, as a calculator made in fr_FR reads the lines: it groups digits with a space.
+    static void expectFrenchPieces(const std::vector<PieceRow> &rows)
+    {
+        if (!s_french) {
+            ZaltEngineOptions options;
+            options.locale = QLocale(QLocale::French, QLocale::France);
+            s_french = std::make_shared<Calculator>(options);
+            s_french->initialize();
+        }
+        expectPiecesOf(*s_french, rows);
+    }
+
+private:
+    static void expectPiecesOf(Calculator &calculator, const std::vector<PieceRow> &rows)
     {
         for (const PieceRow &row : rows) {
             SCOPED_TRACE(row.line.toStdString());
-            const MutableElementList elements = extract(row.line);
+            Context context;
+            const MutableElementList elements = calculator.extract(row.line, context);
             EXPECT_EQ(describePieces(elements), row.pieces);
             EXPECT_EQ(elements.attributedText().compoundString(), row.line);
         }
     }
 
-private:
     static inline std::shared_ptr<Calculator> s_calculator;
+    static inline std::shared_ptr<Calculator> s_french;
 };
 
 } // namespace zalt::testing

@@ -36,10 +36,11 @@ TEST_F(NumberExtraction, DecimalLiteralsJoinDigitGroups)
 {
     const std::vector<PieceRow> rows = {
         {"1,000.5", {"[1,000.5] num decimal=1000.5"}},
-        {"1 000 000", {"[1 000 000] num decimal=1000000"}},
         {"1_000_000", {"[1_000_000] num decimal=1000000"}},
         {"3 4", {"[3] num decimal=3", "[ ]", "[4] num decimal=4"}},
-        {"12 345", {"[12 345] num decimal=12345"}},
+        // White space groups no digits where the locale groups them with a comma.
+        {"12 345", {"[12] num decimal=12", "[ ]", "[345] num decimal=345"}},
+        {"1 000 000", {"[1] num decimal=1", "[ ]", "[000] num decimal=0", "[ ]", "[000] num decimal=0"}},
         {".5", {"[.5] num decimal=0.5"}},
         // A trailing point or comma is given back.
         {"5.", {"[5] num decimal=5", "[.]"}},
@@ -47,6 +48,15 @@ TEST_F(NumberExtraction, DecimalLiteralsJoinDigitGroups)
         {"12\n", {"[12] num decimal=12", "[\\n]"}},
     };
     expectPieces(rows);
+    // A locale that groups digits with a space joins a group of three after white space.
+    expectFrenchPieces({
+        {"1 000 000", {"[1 000 000] num decimal=1000000"}},
+        {"12 345", {"[12 345] num decimal=12345"}},
+        {"1 250,50", {"[1 250,50] num decimal=1250.5"}},
+        {"3 4", {"[3] num decimal=3", "[ ]", "[4] num decimal=4"}},
+        {"1234 567", {"[1234] num decimal=1234", "[ ]", "[567] num decimal=567"}},
+        {"1 000e3", {"[1 000e3] num decimal=1000000 nsystem=sci"}},
+    });
 }
 
 // A whole number beside a proper fraction is one mixed number; beside any other fraction, or where
@@ -62,13 +72,13 @@ TEST_F(NumberExtraction, WholeNumbersBesideFractions)
         {"1 3/2", {"[1 3/2] num error=ambiguous mixed number"}},
         {"1 2/2", {"[1 2/2] num error=ambiguous mixed number"}},
         {"1 1/0", {"[1 1/0] num error=ambiguous mixed number"}},
-        {"1 250/500", {"[1 250/500] num error=ambiguous mixed number"}},
+        // Where white space groups no digits, three digits after it are the numerator.
+        {"1 250/500", {"[1 250/500] num decimal=1.5"}},
         {"12 500/1000", {"[12 500/1000] num decimal=12.5"}},
-        // A zero-led numerator is a digit group, as is a whole after another group.
-        {"10 000/4", {"[10 000] num decimal=10000", "[/] oprtrsmb operation=/", "[4] num decimal=4"}},
-        {"1 000 1/2",
-         {"[1 000] num decimal=1000", "[ ]", "[1] num decimal=1", "[/] oprtrsmb operation=/",
-          "[2] num decimal=2"}},
+        // A zero-led numerator is none.
+        {"10 000/4",
+         {"[10] num decimal=10", "[ ]", "[000] num decimal=0", "[/] oprtrsmb operation=/",
+          "[4] num decimal=4"}},
         // No fraction, or one that is part of something longer.
         {"1 / 2", {"[1] num decimal=1", "[ ]", "[/] oprtrsmb operation=/", "[ ]", "[2] num decimal=2"}},
         {"1.5 1/2",
@@ -79,6 +89,15 @@ TEST_F(NumberExtraction, WholeNumbersBesideFractions)
           "[2.5] num decimal=2.5"}},
     };
     expectPieces(rows);
+    // Where white space groups digits, a three-digit numerator also groups with the whole.
+    expectFrenchPieces({
+        {"1 250/500", {"[1 250/500] num error=ambiguous mixed number"}},
+        {"12 500/1000", {"[12 500/1000] num decimal=12.5"}},
+        {"10 000/4", {"[10 000] num decimal=10000", "[/] oprtrsmb operation=/", "[4] num decimal=4"}},
+        {"1 000 1/2",
+         {"[1 000] num decimal=1000", "[ ]", "[1] num decimal=1", "[/] oprtrsmb operation=/",
+          "[2] num decimal=2"}},
+    });
 }
 
 TEST_F(NumberExtraction, HexadecimalLiterals)
@@ -98,20 +117,35 @@ TEST_F(NumberExtraction, HexadecimalLiterals)
         {"0x20000000000001", {"[0x20000000000001] num decimal=9007199254740993 nsystem=hex"}},
         {"0xFFFFFFFFFFFFFFFF", {"[0xFFFFFFFFFFFFFFFF] num decimal=18446744073709551615 nsystem=hex"}},
         {"0x10000000000000000", {"[0x10000000000000000] num decimal=18446744073709551616 nsystem=hex"}},
+        // Read whole or not at all: underscores group digits, anything else in the word refuses.
+        {"0x0000_00ff", {"[0x0000_00ff] num decimal=255 nsystem=hex"}},
+        {"0x0123456789abcdefg", {"[0x0123456789abcdefg] num error=a digit its base does not have"}},
+        {"0xff__ff", {"[0xff__ff] num error=a digit its base does not have"}},
+        {"0xff_", {"[0xff_] num error=a digit its base does not have"}},
+        {"0o012345678", {"[0o012345678] num error=a digit its base does not have"}},
+        {"0b012", {"[0b012] num error=a digit its base does not have"}},
+        {"0b1_0", {"[0b1_0] num decimal=2 nsystem=bin"}},
     };
     expectPieces(rows);
 }
 
-TEST_F(NumberExtraction, LongHexadecimalLiteralsRoundLikeAnyDecimal)
+TEST_F(NumberExtraction, LongLiteralsGiveNoNumber)
 {
-    // 16^40 - 1 has 49 digits: the decimal keeps 38 of them, rounded.
-    const QString forty = repeated("0x", u'F', 40);
-    expectPieces(
-        {{forty,
-          {numberPiece(forty, "decimal=1461501637330902918203684832716283019700000000000 nsystem=hex")}}});
-    // Far beyond the decimal's range: not a number, like any overflow.
+    // 16^32 - 1 has 39 digits, more than the decimal holds: read, it would show digits no one typed.
+    const QString thirtyTwo = repeated("0x", u'F', 32);
+    expectPieces({{thirtyTwo, {numberPiece(thirtyTwo, "error=more digits than a number holds")}}});
+    // 16^31 has 38: it is read exactly, however many digits it is written with.
+    const QString thirtyOne = QStringLiteral("0x1") + QString(31, u'0');
+    expectPieces({{thirtyOne,
+                   {numberPiece(thirtyOne, "decimal=21267647932558653966460912964485513216 nsystem=hex")}}});
+    // Far beyond the decimal's range: like any overflow.
     const QString huge = repeated("0x", u'1', 200);
-    expectPieces({{huge, {numberPiece(huge, "decimal=NaN nsystem=hex")}}});
+    expectPieces({{huge, {numberPiece(huge, "error=a number too small or too large to hold")}}});
+    const QString decimal = QStringLiteral("123456789012345678901234567890123456789");
+    expectPieces({{decimal, {numberPiece(decimal, "error=more digits than a number holds")}}});
+    // Zeros before the first digit and after the last cost nothing.
+    const QString round = QStringLiteral("1") + QString(44, u'0');
+    expectPieces({{round, {numberPiece(round, "decimal=1" + QString(44, u'0'))}}});
 }
 
 TEST_F(NumberExtraction, UpperCaseHexadecimalPrefixIsNoLiteral)
@@ -164,7 +198,7 @@ TEST_F(NumberExtraction, ScientificLiterals)
         {"1.5e3", {"[1.5e3] num decimal=1500 nsystem=sci"}},
         {"1.5E-3", {"[1.5E-3] num decimal=0.0015 nsystem=sci"}},
         {"2e+5", {"[2e+5] num decimal=200000 nsystem=sci"}},
-        {"1 000e3", {"[1 000e3] num decimal=1000000 nsystem=sci"}},
+        {"1 000e3", {"[1] num decimal=1", "[ ]", "[000e3] num decimal=0 nsystem=sci"}},
         // The exponent's magnitude is 32767 or more: not a number.
         {"2e40000", {"[2e40000] num error=a number too small or too large to hold"}},
         // The sign belongs to the operator, the mantissa has none.
@@ -178,7 +212,8 @@ TEST_F(NumberExtraction, ScientificMatchesAreThoseOfThePlainPattern)
     // The extractor's pattern is written for linear time; it must find exactly what the plain
     // one finds. Tricky lines first, then a fixed pseudo-random sample over the characters
     // that matter.
-    const QString plain = QStringLiteral(R"(\.? \d+ [\s\d\._,]* (?<!\s|,|\.) [Ee] [+-]? \d+)");
+    // en_US groups digits with a comma: no white space in the mantissa.
+    const QString plain = QStringLiteral(R"(\.? \d+ [\d\._,]* (?<!,|\.) [Ee] [+-]? \d+)");
     QStringList lines = {
         QStringLiteral("1e2.5e3"),        QStringLiteral("1,000.5e3"), QStringLiteral("1 e5"),
         QStringLiteral(". 5e3"),          QStringLiteral("1._5e3"),    QStringLiteral("12e3 4e5"),

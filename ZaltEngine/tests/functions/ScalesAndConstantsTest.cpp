@@ -17,7 +17,7 @@ TEST_F(ScalesTest, RatiosAndWords)
 {
     const ScaleManager &scales = calc().scaleManager();
     // English reads "lakh" and "crore" in every locale; the German scale words have no words here.
-    EXPECT_EQ(scales.scales().size(), 13);
+    EXPECT_EQ(scales.scales().size(), 15);
     constexpr Scale::Placement after = Scale::Placement::AfterNumber;
     constexpr Scale::Placement before = Scale::Placement::BeforeNumber;
     const struct {
@@ -27,15 +27,26 @@ TEST_F(ScalesTest, RatiosAndWords)
         qint64 multiple;
         Scale::Placement placement;
     } rows[] = {
-        {"thousand", "thousand", 3, 1, after}, {"thousands", "thousand", 3, 1, after},
-        {"Million", "million", 6, 1, after},   {"millions", "million", 6, 1, after},
-        {"billion", "billion", 9, 1, after},   {"BILLIONS", "billion", 9, 1, after},
-        {"hundred", "hundred", 2, 1, after},   {"trillion", "trillion", 12, 1, after},
-        {"dozen", "dozen", 0, 12, after},      {"lakh", "lakh", 5, 1, after},
-        {"crores", "crore", 7, 1, after},      {"double", "double", 0, 2, before},
-        {"twice", "double", 0, 2, before},     {"triple", "triple", 0, 3, before},
-        {"thrice", "triple", 0, 3, before},    {"quadruple", "quadruple", 0, 4, before},
-        {"half", "half", -1, 5, before},       {"Quarter", "quarter", -2, 25, before},
+        {"thousand", "thousand", 3, 1, after},
+        {"thousands", "thousand", 3, 1, after},
+        {"Million", "million", 6, 1, after},
+        {"millions", "million", 6, 1, after},
+        {"billion", "billion", 9, 1, after},
+        {"BILLIONS", "billion", 9, 1, after},
+        {"hundred", "hundred", 2, 1, after},
+        {"trillion", "trillion", 12, 1, after},
+        {"quadrillion", "quadrillion", 15, 1, after},
+        {"Quintillions", "quintillion", 18, 1, after},
+        {"dozen", "dozen", 0, 12, after},
+        {"lakh", "lakh", 5, 1, after},
+        {"crores", "crore", 7, 1, after},
+        {"double", "double", 0, 2, before},
+        {"twice", "double", 0, 2, before},
+        {"triple", "triple", 0, 3, before},
+        {"thrice", "triple", 0, 3, before},
+        {"quadruple", "quadruple", 0, 4, before},
+        {"half", "half", -1, 5, before},
+        {"Quarter", "quarter", -2, 25, before},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.word);
@@ -87,19 +98,65 @@ TEST(ScaleWordsOfALocale, AreReadInEveryLocaleOfTheirLanguage)
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     const QLocale french(QLocale::French, QLocale::France);
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const QLocale portuguese(QLocale::Portuguese, QLocale::Portugal);
+    const QLocale brazilian(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
     const struct {
         const QLocale &locale;
         const char *word;
         const char *id; // null: no scale
     } rows[] = {
-        {german, "Mio", "million"},       {german, "Millionen", "million"}, {german, "Mrd", "billion"},
-        {german, "Milliarde", "billion"}, {german, "Tsd", "thousand"},      {german, "Tausend", "thousand"},
-        {german, "million", "million"},   {german, "lakh", nullptr},        {austrian, "Mio", "million"},
-        {austrian, "Mrd", "billion"},     {swiss, "Tsd", "thousand"},       {swiss, "crore", nullptr},
-        {indian, "lakh", "lakh"},         {indian, "crores", "crore"},      {indian, "Mio", nullptr},
-        {indian, "thousand", "thousand"}, {american, "lakh", "lakh"},       {american, "crore", "crore"},
-        {british, "lakhs", "lakh"},       {american, "Mrd", nullptr},       {french, "lakh", nullptr},
+        {german, "Mio", "million"},
+        {german, "Millionen", "million"},
+        {german, "Mrd", "billion"},
+        {german, "Milliarde", "billion"},
+        {german, "Tsd", "thousand"},
+        {german, "Tausend", "thousand"},
+        {german, "million", "million"},
+        {german, "lakh", nullptr},
+        {austrian, "Mio", "million"},
+        {austrian, "Mrd", "billion"},
+        {swiss, "Tsd", "thousand"},
+        {swiss, "crore", nullptr},
+        {indian, "lakh", "lakh"},
+        {indian, "crores", "crore"},
+        {indian, "Mio", nullptr},
+        {indian, "thousand", "thousand"},
+        {american, "lakh", "lakh"},
+        {american, "crore", "crore"},
+        {british, "lakhs", "lakh"},
+        {american, "Mrd", nullptr},
+        {french, "lakh", nullptr},
         {french, "Mio", nullptr},
+        // Any capitalisation; where a language calls 10^12 a billion, every locale's "billion"
+        // is its own.
+        {german, "mio", "million"},
+        {german, "billion", "trillion"},
+        {german, "Billiarden", "quadrillion"},
+        {german, "bn", "billion"},
+        {french, "mille", "thousand"},
+        {french, "milliards", "billion"},
+        {french, "billion", "trillion"},
+        {french, "trillions", "quintillion"},
+        {french, "million", "million"},
+        {spanish, "mil", "thousand"},
+        {spanish, "millones", "million"},
+        {spanish, "billón", "trillion"},
+        {spanish, "billion", "billion"},
+        {italian, "mila", "thousand"},
+        {italian, "miliardi", "billion"},
+        {portuguese, "mil", "thousand"},
+        {portuguese, "bilião", "trillion"},
+        {brazilian, "bilhões", "billion"},
+        {brazilian, "trilhão", "trillion"},
+        {dutch, "duizend", "thousand"},
+        {dutch, "miljard", "billion"},
+        {dutch, "biljoen", "trillion"},
+        {american, "mil", nullptr},
+        {american, "milliard", nullptr},
+        {american, "billion", "billion"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.locale.name().toStdString() + " " + row.word);

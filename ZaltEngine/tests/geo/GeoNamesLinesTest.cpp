@@ -200,20 +200,21 @@ TEST_F(PlaceNameLines, APlaceBesideAConvertedTimeIsItsZone)
     }
 }
 
-TEST_F(PlaceNameLines, PlacesAreHandledFromTheLastToTheFirst)
+TEST_F(PlaceNameLines, EveryPlaceOfALineIsAskedFor)
 {
-    // The last place is unknown: the first is not examined and records nothing.
+    // Both places are unknown: both are asked for at once, and the first is named.
     Calculator::Result line = calculate(QStringLiteral("London time in Paris"));
-    EXPECT_TRUE(line.value.hasAttribute(keys::error));
-    EXPECT_TRUE(line.dependencies.contains(QStringLiteral("geo_nameParis")));
-    EXPECT_FALSE(line.dependencies.contains(QStringLiteral("geo_nameLondon")));
-
-    setZone(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"));
-    line = calculate(QStringLiteral("London time in Paris"));
-    EXPECT_TRUE(line.value.hasAttribute(keys::error));
+    EXPECT_EQ(line.value, refused(Refusal::UnknownPlace, {u"London"}));
+    EXPECT_EQ(textUnder(line.dependencies, QStringLiteral("geo_nameParis")), QString());
     EXPECT_EQ(textUnder(line.dependencies, QStringLiteral("geo_nameLondon")), QString());
 
+    // The one found is not named: the reason names a place that was looked up and not found.
     setZone(QStringLiteral("London"), QStringLiteral("Europe/London"));
+    line = calculate(QStringLiteral("London time in Paris"));
+    EXPECT_EQ(line.value, refused(Refusal::UnknownPlace, {u"Paris"}));
+    EXPECT_EQ(textUnder(line.dependencies, QStringLiteral("geo_nameParis")), QString());
+
+    setZone(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"));
     line = calculate(QStringLiteral("London time in Paris"));
     EXPECT_EQ(shown(line), QStringLiteral("9:00 AM"));
 }

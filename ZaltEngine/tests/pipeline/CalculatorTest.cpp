@@ -264,6 +264,25 @@ TEST_F(CalculatorTest, ALineResultIsHeldOnceByTheRunsAndTheCache)
     EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("6"));
 }
 
+// A line read alone shows what a document of that line alone shows, in the global context
+// (constants, the rates' currencies), and keeps nothing in the per-line cache.
+TEST_F(CalculatorTest, ALineReadAloneShowsWhatItsDocumentShows)
+{
+    for (const char *line : {"e * 2\n", "USD 5 + $1\n", "sum 3\n", "Hair gel 24 * $3.20\n", "rnet * 12\n",
+                             "X-ray 85\n", "12,5\n"}) {
+        SCOPED_TRACE(line);
+        const QString text = QString::fromUtf8(line);
+        const Calculator::Result document = calculate(text).lines.at(0);
+        std::lock_guard lock(calculator->engineLock());
+        const Calculator::Result alone = calculator->calculateAlone(text);
+        EXPECT_EQ(alone.value, document.value);
+        EXPECT_EQ(alone.formattedValue.regular(), document.formattedValue.regular());
+    }
+    std::lock_guard lock(calculator->engineLock());
+    calculator->calculateAlone(QStringLiteral("7 * 6\n"));
+    EXPECT_FALSE(calculator->cacheManager().cachedResult(QStringLiteral("7 * 6\n"), Dictionary()));
+}
+
 TEST_F(CalculatorTest, CancellationBeforeTheFirstLineGivesNothing)
 {
     CancelAfter before(0);

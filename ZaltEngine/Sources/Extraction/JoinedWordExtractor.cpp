@@ -1,0 +1,22 @@
+#include "Extraction/JoinedWordExtractor.h"
+
+#include "Extraction/StringExtractor.h"
+#include "Reading/ReadingRules.h"
+#include "Units/UnitManager.h"
+
+namespace zalt {
+
+void JoinedWordExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
+{
+    const auto isName = [&context](QStringView word) {
+        const QString name = word.toString().toLower();
+        return context.getVariable(name) && !context.isHiddenVariable(name);
+    };
+    const auto isUnit = [this](QStringView word) {
+        return m_units.phraseDetector().wholePhrase(word.toString()).has_value();
+    };
+    for (const TextRange &range : reading::hyphenJoinedWords(string, isName, isUnit))
+        proposals.emplaceBack(range, 15, 0, string, plainPiece);
+}
+
+} // namespace zalt
