@@ -239,7 +239,7 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
         m_earlyLines.push_back(*answer.early);
     }
     // The lines the answer holds; the view keeps the others as they are.
-    QList<zaltview::CalculatorView::ParagraphResult> paragraphs;
+    QList<zaltview::ParagraphResult> paragraphs;
     paragraphs.reserve(answer.lines.size());
     for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
         paragraphs.append({int(line.index), line.attributedText,

@@ -310,7 +310,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WhatIsShownWhileALongTextArrivesReachesE
     } rows[] = {
         {"the answer's lines",
          [&] {
-             QList<CalculatorView::ParagraphResult> shown;
+             QList<ParagraphResult> shown;
              for (int n = 0; n < count; ++n)
                  shown.append({n, viewtest::attributedLines(lines.at(n) + u'\n', number), results.at(n), {}});
              view->showResults(shown);

@@ -277,7 +277,7 @@ TEST_F(CalculatorViewTest, ResultsMoveWithTheirLinesUntilTheAnswerComes)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edit);
         view->setText(text);
-        QList<CalculatorView::ParagraphResult> shown;
+        QList<ParagraphResult> shown;
         const QStringList lines = text.split(u'\n');
         for (int n = 0; n < lines.size(); ++n)
             shown.append({n,

@@ -1,10 +1,14 @@
 #include "ZaltView/CalculatorView.h"
 
+// The calculator view: the editor, the results column beside it and the separator between, wired
+// together; the edit flow from the text to the delegate, and results back to the rows.
 #include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
+#include "Calculator/KeptSelection.h"
 #include "Calculator/LineCopies.h"
 #include "Calculator/OutdatedRows.h"
 #include "Calculator/ParagraphRows.h"
+#include "Calculator/ResultsSeparator.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
 #include "Utilities/ZaltViewLog.h"
@@ -49,6 +53,21 @@ constexpr MetricTier metricTiers[] = {
     {{15, 25}, 5, 20, 17},
 };
 
+// The tier a view `width` wide takes: by width, or the one of a fixed size.
+const MetricTier &metricTierFor(qreal width, CalculatorView::FontSize size)
+{
+    using FontSize = CalculatorView::FontSize;
+    const bool automatic = size == FontSize::Auto;
+    int tier = 0;
+    if (automatic && width > 400)
+        tier = 1;
+    if ((automatic && width > 600) || size == FontSize::Medium)
+        tier = 2;
+    if ((automatic && width > 800) || size == FontSize::Large)
+        tier = 3;
+    return metricTiers[tier];
+}
+
 } // namespace
 
 std::optional<CalculatorView::FontSize> CalculatorView::fontSizeFromRawValue(int rawValue)
@@ -68,7 +87,7 @@ CalculatorView::~CalculatorView()
     // The parts hold this view as their delegate; they must not call it while it goes away.
     m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
     m_calcTextView->setPasteboardDelegate(nullptr);
-    m_resultsSeparatorView->setDelegate(nullptr);
+    m_separator.reset();
     m_resultViewController->setDelegate(nullptr);
     disconnect(m_calcTextView->calcStorage(), nullptr, this, nullptr);
     disconnect(m_calcTextView->calcLayoutManager(), nullptr, this, nullptr);
@@ -81,15 +100,18 @@ void CalculatorView::setUp()
     CalculatorTextAccessible::install();
     m_calcTextView = new CalcTextView(this);
     m_calcTextView->setGeometry(rect());
-    m_calcTextView->setPasteboardDelegate(this);
     m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
     connect(m_calcTextView->calcStorage(), &CalculatorTextStorage::willProcessEditing, this,
             &CalculatorView::textStorageChanged);
 
-    m_resultsSeparatorView = new SeparatorView(m_calcTextView);
-    m_resultsSeparatorView->setLineWidth(1);
-    m_resultsSeparatorView->setDelegate(this);
-    m_resultsSeparatorView->show();
+    m_separator = std::make_unique<ResultsSeparator>(
+        m_calcTextView,
+        [this](qreal width) {
+            disableViewUpdates();
+            setResultPanelWidth(width);
+            enableViewUpdates();
+        },
+        [this] { return m_resultViewController->hasClippedResults(); });
 
     m_resultViewController = std::make_unique<ResultViewController>(m_calcTextView);
     // Views only for the paragraphs on screen, which the layout names after each pass.
@@ -111,7 +133,9 @@ void CalculatorView::setUp()
         std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
     m_copies = new LineCopies(*this, *m_rows, *m_loader);
-    connect(m_loader.get(), &TextLoader::resultsShown, this, &CalculatorView::updateSeparatorAutohide);
+    m_calcTextView->setPasteboardDelegate(m_copies);
+    m_keptSelection = new KeptSelection(m_calcTextView, *m_loader, this);
+    connect(m_loader.get(), &TextLoader::resultsShown, this, [this] { m_separator->update(); });
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
     m_calcTextView->setTextFont(m_font);
@@ -170,23 +194,12 @@ void CalculatorView::completeLoading()
 
 qsizetype CalculatorView::textPosition(qsizetype editorPosition) const
 {
-    return isLoading() ? m_loader->arriving().textPosition(editorPosition) : editorPosition;
+    return m_loader->textPosition(editorPosition);
 }
 
 std::optional<qsizetype> CalculatorView::editorPosition(qsizetype textPosition) const
 {
-    return isLoading() ? m_loader->arriving().editorPosition(textPosition) : textPosition;
-}
-
-zalt::TextRange CalculatorView::editorRange(zalt::TextRange range) const
-{
-    if (!isLoading())
-        return range;
-    // A place in the rest still to come stands nearest after it.
-    const qsizetype gap = m_loader->arriving().gap();
-    const qsizetype start = editorPosition(range.location).value_or(gap);
-    const qsizetype end = editorPosition(range.end()).value_or(gap);
-    return {start, std::max(end, start) - start};
+    return m_loader->editorPosition(textPosition);
 }
 
 zalt::TextRange CalculatorView::selectedRange() const
@@ -206,26 +219,12 @@ bool CalculatorView::replaceText(zalt::TextRange range, const QString &text)
         setText(text);
         return true;
     }
-    const std::optional<qsizetype> start = editorPosition(range.location);
-    const std::optional<qsizetype> end = editorPosition(range.end());
-    if (!start || !end)
-        return false;
-    QTextCursor cursor(m_calcTextView->document());
-    cursor.setPosition(int(*start));
-    cursor.setPosition(int(*end), QTextCursor::KeepAnchor);
-    m_loader->prepareEdit(TextLoader::Edit::Replaces, cursor);
-    cursor.beginEditBlock();
-    CalcTextView::enterText(cursor, text);
-    cursor.endEditBlock();
-    // What goes in with a long text is not undone, as what is typed meanwhile.
-    if (isLoading())
-        m_calcTextView->document()->clearUndoRedoStacks();
-    return true;
+    return m_loader->replace(range, text);
 }
 
 void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLength)
 {
-    updateSeparatorAutohide();
+    m_separator->update();
     m_editActions->updateActions();
     // The text was changed from elsewhere while it went in: what was reported then was the text
     // arriving, not the editor's. Now all of it is there, reported whole.
@@ -241,24 +240,23 @@ qsizetype CalculatorView::cursorLocation() const
 
 void CalculatorView::setCursorLocation(qsizetype location)
 {
-    m_selectionRestorePending = false;
+    m_keptSelection->cancel();
     const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
     m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(editorRange(range));
-    m_calcTextView->scrollRangeToVisible(editorRange(range));
+    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
+    m_calcTextView->scrollRangeToVisible(m_loader->editorRange(range));
 }
 
 void CalculatorView::setSelectedRange(zalt::TextRange range)
 {
     m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(editorRange(range));
+    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
 }
 
 void CalculatorView::setEditable(bool editable)
 {
     m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, !editable);
-    m_resultsSeparatorView->setTrackingEnabled(editable);
-    m_resultsSeparatorView->updateTrackingAreas();
+    m_separator->setTracking(editable);
     m_editActions->updateActions();
 }
 
@@ -321,21 +319,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     if (m_rows->syntaxHighlightEditingMode())
         return;
     m_calcTextView->setTextScrollEnabled(true);
-    // While a long text goes in the reader's selection stays where they put it (the loader makes it
-    // at the end): a restore after the last part would take it back to a place of another text.
-    if (!isLoading()) {
-        if (m_selectionPreserveStrategy == PreserveStrategy::ByEditedRange) {
-            // An undone or redone edit brings back the selection it was made with.
-            m_savedSelectedRange =
-                m_calcTextView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
-        } else {
-            m_savedSelectedRange = m_calcTextView->selectedRange();
-        }
-        if (!m_selectionRestorePending) {
-            m_selectionRestorePending = true;
-            QMetaObject::invokeMethod(this, &CalculatorView::applySavedSelectedRange, Qt::QueuedConnection);
-        }
-    }
+    m_keptSelection->edited(editedRange, m_selectionPreserveStrategy);
     m_rows->restyle(editedRange);
     const std::optional<TextLoader::ReportedChange> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});
@@ -346,21 +330,6 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     if (report && m_delegate)
         m_delegate->calculatorViewTextChanged(this, report->editedRange, report->replacedLength,
                                               report->lines);
-}
-
-void CalculatorView::applySavedSelectedRange()
-{
-    if (!m_selectionRestorePending)
-        return;
-    m_selectionRestorePending = false;
-    // One asked for before a long text began to go in is of another text.
-    if (isLoading())
-        return;
-    m_calcTextView->setTextScrollEnabled(true);
-    if (m_calcTextView->selectedRange() != m_savedSelectedRange)
-        m_calcTextView->setSelectedRange(m_savedSelectedRange);
-    m_calcTextView->scrollRangeToVisible(m_savedSelectedRange);
-    m_calcTextView->viewport()->update();
 }
 
 // ---- Results ----------------------------------------------------------------------------------------
@@ -406,7 +375,7 @@ void CalculatorView::resultsGiven()
         m_rows->resultsCameIn();
     m_outdatedRows->resultsCame(!pending, [this](int row) { return resultsIn(row, row); });
     m_resultViewController->updateOutdated();
-    updateSeparatorAutohide();
+    m_separator->update();
     m_editActions->updateActions();
 }
 
@@ -475,74 +444,46 @@ void CalculatorView::reapplyFormat()
 
 // ---- Metrics and layout -----------------------------------------------------------------------------
 
-void CalculatorView::setTextFont(const QFont &font)
+template <typename T>
+void CalculatorView::changeMetric(T &metric, const T &value, const std::function<void()> &passOn)
 {
-    if (font == m_font)
+    if (metric == value)
         return;
-    m_font = font;
-    m_resultViewController->setFont(font);
+    metric = value;
+    if (passOn)
+        passOn();
     if (m_viewUpdatesEnabled)
         refreshLayout();
+}
+
+void CalculatorView::setTextFont(const QFont &font)
+{
+    changeMetric(m_font, font, [&] { m_resultViewController->setFont(font); });
 }
 
 void CalculatorView::setParagraphSpacing(qreal spacing)
 {
-    if (spacing == m_paragraphSpacing)
-        return;
-    m_paragraphSpacing = spacing;
-    if (m_viewUpdatesEnabled)
-        refreshLayout();
+    changeMetric(m_paragraphSpacing, spacing);
 }
 
 void CalculatorView::setLineSpacing(qreal spacing)
 {
-    if (spacing == m_lineSpacing)
-        return;
-    m_lineSpacing = spacing;
-    if (m_viewUpdatesEnabled)
-        refreshLayout();
+    changeMetric(m_lineSpacing, spacing);
 }
 
 void CalculatorView::setTextContainerInset(QSizeF inset)
 {
-    if (inset == m_textContainerInset)
-        return;
-    m_textContainerInset = inset;
-    if (m_viewUpdatesEnabled)
-        refreshLayout();
+    changeMetric(m_textContainerInset, inset);
 }
 
 void CalculatorView::setResultPanelWidth(qreal width)
 {
-    if (width == m_resultPanelWidth)
-        return;
-    m_resultPanelWidth = width;
-    m_resultViewController->setResultPaneWidth(width);
-    if (m_viewUpdatesEnabled)
-        refreshLayout();
+    changeMetric(m_resultPanelWidth, width, [&] { m_resultViewController->setResultPaneWidth(width); });
 }
 
 void CalculatorView::setResultRightMargin(qreal margin)
 {
-    if (margin == m_resultRightMargin)
-        return;
-    m_resultRightMargin = margin;
-    m_resultViewController->setResultRightMargin(margin);
-    if (m_viewUpdatesEnabled)
-        refreshLayout();
-}
-
-void CalculatorView::setAutohideSeparator(bool autohide)
-{
-    if (autohide == m_autohideSeparator)
-        return;
-    m_autohideSeparator = autohide;
-    m_resultsSeparatorView->setAutoHide(autohide);
-    if (!autohide)
-        m_resultsSeparatorView->animateAlphaValue(1);
-    else if (!m_resultsSeparatorView->mouseOver())
-        m_resultsSeparatorView->animateAlphaValue(0);
-    updateSeparatorAutohide();
+    changeMetric(m_resultRightMargin, margin, [&] { m_resultViewController->setResultRightMargin(margin); });
 }
 
 void CalculatorView::setFontSize(FontSize size)
@@ -564,10 +505,10 @@ void CalculatorView::disableViewUpdates()
 
 void CalculatorView::refreshLayout()
 {
-    updateSeparatorView();
+    m_separator->place(m_resultPanelWidth);
     updateTextView();
     m_resultViewController->updateResultViews(true);
-    updateSeparatorAutohide();
+    m_separator->update();
     reapplyFormat();
 }
 
@@ -596,46 +537,23 @@ void CalculatorView::updateTextView()
                                           m_resultPanelWidth);
 }
 
-void CalculatorView::updateSeparatorView()
-{
-    const qreal x = std::round(m_calcTextView->width() - m_resultPanelWidth - 5);
-    m_resultsSeparatorView->setGeometry(int(x), 0, 10, m_calcTextView->height());
-    m_resultsSeparatorView->raise();
-}
-
 void CalculatorView::adjustResultPaneWidthWithinBoundary()
 {
-    if (!m_separatorBoundsCheckEnabled)
-        return;
-    const qreal w = width();
-    qreal candidate = std::min(m_resultPanelWidth, w * 0.5);
-    if (w / 3 > candidate)
-        candidate = w / 3;
-    if (candidate != m_resultPanelWidth)
-        setResultPanelWidth(candidate);
+    setResultPanelWidth(m_separator->boundedWidth(m_resultPanelWidth, width()));
 }
 
 void CalculatorView::adjustToBoundsChange(bool force)
 {
     if (m_fontMetricsAdjusted && (force || m_fontSize == FontSize::Auto))
         autoAdjustMetricsBasedOnContainerWidth();
-    updateSeparatorView();
+    m_separator->place(m_resultPanelWidth);
     updateTextView();
     adjustResultPaneWidthWithinBoundary();
 }
 
 void CalculatorView::autoAdjustMetricsBasedOnContainerWidth()
 {
-    const qreal w = width();
-    const bool automatic = m_fontSize == FontSize::Auto;
-    int tier = 0;
-    if (automatic && w > 400)
-        tier = 1;
-    if ((automatic && w > 600) || m_fontSize == FontSize::Medium)
-        tier = 2;
-    if ((automatic && w > 800) || m_fontSize == FontSize::Large)
-        tier = 3;
-    const MetricTier &metrics = metricTiers[tier];
+    const MetricTier &metrics = metricTierFor(width(), m_fontSize);
     QFont font = m_font;
     font.setPixelSize(metrics.fontSize);
     if (font == m_font && metrics.inset == m_textContainerInset)
@@ -647,20 +565,6 @@ void CalculatorView::autoAdjustMetricsBasedOnContainerWidth()
     setParagraphSpacing(metrics.spacing);
     setResultRightMargin(metrics.rightMargin);
     enableViewUpdates();
-}
-
-void CalculatorView::updateSeparatorAutohide()
-{
-    if (!m_autohideSeparator)
-        return;
-    if (m_resultViewController->hasClippedResults()) {
-        m_resultsSeparatorView->setAutoHide(false);
-        m_resultsSeparatorView->animateAlphaValue(1);
-    } else {
-        m_resultsSeparatorView->setAutoHide(true);
-        if (!m_resultsSeparatorView->mouseOver())
-            m_resultsSeparatorView->animateAlphaValue(0);
-    }
 }
 
 void CalculatorView::textViewFrameUpdated()
@@ -684,7 +588,7 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
     m_resultViewController->updateOutdated();
     m_calcTextView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
-    updateSeparatorAutohide();
+    m_separator->update();
     if (m_delegate) {
         const zalt::LineSpan lines = shownLines();
         m_delegate->calculatorViewShownLinesChanged(this, int(lines.first), int(lines.end) - 1);
@@ -722,37 +626,6 @@ void CalculatorView::calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayo
     m_resultViewController->setBaseline(paragraphIndex, baseline);
     if (paragraphIndex < m_resultViewController->resultViewCount())
         m_resultViewController->layoutResultView(paragraphIndex, false);
-}
-
-void CalculatorView::separatorViewDidMouseEnter(SeparatorView *)
-{
-    m_calcTextView->setMouseEventsEnabled(false);
-}
-
-void CalculatorView::separatorViewDidMouseExit(SeparatorView *)
-{
-    m_calcTextView->setMouseEventsEnabled(true);
-}
-
-void CalculatorView::separatorViewDidStartDrag(SeparatorView *)
-{
-    m_calcTextView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, true);
-}
-
-void CalculatorView::separatorViewDidDrag(SeparatorView *separator, QPointF point)
-{
-    disableViewUpdates();
-    setResultPanelWidth(m_calcTextView->width() - (separator->width() * 0.5 + point.x()));
-    adjustResultPaneWidthWithinBoundary();
-    enableViewUpdates();
-}
-
-void CalculatorView::separatorViewDidEndDrag(SeparatorView *)
-{
-    // Editable and selectable again, also where the owner had made it neither.
-    m_calcTextView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, false);
-    m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, false);
-    updateSeparatorAutohide();
 }
 
 void CalculatorView::resultViewControllerResultClicked(ResultViewController *)
@@ -803,22 +676,6 @@ void CalculatorView::copyResult()
 bool CalculatorView::resultsPending() const
 {
     return m_delegate && m_delegate->calculatorViewResultsPending(this);
-}
-
-void CalculatorView::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
-{
-    data->setText(m_copies->selectionNow(textView->selectedRange()));
-}
-
-void CalculatorView::calcTextViewCopySelection(CalcTextView *)
-{
-    copy();
-}
-
-void CalculatorView::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
-{
-    if (data->hasFormat(unitValuePasteboardType) || data->hasText())
-        insertText(pastedText(*data));
 }
 
 std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()

@@ -1,5 +1,6 @@
 // The calculator view's appearance: the properties the application sets on its text view and
 // results column, and the theme. Kept apart from the widgets' wiring in CalculatorView.cpp.
+#include "Calculator/ResultsSeparator.h"
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -84,25 +85,49 @@ void CalculatorView::setOverrideCaretHeight(std::optional<qreal> height)
     m_calcTextView->setOverrideCaretHeight(height);
 }
 
+SeparatorView *CalculatorView::resultsSeparatorView() const
+{
+    return m_separator->view();
+}
+
+bool CalculatorView::autohideSeparator() const
+{
+    return m_separator->autohide();
+}
+
+void CalculatorView::setAutohideSeparator(bool autohide)
+{
+    m_separator->setAutohide(autohide);
+}
+
+bool CalculatorView::separatorBoundsCheckEnabled() const
+{
+    return m_separator->boundsCheckEnabled();
+}
+
+void CalculatorView::setSeparatorBoundsCheckEnabled(bool enabled)
+{
+    m_separator->setBoundsCheckEnabled(enabled);
+}
+
 bool CalculatorView::resultsSeparatorHidden() const
 {
-    return m_resultsSeparatorView->isHidden();
+    return m_separator->view()->isHidden();
 }
 
 void CalculatorView::setResultsSeparatorHidden(bool hidden)
 {
-    m_resultsSeparatorView->setHidden(hidden);
+    m_separator->view()->setHidden(hidden);
 }
 
 bool CalculatorView::resultsSeparatorEnabled() const
 {
-    return m_resultsSeparatorView->trackingEnabled();
+    return m_separator->view()->trackingEnabled();
 }
 
 void CalculatorView::setResultsSeparatorEnabled(bool enabled)
 {
-    m_resultsSeparatorView->setTrackingEnabled(enabled);
-    m_resultsSeparatorView->updateTrackingAreas();
+    m_separator->setTracking(enabled);
 }
 
 QSizeF CalculatorView::resultViewPadding() const
@@ -154,8 +179,8 @@ void CalculatorView::applyTheme(const CalculatorTheme &theme)
         palette.setColor(group, QPalette::Highlight, theme.selectionBackgroundColor);
     m_calcTextView->setPalette(palette);
 
-    m_resultsSeparatorView->setColor(theme.separatorColor);
-    m_resultsSeparatorView->update();
+    m_separator->view()->setColor(theme.separatorColor);
+    m_separator->view()->update();
 
     m_resultViewController->setViewUpdatesEnabled(false);
     m_resultViewController->setTextColor(theme.resultColor);

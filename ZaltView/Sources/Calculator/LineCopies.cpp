@@ -1,3 +1,4 @@
+// The calculator's lines copied with their results, and what is pasted or dropped into it.
 #include "Calculator/LineCopies.h"
 
 #include "Calculator/ArrivingText.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
 
 #include <algorithm>
@@ -202,6 +204,22 @@ void LineCopies::tellNothingCopied(const QString &message)
     qCInfo(lcZaltView).noquote() << "Copy Result was not carried out:" << message;
     if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
         delegate->calculatorViewNothingCopied(&m_view, message);
+}
+
+void LineCopies::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
+{
+    data->setText(selectionNow(textView->selectedRange()));
+}
+
+void LineCopies::calcTextViewCopySelection(CalcTextView *)
+{
+    m_view.copy();
+}
+
+void LineCopies::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
+{
+    if (data->hasFormat(unitValuePasteboardType) || data->hasText())
+        m_view.insertText(pastedText(*data));
 }
 
 } // namespace zaltview

@@ -1,7 +1,9 @@
 #pragma once
+// The calculator's lines copied with their results, and what is pasted or dropped into it.
 
 #include "Calculator/ParagraphRows.h"
 #include "ZaltEngine/TextRange.h"
+#include "ZaltView/CalcTextView.h"
 
 #include <QObject>
 #include <QString>
@@ -21,8 +23,9 @@ class TextLoader;
 // that text, else without one. A copy that waits for results (Copy, Copy All, Copy Result) follows
 // its lines through the edits until it is made, and waits through the view's delegate; one made at
 // once takes the results that are in. Lines and positions are those of all of the text, also of a
-// long one still going in. Main thread only.
-class LineCopies final : public QObject {
+// long one still going in. As the editor's pasteboard delegate it writes its copies, cuts and drags,
+// and reads what is pasted or dropped. Main thread only.
+class LineCopies final : public QObject, public CalcTextViewDelegate {
 public:
     // `view` owns this; `rows` and `loader` are the view's.
     LineCopies(CalculatorView &view, ParagraphRows &rows, const TextLoader &loader);
@@ -41,6 +44,11 @@ public:
     QString textWithResults() const;
     // Whether the results shown for lines [first, last] are those of the text as it is now.
     bool resultsIn(int first, int last) const;
+
+    // CalcTextViewDelegate
+    void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
+    void calcTextViewCopySelection(CalcTextView *textView) override;
+    void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
 
 private:
     // A copy as it was asked for: the lines it touches, followed through the edits until the copy is

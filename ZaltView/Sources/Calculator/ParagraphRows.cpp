@@ -114,9 +114,9 @@ zalt::TextRange ParagraphRows::blockRange(int first, int last) const
 
 // ---- Results and typed pieces ------------------------------------------------------------------------
 
-void ParagraphRows::show(const QList<CalculatorView::ParagraphResult> &paragraphs)
+void ParagraphRows::show(const QList<ParagraphResult> &paragraphs)
 {
-    for (const CalculatorView::ParagraphResult &shown : paragraphs) {
+    for (const ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0 || shown.paragraph >= m_pieces.size())
             continue;
         m_pieces[shown.paragraph] = shown.typedText;

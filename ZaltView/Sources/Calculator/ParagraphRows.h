@@ -1,8 +1,9 @@
 #pragma once
+// The calculator's rows, one per paragraph: typed pieces, colours and results, kept in step with edits.
 
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalculatorView.h"
+#include "ZaltView/ParagraphResult.h"
 #include "ZaltView/ResultViewController.h"
 
 #include <QList>
@@ -78,7 +79,7 @@ public:
 
     // ---- Results and typed pieces ------------------------------------------------------------------
     // Each paragraph given takes its typed pieces and result; paragraphs beyond the text are ignored.
-    void show(const QList<CalculatorView::ParagraphResult> &paragraphs);
+    void show(const QList<ParagraphResult> &paragraphs);
     // Rows from `first` on take `results` in order, as far as there are rows.
     void setResults(int first, const QList<RowResult> &results);
     // Rows from 0 take `results` in order; a row keeps its short form while its text stays.

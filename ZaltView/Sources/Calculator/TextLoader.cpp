@@ -105,6 +105,46 @@ void TextLoader::loadNextPart()
         QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
+qsizetype TextLoader::textPosition(qsizetype editorPosition) const
+{
+    return isLoading() ? m_arriving.textPosition(editorPosition) : editorPosition;
+}
+
+std::optional<qsizetype> TextLoader::editorPosition(qsizetype textPosition) const
+{
+    return isLoading() ? m_arriving.editorPosition(textPosition) : textPosition;
+}
+
+zalt::TextRange TextLoader::editorRange(zalt::TextRange range) const
+{
+    if (!isLoading())
+        return range;
+    // A place in the rest still to come stands nearest after it.
+    const qsizetype gap = m_arriving.gap();
+    const qsizetype start = editorPosition(range.location).value_or(gap);
+    const qsizetype end = editorPosition(range.end()).value_or(gap);
+    return {start, std::max(end, start) - start};
+}
+
+bool TextLoader::replace(zalt::TextRange range, const QString &text)
+{
+    const std::optional<qsizetype> start = editorPosition(range.location);
+    const std::optional<qsizetype> end = editorPosition(range.end());
+    if (!start || !end)
+        return false;
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(int(*start));
+    cursor.setPosition(int(*end), QTextCursor::KeepAnchor);
+    prepareEdit(Edit::Replaces, cursor);
+    cursor.beginEditBlock();
+    CalcTextView::enterText(cursor, text);
+    cursor.endEditBlock();
+    // What goes in with a long text is not undone, as what is typed meanwhile.
+    if (isLoading())
+        m_textView->document()->clearUndoRedoStacks();
+    return true;
+}
+
 void TextLoader::completeLoading()
 {
     while (isLoading())
@@ -383,7 +423,7 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Results and typed pieces -------------------------------------------------------------------------
 
-void TextLoader::show(const QList<CalculatorView::ParagraphResult> &paragraphs)
+void TextLoader::show(const QList<ParagraphResult> &paragraphs)
 {
     if (!isLoading()) {
         m_rows.show(paragraphs);
@@ -393,14 +433,14 @@ void TextLoader::show(const QList<CalculatorView::ParagraphResult> &paragraphs)
         m_resultsWhileLoading.emplace();
     // Room for all of them at once: an answer of a whole text holds a million lines or more.
     int last = -1;
-    for (const CalculatorView::ParagraphResult &shown : paragraphs)
+    for (const ParagraphResult &shown : paragraphs)
         last = std::max(last, shown.paragraph);
     if (m_resultsWhileLoading->size() <= last)
         m_resultsWhileLoading->resize(last + 1);
     if (m_piecesWhileLoading.size() <= last)
         m_piecesWhileLoading.resize(last + 1);
-    QList<CalculatorView::ParagraphResult> onRows;
-    for (const CalculatorView::ParagraphResult &shown : paragraphs) {
+    QList<ParagraphResult> onRows;
+    for (const ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
         (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};

@@ -52,6 +52,18 @@ public:
     // The text arriving: its characters, positions and lines (see ArrivingText). Only while a text
     // goes in.
     const ArrivingText &arriving() const { return m_arriving; }
+    // The place of all of the text that an editor position stands for, and the editor position of a
+    // place of all of the text (none for one in the rest still to come); the same place when no text
+    // goes in.
+    qsizetype textPosition(qsizetype editorPosition) const;
+    std::optional<qsizetype> editorPosition(qsizetype textPosition) const;
+    // The editor's range that stands for `range` of all of the text (a place in the rest still to
+    // come: the nearest after it).
+    zalt::TextRange editorRange(zalt::TextRange range) const;
+    // Puts `text` in place of `range` of all of the text where that is in the editor, as an edit (the
+    // part of the rest next to it goes in first), not undoable while a text goes in. False, and
+    // nothing done, for a range that reaches into the rest still to come.
+    bool replace(zalt::TextRange range, const QString &text);
     // Puts the rest of the text in at once.
     void completeLoading();
     // Ends the loading without the rest: for an edit that replaces all of the text or a selection
@@ -75,7 +87,7 @@ public:
 
     // Results and typed pieces of all of the text: the rows of the lines in the editor take them (all
     // of them when no text goes in); while a text goes in, they are kept for the lines still to come.
-    void show(const QList<CalculatorView::ParagraphResult> &paragraphs);
+    void show(const QList<ParagraphResult> &paragraphs);
     void setResults(const QList<RowResult> &results);
     void setResult(const QString &result, int line);
     void setPieces(const ParagraphRows::Pieces &pieces);

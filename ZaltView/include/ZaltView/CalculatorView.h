@@ -7,6 +7,7 @@
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/LinesDrawingInfo.h"
+#include "ZaltView/ParagraphResult.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/SeparatorView.h"
 
@@ -26,9 +27,11 @@ namespace zaltview {
 class CalculatorPrintOperation;
 class CalculatorView;
 class CalculatorViewActions;
+class KeptSelection;
 class LineCopies;
 class OutdatedRows;
 class ParagraphRows;
+class ResultsSeparator;
 class TextFormatter;
 class TextLoader;
 
@@ -116,8 +119,6 @@ public:
 // one relayout. Main thread only.
 class CalculatorView : public QWidget,
                        private CalculatorLayoutManagerDelegate,
-                       private CalcTextViewDelegate,
-                       private SeparatorViewDelegate,
                        private ResultViewControllerDelegate {
     Q_OBJECT
 public:
@@ -155,11 +156,11 @@ public:
     QSizeF textContainerInset() const { return m_textContainerInset; }
     void setTextContainerInset(QSizeF inset);
     // When true the separator shows only while hovered or while some result is clipped.
-    bool autohideSeparator() const { return m_autohideSeparator; }
+    bool autohideSeparator() const;
     void setAutohideSeparator(bool autohide);
     // When true the results column stays between a third and a half of the view's width.
-    bool separatorBoundsCheckEnabled() const { return m_separatorBoundsCheckEnabled; }
-    void setSeparatorBoundsCheckEnabled(bool enabled) { m_separatorBoundsCheckEnabled = enabled; }
+    bool separatorBoundsCheckEnabled() const;
+    void setSeparatorBoundsCheckEnabled(bool enabled);
     // Writing always re-applies the metrics for the current width.
     FontSize fontSize() const { return m_fontSize; }
     void setFontSize(FontSize size);
@@ -246,14 +247,6 @@ public:
     void makeFirstResponder();
 
     // ---- Results -----------------------------------------------------------------------------------
-    // What a calculation shows of one paragraph: its typed pieces, which colour it, its result, and
-    // the result's short form, shown when the column is too narrow for the result.
-    struct ParagraphResult {
-        int paragraph = 0;
-        zalt::AttributedText typedText;
-        QString result;
-        QString shortResult;
-    };
     // Shows the calculation of the text as it is now, given for the paragraphs whose typed pieces
     // or result differ from what was shown (all of them, for a text shown the first time): their
     // results, and their colours where they are on screen (the others' as they come into view).
@@ -320,7 +313,7 @@ public:
 
     // The parts, for the owner's fine-tuning and for tests.
     CalcTextView *calcTextView() const { return m_calcTextView; }
-    SeparatorView *resultsSeparatorView() const { return m_resultsSeparatorView; }
+    SeparatorView *resultsSeparatorView() const;
     ResultViewController *resultViewController() const { return m_resultViewController.get(); }
     TextFormatter *textFormatter() const { return m_textFormatter.get(); }
     PreserveStrategy selectionPreserveStrategy() const { return m_selectionPreserveStrategy; }
@@ -358,9 +351,6 @@ private:
     void resultsGiven();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
-    // The editor's range that stands for `range` of all of the text (a place in the rest of a long
-    // text still to come: the nearest after it).
-    zalt::TextRange editorRange(zalt::TextRange range) const;
     // The editor's rows on screen (while a long text goes in, not the lines of shownLines()).
     zalt::LineSpan shownRows() const;
     // A change of the characters: the paragraphs' results and typed pieces move with their text,
@@ -371,14 +361,15 @@ private:
     // (none for a change of the look, which reports all of the text).
     void textStorageWillProcessEditing(zalt::TextRange editedRange, qsizetype replacedLength,
                                        const std::optional<zalt::LineChange> &lines = std::nullopt);
-    void applySavedSelectedRange();
+    // Takes `value` for `metric`, passes it on with `passOn`, and lays the view out again (unless
+    // updates wait); nothing when it is the metric's value already.
+    template <typename T>
+    void changeMetric(T &metric, const T &value, const std::function<void()> &passOn = {});
     void refreshLayout();
     void updateTextView();
-    void updateSeparatorView();
     void adjustResultPaneWidthWithinBoundary();
     void adjustToBoundsChange(bool force);
     void autoAdjustMetricsBasedOnContainerWidth();
-    void updateSeparatorAutohide();
     void textViewFrameUpdated();
     void textScrolled();
     void visibleParagraphsChanged(int first, int last);
@@ -387,16 +378,6 @@ private:
     // CalculatorLayoutManagerDelegate
     void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
                                                       const QRectF &usedRect, int paragraphIndex) override;
-    // CalcTextViewDelegate
-    void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
-    void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
-    void calcTextViewCopySelection(CalcTextView *textView) override;
-    // SeparatorViewDelegate
-    void separatorViewDidMouseEnter(SeparatorView *separator) override;
-    void separatorViewDidMouseExit(SeparatorView *separator) override;
-    void separatorViewDidStartDrag(SeparatorView *separator) override;
-    void separatorViewDidDrag(SeparatorView *separator, QPointF point) override;
-    void separatorViewDidEndDrag(SeparatorView *separator) override;
     // ResultViewControllerDelegate
     void resultViewControllerResultClicked(ResultViewController *controller) override;
     void resultViewControllerResultMouseEnter(ResultViewController *controller) override;
@@ -410,26 +391,25 @@ private:
     qreal m_resultPanelWidth = 150;
     qreal m_resultRightMargin = 10;
     QSizeF m_textContainerInset{5, 5};
-    bool m_autohideSeparator = true;
-    bool m_separatorBoundsCheckEnabled = true;
     FontSize m_fontSize = FontSize::Auto;
     bool m_fontMetricsAdjusted = true;
     std::unique_ptr<ResultViewController> m_resultViewController;
-    SeparatorView *m_resultsSeparatorView = nullptr;
+    // The line between the text and the results column, and its drag.
+    std::unique_ptr<ResultsSeparator> m_separator;
     CalcTextView *m_calcTextView = nullptr;
     CalculatorViewActions *m_editActions = nullptr;
     QPointer<QMenu> m_windowMenu;
     std::optional<CalculatorTheme> m_theme;
     std::unique_ptr<TextFormatter> m_textFormatter;
-    zalt::TextRange m_savedSelectedRange;
     PreserveStrategy m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     bool m_viewUpdatesEnabled = true;
-    bool m_selectionRestorePending = false;
     // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
     std::unique_ptr<TextLoader> m_loader;
     // The copies of lines with their results (a child object).
     LineCopies *m_copies = nullptr;
+    // The selection an edit leaves, put back once the event loop turns (a child object).
+    KeptSelection *m_keptSelection = nullptr;
     // Rows scrolled to while results are on their way, shown faded until theirs come.
     std::unique_ptr<OutdatedRows> m_outdatedRows;
 };

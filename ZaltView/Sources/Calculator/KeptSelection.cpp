@@ -1,0 +1,45 @@
+// The selection an edit leaves, put back once the event loop turns.
+#include "Calculator/KeptSelection.h"
+
+#include "Calculator/TextLoader.h"
+#include "ZaltView/CalcTextView.h"
+
+namespace zaltview {
+
+KeptSelection::KeptSelection(CalcTextView *textView, const TextLoader &loader, QObject *parent)
+    : QObject(parent), m_textView(textView), m_loader(loader)
+{
+}
+
+void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy)
+{
+    // The loader makes the selection while a long text goes in: a restore after the last part would
+    // take it back to a place of another text.
+    if (m_loader.isLoading())
+        return;
+    if (strategy == CalculatorView::PreserveStrategy::ByEditedRange)
+        m_kept = m_textView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
+    else
+        m_kept = m_textView->selectedRange();
+    if (!m_pending) {
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &KeptSelection::restore, Qt::QueuedConnection);
+    }
+}
+
+void KeptSelection::restore()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // One asked for before a long text began to go in is of another text.
+    if (m_loader.isLoading())
+        return;
+    m_textView->setTextScrollEnabled(true);
+    if (m_textView->selectedRange() != m_kept)
+        m_textView->setSelectedRange(m_kept);
+    m_textView->scrollRangeToVisible(m_kept);
+    m_textView->viewport()->update();
+}
+
+} // namespace zaltview

@@ -1,0 +1,38 @@
+#pragma once
+// The selection an edit leaves in the calculator view, put back once the event loop turns.
+
+#include "ZaltEngine/TextRange.h"
+#include "ZaltView/CalculatorView.h"
+
+#include <QObject>
+
+namespace zaltview {
+
+class CalcTextView;
+class TextLoader;
+
+// After an edit the editor's own selection handling has run, and layout may have scrolled: the
+// selection the edit should leave is kept and put back (and scrolled to) on the next turn of the
+// event loop, once for any number of edits in one turn. While a long text goes in none is kept: the
+// reader's selection stays where they put it. Main thread only.
+class KeptSelection final : public QObject {
+public:
+    // `textView` and `loader` must outlive this, which `parent` owns.
+    KeptSelection(CalcTextView *textView, const TextLoader &loader, QObject *parent);
+
+    // An edit that put `editedRange` in: keeps the caret after it (an undone or redone edit: the
+    // selection it was made with), or with BySelection the selection as it is.
+    void edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy);
+    // The selection was set since: nothing is put back.
+    void cancel() { m_pending = false; }
+
+private:
+    void restore();
+
+    CalcTextView *m_textView;
+    const TextLoader &m_loader;
+    zalt::TextRange m_kept;
+    bool m_pending = false;
+};
+
+} // namespace zaltview
