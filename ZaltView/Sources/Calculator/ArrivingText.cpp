@@ -1,3 +1,4 @@
+// A long text going into the editor: all of its characters, and how its lines stand to the editor's rows.
 #include "Calculator/ArrivingText.h"
 
 #include "ZaltView/CalculatorTextStorage.h"

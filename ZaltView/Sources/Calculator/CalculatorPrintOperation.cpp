@@ -1,3 +1,4 @@
+// Printing the calculator view: the text with its results column, page by page.
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include "ZaltView/CalculatorLayoutManager.h"

@@ -1,3 +1,4 @@
+// The calculator's text as assistive technology sees it: all of it, also of a long one still going in.
 #pragma once
 
 #include <QAccessibleWidget>

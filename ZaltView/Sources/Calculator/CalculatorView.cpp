@@ -1,7 +1,7 @@
-#include "ZaltView/CalculatorView.h"
-
 // The calculator view: the editor, the results column beside it and the separator between, wired
 // together; the edit flow from the text to the delegate, and results back to the rows.
+#include "ZaltView/CalculatorView.h"
+
 #include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
 #include "Calculator/KeptSelection.h"

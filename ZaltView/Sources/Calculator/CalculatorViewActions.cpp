@@ -1,3 +1,4 @@
+// The calculator view's editing commands, with their shortcuts, and its context menu.
 #include "ZaltView/CalculatorViewActions.h"
 
 #include "ZaltView/CalcTextView.h"

@@ -1,4 +1,4 @@
-// The selection an edit leaves, put back once the event loop turns.
+// The selection an edit leaves in the calculator view, put back once the event loop turns.
 #include "Calculator/KeptSelection.h"
 
 #include "Calculator/TextLoader.h"

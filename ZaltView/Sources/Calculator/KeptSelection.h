@@ -1,5 +1,5 @@
-#pragma once
 // The selection an edit leaves in the calculator view, put back once the event loop turns.
+#pragma once
 
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalculatorView.h"

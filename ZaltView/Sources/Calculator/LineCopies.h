@@ -1,5 +1,5 @@
-#pragma once
 // The calculator's lines copied with their results, and what is pasted or dropped into it.
+#pragma once
 
 #include "Calculator/ParagraphRows.h"
 #include "ZaltEngine/TextRange.h"

@@ -1,3 +1,4 @@
+// Rows scrolled to while results are on their way, shown faded until theirs come.
 #pragma once
 
 #include "ZaltEngine/LineAlignment.h"

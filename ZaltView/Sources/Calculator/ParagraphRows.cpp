@@ -1,3 +1,4 @@
+// The calculator's rows, one per paragraph: typed pieces, colours and results, kept in step with edits.
 #include "Calculator/ParagraphRows.h"
 
 #include "Calculator/ReplaceItems.h"

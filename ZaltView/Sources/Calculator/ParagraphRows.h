@@ -1,5 +1,5 @@
-#pragma once
 // The calculator's rows, one per paragraph: typed pieces, colours and results, kept in step with edits.
+#pragma once
 
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"

@@ -1,3 +1,4 @@
+// Per-row lists following an edit: items replaced in place, and which rows keep their results.
 #pragma once
 
 #include <QtGlobal>

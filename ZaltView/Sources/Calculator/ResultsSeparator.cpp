@@ -1,4 +1,4 @@
-// The line between the text and the results column, and its drag.
+// The line between the text and the results column: where it stands, when it hides, and its drag.
 #include "Calculator/ResultsSeparator.h"
 
 #include "ZaltView/CalcTextView.h"

@@ -1,6 +1,5 @@
+// The line between the text and the results column: where it stands, when it hides, and its drag.
 #pragma once
-// The line between the text and the results column: where it stands, when it hides, and the column
-// width its drag asks for.
 
 #include "ZaltView/SeparatorView.h"
 

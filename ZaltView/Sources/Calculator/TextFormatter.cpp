@@ -1,3 +1,4 @@
+// The look of the calculator's text: font, paragraph style, and the colours of its typed pieces.
 #include "Calculator/TextFormatter.h"
 
 #include "ZaltEngine/StringUtilities.h"

@@ -1,3 +1,4 @@
+// A long text put into the editor a part at a time, with what is typed meanwhile applied to all of it.
 #include "Calculator/TextLoader.h"
 
 #include "Calculator/ReplaceItems.h"

@@ -1,3 +1,5 @@
+// The calculator's text editor: a QTextEdit with its own layout and storage, undoable selections,
+// the states that stop edits, and the keys it handles itself in a long paragraph.
 #include "ZaltView/CalcTextView.h"
 
 #include "Editor/KeyReach.h"

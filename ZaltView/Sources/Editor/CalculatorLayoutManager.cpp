@@ -1,3 +1,4 @@
+// The editor's layout: paragraph heights and frames, the rows on screen, and the baselines reported.
 #include "ZaltView/CalculatorLayoutManager.h"
 
 #include "Editor/ParagraphHeights.h"

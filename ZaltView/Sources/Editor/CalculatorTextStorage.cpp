@@ -1,3 +1,4 @@
+// The editor's text in a gap buffer, with its display attributes and how the lines followed each edit.
 #include "ZaltView/CalculatorTextStorage.h"
 
 #include "Editor/GapBuffer.h"

@@ -1,3 +1,4 @@
+// A sequence with a gap where it was last changed, so that typing into a long text costs little.
 #pragma once
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// What a key pressed in the editor reaches of its text, and whether it types text.
 #include "Editor/KeyReach.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// A scroll bar that floats over the editor's right edge instead of taking width from it.
 #pragma once
 
 #include "ZaltView/CalcTextView.h"

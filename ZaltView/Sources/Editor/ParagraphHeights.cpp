@@ -1,3 +1,4 @@
+// The heights of the editor's paragraphs, summed so that where each starts is found in log time.
 #include "Editor/ParagraphHeights.h"
 
 #include <algorithm>

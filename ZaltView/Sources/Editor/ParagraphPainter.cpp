@@ -1,3 +1,4 @@
+// Painting a paragraph: its text with the calculator's signs for "*" and "-", in its formats.
 #include "Editor/ParagraphPainter.h"
 
 #include "ZaltView/CalculatorTextStorage.h"

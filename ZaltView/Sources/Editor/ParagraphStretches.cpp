@@ -1,3 +1,4 @@
+// A long paragraph cut into pieces that are laid out and measured apart.
 #include "Editor/ParagraphStretches.h"
 
 #include <algorithm>

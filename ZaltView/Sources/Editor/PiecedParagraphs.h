@@ -1,3 +1,4 @@
+// What the editor does itself in a paragraph laid out in pieces, in place of QTextEdit's editing.
 #pragma once
 
 #include "ZaltEngine/TextRange.h"
