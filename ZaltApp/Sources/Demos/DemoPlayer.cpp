@@ -1,11 +1,11 @@
 #include "DemoPlayer.h"
 
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalculatorView.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -245,10 +245,8 @@ DemoScript DemoPlayer::siteDemoScript()
 
 DemoScript DemoPlayer::generalDemoScript(const QString &lines)
 {
-    // Split at every line and paragraph break Unicode defines (LF, CR, NEL, LS, PS, VT, FF).
-    static const QRegularExpression newlines(
-        QStringLiteral("[\\n\\r\\x{0085}\\x{2028}\\x{2029}\\x{000B}\\x{000C}]"));
-    const QStringList parts = lines.split(newlines);
+    // The lines the editor will show: cut where the engine cuts lines.
+    const QStringList parts = zalt::normalizedLineEnds(lines).split(u'\n');
     DemoScript script;
     script.pause(2.0);
     for (qsizetype i = 0; i < parts.size() && i < 6; ++i) {

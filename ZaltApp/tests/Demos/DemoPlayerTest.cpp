@@ -204,6 +204,9 @@ TEST_F(DemoPlayerTest, TheGeneralDemoTypesTheLinesItHas)
         {"1\n2\n3\n4\n5\n6", "1\n2\n3\n\n4\n5\n6"},
         {"1\n2\n3\n4\n5\n6\n7", "1\n2\n3\n\n4\n5\n6"},
         {"1\r2", "1\n2"},
+        // Cut where the engine cuts lines: CR LF is one line end, a vertical tab none.
+        {"1\r\n2\u20283\u00854", "1\n2\n3\n\n4"},
+        {"1\u000B2", "1\u000B2"},
         {"demo", "demo"},
     };
     for (const Row &row : rows) {

@@ -1,6 +1,7 @@
 #include "Calculator/Calculator.h"
 
 #include "Calculator/CalculatorParts.h"
+#include "Calculator/CancelableOperation.h"
 #include "Calculator/DocumentRun.h"
 #include "Core/EngineLog.h"
 #include "Currency/RatesService.h"

@@ -78,7 +78,7 @@ void ChangedKeys::lineUp(const LineChange &change)
     } else {
         const auto added = static_cast<size_t>(change.inserted - change.removed);
         m_lines.insert(at(m_lines) + change.removed, added, Line());
-        m_marks.insert(at(m_marks) + change.removed, added, 0);
+        m_marks.insert(at(m_marks) + change.removed, added, LineMarks());
     }
     packIds();
 }
@@ -224,20 +224,20 @@ void ChangedKeys::calculated(qsizetype index, const CalculatorResult &result, co
     line.idsCount = count;
     line.dependencyCount = dependencyCount;
     const int *ids = idsOf(line);
-    quint64 marks = 0;
+    LineMarks marks;
     for (quint32 i = 0; i < dependencyCount; ++i)
-        marks |= quint64(1) << bitOf(ids[i]);
+        marks |= LineMarks::ofKeys(bit(ids[i]));
     for (quint32 i = dependencyCount; i < count; ++i) {
         if (isRunKey(ids[i]))
-            marks |= kWritesRunKeys;
+            marks |= LineMarks::writesRunKeys();
         // Without a kept line, nothing tells what stood there before.
         if (!kept)
             mark(ids[i], true);
     }
     if (!result.updates.isEmpty())
-        marks |= kUpdates;
+        marks |= LineMarks::updates();
     if (!result.extensionsLog.isEmpty())
-        marks |= kLogged;
+        marks |= LineMarks::logged();
     m_marks[index] = marks;
 }
 

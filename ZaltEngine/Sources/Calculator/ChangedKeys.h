@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Calculator/LineMarks.h"
 #include "Core/CalculatorResult.h"
 
 #include <QtGlobal>
@@ -15,23 +16,15 @@ class KeyTable;
 // not lined up or whose writes came out otherwise, and the run's own "prev_result", "prev_results"
 // and "grand_total" where they differ. A line none of whose dependencies is among them reads what
 // it read before. Owns, per line of the kept run (and in place, of the run under way), the ids of
-// the keys it read and wrote and its marks: a bit per key read, so that most lines are found
-// unaffected without reading their ids, and what the line is (it adds to the total, writes, logs).
+// the keys it read and wrote and its marks (LineMarks): a bit per key read, so that most lines are
+// found unaffected without reading their ids, and what the line is (it adds to the total, writes,
+// logs).
 //
 // Keys are their ids in the result cache's key table (KeyTable), which a calculated line's
 // dependencies come with, so that the checks hash nothing; ids of another table or of one cleared
 // since are not taken up. Used by the kept document, under the engine-wide lock.
 class ChangedKeys {
 public:
-    // What a line is, beside its bits for the keys it read.
-    static constexpr quint64 kDependencyBits = (quint64(1) << 58) - 1;
-    static constexpr quint64 kReadsForTotal = quint64(1) << 58; // adding it recorded a dependency
-    static constexpr quint64 kTotalNotKept = quint64(1) << 59;  // adds, read or left no total
-    static constexpr quint64 kAdds = quint64(1) << 60;
-    static constexpr quint64 kWritesRunKeys = quint64(1) << 61;
-    static constexpr quint64 kUpdates = quint64(1) << 62;
-    static constexpr quint64 kLogged = quint64(1) << 63;
-
     // Whether two context entries hold the same (none is the same as none only).
     static bool sameEntry(const IsEquatable &a, const IsEquatable &b);
 
@@ -67,8 +60,8 @@ public:
     bool startDiffers() const { return !m_marked.empty(); }
 
     // Line `index`'s marks.
-    quint64 &marks(qsizetype index) { return m_marks[index]; }
-    const quint64 *marks() const { return m_marks.data(); }
+    LineMarks &marks(qsizetype index) { return m_marks[index]; }
+    const LineMarks *marks() const { return m_marks.data(); }
     // Whether line `index` read / wrote a key marked changed.
     bool readsChanged(qsizetype index) const;
     bool writesChanged(qsizetype index) const;
@@ -102,7 +95,7 @@ private:
             return 0;
         if (id == m_prevResultsId)
             return 1;
-        return id == m_grandTotalId ? 2 : 3 + id % 55;
+        return id == m_grandTotalId ? 2 : 3 + id % (LineMarks::keyBitCount - 3);
     }
     bool isRunKey(int id) const
     {
@@ -119,7 +112,7 @@ private:
     Dictionary m_nextStartData;
     // Per line, of the kept run and then, in place, of the run under way.
     std::vector<Line> m_lines;
-    std::vector<quint64> m_marks;
+    std::vector<LineMarks> m_marks;
     // The lines' ids, one stretch each: a line rewritten with more ids than it had gets a new
     // stretch at the end, so that recording a line allocates nothing of its own.
     std::vector<int> m_ids;

@@ -142,11 +142,11 @@ bool KeptDocument::take(qsizetype index, const IsEquatable &grandTotal)
     markRunKeys(index, grandTotal);
     if (!m_lines.common(index))
         return false;
-    const quint64 marks = m_keys.marks()[index];
-    if ((marks & m_keys.changedBits()) && m_keys.readsChanged(index))
+    const LineMarks marks = m_keys.marks()[index];
+    if (marks.readsAnyOf(m_keys.changedBits()) && m_keys.readsChanged(index))
         return false;
     // As the per-line cache gives it: without the script log.
-    if (marks & ChangedKeys::kLogged) {
+    if (marks.hasAnyOf(LineMarks::logged())) {
         CalculatorResult withoutLog = *m_out.at(index);
         withoutLog.extensionsLog.clear();
         m_out.exchange(index, SharedCalculatorResult(std::move(withoutLog)));
@@ -163,15 +163,18 @@ qsizetype KeptDocument::takeStretch(qsizetype index, const IsEquatable &grandTot
     m_keys.enter(index);
     markRunKeys(index, grandTotal);
     const bool totalKept = totalDeferred && !m_keys.changed(m_keys.grandTotalId());
-    const quint64 *marks = m_keys.marks();
+    const LineMarks *marks = m_keys.marks();
+    // What a line is that is calculated whatever it read.
+    const LineMarks calculatedAnew = LineMarks::logged() | LineMarks::writesRunKeys() |
+                                     LineMarks::totalNotKept() |
+                                     (totalKept ? LineMarks() : LineMarks::addsToTotal());
     const auto quiet = [&](qsizetype line) {
-        const quint64 lineMarks = marks[line];
-        if ((lineMarks & (ChangedKeys::kLogged | ChangedKeys::kWritesRunKeys | ChangedKeys::kTotalNotKept)) ||
-            ((lineMarks & ChangedKeys::kAdds) && !totalKept))
+        const LineMarks lineMarks = marks[line];
+        if (lineMarks.hasAnyOf(calculatedAnew))
             return false;
-        if ((lineMarks & m_keys.changedBits()) && m_keys.readsChanged(line))
+        if (lineMarks.readsAnyOf(m_keys.changedBits()) && m_keys.readsChanged(line))
             return false;
-        if (lineMarks & ChangedKeys::kUpdates) {
+        if (lineMarks.hasAnyOf(LineMarks::updates())) {
             if (m_keys.changedBits() && m_keys.writesChanged(line))
                 return false;
             m_stretchUpdates.push_back(line);
@@ -183,26 +186,24 @@ qsizetype KeptDocument::takeStretch(qsizetype index, const IsEquatable &grandTot
     // Past its first line, the previous value is the kept one.
     m_keys.mark(m_keys.prevResultId(), false);
     const qsizetype end = index < m_lines.prefix() ? m_lines.prefix() : lineCount();
-    const quint64 stop = (m_keys.changedBits() & ChangedKeys::kDependencyBits) | ChangedKeys::kLogged |
-                         ChangedKeys::kWritesRunKeys | ChangedKeys::kTotalNotKept | ChangedKeys::kUpdates |
-                         (totalKept ? 0 : ChangedKeys::kAdds);
-    quint64 seen = marks[index];
+    const LineMarks stop = LineMarks::ofKeys(m_keys.changedBits()) | calculatedAnew | LineMarks::updates();
+    LineMarks seen = marks[index];
     qsizetype to = index + 1;
     for (;;) {
         // Four lines at a time while none of them needs a closer look.
         while (to + 4 <= end) {
-            const quint64 four = marks[to] | marks[to + 1] | marks[to + 2] | marks[to + 3];
-            if (four & stop)
+            const LineMarks four = marks[to] | marks[to + 1] | marks[to + 2] | marks[to + 3];
+            if (four.hasAnyOf(stop))
                 break;
             seen |= four;
             to += 4;
         }
-        if (to == end || ((marks[to] & stop) && !quiet(to)))
+        if (to == end || (marks[to].hasAnyOf(stop) && !quiet(to)))
             break;
         seen |= marks[to];
         ++to;
     }
-    m_stretchAdds = seen & ChangedKeys::kAdds;
+    m_stretchAdds = seen.hasAnyOf(LineMarks::addsToTotal());
     if (!m_stretchAdds && m_keys.changed(m_keys.grandTotalId())) {
         // The total as it stands now is the one after each of them.
         std::fill(m_totals.begin() + index, m_totals.begin() + to, grandTotal);
@@ -244,7 +245,7 @@ void KeptDocument::setResult(qsizetype index, SharedCalculatorResult result)
 const IsEquatable *KeptDocument::keptGrandTotal(qsizetype index) const
 {
     if (!m_lines.linedUp(index) || m_keys.changed(m_keys.grandTotalId()) ||
-        (m_keys.marks()[index] & ChangedKeys::kReadsForTotal))
+        m_keys.marks()[index].hasAnyOf(LineMarks::readsForTotal()))
         return nullptr;
     // A calculated line has to give what the kept one gave; a taken line is the kept one.
     const CalculatorResult &result = *m_out.at(index);
@@ -270,7 +271,7 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         // Its own kept total, taken up: nothing to compare or copy (the total's value is
         // commonly nowhere else in reach).
         m_lastTotalSame = &grandTotal == &total || ChangedKeys::sameEntry(grandTotal, total);
-        m_keys.marks(index) &= ~ChangedKeys::kLogged;
+        m_keys.marks(index).remove(LineMarks::logged());
     } else {
         const CalculatorResult &result = *m_out.at(index);
         m_lastValueSame = linedUp && m_replaced->value == result.value;
@@ -278,21 +279,18 @@ const IsEquatable &KeptDocument::finishLine(qsizetype index, bool taken, bool ad
         m_keys.calculated(index, result, linedUp ? &*m_replaced : nullptr);
         m_valuesSame = m_valuesSame && linedUp && m_lines.keptPosition(index) == index && m_lastValueSame;
         if (addsToTotal)
-            m_keys.marks(index) |= ChangedKeys::kAdds;
+            m_keys.marks(index) |= LineMarks::addsToTotal();
         m_replaced = SharedCalculatorResult();
         m_replacedIndex = -1;
     }
     // The total may be this line's own kept one (see keptGrandTotal()).
     if (&grandTotal != &total)
         total = grandTotal;
-    quint64 &marks = m_keys.marks(index);
-    marks &= ~(ChangedKeys::kReadsForTotal | ChangedKeys::kTotalNotKept);
-    if (!totalReadNothing)
-        marks |= ChangedKeys::kReadsForTotal;
-    if (addsToTotal && (!totalReadNothing || total.isNone()))
-        marks |= ChangedKeys::kTotalNotKept;
-    m_checkpoints.noteLine(index, marks & (m_keys.bit(m_keys.prevResultsId()) | ChangedKeys::kLogged),
-                           marks & ChangedKeys::kWritesRunKeys);
+    LineMarks &marks = m_keys.marks(index);
+    marks.setTotal(!totalReadNothing, addsToTotal && (!totalReadNothing || total.isNone()));
+    m_checkpoints.noteLine(
+        index, marks.readsAnyOf(m_keys.bit(m_keys.prevResultsId())) || marks.hasAnyOf(LineMarks::logged()),
+        marks.hasAnyOf(LineMarks::writesRunKeys()));
     return total;
 }
 

@@ -105,7 +105,10 @@ public:
     // It stays where it is for the rest of the run.
     const IsEquatable *keptGrandTotal(qsizetype index) const;
     // Whether the value of line `index`, taken from the kept run, goes into the grand total.
-    bool keptAddsToTotal(qsizetype index) const { return m_keys.marks()[index] & ChangedKeys::kAdds; }
+    bool keptAddsToTotal(qsizetype index) const
+    {
+        return m_keys.marks()[index].hasAnyOf(LineMarks::addsToTotal());
+    }
     // Records line `index`, taken or calculated: whether its value goes into the grand total,
     // the grand total after it, and whether adding its value to the total recorded no
     // dependency (so that the same addition gives the same total in any context).

@@ -1,6 +1,7 @@
 #include "Calculator/KeptLines.h"
 
 #include "ZaltEngine/LineAlignment.h"
+#include "ZaltEngine/StringUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,11 +21,10 @@ void appendLineEnds(const QString &text, qsizetype from, qsizetype to, std::vect
         const char16_t c = chars[i];
         if (c > u'\r' && c != 0x85 && c < 0x2028)
             continue;
-        if (!isLineEnd(c))
-            continue;
-        if (c == u'\r' && i + 1 < length && chars[i + 1] == u'\n')
-            ++i;
-        ends.push_back(i + 1);
+        if (const qsizetype lineEnd = lineEndLength(text, i)) {
+            i += lineEnd - 1;
+            ends.push_back(i + 1);
+        }
     }
     if (to == length && to > from && (ends.empty() || ends.back() < length))
         ends.push_back(length);

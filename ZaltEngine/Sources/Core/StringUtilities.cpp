@@ -276,11 +276,10 @@ QString normalizedLineEnds(const QString &text)
     normalized.reserve(text.size());
     normalized.append(QStringView(text).first(first));
     for (qsizetype i = first; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // CR LF is one line end: its CR gives way to the LF.
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            continue;
-        normalized.append(isLineEnd(c.unicode()) ? QChar(u'\n') : c);
+        const qsizetype lineEnd = lineEndLength(text, i);
+        normalized.append(lineEnd > 0 ? QChar(u'\n') : text.at(i));
+        if (lineEnd > 0)
+            i += lineEnd - 1;
     }
     return normalized;
 }
@@ -299,13 +298,10 @@ struct ParagraphBounds {
 bool terminatorEndsAt(QStringView text, qsizetype position)
 {
     const char16_t last = text[position - 1].unicode();
-    if (last == u'\n' || last == 0x2029)
-        return true;
-    return last == u'\r' && (position == text.size() || text[position] != u'\n');
+    return isLineEnd(last) && !(position < text.size() && isCrLf(last, text[position].unicode()));
 }
 
-// The paragraph around `position` (0..length). A paragraph ends after a line feed, a carriage
-// return, a CR LF pair or a paragraph separator (U+2029).
+// The paragraph around `position` (0..length).
 ParagraphBounds paragraphBounds(QStringView text, qsizetype position)
 {
     const qsizetype length = text.size();
@@ -314,14 +310,11 @@ ParagraphBounds paragraphBounds(QStringView text, qsizetype position)
     while (start > 0 && !terminatorEndsAt(text, start))
         --start;
     // A CR LF around `position` ends after it: the paragraph then runs to just after the LF.
-    if (position > 0 && position < length && text[position] == u'\n' && text[position - 1] == u'\r')
+    if (position > 0 && position < length && isCrLf(text[position - 1].unicode(), text[position].unicode()))
         return {start, position + 1, position - 1};
     for (qsizetype i = position; i < length; ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit == u'\n' || unit == 0x2029)
-            return {start, i + 1, i};
-        if (unit == u'\r')
-            return {start, (i + 1 < length && text[i + 1] == u'\n') ? i + 2 : i + 1, i};
+        if (const qsizetype lineEnd = lineEndLength(text, i))
+            return {start, i + lineEnd, i};
     }
     return {start, length, length};
 }

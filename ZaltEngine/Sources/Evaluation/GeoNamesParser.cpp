@@ -5,6 +5,8 @@
 #include "Reading/ReadingRules.h"
 
 #include <algorithm>
+#include <ranges>
+#include <span>
 
 namespace zalt {
 
@@ -72,13 +74,18 @@ std::optional<ElementList> GeoNamesParser::evaluate(const ElementList &elements,
     const reading::GivesMoment givesMoment = [this](const QString &function) {
         return m_functions.givesMoment(function);
     };
+    const auto valuesBefore = [&elements](qsizetype in) {
+        return std::span(elements.elements().constData(), static_cast<size_t>(in)) |
+               std::views::transform(&Element::value);
+    };
     for (const Match &match : matches) {
         const std::optional<ElementRange> textRange = match.firstRange(QStringLiteral("text"));
         if (!textRange)
             continue;
         // After "in" a word is a place only where the line converts a moment ("100 km/h in mph").
         const qsizetype in = match.range().location;
-        if (in != textRange->location && !reading::convertsMoment(elements.elements(), in, givesMoment))
+        if (in != textRange->location &&
+            reading::targetWordAfter(valuesBefore(in), givesMoment) != reading::TargetWord::Place)
             continue;
         places.append(textRange->location);
     }

@@ -27,7 +27,7 @@ class FunctionManager;
 class GeoNamesParser final : public Evaluator {
 public:
     // Not owned; must outlive the parser. It says which functions give a moment: a word after "in"
-    // is a place only where the line converts a moment (reading::convertsMoment()).
+    // is a place only where the line converts a moment (reading::targetWordAfter()).
     explicit GeoNamesParser(const FunctionManager &functions) : m_functions(functions) {}
 
     const GeoNameSequenceMatcher &matcher() const { return m_matcher; }

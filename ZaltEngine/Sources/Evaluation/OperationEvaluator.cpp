@@ -12,6 +12,17 @@ namespace zalt {
 
 using reading::isOperator;
 
+OperationEvaluator::OperationEvaluator(OperationCalculator &operationCalculator,
+                                       const FunctionManager *functionManager)
+    : m_operationCalculator(operationCalculator), m_functionManager(functionManager)
+{
+    if (functionManager) {
+        m_givesMoment = [functionManager](const QString &function) {
+            return functionManager->givesMoment(function);
+        };
+    }
+}
+
 std::optional<ElementList> OperationEvaluator::signedArguments(const ElementList &elements) const
 {
     // Signs are joined only to a function's arguments; most lines call none.
@@ -134,10 +145,10 @@ OperationEvaluator::Operands OperationEvaluator::evaluatedOperands(const Split &
     return operands;
 }
 
-std::optional<Value> OperationEvaluator::refusal(const Split &split, const Operands &operands)
+std::optional<Value> OperationEvaluator::refusal(const Split &split, const Operands &operands) const
 {
     // An operand that is a refusal is passed on by the reduction.
-    return reading::sequenceRefusal({split.elements, split.operatorAt, operands.values});
+    return reading::sequenceRefusal({split.elements, split.operatorAt, operands.values, m_givesMoment});
 }
 
 Value OperationEvaluator::reduced(const Split &split, Operands &operands, Context &context) const

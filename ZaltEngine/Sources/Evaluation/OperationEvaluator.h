@@ -27,10 +27,7 @@ class OperationEvaluator final : public Evaluator {
 public:
     // Neither is owned; both must outlive the evaluator.
     explicit OperationEvaluator(OperationCalculator &operationCalculator,
-                                const FunctionManager *functionManager = nullptr)
-        : m_operationCalculator(operationCalculator), m_functionManager(functionManager)
-    {
-    }
+                                const FunctionManager *functionManager = nullptr);
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
@@ -61,7 +58,7 @@ private:
     // is read as a line's (reading::valueOf(): values side by side are refused).
     static Operands evaluatedOperands(const Split &split, EvaluationContext &evaluationContext);
     // Step 3: the refusal of the sequence's operands, if the rules of reading give one.
-    static std::optional<Value> refusal(const Split &split, const Operands &operands);
+    std::optional<Value> refusal(const Split &split, const Operands &operands) const;
     // Step 4: the operands reduced by their operators.
     Value reduced(const Split &split, Operands &operands, Context &context) const;
     // The line's pieces: each operand's as evaluated, the operators' as they were.
@@ -69,6 +66,8 @@ private:
 
     OperationCalculator &m_operationCalculator;
     const FunctionManager *m_functionManager;
+    // The function manager's, for what a conversion aims at; empty without one.
+    reading::GivesMoment m_givesMoment;
 };
 
 } // namespace zalt

@@ -47,7 +47,7 @@ public:
     // Whether the function gives a moment of the present ("time", "now", "today"): before an
     // amount it is a word of the line's label ("Cooking time 25 min", "Today 5 km"), and a place
     // that a line converts its moment to is a time zone ("now in Paris"; reading::isLabelWord(),
-    // reading::convertsMoment()).
+    // reading::targetWordAfter()).
     virtual bool givesMoment() const { return false; }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Calculator/Calculator.h"
+#include "Calculator/CancelableOperation.h"
 
 #include <QString>
 

@@ -48,9 +48,10 @@ std::optional<RequestedText::Taken> RequestedText::take(quint64 requestId)
             m_text = edit.inserted;
             taken.waiting = LineRanges();
         } else {
-            if (edit.shownLines) {
-                taken.waiting.follow(*edit.shownLines);
-                taken.waiting.add(edit.shownLines->first, edit.shownLines->first + edit.shownLines->inserted);
+            if (edit.rowsFollowed) {
+                taken.waiting.follow(*edit.rowsFollowed);
+                taken.waiting.add(edit.rowsFollowed->first,
+                                  edit.rowsFollowed->first + edit.rowsFollowed->inserted);
             }
             m_text.replace(edit.location, edit.removed, edit.inserted);
             const qsizetype editEnd = edit.location + edit.removed;

@@ -31,7 +31,7 @@ public:
     // The text of a request and how it came from the text brought in before (versions are
     // request ids). `text` shares the held text: while it is held, the next take() copies that.
     // `waiting`: the lines of `text` that the edits brought in emptied where the text is shown
-    // (their TextEdit::shownLines, one edit after another), which the answer must bring.
+    // (their TextEdit::rowsFollowed, one edit after another), which the answer must bring.
     struct Taken {
         QString text;
         TextChange change;

@@ -19,6 +19,22 @@ using reading::isConversionTarget;
 using reading::isOperator;
 using reading::OperandForm;
 
+// Whether a sum failed as two kinds that do not convert do, which differ as much as a length and
+// plain numbers do.
+bool failsAsTwoKinds(const Value &sum)
+{
+    const std::optional<Refusal> reason = refusalOf(sum);
+    if (!reason)
+        return false;
+    switch (*reason) {
+    case Refusal::KindsDoNotMeet:
+    case Refusal::OperandsDoNotCombine:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The leftmost operator of the highest priority among those still waiting before a place of the
 // line, for a long line ("1+1+…+1"): the ranked operators are grouped by priority, each group in
 // text order with a cursor on its first one still waiting. A line has a handful of priorities,
@@ -282,11 +298,7 @@ Value OperationCalculator::addToTotal(const Value &total, const Value &value, qs
     if (reading::addsToTotalOfKind(total, value, m_unitConverter)) {
         static const Value plus = Value().with(IsEquatable(QStringLiteral("+")), keys::operation);
         const std::optional<Value> sum = calculate({total, value}, {plus}, context);
-        if (sum && !isRefusal(*sum))
-            return *sum;
-        // Two kinds that do not convert differ as much as a length and plain numbers do.
-        if (sum && !(*sum == refused(Refusal::KindsDoNotMeet)) &&
-            !(*sum == refused(Refusal::OperandsDoNotCombine)))
+        if (sum && !failsAsTwoKinds(*sum))
             return *sum;
     }
     return reading::totalOfTwoKinds(line, total, value, m_unitConverter);

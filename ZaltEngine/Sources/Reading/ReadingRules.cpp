@@ -465,14 +465,14 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range)
 
 namespace {
 
-// Whether operand g of `sequence` is what a conversion word aims at, with an amount (a number
-// that is no date) on its left: "30 C in F", "100 km/h in mph".
-bool isTargetOfAmount(const OperatorSequence &sequence, qsizetype g)
+// Whether operand g of `sequence` is what a conversion word aims at, and names a unit: "30 C in F",
+// "100 km/h in mph".
+bool namesTargetUnit(const OperatorSequence &sequence, qsizetype g)
 {
     if (g == 0 || !isOperator(sequence.elements.at(sequence.operatorAt[g - 1]).value(), u"in"))
         return false;
-    return std::any_of(sequence.operands.begin(), sequence.operands.begin() + g,
-                       [](const Value &value) { return value.decimal() && !value.hasAttribute(keys::date); });
+    return targetWordAfter(sequence.operands.first(static_cast<size_t>(g)), sequence.givesMoment) ==
+           TargetWord::Unit;
 }
 
 // The words nothing read in `range`, as written, with single spaces.
@@ -559,7 +559,7 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
             return refused(Refusal::OperandWithoutValue);
         if (unread == Unread::Nothing)
             continue;
-        if (isTargetOfAmount(sequence, g))
+        if (namesTargetUnit(sequence, g))
             return refused(Refusal::UnknownUnit, {unreadWords(elements, span)});
         // The operator before it, of which it is the right operand.
         const bool afterOperator = g > 0;
@@ -1159,20 +1159,6 @@ bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConvert
 {
     return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
            oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, takesNoNumber);
-}
-
-bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment)
-{
-    for (qsizetype i = 0; i < in; ++i) {
-        const Value &value = elements.at(i).value();
-        if (value.isEmpty())
-            continue;
-        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
-            return true;
-        if (const QString *function = value.string(keys::fn); function && givesMoment(*function))
-            return true;
-    }
-    return false;
 }
 
 bool whiteSpaceGroupsDigits(const QLocale &locale)

@@ -204,6 +204,9 @@ struct OperandForm {
 // The form of the operand made of `elements` in `range`.
 OperandForm formOf(const QList<Element> &elements, ElementRange range);
 
+// Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
+using GivesMoment = std::function<bool(const QString &functionId)>;
+
 // An operator sequence as its refusal rules read it: the line's elements, where each operator
 // stands, and each operand's value (empty where the operand is missing or gave none). Operand
 // g lies between operator g - 1 and operator g.
@@ -211,6 +214,8 @@ struct OperatorSequence {
     const QList<Element> &elements;
     std::span<const qsizetype> operatorAt;
     std::span<const Value> operands;
+    // Which functions give a moment (none when empty), for what a conversion aims at.
+    const GivesMoment &givesMoment;
 
     // The elements of operand g (empty where it is missing).
     ElementRange span(qsizetype g) const;
@@ -228,9 +233,9 @@ struct OperatorSequence {
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
 //   -200"). A word right beside an operator word makes it prose ("Dinner with friends 45",
 //   "5 apples with friends"; operatorWordIsProse()), but for "of" and a conversion word beside a
-//   value. Such a word after a conversion word, with an amount on its left,
-//   is the unit converted to, which the engine does not know: "30 C in F", "100 km/h in mph"
-//   (Refusal::UnknownUnit, naming the word; no place is looked up for it, convertsMoment()).
+//   value. Such a word after a conversion word that names a unit (targetWordAfter(), of the
+//   operands before it) is the unit converted to, which the engine does not know: "30 C in F",
+//   "100 km/h in mph" (Refusal::UnknownUnit, naming the word; no place is looked up for it).
 // - A mark nothing reads (a symbol such as ">", "~", "<", "@") right beside an operator, with at
 //   most white space between: "1m -> 45ft", "->1ft" give nothing rather than a subtraction with
 //   the mark dropped (Refusal::UnreadMark, naming the mark; isUnreadMark();
@@ -381,8 +386,6 @@ inline bool bracketIsNote(const Element &bracketed)
 
 // ---- Labels ---------------------------------------------------------------------------------
 
-// Whether the function of an identifier gives a moment of the present (Function::givesMoment()).
-using GivesMoment = std::function<bool(const QString &functionId)>;
 // Whether the function of an identifier takes no number: it gives a moment of the present
 // ("now", "today") or reads the lines above ("sum", "total", "prev"; Function::readsLinesAbove()).
 using TakesNoNumber = std::function<bool(const QString &functionId)>;
@@ -441,13 +444,40 @@ bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConvert
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 
+// ---- What a conversion aims at ----------------------------------------------------------
+
 // A word is looked up as a place only where the line asks for a time or converts one: before
 // "time" ("London time"; the "time" of a label is no call, functionWordIsProse()), or after a
-// conversion word whose left holds a moment: a date or time of day, a time zone, or a function
-// that gives a moment ("10:00 in Tokyo", "3 pm London in Tokyo", "now in Paris"). Where the
-// line's values are amounts or durations, the word is no place, known or not: "100 km/h in mph"
-// looks up nothing. `in` is the conversion word's element. LineReading.PlacesOnlyBesideTimes.
-bool convertsMoment(const QList<Element> &elements, qsizetype in, const GivesMoment &givesMoment);
+// conversion word as below. LineReading.PlacesOnlyBesideTimes.
+//
+// What a word nothing read right after a conversion word ("in", "to") names is decided by the
+// values before the conversion word alone, so that the place names (read first) and the operators
+// (read later) give it the same role:
+// - a place where one of them is a moment: a date or time of day, a time zone, or a function that
+//   gives a moment (`givesMoment`): "3 pm in London", "3 pm London in Tokyo", "now in Paris". It
+//   is looked up (GeoNamesParser); an unknown one gives Refusal::UnknownPlace.
+// - else a unit where one of them is an amount, a number that is no date: "5 km in mph", "5 in
+//   Paris", "5 kg in Rome". No place is looked up for it, known or not; a word nothing read there
+//   is a unit the engine does not know (Refusal::UnknownUnit, naming the word; sequenceRefusal()).
+// - else neither: nothing before it is converted ("Flight to Rome 89", whose conversion word is
+//   prose; operatorWordIsProse()).
+// `before` holds the values before the conversion word, as the caller has them.
+// LineReading.WordsAfterConversionWords.
+enum class TargetWord { Neither, Unit, Place };
+template <typename Values> TargetWord targetWordAfter(const Values &before, const GivesMoment &givesMoment)
+{
+    TargetWord target = TargetWord::Neither;
+    for (const Value &value : before) {
+        if (value.hasAttribute(keys::date) || value.hasAttribute(keys::timeZone))
+            return TargetWord::Place;
+        if (const QString *function = value.string(keys::fn);
+            function && givesMoment && givesMoment(*function))
+            return TargetWord::Place;
+        if (value.decimal())
+            target = TargetWord::Unit;
+    }
+    return target;
+}
 
 // ---- Numbers --------------------------------------------------------------------------------
 

@@ -57,6 +57,30 @@ constexpr const char *kReasons[] = {
 constexpr size_t kReasonCount = std::size(kReasons);
 static_assert(kReasonCount == static_cast<size_t>(Refusal::UnknownFunction) + 1, "one short text per reason");
 
+// Whether `text` is the text of a reason, `reason`, with some text in place of each "%n".
+bool isTextOf(QStringView text, QStringView reason)
+{
+    qsizetype subject = reason.indexOf(u'%');
+    if (subject < 0)
+        return text == reason;
+    const QStringView head = reason.first(subject);
+    if (!text.startsWith(head))
+        return false;
+    qsizetype at = head.size();
+    for (;;) {
+        const QStringView rest = reason.sliced(subject + 2);
+        const qsizetype next = rest.indexOf(u'%');
+        // The last subject runs up to the reason's last words, at the text's end.
+        if (next < 0)
+            return text.size() - rest.size() >= at && text.endsWith(rest);
+        const qsizetype found = text.indexOf(rest.first(next), at);
+        if (found < 0)
+            return false;
+        at = found + next;
+        subject += 2 + next;
+    }
+}
+
 std::array<Value, kReasonCount> makeRefusals()
 {
     std::array<Value, kReasonCount> refusals;
@@ -91,6 +115,18 @@ bool isRefusal(const Value &value)
 {
     // A refusal holds "error" alone: most values are told apart by their count.
     return value.attributeCount() == 1 && value.hasAttribute(keys::error);
+}
+
+std::optional<Refusal> refusalOf(const Value &value)
+{
+    if (!isRefusal(value))
+        return std::nullopt;
+    const QStringView text = *value.string(keys::error);
+    for (size_t i = 0; i < kReasonCount; ++i) {
+        if (isTextOf(text, QString::fromLatin1(kReasons[i])))
+            return static_cast<Refusal>(i);
+    }
+    return std::nullopt;
 }
 
 std::optional<QStringView> refusalReason(const Value &value)

@@ -76,6 +76,9 @@ const Value &refused(Refusal reason);
 Value refused(Refusal reason, std::initializer_list<QStringView> subjects);
 // Whether `value` is a refusal (it holds "error" alone).
 bool isRefusal(const Value &value);
+// The reason of a refusal, read back from its text (that of any subjects it names too); empty for
+// a value that is no refusal of these reasons.
+std::optional<Refusal> refusalOf(const Value &value);
 // The reason `value` gives: its short text; empty for a value that is no refusal.
 std::optional<QStringView> refusalReason(const Value &value);
 

@@ -117,20 +117,20 @@ public:
     // running, the request waits for that build to complete.
     quint64 calculate(const QString &text, const Context &context, Callback callback);
     // A change of a text: the `removed` UTF-16 units at `location` replaced by `inserted`. Where the
-    // text is shown a row per line, `shownLines` is how the rows followed it (zalt::alignLines()):
+    // text is shown a row per line, `rowsFollowed` is how the rows followed it (zalt::alignLines()):
     // the lines it reached wait there for the answer, which brings each of them. None where nothing
     // waits.
     struct TextEdit {
         qsizetype location = 0;
         qsizetype removed = 0;
         QString inserted;
-        std::optional<LineChange> shownLines;
+        std::optional<LineChange> rowsFollowed;
     };
     // As calculate() for the text of the request made just before on this engine with `edit`
     // applied, so that an edit of a long text hands over only its characters and is calculated
     // for the lines it reached. The answer holds only the lines that show otherwise than in the
     // answer to request `shownRequest`, the one the window shows, and those the edits since left
-    // waiting there (their `shownLines`); whole when 0, or when the engine cannot build on that
+    // waiting there (their `rowsFollowed`); whole when 0, or when the engine cannot build on that
     // answer. Returns 0, and requests nothing, when there is no earlier
     // text or the edit reaches beyond it: the caller then hands over the whole text.
     quint64 calculateEdit(const TextEdit &edit, const Context &context, Callback callback,

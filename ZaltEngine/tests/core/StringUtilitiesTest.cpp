@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace zalt;
 
@@ -30,7 +31,9 @@ TEST(StringUtilities, ParagraphCount)
                 {kCrLf, 2},
                 {"ab\rcd", 2},
                 {QStringLiteral("ab\u2029cd"), 2},
-                {QStringLiteral("ab\u2028cd"), 1}};
+                {QStringLiteral("ab\u2028cd"), 2},
+                {QStringLiteral("ab\u0085cd"), 2},
+                {QStringLiteral("ab\u000Bcd\u000C"), 1}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
         EXPECT_EQ(paragraphCount(row.text), row.count);
@@ -72,6 +75,26 @@ TEST(StringUtilities, ParagraphRanges)
     EXPECT_EQ(paragraphRangeForCharacterIndex(QString(), 0), (TextRange{0, 0}));
 }
 
+// A paragraph ends at every line end the engine cuts lines at, which belongs to the paragraph it
+// ends.
+TEST(StringUtilities, EveryLineEndEndsAParagraph)
+{
+    for (const char16_t *lineEnd : {u"\n", u"\r", u"\r\n", u"\u0085", u"\u2028", u"\u2029"}) {
+        const QString end = QString::fromUtf16(lineEnd);
+        const QString text = QStringLiteral("ab") + end + QStringLiteral("cd");
+        SCOPED_TRACE(end.toUtf8().toHex().toStdString());
+        const qsizetype second = 2 + end.size();
+        EXPECT_EQ(paragraphCount(text), 2);
+        EXPECT_EQ(characterRangeForParagraphAtIndex(text, 0), (TextRange{0, second}));
+        EXPECT_EQ(characterRangeForParagraphContentAtIndex(text, 0), (TextRange{0, 2}));
+        EXPECT_EQ(characterRangeForParagraphAtIndex(text, 1), (TextRange{second, 2}));
+        EXPECT_EQ(paragraphIndexForCharacterIndex(text, second), 1);
+        EXPECT_EQ(paragraphRangeForCharacterIndex(text, second + 1), (TextRange{second, 2}));
+        EXPECT_EQ(paragraphRange(text, {1, 0}), (TextRange{0, second}));
+        EXPECT_TRUE(isRangePointsToEndOfParagraph(text, {0, second}));
+    }
+}
+
 TEST(StringUtilities, RangePointsToEndOfParagraph)
 {
     const struct {
@@ -101,6 +124,19 @@ TEST(StringUtilities, TrimAndEmptyContent)
     EXPECT_TRUE(isEmptyContent(u" \t\u00a0 "));
     EXPECT_FALSE(isEmptyContent(u"\n"));
     EXPECT_FALSE(isEmptyContent(u" a "));
+}
+
+TEST(StringUtilities, LineEndLength)
+{
+    // CR LF, then CR and LF apart from each other and the other line ends; a vertical tab is none.
+    const QString text = QString::fromUtf16(u"a\r\nb\r\u0085\u2028\u2029\n\u000B\r");
+    // From position -1 to one past the end.
+    const qsizetype lengths[] = {0, 0, 2, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0};
+    ASSERT_EQ(std::size(lengths), size_t(text.size() + 2));
+    for (qsizetype position = -1; position <= text.size(); ++position)
+        EXPECT_EQ(lineEndLength(text, position), lengths[position + 1]) << position;
+    EXPECT_TRUE(isCrLf(u'\r', u'\n'));
+    EXPECT_FALSE(isCrLf(u'\n', u'\r'));
 }
 
 // Every line end becomes one line feed: the lines of the result are the lines the engine cuts the

@@ -548,6 +548,30 @@ TEST_F(LineReading, PlacesOnlyBesideTimes)
     }
 }
 
+// What the word after a conversion word names is decided once, by the values before it: a place
+// after a moment, looked up; else a unit after an amount, which no place is looked up for; else
+// the conversion word is prose.
+TEST_F(LineReading, WordsAfterConversionWords)
+{
+    knowPlace(QStringLiteral("London"), QStringLiteral("Europe/London"));
+    knowPlace(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"));
+    // Each line, what it shows and why, and whether it looked up a place.
+    const std::pair<zalt::testing::ShownRow, bool> rows[] = {
+        {{"3 pm in London", "2:00\u202fPM", ""}, true},
+        {{"now in Paris", "9:00\u202fAM", ""}, true},
+        {{"3 pm + 5 in Atlantis", "", "place not found: Atlantis"}, true},
+        {{"5 km in m", "5,000 m", ""}, false},
+        {{"5 in Paris", "", "unknown unit: Paris"}, false},
+        {{"5 kg in London", "", "unknown unit: London"}, false},
+        {{"$5 to Paris", "", "unknown unit: Paris"}, false},
+        {{"Flight to Paris 89", "89", ""}, false},
+    };
+    for (const auto &[row, looksUp] : rows) {
+        expectRows({row});
+        EXPECT_EQ(looksUpPlace(QString::fromUtf8(row.lines)), looksUp) << row.lines;
+    }
+}
+
 // A word that names nothing standing as an operand gives nothing rather than a result computed
 // without it; so does a mark nothing read. Words after a number, labels and comments stay text,
 // and so does prose around an operator word or before a sign.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -119,6 +120,13 @@ protected:
         const std::optional<QStringView> reason =
             total.value() ? refusalReason(*total.value()) : std::nullopt;
         return reason ? reason->toString() : QString();
+    }
+    // Whether the last line of `text` looked up a place.
+    static bool looksUpPlace(const QString &text)
+    {
+        const QStringList keys = calculate(text).lines.constLast().dependencies.keys();
+        return std::any_of(keys.cbegin(), keys.cend(),
+                           [](const QString &key) { return key.startsWith(Context::geoNamePrefix); });
     }
     // Makes `place` a place whose time zone is known, as an answer of the place-name service does.
     static void knowPlace(const QString &place, const QString &zone)

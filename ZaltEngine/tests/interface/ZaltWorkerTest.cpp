@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 
+#include "Calculator/CancelableOperation.h"
 #include "Interface/OperationQueue.h"
 #include "support/TextPrinters.h"
 

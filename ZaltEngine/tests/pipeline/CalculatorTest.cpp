@@ -1,5 +1,6 @@
 #include "Calculator/Calculator.h"
 
+#include "Calculator/CancelableOperation.h"
 #include "Core/CacheManager.h"
 #include "Evaluation/Evaluator.h"
 #include "Functions/Function.h"

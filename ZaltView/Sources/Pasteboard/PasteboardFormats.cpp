@@ -58,13 +58,13 @@ QString sanitizePasteboardString(const QString &text)
         output += cut < 0 ? piece : piece.first(cut);
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!zalt::isLineEnd(text.at(i).unicode()))
+        // CR LF is one line end: text copied from another program often has them.
+        const qsizetype lineEnd = zalt::lineEndLength(text, i);
+        if (lineEnd == 0)
             continue;
         appendPiece(i);
         output += u'\n';
-        // CR LF is one line end: text copied from another program often has them.
-        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
+        i += lineEnd - 1;
         pieceStart = i + 1;
     }
     appendPiece(text.size());

@@ -59,7 +59,7 @@ struct LineSpan {
 // and at the end of a text that is not empty.
 constexpr bool endsLineBetween(std::optional<char16_t> before, std::optional<char16_t> after)
 {
-    return before && (!after || (isLineEnd(*before) && !(*before == u'\r' && *after == u'\n')));
+    return before && (!after || (isLineEnd(*before) && !isCrLf(*before, *after)));
 }
 // Whether a line starts there: where one ends, or at the start of a text that is not empty.
 constexpr bool startsLineBetween(std::optional<char16_t> before, std::optional<char16_t> after)

@@ -66,6 +66,20 @@ constexpr bool isLineEnd(char16_t unit)
 {
     return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
 }
+// Whether `before` and `after`, side by side, are CR LF: one line end, which no line ends inside.
+constexpr bool isCrLf(char16_t before, char16_t after)
+{
+    return before == u'\r' && after == u'\n';
+}
+// The UTF-16 units of the line end at `position` of `text`, read from there: 2 for a CR LF that
+// starts there, 1 for any other line end, 0 for none (also outside the text).
+constexpr qsizetype lineEndLength(QStringView text, qsizetype position)
+{
+    if (position < 0 || position >= text.size() || !isLineEnd(text[position].unicode()))
+        return 0;
+    return position + 1 < text.size() && isCrLf(text[position].unicode(), text[position + 1].unicode()) ? 2
+                                                                                                        : 1;
+}
 // `text` with every line end made one LF ("\n"); `text` itself (shared, no copy) when it holds
 // no other line end.
 QString normalizedLineEnds(const QString &text);
@@ -88,10 +102,10 @@ QList<TextRange> textRanges(const QList<CharacterRange> &ranges);
 
 // ---- Paragraphs ----------------------------------------------------------------------------
 //
-// Positions are UTF-16 offsets, 0..length. A paragraph ends with LF, CR, CR LF (one
-// terminator) or U+2029, which belongs to the paragraph it ends. The listed paragraphs of a
-// text run from 0 to its length; the empty text has none, and a final terminator opens no
-// further, empty paragraph.
+// Positions are UTF-16 offsets, 0..length. A paragraph ends with a line end (isLineEnd(); CR LF
+// is one terminator), which belongs to the paragraph it ends, so that paragraphs are the lines the
+// engine counts. The listed paragraphs of a text run from 0 to its length; the empty text has
+// none, and a final terminator opens no further, empty paragraph.
 
 // The paragraph(s) covering `range`, terminators included: from the start of the paragraph
 // around its location to the end of the paragraph around its last unit (around the location
