@@ -56,9 +56,8 @@ bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::
     const QString paragraphText = storage.characters(paragraph);
     const QStringView characters(paragraphText);
     const QStringView lineEnd = QStringView(spelled).mid(std::min(characters.size(), spelled.size()));
-    const bool matches = QStringView(spelled).startsWith(characters) &&
-                         (lineEnd.isEmpty() || lineEnd == u"\r\n" ||
-                          (lineEnd.size() == 1 && zalt::isLineEnd(lineEnd.front().unicode())));
+    const bool matches =
+        QStringView(spelled).startsWith(characters) && zalt::lineEndLength(lineEnd, 0) == lineEnd.size();
     if (matches) {
         pieces.enumerate([&](QStringView, const std::optional<QString> &type, zalt::TextRange range) {
             if (!type || range.location >= paragraph.length)
