@@ -3,8 +3,9 @@
 #include "ZaltView/CalcTextView.h"
 
 #include "Editor/KeyReach.h"
+#include "Editor/LongParagraphEditing.h"
 #include "Editor/OverlayScrollBar.h"
-#include "Editor/PiecedParagraphs.h"
+#include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -75,8 +76,8 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
-    m_pieces = std::make_unique<PiecedParagraphs>(*this);
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_pieces->caretMoved(); });
+    m_longParagraphs = std::make_unique<LongParagraphEditing>(*this);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_longParagraphs->caretMoved(); });
     // A selection is drawn down to the next line, and past a paragraph's last line over its spacing,
     // where the text control repaints nothing when it changes: without this a strip of a selection
     // gone stays under its last line.
@@ -88,6 +89,9 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
             child->installEventFilter(this);
         }
     }
+    // Without it the caret still blinks, only slower to draw in a paragraph laid out in pieces.
+    if (!m_textControl)
+        qCWarning(lcZaltView) << "QTextEdit's text control not found: its caret blink is not held";
     updateVisibleRect();
     // The margin is a change of the root frame's format, which the document records as an undo
     // step; a new editor has nothing to undo.
@@ -225,8 +229,8 @@ void CalcTextView::setCaret(const QTextCursor &cursor)
     // The text control looks up the caret it is given, which in a long paragraph just changed reads
     // all of it: a caret that stands there already (as at the end of a long text going in) is only
     // shown.
-    if (cursor == textCursor() && m_pieces->caretInPieces()) {
-        m_pieces->showCaret();
+    if (cursor == textCursor() && m_longParagraphs->caretInLongParagraph()) {
+        m_longParagraphs->showCaret();
         return;
     }
     keepingCaretInView([&] { setTextCursor(cursor); });
@@ -531,7 +535,7 @@ void CalcTextView::mouseReleaseEvent(QMouseEvent *event)
 
 void CalcTextView::mousePressEvent(QMouseEvent *event)
 {
-    m_pieces->forgetColumn();
+    m_longParagraphs->forgetColumn();
     // While a text goes in a press does not drag the selection away: the text control would offer
     // the drag as a move and take the selection, grown or moved by the text going in meanwhile, out
     // of the text when it is dropped elsewhere.
@@ -567,7 +571,7 @@ void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
         keepingCaretInView([&] { QTextEdit::mouseDoubleClickEvent(event); });
         return;
     }
-    const zalt::TextRange word = m_pieces->wordAt(position);
+    const zalt::TextRange word = m_longParagraphs->wordAt(position);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(int(word.location));
@@ -641,9 +645,9 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (m_pieces->moveOrDelete(event))
+    if (m_longParagraphs->moveOrDelete(event))
         return;
-    m_pieces->forgetColumn();
+    m_longParagraphs->forgetColumn();
     // Shift+Return would put a line separator (U+2028) inside the line, which the engine reads as
     // a line end: it breaks the line as Return does. So does a key whose text is a line end of
     // another kind (a keyboard layout, a compose sequence or an on-screen keyboard may send one).
@@ -669,7 +673,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (m_pieces->type(event))
+    if (m_longParagraphs->type(event))
         return;
     keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });
 }
@@ -702,16 +706,16 @@ void CalcTextView::keepingCaretInView(const std::function<void()> &action)
 {
     const int scrolled = verticalScrollBar()->value();
     action();
-    if (!m_pieces->caretInPieces())
+    if (!m_longParagraphs->caretInLongParagraph())
         return;
     verticalScrollBar()->setValue(scrolled);
-    m_pieces->showCaret();
+    m_longParagraphs->showCaret();
 }
 
 QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
-        if (const std::optional<QRect> caret = m_pieces->caretRect(query == Qt::ImAnchorRectangle))
+        if (const std::optional<QRect> caret = m_longParagraphs->caretRect(query == Qt::ImAnchorRectangle))
             return *caret;
     }
     return QTextEdit::inputMethodQuery(query);
@@ -719,7 +723,8 @@ QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 
 bool CalcTextView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_textControl && event->type() == QEvent::Timer && m_pieces->holdsTextControlTimer())
+    if (watched == m_textControl && event->type() == QEvent::Timer &&
+        m_longParagraphs->holdsTextControlTimer())
         return true;
     return QTextEdit::eventFilter(watched, event);
 }

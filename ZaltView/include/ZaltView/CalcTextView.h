@@ -27,7 +27,7 @@ enum class ScrollerKnobStyle {
 };
 class CalculatorTextStorage;
 class OverlayScrollBar;
-class PiecedParagraphs;
+class LongParagraphEditing;
 
 // Writes and reads the clipboard for a CalcTextView. Not owned: it must outlive the text view or be
 // cleared first. Main thread.
@@ -225,8 +225,8 @@ private:
     void dragSelection();
 
     // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
-    // Where the caret or an edit is in one, the view does what QTextEdit would (PiecedParagraphs).
-    friend class PiecedParagraphs;
+    // Where the caret or an edit is in one, the view does what QTextEdit would (LongParagraphEditing).
+    friend class LongParagraphEditing;
     // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
     // QTextEdit made for it is undone and the caret shown where it is drawn.
     void keepingCaretInView(const std::function<void()> &action);
@@ -260,7 +260,7 @@ private:
     // Qt's private child that runs QTextEdit's caret (found by its class name; textControl()), whose
     // caret blink the view holds in a paragraph laid out in pieces.
     QObject *m_textControl = nullptr;
-    std::unique_ptr<PiecedParagraphs> m_pieces;
+    std::unique_ptr<LongParagraphEditing> m_longParagraphs;
 };
 
 } // namespace zaltview

@@ -20,8 +20,8 @@ class CalcTextView;
 // no line to move along (and reads the whole paragraph's character properties to move by one
 // character). Where the caret or an edit is in such a paragraph, the view takes over:
 // - the keys that move the caret or the selection by characters, words, lines, pages and to a
-//   line's edges, and Delete and the deletions of a word next to the caret (moveOrDelete(); the
-//   table in the source names them);
+//   line's edges, and Delete and the deletions of a word next to the caret (moveOrDelete();
+//   longParagraphKeys in LongParagraphEditing.cpp lists them);
 // - typing, Backspace and Return (type()), each an edit within an edit block, so that the cursor
 //   does not look up its line, and those typed one after another one undo step, as QTextEdit
 //   makes them;
@@ -29,15 +29,15 @@ class CalcTextView;
 //   holdsTextControlTimer()), and its rectangle given to input methods (caretRect());
 // - the word a double click selects (wordAt()).
 // Elsewhere QTextEdit does all of it. Main thread only.
-class PiecedParagraphs final {
+class LongParagraphEditing final {
 public:
     // `view` owns this and outlives it.
-    explicit PiecedParagraphs(CalcTextView &view);
-    ~PiecedParagraphs();
-    PiecedParagraphs(const PiecedParagraphs &) = delete;
-    PiecedParagraphs &operator=(const PiecedParagraphs &) = delete;
+    explicit LongParagraphEditing(CalcTextView &view);
+    ~LongParagraphEditing();
+    LongParagraphEditing(const LongParagraphEditing &) = delete;
+    LongParagraphEditing &operator=(const LongParagraphEditing &) = delete;
 
-    bool caretInPieces() const;
+    bool caretInLongParagraph() const;
     // Handles `event` where it moves the caret or deletes next to it in such a paragraph; false for
     // any other key, or outside one.
     bool moveOrDelete(QKeyEvent *event);
@@ -49,7 +49,7 @@ public:
     // The caret moved: blinked where it is drawn in such a paragraph, by QTextEdit elsewhere.
     void caretMoved();
     // Whether the text control's own timer (its caret's blink) is held now.
-    bool holdsTextControlTimer() const { return caretInPieces(); }
+    bool holdsTextControlTimer() const { return caretInLongParagraph(); }
     // The caret's (or the anchor's) rectangle in viewport coordinates, in such a paragraph; none
     // elsewhere.
     std::optional<QRect> caretRect(bool anchor) const;

@@ -1,5 +1,5 @@
 // What the editor does itself in a paragraph laid out in pieces, in place of QTextEdit's editing.
-#include "Editor/PiecedParagraphs.h"
+#include "Editor/LongParagraphEditing.h"
 
 #include "Editor/KeyReach.h"
 #include "ZaltView/CalcTextView.h"
@@ -33,7 +33,7 @@ constexpr struct {
     Unit unit;
     bool forward;
     Effect effect;
-} piecedKeys[] = {
+} longParagraphKeys[] = {
     {QKeySequence::MoveToNextChar, Unit::Character, true, Effect::Move},
     {QKeySequence::MoveToPreviousChar, Unit::Character, false, Effect::Move},
     {QKeySequence::SelectNextChar, Unit::Character, true, Effect::Select},
@@ -61,20 +61,20 @@ constexpr struct {
 
 } // namespace
 
-PiecedParagraphs::PiecedParagraphs(CalcTextView &view) : m_view(view), m_caretBlink(new QTimer(&view))
+LongParagraphEditing::LongParagraphEditing(CalcTextView &view) : m_view(view), m_caretBlink(new QTimer(&view))
 {
     m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
     QObject::connect(m_caretBlink, &QTimer::timeout, &view, [this] { showBlinkingCaret(!m_caretShown); });
 }
 
-PiecedParagraphs::~PiecedParagraphs() = default;
+LongParagraphEditing::~LongParagraphEditing() = default;
 
-bool PiecedParagraphs::caretInPieces() const
+bool LongParagraphEditing::caretInLongParagraph() const
 {
     return CalculatorLayoutManager::isLaidOutInPieces(m_view.textCursor().block());
 }
 
-bool PiecedParagraphs::editReachesPieces() const
+bool LongParagraphEditing::editReachesPieces() const
 {
     const QTextCursor cursor = m_view.textCursor();
     const QTextDocument *document = m_view.document();
@@ -82,17 +82,17 @@ bool PiecedParagraphs::editReachesPieces() const
            CalculatorLayoutManager::isLaidOutInPieces(document->findBlock(cursor.selectionEnd()));
 }
 
-void PiecedParagraphs::showCaret()
+void LongParagraphEditing::showCaret()
 {
     m_view.scrollToShow(m_view.calcLayoutManager()->caretRect(m_view.textCursor().position()));
 }
 
-void PiecedParagraphs::caretMoved()
+void LongParagraphEditing::caretMoved()
 {
     // QTextEdit blinks the caret where it takes it to be, the paragraph's top, and asks the
     // paragraph's own layout for it, which reads the whole paragraph after each edit: in such a
     // paragraph the view blinks it.
-    if (caretInPieces()) {
+    if (caretInLongParagraph()) {
         m_caretBlink->start();
         showBlinkingCaret(true);
     } else if (m_caretBlink->isActive()) {
@@ -102,7 +102,7 @@ void PiecedParagraphs::caretMoved()
     }
 }
 
-void PiecedParagraphs::showBlinkingCaret(bool shown)
+void LongParagraphEditing::showBlinkingCaret(bool shown)
 {
     m_caretShown = shown;
     const bool caretShows = m_view.hasFocus() &&
@@ -111,11 +111,11 @@ void PiecedParagraphs::showBlinkingCaret(bool shown)
     m_view.viewport()->update();
 }
 
-std::optional<QRect> PiecedParagraphs::caretRect(bool anchor) const
+std::optional<QRect> LongParagraphEditing::caretRect(bool anchor) const
 {
     // QTextEdit answers with the paragraph's top (its own layout has no lines), found by reading all
     // of it: an input method would put its window there.
-    if (!caretInPieces())
+    if (!caretInLongParagraph())
         return std::nullopt;
     const QTextCursor cursor = m_view.textCursor();
     const QPoint scrolled(m_view.horizontalScrollBar()->value(), m_view.verticalScrollBar()->value());
@@ -125,7 +125,7 @@ std::optional<QRect> PiecedParagraphs::caretRect(bool anchor) const
         .toRect();
 }
 
-std::optional<int> PiecedParagraphs::boundaryFrom(int position, bool words, bool forward) const
+std::optional<int> LongParagraphEditing::boundaryFrom(int position, bool words, bool forward) const
 {
     const QTextBlock block = m_view.document()->findBlock(position);
     const int start = block.position();
@@ -149,7 +149,7 @@ std::optional<int> PiecedParagraphs::boundaryFrom(int position, bool words, bool
     }
 }
 
-zalt::TextRange PiecedParagraphs::wordAt(int position) const
+zalt::TextRange LongParagraphEditing::wordAt(int position) const
 {
     const QTextBlock block = m_view.document()->findBlock(position);
     constexpr int reach = 256;
@@ -167,13 +167,13 @@ zalt::TextRange PiecedParagraphs::wordAt(int position) const
     return {first, (end < 0 ? to : from + int(end)) - first};
 }
 
-bool PiecedParagraphs::moveOrDelete(QKeyEvent *event)
+bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
 {
-    if (!caretInPieces() || !m_view.textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
+    if (!caretInLongParagraph() || !m_view.textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
         return false;
-    const auto key = std::find_if(std::begin(piecedKeys), std::end(piecedKeys),
+    const auto key = std::find_if(std::begin(longParagraphKeys), std::end(longParagraphKeys),
                                   [&](const auto &candidate) { return event->matches(candidate.key); });
-    if (key == std::end(piecedKeys) || (key->effect == Effect::Delete && !m_view.takesEdits()))
+    if (key == std::end(longParagraphKeys) || (key->effect == Effect::Delete && !m_view.takesEdits()))
         return false;
     CalculatorLayoutManager *layout = m_view.calcLayoutManager();
     QTextCursor cursor = m_view.textCursor();
@@ -233,7 +233,7 @@ bool PiecedParagraphs::moveOrDelete(QKeyEvent *event)
     return true;
 }
 
-bool PiecedParagraphs::type(QKeyEvent *event)
+bool LongParagraphEditing::type(QKeyEvent *event)
 {
     if (!m_view.takesEdits() || !editReachesPieces())
         return false;
@@ -265,7 +265,7 @@ bool PiecedParagraphs::type(QKeyEvent *event)
     return true;
 }
 
-template <typename Edit> void PiecedParagraphs::edit(TypingRun run, Edit &&edit)
+template <typename Edit> void LongParagraphEditing::edit(TypingRun run, Edit &&edit)
 {
     // The undo step is the text cursor's own business elsewhere: it joins keys that type (or
     // delete) on from where the last one left off. Within an edit block it cannot, so the run is
