@@ -123,8 +123,9 @@ std::optional<Refusal> refusalOf(const Value &value)
         return std::nullopt;
     const QStringView text = *value.string(keys::error);
     for (size_t i = 0; i < kReasonCount; ++i) {
-        if (isTextOf(text, QString::fromLatin1(kReasons[i])))
-            return static_cast<Refusal>(i);
+        const auto reason = static_cast<Refusal>(i);
+        if (isTextOf(text, *refused(reason).string(keys::error)))
+            return reason;
     }
     return std::nullopt;
 }
