@@ -30,6 +30,7 @@
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
@@ -1816,6 +1817,42 @@ TEST_F(ZaltAppTest, FromCtrlLTheKeysAloneOpenADocumentAndShowWhereTheyStand)
     press(Qt::Key_Return);
     EXPECT_EQ(root.storageController().currentEntryID(), budget);
     EXPECT_EQ(view->text(), QStringLiteral("Budget December\nrent = 1,200"));
+}
+
+// Print proposes the file Export proposes, with ".pdf": the document's title, in the folder of the
+// last export (at first the documents folder); one rule for both.
+TEST_F(ZaltAppTest, PrintProposesTheDocumentsTitleWhereExportWould)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    CalculatorView *view = root.mainWindow().calculatorView();
+    QString proposed;
+    root.zaltViewController().runPrintJob = [&](zaltbridge::ZaltViewController::PrintJob &job) {
+        proposed = job.operation->outputFileName();
+    };
+    view->setText(QStringLiteral("# Groceries\nmilk 3"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed, QDir(temp.path()).filePath(QStringLiteral("Groceries.pdf")));
+    EXPECT_EQ(QFileInfo(root.applicationActions().proposedFile(QStringLiteral("zalt"))).fileName(),
+              QStringLiteral("Groceries.zalt"));
+
+    // Exported elsewhere: the next print proposes that folder.
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("kept")));
+    root.applicationActions().exportToFile();
+    EXPECT_EQ(QFileInfo(root.savePanel().selectedFiles().value(0)).fileName(),
+              QStringLiteral("Groceries.zalt"));
+    root.savePanel().selectFile(temp.filePath(QStringLiteral("kept/Groceries.zalt")));
+    static_cast<QDialog &>(root.savePanel()).accept();
+    ASSERT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(temp.filePath(QStringLiteral("kept/Groceries.zalt"))); }));
+    proposed.clear();
+    view->setText(QStringLiteral("Trip to Tokyo"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed,
+              QDir(temp.filePath(QStringLiteral("kept"))).filePath(QStringLiteral("Trip to Tokyo.pdf")));
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)
