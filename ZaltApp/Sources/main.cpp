@@ -6,6 +6,7 @@
 #include "LaunchArguments.h"
 #include "ZaltApp.h"
 
+#include "Platform/ProgramSettings.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -39,9 +40,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // These name the settings file and the document folder (~/.config/Velmor/Zalt.conf and
     // ~/.local/share/Velmor/Zalt).
-    QCoreApplication::setOrganizationName(QStringLiteral("Velmor"));
+    QCoreApplication::setOrganizationName(platform::programsettings::organizationName);
     QCoreApplication::setOrganizationDomain(QStringLiteral("velmor.com"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zalt"));
+    QCoreApplication::setApplicationName(platform::programsettings::applicationName);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
     // The application id: the launcher entry's name (which Wayland matches the window to) and the

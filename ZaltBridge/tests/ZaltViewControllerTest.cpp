@@ -1043,7 +1043,7 @@ TEST_F(ZaltViewControllerTest, CopiesAskedBeforeTheAnswerCarryOnlyResultsOfTheTe
         QTest::keyClicks(editor, QStringLiteral("101"));
     };
     const QString all =
-        line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + line("x * 2", "4,202") + u'\n';
+        line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + line("x * 2", "4,202");
     const struct Row {
         const char *command;
         std::function<void()> edit;

@@ -1,8 +1,10 @@
 // The Zalt widget: a small calculator window with a text of its own, beside the Zalt program.
 //   zalt-widget [main_thread]
 // "main_thread" builds the calculator at once on the main thread instead of in the background.
+#include "ProgramTheme.h"
 #include "WidgetWindow.h"
 
+#include "Platform/ProgramSettings.h"
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -23,6 +25,10 @@ int main(int argc, char *argv[])
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
                      &QCoreApplication::quit);
+
+    // Light or dark as the program's window is.
+    zaltextension::ProgramTheme theme(platform::programsettings::settingsFile());
+    theme.apply();
 
     QSettings settings;
     zaltextension::WidgetWindow window(&settings, QCoreApplication::arguments());

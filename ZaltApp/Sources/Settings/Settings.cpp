@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "Platform/ProgramSettings.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QGuiApplication>
@@ -142,7 +144,7 @@ QString Settings::key(SettingKey settingKey)
     case SettingKey::UserWindowFrame:
         return QStringLiteral("userWindowFrame");
     case SettingKey::NightTheme:
-        return QStringLiteral("nightTheme");
+        return platform::programsettings::nightThemeKey;
     case SettingKey::AlwaysOnTop:
         return QStringLiteral("alwaysOnTop");
     case SettingKey::HasLaunchedBefore:
@@ -185,7 +187,7 @@ Settings::Settings(QSettings &store, std::optional<QSize> mainScreenSize) : m_st
         {key(SettingKey::ResultPaneWidth), 120},
         {key(SettingKey::MenuBarMode), false},
         {key(SettingKey::UserWindowFrame), archivedFrame},
-        {key(SettingKey::NightTheme), true},
+        {key(SettingKey::NightTheme), platform::programsettings::nightThemeByDefault},
         {key(SettingKey::AlwaysOnTop), false},
         {key(SettingKey::HasLaunchedBefore), false},
         {key(SettingKey::FontSize), 0},

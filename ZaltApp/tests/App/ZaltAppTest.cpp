@@ -30,10 +30,12 @@
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/ZaltListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/Contrast.h"
 #include "support/DataHome.h"
@@ -51,6 +53,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -1208,12 +1211,15 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
     EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
 
-    // From the keyboard: the list opens on the document shown, and Delete moves it to the trash.
+    // From the keyboard: the list opens on the document shown, and Delete in the list (Tab leads
+    // there from the search field) moves it to the trash.
     const QString taxi = newDocument(QStringLiteral("Taxi 30"));
     root.appController().mainWindowControllerListClicked(root.mainWindow().listButton());
     QWidget *listWindow = root.popupListController().zaltListWindow();
-    ASSERT_TRUE(waitUntil([&] { return listWindow->isVisible(); }));
-    QTest::keyClick(listWindow, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(listWindow));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), root.popupListController().filterableListView()->listView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_FALSE(QFileInfo::exists(documentPath(taxi)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + taxi + ".txt"), "Taxi 30");
     EXPECT_FALSE(root.storageController().currentEntryID().has_value());
@@ -1730,6 +1736,123 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(view->text(), QStringLiteral("2 + 2"));
     EXPECT_EQ(window.focusWidget(), editor);
+}
+
+// From Ctrl+L the keys alone open a document, and show where they stand from the first key: the
+// search field has the keys and its ring at once, Down leads into the list (its ring) and chooses the
+// next document, and Space or Return opens the row shown as chosen; a search chooses its best match.
+TEST_F(ZaltAppTest, FromCtrlLTheKeysAloneOpenADocumentAndShowWhereTheyStand)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    MainWindow &window = root.mainWindow();
+    CalculatorView *view = window.calculatorView();
+    const auto newDocument = [&](const QString &text) {
+        root.appController().mainWindowControllerAddClicked();
+        view->setText(text);
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        return *root.storageController().currentEntryID();
+    };
+    const QString budget = newDocument(QStringLiteral("Budget December\nrent = 1,200"));
+    const QString recipe = newDocument(QStringLiteral("Recipe\n2 * 3"));
+    const QString trip = newDocument(QStringLiteral("Trip to Tokyo\nbudget = 1,500"));
+    ASSERT_TRUE(bringUp(window));
+    QWidget *editor = view->calcTextView();
+    QWidget *listWindow = root.popupListController().zaltListWindow();
+    zaltview::ZaltListView *rows = root.popupListController().filterableListView()->listView();
+    const auto openList = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        return QTest::qWaitForWindowActive(listWindow) && waitUntil([&] {
+                   return QApplication::focusWidget() &&
+                          listWindow->isAncestorOf(QApplication::focusWidget());
+               });
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    // What `painter` draws of the focus of `focused`: how it looks with it, other than without.
+    const auto showsTheFocus = [](QWidget *focused, QWidget *painter, QPoint at) {
+        const QColor with = painter->grab().toImage().pixelColor(at);
+        focused->clearFocus();
+        const QColor without = painter->grab().toImage().pixelColor(at);
+        focused->setFocus(Qt::OtherFocusReason);
+        return with != without;
+    };
+
+    // Ctrl+L: the search field has the keys, and its row shows it; the document shown is chosen.
+    ASSERT_TRUE(openList());
+    QWidget *field = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(field));
+    QWidget *searchRow = field->parentWidget();
+    EXPECT_TRUE(showsTheFocus(field, searchRow, QPoint(searchRow->width() / 2, 0)));
+    EXPECT_EQ(rows->chosenID(), trip);
+    // Down leads into the list, which shows it, and chooses the next document; Space opens it.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(rows->hasFocus());
+    EXPECT_TRUE(showsTheFocus(rows, rows, QPoint(rows->width() / 2, 0)));
+    EXPECT_EQ(rows->chosenID(), recipe);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(listWindow->isVisible());
+    EXPECT_EQ(root.storageController().currentEntryID(), recipe);
+    EXPECT_EQ(view->text(), QStringLiteral("Recipe\n2 * 3"));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+
+    // Again, with Return.
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(rows->chosenID(), recipe);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Return);
+    EXPECT_EQ(root.storageController().currentEntryID(), budget);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+
+    // A search typed at once chooses the best match; Space types in the field, Return opens.
+    root.storageController().open(trip);
+    ASSERT_TRUE(openList());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("budget"));
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Space);
+    EXPECT_EQ(root.popupListController().filterableListView()->filterText(), QStringLiteral("budget "));
+    EXPECT_TRUE(listWindow->isVisible());
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Return);
+    EXPECT_EQ(root.storageController().currentEntryID(), budget);
+    EXPECT_EQ(view->text(), QStringLiteral("Budget December\nrent = 1,200"));
+}
+
+// Print proposes the file Export proposes, with ".pdf": the document's title, in the folder of the
+// last export (at first the documents folder); one rule for both.
+TEST_F(ZaltAppTest, PrintProposesTheDocumentsTitleWhereExportWould)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    CalculatorView *view = root.mainWindow().calculatorView();
+    QString proposed;
+    root.zaltViewController().runPrintJob = [&](zaltbridge::ZaltViewController::PrintJob &job) {
+        proposed = job.operation->outputFileName();
+    };
+    view->setText(QStringLiteral("# Groceries\nmilk 3"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed, QDir(temp.path()).filePath(QStringLiteral("Groceries.pdf")));
+    EXPECT_EQ(QFileInfo(root.applicationActions().proposedFile(QStringLiteral("zalt"))).fileName(),
+              QStringLiteral("Groceries.zalt"));
+
+    // Exported elsewhere: the next print proposes that folder.
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("kept")));
+    root.applicationActions().exportToFile();
+    EXPECT_EQ(QFileInfo(root.savePanel().selectedFiles().value(0)).fileName(),
+              QStringLiteral("Groceries.zalt"));
+    root.savePanel().selectFile(temp.filePath(QStringLiteral("kept/Groceries.zalt")));
+    static_cast<QDialog &>(root.savePanel()).accept();
+    ASSERT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(temp.filePath(QStringLiteral("kept/Groceries.zalt"))); }));
+    proposed.clear();
+    view->setText(QStringLiteral("Trip to Tokyo"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed,
+              QDir(temp.filePath(QStringLiteral("kept"))).filePath(QStringLiteral("Trip to Tokyo.pdf")));
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)

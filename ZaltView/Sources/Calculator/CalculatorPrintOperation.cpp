@@ -5,6 +5,7 @@
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorView.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -296,12 +297,20 @@ bool CalculatorPrintOperation::runModal(QWidget *parent) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_printInfo.pageLayout);
+    if (!m_outputFileName.isEmpty()) {
+        printer.setDocName(QFileInfo(m_outputFileName).completeBaseName());
+        printer.setOutputFileName(m_outputFileName);
+        // The file is what "Print to file" proposes: a printer, where there is one, stays the choice
+        // the dialog opens with (the name is kept for the file).
+        printer.setOutputFormat(QPrinter::NativeFormat);
+    }
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     CalculatorPrintOperation chosen(m_view);
     chosen.m_printInfo = m_printInfo;
     chosen.m_totalLine = m_totalLine;
+    chosen.m_outputFileName = m_outputFileName;
     chosen.m_printInfo.pageLayout = printer.pageLayout();
     return chosen.run(printer);
 }

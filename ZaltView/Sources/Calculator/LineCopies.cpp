@@ -191,12 +191,19 @@ void LineCopies::copyResult(qsizetype position)
                 tellNothingCopied(QCoreApplication::translate(
                     "ZaltView", "Nothing copied: this line has no result", "Copy Result copied nothing"));
             else
-                QGuiApplication::clipboard()->setText(*result);
+                tellCopied(*result);
         },
         [this] {
             tellNothingCopied(QCoreApplication::translate(
                 "ZaltView", "Nothing copied: the result did not come in time", "Copy Result copied nothing"));
         });
+}
+
+void LineCopies::tellCopied(const QString &result)
+{
+    QGuiApplication::clipboard()->setText(result);
+    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
+        delegate->calculatorViewResultCopied(&m_view, result);
 }
 
 void LineCopies::tellNothingCopied(const QString &message)

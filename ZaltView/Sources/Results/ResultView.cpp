@@ -110,8 +110,9 @@ void ResultView::setText(std::optional<QString> text)
         return;
     m_text = std::move(text);
     m_shownText.reset();
+    // The pointer was over another result: its owner hears that it is no longer over that one.
     if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
-        unsetCursor();
+        textBoxExited();
     m_mouseState = {};
     invalidateSize();
     update();
@@ -172,13 +173,20 @@ QRectF ResultView::rectAroundTextWithPadding(QSizeF padding) const
     return {center.x() - size.width() * 0.5, center.y() - size.height() * 0.5, size.width(), size.height()};
 }
 
+void ResultView::endHover()
+{
+    if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
+        textBoxExited();
+    m_mouseState = {};
+}
+
 void ResultView::resetState()
 {
     if (!m_mouseState || !isVisible())
         return;
     if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
         if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
-            unsetCursor();
+            textBoxExited();
         m_mouseState = {};
         update();
     }

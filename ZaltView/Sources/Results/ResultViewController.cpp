@@ -168,6 +168,8 @@ void ResultViewController::hideRow(int index)
     ResultView *view = m_views.take(index);
     if (!view)
         return;
+    // Hidden under a resting pointer (scrolled away, its row gone), it hears no leave.
+    view->endHover();
     view->hide();
     // A view that comes back for another row starts without its old text and hover.
     view->setText(std::nullopt);
@@ -181,6 +183,7 @@ void ResultViewController::setResultViewCount(int count)
     // Rows gone for good take their views with them.
     for (int index = count; index < before; ++index) {
         if (ResultView *view = m_views.take(index)) {
+            view->endHover();
             view->setDelegate(nullptr);
             delete view;
         }

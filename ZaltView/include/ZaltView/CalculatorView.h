@@ -104,6 +104,12 @@ public:
         Q_UNUSED(view);
         Q_UNUSED(message);
     }
+    // Copy Result put `result` on the clipboard. By default nothing is shown.
+    virtual void calculatorViewResultCopied(CalculatorView *view, const QString &result)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(result);
+    }
 };
 
 // The calculator editor: the editable text (a CalcTextView), a results column with one result label

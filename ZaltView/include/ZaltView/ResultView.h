@@ -119,8 +119,12 @@ public:
     bool isClipped() const { return !m_clipRect.isNull() || m_shownText.has_value(); }
     // Drops a hover or press look that the pointer left without a leave event (the content scrolled
     // under a resting pointer): when the pointer is outside the view, the state empties and the view
-    // redraws; the delegate is not told. A hidden view keeps its state.
+    // redraws, and a hover that ends is told to the delegate as a mouse exit (as a new text ends it).
+    // A hidden view keeps its state.
     void resetState();
+    // Ends the hover and press look whatever the pointer does, telling the delegate of a hover that
+    // ends: for the owner to call before it hides the view or lets it go, where no leave follows.
+    void endHover();
     // The text box grown by `padding` on each side, centred horizontally in the view and vertically
     // on the middle of the capital letters of the baseline's line.
     QRectF rectAroundTextWithPadding(QSizeF padding) const;
