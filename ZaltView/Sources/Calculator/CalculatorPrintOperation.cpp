@@ -1,6 +1,7 @@
 // Printing the calculator view: the text with its results column, page by page.
 #include "ZaltView/CalculatorPrintOperation.h"
 
+#include "Editor/ParagraphPainter.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorView.h"
@@ -63,6 +64,7 @@ public:
     qreal pageBottom() const { return m_height - m_inset.height(); }
     qreal lineSpacing() const { return m_style.lineSpacing; }
     qreal paragraphSpacing() const { return m_style.paragraphSpacing; }
+    QColor defaultTextColor() const { return m_storage.defaultForegroundColor(); }
 
     // Paragraph `index` laid out at the container's width, as it is shown: the multiplication and
     // minus signs in place of "*" and "-", in the storage's colours. Lines stand one under the
@@ -77,20 +79,8 @@ public:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setAlignment(Qt::AlignLeft);
         layout->setTextOption(option);
-        QList<QTextLayout::FormatRange> formats;
-        for (qsizetype i = 0; i < length;) {
-            const quint16 color = m_storage.foregroundColorIndex(start + i);
-            qsizetype j = i + 1;
-            while (j < length && m_storage.foregroundColorIndex(start + j) == color)
-                ++j;
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = int(j - i);
-            range.format.setForeground(m_storage.foregroundColor(start + i));
-            formats.append(range);
-            i = j;
-        }
-        layout->setFormats(formats);
+        // The shown text holds the signs themselves, so its formats are the colour runs alone.
+        layout->setFormats(ParagraphPainter::formats(m_storage, layout->text(), start, 0, 0));
         layout->beginLayout();
         qreal y = 0;
         for (;;) {
@@ -231,6 +221,8 @@ void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typ
     if (!page.placements.isEmpty())
         typesetter.drawSeparator(painter, page.placements.first().top, page.contentBottom);
     for (const Placement &placement : page.placements) {
+        // Text in the default colour has no format of its own: it takes the pen.
+        painter.setPen(typesetter.defaultTextColor());
         const std::unique_ptr<QTextLayout> layout = typesetter.layout(placement.paragraph);
         const qreal firstY = layout->lineAt(placement.firstLine).y();
         const int end = placement.firstLine + placement.lineCount;
