@@ -78,7 +78,7 @@ void ApplicationActions::printContents()
 
 void ApplicationActions::exportToFile()
 {
-    QFileDialog *panel = m_services.savePanel;
+    QFileDialog *panel = m_services.savePanel ? m_services.savePanel() : nullptr;
     const zaltbridge::ZaltViewController *shown = m_services.calculatorViewController;
     const zaltview::CalculatorView *view = shown ? shown->calculatorView() : nullptr;
     if (panel && !panel->isVisible())
@@ -115,7 +115,7 @@ bool ApplicationActions::exportTo(QString path) const
 
 void ApplicationActions::importFile()
 {
-    askForFile(m_services.openPanel, [this](const QString &path) {
+    askForFile(m_services.openPanel ? m_services.openPanel() : nullptr, [this](const QString &path) {
         if (m_services.mainWindowController)
             m_services.mainWindowController->openFile(path);
     });

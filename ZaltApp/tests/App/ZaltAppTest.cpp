@@ -307,6 +307,35 @@ TEST_F(ZaltAppTest, TheLaunchStartsTheControllerAndShowsTheWelcomeSample)
     EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("store/extensions/Default.js"))));
 }
 
+// A file panel takes long to build: the launch builds none, and Export, Import and the documents
+// folder's "Choose…" each build theirs when first used.
+TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanel)
+{
+    const auto panels = [] {
+        qsizetype count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<QFileDialog *>(widget) ? 1 : 0;
+        return count;
+    };
+    const qsizetype before = panels();
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    EXPECT_EQ(panels(), before);
+
+    root.applicationActions().exportToFile();
+    EXPECT_TRUE(root.savePanel().isVisible());
+    root.savePanel().reject();
+    root.applicationActions().importFile();
+    EXPECT_TRUE(root.openPanel().isVisible());
+    root.openPanel().reject();
+    GeneralPreferencesViewController &general = root.generalPreferences();
+    general.documentsFolderButton()->click();
+    EXPECT_TRUE(general.documentsFolderPanel()->isVisible());
+    general.documentsFolderPanel()->reject();
+    EXPECT_EQ(panels(), before + 3);
+}
+
 TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
 {
     ZaltApp root(options({QStringLiteral("demo")}));
