@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <chrono>
 #include <utility>
@@ -51,10 +50,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
     // The application id: the launcher entry's name (which Wayland matches the window to) and the
-    // icon's, installed in the desktop's icon theme.
-    const QString applicationId = QStringLiteral("com.velmor.Zalt");
-    QGuiApplication::setDesktopFileName(applicationId);
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(applicationId));
+    // icon's, installed in the desktop's icon theme (the windows get it once launch has finished).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
     QApplication::setQuitOnLastWindowClosed(
         zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 

@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <utility>
 
 namespace zaltapp {
 
@@ -37,7 +40,7 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
         PreferencesPane *pane = m_panes[i];
         m_stack->addWidget(pane->paneView());
         if (m_toolbar) {
-            QAction *action = m_toolbar->addAction(pane->paneIcon(), pane->paneTitle());
+            QAction *action = m_toolbar->addAction(pane->paneTitle());
             action->setObjectName(pane->paneIdentifier());
             action->setCheckable(true);
             m_group->addAction(action);
@@ -46,6 +49,8 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
     }
     if (!m_panes.isEmpty())
         show(0);
+    if (m_toolbar)
+        m_window->installEventFilter(this);
 }
 
 PreferencesWindowController::~PreferencesWindowController()
@@ -93,6 +98,23 @@ void PreferencesWindowController::setAlwaysOnTop(bool onTop)
 bool PreferencesWindowController::isAlwaysOnTop() const
 {
     return m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Show)
+        setPaneIcons();
+    return QObject::eventFilter(watched, event);
+}
+
+void PreferencesWindowController::setPaneIcons()
+{
+    if (std::exchange(m_paneIconsSet, true))
+        return;
+    m_window->removeEventFilter(this);
+    const QList<QAction *> items = m_group->actions();
+    for (int i = 0; i < m_panes.size() && i < items.size(); ++i)
+        items[i]->setIcon(m_panes[i]->paneIcon());
 }
 
 void PreferencesWindowController::show(int index)

@@ -15,7 +15,9 @@ namespace zaltapp {
 class PreferencesPane;
 
 // The preferences window: a toolbar with one item per pane (icon and title, left-aligned) above the
-// chosen pane; with a single pane there is no toolbar. The window's title is the chosen pane's.
+// chosen pane; with a single pane there is no toolbar. The window's title is the chosen pane's. The
+// items get their icons when the window is first shown: reading the desktop's icon theme takes long,
+// and the program's start does not wait for it.
 //
 // Main thread only. The panes are not owned by the caller after construction: their views become
 // part of the window, which this controller owns.
@@ -43,14 +45,19 @@ public:
     void setAlwaysOnTop(bool onTop);
     bool isAlwaysOnTop() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show(int index);
+    void setPaneIcons();
 
     std::unique_ptr<QWidget> m_window;
     QToolBar *m_toolbar = nullptr;
     QStackedWidget *m_stack = nullptr;
     QActionGroup *m_group = nullptr;
     QList<PreferencesPane *> m_panes;
+    bool m_paneIconsSet = false;
 };
 
 } // namespace zaltapp

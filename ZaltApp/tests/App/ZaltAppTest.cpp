@@ -336,6 +336,28 @@ TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanel)
     EXPECT_EQ(panels(), before + 3);
 }
 
+// The icon theme takes long to read: the windows get the program's icon once the main window is on
+// screen, not before.
+TEST_F(ZaltAppTest, TheWindowIconComesOnceTheWindowIsOnScreen)
+{
+    const QString applicationId = QGuiApplication::desktopFileName();
+    const QIcon icon = QGuiApplication::windowIcon();
+    const auto restore = qScopeGuard([&] {
+        QGuiApplication::setDesktopFileName(applicationId);
+        QGuiApplication::setWindowIcon(icon);
+    });
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
+    QGuiApplication::setWindowIcon(QIcon());
+    ZaltApp root(options({QStringLiteral("dock")}));
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(root.mainWindow().isVisible());
+    EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), QIcon().cacheKey());
+    // The theme's icon of the application's id (an icon, found there or not).
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::windowIcon().cacheKey() != QIcon().cacheKey(); }));
+    EXPECT_TRUE(root.mainWindow().isVisibleOnScreen());
+}
+
 TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
 {
     ZaltApp root(options({QStringLiteral("demo")}));
