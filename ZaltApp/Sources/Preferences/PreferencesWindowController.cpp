@@ -4,21 +4,47 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QEvent>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <utility>
-
 namespace zaltapp {
 
 PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *> panes, QObject *parent)
-    : QObject(parent), m_window(std::make_unique<QWidget>()), m_panes(std::move(panes))
+    : QObject(parent), m_panes(std::move(panes))
 {
+}
+
+PreferencesWindowController::~PreferencesWindowController()
+{
+    // Once the window is built, the panes' views belong to it and go with it.
+    if (!m_window) {
+        for (PreferencesPane *pane : m_panes)
+            delete pane->paneView();
+    }
+}
+
+QWidget *PreferencesWindowController::window()
+{
+    buildWindow();
+    return m_window.get();
+}
+
+QToolBar *PreferencesWindowController::toolbar()
+{
+    buildWindow();
+    return m_toolbar;
+}
+
+void PreferencesWindowController::buildWindow()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("PreferencesWindow"));
     m_window->setWindowFlag(Qt::Dialog);
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, m_alwaysOnTop);
     // As a dialog does: Escape puts the window away (the settings apply as they change).
     auto *closing = new QAction(m_window.get());
     closing->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -40,7 +66,7 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
         PreferencesPane *pane = m_panes[i];
         m_stack->addWidget(pane->paneView());
         if (m_toolbar) {
-            QAction *action = m_toolbar->addAction(pane->paneTitle());
+            QAction *action = m_toolbar->addAction(pane->paneIcon(), pane->paneTitle());
             action->setObjectName(pane->paneIdentifier());
             action->setCheckable(true);
             m_group->addAction(action);
@@ -49,17 +75,11 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
     }
     if (!m_panes.isEmpty())
         show(0);
-    if (m_toolbar)
-        m_window->installEventFilter(this);
-}
-
-PreferencesWindowController::~PreferencesWindowController()
-{
-    // The panes' views belong to the window now; the window goes with this controller.
 }
 
 void PreferencesWindowController::showWindow()
 {
+    buildWindow();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -67,17 +87,20 @@ void PreferencesWindowController::showWindow()
 
 void PreferencesWindowController::close()
 {
-    m_window->hide();
+    if (m_window)
+        m_window->hide();
 }
 
-PreferencesPane *PreferencesWindowController::selectedPane() const
+PreferencesPane *PreferencesWindowController::selectedPane()
 {
+    buildWindow();
     const int index = m_stack->currentIndex();
     return index >= 0 && index < m_panes.size() ? m_panes[index] : nullptr;
 }
 
 void PreferencesWindowController::selectPane(const QString &identifier)
 {
+    buildWindow();
     for (int i = 0; i < m_panes.size(); ++i) {
         if (m_panes[i]->paneIdentifier() == identifier)
             show(i);
@@ -86,35 +109,16 @@ void PreferencesWindowController::selectPane(const QString &identifier)
 
 void PreferencesWindowController::setAlwaysOnTop(bool onTop)
 {
-    if (isAlwaysOnTop() == onTop)
+    if (m_alwaysOnTop == onTop)
+        return;
+    m_alwaysOnTop = onTop;
+    if (!m_window)
         return;
     const bool visible = m_window->isVisible();
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     // Changing a window's flags hides it.
     if (visible)
         m_window->show();
-}
-
-bool PreferencesWindowController::isAlwaysOnTop() const
-{
-    return m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-bool PreferencesWindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window.get() && event->type() == QEvent::Show)
-        setPaneIcons();
-    return QObject::eventFilter(watched, event);
-}
-
-void PreferencesWindowController::setPaneIcons()
-{
-    if (std::exchange(m_paneIconsSet, true))
-        return;
-    m_window->removeEventFilter(this);
-    const QList<QAction *> items = m_group->actions();
-    for (int i = 0; i < m_panes.size() && i < items.size(); ++i)
-        items[i]->setIcon(m_panes[i]->paneIcon());
 }
 
 void PreferencesWindowController::show(int index)

@@ -307,9 +307,10 @@ TEST_F(ZaltAppTest, TheLaunchStartsTheControllerAndShowsTheWelcomeSample)
     EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("store/extensions/Default.js"))));
 }
 
-// A file panel takes long to build: the launch builds none, and Export, Import and the documents
-// folder's "Choose…" each build theirs when first used.
-TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanel)
+// A file panel takes long to build, and so does the preferences window's toolbar: the launch builds
+// neither. Export, Import and the documents folder's "Choose…" each build their panel when first used,
+// Preferences its window.
+TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanelAndNoPreferencesWindow)
 {
     const auto panels = [] {
         qsizetype count = 0;
@@ -321,7 +322,11 @@ TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanel)
     ZaltApp root(options());
     AppDelegate delegate(root);
     delegate.applicationWillFinishLaunching();
+    zalttest::processEvents();
     EXPECT_EQ(panels(), before);
+    EXPECT_FALSE(root.preferencesWindowController().isWindowBuilt());
+    root.applicationActions().preferences();
+    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
 
     root.applicationActions().exportToFile();
     EXPECT_TRUE(root.savePanel().isVisible());
