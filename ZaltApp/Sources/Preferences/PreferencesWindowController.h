@@ -30,7 +30,7 @@ public:
     explicit PreferencesWindowController(QList<PreferencesPane *> panes, QObject *parent = nullptr);
     ~PreferencesWindowController() override;
 
-    // Build the window when it is not built yet.
+    // Both build the window when it is not built yet.
     QWidget *window();
     QToolBar *toolbar();
     const QList<PreferencesPane *> &panes() const { return m_panes; }

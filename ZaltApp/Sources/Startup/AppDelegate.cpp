@@ -55,8 +55,8 @@ void AppDelegate::applicationWillFinishLaunching()
         m_root.mainWindow().addThemedMenu(&m_root.demoMenu());
     }
 
-    // Queued: the window system's first exposure of the window is reported before the frame is
-    // painted.
+    // Launch finishes once the window is on screen. Queued: the window hears of the window system's
+    // first exposure just before it paints that frame, and the frame goes first.
     MainWindow &window = m_root.mainWindow();
     if (window.isVisible() && !window.isVisibleOnScreen()) {
         m_launchFinishing = connect(
