@@ -4,16 +4,19 @@
 #include "AppDelegate.h"
 #include "InstanceChannel.h"
 #include "LaunchArguments.h"
+#include "MainWindow.h"
+#include "StartupTrace.h"
 #include "ZaltApp.h"
 
 #include "Platform/ProgramSettings.h"
 #include "Platform/TerminationSignals.h"
+#include "ZaltBridge/ZaltViewController.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -37,7 +40,9 @@ QStringList argumentsForHandOver(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    zaltapp::StartupTrace trace;
     QApplication app(argc, argv);
+    trace.mark("application made");
     // These name the settings file and the document folder (~/.config/Velmor/Zalt.conf and
     // ~/.local/share/Velmor/Zalt).
     QCoreApplication::setOrganizationName(platform::programsettings::organizationName);
@@ -46,10 +51,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ZALT_SHORT_VERSION "." ZALT_BUILD_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zalt"));
     // The application id: the launcher entry's name (which Wayland matches the window to) and the
-    // icon's, installed in the desktop's icon theme.
-    const QString applicationId = QStringLiteral("com.velmor.Zalt");
-    QGuiApplication::setDesktopFileName(applicationId);
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(applicationId));
+    // icon's, installed in the desktop's icon theme (the windows get it once launch has finished).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
     QApplication::setQuitOnLastWindowClosed(
         zaltapp::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
@@ -89,6 +92,16 @@ int main(int argc, char *argv[])
                      &zaltapp::AppDelegate::handleRelaunch);
 
     delegate.applicationWillFinishLaunching();
+    trace.mark("start sequence run");
+    bool documentIn = false;
+    QObject::connect(delegate.appController(), &zaltapp::AppController::storeReady, &trace,
+                     [&trace, &documentIn] {
+                         if (!std::exchange(documentIn, true))
+                             trace.mark("documents folder read");
+                     });
+    trace.followFrames(&root.mainWindow(), [&root, &documentIn] {
+        return documentIn && !root.zaltViewController().resultsPending();
+    });
     termination.setLastResort([controller = delegate.appController()] { controller->lastResortSave(); });
     delegate.openDocuments(zaltapp::documentArguments(arguments));
 

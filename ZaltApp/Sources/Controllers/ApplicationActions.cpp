@@ -79,7 +79,8 @@ void ApplicationActions::printContents()
 
 QString ApplicationActions::proposedFile(const QString &extension) const
 {
-    const QFileDialog *panel = m_services.savePanel;
+    // The folder of the last export, which the export panel keeps.
+    const QFileDialog *panel = m_services.savePanel ? m_services.savePanel() : nullptr;
     const zaltbridge::ZaltViewController *shown = m_services.calculatorViewController;
     const zaltview::CalculatorView *view = shown ? shown->calculatorView() : nullptr;
     const QDir folder(panel ? panel->directory() : QDir(defaultFileFolder()));
@@ -88,7 +89,7 @@ QString ApplicationActions::proposedFile(const QString &extension) const
 
 void ApplicationActions::exportToFile()
 {
-    QFileDialog *panel = m_services.savePanel;
+    QFileDialog *panel = m_services.savePanel ? m_services.savePanel() : nullptr;
     // The panel shows the folder; the name goes into its field.
     if (panel && !panel->isVisible())
         panel->selectFile(QFileInfo(proposedFile(fileExtension)).fileName());
@@ -124,7 +125,7 @@ bool ApplicationActions::exportTo(QString path) const
 
 void ApplicationActions::importFile()
 {
-    askForFile(m_services.openPanel, [this](const QString &path) {
+    askForFile(m_services.openPanel ? m_services.openPanel() : nullptr, [this](const QString &path) {
         if (m_services.mainWindowController)
             m_services.mainWindowController->openFile(path);
     });

@@ -37,8 +37,10 @@ public:
     struct Services {
         zaltbridge::ZaltViewController *calculatorViewController = nullptr;
         MainWindowController *mainWindowController = nullptr;
-        QFileDialog *savePanel = nullptr;
-        QFileDialog *openPanel = nullptr;
+        // The export and import panels, asked for when a command first needs them: a file panel
+        // takes long to build, so the root builds each on first use, never at the start.
+        std::function<QFileDialog *()> savePanel;
+        std::function<QFileDialog *()> openPanel;
         PreferencesWindowController *preferencesController = nullptr;
     };
 

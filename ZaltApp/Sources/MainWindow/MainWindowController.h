@@ -7,7 +7,6 @@
 #include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -53,11 +52,6 @@ public:
     // The menu the export button pops up.
     QMenu *exportMenu() const { return m_exportMenu; }
     void setExportMenu(QMenu *menu) { m_exportMenu = menu; }
-    // The application's open and save panels, kept here for the application controller.
-    QFileDialog *openPanel() const { return m_openPanel; }
-    void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
-    QFileDialog *savePanel() const { return m_savePanel; }
-    void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
     // The calculator view controller of the window's calculator view, kept for the application
     // controller.
     zaltbridge::ZaltViewController *zaltViewController() const { return m_zaltViewController; }
@@ -131,8 +125,6 @@ private:
 
     QPointer<MainWindow> m_window;
     QPointer<QMenu> m_exportMenu;
-    QPointer<QFileDialog> m_openPanel;
-    QPointer<QFileDialog> m_savePanel;
     zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
     platform::DelegatePointer<MainWindowControllerDelegate> m_delegate;
     QMetaObject::Connection m_occlusionConnection;

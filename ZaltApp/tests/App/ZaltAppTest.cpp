@@ -310,6 +310,62 @@ TEST_F(ZaltAppTest, TheLaunchStartsTheControllerAndShowsTheWelcomeSample)
     EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("store/extensions/Default.js"))));
 }
 
+// A file panel takes long to build, and so does the preferences window's toolbar: the launch builds
+// neither. Export, Import and the documents folder's "Choose…" each build their panel when first used,
+// Preferences its window.
+TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanelAndNoPreferencesWindow)
+{
+    const auto panels = [] {
+        qsizetype count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<QFileDialog *>(widget) ? 1 : 0;
+        return count;
+    };
+    const qsizetype before = panels();
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    zalttest::processEvents();
+    EXPECT_EQ(panels(), before);
+    EXPECT_FALSE(root.preferencesWindowController().isWindowBuilt());
+    root.applicationActions().preferences();
+    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
+
+    root.applicationActions().exportToFile();
+    EXPECT_TRUE(root.savePanel().isVisible());
+    root.savePanel().reject();
+    root.applicationActions().importFile();
+    EXPECT_TRUE(root.openPanel().isVisible());
+    root.openPanel().reject();
+    GeneralPreferencesViewController &general = root.generalPreferences();
+    general.documentsFolderButton()->click();
+    EXPECT_TRUE(general.documentsFolderPanel()->isVisible());
+    general.documentsFolderPanel()->reject();
+    EXPECT_EQ(panels(), before + 3);
+}
+
+// The icon theme takes long to read: the windows get the program's icon once the main window is on
+// screen, not before.
+TEST_F(ZaltAppTest, TheWindowIconComesOnceTheWindowIsOnScreen)
+{
+    const QString applicationId = QGuiApplication::desktopFileName();
+    const QIcon icon = QGuiApplication::windowIcon();
+    const auto restore = qScopeGuard([&] {
+        QGuiApplication::setDesktopFileName(applicationId);
+        QGuiApplication::setWindowIcon(icon);
+    });
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
+    QGuiApplication::setWindowIcon(QIcon());
+    ZaltApp root(options({QStringLiteral("dock")}));
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(root.mainWindow().isVisible());
+    EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), QIcon().cacheKey());
+    // The theme's icon of the application's id (an icon, found there or not).
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::windowIcon().cacheKey() != QIcon().cacheKey(); }));
+    EXPECT_TRUE(root.mainWindow().isVisibleOnScreen());
+}
+
 TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
 {
     ZaltApp root(options({QStringLiteral("demo")}));

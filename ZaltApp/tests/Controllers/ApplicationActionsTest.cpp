@@ -140,7 +140,8 @@ protected:
         preferences = std::make_unique<PreferencesWindowController>(
             QList<PreferencesPane *>{new GeneralPreferencesViewController});
         actions = std::make_unique<ApplicationActions>(WebAddresses{}, AppVersion{"3.1", "120"});
-        actions->setServices({viewController.get(), windowController.get(), savePanel.get(), openPanel.get(),
+        actions->setServices({viewController.get(), windowController.get(),
+                              [this] { return savePanel.get(); }, [this] { return openPanel.get(); },
                               preferences.get()});
         actions->openUrl = [this](const QUrl &url) { opened.append(url); };
         view()->setText("2+2\n3*3");

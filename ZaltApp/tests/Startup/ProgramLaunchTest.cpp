@@ -128,6 +128,40 @@ TEST_F(ProgramLaunchTest, WithTheNoticeFeedOffNothingAboutNoticesIsLogged)
     EXPECT_FALSE(output.toLower().contains("notice")) << output.toStdString();
 }
 
+// The start-up trace bench/startup-figures.sh times: silent unless asked for; asked for, it marks the
+// stages in the order they come, the window's first frame and then its first frame with the
+// document and its results.
+TEST_F(ProgramLaunchTest, TheStartupTraceMarksTheFirstFramesOnlyWhenAskedFor)
+{
+    QProcess quiet;
+    start(quiet);
+    QByteArray quietOutput;
+    ASSERT_TRUE(waitUntil([&] { return launched(quiet, quietOutput); }, 20000)) << quietOutput.toStdString();
+    terminate(quiet);
+    quietOutput += quiet.readAll();
+    EXPECT_FALSE(quietOutput.contains("Start-up:")) << quietOutput.toStdString();
+
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zalt.app.startup.debug=true"));
+    QProcess traced;
+    start(traced);
+    QByteArray output;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (output += traced.readAll()).contains("Start-up: first frame with the document painted");
+        },
+        20000))
+        << output.toStdString();
+    terminate(traced);
+    const auto at = [&](const char *stage) {
+        return output.indexOf(QByteArray("Start-up: ") + stage + " at ");
+    };
+    EXPECT_LT(at("application made"), at("start sequence run"));
+    EXPECT_LT(at("start sequence run"), at("first frame painted"));
+    EXPECT_LT(at("documents folder read"), at("first frame with the document painted"));
+    EXPECT_LT(at("first frame painted"), at("first frame with the document painted"));
+    EXPECT_GE(at("application made"), 0) << output.toStdString();
+}
+
 TEST_F(ProgramLaunchTest, AFileOpenedWhileADocumentIsCurrentBecomesADocumentOfItsOwn)
 {
     const QString current = QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.txt");
