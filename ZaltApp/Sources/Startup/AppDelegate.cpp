@@ -43,11 +43,11 @@ void AppDelegate::applicationWillFinishLaunching()
     }
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::applicationWillTerminate(AppController::Leaving leaving)
 {
     if (!m_appController)
         return;
-    m_appController->saveBeforeQuitting();
+    m_appController->saveBeforeQuitting(leaving);
     m_appController->saveWindowFrame();
     m_root.settings().synchronize();
 }
