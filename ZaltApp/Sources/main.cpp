@@ -11,9 +11,12 @@
 #include "Platform/ProgramSettings.h"
 #include "Platform/TerminationSignals.h"
 #include "ZaltBridge/ZaltViewController.h"
+#include "ZaltEngine/ZaltEngine.h"
+#include "ZaltView/DisplayConnectionWatch.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <chrono>
 #include <utility>
@@ -60,6 +63,9 @@ int main(int argc, char *argv[])
     // ends soon after whatever it is busy with. Made first, so that a signal early in the start is
     // handled too, and so that it bounds the root's teardown.
     platform::TerminationSignals termination;
+    // The display going away (the X server ending) leaves no event loop to quit through: the watch
+    // runs the same save at once, where it is noticed, and ends the program itself.
+    zaltview::DisplayConnectionWatch displayWatch;
 
     const QStringList arguments = QCoreApplication::arguments();
 
@@ -103,13 +109,27 @@ int main(int argc, char *argv[])
         return documentIn && !root.zaltViewController().resultsPending();
     });
     termination.setLastResort([controller = delegate.appController()] { controller->lastResortSave(); });
+    displayWatch.setLost([&] {
+        // As a quit saves, bounded as a signal's end is: the last resort runs if the save does not
+        // end in time. Then the engine's work stops, and the watch ends the process.
+        termination.exitWithin(platform::TerminationSignals::defaultSignalDeadline);
+        delegate.applicationWillTerminate(zaltapp::AppController::Leaving::withoutEventLoop);
+        termination.markSaved();
+        root.zaltEngine()->shutDown();
+    });
     delegate.openDocuments(zaltapp::documentArguments(arguments));
 
     app.exec();
-    // Saved already: the last resort is not needed, and one that runs has finished before the
-    // controller it reads goes.
+    // Saved already, and the objects the display watch's end and the last resort touch are about to
+    // go: neither may run them now (one that runs has finished before the controller it reads goes).
+    displayWatch.setLost(nullptr);
     termination.setLastResort(nullptr);
     // A calculation still running must not keep the program from ending.
     termination.exitWithin(kTeardownDeadline);
+    // The engine's threads stop before static objects, which they read, are destroyed: the running
+    // calculation at its next line, then the work handed to the thread pool (a calculator being
+    // built, rates being read, answers being let go).
+    root.zaltEngine()->shutDown();
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }

@@ -81,11 +81,11 @@ void AppDelegate::applicationDidFinishLaunching()
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QGuiApplication::desktopFileName()));
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::applicationWillTerminate(AppController::Leaving leaving)
 {
     if (!m_appController)
         return;
-    m_appController->saveBeforeQuitting();
+    m_appController->saveBeforeQuitting(leaving);
     m_appController->saveWindowFrame();
     m_root.settings().synchronize();
 }

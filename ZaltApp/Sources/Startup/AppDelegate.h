@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppController.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 
 namespace zaltapp {
 
-class AppController;
 class DemoPlayer;
 class ZaltApp;
 
@@ -39,8 +40,8 @@ public:
     // frame does not wait for it. Runs once.
     void applicationDidFinishLaunching();
     // Saves the current text (kept in a file of its own when the store cannot take it), then the
-    // window frame and the result pane width.
-    void applicationWillTerminate();
+    // window frame and the result pane width. `leaving` says whether the event loop may still turn.
+    void applicationWillTerminate(AppController::Leaving leaving = AppController::Leaving::withEventLoop);
     // The application stopped being active: remembers when, then tries a silent update install
     // (which needs the person to have been away a while, so this attempt only logs).
     void applicationDidResignActive();

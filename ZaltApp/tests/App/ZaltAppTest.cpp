@@ -1116,18 +1116,24 @@ TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeav
 // document) are never lost to that document. Quitting once the store is ready saves them as a new
 // document; quitting before, after a moment's wait for the store, keeps them in a file of unsaved
 // text. The document on disk is never changed or copied, and with nothing typed nothing is kept.
+// When the display has gone the event loop must not turn (its next turn would end the process): the
+// text is kept at once, without the wait.
 TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
 {
+    using Leaving = AppController::Leaving;
     const QByteArray document = "1 + 1\n2 + 2";
     const QByteArray typed = "12 * 3\nx * 2";
     const struct {
         const char *name;
         bool typing;
         bool storeReadyFirst;
+        Leaving leaving;
     } rows[] = {
-        {"the store gets ready, then the program quits", true, true},
-        {"the program quits while the store reads", true, false},
-        {"the program quits while the store reads, with nothing typed", false, false},
+        {"the store gets ready, then the program quits", true, true, Leaving::withEventLoop},
+        {"the program quits while the store reads", true, false, Leaving::withEventLoop},
+        {"the program quits while the store reads, with nothing typed", false, false, Leaving::withEventLoop},
+        {"the display goes away once the store is ready", true, true, Leaving::withoutEventLoop},
+        {"the display goes away while the store reads", true, false, Leaving::withoutEventLoop},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1158,7 +1164,12 @@ TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
             QCoreApplication::processEvents();
             EXPECT_EQ(view->text(), QString::fromUtf8(typed));
         }
-        delegate.applicationWillTerminate();
+        bool eventLoopTurned = false;
+        QTimer::singleShot(0, &delegate, [&] { eventLoopTurned = true; });
+        delegate.applicationWillTerminate(row.leaving);
+        // Waiting for the store turns it.
+        EXPECT_EQ(eventLoopTurned,
+                  row.leaving == Leaving::withEventLoop && row.typing && !row.storeReadyFirst);
         disk->open();
 
         EXPECT_EQ(fileText(documentPath(kIdA)), document);

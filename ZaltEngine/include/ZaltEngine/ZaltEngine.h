@@ -97,8 +97,7 @@ public:
     // No delegate, no worker, no pending request. Every calculator the engine builds is handed
     // `options` (see ZaltEngineOptions; the default is the machine's clock and no downloads).
     explicit ZaltEngine(ZaltEngineOptions options = {});
-    // Drops the pending request (its callback never runs), retires the worker's calculator and
-    // silences the delegate. Waits for a running line to finish.
+    // Shuts the engine down (see shutDown()).
     ~ZaltEngine();
     ZaltEngine(const ZaltEngine &) = delete;
     ZaltEngine &operator=(const ZaltEngine &) = delete;
@@ -164,6 +163,13 @@ public:
     // returns at once; when the build completes (and no later build replaced it), the delegate
     // gets the build log, a pending request is evaluated, and then the completion is reported.
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
+
+    // Ends the engine's work for good, for a program that is ending: drops the pending request
+    // (its callback never runs), silences the delegate, retires the worker's calculator, stops the
+    // running calculation at its next line and returns once it has ended, so that nothing the
+    // calculation reads (static data among it) goes while it runs. Later requests and builds are
+    // ignored, and calculateSync() answers nothing. Main thread; again, it does nothing.
+    void shutDown();
 
     // Starts the current calculator's optional background features (crypto-currency rates,
     // batched place-name look-ups), once per calculator. Does nothing without a worker or while

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -632,6 +634,36 @@ TEST_F(ZaltEngineTest, DestroyingTheEngineDropsItsRequestAndRetiresItsCalculator
     EXPECT_TRUE(delivered.isEmpty());
     EXPECT_TRUE(calculator->isStopped());
     EXPECT_TRUE(calculator->delegate().expired());
+}
+
+// A program that ends stops the engine before its static objects go, which a running calculation
+// reads: shutting down returns once the running line has ended, also while someone else (here the
+// test, as a synchronous caller would) still holds the worker, whose release alone would not wait.
+TEST_F(ZaltEngineTest, ShuttingDownReturnsOnceTheRunningCalculationHasEndedAndAnswersNothingMore)
+{
+    buildWithGate();
+    const std::shared_ptr<ZaltWorker> worker = ZaltEngineAccess::worker(*engine);
+    engine->calculate(QStringLiteral("wait\nmore"), Context(), recorder(QStringLiteral("dropped")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        opened = true;
+        gate->open();
+    });
+    engine->shutDown();
+    EXPECT_TRUE(opened) << "returned while the line was still held";
+    EXPECT_EQ(worker->operationQueue().operationCount(), 0);
+    opener.join();
+    EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n"})) << "the run stopped at its next line";
+
+    EXPECT_EQ(engine->calculate(QStringLiteral("1"), Context(), recorder(QStringLiteral("after"))), 0u);
+    EXPECT_FALSE(engine->calculateSync(QStringLiteral("1"), std::make_shared<Context>()).has_value());
+    engine->shutDown(); // again: nothing
+    QThreadPool::globalInstance()->waitForDone();
+    MainLoop::drain();
+    EXPECT_TRUE(delivered.isEmpty());
 }
 
 TEST(ZaltEngineWelcomeSample, IsAShortTourWithHeadersCommentsAndLabels)
