@@ -426,6 +426,10 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         delivered.clear();
+        // A calculator of its own: the first row's run may finish its line or be stopped, and a
+        // calculator that kept the line finished would answer the same text without the gate.
+        gate = std::make_shared<GateEvaluator>();
+        calculator = gatedCalculator(gate);
         auto worker = ZaltWorker::create(false);
         worker->setCalculator(calculator);
         ask(*worker, QStringLiteral("wait"));
