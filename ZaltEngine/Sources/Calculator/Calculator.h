@@ -281,11 +281,11 @@ private:
     SharedCalculatorResult lineResult(const QString &line, Context &context);
     // Where the last mark of `text` stands that makes its line one that may change what the lines
     // after it read (-1: none): an assignment sign or word, or a word of a script's function (which
-    // may add units, functions and variables as it is called). Only such a line may.
-    qsizetype lastPossibleWrite(QStringView text);
-    // The marks lastPossibleWrite() looks for, gathered anew after a script added a function; false
-    // where they cannot tell: a script's function may be called by a line that names none of them.
-    bool gatherWriteMarks();
+    // may add units, functions and variables as it is called). Only such a line may. Empty where a
+    // script's function may be called by a line that holds none of its words: then any line may.
+    std::optional<qsizetype> lastPossibleWrite(QStringView text);
+    // The marks lastPossibleWrite() looks for, into m_writeMarks.
+    void gatherWriteMarks();
     // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
     // the line was stopped within (superseded). Without a script log.
     std::optional<Result> calculated(const QString &line, Context &lineContext);
@@ -324,9 +324,10 @@ private:
     // The proposals list extract() keeps from line to line.
     QList<Extraction> m_proposals;
     // What lastPossibleWrite() looks for: "=", the assignment words of the strings and the first word
-    // of every phrase of a script's function; gathered on first use, again after a script added a
-    // function.
-    QStringList m_writeMarks;
+    // of every phrase of a script's function (none where those words cannot tell); gathered on first
+    // use, again after a script added a function.
+    std::optional<QStringList> m_writeMarks;
+    bool m_writeMarksGathered = false;
     // The identifiers of the scripts' functions, and whether one took an identifier that was taken
     // (a built-in function's, which readings also call by identifier, without its words).
     QSet<QString> m_scriptFunctionIds;

@@ -149,14 +149,18 @@ bool DocumentRun::foresee(LineSpan wanted, qsizetype passed)
     // with none between the run and the lines wanted, they find the data as it is now, but for the
     // run's own keys.
     const qsizetype end = std::min(wanted.end, m_kept.lineCount());
-    if (wanted.first >= end || !m_lastWrite)
+    if (wanted.first >= end || m_anyLineMayWrite)
         return false;
     // Searched once: the lines a search found free of marks stay so, and a scroll searches only the
     // lines it adds.
     const bool known = m_unwritten.first <= passed && passed <= m_unwritten.end;
     if (const qsizetype from = known ? m_unwritten.end : passed; from < wanted.first) {
-        if (const qsizetype at = m_lastWrite(m_kept.linesText(from, wanted.first)); at >= 0) {
-            m_foreseeFrom = m_kept.lineAt(from, at) + 1;
+        const std::optional<qsizetype> at = m_lastWrite(m_kept.linesText(from, wanted.first));
+        m_anyLineMayWrite = !at;
+        if (!at)
+            return false;
+        if (*at >= 0) {
+            m_foreseeFrom = m_kept.lineAt(from, *at) + 1;
             m_unwritten = {m_foreseeFrom, wanted.first};
             return false;
         }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zalt {
 
@@ -34,9 +35,9 @@ public:
     // Calculates one line on the run's context (Calculator::lineResult()): none when stopped.
     using LineCalculator = std::function<SharedCalculatorResult(const QString &line, Context &context)>;
     // Where the last mark of a text stands that makes its line one that may change what the lines
-    // after it read, -1 for none (Calculator::lastPossibleWrite()); none (an empty function) where
-    // any line may, and nothing is foreseen.
-    using WriteSearch = std::function<qsizetype(QStringView lines)>;
+    // after it read, -1 for none (Calculator::lastPossibleWrite()); empty where any line may, and
+    // then nothing is foreseen.
+    using WriteSearch = std::function<std::optional<qsizetype>(QStringView lines)>;
 
     // `kept` has begun the run; `cacheClears` is the per-line cache's count of clearings then.
     DocumentRun(Context &context, KeptDocument &kept, const CacheManager::ResultsCache &cache,
@@ -95,8 +96,10 @@ private:
     // The lines last foreseen, or to be once the run has passed line m_foreseeFrom.
     LineSpan m_foreseen;
     qsizetype m_foreseeFrom = 0;
-    // Lines found to hold no mark of a line that may change what the lines after it read.
+    // Lines found to hold no mark of a line that may change what the lines after it read, and
+    // whether any line may.
     LineSpan m_unwritten;
+    bool m_anyLineMayWrite = false;
 };
 
 } // namespace zalt
