@@ -11,10 +11,11 @@
 // does (and the last), the others are numbers of their own.
 //
 // Prints one row per run (the delay, the milliseconds to the last line's current result, how many
-// frames showed the end up to the one with that result, the milliseconds to the whole answer), then
-// the median and worst, and how many runs had the result within a frame of the end coming on screen
-// (in the first frame that showed it or the next). A frame that showed a number unfaded as the last
-// line's result other than the one the whole answer gives is reported and fails the program.
+// frames showed the end up to the one with that result, whether that frame came while the whole
+// answer was still on its way, the milliseconds to the whole answer), then the median and worst, and
+// how many runs had the result ahead of the whole answer (the others came with it: the run was done).
+// A frame that showed a number unfaded as the last line's result other than the one the whole answer
+// gives is reported and fails the program.
 #include "AppDelegate.h"
 #include "MainWindow.h"
 #include "ZaltApp.h"
@@ -183,11 +184,11 @@ int main(int argc, char *argv[])
 
     std::printf("load average %s; %d lines, %s\n", qPrintable(loadAverage()), lineCount,
                 allReadLineOne ? "every line reads line 1" : "one line in seven reads line 1");
-    std::printf("%5s %8s %10s %7s %10s\n", "run", "delay", "answer ms", "frames", "whole ms");
+    std::printf("%5s %8s %10s %7s %6s %10s\n", "run", "delay", "answer ms", "frames", "ahead", "whole ms");
     const int delays[] = {0, 100, 600};
     std::vector<double> answers;
-    // Runs answered in the first frame that showed the end, or the one after it.
-    int nextFrame = 0;
+    // Runs whose last line was answered while the whole answer was on its way.
+    int ahead = 0;
     int wrong = 0;
     for (int run = 0; run < runs; ++run) {
         const int delay = delays[run % 3];
@@ -204,6 +205,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer clock;
         std::optional<double> answered;
+        bool answeredAhead = false;
         // What each frame showed unfaded as the last line's result, up to the one that answered it.
         QStringList shownAsCurrent;
         int frames = 0;
@@ -214,8 +216,10 @@ int main(int argc, char *argv[])
             ++frames;
             if (!label->isOutdated() && !label->text().value_or(QString()).isEmpty())
                 shownAsCurrent.append(*label->text());
-            if (lastCurrent())
+            if (lastCurrent()) {
                 answered = double(clock.nsecsElapsed()) / 1e6;
+                answeredAhead = controller.resultsPending();
+            }
         };
         clock.start();
         QTest::keyClick(keys, Qt::Key_End, Qt::ControlModifier);
@@ -236,13 +240,14 @@ int main(int argc, char *argv[])
             }
         }
         answers.push_back(*answered);
-        nextFrame += frames <= 2;
-        std::printf("%5d %8d %10.1f %7d %10.1f\n", run + 1, delay, *answered, frames, wholeMs);
+        ahead += answeredAhead;
+        std::printf("%5d %8d %10.1f %7d %6s %10.1f\n", run + 1, delay, *answered, frames,
+                    answeredAhead ? "yes" : "no", wholeMs);
         std::fflush(stdout);
     }
     std::printf("to the last line's current result: median %.1f ms, worst %.1f ms over %d runs, %d of them "
-                "within a frame of the end coming on screen; load average %s\n",
-                median(answers), *std::max_element(answers.begin(), answers.end()), runs, nextFrame,
+                "ahead of the whole answer; load average %s\n",
+                median(answers), *std::max_element(answers.begin(), answers.end()), runs, ahead,
                 qPrintable(loadAverage()));
     delegate.applicationWillTerminate();
     return wrong == 0 ? 0 : 1;
