@@ -1605,6 +1605,19 @@ TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
             EXPECT_GE(inkiest, 4.5) << text->metaObject()->className() << " at " << area.x() << ','
                                     << area.y();
         }
+        // A result kept from an earlier text while its own is on its way is drawn faded, and reads at 3.
+        for (zaltview::ResultView *result : view->resultViewController()->visibleResultViews()) {
+            result->setOutdated(true);
+            const QRect area(result->mapTo(&window, QPoint(0, 0)), result->size());
+            const QImage faded = window.grab().toImage();
+            double inkiest = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    inkiest = std::max(inkiest, contrastRatio(faded.pixelColor(x, y), background));
+            }
+            EXPECT_GE(inkiest, 3.0) << "an outdated result at " << area.x() << ',' << area.y();
+            result->setOutdated(false);
+        }
     }
 }
 

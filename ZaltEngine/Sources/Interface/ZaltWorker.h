@@ -91,9 +91,10 @@ template <typename T> void releaseAfterAnswer(T held, qsizetype lines)
 // with `calculator`, holding the engine-wide lock for the whole run, notes the run in `sent`, and
 // hands the answer to it (against `shownRequest`) to `deliver` on the queue's thread unless it was
 // cancelled meanwhile. Before that, as soon as the run has passed the lines `shown` names, it hands
-// over an early answer for them, and again for other lines scrolled to while it goes on. The run
-// stops at the next line boundary once cancelled; a cancelled run, and one whose request is
-// superseded before it starts, delivers nothing more.
+// over an early answer for them, and again for other lines scrolled to while it goes on, also while
+// the whole answer is made once the run has ended. The run stops at the next line boundary once
+// cancelled; a cancelled run, and one whose request is superseded before it starts, delivers nothing
+// more.
 class ZaltWorkerOperation final : public ConcurrentOperation {
 public:
     using Deliver = std::function<void(AnswerDelivery delivery)>;
@@ -117,8 +118,16 @@ protected:
     void main() override;
 
 private:
+    // Hands over the lines on screen from the ended run's `result` where they came on screen while
+    // it ran or since, and were not handed over yet.
+    void answerShownLines(const Calculator::MultilineResult &result) const;
+
     // The rows of the run's edits that wait where the text is shown (RequestedText::Taken).
     LineRanges m_waiting;
+    // The lines on screen as the run began, and those last handed over early. Only the queue's thread
+    // touches them.
+    LineSpan m_shownAtStart;
+    mutable LineSpan m_answered;
 };
 
 // Owns the calculator of one engine build and the serial queue "ZaltWorkerQueue" that

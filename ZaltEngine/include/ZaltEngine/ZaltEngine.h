@@ -136,8 +136,9 @@ public:
                           quint64 shownRequest = 0);
     // The lines [first, end) of the text on screen; none at first. A run of a request that has
     // passed them all hands them over at once as an early answer to its callback, then goes on;
-    // told again while it runs (the window scrolled), it does so again for the new lines. Main
-    // thread; any time.
+    // told again while it runs (the window scrolled), it does so again for the new lines, calculating
+    // them out of turn where they are far ahead of it and no line between can change what they read,
+    // and from the ended run where they come on screen as it ends. Main thread; any time.
     void setShownLines(LineSpan lines);
     // The text of the newest request (empty before the first), from the one copy the engine holds.
     // Any thread.

@@ -286,6 +286,42 @@ TEST_F(ZaltEngineTest, ALongRunHandsOverTheLinesOnScreenOnceItHasPassedThem)
     EXPECT_TRUE(delivered.at(1).second.whole);
 }
 
+// Lines scrolled to near the end of a run, which it has no line after to pass, are handed over as soon
+// as the run ends, before the whole answer (whose making takes a while in a long text); lines that
+// were on screen as the run began come with the whole answer alone.
+TEST_F(ZaltEngineTest, LinesScrolledToAtTheEndOfARunComeBeforeTheWholeAnswer)
+{
+    buildWithGate();
+    const auto text = [](int x) {
+        return QStringLiteral("x = %1\n7\nx * 3 + 2\nx * 4\nwait x\nx * 6 + 5\nx * 7").arg(x);
+    };
+    engine->setShownLines({5, 7});
+    engine->calculate(text(5), Context(), recorder(QStringLiteral("first")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    gate->open();
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    MainLoop::drain();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_TRUE(delivered.at(0).second.whole);
+
+    // Held at line 4, the window goes from the top to the last two lines.
+    delivered.clear();
+    engine->setShownLines({0, 3});
+    engine->calculate(text(6), Context(), recorder(QStringLiteral("second")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 1; }));
+    engine->setShownLines({5, 7});
+    gate->open();
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 3; }));
+    const ZaltEngine::Answer &scrolledTo = delivered.at(1).second;
+    EXPECT_EQ(scrolledTo.early, (LineSpan{5, 7}));
+    ASSERT_EQ(scrolledTo.lines.size(), 2);
+    EXPECT_EQ(scrolledTo.lines.at(0).formattedResult.regular(), QStringLiteral("41"));
+    EXPECT_EQ(scrolledTo.lines.at(1).formattedResult.regular(), QStringLiteral("42"));
+    EXPECT_TRUE(delivered.at(2).second.whole);
+}
+
 // After an edit, the window (the lines it showed, moved with the edit, and the answer's lines in
 // their places) shows what a fresh calculation of the edited text gives, and every line the edit
 // reached is in the answer.

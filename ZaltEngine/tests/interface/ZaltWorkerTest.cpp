@@ -432,7 +432,9 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
         calculator = gatedCalculator(gate);
         auto worker = ZaltWorker::create(false);
         worker->setCalculator(calculator);
-        ask(*worker, QStringLiteral("wait"));
+        // A line of its own in each row: a held line that ended before its run was dropped is in the
+        // per-line cache, which would answer it without the gate.
+        ask(*worker, QStringLiteral("wait ") + QString::fromLatin1(row.name));
         ASSERT_TRUE(gate->waitUntilHeld());
 
         // Destroying the worker cancels its queue and waits for its run to end.

@@ -139,8 +139,7 @@ QPalette CalculatorViewActions::menuPalette() const
     if (!m_view || !m_view->theme())
         return palette;
     const CalculatorTheme &theme = *m_view->theme();
-    const QColor background = m_view->drawsBackground() ? m_view->backgroundColor()
-                                                        : m_view->window()->palette().color(QPalette::Window);
+    const QColor background = m_view->colorBehindText();
     QColor disabled = theme.textColor;
     disabled.setAlphaF(0.4f);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -1,5 +1,6 @@
 #include "ZaltView/ResultView.h"
 
+#include "ZaltView/ReadableColor.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QCursor>
@@ -15,8 +16,8 @@ namespace zaltview {
 namespace {
 // Room for every distinct result of a long document; sizes are tiny.
 constexpr int textSizeCacheEntries = 20000;
-// How much of its colour an outdated result keeps.
-constexpr qreal outdatedOpacity = 0.35;
+// How far an outdated result fades toward what it is drawn on, where it still reads at 3:1 there.
+constexpr qreal outdatedFade = 0.65;
 } // namespace
 
 ResultView::ResultView(QWidget *parent)
@@ -63,6 +64,12 @@ void ResultView::setClipRect(const QRectF &rect)
 void ResultView::setTextColor(const QColor &color)
 {
     m_textColor = color;
+    update();
+}
+
+void ResultView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
     update();
 }
 
@@ -199,14 +206,14 @@ void ResultView::paintEvent(QPaintEvent *)
     if (!m_clipRect.isNull())
         painter.setClipRect(m_clipRect);
     const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over) || hasFocus();
+    const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
+                                  ? m_clickedBackgroundColor
+                                  : m_overBackgroundColor;
     QColor textColor = over ? m_overTextColor : m_textColor;
     // An outdated result stays readable but plainly not current.
     if (m_outdated)
-        textColor.setAlphaF(textColor.alphaF() * outdatedOpacity);
+        textColor = fadedColor(textColor, over ? background : QColor(Qt::transparent));
     if (over) {
-        const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
-                                      ? m_clickedBackgroundColor
-                                      : m_overBackgroundColor;
         QPainterPath path;
         path.addRoundedRect(rectAroundTextWithPadding(m_overBackgroundPadding), m_overBackgroundRadius,
                             m_overBackgroundRadius);
@@ -218,6 +225,20 @@ void ResultView::paintEvent(QPaintEvent *)
     painter.setPen(textColor);
     painter.drawText(QPointF(m_padding.width(), m_baselineY),
                      m_shownText ? *m_shownText : m_text.value_or(QString()));
+}
+
+QColor ResultView::fadedColor(const QColor &color, const QColor &fill) const
+{
+    // What shows behind the text: the fill drawn under it over the view's background.
+    const qreal cover = fill.alphaF();
+    const QColor behind =
+        QColor::fromRgbF(float(m_backgroundColor.redF() * (1 - cover) + fill.redF() * cover),
+                         float(m_backgroundColor.greenF() * (1 - cover) + fill.greenF() * cover),
+                         float(m_backgroundColor.blueF() * (1 - cover) + fill.blueF() * cover));
+    // Worked out again only when a colour changed: each paint of an outdated view asks.
+    if (m_faded.color != color || m_faded.behind != behind)
+        m_faded = {color, behind, fadedToRead(color, behind, outdatedFade)};
+    return m_faded.faded;
 }
 
 void ResultView::trackPointer(QPointF position)

@@ -68,6 +68,14 @@ void ResultViewController::setClickedBackgroundColor(const QColor &color)
     styleChanged();
 }
 
+void ResultViewController::setBackgroundColor(const QColor &color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    styleChanged();
+}
+
 void ResultViewController::setResultViewPadding(QSizeF padding)
 {
     if (padding == m_resultViewPadding)
@@ -345,6 +353,7 @@ void ResultViewController::applyStyle(ResultView *view) const
     view->setOverTextColor(m_overTextColor);
     view->setOverBackgroundColor(m_overBackgroundColor);
     view->setClickedBackgroundColor(m_clickedBackgroundColor);
+    view->setBackgroundColor(m_backgroundColor);
     view->setPadding(m_resultViewPadding);
     view->setOverBackgroundPadding(m_resultViewOverBackgroundPadding);
     view->setOverBackgroundRadius(m_resultViewOverBackgroundRadius);

@@ -181,6 +181,9 @@ public:
     void setDrawsBackground(bool draws);
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor &color);
+    // What the text and the results are drawn on: backgroundColor(), or the window's colour where
+    // the view draws no background.
+    QColor colorBehindText() const;
     bool showBaselines() const;
     void setShowBaselines(bool show);
     LinesDrawingInfo lineDrawingInfo() const;
@@ -355,6 +358,8 @@ private:
     // Called whenever results are given: once they are those of the text as it is now, the
     // paragraphs edited before are in again.
     void resultsGiven();
+    // The results column learns what it is drawn on.
+    void resultsBackgroundChanged();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
     // The editor's rows on screen (while a long text goes in, not the lines of shownLines()).

@@ -90,6 +90,9 @@ public:
     void setOverBackgroundColor(const QColor &color);
     QColor clickedBackgroundColor() const { return m_clickedBackgroundColor; }
     void setClickedBackgroundColor(const QColor &color);
+    // What the views are drawn on (see ResultView::backgroundColor()).
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
     QSizeF resultViewPadding() const { return m_resultViewPadding; }
     void setResultViewPadding(QSizeF padding);
     QSizeF resultViewOverBackgroundPadding() const { return m_resultViewOverBackgroundPadding; }
@@ -181,6 +184,7 @@ private:
     QColor m_overTextColor = Qt::gray;
     QColor m_overBackgroundColor = Qt::yellow;
     QColor m_clickedBackgroundColor = Qt::blue;
+    QColor m_backgroundColor = Qt::white;
     QSizeF m_resultViewPadding{10, 4};
     QSizeF m_resultViewOverBackgroundPadding{6, 1};
     qreal m_resultViewOverBackgroundRadius = 8;
