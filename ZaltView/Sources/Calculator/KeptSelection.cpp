@@ -2,6 +2,7 @@
 #include "Calculator/KeptSelection.h"
 
 #include "Calculator/TextLoader.h"
+#include "Editor/KeyReach.h"
 #include "ZaltView/CalcTextView.h"
 
 namespace zaltview {
@@ -9,6 +10,16 @@ namespace zaltview {
 KeptSelection::KeptSelection(CalcTextView *textView, const TextLoader &loader, QObject *parent)
     : QObject(parent), m_textView(textView), m_loader(loader)
 {
+    // Keys come to the editor, presses and the wheel to its viewport.
+    textView->installEventFilter(this);
+    textView->viewport()->installEventFilter(this);
+}
+
+bool KeptSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pending && isReaderInput(*event))
+        restore();
+    return QObject::eventFilter(watched, event);
 }
 
 void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy)
