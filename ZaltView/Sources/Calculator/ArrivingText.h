@@ -33,10 +33,16 @@ class ArrivingText final {
 public:
     ArrivingText(const QTextDocument *document, const CalculatorTextStorage *storage);
 
-    // Starts on `text`, whose first `inEditor` units the editor holds.
-    void start(const QString &text, qsizetype inEditor);
+    // Starts on `text`, of which the editor holds all but [restStart, restEnd): a text going in holds
+    // its start, a text with a long paste in it all but the paste's middle. The rest must start where
+    // a line starts and end where one ends, or hold no line end (see keepsLines()).
+    void start(const QString &text, qsizetype restStart, qsizetype restEnd);
     // How much of `text` goes into the editor in one part from its start.
     static qsizetype partLength(QStringView text);
+    // The lines of `inserted`, a text put in at one place of the editor, that may go in later, a part
+    // at a time, the rest of it going in now: from after its first part (which ends where a line
+    // ends) to where its last line starts. Empty when no lines are left between them.
+    static zalt::TextRange linesToCome(QStringView inserted);
     void clear();
     bool isActive() const { return !m_text.isNull(); }
 
@@ -67,6 +73,8 @@ public:
     void editorChanged(qsizetype at, qsizetype removed, qsizetype added);
     // Whether the editor's paragraphs are still the text's lines but for those of the rest (above).
     bool keepsLines() const;
+    // The first row after the gap: the row the gap starts, or the one after the row it is in.
+    int firstRowAfterGap() const;
 
     // All of the text.
     qsizetype length() const;
@@ -89,8 +97,6 @@ public:
 
 private:
     qsizetype editorLength() const;
-    // The first row after the gap: the row the gap starts, or the one after the row it is in.
-    int firstRowAfterGap() const;
     // The text position where line `line` starts (the text's length past the last).
     qsizetype lineStart(int line) const;
 

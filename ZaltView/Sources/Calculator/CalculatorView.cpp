@@ -247,10 +247,14 @@ void CalculatorView::setCursorLocation(qsizetype location)
     m_calcTextView->scrollRangeToVisible(m_loader->editorRange(range));
 }
 
-void CalculatorView::setSelectedRange(zalt::TextRange range)
+bool CalculatorView::setSelectedRange(zalt::TextRange range)
 {
-    m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
+    const std::optional<zalt::TextRange> inEditor = m_loader->bringIn(range);
+    if (!inEditor)
+        return false;
+    m_keptSelection->cancel();
+    m_calcTextView->setSelectedRange(*inEditor);
+    return true;
 }
 
 void CalculatorView::setEditable(bool editable)
@@ -268,6 +272,7 @@ void CalculatorView::makeFirstResponder()
 
 void CalculatorView::deleteAll()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     // What is still to come goes too.
     m_loader->dropRest();
     m_calcTextView->setStringWithUndo(QString());
@@ -275,26 +280,30 @@ void CalculatorView::deleteAll()
 
 void CalculatorView::cut()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
     m_calcTextView->cut();
 }
 
 void CalculatorView::surroundWithParentheses()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
     m_calcTextView->surroundWithParentheses();
 }
 
 void CalculatorView::insertText(const QString &text)
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
-    CalcTextView::enterText(cursor, text);
+    m_loader->insert(cursor, text);
     m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
     if (cursor.hasSelection())

@@ -94,6 +94,8 @@ public:
     std::optional<QString> result(int paragraph) const;
     // Rows from `first` on take `pieces` in order, as far as there are rows.
     void setPieces(int first, const Pieces &pieces);
+    // The typed pieces of every row, none for a row waiting for them.
+    const Pieces &pieces() const { return m_pieces; }
     // The typed pieces of `attributedText` (the whole text's) cut into paragraphs after every line
     // break; empty when they do not spell `length` UTF-16 units.
     static std::optional<Pieces> piecesByParagraph(const zalt::AttributedText &attributedText,

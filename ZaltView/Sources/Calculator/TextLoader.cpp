@@ -4,6 +4,7 @@
 #include "Calculator/ReplaceItems.h"
 #include "Editor/KeyReach.h"
 #include "Utilities/ZaltViewLog.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -61,9 +62,18 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop; the report of the change
     // covers all of it (see noteTextChanged()).
     const qsizetype first = ArrivingText::partLength(text);
-    m_arriving.start(text, first);
-    m_whole = text;
+    startArriving(text, first, text.size());
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
+    m_puttingInFirstPart = FirstPart::Text;
+    replaceText(text.left(first));
+    m_puttingInFirstPart = FirstPart::None;
+    QTimer::singleShot(0, this, &TextLoader::loadNextPart);
+}
+
+void TextLoader::startArriving(const QString &text, qsizetype restStart, qsizetype restEnd)
+{
+    m_arriving.start(text, restStart, restEnd);
+    m_whole = text;
     m_textView->calcStorage()->reserve(text.size());
     m_rows.setColoringHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
@@ -71,9 +81,52 @@ void TextLoader::load(const QString &text)
     m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
-    m_puttingInFirstPart = true;
-    replaceText(text.left(first));
-    m_puttingInFirstPart = false;
+}
+
+void TextLoader::insert(QTextCursor &cursor, const QString &text)
+{
+    const QString entered = zalt::normalizedLineEnds(text);
+    // Lines that go in one at a time cost the editor far more than the characters of long ones: a
+    // paste of a million short lines held the window for half a minute.
+    const zalt::TextRange later =
+        isLoading() || entered.size() <= loadAtOnce ? zalt::TextRange{} : ArrivingText::linesToCome(entered);
+    if (later.length == 0) {
+        cursor.beginEditBlock();
+        CalcTextView::enterText(cursor, entered);
+        cursor.endEditBlock();
+        return;
+    }
+    // All of the text with the paste in it; the editor takes the paste's first part and last line
+    // now, which keep the lines after it where they are, and the lines between them after.
+    const CalculatorTextStorage *storage = m_textView->calcStorage();
+    const qsizetype at = cursor.selectionStart();
+    const qsizetype replacedEnd = cursor.selectionEnd();
+    QString whole(storage->length() - (replacedEnd - at) + entered.size(), Qt::Uninitialized);
+    QChar *out = whole.data();
+    out += storage->copyCharacters({0, at}, out);
+    out = std::copy(entered.begin(), entered.end(), out);
+    storage->copyCharacters({replacedEnd, storage->length() - replacedEnd}, out);
+    startArriving(whole, at + later.location, at + later.end());
+
+    QTextDocument *document = m_textView->document();
+    document->setUndoRedoEnabled(false);
+    m_puttingInFirstPart = FirstPart::Paste;
+    cursor.beginEditBlock();
+    CalcTextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
+    cursor.endEditBlock();
+    m_puttingInFirstPart = FirstPart::None;
+    document->setUndoRedoEnabled(true);
+
+    // The lines around the paste keep what they show; those of the paste wait for theirs.
+    const int pasteLines = int(m_arriving.restLineEnds());
+    const int firstToCome = m_arriving.firstRowAfterGap();
+    m_resultsWhileLoading = m_rows.results();
+    if (firstToCome <= m_resultsWhileLoading->size())
+        m_resultsWhileLoading->insert(firstToCome, pasteLines, RowResult{});
+    m_piecesWhileLoading = m_rows.pieces();
+    if (firstToCome <= m_piecesWhileLoading.size())
+        m_piecesWhileLoading.insert(firstToCome, pasteLines, std::nullopt);
+    emit editsHeldChanged();
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
@@ -127,22 +180,44 @@ zalt::TextRange TextLoader::editorRange(zalt::TextRange range) const
     return {start, std::max(end, start) - start};
 }
 
+std::optional<zalt::TextRange> TextLoader::bringIn(zalt::TextRange range)
+{
+    // The reader places the selection now: none is made at the end.
+    if (isLoading())
+        m_selectionAfterLoading.reset();
+    while (isLoading()) {
+        const std::optional<qsizetype> start = editorPosition(range.location);
+        const std::optional<qsizetype> end = editorPosition(range.end());
+        if (start && end)
+            return zalt::TextRange{*start, *end - *start};
+        // How far into the rest the place still to come is, and how far before its end.
+        const QStringView rest = m_arriving.rest();
+        const qsizetype into = (start ? range.end() : range.location) - m_arriving.gap();
+        const auto near = [](QStringView between) {
+            return between.size() <= nearUnits && between.count(u'\n') <= nearRows;
+        };
+        if (near(rest.first(into)))
+            putPartIn(From::Start);
+        else if (near(rest.sliced(into)))
+            putPartIn(From::End);
+        else
+            return std::nullopt;
+    }
+    return range;
+}
+
 bool TextLoader::replace(zalt::TextRange range, const QString &text)
 {
     const std::optional<qsizetype> start = editorPosition(range.location);
     const std::optional<qsizetype> end = editorPosition(range.end());
     if (!start || !end)
         return false;
+    const ReaderEdit edit(*this);
     QTextCursor cursor(m_textView->document());
     cursor.setPosition(int(*start));
     cursor.setPosition(int(*end), QTextCursor::KeepAnchor);
     prepareEdit(Edit::Replaces, cursor);
-    cursor.beginEditBlock();
-    CalcTextView::enterText(cursor, text);
-    cursor.endEditBlock();
-    // What goes in with a long text is not undone, as what is typed meanwhile.
-    if (isLoading())
-        m_textView->document()->clearUndoRedoStacks();
+    insert(cursor, text);
     return true;
 }
 
@@ -230,6 +305,7 @@ void TextLoader::dropRest()
     if (!isLoading())
         return;
     const qsizetype reported = m_arriving.length();
+    ++m_restDrops;
     m_arriving.dropRest();
     // What was shown for the lines of the rest went with them: the text is reported whole.
     m_editedWhileLoading = true;
@@ -295,6 +371,7 @@ void TextLoader::apply(QEvent *event)
     QAction *action = nullptr;
     if (event->type() == QEvent::KeyPress && m_shortcutOwner)
         action = shortcutAction(m_shortcutOwner->actions(), *static_cast<const QKeyEvent *>(event));
+    const ReaderEdit edit(*this);
     // A command readies its own edit (see CalculatorView).
     const qsizetype restBefore = m_arriving.rest().size();
     if (!action)
@@ -316,8 +393,6 @@ void TextLoader::apply(QEvent *event)
         event->setAccepted(copy->isAccepted());
     }
     if (isLoading()) {
-        // It goes in with the text, which is not undone (the next part would drop its steps anyway).
-        m_textView->document()->clearUndoRedoStacks();
         // Where the caret went shows with what is around it.
         const qsizetype restAfterKey = m_arriving.rest().size();
         bringInNear([this] { return qsizetype(m_textView->textCursor().position()); });
@@ -327,6 +402,13 @@ void TextLoader::apply(QEvent *event)
     m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, isLoading());
     m_applying = false;
     emit editsHeldChanged();
+}
+
+TextLoader::ReaderEdit::~ReaderEdit()
+{
+    // (The next part would drop the steps of one made while the text goes in anyway.)
+    if (m_loader.isLoading() || m_loader.m_restDrops != m_drops)
+        m_loader.m_textView->document()->clearUndoRedoStacks();
 }
 
 void TextLoader::finishLoading(qsizetype reportedLength)
@@ -510,8 +592,17 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         return ReportedChange{change.editedRange, *m_replacedLength, std::nullopt};
     }
     // The view stands for all of a text that is arriving: its first part replaced the text before.
-    if (m_puttingInFirstPart)
+    if (m_puttingInFirstPart == FirstPart::Text)
         return ReportedChange{{0, m_arriving.length()}, m_replacedLength.value_or(change.replacedLength), {}};
+    if (m_puttingInFirstPart == FirstPart::Paste) {
+        // The paste's ends went in, its lines between them are the rest: whole lines, put in after
+        // the first part's.
+        ReportedChange reported = change;
+        reported.editedRange.length += m_arriving.rest().size();
+        if (reported.lines)
+            reported.lines->inserted += m_arriving.restLineEnds();
+        return reported;
+    }
     m_whole = QString();
     const qsizetype at = change.editedRange.location;
     const qsizetype added = change.editedRange.length;
