@@ -25,12 +25,12 @@ ArrivingText::ArrivingText(const QTextDocument *document, const CalculatorTextSt
 {
 }
 
-void ArrivingText::start(const QString &text, qsizetype restStart, qsizetype restEnd)
+void ArrivingText::start(const QString &source, zalt::TextRange rest, qsizetype gap)
 {
-    m_text = text;
-    m_restStart = restStart;
-    m_restEnd = restEnd;
-    m_gap = restStart;
+    m_text = source;
+    m_restStart = rest.location;
+    m_restEnd = rest.end();
+    m_gap = gap;
     m_restLineEnds.reset();
 }
 

@@ -33,10 +33,10 @@ class ArrivingText final {
 public:
     ArrivingText(const QTextDocument *document, const CalculatorTextStorage *storage);
 
-    // Starts on `text`, of which the editor holds all but [restStart, restEnd): a text going in holds
-    // its start, a text with a long paste in it all but the paste's middle. The rest must start where
-    // a line starts and end where one ends, or hold no line end (see keepsLines()).
-    void start(const QString &text, qsizetype restStart, qsizetype restEnd);
+    // Starts with `rest` of `source` still to come, at editor position `gap`: a text going in has the
+    // rest of itself to come after its first part, a long paste the middle of the pasted text. The rest
+    // must start where a line starts and end where one ends, or hold no line end (see keepsLines()).
+    void start(const QString &source, zalt::TextRange rest, qsizetype gap);
     // How much of `text` goes into the editor in one part from its start.
     static qsizetype partLength(QStringView text);
     // The lines of `inserted`, a text put in at one place of the editor, that may go in later, a part
@@ -46,7 +46,7 @@ public:
     void clear();
     bool isActive() const { return !m_text.isNull(); }
 
-    // The text as it was given.
+    // The text the rest comes from, as it was given.
     const QString &given() const { return m_text; }
     // The editor position of the gap.
     qsizetype gap() const { return m_gap; }
@@ -102,7 +102,7 @@ private:
 
     const QTextDocument *m_document;
     const CalculatorTextStorage *m_storage;
-    // The text as given (null when none arrives); the rest is [m_restStart, m_restEnd) of it.
+    // The text the rest comes from (null when none arrives); the rest is [m_restStart, m_restEnd) of it.
     QString m_text;
     qsizetype m_restStart = 0;
     qsizetype m_restEnd = 0;

@@ -166,8 +166,7 @@ QString CalculatorView::text() const
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    return isLoading() ? m_loader->arriving().characters(range)
-                       : m_calcTextView->calcStorage()->characters(range);
+    return m_loader->text(range);
 }
 
 qsizetype CalculatorView::textLength() const
@@ -395,9 +394,7 @@ QStringList CalculatorView::results() const
 
 QList<RowResult> CalculatorView::rowResults() const
 {
-    if (const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading())
-        return *arriving;
-    return m_rows->results();
+    return m_loader->resultsOfLines();
 }
 
 int CalculatorView::paragraphCount() const
@@ -414,9 +411,7 @@ QString CalculatorView::resultAt(qsizetype position) const
 {
     if (!isLoading())
         return m_rows->resultAt(position);
-    // Every result given while a text goes in is kept for its line.
-    const std::optional<QList<RowResult>> &kept = m_loader->resultsWhileLoading();
-    return kept ? kept->value(paragraphIndexAt(position)).regular : QString();
+    return m_loader->resultOfLine(paragraphIndexAt(position)).regular;
 }
 
 void CalculatorView::showContextMenu(QPoint globalPosition)

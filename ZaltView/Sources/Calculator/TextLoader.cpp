@@ -62,7 +62,8 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop; the report of the change
     // covers all of it (see noteTextChanged()).
     const qsizetype first = ArrivingText::partLength(text);
-    startArriving(text, first, text.size());
+    startArriving(text, {first, text.size() - first}, first, text.size());
+    m_whole = text;
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_puttingInFirstPart = FirstPart::Text;
     replaceText(text.left(first));
@@ -70,11 +71,10 @@ void TextLoader::load(const QString &text)
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
-void TextLoader::startArriving(const QString &text, qsizetype restStart, qsizetype restEnd)
+void TextLoader::startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length)
 {
-    m_arriving.start(text, restStart, restEnd);
-    m_whole = text;
-    m_textView->calcStorage()->reserve(text.size());
+    m_arriving.start(source, rest, gap);
+    m_textView->calcStorage()->reserve(length);
     m_rows.setColoringHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
     // is typed rather than as raw keys; other roads into the text are refused.
@@ -96,36 +96,24 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
         cursor.endEditBlock();
         return;
     }
-    // All of the text with the paste in it; the editor takes the paste's first part and last line
-    // now, which keep the lines after it where they are, and the lines between them after.
-    const CalculatorTextStorage *storage = m_textView->calcStorage();
+    // The editor takes the paste's first part and last line now, which keep the lines after it where
+    // they are; the lines between them are the rest. The lines around keep their results and colours
+    // in their rows (see keepResultsOfLines()).
     const qsizetype at = cursor.selectionStart();
-    const qsizetype replacedEnd = cursor.selectionEnd();
-    QString whole(storage->length() - (replacedEnd - at) + entered.size(), Qt::Uninitialized);
-    QChar *out = whole.data();
-    out += storage->copyCharacters({0, at}, out);
-    out = std::copy(entered.begin(), entered.end(), out);
-    storage->copyCharacters({replacedEnd, storage->length() - replacedEnd}, out);
-    startArriving(whole, at + later.location, at + later.end());
-
+    const qsizetype length =
+        m_textView->calcStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
+    startArriving(entered, later, at + later.location, length);
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
     m_puttingInFirstPart = FirstPart::Paste;
+    // The delegate reads the paste back as it hears of it: the pasted text itself, not a copy.
+    m_paste = Paste{{at, entered.size()}, entered};
     cursor.beginEditBlock();
     CalcTextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
     cursor.endEditBlock();
+    m_paste.reset();
     m_puttingInFirstPart = FirstPart::None;
     document->setUndoRedoEnabled(true);
-
-    // The lines around the paste keep what they show; those of the paste wait for theirs.
-    const int pasteLines = int(m_arriving.restLineEnds());
-    const int firstToCome = m_arriving.firstRowAfterGap();
-    m_resultsWhileLoading = m_rows.results();
-    if (firstToCome <= m_resultsWhileLoading->size())
-        m_resultsWhileLoading->insert(firstToCome, pasteLines, RowResult{});
-    m_piecesWhileLoading = m_rows.pieces();
-    if (firstToCome <= m_piecesWhileLoading.size())
-        m_piecesWhileLoading.insert(firstToCome, pasteLines, std::nullopt);
     emit editsHeldChanged();
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
@@ -148,6 +136,13 @@ QString TextLoader::text() const
     if (m_whole.isNull() && isLoading())
         m_whole = m_arriving.characters({0, m_arriving.length()});
     return m_whole;
+}
+
+QString TextLoader::text(zalt::TextRange range) const
+{
+    if (m_paste && m_paste->range == range)
+        return m_paste->text;
+    return isLoading() ? m_arriving.characters(range) : m_textView->calcStorage()->characters(range);
 }
 
 void TextLoader::loadNextPart()
@@ -512,8 +507,7 @@ void TextLoader::show(const QList<ParagraphResult> &paragraphs)
         m_rows.show(paragraphs);
         return;
     }
-    if (!m_resultsWhileLoading)
-        m_resultsWhileLoading.emplace();
+    keepResultsOfLines();
     // Room for all of them at once: an answer of a whole text holds a million lines or more.
     int last = -1;
     for (const ParagraphResult &shown : paragraphs)
@@ -566,6 +560,41 @@ void TextLoader::setPieces(const ParagraphRows::Pieces &pieces)
         m_piecesWhileLoading = pieces;
     else
         m_rows.setPieces(0, pieces);
+}
+
+template <typename Item> QList<Item> TextLoader::itemsOfLines(const QList<Item> &rowItems) const
+{
+    // The rows after the gap stand for the lines after the rest's, which have none.
+    const qsizetype firstToCome = std::min<qsizetype>(m_arriving.firstRowAfterGap(), rowItems.size());
+    QList<Item> lines;
+    lines.reserve(rowItems.size() + m_arriving.restLineEnds());
+    lines.append(rowItems.first(firstToCome));
+    lines.resize(firstToCome + m_arriving.restLineEnds());
+    lines.append(rowItems.sliced(firstToCome));
+    return lines;
+}
+
+void TextLoader::keepResultsOfLines()
+{
+    if (!m_resultsWhileLoading)
+        m_resultsWhileLoading = itemsOfLines(m_rows.results());
+    if (m_piecesWhileLoading.isEmpty())
+        m_piecesWhileLoading = itemsOfLines(m_rows.pieces());
+}
+
+QList<RowResult> TextLoader::resultsOfLines() const
+{
+    if (m_resultsWhileLoading)
+        return *m_resultsWhileLoading;
+    return isLoading() ? itemsOfLines(m_rows.results()) : m_rows.results();
+}
+
+RowResult TextLoader::resultOfLine(int line) const
+{
+    if (m_resultsWhileLoading)
+        return m_resultsWhileLoading->value(line);
+    const std::optional<int> row = isLoading() ? m_arriving.rowOfLine(line) : std::optional<int>(line);
+    return row ? m_rows.results().value(*row) : RowResult{};
 }
 
 void TextLoader::giveKeptResults(int first, int last)

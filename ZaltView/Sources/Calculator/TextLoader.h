@@ -56,6 +56,8 @@ public:
     bool isLoading() const { return m_arriving.isActive(); }
     // All of a text going in (made when asked, kept until it changes); null when none is.
     QString text() const;
+    // The characters of `range` of all of the text (clamped to it).
+    QString text(zalt::TextRange range) const;
     // The text arriving: its characters, positions and lines (see ArrivingText). Only while a text
     // goes in.
     const ArrivingText &arriving() const { return m_arriving; }
@@ -120,8 +122,10 @@ public:
     void setResults(const QList<RowResult> &results);
     void setResult(const QString &result, int line);
     void setPieces(const ParagraphRows::Pieces &pieces);
-    // The results given for all of the text going in (one per line), none before any.
-    const std::optional<QList<RowResult>> &resultsWhileLoading() const { return m_resultsWhileLoading; }
+    // The results of all of the text's lines (one per line), and of one line; while a text goes in,
+    // those of the lines still to come, empty until given.
+    QList<RowResult> resultsOfLines() const;
+    RowResult resultOfLine(int line) const;
 
     // What the delegate hears of a change of the editor's text (see
     // CalculatorViewDelegate::calculatorViewTextChanged()).
@@ -150,9 +154,17 @@ protected:
 
 private:
     void replaceText(const QString &text);
-    // Starts on `text`, of which the editor will hold all but [restStart, restEnd) once the first
-    // change is made (see ArrivingText::start()); what is typed meanwhile comes through the filters.
-    void startArriving(const QString &text, qsizetype restStart, qsizetype restEnd);
+    // Starts on a text of `length` units whose `rest` of `source` is still to come at editor position
+    // `gap` once the first change is made (see ArrivingText::start()); what is typed meanwhile comes
+    // through the filters.
+    void startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length);
+    // The items of the editor's rows (results, typed pieces) as the items of all of the text's lines:
+    // none for the lines of the rest.
+    template <typename Item> QList<Item> itemsOfLines(const QList<Item> &rowItems) const;
+    // The results and pieces of the rows are kept for the lines, from now on given there (see
+    // m_resultsWhileLoading). Until then the rows hold those of their lines (the lines around a long
+    // paste), and the lines of the rest have none.
+    void keepResultsOfLines();
     // One turn's part, from the rest's start.
     void loadNextPart();
     // Puts the next part (from the rest's start) or the last one (from its end) in at the gap,
@@ -185,8 +197,16 @@ private:
     // All of the text arriving, while made; null once it changed.
     mutable QString m_whole;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
+    // The results and pieces given for the lines of all of the text going in, one per line (see
+    // keepResultsOfLines()); none, and empty, before any was given.
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     ParagraphRows::Pieces m_piecesWhileLoading;
+    // A long paste while it is reported: where it went in all of the text, and its text.
+    struct Paste {
+        zalt::TextRange range;
+        QString text;
+    };
+    std::optional<Paste> m_paste;
     // While a new text replaces one still going in: the length of all of that one.
     std::optional<qsizetype> m_replacedLength;
     bool m_puttingPartIn = false;
