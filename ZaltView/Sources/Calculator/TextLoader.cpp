@@ -507,24 +507,38 @@ void TextLoader::show(const QList<ParagraphResult> &paragraphs)
         m_rows.show(paragraphs);
         return;
     }
-    keepResultsOfLines();
-    // Room for all of them at once: an answer of a whole text holds a million lines or more.
-    int last = -1;
-    for (const ParagraphResult &shown : paragraphs)
-        last = std::max(last, shown.paragraph);
-    if (m_resultsWhileLoading->size() <= last)
-        m_resultsWhileLoading->resize(last + 1);
-    if (m_piecesWhileLoading.size() <= last)
-        m_piecesWhileLoading.resize(last + 1);
+    // The rows there take theirs now; the lines still to come keep theirs in lists of all the lines,
+    // made when first needed (an answer for the lines on screen needs none), and kept up to date.
     QList<ParagraphResult> onRows;
+    bool toCome = false;
     for (const ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
-        (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-        m_piecesWhileLoading[shown.paragraph] = shown.typedText;
         if (const std::optional<int> row = m_arriving.rowOfLine(shown.paragraph)) {
             onRows.append(shown);
             onRows.last().paragraph = *row;
+        } else {
+            toCome = true;
+        }
+    }
+    if (toCome)
+        keepResultsOfLines();
+    if (m_resultsWhileLoading || !m_piecesWhileLoading.isEmpty()) {
+        // Room for all of them at once: an answer of a whole text holds a million lines or more.
+        int last = -1;
+        for (const ParagraphResult &shown : paragraphs)
+            last = std::max(last, shown.paragraph);
+        if (m_resultsWhileLoading && m_resultsWhileLoading->size() <= last)
+            m_resultsWhileLoading->resize(last + 1);
+        if (!m_piecesWhileLoading.isEmpty() && m_piecesWhileLoading.size() <= last)
+            m_piecesWhileLoading.resize(last + 1);
+        for (const ParagraphResult &shown : paragraphs) {
+            if (shown.paragraph < 0)
+                continue;
+            if (m_resultsWhileLoading)
+                (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
+            if (!m_piecesWhileLoading.isEmpty())
+                m_piecesWhileLoading[shown.paragraph] = shown.typedText;
         }
     }
     m_rows.show(onRows);

@@ -161,9 +161,9 @@ private:
     // The items of the editor's rows (results, typed pieces) as the items of all of the text's lines:
     // none for the lines of the rest.
     template <typename Item> QList<Item> itemsOfLines(const QList<Item> &rowItems) const;
-    // The results and pieces of the rows are kept for the lines, from now on given there (see
-    // m_resultsWhileLoading). Until then the rows hold those of their lines (the lines around a long
-    // paste), and the lines of the rest have none.
+    // The results and pieces of the rows are kept for the lines from now on, and those given are kept
+    // there too (see m_resultsWhileLoading). Until then the rows hold those of their lines (the lines
+    // around a long paste, those on screen), and the lines of the rest have none.
     void keepResultsOfLines();
     // One turn's part, from the rest's start.
     void loadNextPart();
@@ -197,8 +197,9 @@ private:
     // All of the text arriving, while made; null once it changed.
     mutable QString m_whole;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
-    // The results and pieces given for the lines of all of the text going in, one per line (see
-    // keepResultsOfLines()); none, and empty, before any was given.
+    // The results and pieces of the lines of all of the text going in, one per line, once any was
+    // given for a line still to come (see keepResultsOfLines()); the pieces also once all were given.
+    // None, and empty, before.
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     ParagraphRows::Pieces m_piecesWhileLoading;
     // A long paste while it is reported: where it went in all of the text, and its text.
