@@ -1015,14 +1015,16 @@ TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAl
     CalculatorView *whole = nullptr;
     // As the window would: what the key queued (the caret's place after an edit) runs, and the
     // screen is painted, before the next key comes. The whole text, whose view has no shortcuts, is
-    // emptied by the command itself.
+    // emptied by the command itself, as its shortcut does (over a text that is not empty).
     const auto press = [&](CalculatorView &on, int index) {
         if (keys[index].clipboard)
             QGuiApplication::clipboard()->setText(*keys[index].clipboard);
-        if (&on == whole && isDeleteAll(keys[index]))
-            on.deleteAll();
-        else
+        if (&on == whole && isDeleteAll(keys[index])) {
+            if (on.textLength() > 0)
+                on.deleteAll();
+        } else {
             QTest::keyClick(on.calcTextView(), keys[index].key, keys[index].modifiers);
+        }
         QCoreApplication::sendPostedEvents();
         on.calcTextView()->viewport()->repaint();
         QCoreApplication::sendPostedEvents();
