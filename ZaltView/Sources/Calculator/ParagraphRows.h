@@ -67,6 +67,9 @@ public:
     // The results shown are those of the text as it is now: edits count anew from here.
     void resultsCameIn();
 
+    // Makes room for `count` rows in all, for a long text on its way in: the rows then grow with its
+    // parts without being moved.
+    void reserve(int count);
     // The document's blocks as of the last change.
     int blockCount() const { return m_blockCount; }
     // The paragraphs of the text (an empty last line after a final line break is none).

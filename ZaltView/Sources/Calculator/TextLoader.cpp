@@ -68,6 +68,7 @@ void TextLoader::load(const QString &text)
     m_puttingInFirstPart = FirstPart::Text;
     replaceText(text.left(first));
     m_puttingInFirstPart = FirstPart::None;
+    m_rows.reserve(m_arriving.lineCount() + 1);
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
@@ -114,6 +115,7 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
     m_paste.reset();
     m_puttingInFirstPart = FirstPart::None;
     document->setUndoRedoEnabled(true);
+    m_rows.reserve(m_arriving.lineCount() + 1);
     emit editsHeldChanged();
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
