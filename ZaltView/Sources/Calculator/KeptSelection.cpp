@@ -17,8 +17,10 @@ KeptSelection::KeptSelection(CalcTextView *textView, const TextLoader &loader, Q
 
 bool KeptSelection::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press or the wheel acts on the text where the reader sees it: the view does not scroll to the
+    // kept selection first.
     if (m_pending && isReaderInput(*event))
-        restore();
+        restore(watched == m_textView ? Scroll::ToSelection : Scroll::None);
     return QObject::eventFilter(watched, event);
 }
 
@@ -34,11 +36,12 @@ void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::Preserve
         m_kept = m_textView->selectedRange();
     if (!m_pending) {
         m_pending = true;
-        QMetaObject::invokeMethod(this, &KeptSelection::restore, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { restore(Scroll::ToSelection); }, Qt::QueuedConnection);
     }
 }
 
-void KeptSelection::restore()
+void KeptSelection::restore(Scroll scroll)
 {
     if (!m_pending)
         return;
@@ -49,7 +52,8 @@ void KeptSelection::restore()
     m_textView->setTextScrollEnabled(true);
     if (m_textView->selectedRange() != m_kept)
         m_textView->setSelectedRange(m_kept);
-    m_textView->scrollRangeToVisible(m_kept);
+    if (scroll == Scroll::ToSelection)
+        m_textView->scrollRangeToVisible(m_kept);
     m_textView->viewport()->update();
 }
 

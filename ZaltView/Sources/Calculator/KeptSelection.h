@@ -33,7 +33,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void restore();
+    // Puts the kept selection back, and scrolls to it unless the reader's pointer comes first.
+    enum class Scroll { ToSelection, None };
+    void restore(Scroll scroll);
 
     CalcTextView *m_textView;
     const TextLoader &m_loader;
