@@ -78,8 +78,12 @@ int main(int argc, char *argv[])
 
     zaltapp::ZaltApp root;
     zaltapp::AppDelegate delegate(root);
-    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, [] {
+        // What was typed before the signal and still waits in the queue (the window was busy, with a
+        // long paste for one) goes into the text before it is saved.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        QCoreApplication::quit();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate, &termination] {
         delegate.applicationWillTerminate();
         termination.markSaved();

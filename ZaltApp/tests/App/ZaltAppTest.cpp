@@ -1112,6 +1112,75 @@ TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeav
     }
 }
 
+// A long paste goes in as a long document does, a part at a time: whatever leaves the document while
+// it goes in (New Calculation, quitting, the program's end), the whole paste and what was typed after
+// it are in the saved document or in the copy of unsaved text, exactly once, where they were put.
+TEST_F(LastResortTest, ALongPasteAndWhatIsTypedAfterItSurviveWhateverLeavesTheDocument)
+{
+    const QByteArray document = "1 + 1\n2 + 2";
+    QByteArray pasted;
+    for (int i = 0; pasted.size() <= 700 * 1024; ++i)
+        pasted += QByteArray::number(i % 1000) + " * 2 // a pasted line\n";
+    const QByteArray typed = "5 * 9";
+    // Between the two lines.
+    const QByteArray expected = "1 + 1\n" + pasted + typed + "\n2 + 2";
+    enum class Leave { NewCalculation, Quit, ProgramEnds };
+    const struct {
+        const char *name;
+        Leave leave;
+    } leaves[] = {
+        {"New Calculation", Leave::NewCalculation},
+        {"quitting", Leave::Quit},
+        {"the program's end", Leave::ProgramEnds},
+    };
+    for (const auto &leave : leaves) {
+        SCOPED_TRACE(leave.name);
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("store"))).removeRecursively());
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        const auto disk = std::make_shared<ObservedFileAccess>();
+        ZaltApp root(optionsOn(disk));
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        bool storeReady = false;
+        QObject::connect(&root.appController(), &AppController::storeReady, [&] { storeReady = true; });
+        delegate.applicationWillFinishLaunching();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil([&] { return view->text() == QString::fromUtf8(document) && storeReady; }));
+        root.appController().autosaveTimer()->stop();
+
+        QTextEdit *editor = view->calcTextView();
+        view->setCursorLocation(6);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(view->isLoading()) << "the paste went in at once";
+        QTest::keyClicks(editor, QString::fromUtf8(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // In with the next part.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        switch (leave.leave) {
+        case Leave::NewCalculation:
+            root.appController().mainWindowControllerAddClicked();
+            break;
+        case Leave::Quit:
+            delegate.applicationWillTerminate();
+            break;
+        case Leave::ProgramEnds:
+            root.appController().lastResortSave();
+            break;
+        }
+        const bool kept = leave.leave == Leave::ProgramEnds;
+        EXPECT_TRUE(fileText(documentPath(kIdA)) == (kept ? document : expected));
+        const QStringList keptFiles = this->keptFiles();
+        ASSERT_EQ(keptFiles.size(), kept ? 1 : 0);
+        if (kept) {
+            EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + keptFiles.constFirst())) ==
+                        expected);
+        }
+    }
+}
+
 // Keys typed and pasted while the store still reads its folder (held here in the read of the latest
 // document) are never lost to that document. Quitting once the store is ready saves them as a new
 // document; quitting before, after a moment's wait for the store, keeps them in a file of unsaved

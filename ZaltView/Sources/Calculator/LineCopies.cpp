@@ -99,13 +99,12 @@ QList<std::optional<QString>> LineCopies::askedResults(const AskedCopy &asked) c
         (lines.firstReached < lines.first || m_view.text(linesRange(lines.first, lines.last)) != lines.text))
         unchangedUntil = std::max(lines.firstReached, lines.first);
     const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
-    const std::optional<QList<RowResult>> &arriving = m_loader.resultsWhileLoading();
     results.reserve(lines.last - lines.first + 1);
     for (int line = lines.first; line <= lines.last; ++line) {
         if (line >= end)
             results.append(std::nullopt);
-        else if (arriving)
-            results.append(arriving->value(line).regular);
+        else if (m_loader.isLoading())
+            results.append(m_loader.resultOfLine(line).regular);
         else
             results.append(m_rows.result(line).value_or(QString()));
     }

@@ -599,8 +599,19 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     event->setAccepted(entered.isAccepted());
 }
 
+bool CalcTextView::event(QEvent *event)
+{
+    // The reader's input that comes before the selection an undo left is put back acts from that
+    // selection, as it would had the event loop turned between them.
+    if (m_pendingUndoSelection && isReaderInput(*event))
+        applyPendingUndoSelection();
+    return QTextEdit::event(event);
+}
+
 bool CalcTextView::viewportEvent(QEvent *event)
 {
+    if (m_pendingUndoSelection && isReaderInput(*event))
+        applyPendingUndoSelection();
     // Drops are refused while a text goes in, as the text control refuses them over a read-only text.
     const QEvent::Type type = event->type();
     const bool dragged = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;

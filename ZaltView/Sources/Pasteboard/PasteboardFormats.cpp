@@ -44,6 +44,10 @@ QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRang
 
 QString sanitizePasteboardString(const QString &text)
 {
+    // Text copied from elsewhere holds no results: its line ends become "\n", the same string when
+    // they are (a long paste is not copied again).
+    if (!text.contains(resultSeparator))
+        return zalt::normalizedLineEnds(text);
     QString output;
     output.reserve(text.size());
     qsizetype pieceStart = 0;

@@ -126,6 +126,8 @@ public:
     // Rows [first, first + removed) give way to `inserted` rows without text (clamped to the
     // rows), so that the rows after them keep their texts beside their moved paragraphs.
     void replaceRows(int first, int removed, int inserted);
+    // Makes room for `count` rows in all, for a long text on its way in.
+    void reserveRows(int count) { m_results.reserve(count); }
     int resultViewCount() const { return static_cast<int>(m_results.size()); }
     // Gives row `index` the result and lays its view out; an index outside the rows and a result equal
     // to the shown one are ignored. Given as a text alone, a row keeps its short form while the text
