@@ -1,6 +1,5 @@
 #include "Calculator/DocumentRun.h"
 
-#include "Calculator/Calculator.h"
 #include "Calculator/CancelableOperation.h"
 #include "Calculator/KeptDocument.h"
 #include "Operations/OperationCalculator.h"

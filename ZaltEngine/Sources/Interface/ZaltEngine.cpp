@@ -3,6 +3,7 @@
 #include "Calculator/Calculator.h"
 #include "Core/Localizer.h"
 #include "Core/MainThread.h"
+#include "Interface/AnswerRelease.h"
 #include "Interface/CalculatorBuilder.h"
 #include "Interface/DefaultQuickTypeEngine.h"
 #include "Interface/RequestedText.h"
