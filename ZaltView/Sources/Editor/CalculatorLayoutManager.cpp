@@ -229,13 +229,13 @@ void CalculatorLayoutManager::invalidateRange(zalt::TextRange range)
 void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
 {
     QTextDocument *doc = document();
-    const int blocks = doc->blockCount();
-    const QTextBlock firstBlock = doc->findBlock(int(editedRange.location));
-    const int first = firstBlock.isValid() ? firstBlock.blockNumber() : blocks - 1;
-    const QTextBlock lastBlock = doc->findBlock(int(editedRange.end()));
-    const int last = std::max(lastBlock.isValid() ? lastBlock.blockNumber() : blocks - 1, first);
-    const int delta = blocks - m_heights->count();
-    if (first < 0 || first >= m_heights->count() || (delta < 0 && first + 1 - delta > m_heights->count())) {
+    // The paragraphs the edit reached, as the storage took it.
+    const zalt::LineChange &change = m_storage->lastBlockChange();
+    const int first = int(change.first);
+    const int last = first + int(change.inserted) - 1;
+    const int delta = int(change.shift());
+    if (first < 0 || first + change.removed > m_heights->count() ||
+        doc->blockCount() != m_heights->count() + delta) {
         invalidateAll();
         return;
     }
@@ -257,7 +257,7 @@ void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
     // paragraph, which must not be taken for current. A long paragraph edited within keeps the
     // pieces the edit did not reach; any other edit of one cuts it anew.
     const bool small = last - first < smallEdit;
-    QTextBlock block = firstBlock.isValid() ? firstBlock : doc->lastBlock();
+    QTextBlock block = doc->findBlockByNumber(first);
     for (int n = first; n <= last && block.isValid(); ++n, block = block.next()) {
         const bool laidOut = m_states[size_t(n)] == BlockState::LaidOut;
         if (laidOut || small)

@@ -297,11 +297,17 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     const zalt::ChangeEdges edges = zalt::changeEdges(beforeAt, afterAt, at, at + removed, at + added);
     m_replacedWholeLines = replacesWholeLines(beforeAt, at, removed, inserted);
     const qsizetype linesBefore = paragraphs();
+    const qsizetype breaksBefore = m_lineBreaks;
     replaceCharacters(at, removed, added, [&](qsizetype i) { return inserted.at(i); });
     const zalt::CountedLines counted{newLength, paragraphs(), at + added, [this](qsizetype position) {
                                          return qsizetype(m_document->findBlock(int(position)).blockNumber());
                                      }};
     m_lineChange = zalt::alignLines(at, edges, counted).change(linesBefore, paragraphs());
+    // The editor's blocks from the one the edit starts in to the one it ends in, before and after.
+    const qsizetype breaksInserted = inserted.count(u'\n');
+    const qsizetype breaksRemoved = breaksBefore + breaksInserted - m_lineBreaks;
+    m_blockChange = {qsizetype(m_document->findBlock(int(at)).blockNumber()), breaksRemoved + 1,
+                     breaksInserted + 1};
     processEditing();
 }
 
@@ -319,8 +325,10 @@ void CalculatorTextStorage::readAll(qsizetype oldLength)
     m_replacedWholeLines = false;
     m_colors->assign(length(), 0);
     const qsizetype linesBefore = paragraphs();
+    const qsizetype blocksBefore = m_lineBreaks + 1;
     readCharacters();
     m_lineChange = {0, linesBefore, paragraphs()};
+    m_blockChange = {0, blocksBefore, m_lineBreaks + 1};
     m_editedRange = {0, length()};
     m_replacedLength = oldLength;
     processEditing();

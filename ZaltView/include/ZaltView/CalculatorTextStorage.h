@@ -100,6 +100,9 @@ public:
     // reached, by the rule the engine follows too (zalt::alignLines()). A change this storage could
     // not follow (it then reads the text anew) reached all of them.
     const zalt::LineChange &lastLineChange() const { return m_lineChange; }
+    // The same change as the editor's blocks took it: from the block the edit started in to the one
+    // it ended in, before and after. Those blocks lost their layout, whatever lines the results keep.
+    const zalt::LineChange &lastBlockChange() const { return m_blockChange; }
     // Whether that change put whole lines in place of whole lines: it started where a line starts,
     // ended where one starts (or at the end), before and now, and what it removed and what it put in
     // each ended with a line break (or was nothing). False for a change this storage could not follow.
@@ -168,6 +171,7 @@ private:
     zalt::TextRange m_editedRange;
     qsizetype m_replacedLength = 0;
     zalt::LineChange m_lineChange;
+    zalt::LineChange m_blockChange;
     bool m_replacedWholeLines = false;
     int m_editingDepth = 0;
     // The spans whose colour changed in the current editing block.
