@@ -5,10 +5,13 @@
 #include "EntryFile.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
 
+#include <thread>
 #include <utility>
 
 namespace docstash {
@@ -65,31 +68,60 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
         return tracker.filePath(entryId + u'.' + fileExtension.toString());
     }
 
-    // Writes the cached text of a valid id over the version of its file last seen; on success records
-    // the save time and places the entry in the presenter, on failure keeps it pending. A file that
-    // another program changed meanwhile is left alone and listed again, so that its change is read
-    // before anything is written over it; one that still holds `onDisk` (the text the store last
-    // saved or read) was only touched. The presenter hears only what `allEntries` would say.
-    entryfile::WriteResult writeEntry(const QString &entryId,
-                                      const std::optional<QString> &onDisk = std::nullopt)
+    // One write of an entry's cached text: what it needs, taken on the store's thread, and what came
+    // of it. Running it touches only the file, so it may run on another thread.
+    struct Write {
+        QString entryId;
+        QString folder;
+        QString path;
+        QString content;
+        std::optional<entryfile::FileStamp> expected;
+        std::optional<QString> onDisk;
+        platform::Date saveTime;
+        entryfile::WriteResult result = entryfile::WriteResult::Failed;
+        entryfile::FileStamp written;
+        FileError error;
+    };
+
+    // The write of a valid id's cached text over the version of its file last seen (see `writeEntry`);
+    // none without a folder or a cached text.
+    std::optional<Write> prepareWrite(const QString &entryId, const std::optional<QString> &onDisk)
     {
         const auto path = filePathFor(entryId);
         const auto content = entries.constFind(entryId);
         if (!path || content == entries.constEnd())
-            return entryfile::WriteResult::Failed;
-        const platform::Date saveTime = clock->now();
-        entryfile::FileStamp written;
-        FileError error;
-        const entryfile::WriteResult result =
-            entryfile::writeText(*files, *tracker.containerUrl(), *path, *content, tracker.getStamp(*path),
-                                 onDisk, &written, &error);
-        switch (result) {
+            return std::nullopt;
+        Write write;
+        write.entryId = entryId;
+        write.folder = *tracker.containerUrl();
+        write.path = *path;
+        write.content = *content;
+        write.expected = tracker.getStamp(*path);
+        write.onDisk = onDisk;
+        write.saveTime = clock->now();
+        return write;
+    }
+
+    static void runWrite(FileAccess &access, Write &write)
+    {
+        write.result = entryfile::writeText(access, write.folder, write.path, write.content, write.expected,
+                                            write.onDisk, &write.written, &write.error);
+    }
+
+    // On success records the save time and places the entry in the presenter, on failure keeps it
+    // pending. A file that another program changed meanwhile is left alone and listed again, so that its
+    // change is read before anything is written over it. The presenter hears only what `allEntries`
+    // would say.
+    void applyWrite(const Write &write)
+    {
+        const QString &entryId = write.entryId;
+        switch (write.result) {
         case entryfile::WriteResult::Written:
-            tracker.set(saveTime, *path, written);
+            tracker.set(write.saveTime, write.path, write.written);
             pending.remove(entryId);
             lastSaveFailure.reset();
             if (presenter)
-                presenter->indexEntry(entryId, EntryData{*content, saveTime});
+                presenter->indexEntry(entryId, EntryData{write.content, write.saveTime});
             break;
         case entryfile::WriteResult::ChangedOnDisk:
             // Not a failure to write: the file's change comes first.
@@ -102,17 +134,54 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
             break;
         case entryfile::WriteResult::Failed:
             pending.insert(entryId);
-            lastSaveFailure = failureOf(error);
+            lastSaveFailure = failureOf(write.error);
             qCWarning(lcDocstash).noquote()
                 << QStringLiteral("Failed to save entry %1 at %2: %3; the text stays pending")
-                       .arg(entryId, *path, lastSaveFailure->reason);
+                       .arg(entryId, write.path, lastSaveFailure->reason);
             if (presenter) {
                 if (const auto entry = q[entryId])
                     presenter->indexEntry(entryId, *entry);
             }
             break;
         }
-        return result;
+    }
+
+    // Writes the cached text of a valid id over the version of its file last seen, here and now; one
+    // that still holds `onDisk` (the text the store last saved or read) was only touched.
+    entryfile::WriteResult writeEntry(const QString &entryId,
+                                      const std::optional<QString> &onDisk = std::nullopt)
+    {
+        std::optional<Write> write = prepareWrite(entryId, onDisk);
+        if (!write)
+            return entryfile::WriteResult::Failed;
+        runWrite(*files, *write);
+        applyWrite(*write);
+        return write->result;
+    }
+
+    // What `setEntryContent` does once the entry's write is over: a text another program's change held
+    // back is not taken; one written brings the pending saves of other entries to disk. Whether the
+    // entry's file holds the text.
+    bool entryWritten(const Write &write, const std::optional<QString> &previous, bool wasPending)
+    {
+        switch (write.result) {
+        case entryfile::WriteResult::Written:
+            break;
+        case entryfile::WriteResult::ChangedOnDisk:
+            // The file's change is reported first, against the text this store held, and the caller
+            // still has its own.
+            if (!wasPending) {
+                if (previous)
+                    entries.insert(write.entryId, *previous);
+                else
+                    entries.remove(write.entryId);
+            }
+            return false;
+        case entryfile::WriteResult::Failed:
+            return false;
+        }
+        retryPendingExcept(write.entryId);
+        return true;
     }
 
     void retryPendingExcept(const QString &entryId)
@@ -139,6 +208,8 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
 
     void containerDidChange(DocstashFileTracker &) override
     {
+        // What the folder says is weighed against the store's own writes, all of them over.
+        q.finishWriting();
         // Texts that could not be saved in the old folder are saved in the new one.
         for (const QString &entryId : std::as_const(pending))
             carried.insert(entryId, entries.value(entryId));
@@ -152,6 +223,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
 
     void initialIndexingCompleted(DocstashFileTracker &) override
     {
+        q.finishWriting();
         const QHash<QString, QString> texts = std::exchange(carried, {});
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             const QString entryId = entries.contains(it.key())
@@ -167,12 +239,14 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     void fileAdded(DocstashFileTracker &, const QString &path, platform::Date updateTime,
                    const entryfile::Read &content) override
     {
+        q.finishWriting();
         fileFound(path, updateTime, content);
     }
 
     void fileChanged(DocstashFileTracker &, const QString &path, platform::Date updateTime,
                      const entryfile::Read &content) override
     {
+        q.finishWriting();
         fileFound(path, updateTime, content);
     }
 
@@ -250,6 +324,7 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
 
     void fileDeleted(DocstashFileTracker &, const QString &path) override
     {
+        q.finishWriting();
         const QString entryId = QFileInfo(path).completeBaseName();
         if (!isValidEntryId(entryId))
             return;
@@ -289,6 +364,16 @@ struct Docstash::Impl final : DocstashFileTrackerDelegate {
     QSet<QString> skippedNames;
     // Entries whose files hold no text the store can read: never written.
     QSet<QString> unreadableIds;
+    // The write of `setEntryContentInBackground` under way, on a thread of its own.
+    struct BackgroundWrite {
+        Write write;
+        std::optional<QString> previous;
+        std::function<void(bool)> done;
+        std::thread thread;
+    };
+    std::unique_ptr<BackgroundWrite> background;
+    // Hears on the store's thread that the write is over.
+    QObject writeEnded;
     DocstashFileTracker tracker;
 };
 
@@ -300,7 +385,10 @@ Docstash::Docstash(Options options) : d(std::make_unique<Impl>(*this, std::move(
 {
 }
 
-Docstash::~Docstash() = default;
+Docstash::~Docstash()
+{
+    finishWriting();
+}
 
 DocstashDelegate *Docstash::delegate() const
 {
@@ -331,6 +419,7 @@ void Docstash::start(bool localOnly)
 
 bool Docstash::setStorageFolder(const QString &folder)
 {
+    finishWriting();
     // Last chance for texts that wait to be written into the folder they belong to.
     if (d->tracker.initialIndexingCompleted())
         d->retryPendingExcept(QString());
@@ -377,6 +466,7 @@ std::optional<Docstash::SaveFailure> Docstash::lastSaveFailure() const
 
 bool Docstash::setEntryContent(const QString &content, const QString &entryId, bool force)
 {
+    finishWriting();
     if (!isValidEntryId(entryId)) {
         logRefusedId(entryId);
         return false;
@@ -403,26 +493,68 @@ bool Docstash::setEntryContent(const QString &content, const QString &entryId, b
         const std::optional<QString> previous = getContentsFor(entryId);
         const bool wasPending = d->pending.contains(entryId);
         d->entries.insert(entryId, content);
-        switch (d->writeEntry(entryId, wasPending ? std::nullopt : previous)) {
-        case entryfile::WriteResult::Written:
-            break;
-        case entryfile::WriteResult::ChangedOnDisk:
-            // The text is not taken: the file's change is reported first, against the text this store
-            // held, and the caller still has its own.
-            if (!wasPending) {
-                if (previous)
-                    d->entries.insert(entryId, *previous);
-                else
-                    d->entries.remove(entryId);
-            }
+        std::optional<Impl::Write> write = d->prepareWrite(entryId, wasPending ? std::nullopt : previous);
+        if (!write)
             return false;
-        case entryfile::WriteResult::Failed:
-            return false;
-        }
+        Impl::runWrite(*d->files, *write);
+        d->applyWrite(*write);
+        return d->entryWritten(*write, previous, wasPending);
     }
     // This entry's file is current, so the folder takes writes again: bring pending texts to disk.
     d->retryPendingExcept(entryId);
     return true;
+}
+
+void Docstash::setEntryContentInBackground(const QString &content, const QString &entryId,
+                                           std::function<void(bool saved)> done)
+{
+    finishWriting();
+    // Off this thread goes the write of a changed text over a saved one; the others stay as they are:
+    // nothing to write, or a save that weighs more than one file (pending texts, a first save).
+    const std::optional<EntryData> entry = (*this)[entryId];
+    if (!entry || d->unreadableIds.contains(entryId) || !d->pending.isEmpty() ||
+        canonicallyEqual(entry->content, content)) {
+        const bool saved = setEntryContent(content, entryId, false);
+        if (done)
+            done(saved);
+        return;
+    }
+    const QString previous = entry->content;
+    d->entries.insert(entryId, content);
+    std::optional<Impl::Write> write = d->prepareWrite(entryId, previous);
+    if (!write) {
+        d->entries.insert(entryId, previous);
+        if (done)
+            done(false);
+        return;
+    }
+    auto background = std::make_unique<Impl::BackgroundWrite>();
+    background->write = std::move(*write);
+    background->previous = previous;
+    background->done = std::move(done);
+    background->thread = std::thread([this, files = d->files, write = &background->write] {
+        Impl::runWrite(*files, *write);
+        QMetaObject::invokeMethod(
+            &d->writeEnded, [this] { finishWriting(); }, Qt::QueuedConnection);
+    });
+    d->background = std::move(background);
+}
+
+void Docstash::finishWriting()
+{
+    if (!d->background)
+        return;
+    const std::unique_ptr<Impl::BackgroundWrite> ended = std::move(d->background);
+    ended->thread.join();
+    d->applyWrite(ended->write);
+    const bool saved = d->entryWritten(ended->write, ended->previous, false);
+    if (ended->done)
+        ended->done(saved);
+}
+
+bool Docstash::isWriting() const
+{
+    return d->background != nullptr;
 }
 
 std::optional<platform::Date> Docstash::getUpdateTimeFor(const QString &entryId) const
@@ -445,6 +577,7 @@ std::optional<QString> Docstash::getContentsFor(const QString &entryId) const
 
 Docstash::DeleteResult Docstash::deleteEntry(const QString &entryId, Disposal disposal)
 {
+    finishWriting();
     if (!isValidEntryId(entryId)) {
         logRefusedId(entryId);
         return DeleteResult::Kept;

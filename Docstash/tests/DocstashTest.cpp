@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using docstash::Docstash;
@@ -218,6 +222,91 @@ TEST_F(StoreTest, SavingAChangedTextReplacesTheFile)
     EXPECT_EQ(fileBytes(documentPath(id)), "1 + 2");
     EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
     EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+// A save in the background writes its file off the store's thread, which goes on meanwhile; whatever
+// comes while that write is held (another save, one in the background too, the store's end) waits for
+// it, and the writes reach the file whole, in the order they were asked for.
+TEST_F(StoreTest, ABackgroundSaveWritesOffTheStoresThreadAndWhatComesAfterItWaitsForIt)
+{
+    enum class Then { Nothing, Save, BackgroundSave, StoreEnds };
+    const struct {
+        const char *name;
+        Then then;
+        QByteArray finally;
+    } rows[] = {
+        {"left to end", Then::Nothing, "1 + 2"},
+        {"then a save", Then::Save, "1 + 3"},
+        {"then another save in the background", Then::BackgroundSave, "1 + 3"},
+        {"then the store ends", Then::StoreEnds, "1 + 2"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        startStore();
+        const QString id = store->addEntryContents(QStringLiteral("1 + 1"));
+        clock->advance(5);
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::mutex mutex;
+        QList<QByteArray> written;
+        std::optional<std::thread::id> writer;
+        files->duringWrite = [&](const QByteArray &bytes) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                writer = std::this_thread::get_id();
+                written.append(bytes);
+            }
+            released.wait();
+        };
+        std::optional<bool> outcome;
+        store->setEntryContentInBackground(QStringLiteral("1 + 2"), id, [&](bool saved) { outcome = saved; });
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return writer.has_value();
+        }));
+        EXPECT_NE(*writer, std::this_thread::get_id()) << "written on the store's thread";
+        EXPECT_TRUE(store->isWriting());
+        EXPECT_FALSE(outcome.has_value());
+        EXPECT_EQ(store->getContentsFor(id), QStringLiteral("1 + 2"));
+        EXPECT_EQ(fileBytes(documentPath(id)), "1 + 1");
+
+        // Let go a moment after what comes next has begun to wait.
+        std::thread releasing([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            release.set_value();
+        });
+        std::optional<bool> laterOutcome;
+        switch (row.then) {
+        case Then::Nothing:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }));
+            break;
+        case Then::Save:
+            EXPECT_TRUE(store->setEntryContent(QStringLiteral("1 + 3"), id, false));
+            EXPECT_TRUE(outcome.has_value()) << "the save went ahead of the one under way";
+            break;
+        case Then::BackgroundSave:
+            store->setEntryContentInBackground(QStringLiteral("1 + 3"), id,
+                                               [&](bool saved) { laterOutcome = saved; });
+            EXPECT_TRUE(outcome.has_value()) << "the save went ahead of the one under way";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return laterOutcome.has_value(); }));
+            EXPECT_EQ(laterOutcome, true);
+            break;
+        case Then::StoreEnds:
+            store.reset();
+            break;
+        }
+        releasing.join();
+        EXPECT_EQ(outcome, true);
+        EXPECT_EQ(fileBytes(documentPath(id)), row.finally);
+        EXPECT_EQ(written.constLast(), row.finally);
+        if (store) {
+            EXPECT_FALSE(store->isWriting());
+            EXPECT_EQ(store->getUpdateTimeFor(id), clock->now());
+        }
+        EXPECT_TRUE(delegate.events.isEmpty());
+        files->duringWrite = nullptr;
+        store.reset();
+    }
 }
 
 TEST_F(StoreTest, PresenterListsNewestFirstFilteredAndFollowsSaves)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <optional>
 
 namespace docstashtest {
@@ -71,11 +72,15 @@ public:
     }
     std::optional<docstash::FileError> writeAll(QFileDevice &file, const QByteArray &bytes) override
     {
+        if (duringWrite)
+            duringWrite(bytes);
         return writeFailure ? writeFailure : FileAccess::writeAll(file, bytes);
     }
 
     std::optional<docstash::FileError> lockFailure;
     std::optional<docstash::FileError> writeFailure;
+    // Runs in every write, on the thread that writes, before `bytes` go: a test sees or holds it there.
+    std::function<void(const QByteArray &bytes)> duringWrite;
 };
 
 // Records a presenter's reports as "placed ID at N from M" (M is "-" for a new entry) and

@@ -1,5 +1,7 @@
 #include "ZaltBridge/ZaltViewController.h"
 
+#include "AnswerInParts.h"
+
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltView/CalculatorTheme.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace zaltbridge {
 
@@ -28,6 +31,9 @@ ZaltViewController::ZaltViewController()
     };
     m_waitTimer.setSingleShot(true);
     QObject::connect(&m_waitTimer, &QTimer::timeout, [this] { dropExpiredActions(); });
+    // A part per turn of the event loop: what waits for the window (keys, paints) comes between.
+    m_partTimer.setSingleShot(true);
+    QObject::connect(&m_partTimer, &QTimer::timeout, [this] { applyNextPart(); });
 }
 
 ZaltViewController::~ZaltViewController()
@@ -80,6 +86,7 @@ void ZaltViewController::forgetRequests()
     // The pending request's callback calls this controller: it must not outlive the link.
     if (m_zaltEngine)
         m_zaltEngine->cancel(m_startedRequest);
+    dropAnswerInParts();
     m_startedRequest = m_appliedRequest = m_baseRequest = m_earlyRequest = 0;
 }
 
@@ -112,6 +119,8 @@ void ZaltViewController::startCalculation(const std::optional<zalt::ZaltEngine::
         return;
     zalt::Context context;
     context.setPrecision(m_precision);
+    // The rest of an answer still going in is of the text before this edit.
+    dropAnswerInParts();
     m_zaltEngine->setShownLines(m_calculatorView->shownLines());
     // The engine keeps only the newest request: the callbacks of earlier ones never run, and this
     // one is withdrawn when the controller, its view or its engine goes.
@@ -147,6 +156,11 @@ void ZaltViewController::calculatorViewShownLinesChanged(zaltview::CalculatorVie
 {
     if (m_zaltEngine)
         m_zaltEngine->setShownLines({first, last + 1});
+    // Lines scrolled to while an answer goes in take theirs with the next part, before it (not now:
+    // the view may be showing results as it tells of them). Told again of the same lines, as with
+    // every layout pass, it has nothing to give.
+    if (m_answerInParts && !answeredEarly(m_answerInParts->answer().requestId, first, last))
+        m_shownLinesWanted = true;
 }
 
 bool ZaltViewController::resultsIn(int first, int last) const
@@ -156,9 +170,10 @@ bool ZaltViewController::resultsIn(int first, int last) const
 
 bool ZaltViewController::answeredEarly(quint64 request, int first, int last) const
 {
-    return request == m_earlyRequest &&
-           std::any_of(m_earlyLines.begin(), m_earlyLines.end(),
-                       [&](const zalt::LineSpan &lines) { return lines.first <= first && last < lines.end; });
+    const auto holds = [&](const zalt::LineSpan &lines) { return lines.first <= first && last < lines.end; };
+    if (m_answerInParts && m_answerInParts->answer().requestId == request && holds(m_answerInParts->given()))
+        return true;
+    return request == m_earlyRequest && std::any_of(m_earlyLines.begin(), m_earlyLines.end(), holds);
 }
 
 void ZaltViewController::whenResultsCurrent(std::function<void()> action, std::function<void()> timedOut)
@@ -223,36 +238,83 @@ QString ZaltViewController::latestText() const
 
 void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
 {
-    // A whole answer is the applied one before the view shows it, so that the view sees its results
-    // as those of the text as it is now.
-    zalt::ContextPtr context;
-    if (!answer.early) {
-        m_appliedRequest = m_baseRequest = answer.requestId;
-        context = answer.context ? answer.context : std::make_shared<zalt::Context>();
-        m_resultContext = context;
-    } else {
-        // Likewise the lines of an early answer are in before the view shows them: it tells its rows
-        // of an earlier text from those of this one.
-        if (m_earlyRequest != answer.requestId)
-            m_earlyLines.clear();
-        m_earlyRequest = answer.requestId;
-        m_earlyLines.push_back(*answer.early);
-    }
-    // The lines the answer holds; the view keeps the others as they are.
-    QList<zaltview::ParagraphResult> paragraphs;
-    paragraphs.reserve(answer.lines.size());
-    for (const zalt::ZaltEngine::Answer::Line &line : answer.lines)
-        paragraphs.append({int(line.index), line.attributedText,
-                           line.formattedResult.regular().value_or(QString()),
-                           line.formattedResult.shortForm().value_or(QString())});
-    if (m_calculatorView)
-        m_calculatorView->showResults(paragraphs);
-    // An early answer leaves the lines below and the total line as they are, and the answer the
-    // next edit builds on: what waited for its lines can go.
     if (answer.early) {
-        runWaitingActions();
+        applyEarly(answer.requestId, *answer.early, paragraphsOf(answer.lines, 0, answer.lines.size()));
         return;
     }
+    if (answer.lines.size() <= m_linesPerTurn) {
+        applyWhole(answer.requestId, answer.context, paragraphsOf(answer.lines, 0, answer.lines.size()));
+        return;
+    }
+    // Too long for one turn: the lines on screen now, the others a part per turn. Meanwhile the window
+    // shows no answer in full, which the next edit could build on.
+    dropAnswerInParts();
+    m_baseRequest = 0;
+    m_answerInParts = std::make_unique<AnswerInParts>(answer, m_linesPerTurn);
+    if (m_calculatorView) {
+        const AnswerInParts::Part shown = m_answerInParts->linesIn(m_calculatorView->shownLines());
+        applyEarly(answer.requestId, shown.lines, shown.paragraphs);
+    }
+    m_partTimer.start(0);
+}
+
+void ZaltViewController::applyNextPart()
+{
+    if (!m_answerInParts)
+        return;
+    const quint64 request = m_answerInParts->answer().requestId;
+    if (std::exchange(m_shownLinesWanted, false) && m_calculatorView) {
+        const AnswerInParts::Part shown = m_answerInParts->linesIn(m_calculatorView->shownLines());
+        applyEarly(request, shown.lines, shown.paragraphs);
+        m_partTimer.start(0);
+        return;
+    }
+    AnswerInParts::Part part = m_answerInParts->next();
+    if (!m_answerInParts->isDone()) {
+        applyEarly(request, part.lines, part.paragraphs);
+        m_partTimer.start(0);
+        return;
+    }
+    const zalt::ContextPtr context = m_answerInParts->answer().context;
+    dropAnswerInParts();
+    applyWhole(request, context, part.paragraphs);
+}
+
+void ZaltViewController::dropAnswerInParts()
+{
+    m_partTimer.stop();
+    m_answerInParts.reset();
+    m_shownLinesWanted = false;
+}
+
+void ZaltViewController::applyEarly(quint64 request, zalt::LineSpan lines,
+                                    const QList<zaltview::ParagraphResult> &paragraphs)
+{
+    // The lines are in before the view shows them: it tells its rows of an earlier text from those of
+    // this one.
+    if (m_earlyRequest != request)
+        m_earlyLines.clear();
+    m_earlyRequest = request;
+    if (!lines.isEmpty())
+        m_earlyLines.push_back(lines);
+    if (m_calculatorView)
+        m_calculatorView->showResults(paragraphs);
+    // The lines below and the total line stay as they are, and so does the answer the next edit builds
+    // on: what waited for these lines can go.
+    runWaitingActions();
+}
+
+void ZaltViewController::applyWhole(quint64 request, const zalt::ContextPtr &resultContext,
+                                    const QList<zaltview::ParagraphResult> &paragraphs)
+{
+    // The applied one before the view shows it, so that the view sees its results as those of the
+    // text as it is now.
+    m_appliedRequest = m_baseRequest = request;
+    const zalt::ContextPtr context = resultContext ? resultContext : std::make_shared<zalt::Context>();
+    m_resultContext = context;
+    // The lines the answer holds; the view keeps the others as they are.
+    if (m_calculatorView)
+        m_calculatorView->showResults(paragraphs);
     // The delegate hears of it last (the total line).
     if (m_delegate)
         m_delegate->zaltViewControllerDidCalculate(this, context);

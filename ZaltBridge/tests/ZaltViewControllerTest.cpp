@@ -535,6 +535,89 @@ TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfAL
     controller->setZaltEngine(engine);
 }
 
+// An answer with more lines than the view takes in one turn goes in a part per turn, the lines on
+// screen (and those scrolled to) first; at no turn does a line count as answered while it shows a
+// result of the text before, and an edit meanwhile leaves the rest of the old answer out.
+TEST_F(ZaltViewControllerTest, AnAnswerTooLongForOneTurnGoesInAPartPerTurnAndNoOldResultCountsAsCurrent)
+{
+    controller->setLinesPerTurn(40);
+    const int lineCount = 600;
+    const int middle = lineCount / 2;
+    const int last = lineCount - 1;
+    QStringList lines{QStringLiteral("x = 3")};
+    for (int i = 1; i < lineCount; ++i)
+        lines.append(QStringLiteral("x * %1").arg(i));
+    view->setText(lines.join(u'\n'));
+    ASSERT_TRUE(waitForResults());
+    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    const auto freshResults = [&] {
+        const std::optional<ZaltEngine::Result> fresh =
+            engine->calculateSync(view->text(), std::make_shared<zalt::Context>());
+        QStringList results;
+        for (const ZaltEngine::Result::Line &line : fresh->lines)
+            results.append(line.formattedResult.regular().value_or(QString()));
+        return results;
+    };
+    const auto typeAtFirstLineEnd = [&](const QString &typed) {
+        view->setCursorLocation(view->text().indexOf(u'\n'));
+        QTest::keyClicks(view->calcTextView(), typed);
+    };
+    enum class During { Nothing, ScrollToTheEnd, Edit };
+    const struct {
+        const char *name;
+        During during;
+    } rows[] = {
+        {"left alone", During::Nothing},
+        {"scrolled to the end while it goes in", During::ScrollToTheEnd},
+        {"edited while it goes in", During::Edit},
+    };
+    int typed = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        bar->setValue(0);
+        zalttest::processEvents();
+        // Every line's value changes.
+        typeAtFirstLineEnd(QString::number(++typed % 10));
+        QStringList fresh = freshResults();
+        bool partway = false;
+        bool actedOn = false;
+        int scrolledTo = -1;
+        for (int turn = 0; turn < 100000 && controller->resultsPending(); ++turn) {
+            QCoreApplication::processEvents();
+            const QStringList shown = view->results();
+            for (int line = 0; line < lineCount; ++line) {
+                if (controller->resultsIn(line, line) && shown.at(line) != fresh.at(line))
+                    FAIL() << "line " << line << " counts as answered with " << shown.at(line).toStdString()
+                           << " in place of " << fresh.at(line).toStdString();
+            }
+            if (!controller->resultsIn(middle, middle) || controller->resultsIn(last, last) || actedOn)
+                continue;
+            // Halfway through the parts.
+            partway = true;
+            actedOn = true;
+            if (row.during == During::ScrollToTheEnd) {
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents();
+                scrolledTo = int(view->shownLines().first);
+                // The next turn gives the lines on screen theirs, ahead of the parts.
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(controller->resultsIn(scrolledTo, last)) << "scrolled to line " << scrolledTo;
+                EXPECT_TRUE(controller->resultsPending());
+            } else if (row.during == During::Edit) {
+                typeAtFirstLineEnd(QStringLiteral("0"));
+                fresh = freshResults();
+                EXPECT_FALSE(controller->resultsIn(middle, middle)) << "a line of the text before";
+            }
+        }
+        EXPECT_TRUE(partway) << "the answer went in at once";
+        if (row.during == During::ScrollToTheEnd) {
+            EXPECT_GT(scrolledTo, middle);
+        }
+        expectShowsAFreshCalculation();
+        EXPECT_EQ(view->results(), fresh);
+    }
+}
+
 // An edit from within a line to where the next one starts leaves that next line as it was: it keeps
 // its result, which the engine (taking it for the same line) does not send again.
 TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult)

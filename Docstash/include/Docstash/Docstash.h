@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,7 +51,7 @@ namespace docstash {
 // thread). Reading the folder, and the documents found new or changed in it, runs on Qt's global
 // thread pool, so that a long document never holds the store's thread; its reports and every
 // delegate call arrive on the store's thread. File writes and deletions run synchronously on the
-// calling thread.
+// calling thread, except the write of `setEntryContentInBackground`, which runs on a thread of its own.
 class Docstash final {
 public:
     using EntryData = docstash::EntryData;
@@ -145,6 +146,20 @@ public:
     // the store read it (nothing is cached or written; that change reaches the delegate as
     // `entryChanged` a moment later, against the text held before). The delegate is not told.
     bool setEntryContent(const QString &content, const QString &entryId, bool force);
+    // As `setEntryContent` with force false, but the file is written off this thread, so that a long text
+    // never holds it: the entry holds `content` at once, and `done` runs on this thread with what
+    // `setEntryContent` would have given once the write is over (or at once, when nothing needs writing
+    // or the entry's save is not a plain one: pending saves, no folder yet). One write at a time: a call
+    // while one is under way, and every other call of this store that writes, reads the folder's
+    // reports or ends the store, first waits for it (`finishWriting`), so that writes never cross and
+    // the last one called is the last one written.
+    void setEntryContentInBackground(const QString &content, const QString &entryId,
+                                     std::function<void(bool saved)> done);
+    // Waits for a write of `setEntryContentInBackground` under way, if any, and gives its outcome (its
+    // `done` runs now).
+    void finishWriting();
+    // Whether a write of `setEntryContentInBackground` is under way (its `done` has not run).
+    bool isWriting() const;
     // Why the latest save could not be written; empty once a save was written since, or when the
     // latest one was held back because another program had changed the file.
     std::optional<SaveFailure> lastSaveFailure() const;

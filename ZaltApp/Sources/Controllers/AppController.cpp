@@ -279,6 +279,8 @@ void AppController::loadCurrentEntry()
 
 void AppController::showStoredText(zaltview::CalculatorView &view, const QString &content)
 {
+    // An autosave of the text before is over first: what it records is of that text.
+    m_services.storageController.finishSaving();
     view.setText(content);
     // On disk already: the last resort has nothing to keep while it is the text.
     m_saveRecord.opened(view.text());
@@ -292,6 +294,8 @@ void AppController::startNewDocument()
 
 bool AppController::saveCurrentText(bool force)
 {
+    // One save at a time, in the order they were taken: an autosave being written ends first.
+    m_services.storageController.finishSaving();
     if (!m_services.storageController.docstash()->initialIndexingCompleted())
         return false;
     const zaltview::CalculatorView *view = calculatorView();
@@ -481,7 +485,22 @@ void AppController::noticeClicked()
 
 void AppController::autosaveTimerDing()
 {
-    saveCurrentText(false);
+    if (m_saveUnderWay || !m_services.storageController.docstash()->initialIndexingCompleted())
+        return;
+    const zaltview::CalculatorView *view = calculatorView();
+    const QString text = view ? view->text() : QString();
+    // The program is ending and the last resort keeps this text already.
+    if (!m_saveRecord.begin(text))
+        return;
+    m_saveUnderWay = true;
+    m_services.storageController.saveInBackground(text,
+                                                  [this, alive = QPointer<AppController>(this)](bool saved) {
+                                                      if (!alive)
+                                                          return;
+                                                      m_saveUnderWay = false;
+                                                      m_saveRecord.finish(saved);
+                                                      noteSaveOutcome(saved);
+                                                  });
 }
 
 // ---- Updates ----------------------------------------------------------------------------------

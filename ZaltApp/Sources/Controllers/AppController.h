@@ -197,6 +197,8 @@ public:
     // a notice in the window that stays until a save succeeds; before the store has listed its folder
     // nothing is saved and false is the answer, without a notice.
     virtual bool saveCurrentText(bool force);
+    // Whether an autosave is being written (its outcome not yet heard).
+    bool saveUnderWay() const { return m_saveUnderWay; }
     // How the program leaves: its event loop may still turn (a quit, a termination signal, a
     // logout), or it must not turn again (the display is gone, and its next turn would end the
     // process).
@@ -225,7 +227,9 @@ public slots:
     void noticeClicked();
     // Reloads the engine's scripts (`setupExtensions`).
     void rebuildWorker();
-    // The autosave timer's tick: saves the text when it changed.
+    // The autosave timer's tick: saves the text when it changed, as saveCurrentText(false) does but with
+    // the file written off the window's thread; a tick while that write is under way leaves the save
+    // to the next. Every other save waits for it first, so the last text taken is the last written.
     void autosaveTimerDing();
     // The install check's tick.
     void updateInstallCheckTimerDing();
@@ -358,6 +362,7 @@ private:
     QList<std::pair<QString, QString>> m_unreadableDocuments;
     // The saves of the calculator's text, for `lastResortSave`.
     SaveRecord m_saveRecord;
+    bool m_saveUnderWay = false;
     std::optional<QStringList> m_launchArguments;
     QStringList m_arguments;
     std::unique_ptr<QTimer> m_autosaveTimer;

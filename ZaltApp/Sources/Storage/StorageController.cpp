@@ -34,6 +34,23 @@ bool StorageController::save(const QString &text, bool force)
     return written;
 }
 
+void StorageController::saveInBackground(const QString &text, std::function<void(bool saved)> done)
+{
+    if (!m_currentEntryID || !m_docstash || !m_docstash->initialIndexingCompleted()) {
+        const bool saved = save(text, false);
+        if (done)
+            done(saved);
+        return;
+    }
+    m_docstash->setEntryContentInBackground(text, *m_currentEntryID, std::move(done));
+}
+
+void StorageController::finishSaving()
+{
+    if (m_docstash)
+        m_docstash->finishWriting();
+}
+
 bool StorageController::deleteEntry(const QString &entryId)
 {
     if (!m_docstash)

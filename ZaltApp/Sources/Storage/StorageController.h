@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,13 @@ public:
     // current entry); false before the first listing and when the write failed (the store keeps the
     // text and writes it again at the next save; `docstash()->lastSaveFailure()` says why).
     bool save(const QString &text, bool force);
+    // As `save` with force false, but a changed text of the current entry is written off this thread
+    // (`Docstash::setEntryContentInBackground`), so that a long text never holds it: `done` runs on this
+    // thread with what `save` would give, once the write is over (at once when nothing is written in the
+    // background). Every other call that writes waits for it first.
+    void saveInBackground(const QString &text, std::function<void(bool saved)> done);
+    // Waits for a save of `saveInBackground` under way, if any: its `done` runs now.
+    void finishSaving();
     // Deletes the entry from the store: its file goes into the desktop's trash. Where the folder has
     // no trash, the delegate is asked first (`storageControllerShouldDeleteForGood`) and the file is
     // removed for good only when it agrees. When it was the current entry and the store really

@@ -600,6 +600,7 @@ TEST_F(ZaltAppTest, OpenedImportedAndSampleTextsBecomeNewDocumentsBesideTheCurre
         row.replace();
         ASSERT_EQ(view->text(), row.expected);
         root.appController().autosaveTimerDing();
+        ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
 
         // The text shown before was saved into its own document, the new text into a new one.
         const std::optional<QString> after = root.storageController().currentEntryID();
@@ -639,6 +640,7 @@ TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
 
     // Its first save makes it a document; the editor is not reloaded with its own text.
     root.appController().autosaveTimerDing();
+    ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
     ASSERT_TRUE(root.storageController().currentEntryID().has_value());
     zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 0);
@@ -713,9 +715,11 @@ TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
         EXPECT_TRUE(window.notice().contains(QDir::toNativeSeparators(storeFolder)));
         // It stays while saves keep failing, and goes with the first one that succeeds.
         root.appController().autosaveTimerDing();
+        ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
         EXPECT_FALSE(window.notice().isEmpty());
         mendFolder();
         root.appController().autosaveTimerDing();
+        ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
         EXPECT_TRUE(window.notice().isEmpty());
         EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 13"));
 
@@ -961,6 +965,7 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         case End::AfterLoading:
             ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
             root.appController().autosaveTimerDing();
+            ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
             break;
         case End::QuitWhileLoading:
             delegate.applicationWillTerminate();
@@ -1309,6 +1314,7 @@ TEST_F(ZaltAppTest, HostileDocumentsAreShownOrNamedAndNeverWritten)
             EXPECT_EQ(results.constLast(), row.lastResult);
         }
         root.appController().autosaveTimerDing();
+        ASSERT_TRUE(waitUntil([&] { return !root.appController().saveUnderWay(); }));
         delegate.applicationWillTerminate();
         EXPECT_TRUE(fileText(path) == row.bytes) << "the file was written";
         EXPECT_EQ(folder.entryList({QStringLiteral("*.txt")}, QDir::Files),
@@ -2139,6 +2145,8 @@ TEST_F(ZaltAppTest, TwoCopiesOnOneDocumentsFolderFollowEachOtherAndKeepEveryText
     mine.view().setText(QStringLiteral("1 + 1\n2 + 2\n3 + 3"));
     theirs.view().setText(QStringLiteral("1 + 1\n2 + 2\n4 + 4"));
     mine.controller().autosaveTimerDing();
+    // Written off the window's thread: the first save is the one whose file is written first.
+    ASSERT_TRUE(waitUntil([&] { return !mine.controller().saveUnderWay(); }));
     theirs.controller().autosaveTimerDing();
     ASSERT_TRUE(waitUntil([&] { return theirs.view().text() == QStringLiteral("1 + 1\n2 + 2\n3 + 3"); }));
     EXPECT_TRUE(theirs.notice().contains(QStringLiteral("changed by another program")))

@@ -222,7 +222,9 @@ TEST_F(AppControllerTest, EditsAreAutosavedIntoTheCurrentDocument)
     writeDocument(kIdA, "1 + 1", 1);
     startAndWaitUntilReady();
     view.setText(QStringLiteral("7 * 6"));
-    ASSERT_TRUE(waitUntil([this] { return store->getContentsFor(kIdA) == QStringLiteral("7 * 6"); }));
+    ASSERT_TRUE(waitUntil([this] {
+        return store->getContentsFor(kIdA) == QStringLiteral("7 * 6") && !controller->saveUnderWay();
+    }));
     QFile file(storeFolder() + u'/' + kIdA + QStringLiteral(".txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("7 * 6"));
@@ -410,6 +412,7 @@ TEST_F(AppControllerTest, TheCurrentDocumentChangedElsewhereWhileEditedKeepsBoth
 
     // The autosave has nothing to write over the other program's version.
     controller->autosaveTimerDing();
+    ASSERT_TRUE(waitUntil([this] { return !controller->saveUnderWay(); }));
     EXPECT_EQ(documentBytes(kIdA), "9 + 9");
     EXPECT_TRUE(waitUntil([this] { return view.results() == QStringList({"18"}); }));
 }
@@ -425,6 +428,7 @@ TEST_F(AppControllerTest, AnAutosaveRacingAnOutsideChangeLosesNeitherVersion)
 
     ASSERT_TRUE(writeElsewhere(kIdA, "theirs"));
     controller->autosaveTimerDing();
+    ASSERT_TRUE(waitUntil([this] { return !controller->saveUnderWay(); }));
     EXPECT_EQ(documentBytes(kIdA), "theirs");
     ASSERT_TRUE(waitUntil([this] { return view.text() == QStringLiteral("theirs"); }));
     const auto entries = store->allEntries();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -25,6 +26,8 @@ class Dictionary;
 
 namespace zaltbridge {
 
+class AnswerInParts;
+
 // The bridge between one calculator view and one engine. As the view's delegate it starts an
 // asynchronous calculation of the whole text after every edit, handing the engine only the edit
 // when the engine holds the text before it; the engine numbers the requests and
@@ -37,6 +40,13 @@ namespace zaltbridge {
 // The engine is told which lines are on screen, with every edit and whenever they change: a long
 // run hands over their results early, which the view shows at once and copies of those lines
 // take; the other lines, and the total line (the delegate), wait for the whole answer.
+//
+// A whole answer with more lines than the view takes in one turn of the event loop (a paste of a
+// million lines is answered with every one of them) goes to it a part at a time, so that the window
+// answers meanwhile: the lines on screen at once (and lines scrolled to while it goes in), the others
+// in their order, one part per turn. Until the last part is in, it is applied no more than an early
+// answer is (copies of the lines not in yet wait, and the total line waits), and the next edit is
+// answered whole, since the window shows no answer in full.
 //
 // Without a view or without an engine, calculating, recalculating and printing do nothing.
 // Main thread only: edits are reported on it and the engine delivers results on it.
@@ -105,6 +115,9 @@ public:
     void whenResultsIn(int first, int last, std::function<void()> action,
                        std::function<void()> timedOut = {});
     void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
+    // The most lines of an answer the view takes in one turn (see above).
+    qsizetype linesPerTurn() const { return m_linesPerTurn; }
+    void setLinesPerTurn(qsizetype lines) { m_linesPerTurn = std::max<qsizetype>(lines, 1); }
 
     // The job print() runs, for the current text and results (nothing is calculated), with
     // `totalLine` (the window's total line, none when empty) printed under them, and `proposedFile`
@@ -152,7 +165,20 @@ private:
     // whole text (answered with every line).
     void startCalculation(const std::optional<zalt::ZaltEngine::TextEdit> &edit);
     void applyResult(const zalt::ZaltEngine::Answer &answer);
-    // Whether early answers of calculation `request` brought lines [first, last].
+    // The whole answer to `request` is applied: the view shows `paragraphs` (the last of it), then the
+    // delegate and what waited hear of it.
+    void applyWhole(quint64 request, const zalt::ContextPtr &context,
+                    const QList<zaltview::ParagraphResult> &paragraphs);
+    // Lines `lines` of calculation `request` are in (an early answer, or a part of a whole one), given
+    // as `paragraphs`: the view shows them, and what waited for them runs.
+    void applyEarly(quint64 request, zalt::LineSpan lines,
+                    const QList<zaltview::ParagraphResult> &paragraphs);
+    // The next part of the answer going in a part at a time; the whole of it with the last part.
+    void applyNextPart();
+    // An answer going in a part at a time is left for a newer one.
+    void dropAnswerInParts();
+    // Whether early answers of calculation `request`, or the parts of its whole answer in so far,
+    // brought lines [first, last].
     bool answeredEarly(quint64 request, int first, int last) const;
     // Withdraws the pending request: nothing is pending or shown of this engine and view.
     void forgetRequests();
@@ -182,6 +208,14 @@ private:
     std::chrono::milliseconds m_resultsWaitLimit{5000};
     std::deque<WaitingAction> m_waitingActions;
     QTimer m_waitTimer;
+    // A whole answer too long for one turn, going to the view a part at a time (its next part with the
+    // next turn of `m_partTimer`); none when no answer is.
+    std::unique_ptr<AnswerInParts> m_answerInParts;
+    QTimer m_partTimer;
+    // Lines were scrolled to while it goes in: the next turn gives them theirs.
+    bool m_shownLinesWanted = false;
+    // About ten milliseconds of the main thread's time, on a busy machine.
+    qsizetype m_linesPerTurn = 8192;
     // The engine as latestText() reads it, from any thread; held under the lock, so that the
     // engine is never released there.
     mutable std::mutex m_latestTextMutex;
