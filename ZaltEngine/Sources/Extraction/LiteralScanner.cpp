@@ -183,13 +183,6 @@ bool startsNothing(char16_t u, bool signs)
     return u < 0x80 && !(u >= u'0' && u <= u'9') && u != u'.' && !(signs && (u == u'+' || u == u'-'));
 }
 
-bool isDigitOfBase(char16_t u, int base)
-{
-    if (base == 16)
-        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-    return u >= u'0' && u < u'0' + base;
-}
-
 } // namespace
 
 QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup)
@@ -269,7 +262,7 @@ void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into)
     }
 }
 
-QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base)
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -277,9 +270,11 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     Answer answer(text);
     // Every literal starts with "0", which is never part of a surrogate pair: the scan jumps from
     // one "0" to the next (three scans read every line).
-    for (qsizetype pos = findUnit(text, u'0'); pos >= 0 && pos + 2 < n; pos = findUnit(text, u'0', pos)) {
+    // A prefix is a literal's whatever follows it: without a digit of its base it is no number,
+    // never a 0 beside a word ("0x + 1", "0b + 1").
+    for (qsizetype pos = findUnit(text, u'0'); pos >= 0 && pos + 1 < n; pos = findUnit(text, u'0', pos)) {
         const char16_t prefix = r.unit(pos + 1);
-        if ((prefix != letter && prefix != upper) || !isDigitOfBase(r.unit(pos + 2), base)) {
+        if (prefix != letter && prefix != upper) {
             pos = r.after(pos);
             continue;
         }
@@ -290,7 +285,7 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
                 continue;
             }
         }
-        qsizetype end = pos + 3;
+        qsizetype end = pos + 2;
         qsizetype next;
         while (end < n && isWordCharacter(r.at(end, next)))
             end = next;

@@ -36,11 +36,11 @@ using Ranges = QVarLengthArray<TextRange, 16>;
 QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup);
 void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into);
 
-// `(?<![\w.]) 0 <letter> [digits of base] \w*`: a prefixed integer literal ("0x1F", "0o17",
-// "0b101") not starting inside a word or number, with the rest of the word it starts, which
-// its reading takes whole ("0b012"; reading::prefixedDigits()). `anyCase` also takes the
-// upper-case letter.
-QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base);
+// `(?<![\w.]) 0 <letter> \w*`: a prefixed integer literal ("0x1F", "0o17", "0b101") not
+// starting inside a word or number, with the rest of the word it starts, which its reading takes
+// whole ("0b012", "0x", "0xZZ"; reading::prefixedDigits()). `anyCase` also takes the upper-case
+// letter.
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase);
 
 // `(?: \. | (?<!\d) ) \d++ [\s\d._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+`: an unsigned mantissa and
 // an exponent; without `spacesGroup` no white space in the mantissa (`[\d._,]*+`).

@@ -618,12 +618,6 @@ std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs
 {
     if (readsEveryDigit(operatorId) && (lostWholeDigits(lhs) || lostWholeDigits(rhs)))
         return Refusal::TooManyDigits;
-    const QString *leftLost = lhs.string(keys::lostUnits);
-    const QString *rightLost = rhs.string(keys::lostUnits);
-    if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
-        return Refusal::LostUnits;
-    if (leftLost && rightLost && *leftLost != *rightLost)
-        return Refusal::LostUnits;
     if (leftForm.unreadText && unitBelongsToFraction(operatorId, lhs, rhs, rightForm))
         return Refusal::CountGivenUnit;
     const bool leftUnread = leftForm.unreadText && !lhs.unit();
@@ -884,16 +878,24 @@ bool holdsMoreDigitsThanANumber(QStringView literal)
     return first >= 0 && last - first + 1 > Decimal::kMaxDigits;
 }
 
+namespace {
+
+// Whether `c` is a digit of `base` (2, 8 or 16), in either case.
+bool isDigitOfBase(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    const int value = u >= u'0' && u <= u'9'   ? u - u'0'
+                      : u >= u'a' && u <= u'z' ? u - u'a' + 10
+                      : u >= u'A' && u <= u'Z' ? u - u'A' + 10
+                                               : base;
+    return value < base;
+}
+
+} // namespace
+
 std::optional<QString> prefixedDigits(QStringView literal, int base)
 {
-    const auto isDigit = [base](QChar c) {
-        const char16_t u = c.unicode();
-        const int value = u >= u'0' && u <= u'9'   ? u - u'0'
-                          : u >= u'a' && u <= u'z' ? u - u'a' + 10
-                          : u >= u'A' && u <= u'Z' ? u - u'A' + 10
-                                                   : base;
-        return value < base;
-    };
+    const auto isDigit = [base](QChar c) { return isDigitOfBase(c, base); };
     const QStringView written = literal.sliced(std::min<qsizetype>(2, literal.size()));
     QString digits;
     for (qsizetype i = 0; i < written.size(); ++i) {
@@ -907,6 +909,12 @@ std::optional<QString> prefixedDigits(QStringView literal, int base)
         digits.append(c);
     }
     return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+}
+
+Refusal unreadPrefixedReason(QStringView literal, int base)
+{
+    return literal.size() > 2 && isDigitOfBase(literal[2], base) ? Refusal::DigitOutsideBase
+                                                                 : Refusal::PrefixWithoutDigits;
 }
 
 Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
@@ -1216,21 +1224,34 @@ bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to)
 
 namespace {
 
-// The kinds of quantity a reason names, by their base unit.
+// The kinds of quantity a reason names, by their base unit: as a kind ("a length") and as what a
+// quantity is measured per ("per length").
 struct KindName {
     const char16_t *baseUnit;
     const char *name;
+    const char *perName;
 };
 constexpr KindName kKindNames[] = {
-    {u"m", "a length"},
-    {u"m2", "an area"},
-    {u"m3", "a volume"},
-    {u"gram", "a weight"},
-    {u"second", "a duration"},
-    {u"kelvin", "a temperature"},
-    {u"bit", "an amount of data"},
-    {u"radian", "an angle"},
+    {u"m", "a length", "length"},
+    {u"m2", "an area", "area"},
+    {u"m3", "a volume", "volume"},
+    {u"gram", "a weight", "weight"},
+    {u"second", "a duration", "time"},
+    {u"kelvin", "a temperature", "temperature"},
+    {u"bit", "an amount of data", "amount of data"},
+    {u"radian", "an angle", "angle"},
 };
+
+// The entry of kKindNames for the kind of `unit`; null for a kind without a name there.
+const KindName *kindNameOf(const QString &unit, const UnitConverter &units)
+{
+    const std::optional<QString> base = units.baseUnitId(unit);
+    for (const KindName &kind : kKindNames) {
+        if (base && QStringView(*base) == QStringView(kind.baseUnit))
+            return &kind;
+    }
+    return nullptr;
+}
 
 // The kind of a value a total adds, as a reason names it: plain numbers, money, or the kind of
 // its quantity (the unit itself where the kind has no name here).
@@ -1245,12 +1266,8 @@ QString kindOfAmount(const Value &value, const UnitConverter &units)
         return QStringLiteral("a date");
     if (units.isCurrency(*unit))
         return QStringLiteral("money");
-    const std::optional<QString> base = units.baseUnitId(*unit);
-    for (const KindName &kind : kKindNames) {
-        if (base && QStringView(*base) == QStringView(kind.baseUnit))
-            return QString::fromLatin1(kind.name);
-    }
-    return *unit;
+    const KindName *kind = kindNameOf(*unit, units);
+    return kind ? QString::fromLatin1(kind->name) : *unit;
 }
 
 // A quantity in a unit that is no money and no percentage: a length, a weight, a duration.
@@ -1278,6 +1295,19 @@ Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, co
 {
     return refused(Refusal::TotalOfTwoKinds,
                    {QString::number(line), kindOfAmount(value, units), kindOfAmount(total, units)});
+}
+
+Value quotientOfKinds(const Value &dividend, const Value &divisor, const UnitConverter &units)
+{
+    const QString *dividendUnit = dividend.unit();
+    const QString *divisorUnit = divisor.unit();
+    QString per = divisorUnit ? *divisorUnit : QString();
+    if (divisorUnit && units.isCurrency(*divisorUnit))
+        per = QStringLiteral("money");
+    else if (const KindName *kind = divisorUnit ? kindNameOf(*divisorUnit, units) : nullptr)
+        per = QString::fromLatin1(kind->perName);
+    return refused(Refusal::QuotientOfKinds,
+                   {dividendUnit ? kindOfAmount(dividend, units) : QStringLiteral("plain numbers"), per});
 }
 
 Refusal functionFailureReason(const QString &function, const QList<Value> &arguments)

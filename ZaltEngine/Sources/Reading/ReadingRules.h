@@ -262,9 +262,6 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
 // Whether two operands may meet under the operator `operatorId` (null for none), given how each
 // was written; the refusal when they may not:
-// - A number that lost its units by a division of two kinds ("500 km / 8 l", keys::lostUnits)
-//   meets no quantity with a unit, and another such number only when it lost the same units
-//   (Refusal::LostUnits; LineReading.LostUnits).
 // - A number followed by a word nothing read ("5 apples") meets no quantity with a unit: a count
 //   of things is not kilograms. A count times a price, or a price shared among a count, is
 //   money: "3 people * $20" is $60 and "$60 / 3 people" $20 (Refusal::CountGivenUnit;
@@ -515,9 +512,13 @@ bool holdsMoreDigitsThanANumber(QStringView literal);
 // word it starts is the literal, whose digits may be grouped by single underscores
 // ("0x0000_00ff" is 0xff); a character its base does not write makes it give nothing rather
 // than the readable start ("0b012", "0o012345678", "0x0123456789abcdefg": Refusal::
-// DigitOutsideBase). The digits of `literal` (the whole word, prefix included) without the
-// underscores; empty when it holds another character. LineReading.BaseLiterals.
+// DigitOutsideBase). A prefix with no digit of its base right after it is no literal, and leaves
+// no 0 behind: "0x + 1", "0b + 1", "0xZZ", "0x_ff" give nothing (Refusal::PrefixWithoutDigits).
+// The digits of `literal` (the whole word, prefix included) without the underscores; empty when
+// it holds another character or none. LineReading.BaseLiterals.
 std::optional<QString> prefixedDigits(QStringView literal, int base);
+// Why a prefixed literal that prefixedDigits() does not read gives nothing.
+Refusal unreadPrefixedReason(QStringView literal, int base);
 
 // Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
 // in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",
@@ -633,6 +634,14 @@ bool addsToTotalOfKind(const Value &total, const Value &value, const UnitConvert
 // line, its kind and the kind of the total so far ("line 5 (a length) does not add to plain numbers";
 // Refusal::TotalOfTwoKinds). LineReading.TotalsOfOneKind.
 Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, const UnitConverter &units);
+
+// A quotient of two kinds of quantity is a kind of its own ("9000 km / 705 min" is a speed, "10
+// kg / 2 m" a weight per length), which no unit of the engine measures: it gives nothing, never
+// the bare ratio of the numbers with the units dropped (Refusal::QuotientOfKinds, naming both
+// kinds: "a length per time is no unit the engine has"). A price over a quantity is a price per
+// unit and stays money ("$100 / 4 h" is $25), and an area or a volume over a length is a length
+// or an area: DecimalDivisionOperation reads those first. LineReading.QuotientsOfKinds.
+Value quotientOfKinds(const Value &dividend, const Value &divisor, const UnitConverter &units);
 
 // ---- Failed numbers ---------------------------------------------------------------------------
 

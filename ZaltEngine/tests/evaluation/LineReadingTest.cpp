@@ -683,17 +683,40 @@ TEST_F(LineReading, CountsOfThings)
     expectTotals({{"$10\n3 people * $20\n$5", "$75"}});
 }
 
-// A number that lost its units by dividing two kinds of quantity meets no quantity with a unit.
-TEST_F(LineReading, LostUnits)
+// A quotient of two kinds of quantity is a kind no unit of the engine measures: it gives nothing
+// and names both kinds, never the bare ratio of the numbers. A price over a quantity is a price
+// per unit, and a quotient of one kind a ratio.
+TEST_F(LineReading, QuotientsOfKinds)
 {
-    expectRefusedEverywhere("lost units",
-                            {"500 km / 8 l + 5 km", "500 km / 8 l in km", "5 km + 500 km / 8 l"});
+    expectRefusedEverywhere("a length per time is no unit the engine has",
+                            {"9000 km / 705 min", "100 km / 2 h"});
+    expectRefusedEverywhere("a weight per length is no unit the engine has", {"10 kg / 2 m"});
+    expectRefusedEverywhere("a length per volume is no unit the engine has",
+                            {"500 km / 8 l", "500 km / 8 l + 5 km", "500 km / 8 l in km"});
     expectRows({
-        {"500 km / 8 l", "62.5", ""},
-        {"500 km / 8 l * 2", "125", ""},
-        {"(500 km / 8 l) + 1", "63.5", ""},
+        {"10\n9000 km / 705 min\n5\nsum", "", "a line above gives nothing"},
+        {"distance = 9000 km\nflight = 705 min\nspeed = distance / flight", "",
+         "a length per time is no unit the engine has"},
+        {"distance = 9000 km\nflight = 705 min\nspeed = distance / flight\nspeed", "", ""},
+        {"$100 / 4 h", "$25", ""},
+        {"$10 / 2 kg + $1", "$6", ""},
+        {"9000 km / 9 km", "1,000", ""},
+        {"9000 km / 9", "1,000 km", ""},
+        {"6 m\u00B2 / 2 m", "3 m", ""},
     });
-    expectTotals({{"10\n500 km / 8 l\n5", "77.5"}});
+    expectTotals({{"10\n9000 km / 705 min\n5", "15"}, {"$10\n$100 / 4 h", "$35"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "a length per time is no unit the engine has",
+         .refused = {"9000,5 km / 705 min"},
+         .rows = {{"100 \u20AC / 4 h", "\u20AC25", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "a weight per length is no unit the engine has",
+         .refused = {"10,5 kg / 2 m"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "a length per volume is no unit the engine has",
+         .refused = {"500,5 km / 8 l"}},
+    });
 }
 
 // An operation that applies but whose number fails gives nothing, and says why: a division by
@@ -735,8 +758,7 @@ TEST_F(LineReading, LongLiterals)
                              "2^130 xor 1"});
     expectRows({
         {"12345678901234567890123456789012345678", "12,345,678,901,234,567,890,123,456,789,012,345,678", ""},
-        {"100000000000000000000000000000000000000000000",
-         "100,000,000,000,000,000,000,000,000,000,000,000,000,000,000", ""},
+        {"100000000000000000000000000000000000000000000", "1E44", ""},
         {"2^100 mod 3", "1", ""},
         {"10 mod 3", "1", ""},
     });
@@ -753,12 +775,42 @@ TEST_F(LineReading, LongLiterals)
     });
 }
 
+// A result with more significant digits than a number holds shows in scientific form, in every
+// numeral system: written out, its digits past the 38th would be zeros no one computed. Up to 38
+// digits it shows whole.
+TEST_F(LineReading, ResultsBeyondTheDigitsHeld)
+{
+    expectRows({
+        {"315427679023453451289740 * 927346502937456234523452", "2.925E47", ""},
+        {"2^130", "1.361E39", ""},
+        {"2^130 + 1", "1.361E39", ""},
+        {"2 * (2^130)", "2.722E39", ""},
+        {"fact 40", "8.159E47", ""},
+        {"2^130 in hex", "1.361E39", ""},
+        {"x = 2^130\nx / 2^128", "4", ""},
+        {"10\n2^130\nsum", "1.361E39", ""},
+        // What a number holds whole shows whole.
+        {"99999999999999999999999999999999999999", "99,999,999,999,999,999,999,999,999,999,999,999,999", ""},
+        {"2^100", "1,267,650,600,228,229,401,496,703,205,376", ""},
+        {"2^120 in hex", "0x1000000000000000000000000000000", ""},
+    });
+    expectTotals({{"10\n2^130\n5", "1.361E39"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .rows = {{"2^130", "1,361E39", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"2^130", "1,361E39", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .rows = {{"2^130", "1,361E39", ""}}},
+    });
+}
+
 // A literal written with a base's prefix reads as a whole or not at all: its readable start is
 // never its value.
 TEST_F(LineReading, BaseLiterals)
 {
     expectRefusedEverywhere("a digit its base does not have",
                             {"0b012", "0o012345678", "0x0123456789abcdefg", "0xfg + 1"});
+    // A prefix with no digit of its base after it is no literal, and leaves no 0 behind.
+    expectRefusedEverywhere("a base's prefix without a digit",
+                            {"0x", "0b", "0o", "0B", "0x_ff", "0xZZ", "0x 5"});
     expectRows({
         {"0x0000_00ff", "0xff", ""},
         {"0xff", "0xff", ""},
@@ -766,7 +818,7 @@ TEST_F(LineReading, BaseLiterals)
         {"0o17", "0o17", ""},
         {"10x2", "20", ""},
     });
-    expectTotals({{"10\n0b012\n5", "15"}});
+    expectTotals({{"10\n0b012\n5", "15"}, {"10\n0x + 1\n5", "15"}});
 }
 
 // A whole number, a space and a proper fraction is a mixed number; a whole number beside any
@@ -1291,6 +1343,40 @@ TEST_F(LineReading, ReasonsThatAreTrue)
     });
 }
 
+// A time of day shows as a time, at noon too; only a day written or counted without a time shows
+// as a date alone.
+TEST_F(LineReading, TimesOfDay)
+{
+    knowPlace(QStringLiteral("Tokyo"), QStringLiteral("Asia/Tokyo"));
+    knowPlace(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"));
+    expectRows({
+        {"12:00", "12:00\u202FPM", ""},
+        {"noon", "12:00\u202FPM", ""},
+        {"Lunch 12:00", "12:00\u202FPM", ""},
+        {"13:00 - 1 h", "12:00\u202FPM", ""},
+        {"11am UTC in CET", "12:00\u202FPM", ""},
+        {"8pm Tokyo in Paris", "12:00\u202FPM", ""},
+        {"(12:00)", "12:00\u202FPM", ""},
+        {"12:00 + 1 h", "1:00\u202FPM", ""},
+        {"March 5 at noon", "3/5/26, 12:00\u202FPM", ""},
+        // A day alone.
+        {"March 5", "3/5/26", ""},
+        {"today", "3/28/26", ""},
+        {"today + 3 days", "3/31/26", ""},
+        {"3 days ago", "3/25/26", ""},
+        {"(tomorrow)", "3/29/26", ""},
+    });
+    expectTotals({{"10\n12:00\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .rows = {{"12:00", "12:00", ""}, {"Mittag 12:00", "12:00", ""}, {"5. März", "05.03.26", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .rows = {{"12:00", "12:00", ""}, {"Déjeuner 12:00", "12:00", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .rows = {{"12:00", "12:00", ""}, {"Almuerzo 12:00", "12:00", ""}}},
+    });
+}
+
 // A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
 // date counts from there; the word after anything but a duration gives nothing.
 TEST_F(LineReading, RelativeDates)
@@ -1311,12 +1397,21 @@ TEST_F(LineReading, RelativeDates)
 // write; one that names no day gives nothing rather than a quotient.
 TEST_F(LineReading, NumericDates)
 {
-    // A number with a fraction is no day: the month before it is a word of a label.
-    expectReadAs({{"March 12.5", "12.5"}});
+    // A number with a fraction is no day, on either side of the month: the month is a word.
+    expectReadAs({{"March 12.5", "12.5"}, {"Lunch 12.5 March", "12.5"}});
     expectInLocales({
         {.locale = QLocale(QLocale::German, QLocale::Germany),
-         .readAs = {{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}},
-         .rows = {{"März 12", "12.03.26", ""}}},
+         .readAs = {{"März 12,5", "12,5"},
+                    {"April 12,5 + 1", "12,5 + 1"},
+                    {"Miete 12,5 März", "12,5"},
+                    {"Miete 12,5 März + 1", "12,5 + 1"}},
+         .rows = {{"März 12", "12.03.26", ""}, {"12. März", "12.03.26", ""}, {"5.3.2026", "05.03.26", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Repas 12,5 juillet", "12,5"}, {"juillet 12,5", "12,5"}},
+         .rows = {{"12 juillet", "12/07/2026", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Comida 12,5 julio", "12,5"}, {"julio 12,5", "12,5"}},
+         .rows = {{"12 julio", "12/7/26", ""}}},
     });
     expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
     expectRows({
