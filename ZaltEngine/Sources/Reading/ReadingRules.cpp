@@ -145,7 +145,7 @@ namespace {
 
 // A mark that joins the words it is written against: a hyphen, or a dash that the minus is
 // written with but the minus sign itself ("−"), which is written as the operator only; a "+", an
-// "&" or a "/" ("C++", "B&B", "I/O").
+// "&" or a "/" ("C++", "B&B", "I/O"). An "&" joins words written apart from it too ("Fish & chips").
 bool isJoiningMark(QChar c)
 {
     return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c == u'+' || c == u'&' ||
@@ -186,15 +186,99 @@ bool colonEndsLabel(QStringView line, qsizetype colon)
     return !(before && after && QChar::isDigit(before) && QChar::isDigit(after));
 }
 
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
-                                   const std::function<bool(QStringView)> &isUnit)
+namespace {
+
+// Which marks a run of joining marks holds; the strongest reading decides: "&", then "+", then
+// "/", else a hyphen or dash.
+enum class JoiningMark { Hyphen, Slash, Plus, Ampersand };
+JoiningMark strongestMark(QStringView marks)
+{
+    JoiningMark strongest = JoiningMark::Hyphen;
+    for (const QChar c : marks) {
+        const JoiningMark mark = c == u'&'   ? JoiningMark::Ampersand
+                                 : c == u'+' ? JoiningMark::Plus
+                                 : c == u'/' ? JoiningMark::Slash
+                                             : JoiningMark::Hyphen;
+        strongest = std::max(strongest, mark);
+    }
+    return strongest;
+}
+
+// What the reader of a mark knows of one part of a joined word: its stretch of the line and
+// what it names.
+class JoinedPart {
+public:
+    JoinedPart(QStringView line, TextRange range, const WordNames &names)
+        : m_line(line), m_range(range), m_names(names)
+    {
+    }
+    QStringView text() const { return m_line.sliced(m_range.location, m_range.length); }
+    // Written as a number: its first character is a digit ("10", "10kg").
+    bool isNumber() const { return text().front().isDigit(); }
+    bool isVariable() const { return m_names.isVariable && m_names.isVariable(text()); }
+    bool isName() const
+    {
+        return isVariable() || (m_names.isConstant && m_names.isConstant(text())) || isFunction();
+    }
+    bool isFunction() const { return m_names.isFunction && m_names.isFunction(text()); }
+    bool isUnit() const { return m_names.isUnit && m_names.isUnit(text()); }
+    // A suffix: it begins with an apostrophe ("'ers").
+    bool isSuffix() const { return text().front() == u'\'' || text().front() == u'\u2019'; }
+    // The letter of "°C" or "°F".
+    bool isDegreeLetter() const { return m_range.location > 0 && m_line[m_range.location - 1] == u'\u00B0'; }
+    // A unit written after its number, with at most white space between ("10 km", "500 USD").
+    bool isUnitAfterNumber() const
+    {
+        qsizetype before = m_range.location - 1;
+        while (before >= 0 && m_line[before].isSpace())
+            --before;
+        return before >= 0 && m_line[before].isDigit() && isUnit();
+    }
+    // A value on the left of a minus, or on its right.
+    bool isValueBeforeMinus() const
+    {
+        return isNumber() || isName() || isDegreeLetter() || isUnitAfterNumber();
+    }
+    bool isValueAfterMinus() const { return isNumber() || isName(); }
+    // A value either side of a "/": units too.
+    bool isValueBesideSlash() const { return isNumber() || isName() || isDegreeLetter() || isUnit(); }
+
+private:
+    QStringView m_line;
+    TextRange m_range;
+    const WordNames &m_names;
+};
+
+// Whether the marks between `left` and `right` are an operator there (see hyphenJoinedWords()).
+bool marksAreOperator(JoiningMark mark, const JoinedPart &left, const JoinedPart &right)
+{
+    switch (mark) {
+    case JoiningMark::Ampersand:
+        return (left.isNumber() || left.isVariable()) && (right.isNumber() || right.isVariable());
+    case JoiningMark::Plus:
+        // A suffix written after it is the word's ("65+'ers").
+        if (right.isSuffix())
+            return false;
+        return left.isNumber() || right.isNumber() || left.isDegreeLetter() ||
+               (left.isVariable() && (right.isVariable() || right.isFunction()));
+    case JoiningMark::Slash:
+        return left.isValueBesideSlash() && right.isValueBesideSlash();
+    case JoiningMark::Hyphen:
+        return left.isValueBeforeMinus() && right.isValueAfterMinus();
+    }
+    return false;
+}
+
+} // namespace
+
+QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
 {
     const qsizetype n = line.size();
-    // Most lines write no mark against a letter ("5 + 3", "10-5"): nothing to join.
+    // Most lines write no mark against a letter ("5 + 3", "10-5") and no "&": nothing to join.
     bool markBesideLetter = false;
     for (qsizetype i = 0; i < n && !markBesideLetter; ++i)
-        markBesideLetter =
-            isJoiningMark(line[i]) && (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1));
+        markBesideLetter = line[i] == u'&' || (isJoiningMark(line[i]) &&
+                                               (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1)));
     if (!markBesideLetter)
         return {};
     // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
@@ -214,15 +298,20 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
             ++i;
         return i;
     };
-    // A number, with or without the unit written against it, or a name the line reads; between
-    // marks that are no hyphen, a unit too ("km/h", "1 in+2").
-    bool operatorMark = false;
-    const auto isValue = [&](TextRange part) {
-        const QStringView text = line.sliced(part.location, part.length);
-        return text.front().isDigit() || isName(text);
-    };
-    const auto isValueBetweenMarks = [&](TextRange part) {
-        return isValue(part) || (operatorMark && isUnit(line.sliced(part.location, part.length)));
+    // The start of the word after an "&" written apart from a word that ends at `i`, with white
+    // space on one side or both ("Fish & chips", "M &S"), where a letter begins it; `i` otherwise.
+    const auto afterAmpersandApart = [&](qsizetype i) {
+        const auto blank = [&](qsizetype at) { return at < n && (line[at] == u' ' || line[at] == u'\t'); };
+        qsizetype at = i;
+        while (blank(at))
+            ++at;
+        if (at == n || line[at] != u'&')
+            return i;
+        qsizetype after = at + 1;
+        while (blank(after))
+            ++after;
+        const bool apart = at > i || after > at + 1;
+        return apart && after < n && line[after].isLetter() ? after : i;
     };
     QList<TextRange> words;
     for (qsizetype i = 0; i < n;) {
@@ -237,30 +326,40 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
         const qsizetype start = i;
         i = leading ? marksEnd : i;
         QVarLengthArray<TextRange, 4> parts;
-        bool letterBeside = false;
-        operatorMark = false;
+        // Whether a run of marks between two parts joins them, a letter beside it.
+        bool joinsBetween = false;
         for (;;) {
             const qsizetype partStart = i;
             while (i < n && inPart(i, partStart))
                 ++i;
             parts.append(TextRange{partStart, i - partStart});
-            const qsizetype next = afterMarks(i);
+            qsizetype next = afterMarks(i);
+            if (next == i && line[partStart].isLetter())
+                next = afterAmpersandApart(i);
             if (next == i || next >= n || !isWordCharacter(line[next]))
                 break;
-            letterBeside = letterBeside || isLetterOfWord(line, i - 1) || isLetterOfWord(line, next);
-            const QStringView marks = line.sliced(i, next - i);
-            operatorMark = operatorMark || std::any_of(marks.begin(), marks.end(), [](QChar c) {
-                               return c == u'+' || c == u'&' || c == u'/';
-                           });
+            if (isLetterOfWord(line, i - 1) || isLetterOfWord(line, next)) {
+                qsizetype nextEnd = next;
+                while (nextEnd < n && inPart(nextEnd, next))
+                    ++nextEnd;
+                const JoinedPart left(line, parts.back(), names);
+                const JoinedPart right(line, TextRange{next, nextEnd - next}, names);
+                joinsBetween =
+                    joinsBetween || !marksAreOperator(strongestMark(line.sliced(i, next - i)), left, right);
+            }
             i = next;
         }
         // Marks written against the word before them and apart from what follows ("Demi- ", "C++").
         const qsizetype trailingEnd = afterMarks(i);
         const bool trailing = trailingEnd > i && line[i - 1].isLetter() &&
                               (trailingEnd == n || !isWordCharacter(line[trailingEnd]));
-        const bool joined = (parts.size() > 1 && letterBeside &&
-                             !std::all_of(parts.begin(), parts.end(), isValueBetweenMarks)) ||
-                            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
+        // A sign before a value is a sign, after one an operator with nothing on its right.
+        const auto isSignedValue = [&](TextRange part) {
+            const JoinedPart written(line, part, names);
+            return written.isNumber() || written.isName();
+        };
+        const bool joined = joinsBetween || (leading && !isSignedValue(parts.front())) ||
+                            (trailing && !isSignedValue(parts.back()));
         i = trailing ? trailingEnd : i;
         if (joined)
             words.append(TextRange{start, i - start});
@@ -552,6 +651,12 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
             return refused(Refusal::SizeApart);
         if (!operand.isEmpty() && isFactorialSign(operand))
             return refused(Refusal::FactorialApart);
+        // An operator word reads the value right after it: a word nothing reads there is its
+        // operand, whatever number follows ("2 plus tax 5").
+        if (g > 0 && !operand.isEmpty() && isWordOperator(elements.at(sequence.operatorAt[g - 1])) &&
+            !isOperator(elements.at(sequence.operatorAt[g - 1]).value(), u"in") &&
+            edgeOf(elements, span, false) == Edge::Word)
+            return refused(Refusal::UnreadWordAsOperand);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
@@ -1045,6 +1150,28 @@ bool numberAfter(const QList<Element> &elements, qsizetype at)
     return std::any_of(elements.begin() + at + 1, elements.end(), isAmount);
 }
 
+// The kind of the amount that ends at `at`, as extracted: a number, a value (a bracket, a
+// variable, a date), or a unit right after a number ("5 kg", "8 %"); empty where none ends there.
+std::optional<AmountKind> amountEndingAt(const QList<Element> &elements, qsizetype at)
+{
+    if (at < 0 || at >= elements.size())
+        return std::nullopt;
+    const auto kindOf = [](const Value &value) {
+        return isPercentage(value) ? AmountKind::Percentage
+               : value.unit()      ? AmountKind::Quantity
+                                   : AmountKind::Plain;
+    };
+    const Value &value = elements.at(at).value();
+    if (carriesValue(value))
+        return kindOf(value);
+    if (!value.unit() || value.hasAttribute(keys::operation))
+        return std::nullopt;
+    const qsizetype number = previousNonBlank(elements, at - 1);
+    if (number < 0 || !elements.at(number).value().decimal() || elements.at(number).value().unit())
+        return std::nullopt;
+    return kindOf(value);
+}
+
 // Whether `element` is a function written as a word ("sqrt", not "√").
 bool isFunctionWord(const Element &element)
 {
@@ -1052,6 +1179,65 @@ bool isFunctionWord(const Element &element)
 }
 
 } // namespace
+
+namespace {
+
+// The operator words after a value, and whether each asks for an operation there, with the
+// reason. A word not listed (a conversion word: targetWordAfter()) keeps the rule of
+// operatorWordIsProse(). Reviewed word by word: the "Operations" and "Percent" tables' words.
+struct OperatorWordAfterAValue {
+    const char16_t *word;
+    enum { Asks, AsksAfterANumber, AsksAfterAPercentage, Prose } reading;
+    const char *reason;
+};
+const OperatorWordAfterAValue kOperatorWordsAfterAValue[] = {
+    {u"plus", OperatorWordAfterAValue::Asks, "arithmetic's own word: no one writes it as prose"},
+    {u"minus", OperatorWordAfterAValue::Asks, "arithmetic's own word"},
+    {u"times", OperatorWordAfterAValue::Asks, "arithmetic's own word after a number (\"38 times rate\")"},
+    {u"multiplied by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"multiply by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"mul", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"divided by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"divide by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"div", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"mod", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"xor", OperatorWordAfterAValue::Asks, "an operator's name"},
+    {u"of", OperatorWordAfterAValue::AsksAfterANumber,
+     "a percentage or a number's part of what follows (\"8.25% of subtotal\", \"10 of subtotal\"); after "
+     "a quantity, prose (\"5 kg of flour\")"},
+    {u"on", OperatorWordAfterAValue::AsksAfterAPercentage,
+     "a percentage on what follows (\"Tax 8% on subtotal\"); after an amount, prose (\"Paid 12 on "
+     "Monday\")"},
+    {u"off", OperatorWordAfterAValue::AsksAfterAPercentage,
+     "a percentage off what follows (\"30% off list price\"); after an amount, prose"},
+    {u"with", OperatorWordAfterAValue::Prose, "a word of prose after an amount (\"Lunch 12.50 with Tom\")"},
+    {u"without", OperatorWordAfterAValue::Prose,
+     "a word of prose after an amount (\"Salary 3000 without bonus\")"},
+    {u"or", OperatorWordAfterAValue::Prose, "a word of prose after an amount (\"Tips 5 or so\")"},
+};
+
+} // namespace
+
+bool operatorWordAsksAfterValue(QStringView written, AmountKind kind)
+{
+    const QString word = written.toString().toLower().simplified();
+    for (const OperatorWordAfterAValue &row : kOperatorWordsAfterAValue) {
+        if (word == QStringView(row.word)) {
+            switch (row.reading) {
+            case OperatorWordAfterAValue::Asks:
+                return true;
+            case OperatorWordAfterAValue::AsksAfterANumber:
+                return kind != AmountKind::Quantity;
+            case OperatorWordAfterAValue::AsksAfterAPercentage:
+                return kind == AmountKind::Percentage;
+            case OperatorWordAfterAValue::Prose:
+                return false;
+            }
+        }
+    }
+    // The percentage questions written out ("is what % of", "of what is") are never prose.
+    return word.contains(u' ') && (word.contains(u'%') || word.contains(QStringLiteral("what")));
+}
 
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
 {
@@ -1072,7 +1258,10 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
         const Value &value = elements.at(i).value();
         return !value.isEmpty() && !value.string(keys::operation) && !value.hasAttribute(keys::assignment);
     };
-    if (isOperator(operation, u"percent_of") && (isValue(before) || isValue(after)))
+    if (const std::optional<AmountKind> kind = amountEndingAt(elements, before);
+        kind && operatorWordAsksAfterValue(element.attributedText().compoundString(), *kind))
+        return false;
+    if (isOperator(operation, u"percent_of") && isValue(after))
         return false;
     if (!isOperator(operation, u"in"))
         return isWord(before) || isWord(after);
@@ -1103,6 +1292,24 @@ bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
         }
     }
     if (written != 1)
+        return false;
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
+}
+
+bool oneLetterConstantIsProse(const QList<Element> &elements, qsizetype at,
+                              const std::function<bool(QStringView)> &isConstant)
+{
+    const AttributedText::Elements pieces = elements.at(at).attributedText().elements();
+    QStringView written;
+    for (const AttributedTextElement &piece : pieces) {
+        const QStringView text = piece.text();
+        if (isPieceOfType(piece, AttributedText::variableAttributeName))
+            written = text.trimmed();
+        else if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+    }
+    if (written.size() != 1 || !written.front().isLetter() || !isConstant || !isConstant(written))
         return false;
     const qsizetype before = previousNonBlank(elements, at - 1);
     return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
@@ -1162,11 +1369,12 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Tak
     return startsAmount(elements, next) && takesNoNumber(*function);
 }
 
-bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const TakesNoNumber &takesNoNumber)
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowledge &knowledge)
 {
-    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, takesNoNumber);
+    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, knowledge.units) ||
+           oneLetterUnitIsProse(elements, at) ||
+           oneLetterConstantIsProse(elements, at, knowledge.isConstant) ||
+           functionWordIsProse(elements, at, knowledge.takesNoNumber);
 }
 
 bool whiteSpaceGroupsDigits(const QLocale &locale)

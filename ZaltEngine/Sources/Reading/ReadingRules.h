@@ -120,22 +120,43 @@ bool colonEndsLabel(QStringView line, qsizetype colon);
 
 // ---- Words written as one ------------------------------------------------------------------
 
-// A hyphen (or a dash) with no space on either side and a letter on at least one side joins one
-// word: "X-ray", "E-bike", "Off-peak", "In-store", "5-star", "COVID-19". No part of such a word
-// is a constant, an operator word, a number or a unit: "X-ray 85" is 85, "E-bike 1,200" 1,200,
-// never a subtraction. Where every part is a value (a number, also with the unit written against
-// it, "10kg-2kg", or a name the line reads: a variable of the document or a constant, per
-// `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
-// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). So is a hyphen written against a word
-// on one side only, apart from what stands on the other ("Demi- und Halbton", "-cijferig"), but
-// where that word is a value ("-x", "x- 1"); and so are a "+", an "&" and a "/" written as a
-// hyphen is ("C++", "B&B", "100+'er", "I/O"; "a+b", "5&3" stay operators), where a unit (per
-// `isUnit`) between them is a value too ("km/h", "$5/kg", "1 in+2" stay units and operators).
-// Apostrophes are a word's letters here ("'s-Gravenhage"), and so are points between letters
-// ("e.a."). The stretches of `line` that are one word so joined, left to right.
-// LineReading.HyphenJoinedWords.
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
-                                   const std::function<bool(QStringView)> &isUnit);
+// What the words a mark is written against name, as the line's reader knows them. Each is asked
+// about a word as written.
+struct WordNames {
+    // A variable the document defines ("a", "rate"), no constant.
+    std::function<bool(QStringView)> isVariable;
+    // A constant ("pi", "e").
+    std::function<bool(QStringView)> isConstant;
+    // A unit or a currency ("km", "USD").
+    std::function<bool(QStringView)> isUnit;
+    // A function's name ("sqrt", "cos").
+    std::function<bool(QStringView)> isFunction;
+};
+
+// A mark written with no space on either side and a letter beside it joins one word only where
+// that word is one nothing reads: "X-ray 85" is 85, "E-bike 1,200" 1,200, "5-star hotel 120" 120,
+// "Off-peak", "COVID-19", "C++", "I/O", "R&D", "M&S". No part of such a word is a constant, an
+// operator word, a number or a unit. Where the parts are what the mark reads as an operator, it
+// stays one, as it would with spaces around it:
+// - a hyphen (or a dash the minus is written with) between a value on its left (a number, a
+//   variable, a constant, a function's name, the letter of "°C", or a unit written after its
+//   number) and a value on its right (a number, a variable, a constant or a function's name) is
+//   a minus: "10 km-5 km", "5 h-30 min", "Budget 500 USD-120 USD", "pi-e", "x-1" (x a variable),
+//   "1,200-350". A unit right after a hyphen is a compound word's ("1.5-inch pipe", "10-km run"),
+//   and so is one with no number before it ("F-150", "B-12").
+// - a "/" between values, units among them ("km/h", "$5/kg", "sin 30/cos 60"), divides.
+// - a "+" against a number adds ("3+sqrt 16", "Haircut 35+tip 7", "20°C+5°C"); between letters it
+//   joins ("R+D", "C++"), but between a variable and a variable or a function's name ("a+b"), and
+//   before a suffix ("65+'ers").
+// - an "&" joins letters, units and constants alike, written against them or apart ("R&D", "B&B",
+//   "AT&T", "Fish & chips", "M & S"): it is an operator only between values a reader writes as
+//   values, numbers and variables ("5&3", "x & 3"), and brackets ("(6) & 3").
+// A mark written against a word on one side only, apart from what stands on the other, joins it
+// ("Demi- und Halbton", "-cijferig", "C++"), but where that word is a value: a sign before a
+// function's name, a variable or a constant is a sign ("-sqrt 4", "-cos 0", "-x"). Apostrophes are
+// a word's letters here ("'s-Gravenhage"), and so are points between letters ("e.a."). The
+// stretches of `line` that are one word so joined, left to right. LineReading.HyphenJoinedWords.
+QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names);
 
 // ---- Words that take a role before a number -------------------------------------------------
 
@@ -229,7 +250,8 @@ struct OperatorSequence {
 //   "(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
 //   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
-//   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
+//   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand); so is one right after an
+//   operator word, whatever number follows it: "2 plus tax 5", "4 times a week 20". Words after a number
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
 //   -200"). A word right beside an operator word makes it prose ("Dinner with friends 45",
 //   "5 apples with friends"; operatorWordIsProse()), but for "of" and a conversion word beside a
@@ -399,16 +421,28 @@ using TakesNoNumber = std::function<bool(const QString &functionId)>;
 //   beside it, on either side, it is prose. "Tea without sugar 2.50" is 2.50, "Without VAT 100"
 //   100, and "Dinner for 2 with wine 85" holds 2 and 85 side by side, never 87. Against its value
 //   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
-//   (Refusal::MissingOperand; sequenceRefusal()). Two words read otherwise:
-//   - "of" takes a part of the value beside it, so beside a value it stays the operator and the
-//     words on its other side are its operand, which nothing reads: "three fifths of 250", "most
-//     of 250", "8.25% of subtotal" give nothing (Refusal::UnreadWordAsOperand), never 250; only
-//     between words it is prose ("Cost of living 1200").
+//   (Refusal::MissingOperand; sequenceRefusal()). Some words read otherwise:
+//   - An arithmetic word right after a value asks for an operation, whatever follows it: its
+//     operand is what stands after it, and where that is a word nothing reads the line gives
+//     nothing (Refusal::UnreadWordAsOperand), never the first value alone: "Rent 1,200 minus
+//     deposit", "Hours 38 times rate", "Tax 8% on subtotal", "30% off list price". Which words
+//     ask, and which stay prose after an amount ("Lunch 12.50 with Tom", "Tips 5 or so", "5 kg of
+//     flour"; "10 of subtotal" asks), is one reviewed list, kOperatorWordsAfterAValue in ReadingRules.cpp,
+//     each word with its reason (operatorWordAsksAfterValue()).
+//   - "of" takes a part of the value after it, so before a value it stays the operator and the
+//     words before it are its operand, which nothing reads: "three fifths of 250", "most of
+//     250" give nothing (Refusal::UnreadWordAsOperand), never 250; only between words, or after
+//     an amount that is no percentage before words, it is prose ("Cost of living 1200").
 //   - A conversion word ("in", "to") after a value names what the value is converted to, known or
 //     not ("30 C in F"); with no value on its left, back to the expression's start, it is prose
 //     where a word stands on its left or right after it ("Flight to Rome 89" is 89).
 //   LineReading.OperatorWordsInLabels, LineReading.OperatorWordsBetweenValues.
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
+// What a value before an operator word is: a plain number, a percentage, or a quantity in a unit.
+enum class AmountKind { Plain, Percentage, Quantity };
+// Whether the operator word `written` (as the line writes it), right after a value of `kind`,
+// asks for an operation there (kOperatorWordsAfterAValue). LineReading.OperatorWordsAfterValues.
+bool operatorWordAsksAfterValue(QStringView written, AmountKind kind);
 // - A unit word or letter with no number on its left belongs to the number on its right only
 //   when it is money written as money right before that number (writesMoney(), nothing but
 //   white space between: "$ 5", "USD 5", "GEL 5", "€12"); any other is prose: "Size M shirt 25"
@@ -423,6 +457,12 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
 //   "Concert ticket 45 row D" 45. A unit of two letters or more after words keeps its number
 //   ("5 apples kg" is 5 kg). LineReading.OneLetterUnits.
 bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at);
+// - So is a constant written as one letter after a word nothing reads: "Vitamin E 12.5" is 12.5,
+//   and "Vitamin E (12.5)", "Type R (12.5)" 12.5, never the constant times the bracket. Alone, or
+//   after an operator, it is the constant ("E (2)", "2 * e"). `isConstant` says whether a name is
+//   a constant's. LineReading.OneLetterConstants.
+bool oneLetterConstantIsProse(const QList<Element> &elements, qsizetype at,
+                              const std::function<bool(QStringView)> &isConstant);
 // Money before its number is written as a currency sign ("$", "€", "R$") or as the currency's
 // code in capitals ("USD", "GEL"): `written` is the unit as the line writes it, `unitId` the
 // currency's identifier (its code).
@@ -435,9 +475,16 @@ bool writesMoney(QStringView written, const QString &unitId);
 //   and phrases a function reads ("square root of 16") keep their meaning.
 //   LineReading.FunctionWordsInLabels, LineReading.PlacesOnlyBesideTimes.
 bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber);
+// What the rules above know beyond the line's elements: the units, which functions take no
+// number, which names are constants, and the language the line is read in.
+struct LabelKnowledge {
+    const UnitConverter &units;
+    TakesNoNumber takesNoNumber;
+    std::function<bool(QStringView)> isConstant;
+    QLocale::Language language = QLocale::English;
+};
 // Whether the word at `at` reads as prose by one of the rules above.
-bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const TakesNoNumber &takesNoNumber);
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowledge &knowledge);
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 

@@ -78,6 +78,25 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"Tom&Jerry box 12", "12"},
         {"I/O card 35", "35"},
         {"Tickets 65+'ers 12", "12"},
+        {"R+D budget 5,000", "5,000"},
+        // A unit right after a hyphen, or with no number before it, is a compound word's.
+        {"1.5-inch pipe 12", "12"},
+        {"10-km run 45 min", "45 min"},
+        {"F-150 truck 45000", "45000"},
+        {"Vitamin B-12 5 mg", "5 mg"},
+        // Where each side is a value, the mark is the operator it is with spaces around it.
+        {"10 km-5 km", "10 km - 5 km"},
+        {"5 h-30 min", "5 h - 30 min"},
+        {"Budget 500 USD-120 USD", "500 USD - 120 USD"},
+        {"20\u00B0C+5\u00B0C", "20 \u00B0C + 5 \u00B0C"},
+        {"5 kg+2 kg", "5 kg + 2 kg"},
+        {"3+sqrt 16", "3 + sqrt 16"},
+        {"-sqrt 4", "- sqrt 4"},
+        {"-cos 0", "- cos 0"},
+        {"sin 30/cos 60", "sin 30 / cos 60"},
+        {"-sqrt(4)", "- sqrt(4)"},
+        {"Haircut 35+tip 7", "35 + 7"},
+        {"sqrt 16-sqrt 9", "sqrt 16 - sqrt 9"},
     });
     expectRows({
         {"a = 3\nb = 1\na-b", "2", ""},
@@ -102,12 +121,56 @@ TEST_F(LineReading, HyphenJoinedWords)
     expectTotals({{"X-ray 85\nE-bike 1,200\n5-star hotel 120", "1,405"}});
     expectInLocales({
         {.locale = QLocale(QLocale::German, QLocale::Germany),
-         .readAs = {{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}},
+         .readAs = {{"E-Bike 1.200", "1.200"},
+                    {"Röntgen-Aufnahme 85,50", "85,50"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Friseur 35+Trinkgeld 7", "35 + 7"}},
          .rows = {{"1.200-350", "850", ""}}},
         {.locale = QLocale(QLocale::French, QLocale::France),
-         .readAs = {{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}}},
+         .readAs = {{"Aller-retour 45,50", "45,50"},
+                    {"Porte-monnaie 12", "12"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Coiffeur 35+pourboire 7", "35 + 7"}}},
         {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
-         .readAs = {{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}}},
+         .readAs = {{"Auto-lavado 12,50", "12,50"},
+                    {"E-bike 1.200", "1.200"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Peluquería 35+propina 7", "35 + 7"}}},
+    });
+}
+
+// Letters or words joined by "&", with or without spaces, are a name, whatever their letters are
+// as units or constants; "&" is an operator only between numbers, variables and brackets.
+TEST_F(LineReading, AmpersandNames)
+{
+    expectReadAs({
+        {"R&D budget 5,000", "5,000"},
+        {"R&B night 20", "20"},
+        {"Fish & chips 12.50", "12.50"},
+        {"G&T 8.50", "8.50"},
+        {"AT&T bill 45", "45"},
+        {"B & B 80", "80"},
+        {"Tom & Jerry & Co 12", "12"},
+    });
+    expectRows({
+        {"5&3", "1", ""},
+        {"5 & 3", "1", ""},
+        {"x = 6\nx & 3", "2", ""},
+        {"x = 6\nx&3", "2", ""},
+        {"(6) & 3", "2", ""},
+        {"Fish & 3", "", "unread word as operand"},
+    });
+    expectTotals({{"R&D budget 5,000\nFish & chips 12.50", "5,012.5"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::English, QLocale::UnitedKingdom),
+         .rows = {{"M&S voucher \u00A325 * 2", "\u00A350", ""},
+                  {"M & S voucher \u00A325 * 2", "\u00A350", ""}}},
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Fisch & Pommes 12,50", "12,50"}, {"H&M Gutschein 25", "25"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Poisson & frites 12,50", "12,50"}, {"R&D budget 5 000", "5000"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Pescado & patatas 12,50", "12,50"}, {"I+D presupuesto 5.000", "5.000"}}},
     });
 }
 
@@ -259,8 +322,9 @@ TEST_F(LineReading, OperatorWordsBetweenValues)
 {
     expectRefusedEverywhere("values side by side",
                             {"Dinner for 2 with wine 85", "Table for 4 without drinks 120",
-                             "3 nights with breakfast 270", "Tea 3 with milk 1", "2 plus tax 5",
-                             "4 times a week 20"});
+                             "3 nights with breakfast 270", "Tea 3 with milk 1"});
+    // An arithmetic word after a value reads the word after it as its operand.
+    expectRefusedEverywhere("unread word as operand", {"2 plus tax 5", "4 times a week 20"});
     expectReadAs({{"Salary 3000 without bonus", "3000"}, {"Wine with dinner 12", "12"}});
     expectRows({
         {"3 with 4", "7", ""},
@@ -439,6 +503,62 @@ TEST_F(LineReading, OneLetterUnits)
         {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
          .readAs = {{"Vaqueros 40 talla L", "40"}},
          .rows = {{"1,5 L", "1,5 l", ""}}},
+    });
+}
+
+// A constant written as one letter after a word of a label is the label's: no bracket after it
+// multiplies it. Alone, or beside an operator, it is the constant.
+TEST_F(LineReading, OneLetterConstants)
+{
+    expectReadAs({
+        {"Vitamin E (12.5)", "12.5"},
+        {"Type R (12.5)", "12.5"},
+        {"Room R (12.5)", "12.5"},
+        {"Vitamin E 12.5", "12.5"},
+        {"Vitamin e 12.5 + 1", "12.5 + 1"},
+    });
+    expectRows({{"E (2)", "5.44", ""}, {"2 * e", "5.44", ""}, {"r", "8.31", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .readAs = {{"Vitamin E (12,5)", "12,5"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .readAs = {{"Vitamine E (12,5)", "12,5"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .readAs = {{"Vitamina E (12,5)", "12,5"}}},
+    });
+}
+
+// An arithmetic word right after a value asks for an operation: where its operand is a word
+// nothing reads, the line gives nothing, never the first value alone. Words of prose after an
+// amount stay prose.
+TEST_F(LineReading, OperatorWordsAfterValues)
+{
+    expectRefusedEverywhere("unread word as operand",
+                            {"Tax 8% on subtotal", "30% off list price", "Rent 1,200 minus deposit",
+                             "Hours 38 times rate", "8.25% of subtotal", "10 of subtotal", "5 mod n"});
+    expectRows({
+        {"a = 3 5\n10 times a", "", "unread word as operand"},
+        {"a = 3 5\n20% on a", "", "unread word as operand"},
+        {"rate = 4\nHours 38 times rate", "152", ""},
+        {"5% on 30", "31.5", ""},
+    });
+    expectReadAs({
+        {"Lunch 12.50 with Tom", "12.50"},
+        {"35 by card", "35"},
+        {"Tips 5 or so", "5"},
+        {"5 kg of flour", "5 kg"},
+        {"Salary 3000 without bonus", "3000"},
+    });
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unread word as operand",
+         .refused = {"Miete 1.200 minus Kaution", "Steuer 8% on Zwischensumme"},
+         .readAs = {{"Mittag 12,50 with Tom", "12,50"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unread word as operand",
+         .refused = {"Loyer 1 200 minus caution", "Taxe 8% on sous-total"},
+         .readAs = {{"Déjeuner 12,50 with Tom", "12,50"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unread word as operand",
+         .refused = {"Alquiler 1.200 minus fianza", "Impuesto 8% on subtotal"},
+         .readAs = {{"Almuerzo 12,50 with Tom", "12,50"}}},
     });
 }
 
