@@ -21,6 +21,14 @@ std::optional<ElementList> LabelWordsEvaluator::evaluate(const ElementList &elem
     const auto isLabelWord = [&](const QList<Element> &list, qsizetype at) {
         return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_knowledge);
     };
+    // A unit's abbreviation that reads as another unit in this language gives nothing.
+    for (const Element &element : elements) {
+        if (!element.value().isEmpty() &&
+            reading::symbolWordReading(element, m_knowledge.language) == reading::SymbolWord::UnknownUnit)
+            return ElementList(
+                {Element(refused(Refusal::UnknownUnit, {element.attributedText().compoundString().trimmed()}),
+                         elements.attributedText())});
+    }
     qsizetype i = elements.count() - 1;
     while (i >= 0 && !isLabelWord(elements.elements(), i))
         --i;

@@ -398,15 +398,48 @@ const WordsOfARole kRolesBeforeANumber[] = {
       u"SAR", u"SEK", u"SOS", u"SRD",  u"STD",  u"TOP", u"TRY", u"USD", u"ZAR"}},
 };
 
+// The words of kRolesBeforeANumber that are common words of a language whose numbers the engine
+// reads, with another meaning there (in the word lists WordListsTest.cpp reads). In a line read
+// in that language they take their role only as a call ("sin(30)"). A word whose meaning is the
+// same there (French "double", "triple"; Spanish "triple") keeps its role.
+struct CommonWordsOfALanguage {
+    QLocale::Language language;
+    std::initializer_list<const char16_t *> words;
+    const char *meanings;
+};
+const CommonWordsOfALanguage kCommonWordsOfALanguage[] = {
+    {QLocale::German, {u"half", u"double"}, "\"half\": helped; \"Double\": a stand-in"},
+    {QLocale::French,
+     {u"round", u"tan", u"quarter"},
+     "\"round\": a boxing round; \"tan\": tanbark; "
+     "\"quarter\": an old measure"},
+    {QLocale::Spanish, {u"sin", u"tan"}, "\"sin\": without; \"tan\": so, as"},
+};
+
 } // namespace
 
-bool takesRoleBeforeANumber(QStringView text)
+bool isCommonWordOf(QStringView word, QLocale::Language language)
+{
+    for (const CommonWordsOfALanguage &row : kCommonWordsOfALanguage) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *listed : row.words) {
+            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool takesRoleBeforeANumber(QStringView text, QLocale::Language language)
 {
     // The word right before the number: the last, past an elided article ("all'agosto").
     QStringView word = text.trimmed();
     word = word.sliced(word.lastIndexOf(u' ') + 1);
     for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019')})
         word = word.sliced(word.lastIndexOf(apostrophe) + 1);
+    if (isCommonWordOf(word, language))
+        return false;
     for (const WordsOfARole &role : kRolesBeforeANumber) {
         for (const char16_t *listed : role.words) {
             if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
@@ -1369,12 +1402,178 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Tak
     return startsAmount(elements, next) && takesNoNumber(*function);
 }
 
+namespace {
+
+// The symbols and codes of units, currencies and numeral systems that are words of a language in
+// the case written, from the word lists WordListsTest.cpp reads: one written lower-case stands for
+// its capitalised form too (a sentence's first word), never for capitals, in which a code keeps
+// its role ("ALL", "BOB"). Reviewed word by word.
+struct SymbolsThatAreWords {
+    QLocale::Language language;
+    SymbolWord reading;
+    std::initializer_list<const char16_t *> words;
+    const char *reason;
+};
+const SymbolsThatAreWords kSymbolsThatAreWords[] = {
+    {QLocale::English,
+     SymbolWord::Prose,
+     {u"all", u"bob", u"cad", u"cop", u"dash", u"gel", u"mad", u"mop", u"pen", u"rub", u"sos", u"top",
+      u"try"},
+     "currency codes (ALL, BOB, ...) written in lower case: English words"},
+    {QLocale::English, SymbolWord::Prose, {u"Ron", u"Bob"}, "currency codes (RON, BOB) written as names"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     {u"AC", u"Ac", u"CT", u"Cl", u"Cm", u"IN", u"In", u"Lea", u"MI", u"MS", u"Ms", u"Mg", u"NM", u"Oz",
+      u"PX", u"Pt", u"St"},
+     "unit symbols written in another case than their own (ac, ct, cl, cm, in, lea, mi, ms, mg, nm, oz, px, "
+     "pt, st): abbreviations, names and elements of English"},
+    {QLocale::English, SymbolWord::Prose, {u"Oct"}, "October, not the octal system (\"oct\")"},
+    {QLocale::German,
+     SymbolWord::Prose,
+     {u"all", u"irr", u"jmd", u"Bob", u"Doge", u"Gel", u"Huf", u"Jod", u"Top", u"Zar"},
+     "currency codes (ALL, IRR, JMD, BOB, DOGE, GEL, HUF, JOD, TOP, ZAR) in another case: German words"},
+    {QLocale::German,
+     SymbolWord::Prose,
+     {u"Ch", u"EM", u"NS", u"Rad", u"St", u"Okt"},
+     "unit symbols in another case than their own (ch, em, ns, rad, st) and the month \"Okt\": German "
+     "words and abbreviations"},
+    {QLocale::German,
+     SymbolWord::UnknownUnit,
+     {u"Std", u"sek", u"Sek"},
+     "German abbreviations of \"Stunde\" and \"Sekunde\", not the currencies STD and SEK: a unit the "
+     "engine reads only as \"h\" and \"s\""},
+    {QLocale::French,
+     SymbolWord::Prose,
+     {u"ars", u"bob", u"doge", u"gel", u"ils", u"mur", u"top"},
+     "currency codes (ARS, BOB, DOGE, GEL, ILS, MUR, TOP) in lower case: French words"},
+    {QLocale::Spanish,
+     SymbolWord::Prose,
+     {u"huf", u"mur", u"ron", u"sos", u"top", u"zar"},
+     "currency codes (HUF, MUR, RON, SOS, TOP, ZAR) in lower case: Spanish words"},
+};
+
+// The written text of the one typed piece of `element`; empty when it has none or several.
+QStringView typedText(const Element &element)
+{
+    QStringView typed;
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        if (!piece.type())
+            continue;
+        if (!typed.isEmpty())
+            return {};
+        typed = piece.text();
+    }
+    return typed.trimmed();
+}
+
+} // namespace
+
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language)
+{
+    const Value &value = element.value();
+    if (!(value.unit() && !value.decimal()) && !value.string(keys::nsystem))
+        return SymbolWord::None;
+    const QStringView written = typedText(element);
+    if (written.isEmpty())
+        return SymbolWord::None;
+    // A lower-case word stands for its capitalised form too.
+    const QString lowered = written.toString().toLower();
+    const bool capitalised = written.front().isUpper() && written.sliced(1) == QStringView(lowered).sliced(1);
+    for (const SymbolsThatAreWords &row : kSymbolsThatAreWords) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *word : row.words) {
+            const QStringView listed(word);
+            if (written == listed || (capitalised && listed == lowered))
+                return row.reading;
+        }
+    }
+    return SymbolWord::None;
+}
+
+namespace {
+
+// The words of a language that open a phrase of their own after an amount ("Paid 12 for ...",
+// "Kaffee 3,5 mit ..."): what follows them is no part of the amount. The conversion and rate
+// words ("in", "to", "per", "a") have rules of their own. Reviewed word by word.
+struct Prepositions {
+    QLocale::Language language;
+    std::initializer_list<const char16_t *> words;
+};
+const Prepositions kPrepositions[] = {
+    {QLocale::English,
+     {u"for", u"at", u"by", u"from", u"with", u"without", u"on", u"off", u"of", u"about", u"after",
+      u"before"}},
+    {QLocale::German,
+     {u"f\u00FCr", u"an", u"am", u"auf", u"bei", u"beim", u"mit", u"von", u"vom", u"zu", u"zum", u"zur",
+      u"aus", u"nach", u"ohne", u"um", u"im"}},
+    {QLocale::French,
+     {u"pour", u"\u00E0", u"au", u"aux", u"chez", u"avec", u"sans", u"par", u"de", u"du", u"des", u"en",
+      u"sur"}},
+    {QLocale::Spanish,
+     {u"para", u"por", u"a", u"al", u"con", u"sin", u"de", u"del", u"en", u"desde", u"hasta", u"sobre"}},
+};
+
+bool isPreposition(QStringView word, QLocale::Language language)
+{
+    for (const Prepositions &row : kPrepositions) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *listed : row.words) {
+            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language)
+{
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal() || value.hasAttribute(keys::date))
+        return false;
+    // The plain words back to the number it would belong to.
+    bool preposition = false;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Element &element = elements.at(i);
+        if (!element.value().isEmpty())
+            return preposition && element.value().decimal() && !element.value().unit();
+        for (const AttributedTextElement &piece : element.attributedText().elements()) {
+            for (const QStringView word : piece.text().split(u' ', Qt::SkipEmptyParts))
+                preposition = preposition || isPreposition(word.trimmed(), language);
+        }
+    }
+    return false;
+}
+
+bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language)
+{
+    const Element &element = elements.at(at);
+    const Value &value = element.value();
+    if (!value.string(keys::fn) && !value.hasAttribute(keys::scale))
+        return false;
+    if (!isCommonWordOf(element.attributedText().compoundString().trimmed(), language))
+        return false;
+    // A call: its bracket written against it.
+    if (at + 1 < elements.size()) {
+        const AttributedText::Elements next = elements.at(at + 1).attributedText().elements();
+        if (!next.isEmpty() && next.at(0).text().startsWith(u'('))
+            return false;
+    }
+    return true;
+}
+
 bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowledge &knowledge)
 {
     return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, knowledge.units) ||
            oneLetterUnitIsProse(elements, at) ||
            oneLetterConstantIsProse(elements, at, knowledge.isConstant) ||
-           functionWordIsProse(elements, at, knowledge.takesNoNumber);
+           functionWordIsProse(elements, at, knowledge.takesNoNumber) ||
+           commonWordIsProse(elements, at, knowledge.language) ||
+           symbolWordReading(elements.at(at), knowledge.language) == SymbolWord::Prose ||
+           unitAfterPrepositionIsProse(elements, at, knowledge.language);
 }
 
 bool whiteSpaceGroupsDigits(const QLocale &locale)

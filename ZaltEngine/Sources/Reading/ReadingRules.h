@@ -165,9 +165,16 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names);
 // multiplier words ("double 50"), date words, currency codes in capitals ("GEL 5") and signs
 // (kRolesBeforeANumber in ReadingRules.cpp, each word under its role). Any other word of a
 // label, however a table knows it, changes no value: the words of whole dictionaries are read
-// where a label stands (WordListsTest.cpp). Whether the word of `text` that stands right before
-// a number (its last, past an elided article: "all'agosto") is one of them.
-bool takesRoleBeforeANumber(QStringView text);
+// where a label stands (WordListsTest.cpp). The list is English and holds in every locale, but
+// that a word of it that is also a common word of the line's language, with another meaning
+// there (Spanish "sin", "without"; German "half", "helped"), takes its role in that language only
+// as a call, written against its bracket: "sin(30)" (isCommonWordOf(), kCommonWordsOfALanguage).
+// Whether the word of `text` that stands right before a number (its last, past an elided
+// article: "all'agosto") is one of them in a line read in `language`.
+bool takesRoleBeforeANumber(QStringView text, QLocale::Language language = QLocale::English);
+// Whether `word`, a word of the list above, is a common word of `language` with another meaning.
+// LineReading.CommonWordsOfALanguage.
+bool isCommonWordOf(QStringView word, QLocale::Language language);
 
 // ---- What a value is ------------------------------------------------------------------------
 
@@ -475,6 +482,28 @@ bool writesMoney(QStringView written, const QString &unitId);
 //   and phrases a function reads ("square root of 16") keep their meaning.
 //   LineReading.FunctionWordsInLabels, LineReading.PlacesOnlyBesideTimes.
 bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber);
+// - A function's name or a scale word that is a common word of the line's language with another
+//   meaning (isCommonWordOf()) is prose there but as a call written against its bracket: in
+//   Spanish "Precio sin 100" is 100 and "sin(30)" 0.5; in German "Half 12,5 + 2,5" is 15.
+//   LineReading.CommonWordsOfALanguage.
+bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language);
+// - A unit's or currency's symbol or code, or a numeral system's word, that is also a word of the
+//   line's language in the case written ("all", "Bob", "Oct" in English; "Top", "Gel" in German;
+//   "ils" in French; "ron" in Spanish) takes no role there, after a number, after a conversion
+//   word or anywhere: "Lunch 12.5 for all" is 12.5, "Paid 12.5 to Bob" gives no unit BOB, "Rent
+//   800 in Oct" is no octal number, "Bebida 5 con ron" is 5. Written as the symbol or code is
+//   written it keeps its role ("12.5 ALL", "8 in oct"). The words are one reviewed list per
+//   language, kSymbolsThatAreWords in ReadingRules.cpp, each with its reason; where the word is a
+//   unit's abbreviation that the engine reads only in another form (German "Std", "Sek"), the
+//   line gives nothing (Refusal::UnknownUnit) rather than the number without its unit.
+//   LineReading.SymbolsThatAreWords.
+enum class SymbolWord { None, Prose, UnknownUnit };
+// - A unit after words after a number belongs to that number ("5 apples kg" is 5 kg, "2 big cups"
+//   2 cups), but where a word that opens a phrase of its own stands between them, a preposition of
+//   the line's language (kPrepositions): "Paid 12 for cable" is 12, "Gift 25 for cups" 25, in German
+//   "Kaffee 3,5 mit Liter" 3,5. LineReading.UnitsAfterPrepositions.
+bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language);
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language);
 // What the rules above know beyond the line's elements: the units, which functions take no
 // number, which names are constants, and the language the line is read in.
 struct LabelKnowledge {

@@ -456,7 +456,9 @@ TEST_F(LineReading, MoneyBeforeItsNumber)
         // After a number, names and codes keep their meaning.
         {"5 dollars", "$5", ""},
         {"20 eur", "\u20AC20", ""},
-        {"12 gel", "12 GEL", ""},
+        // A code written as a word of the language is that word: "gel".
+        {"12 gel", "12", ""},
+        {"12 GEL", "12 GEL", ""},
     });
     expectTotals({{"Sterling silver chain 45\nWatch $120", "$165"}, {"Hair gel 6.99\nTop up 20", "26.99"}});
     expectInLocales({
@@ -559,6 +561,110 @@ TEST_F(LineReading, OperatorWordsAfterValues)
          .refusedFor = "unread word as operand",
          .refused = {"Alquiler 1.200 minus fianza", "Impuesto 8% on subtotal"},
          .readAs = {{"Almuerzo 12,50 with Tom", "12,50"}}},
+    });
+}
+
+// A unit's or currency's symbol or code, or a numeral system's word, that is a word of the line's
+// language in the case written is that word, after a number, after a conversion word and after
+// words; written as the symbol or code is written it keeps its role. A unit's abbreviation the
+// engine reads only in another form gives nothing rather than the bare number. A prefixed symbol
+// nobody writes is no unit at all.
+TEST_F(LineReading, SymbolsThatAreWords)
+{
+    expectReadAs({
+        {"Coffee 4.50 at Starbucks", "4.50"},
+        {"Lunch 12.5 for all", "12.5"},
+        {"Gift 25 for Al", "25"},
+        {"Lunch 12.5 bob downtown", "12.5"},
+        {"Paid 12 for Top cable", "12"},
+    });
+    expectRefusedEverywhere("unknown unit: all", {"Tickets 30 in all"});
+    expectRefusedEverywhere("unknown unit: Bob", {"Paid 12.5 to Bob"});
+    expectRefusedEverywhere("unknown unit: Oct", {"Rent 800 in Oct"});
+    expectRows({
+        {"12.5 in dollars", "$12.50", ""},
+        {"5 kg of flour", "5 kg", ""},
+        {"2 h", "2 h", ""},
+        {"12.5 ALL", "12.50 ALL", ""},
+        {"SALE ALL 25", "25 ALL", ""},
+        {"8 in oct", "0o10", ""},
+        {"5 ms", "5 ms", ""},
+        {"5 attometres", "5 am", ""},
+        {"5 ks", "5", ""},
+    });
+    expectTotals({{"Lunch 12.5 for all\nGift 25 for Al", "37.5"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unknown unit: Sek",
+         .refused = {"Pause 30 Sek"},
+         .readAs = {{"Miete 800 am Ersten", "800"}, {"Kaffee 3,5 am Bahnhof", "3,5"}, {"Tee 2,5 Top", "2,5"}},
+         .rows = {{"Pause 30 Min", "30 min", ""},
+                  {"Pause 2 Std", "", "unknown unit: Std"},
+                  {"5 SEK", "5 SEK", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Vin 8 pour ils", "8"}, {"Mur 12,5 gel", "12,5"}},
+         .rows = {{"8 ILS", "8 ILS", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Taxi 12,5 al aeropuerto", "12,5"}, {"Bebida 5 con ron", "5"}},
+         .rows = {{"5 RON", "5 RON", ""}}},
+    });
+}
+
+// The reviewed list of the words that take a role before a number is English and holds in every
+// locale; a word of it that is a common word of the line's language with another meaning takes
+// its role there only as a call.
+TEST_F(LineReading, CommonWordsOfALanguage)
+{
+    expectRows({{"sin 30", "0.5", ""}, {"half 50", "25", ""}, {"round 12.5", "13", ""}, {"tan 45", "1", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Precio sin 100", "100"}, {"Café sin 2,5", "2,5"}, {"Tan 12,5", "12,5"}},
+         .rows = {{"sin(30)", "0,5", ""}, {"2 * sin(30)", "1", ""}, {"triple 5", "15", ""}}},
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Half 12,5 + 2,5", "12,5 + 2,5"}, {"Double 12,5", "12,5"}},
+         .rows = {{"half(50)", "25", ""}, {"sin 30", "0,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Round 12,5", "12,5"}},
+         .rows = {{"round(12,5)", "13", ""}, {"double 12,5", "25", ""}}},
+    });
+}
+
+// A zone's own name before "time" or "now" is that zone; a word before them that is read as no
+// place gives nothing, never the local time under another place's name.
+TEST_F(LineReading, ZonesBeforeTime)
+{
+    expectRows({
+        {"Europe/Berlin time", "9:00\u202FAM", ""},
+        {"Asia/Tokyo time", "5:00\u202FPM", ""},
+        {"America/Argentina/Buenos_Aires time", "5:00\u202FAM", ""},
+        {"Europe/Berlin now", "9:00\u202FAM", ""},
+        {"(Asia/Tokyo time) + 1 h", "6:00\u202FPM", ""},
+        {"10:00 in Asia/Tokyo", "6:00\u202FPM", ""},
+        {"CET time", "9:00\u202FAM", ""},
+    });
+    expectRefusedEverywhere("place not found: Europe/Atlantis", {"Europe/Atlantis time"});
+    expectTotals({{"10\nAsia/Tokyo time\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+    });
+}
+
+// A unit after words after a number belongs to it, but where a preposition of the line's language
+// stands between them: then it is a word of the phrase the preposition opens.
+TEST_F(LineReading, UnitsAfterPrepositions)
+{
+    expectReadAs({{"Paid 12 for cable", "12"}, {"Gift 25 for cups", "25"}, {"Tip 5 at hours", "5"}});
+    expectRows({{"5 apples kg", "5 kg", ""}, {"2 big cups", "2 cup", ""}, {"Gym 40 a month", "40", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Kaffee 3,5 mit Liter", "3,5"}, {"Bezahlt 12,5 an Meter", "12,5"}},
+         .rows = {{"5 Flaschen Liter", "5 l", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Payé 12,5 pour litre", "12,5"}, {"Payé 12,5 à mile", "12,5"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Pagado 12,5 para litre", "12,5"}, {"Pagado 12,5 a mile", "12,5"}}},
     });
 }
 
@@ -1320,7 +1426,7 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
             {"3 Mio. EUR", "3000000 EUR"},
         });
         expectRows(
-            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half 2,5", "1,25", ""}});
+            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half(2,5)", "1,25", ""}});
     }
     {
         InLocale austrian(QLocale(QLocale::German, QLocale::Austria));
