@@ -68,8 +68,6 @@ std::optional<Value> DateAndDecimalSubtractionOperation::calculate(const Value &
         return std::nullopt;
     if (left)
         return moved(lhs, *left, rhs, -1, m_unitConverter, *m_clock, context);
-    if (right)
-        return moved(rhs, *right, lhs, -1, m_unitConverter, *m_clock, context);
     return std::nullopt;
 }
 

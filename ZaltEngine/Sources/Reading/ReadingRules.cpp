@@ -234,10 +234,12 @@ public:
             --before;
         return before >= 0 && m_line[before].isDigit() && isUnit();
     }
-    // A value on the left of a minus, or on its right.
+    // A value on the left of a minus (a function's name there has no number to read), or on its
+    // right.
     bool isValueBeforeMinus() const
     {
-        return isNumber() || isName() || isDegreeLetter() || isUnitAfterNumber();
+        return isNumber() || isVariable() || (m_names.isConstant && m_names.isConstant(text())) ||
+               isDegreeLetter() || isUnitAfterNumber();
     }
     bool isValueAfterMinus() const { return isNumber() || isName(); }
     // A value either side of a "/": units too.
@@ -446,6 +448,332 @@ bool takesRoleBeforeANumber(QStringView text, QLocale::Language language)
                 0)
                 return true;
         }
+    }
+    return false;
+}
+
+namespace {
+
+// Whether `word` is one of the words of `roles`.
+bool isWordOfARole(QStringView word, std::span<const WordsOfARole> roles)
+{
+    for (const WordsOfARole &role : roles) {
+        for (const char16_t *listed : role.words) {
+            if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
+                0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Quantities and money written after an amount, from the word lists of every language whose
+// numbers the engine reads: the amount in that unit or currency, after the amount itself
+// ("Lunch 12.5 <word> downtown"), after words after it ("5 apples kg"), or after a conversion
+// word ("12.5 in <word>"). A symbol or code that is a word of the line's language is none of
+// them there (kSymbolsThatAreWords).
+const WordsOfARole kUnitsAndMoney[] = {
+    {"a unit's name or symbol: the amount in that unit (the unit tables; DecimalUnitEvaluator)",
+     true,
+     {u"ac",
+      u"acre",
+      u"acres",
+      u"are",
+      u"ares",
+      u"b",
+      u"bit",
+      u"bits",
+      u"byte",
+      u"bytes",
+      u"cable",
+      u"carat",
+      u"carats",
+      u"cc",
+      u"celsius",
+      u"centigrade",
+      u"centigram",
+      u"centigramme",
+      u"centigrammes",
+      u"centigrams",
+      u"centiliter",
+      u"centiliters",
+      u"centilitre",
+      u"centilitres",
+      u"centimeter",
+      u"centimeters",
+      u"ch",
+      u"cl",
+      u"cm",
+      u"ct",
+      u"cup",
+      u"cups",
+      u"d",
+      u"day",
+      u"days",
+      u"degree",
+      u"degrees",
+      u"dl",
+      u"dm",
+      u"em",
+      u"ems",
+      u"exabyte",
+      u"exabytes",
+      u"fahrenheit",
+      u"feet",
+      u"foot",
+      u"ft",
+      u"fur",
+      u"furlong",
+      u"furlongs",
+      u"g",
+      u"gal",
+      u"gallon",
+      u"gallons",
+      u"gb",
+      u"gbit",
+      u"gbyte",
+      u"gib",
+      u"gigabit",
+      u"gigabits",
+      u"gigabyte",
+      u"gigabytes",
+      u"gram",
+      u"gramme",
+      u"grammes",
+      u"grams",
+      u"h",
+      u"ha",
+      u"hectare",
+      u"hectares",
+      u"hectogramme",
+      u"hectogrammes",
+      u"hectolitre",
+      u"hectolitres",
+      u"hl",
+      u"hour",
+      u"hours",
+      u"hr",
+      u"hrs",
+      u"inch",
+      u"inches",
+      u"k",
+      u"kb",
+      u"kbyte",
+      u"kelvin",
+      u"kelvins",
+      u"kg",
+      u"kib",
+      u"kilobyte",
+      u"kilobytes",
+      u"kilogram",
+      u"kilogramme",
+      u"kilogrammes",
+      u"kilograms",
+      u"kilometer",
+      u"kilometers",
+      u"kiloton",
+      u"kilotonne",
+      u"kilotons",
+      u"km",
+      u"kt",
+      u"l",
+      u"lb",
+      u"lbs",
+      u"league",
+      u"leagues",
+      u"liter",
+      u"liters",
+      u"litre",
+      u"litres",
+      u"m",
+      u"mb",
+      u"mbit",
+      u"mbyte",
+      u"megabit",
+      u"megabyte",
+      u"megabytes",
+      u"megaton",
+      u"megatons",
+      u"meter",
+      u"meters",
+      u"mg",
+      u"mi",
+      u"mib",
+      u"micrometer",
+      u"micrometers",
+      u"microsecond",
+      u"microseconds",
+      u"mile",
+      u"miles",
+      u"milligram",
+      u"milligramme",
+      u"milligrammes",
+      u"milligrams",
+      u"milliliter",
+      u"milliliters",
+      u"millilitre",
+      u"millimeter",
+      u"millimeters",
+      u"millisecond",
+      u"milliseconds",
+      u"min",
+      u"minute",
+      u"minutes",
+      u"ml",
+      u"mm",
+      u"mo",
+      u"month",
+      u"months",
+      u"ms",
+      u"mt",
+      u"nanometer",
+      u"nanosecond",
+      u"nanoseconds",
+      u"ounce",
+      u"ounces",
+      u"oz",
+      u"pb",
+      u"petabyte",
+      u"petabytes",
+      u"ping",
+      u"pings",
+      u"pint",
+      u"pints",
+      u"pixel",
+      u"pixels",
+      u"point",
+      u"points",
+      u"pound",
+      u"pounds",
+      u"pt",
+      u"px",
+      u"qt",
+      u"quart",
+      u"quarts",
+      u"rad",
+      u"radian",
+      u"rads",
+      u"s",
+      u"sec",
+      u"second",
+      u"seconds",
+      u"secs",
+      u"st",
+      u"stone",
+      u"stones",
+      u"t",
+      u"tablespoon",
+      u"tablespoons",
+      u"tb",
+      u"tbs",
+      u"tbsp",
+      u"tbyte",
+      u"teaspoon",
+      u"teaspoons",
+      u"terabit",
+      u"terabits",
+      u"terabyte",
+      u"terabytes",
+      u"ton",
+      u"tonne",
+      u"tonnes",
+      u"tons",
+      u"tsp",
+      u"week",
+      u"weeks",
+      u"wk",
+      u"yard",
+      u"yards",
+      u"yb",
+      u"yd",
+      u"year",
+      u"years",
+      u"yr",
+      u"yrs"}},
+    {"a currency's name: the amount in that currency (the \"Currency\" table)",
+     true,
+     {u"afghani",      u"baht",         u"balboa",    u"balboas",      u"birr",     u"bitcoin", u"bitcoins",
+      u"bolivar",      u"bolivars",     u"boliviano", u"bol\u00EDvar", u"buck",     u"bucks",   u"cordoba",
+      u"c\u00F3rdoba", u"dollar",       u"dollars",   u"escudo",       u"escudos",  u"ether",   u"eur",
+      u"euro",         u"euros",        u"forint",    u"franc",        u"francs",   u"gourde",  u"gourdes",
+      u"guarani",      u"guaran\u00ED", u"kip",       u"kronor",       u"kyat",     u"lats",    u"lei",
+      u"lek",          u"lempira",      u"lev",       u"leva",         u"lira",     u"liras",   u"litas",
+      u"loti",         u"metical",      u"naira",     u"ouguiya",      u"pataca",   u"peso",    u"pesos",
+      u"quetzal",      u"quid",         u"rand",      u"rands",        u"riel",     u"ripple",  u"ripples",
+      u"rouble",       u"roubles",      u"ruble",     u"rubles",       u"rupee",    u"rupees",  u"shekel",
+      u"shekels",      u"sol",          u"soles",     u"stellar",      u"sterling", u"tala",    u"usd",
+      u"yen",          u"yuan",         u"zloty",     u"zlotys"}},
+    {"a currency's code in capitals: money (writesMoney())",
+     false,
+     {u"ALL", u"AMD", u"ARS", u"BND", u"BOB", u"BSD", u"CAD", u"CHF", u"COP", u"CUP", u"DASH", u"DOGE",
+      u"ETH", u"EUR", u"FTC", u"GEL", u"HUF", u"ILS", u"IRR", u"JMD", u"JOD", u"MAD", u"MOP",  u"MUR",
+      u"NPR", u"PEN", u"PHP", u"RON", u"RUB", u"SEK", u"SOS", u"STD", u"TOP", u"TRY", u"USD",  u"ZAR"}},
+    {"a percentage: the amount as one", true, {u"percent", u"pct"}},
+};
+
+// What else takes a role right after an amount: what sizes it.
+const WordsOfARole kRolesAfterANumber[] = {
+    {"a scale word after its number: the number that many times (ScaleEvaluator)",
+     true,
+     {u"billiarde",    u"billiarden",  u"billion",     u"billionen",  u"billions",  u"bill\u00F3n",
+      u"dozen",        u"dozens",      u"hundred",     u"hundreds",   u"k",         u"mil",
+      u"mille",        u"milliard",    u"milliarde",   u"milliarden", u"milliards", u"million",
+      u"millionen",    u"millions",    u"mill\u00F3n", u"mio",        u"mrd",       u"quadrillion",
+      u"quadrillions", u"quintillion", u"tausend",     u"thousand",   u"thousands", u"trillion",
+      u"trillionen",   u"trillions",   u"trill\u00F3n"}},
+    {"a power word: the number raised (valueBeforePower())", true, {u"squared", u"cubed"}},
+};
+
+// What else takes a role after a conversion word after an amount: what it is converted to.
+const WordsOfARole kRolesAfterAConversionWord[] = {
+    {"a numeral system: the amount written in it (NumeralRepresentationExtractor)",
+     true,
+     {u"hex", u"hexadecimal", u"bin", u"binary", u"oct", u"octal", u"dec", u"decimal", u"sci",
+      u"scientific"}},
+    {"\"in\" the inch before a conversion word, or the conversion word after it: the amount in inches "
+     "(readsAsInch())",
+     true,
+     {u"in", u"into", u"to", u"as"}},
+};
+
+// What takes a role after an arithmetic word after a value ("12.5 minus <word>"), where any
+// other word gives nothing, and before a bracket besides the words of kRolesBeforeANumber.
+const WordsOfARole kConstants[] = {
+    {"a constant's name: its value (registerConstants())", true, {u"pi", u"\u03C0", u"e", u"r"}},
+};
+
+} // namespace
+
+namespace {
+
+// Whether `word` is a symbol or code that is a word of `language` (kSymbolsThatAreWords).
+bool isSymbolWordOf(QStringView word, QLocale::Language language)
+{
+    return symbolWordReading(word, language) != SymbolWord::None;
+}
+
+} // namespace
+
+bool takesRoleAt(WordPlace place, QStringView word, QLocale::Language language)
+{
+    // A full stop after a word ends an abbreviation or a sentence ("ch.", "r.").
+    while (word.size() > 1 && word.back() == u'.')
+        word.chop(1);
+    switch (place) {
+    case WordPlace::BeforeANumber:
+        return takesRoleBeforeANumber(word, language);
+    case WordPlace::AfterANumber:
+        return isWordOfARole(word, kRolesAfterANumber) ||
+               (!isSymbolWordOf(word, language) && isWordOfARole(word, kUnitsAndMoney));
+    case WordPlace::AfterAPreposition:
+        return false;
+    case WordPlace::AfterAConversionWord:
+        return isWordOfARole(word, kRolesAfterAConversionWord) ||
+               (!isSymbolWordOf(word, language) && isWordOfARole(word, kUnitsAndMoney));
+    case WordPlace::BeforeABracket:
+        return takesRoleBeforeANumber(word, language) || isWordOfARole(word, kConstants);
+    case WordPlace::AfterAnArithmeticWord:
+        return isWordOfARole(word, kConstants);
     }
     return false;
 }
@@ -1326,6 +1654,10 @@ bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
     }
     if (written != 1)
         return false;
+    // A letter an apostrophe follows is an elided word ("l'", "d'" in French).
+    if (const std::optional<QChar> next = plainCharacterBeside(elements, at + 1, 1);
+        next && (*next == u'\'' || *next == u'\u2019'))
+        return true;
     const qsizetype before = previousNonBlank(elements, at - 1);
     return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
 }
@@ -1404,50 +1736,77 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Tak
 
 namespace {
 
-// The symbols and codes of units, currencies and numeral systems that are words of a language in
-// the case written, from the word lists WordListsTest.cpp reads: one written lower-case stands for
-// its capitalised form too (a sentence's first word), never for capitals, in which a code keeps
-// its role ("ALL", "BOB"). Reviewed word by word.
+// The symbols and codes of units, currencies and numeral systems, and a few units' names, that
+// are words of a language in the case written, from the word lists WordListsTest.cpp reads: one
+// written lower-case stands for its capitalised form too (a sentence's first word), and, but for
+// a currency's code (which keeps its role in capitals: "ALL", "BOB"), for its capitals. Reviewed
+// word by word.
 struct SymbolsThatAreWords {
     QLocale::Language language;
     SymbolWord reading;
+    // Whether the words' capitals are the words too, not a code.
+    bool capitalsToo;
     std::initializer_list<const char16_t *> words;
     const char *reason;
 };
 const SymbolsThatAreWords kSymbolsThatAreWords[] = {
     {QLocale::English,
      SymbolWord::Prose,
+     false,
      {u"all", u"bob", u"cad", u"cop", u"dash", u"gel", u"mad", u"mop", u"pen", u"rub", u"sos", u"top",
       u"try"},
      "currency codes (ALL, BOB, ...) written in lower case: English words"},
-    {QLocale::English, SymbolWord::Prose, {u"Ron", u"Bob"}, "currency codes (RON, BOB) written as names"},
     {QLocale::English,
      SymbolWord::Prose,
+     false,
+     {u"Ron", u"Bob", u"SOs"},
+     "currency codes (RON, BOB, SOS) written as names and plurals"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     false,
      {u"AC", u"Ac", u"CT", u"Cl", u"Cm", u"IN", u"In", u"Lea", u"MI", u"MS", u"Ms", u"Mg", u"NM", u"Oz",
       u"PX", u"Pt", u"St"},
      "unit symbols written in another case than their own (ac, ct, cl, cm, in, lea, mi, ms, mg, nm, oz, px, "
      "pt, st): abbreviations, names and elements of English"},
-    {QLocale::English, SymbolWord::Prose, {u"Oct"}, "October, not the octal system (\"oct\")"},
+    {QLocale::English, SymbolWord::Prose, false, {u"Oct"}, "October, not the octal system (\"oct\")"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     true,
+     {u"are", u"point", u"points", u"cable", u"cables", u"chain", u"chains", u"fur", u"lea"},
+     "unit names and symbols that are common English words with another meaning (\"30 are left\", "
+     "\"12 points\", \"5 cables\"): the are, the point, the cable, the chain, the furlong and the league "
+     "are read as \"a\", \"pt\", \"cbl\", \"ch\", \"furlong\" and \"league\""},
     {QLocale::German,
      SymbolWord::Prose,
+     false,
      {u"all", u"irr", u"jmd", u"Bob", u"Doge", u"Gel", u"Huf", u"Jod", u"Top", u"Zar"},
      "currency codes (ALL, IRR, JMD, BOB, DOGE, GEL, HUF, JOD, TOP, ZAR) in another case: German words"},
     {QLocale::German,
      SymbolWord::Prose,
+     false,
      {u"Ch", u"EM", u"NS", u"Rad", u"St", u"Okt"},
      "unit symbols in another case than their own (ch, em, ns, rad, st) and the month \"Okt\": German "
      "words and abbreviations"},
     {QLocale::German,
      SymbolWord::UnknownUnit,
+     false,
      {u"Std", u"sek", u"Sek"},
      "German abbreviations of \"Stunde\" and \"Sekunde\", not the currencies STD and SEK: a unit the "
      "engine reads only as \"h\" and \"s\""},
     {QLocale::French,
      SymbolWord::Prose,
+     false,
      {u"ars", u"bob", u"doge", u"gel", u"ils", u"mur", u"top"},
      "currency codes (ARS, BOB, DOGE, GEL, ILS, MUR, TOP) in lower case: French words"},
+    {QLocale::French,
+     SymbolWord::Prose,
+     true,
+     {u"ch", u"picotons"},
+     "\"ch\" is the horsepower (\"chevaux\"), not the chain; \"picotons\" a form of \"picoter\", not the "
+     "picotonne"},
     {QLocale::Spanish,
      SymbolWord::Prose,
+     false,
      {u"huf", u"mur", u"ron", u"sos", u"top", u"zar"},
      "currency codes (HUF, MUR, RON, SOS, TOP, ZAR) in lower case: Spanish words"},
 };
@@ -1468,27 +1827,33 @@ QStringView typedText(const Element &element)
 
 } // namespace
 
-SymbolWord symbolWordReading(const Element &element, QLocale::Language language)
+SymbolWord symbolWordReading(QStringView written, QLocale::Language language)
 {
-    const Value &value = element.value();
-    if (!(value.unit() && !value.decimal()) && !value.string(keys::nsystem))
-        return SymbolWord::None;
-    const QStringView written = typedText(element);
     if (written.isEmpty())
         return SymbolWord::None;
-    // A lower-case word stands for its capitalised form too.
+    // A lower-case word stands for its capitalised form too, and for its capitals where they are
+    // the word's.
     const QString lowered = written.toString().toLower();
     const bool capitalised = written.front().isUpper() && written.sliced(1) == QStringView(lowered).sliced(1);
+    const bool capitals = written == QStringView(written.toString().toUpper());
     for (const SymbolsThatAreWords &row : kSymbolsThatAreWords) {
         if (row.language != language)
             continue;
         for (const char16_t *word : row.words) {
             const QStringView listed(word);
-            if (written == listed || (capitalised && listed == lowered))
+            if (written == listed || ((capitalised || (capitals && row.capitalsToo)) && listed == lowered))
                 return row.reading;
         }
     }
     return SymbolWord::None;
+}
+
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language)
+{
+    const Value &value = element.value();
+    if (!(value.unit() && !value.decimal()) && !value.string(keys::nsystem))
+        return SymbolWord::None;
+    return symbolWordReading(typedText(element), language);
 }
 
 namespace {
@@ -1548,6 +1913,26 @@ bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, Q
     return false;
 }
 
+bool ampersandIsProse(const QList<Element> &elements, qsizetype at,
+                      const std::function<bool(QStringView)> &isConstant)
+{
+    const Element &element = elements.at(at);
+    if (!isOperator(element.value(), u"and") || element.attributedText().compoundString().trimmed() != u"&")
+        return false;
+    // A number, a variable or a bracket's value; no constant, unit or word.
+    const auto isOperand = [&](qsizetype i) {
+        if (i < 0 || i >= elements.size() || !elements.at(i).value().decimal())
+            return false;
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (isPieceOfType(piece, AttributedText::variableAttributeName) && isConstant &&
+                isConstant(piece.text().trimmed()))
+                return false;
+        }
+        return true;
+    };
+    return !isOperand(previousNonBlank(elements, at - 1)) || !isOperand(nextNonBlank(elements, at + 1));
+}
+
 bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language)
 {
     const Element &element = elements.at(at);
@@ -1573,6 +1958,7 @@ bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowle
            functionWordIsProse(elements, at, knowledge.takesNoNumber) ||
            commonWordIsProse(elements, at, knowledge.language) ||
            symbolWordReading(elements.at(at), knowledge.language) == SymbolWord::Prose ||
+           ampersandIsProse(elements, at, knowledge.isConstant) ||
            unitAfterPrepositionIsProse(elements, at, knowledge.language);
 }
 

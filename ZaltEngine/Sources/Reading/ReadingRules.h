@@ -176,6 +176,31 @@ bool takesRoleBeforeANumber(QStringView text, QLocale::Language language = QLoca
 // LineReading.CommonWordsOfALanguage.
 bool isCommonWordOf(QStringView word, QLocale::Language language);
 
+// The places of a line where a word may take a role, besides a label's before a number, each with
+// one reviewed list of the words that take one there (in ReadingRules.cpp, each word under its
+// role and the rule that gives it). Any other word, however a table knows it, changes no value in
+// that place: WordListsTest.cpp puts whole dictionaries there and prints any other word that does.
+enum class WordPlace {
+    // Where a label stands, right before a number ("<word> 12.5"): kRolesBeforeANumber.
+    BeforeANumber,
+    // Right after the amount, with prose after it ("Lunch 12.5 <word> downtown"): units, scales
+    // and powers (kRolesAfterANumber).
+    AfterANumber,
+    // After a preposition after the amount ("12.5 for <word>"; unitAfterPrepositionIsProse()):
+    // no word.
+    AfterAPreposition,
+    // After a conversion word after the amount ("12.5 in <word>", "Paid 12.5 to <word>"): what a
+    // value is converted to (kRolesAfterAConversionWord).
+    AfterAConversionWord,
+    // Before a bracket ("<word> (12.5)", "Item <word> (12.5)"): kRolesBeforeABracket.
+    BeforeABracket,
+    // After an arithmetic word after a value ("12.5 minus <word>"), where any other word gives
+    // nothing: kRolesAfterAnArithmeticWord.
+    AfterAnArithmeticWord,
+};
+// Whether `word` (as written) is on the list of `place` in a line read in `language`.
+bool takesRoleAt(WordPlace place, QStringView word, QLocale::Language language);
+
 // ---- What a value is ------------------------------------------------------------------------
 
 // A percentage: a value in the unit "percent" ("20%"). A rate of another amount, never an
@@ -498,12 +523,19 @@ bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::La
 //   line gives nothing (Refusal::UnknownUnit) rather than the number without its unit.
 //   LineReading.SymbolsThatAreWords.
 enum class SymbolWord { None, Prose, UnknownUnit };
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language);
+// The same for a word as written.
+SymbolWord symbolWordReading(QStringView written, QLocale::Language language);
 // - A unit after words after a number belongs to that number ("5 apples kg" is 5 kg, "2 big cups"
 //   2 cups), but where a word that opens a phrase of its own stands between them, a preposition of
 //   the line's language (kPrepositions): "Paid 12 for cable" is 12, "Gift 25 for cups" 25, in German
 //   "Kaffee 3,5 mit Liter" 3,5. LineReading.UnitsAfterPrepositions.
 bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language);
-SymbolWord symbolWordReading(const Element &element, QLocale::Language language);
+// - An "&" written apart from the words it joins is an operator only between numbers, variables
+//   and brackets, as one written against them is (hyphenJoinedWords()): between words, units or
+//   constants it is a name's ("R. & Co 12", "Fish & chips 12.50"). LineReading.AmpersandNames.
+bool ampersandIsProse(const QList<Element> &elements, qsizetype at,
+                      const std::function<bool(QStringView)> &isConstant);
 // What the rules above know beyond the line's elements: the units, which functions take no
 // number, which names are constants, and the language the line is read in.
 struct LabelKnowledge {

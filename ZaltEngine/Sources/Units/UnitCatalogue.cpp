@@ -131,9 +131,11 @@ const ExtraPhrases kVolumeExtraPhrases[] = {
 // names the unit, so that none reads as a bare number.
 const UnitRow kData[] = {
     {u"bit", nullptr, u"bit", noRatio,
-     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | ShortSymbol | SymbolBeforePhrases},
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | ShortSymbol | SymbolBeforePhrases, Converters::None,
+     nullptr, u"k M G T P E Z Y Ki Mi Gi Ti Pi Ei Zi Yi"},
     {u"byte", nullptr, u"bit", exact(u"8"),
-     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | SymbolBeforePhrases},
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | SymbolBeforePhrases, Converters::None, nullptr,
+     u"k M G T P E Z Y Ki Mi Gi Ti Pi Ei Zi Yi"},
     // The kilobyte as people write it, "KB", shown as written; "kB" is the SI-prefixed one.
     {u"kilobyte_caps", nullptr, u"bit", exact(u"8000"), KeepCase},
 };
@@ -320,7 +322,14 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
                               : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
                                      std::nullopt, std::nullopt, nullptr, nullptr);
 
-        // The row's SI-prefixed, then IEC-prefixed forms of `of`.
+        // The row's SI-prefixed, then IEC-prefixed forms of `of`; those of a prefix nobody writes
+        // are read by name alone.
+        const QStringList written =
+            row.writtenPrefixes ? text(row.writtenPrefixes).split(u' ') : QStringList();
+        const auto isWrittenPrefix = [&](const Unit &derived) {
+            return !row.writtenPrefixes ||
+                   written.contains(derived.id().first(derived.id().size() - id.size()));
+        };
         const auto prefixedForms = [&](const Unit &of) {
             std::vector<Unit> forms;
             if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
@@ -329,18 +338,15 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
                 std::vector<Unit> iec = units.iecPrefixedUnits(of);
                 forms.insert(forms.end(), iec.begin(), iec.end());
             }
-            return forms;
-        };
-        std::vector<Unit> prefixed = prefixedForms(unit);
-        if (row.writtenPrefixes) {
-            const QStringList written = text(row.writtenPrefixes).split(u' ');
-            for (Unit &derived : prefixed) {
-                if (!written.contains(derived.id().first(derived.id().size() - id.size()))) {
+            for (Unit &derived : forms) {
+                if (!isWrittenPrefix(derived)) {
                     derived.setInternationalSymbol(std::nullopt);
                     derived.setLocalizedSymbol(std::nullopt);
                 }
             }
-        }
+            return forms;
+        };
+        std::vector<Unit> prefixed = prefixedForms(unit);
         if (row.flags & FreeOtherUnitsSymbols) {
             // The format keeps the text it was built from.
             for (Unit &derived : prefixed) {
@@ -373,6 +379,8 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
             // its case, or takes a capital ("MByte"): in lower case "ebit" would be the exabit
             // in any capitalisation, and "EBIT" is a word of its own.
             for (const Unit &derived : prefixed) {
+                if (!isWrittenPrefix(derived))
+                    continue;
                 const QString symbol = derived.id().first(derived.id().size() - id.size());
                 for (const QString &phrase : *unit.phrases()) {
                     made.extraPhrases.append({symbol + phrase, derived.id()});

@@ -158,7 +158,8 @@ TEST_F(LineReading, AmpersandNames)
         {"x = 6\nx & 3", "2", ""},
         {"x = 6\nx&3", "2", ""},
         {"(6) & 3", "2", ""},
-        {"Fish & 3", "", "unread word as operand"},
+        {"Fish & 3", "3", ""},
+        {"pi & 3", "", "values side by side"},
     });
     expectTotals({{"R&D budget 5,000\nFish & chips 12.50", "5,012.5"}});
     expectInLocales({

@@ -151,7 +151,7 @@ TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
         {"2 m * 3 m2", "6 m³"},
         {"1 hectare * 2 m", "20,000 m³"},
         // A length without a square of its own gives square metres.
-        {"1 chain * 1 chain", "404.69 m²"},
+        {"1 ch * 1 ch", "404.69 m²"},
         {"2 m * 3", "6 m"},
         // Any other product of two quantities has no result.
         {"2 m2 * 3 m2", ""},
