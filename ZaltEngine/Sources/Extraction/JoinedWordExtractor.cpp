@@ -2,6 +2,7 @@
 
 #include "Extraction/StringExtractor.h"
 #include "Functions/FunctionManager.h"
+#include "Functions/ScaleManager.h"
 #include "Functions/ScalesAndConstants.h"
 #include "Reading/ReadingRules.h"
 #include "Units/UnitManager.h"
@@ -22,6 +23,9 @@ void JoinedWordExtractor::propose(const QString &string, Context &context, QList
     };
     names.isFunction = [this](QStringView word) {
         return m_functions.phraseDetector().wholePhrase(word.toString()).has_value();
+    };
+    names.isScale = [this](QStringView word) {
+        return m_scales.phraseDetector().wholePhrase(word.toString()).has_value();
     };
     for (const TextRange &range : reading::hyphenJoinedWords(string, names))
         proposals.emplaceBack(range, 15, 0, string, plainPiece);

@@ -5,6 +5,7 @@
 namespace zalt {
 
 class FunctionManager;
+class ScaleManager;
 class UnitManager;
 
 // A word joined by a hyphen ("X-ray", "E-bike", "5-star", "C++"; reading::hyphenJoinedWords()) is one
@@ -13,10 +14,11 @@ class UnitManager;
 // about are the line context's variables and constants, the units and the functions. Stateless.
 class JoinedWordExtractor final : public Extractor {
 public:
-    // The managers' units and functions are values beside a mark ("km/h", "3+sqrt 16"); both must
-    // outlive the extractor.
-    JoinedWordExtractor(const UnitManager &units, const FunctionManager &functions)
-        : m_units(units), m_functions(functions)
+    // The managers' units, functions and scales are values beside a mark ("km/h", "3+sqrt 16",
+    // "1.2 crore-20 lakh"); they must outlive the extractor.
+    JoinedWordExtractor(const UnitManager &units, const FunctionManager &functions,
+                        const ScaleManager &scales)
+        : m_units(units), m_functions(functions), m_scales(scales)
     {
     }
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
@@ -28,6 +30,7 @@ public:
 private:
     const UnitManager &m_units;
     const FunctionManager &m_functions;
+    const ScaleManager &m_scales;
 };
 
 } // namespace zalt

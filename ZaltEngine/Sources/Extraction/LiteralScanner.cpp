@@ -639,7 +639,9 @@ qsizetype asciiDigitsEnd(QStringView text, qsizetype i)
 // The end of a numeric date whose digit runs, from `start`, have lengths in [min, max] in
 // turn, joined by one separator; -1 when there is none. A run longer than allowed never
 // matches: the character after a shorter one would be a digit, not a separator or an end.
-qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
+// The end of the three digit runs of a numeric date from `start`, one separator throughout; -1
+// where they are not there.
+qsizetype numericDateShapeEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
 {
     const qsizetype n = text.size();
     char16_t separator = 0;
@@ -656,9 +658,20 @@ qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3]
             return -1;
         i = end;
     }
+    return i;
+}
+
+qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
+{
+    const qsizetype n = text.size();
+    const qsizetype i = numericDateShapeEnd(text, start, runs);
+    if (i < 0)
+        return -1;
     if (i < n) {
         const char16_t next = text[i].unicode();
-        if (isAsciiWordCharacter(next) || next == u'/' || next == u'-')
+        // A date and a date written against it by a minus ("2026-01-15-2026-01-01") are both dates.
+        const bool dateAfter = next == u'-' && numericDateShapeEnd(text, i + 1, runs) > 0;
+        if (isAsciiWordCharacter(next) || next == u'/' || (next == u'-' && !dateAfter))
             return -1;
         if ((next == u'.' || next == u',') && i + 1 < n && isAsciiDigit(text[i + 1].unicode()))
             return -1;
@@ -677,8 +690,9 @@ QList<TextRange> numericDates(QStringView text)
     for (qsizetype pos = 0; pos < n;) {
         const char16_t u = text[pos].unicode();
         const char16_t previous = pos > 0 ? text[pos - 1].unicode() : 0;
+        const bool afterDate = previous == u'-' && !ranges.isEmpty() && ranges.constLast().end() == pos - 1;
         if (!isAsciiDigit(u) || isAsciiWordCharacter(previous) || previous == u'.' || previous == u',' ||
-            previous == u'/' || previous == u'-') {
+            previous == u'/' || (previous == u'-' && !afterDate)) {
             ++pos;
             continue;
         }

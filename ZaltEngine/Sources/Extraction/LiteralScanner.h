@@ -91,7 +91,8 @@ void literalPhrases(QStringView text, const QStringList &phrases, Ranges &into);
 // A numeric date with a four-digit year: `(?<![\w.,/\-]) (?: \d{1,2}([/.\-])\d{1,2}\1\d{4} |
 // \d{4}([/.\-])\d{1,2}\2\d{1,2} ) (?![\w/\-]|[.,]\d)`, one separator throughout. Unlike the
 // other shapes, a digit and a word character here are ASCII only ("1/2/2026" beside an Arabic
-// digit is still a date).
+// digit is still a date). Two dates written against each other by a minus are both dates
+// ("2026-01-15-2026-01-01"), never a run of subtractions.
 QList<TextRange> numericDates(QStringView text);
 
 // Whether a search for `phrase` (escaped as a pattern, case-insensitive on request) finds

@@ -221,6 +221,7 @@ public:
         return isVariable() || (m_names.isConstant && m_names.isConstant(text())) || isFunction();
     }
     bool isFunction() const { return m_names.isFunction && m_names.isFunction(text()); }
+    bool isScale() const { return m_names.isScale && m_names.isScale(text()); }
     bool isUnit() const { return m_names.isUnit && m_names.isUnit(text()); }
     // A suffix: it begins with an apostrophe ("'ers").
     bool isSuffix() const { return text().front() == u'\'' || text().front() == u'\u2019'; }
@@ -234,16 +235,19 @@ public:
             --before;
         return before >= 0 && m_line[before].isDigit() && isUnit();
     }
-    // A value on the left of a minus (a function's name there has no number to read), or on its
-    // right.
+    // A value on the left of a minus, or on its right. A function's name on its left is a value
+    // too: one that takes no number is one ("today-1 year", "prev-3"), and before the number one
+    // takes the minus is that number's sign ("abs-2.5"), as it is written apart.
     bool isValueBeforeMinus() const
     {
-        return isNumber() || isVariable() || (m_names.isConstant && m_names.isConstant(text())) ||
-               isDegreeLetter() || isUnitAfterNumber();
+        return isNumber() || isName() || isDegreeLetter() || isUnitAfterNumber() || isScale();
     }
     bool isValueAfterMinus() const { return isNumber() || isName(); }
     // A value either side of a "/": units too.
-    bool isValueBesideSlash() const { return isNumber() || isName() || isDegreeLetter() || isUnit(); }
+    bool isValueBesideSlash() const
+    {
+        return isNumber() || isName() || isDegreeLetter() || isUnit() || isScale();
+    }
 
 private:
     QStringView m_line;
@@ -351,10 +355,15 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
             }
             i = next;
         }
-        // Marks written against the word before them and apart from what follows ("Demi- ", "C++").
+        // Marks written against the word before them and apart from what follows, with white
+        // space or a sentence's mark after them ("Demi- ", "C++,"): a sign or a bracket after
+        // them is their operand's ("kg+$1").
         const qsizetype trailingEnd = afterMarks(i);
-        const bool trailing = trailingEnd > i && line[i - 1].isLetter() &&
-                              (trailingEnd == n || !isWordCharacter(line[trailingEnd]));
+        const auto endsMarks = [&](qsizetype at) {
+            static const QString sentenceMarks = QStringLiteral(".,;:!?)\"'");
+            return at == n || line[at].isSpace() || sentenceMarks.contains(line[at]);
+        };
+        const bool trailing = trailingEnd > i && line[i - 1].isLetter() && endsMarks(trailingEnd);
         // A sign before a value is a sign, after one an operator with nothing on its right.
         const auto isSignedValue = [&](TextRange part) {
             const JoinedPart written(line, part, names);

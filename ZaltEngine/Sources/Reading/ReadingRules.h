@@ -131,6 +131,8 @@ struct WordNames {
     std::function<bool(QStringView)> isUnit;
     // A function's name ("sqrt", "cos").
     std::function<bool(QStringView)> isFunction;
+    // A scale word ("crore", "million", "double"), which sizes the number before or after it.
+    std::function<bool(QStringView)> isScale;
 };
 
 // A mark written with no space on either side and a letter beside it joins one word only where
@@ -139,11 +141,12 @@ struct WordNames {
 // operator word, a number or a unit. Where the parts are what the mark reads as an operator, it
 // stays one, as it would with spaces around it:
 // - a hyphen (or a dash the minus is written with) between a value on its left (a number, a
-//   variable, a constant, a function's name, the letter of "°C", or a unit written after its
-//   number) and a value on its right (a number, a variable, a constant or a function's name) is
-//   a minus: "10 km-5 km", "5 h-30 min", "Budget 500 USD-120 USD", "pi-e", "x-1" (x a variable),
-//   "1,200-350". A unit right after a hyphen is a compound word's ("1.5-inch pipe", "10-km run"),
-//   and so is one with no number before it ("F-150", "B-12").
+//   variable, a constant, a function's name, the letter of "°C", a scale word, or a unit written
+//   after its number) and a value on its right (a number, a variable, a constant or a function's
+//   name) is a minus: "10 km-5 km", "5 h-30 min", "Budget 500 USD-120 USD", "pi-e", "x-1" (x a
+//   variable), "1,200-350", "1.2 crore-20 lakh", "today-1 year"; after a function that reads a
+//   number it is that number's sign ("abs-2.5" is 2.5, as "abs -2.5" is). A unit right after a hyphen is a
+//   compound word's ("1.5-inch pipe", "10-km run"), and so is one with no number before it ("F-150", "B-12").
 // - a "/" between values, units among them ("km/h", "$5/kg", "sin 30/cos 60"), divides.
 // - a "+" against a number adds ("3+sqrt 16", "Haircut 35+tip 7", "20°C+5°C"); between letters it
 //   joins ("R+D", "C++"), but between a variable and a variable or a function's name ("a+b"), and

@@ -10,7 +10,21 @@
 using namespace zalt;
 
 namespace {
-class LineReading : public zalt::testing::ShownLinesTest {};
+// Every line of the catalogue's tables is read again with the white space around its operator
+// marks taken out and doubled, and must show the same (Respacing.h).
+class LineReading : public zalt::testing::ShownLinesTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShownLinesTest::SetUpTestSuite();
+        s_checksSpacing = true;
+    }
+    static void TearDownTestSuite()
+    {
+        s_checksSpacing = false;
+        ShownLinesTest::TearDownTestSuite();
+    }
+};
 } // namespace
 
 // Two values that nothing joins (no operator, no compound unit, no date with its time, no
