@@ -91,7 +91,15 @@ thread_local CompiledPatterns t_compiledPatterns;
 // kept in the word cache).
 using WordList = QVarLengthArray<TextRange, 64>;
 
-enum class UnitClass { Other, Digit, Dollar, Radical };
+enum class UnitClass { Other, Digit, Dollar, Radical, Mark };
+
+// An arithmetic operator's mark: a word of its own beside a sign it is written against ("€/4",
+// "m²/2"), so that the sign is found as the phrase it is.
+constexpr bool isArithmeticMark(char16_t c)
+{
+    return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'\u00D7' ||
+           c == u'\u00F7' || c == u'\u2212';
+}
 
 UnitClass classOf(QStringView character)
 {
@@ -100,6 +108,8 @@ UnitClass classOf(QStringView character)
     for (QChar c : character) {
         if (c >= u'0' && c <= u'9')
             return UnitClass::Digit;
+        if (character.size() == 1 && isArithmeticMark(c.unicode()))
+            return UnitClass::Mark;
         dollar = dollar || c == u'$';
         // The radical signs, "√", "∛" and "∜", name a function against whatever follows ("√(9").
         radical = radical || (c >= u'\u221A' && c <= u'\u221C');
@@ -107,8 +117,8 @@ UnitClass classOf(QStringView character)
     return dollar ? UnitClass::Dollar : radical ? UnitClass::Radical : UnitClass::Other;
 }
 
-// Cuts [start, end) around maximal runs of digit characters, of "$" characters and of radical
-// signs.
+// Cuts [start, end) around maximal runs of digit characters, of "$" characters, of radical
+// signs and of arithmetic marks.
 void cutDigitAndDollarRuns(QStringView text, CharacterBoundaries &characters, qsizetype start, qsizetype end,
                            WordList &words)
 {
@@ -200,16 +210,19 @@ inline bool asciiJoins(AsciiClass twoBefore, AsciiClass before, AsciiClass after
     return before == AsciiClass::ExtendNumLet && alnumAfter;
 }
 
-// A unit's run for the cuts around digits and "$": 0 other, 1 digit, 2 "$".
+// A unit's run for the cuts around digits, "$" and arithmetic marks: 0 other, 1 digit, 2 "$",
+// 3 a mark.
 constexpr std::array<quint8, 0x80> kAsciiRuns = [] {
     std::array<quint8, 0x80> runs{};
     for (char16_t c = u'0'; c <= u'9'; ++c)
         runs[c] = 1;
     runs[u'$'] = 2;
+    for (char16_t c = 0; c < 0x80; ++c)
+        runs[c] = isArithmeticMark(c) ? 3 : runs[c];
     return runs;
 }();
 
-// Cuts [start, end) of ASCII units around maximal runs of digits and of "$".
+// Cuts [start, end) of ASCII units around maximal runs of digits, of "$" and of marks.
 inline void cutAsciiDigitAndDollarRuns(const char16_t *units, qsizetype start, qsizetype end, WordList &words)
 {
     qsizetype pieceStart = start;

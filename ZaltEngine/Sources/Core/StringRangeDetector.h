@@ -20,8 +20,9 @@ class PhraseTrie;
 // Words. A word never holds white space (Zs, Zl, Zp, U+0009..U+000D, U+0085), is never empty,
 // and words come in text order. In full mode every white-space-free chunk is cut further at
 // ICU word boundaries (a run of punctuation between two word segments stays one piece), then
-// around runs of ASCII digits, of "$" and of the radical signs "√", "∛" and "∜": «12abc» gives
-// «12» «abc», «US$» «US» «$», «(5+3)» «(» «5» «+» «3» «)», «√(9» «√» «(» «9». In simplified mode the chunks
+// around runs of ASCII digits, of "$", of the radical signs "√", "∛" and "∜" and of the arithmetic
+// marks "+", "-", "*", "/", "^", "×", "÷", "−": «12abc» gives «12» «abc», «US$» «US» «$», «(5+3)»
+// «(» «5» «+» «3» «)», «√(9» «√» «(» «9», «€/4» «€» «/» «4». In simplified mode the chunks
 // are the words. Only full-mode words are cached (keyed by the text), so a text cut once in one mode is never
 // answered with the other mode's words; simplified mode serves the set-up, where phrases are cut once each.
 //

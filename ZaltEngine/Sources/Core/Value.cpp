@@ -166,6 +166,15 @@ Value Value::fromDate(const Date &date)
     return builder.take();
 }
 
+Value Value::fromDay(const Date &noon)
+{
+    ValueBuilder builder(3);
+    builder.append(keys::date, noon);
+    builder.append(keys::unit, QStringLiteral("date"));
+    builder.append(keys::dayOnly, true);
+    return builder.take();
+}
+
 Value Value::assignmentMarker()
 {
     return single(keys::assignment, qint64{1});

@@ -86,17 +86,6 @@ Date DateCalendar::atNoon(Date date, const QTimeZone &zone)
     return fromWallSeconds(std::floor(wall / kDay) * kDay + kDay / 2, zone);
 }
 
-bool DateCalendar::hasTime(Date date, const QTimeZone &zone)
-{
-    const double wall = wallSeconds(date, zone);
-    if (!std::isfinite(wall))
-        return false;
-    const double secondOfDay = wall - std::floor(wall / kDay) * kDay;
-    const int hour = static_cast<int>(std::floor(secondOfDay / 3600));
-    const int minute = static_cast<int>(std::floor((secondOfDay - hour * 3600.0) / 60));
-    return hour != 12 || minute != 0;
-}
-
 bool DateCalendar::isSameDay(Date a, Date b, const QTimeZone &zone)
 {
     const double wallA = wallSeconds(a, zone);

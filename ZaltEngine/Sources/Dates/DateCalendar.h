@@ -38,9 +38,6 @@ public:
 
     // 12:00:00 of the day `date` falls on in `zone`.
     static Date atNoon(Date date, const QTimeZone &zone);
-    // False exactly when the date shows hour 12 and minute 0 in `zone` (seconds are not looked
-    // at: 12:00:45 counts as "no time"); false for NaN.
-    static bool hasTime(Date date, const QTimeZone &zone);
     // Whether both instants fall on the same calendar day in `zone`; false when either is NaN.
     static bool isSameDay(Date a, Date b, const QTimeZone &zone);
     // `seconds` added on the wall-clock time line of `zone`.

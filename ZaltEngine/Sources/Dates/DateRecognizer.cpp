@@ -203,13 +203,17 @@ public:
     }
 
     // Whether a stretch may begin at token i: not glued to a number, a word or a number's
-    // punctuation before it.
+    // punctuation before it. The digits after the locale's decimal point are a fraction's, no day
+    // ("12,5 März" in German), as are those before it (mayEnd()).
     bool mayStart(qsizetype i) const
     {
         if (i == 0 || m_tokens[i].spaceBefore)
             return true;
         const Token &previous = m_tokens[i - 1];
         if (previous.kind != Kind::Symbol)
+            return false;
+        if (previous.symbol == m_decimalPoint.unicode() && m_tokens[i].kind == Kind::Number && i >= 2 &&
+            !previous.spaceBefore && m_tokens[i - 2].kind == Kind::Number)
             return false;
         return previous.symbol != u'.' && previous.symbol != u':' && previous.symbol != u'/' &&
                previous.symbol != m_separator.unicode();
@@ -911,7 +915,8 @@ QList<RecognizedDate> DateRecognizer::detect(const QString &text) const
         }
         const qsizetype start = first.start;
         const qsizetype end = tokens[best.end - 1].end;
-        found.append({TextRange{start, end - start}, DateCalendar::fromWallClock(day, time, wallZone)});
+        found.append({TextRange{start, end - start}, DateCalendar::fromWallClock(day, time, wallZone),
+                      best.time.has_value()});
         i = best.end;
     }
     return found;

@@ -19,11 +19,12 @@ class Clock;
 
 namespace zalt {
 
-// One date found in a text: the UTF-16 stretch [range.location, range.end()) that writes it and
-// the instant it stands for.
+// One date found in a text: the UTF-16 stretch [range.location, range.end()) that writes it, the
+// instant it stands for, and whether it names a time of day (a day alone stands at its noon).
 struct RecognizedDate {
     TextRange range;
     Date date;
+    bool timeOfDay = false;
     bool operator==(const RecognizedDate &) const = default;
 };
 

@@ -3,6 +3,7 @@
 // is also what the inside of a bracket or an operand goes through.
 #include "Evaluation/EvaluatorTable.h"
 
+#include "Core/DecimalParser.h"
 #include "Core/Localizer.h"
 #include "Evaluation/AssignmentEvaluator.h"
 #include "Evaluation/EmptyDependenciesEvaluator.h"
@@ -35,7 +36,9 @@ EvaluatorTable registerEvaluators(SortedList<std::unique_ptr<Evaluator>> &evalua
     evaluators.add(std::make_unique<ParenthesesEvaluator>(), order);
     // 1a: words of a label as plain text, before anything gives them a role ("Tea without sugar
     // 2.50", "Size M shirt 25", "Cooking time 25 min").
-    evaluators.add(std::make_unique<LabelWordsEvaluator>(parts.unitConverter, parts.functionManager), order);
+    evaluators.add(std::make_unique<LabelWordsEvaluator>(parts.unitConverter, parts.functionManager,
+                                                         parts.decimalParser.locale().language()),
+                   order);
     // 2: place names before "time" and after "in", as time zones once their zone is known.
     evaluators.add(std::make_unique<GeoNamesParser>(parts.functionManager), order);
     // 3: assignments, before the operators split the line ("total += 3").

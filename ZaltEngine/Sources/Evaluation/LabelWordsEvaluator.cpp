@@ -1,19 +1,34 @@
 #include "Evaluation/LabelWordsEvaluator.h"
 
 #include "Functions/FunctionManager.h"
-#include "Reading/ReadingRules.h"
+#include "Functions/ScalesAndConstants.h"
 
 namespace zalt {
+
+LabelWordsEvaluator::LabelWordsEvaluator(const UnitConverter &units, const FunctionManager &functions,
+                                         QLocale::Language language)
+    : m_knowledge{units,
+                  [&functions](const QString &function) {
+                      return functions.givesMoment(function) || functions.readsLinesAbove(function);
+                  },
+                  [](QStringView name) { return isConstantName(name); }, language}
+{
+}
 
 std::optional<ElementList> LabelWordsEvaluator::evaluate(const ElementList &elements, Context &,
                                                          EvaluationContext &)
 {
-    const reading::TakesNoNumber takesNoNumber = [this](const QString &function) {
-        return m_functions.givesMoment(function) || m_functions.readsLinesAbove(function);
-    };
     const auto isLabelWord = [&](const QList<Element> &list, qsizetype at) {
-        return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_units, takesNoNumber);
+        return !list.at(at).value().isEmpty() && reading::isLabelWord(list, at, m_knowledge);
     };
+    // A unit's abbreviation that reads as another unit in this language gives nothing.
+    for (const Element &element : elements) {
+        if (!element.value().isEmpty() &&
+            reading::symbolWordReading(element, m_knowledge.language) == reading::SymbolWord::UnknownUnit)
+            return ElementList(
+                {Element(refused(Refusal::UnknownUnit, {element.attributedText().compoundString().trimmed()}),
+                         elements.attributedText())});
+    }
     qsizetype i = elements.count() - 1;
     while (i >= 0 && !isLabelWord(elements.elements(), i))
         --i;

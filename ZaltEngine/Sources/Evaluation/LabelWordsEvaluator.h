@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Evaluation/Evaluator.h"
+#include "Reading/ReadingRules.h"
 
 namespace zalt {
 
@@ -15,17 +16,14 @@ class UnitConverter;
 // every call; runs on the evaluating thread.
 class LabelWordsEvaluator final : public Evaluator {
 public:
-    // Not owned; both must outlive the evaluator.
-    LabelWordsEvaluator(const UnitConverter &units, const FunctionManager &functions)
-        : m_units(units), m_functions(functions)
-    {
-    }
+    // Not owned; both must outlive the evaluator. `language` is the one the line is read in.
+    LabelWordsEvaluator(const UnitConverter &units, const FunctionManager &functions,
+                        QLocale::Language language);
     std::optional<ElementList> evaluate(const ElementList &elements, Context &context,
                                         EvaluationContext &evaluationContext) override;
 
 private:
-    const UnitConverter &m_units;
-    const FunctionManager &m_functions;
+    const reading::LabelKnowledge m_knowledge;
 };
 
 } // namespace zalt

@@ -306,7 +306,8 @@ TimeFollowedByTimeZoneMatcher::TimeFollowedByTimeZoneMatcher()
 
 GeoNameSequenceMatcher::GeoNameSequenceMatcher()
     : PatternTreeMatcher(anyOf({
-          seq({group(QStringLiteral("text"), text()), leaf<FunctionMatcher>(QStringLiteral("time"))}),
+          seq({group(QStringLiteral("text"), text()), repeat(allOf({empty(), negation(text())})),
+               leaf<FunctionMatcher>(QStringLiteral("time"))}),
           seq({leaf<OperationMatcher>(QStringLiteral("in")), group(QStringLiteral("text"), text())}),
       }))
 {
@@ -405,28 +406,38 @@ MatchList TimePrefixedByTimeZoneMatcher::findMatches(const ElementList &elements
     return scanParts<2>(elements, {Part{zoneAttribute, timezone}, Part{dateAttribute, time}});
 }
 
-// Text before "time" or after "in", nothing between them. Text has no attributes and the
-// keywords have, so at most one of the two begins at an index.
+// Text before "time" (white space alone between) or after "in" (nothing between). Text has no
+// attributes and the keywords have, so at most one of the two begins at an index.
 MatchList GeoNameSequenceMatcher::findMatches(const ElementList &elements) const
 {
     static const QString textName = QStringLiteral("text");
     static const EmptyValueMatcher text(true);
+    static const EmptyValueMatcher empty(false);
     static const FunctionMatcher time(QStringLiteral("time"));
     static const OperationMatcher in(QStringLiteral("in"));
     MatchList result;
     qsizetype i = 0;
     while (i + 1 < elements.count()) {
         qsizetype place = -1;
-        if (text.matchesAt(elements, i) && time.matchesAt(elements, i + 1))
-            place = i;
-        else if (in.matchesAt(elements, i) && text.matchesAt(elements, i + 1))
+        qsizetype end = i + 2;
+        if (text.matchesAt(elements, i)) {
+            qsizetype keyword = i + 1;
+            while (keyword < elements.count() && empty.matchesAt(elements, keyword) &&
+                   !text.matchesAt(elements, keyword))
+                ++keyword;
+            if (time.matchesAt(elements, keyword)) {
+                place = i;
+                end = keyword + 1;
+            }
+        } else if (in.matchesAt(elements, i) && text.matchesAt(elements, i + 1)) {
             place = i + 1;
+        }
         if (place < 0) {
             ++i;
             continue;
         }
-        result.append(Match(ElementRange{i, 2}, {MatchGroup{textName, {ElementRange{place, 1}}}}));
-        i += 2;
+        result.append(Match(ElementRange{i, end - i}, {MatchGroup{textName, {ElementRange{place, 1}}}}));
+        i = end;
     }
     return result;
 }

@@ -107,7 +107,8 @@ public:
     TimeFollowedByTimeZoneMatcher();
 };
 
-// A place name: non-blank text directly followed by the function "time", or the operator "in"
+// A place name: non-blank text followed by the function "time" (with white space alone between,
+// where the text is a joined word of its own: "Europe/Atlantis time"), or the operator "in"
 // directly followed by non-blank text: "text".
 class GeoNameSequenceMatcher final : public PatternTreeMatcher {
 public:

@@ -18,16 +18,22 @@ namespace {
 // Lines up to this long are copied for the detector into a string kept per thread.
 constexpr qsizetype kKeptCopyLength = 1024;
 
-// The date or time (the detail) for the stretch as written.
+// The date or time (the detail) for the stretch as written: a moment where it names a time of
+// day, else a day alone.
 class DatePiece final : public ElementMaker {
 public:
+    explicit constexpr DatePiece(bool timeOfDay) : m_timeOfDay(timeOfDay) {}
     Element element(const QString &line, TextRange range, const IsEquatable &detail) const override
     {
-        return Element(Value::fromDate(*detail.date()),
+        return Element(m_timeOfDay ? Value::fromDate(*detail.date()) : Value::fromDay(*detail.date()),
                        AttributedText(line, range, AttributedText::numberAttributeName));
     }
+
+private:
+    bool m_timeOfDay;
 };
-const DatePiece datePiece;
+const DatePiece momentPiece{true};
+const DatePiece dayPiece{false};
 
 // A numeric date that names no day.
 class MistypedDatePiece final : public ElementMaker {
@@ -137,7 +143,8 @@ void DateExtractor::propose(const QString &string, Context &, QList<Extraction> 
         const bool numeric = std::binary_search(numericStarts.begin(), numericStarts.end(), range.location);
         const bool hasColon = QStringView(string).sliced(range.location, range.length).contains(u':');
         const qint64 priority = hasColon || numeric ? 30 : 0;
-        proposals.emplaceBack(range, priority, 0, string, datePiece, found.date);
+        proposals.emplaceBack(range, priority, 0, string, found.timeOfDay ? momentPiece : dayPiece,
+                              found.date);
         read.append(range);
     }
     // A numeric date with a four-digit year that names no day ("2/30/2026", "2026-13-01", a day

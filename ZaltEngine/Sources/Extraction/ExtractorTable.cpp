@@ -69,7 +69,7 @@ void registerExtractors(SortedList<std::unique_ptr<Extractor>> &extractors, cons
                                                   parts.functionManager, parts.operatorCollection,
                                                   parts.readingWords));
     // Words joined by a hyphen ("X-ray", "5-star"), of which no part is read apart.
-    add(std::make_unique<JoinedWordExtractor>(parts.unitManager));
+    add(std::make_unique<JoinedWordExtractor>(parts.unitManager, parts.functionManager, parts.scaleManager));
 }
 
 } // namespace zalt

@@ -183,13 +183,6 @@ bool startsNothing(char16_t u, bool signs)
     return u < 0x80 && !(u >= u'0' && u <= u'9') && u != u'.' && !(signs && (u == u'+' || u == u'-'));
 }
 
-bool isDigitOfBase(char16_t u, int base)
-{
-    if (base == 16)
-        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-    return u >= u'0' && u < u'0' + base;
-}
-
 } // namespace
 
 QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup)
@@ -269,7 +262,7 @@ void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into)
     }
 }
 
-QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base)
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase)
 {
     const Reader r(text);
     const qsizetype n = r.size();
@@ -277,9 +270,11 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
     Answer answer(text);
     // Every literal starts with "0", which is never part of a surrogate pair: the scan jumps from
     // one "0" to the next (three scans read every line).
-    for (qsizetype pos = findUnit(text, u'0'); pos >= 0 && pos + 2 < n; pos = findUnit(text, u'0', pos)) {
+    // A prefix is a literal's whatever follows it: without a digit of its base it is no number,
+    // never a 0 beside a word ("0x + 1", "0b + 1").
+    for (qsizetype pos = findUnit(text, u'0'); pos >= 0 && pos + 1 < n; pos = findUnit(text, u'0', pos)) {
         const char16_t prefix = r.unit(pos + 1);
-        if ((prefix != letter && prefix != upper) || !isDigitOfBase(r.unit(pos + 2), base)) {
+        if (prefix != letter && prefix != upper) {
             pos = r.after(pos);
             continue;
         }
@@ -290,7 +285,7 @@ QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCas
                 continue;
             }
         }
-        qsizetype end = pos + 3;
+        qsizetype end = pos + 2;
         qsizetype next;
         while (end < n && isWordCharacter(r.at(end, next)))
             end = next;
@@ -644,7 +639,9 @@ qsizetype asciiDigitsEnd(QStringView text, qsizetype i)
 // The end of a numeric date whose digit runs, from `start`, have lengths in [min, max] in
 // turn, joined by one separator; -1 when there is none. A run longer than allowed never
 // matches: the character after a shorter one would be a digit, not a separator or an end.
-qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
+// The end of the three digit runs of a numeric date from `start`, one separator throughout; -1
+// where they are not there.
+qsizetype numericDateShapeEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
 {
     const qsizetype n = text.size();
     char16_t separator = 0;
@@ -661,9 +658,20 @@ qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3]
             return -1;
         i = end;
     }
+    return i;
+}
+
+qsizetype numericDateEnd(QStringView text, qsizetype start, const int (&runs)[3][2])
+{
+    const qsizetype n = text.size();
+    const qsizetype i = numericDateShapeEnd(text, start, runs);
+    if (i < 0)
+        return -1;
     if (i < n) {
         const char16_t next = text[i].unicode();
-        if (isAsciiWordCharacter(next) || next == u'/' || next == u'-')
+        // A date and a date written against it by a minus ("2026-01-15-2026-01-01") are both dates.
+        const bool dateAfter = next == u'-' && numericDateShapeEnd(text, i + 1, runs) > 0;
+        if (isAsciiWordCharacter(next) || next == u'/' || (next == u'-' && !dateAfter))
             return -1;
         if ((next == u'.' || next == u',') && i + 1 < n && isAsciiDigit(text[i + 1].unicode()))
             return -1;
@@ -682,8 +690,9 @@ QList<TextRange> numericDates(QStringView text)
     for (qsizetype pos = 0; pos < n;) {
         const char16_t u = text[pos].unicode();
         const char16_t previous = pos > 0 ? text[pos - 1].unicode() : 0;
+        const bool afterDate = previous == u'-' && !ranges.isEmpty() && ranges.constLast().end() == pos - 1;
         if (!isAsciiDigit(u) || isAsciiWordCharacter(previous) || previous == u'.' || previous == u',' ||
-            previous == u'/' || previous == u'-') {
+            previous == u'/' || (previous == u'-' && !afterDate)) {
             ++pos;
             continue;
         }

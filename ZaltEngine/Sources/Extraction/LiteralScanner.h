@@ -36,11 +36,11 @@ using Ranges = QVarLengthArray<TextRange, 16>;
 QList<TextRange> decimalNumbers(QStringView text, bool spacesGroup);
 void decimalNumbers(QStringView text, bool spacesGroup, Ranges &into);
 
-// `(?<![\w.]) 0 <letter> [digits of base] \w*`: a prefixed integer literal ("0x1F", "0o17",
-// "0b101") not starting inside a word or number, with the rest of the word it starts, which
-// its reading takes whole ("0b012"; reading::prefixedDigits()). `anyCase` also takes the
-// upper-case letter.
-QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase, int base);
+// `(?<![\w.]) 0 <letter> \w*`: a prefixed integer literal ("0x1F", "0o17", "0b101") not
+// starting inside a word or number, with the rest of the word it starts, which its reading takes
+// whole ("0b012", "0x", "0xZZ"; reading::prefixedDigits()). `anyCase` also takes the upper-case
+// letter.
+QList<TextRange> prefixedIntegers(QStringView text, char16_t letter, bool anyCase);
 
 // `(?: \. | (?<!\d) ) \d++ [\s\d._,]*+ (?<!\s|,|\.) [Ee] [+-]? \d+`: an unsigned mantissa and
 // an exponent; without `spacesGroup` no white space in the mantissa (`[\d._,]*+`).
@@ -91,7 +91,8 @@ void literalPhrases(QStringView text, const QStringList &phrases, Ranges &into);
 // A numeric date with a four-digit year: `(?<![\w.,/\-]) (?: \d{1,2}([/.\-])\d{1,2}\1\d{4} |
 // \d{4}([/.\-])\d{1,2}\2\d{1,2} ) (?![\w/\-]|[.,]\d)`, one separator throughout. Unlike the
 // other shapes, a digit and a word character here are ASCII only ("1/2/2026" beside an Arabic
-// digit is still a date).
+// digit is still a date). Two dates written against each other by a minus are both dates
+// ("2026-01-15-2026-01-01"), never a run of subtractions.
 QList<TextRange> numericDates(QStringView text);
 
 // Whether a search for `phrase` (escaped as a pattern, case-insensitive on request) finds

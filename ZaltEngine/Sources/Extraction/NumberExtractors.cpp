@@ -106,13 +106,13 @@ Decimal exactInteger(QStringView digits, int base)
 }
 
 // The value of a literal written with a prefix ("0x1F"), read whole (reading::prefixedDigits()),
-// exactly; a refusal when it holds a character its base does not write, or more digits than a
-// number holds.
+// exactly; a refusal when it holds no digit or a character its base does not write, or more
+// digits than a number holds.
 Value prefixedLiteral(QStringView literal, int base)
 {
     const std::optional<QString> digits = reading::prefixedDigits(literal, base);
     if (!digits)
-        return refused(Refusal::DigitOutsideBase);
+        return refused(reading::unreadPrefixedReason(literal, base));
     // At most 64 bits are read at once; longer ones are written out in decimal digits first.
     const int bitsPerDigit = base == 16 ? 4 : base == 8 ? 3 : 1;
     if (digits->size() * bitsPerDigit > 64) {
@@ -406,19 +406,19 @@ void HexNumberExtractor::propose(const QString &string, Context &, QList<Extract
 {
     // Case-sensitive: "0X1F" is no literal. A literal never starts inside a number or a word,
     // so "10x2" stays 10 × 2.
-    piecesOf(string, scan::prefixedIntegers(string, u'x', false, 16), 10, hexPiece, proposals);
+    piecesOf(string, scan::prefixedIntegers(string, u'x', false), 10, hexPiece, proposals);
 }
 
 void OctalNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
     // Like a hexadecimal literal, one starts only where no number or word runs into it: "10o7"
     // is no octal literal.
-    piecesOf(string, scan::prefixedIntegers(string, u'o', true, 8), 0, octalPiece, proposals);
+    piecesOf(string, scan::prefixedIntegers(string, u'o', true), 0, octalPiece, proposals);
 }
 
 void BinaryNumberExtractor::propose(const QString &string, Context &, QList<Extraction> &proposals)
 {
-    piecesOf(string, scan::prefixedIntegers(string, u'b', true, 2), 0, binaryPiece, proposals);
+    piecesOf(string, scan::prefixedIntegers(string, u'b', true), 0, binaryPiece, proposals);
 }
 
 Element ScientificNumberExtractor::Piece::element(const QString &line, TextRange range,

@@ -52,6 +52,29 @@ void TimeZoneAbbreviationsExtractor::propose(const QString &string, Context &, Q
             continue;
         proposals.emplaceBack(match.range.toTextRange(), 0, 0, string, timeZonePiece, *found);
     }
+    // Zone names: "Area/Location", a word of letters, "_", "-" and "+" on each side of a "/".
+    const auto isNameCharacter = [](QChar c) {
+        return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'_' || c == u'-' || c == u'+';
+    };
+    for (qsizetype slash = string.indexOf(u'/'); slash > 0; slash = string.indexOf(u'/', slash + 1)) {
+        if (!string.at(slash - 1).isLetter() || slash + 1 >= string.size() ||
+            !string.at(slash + 1).isLetter())
+            continue;
+        qsizetype start = slash;
+        while (start > 0 && isNameCharacter(string.at(start - 1)))
+            --start;
+        qsizetype end = slash + 1;
+        while (end < string.size() && (isNameCharacter(string.at(end)) || string.at(end) == u'/'))
+            ++end;
+        if ((start > 0 && !string.at(start - 1).isSpace() && string.at(start - 1) != u'(') ||
+            !string.at(start).isUpper())
+            continue;
+        const QByteArray name = string.mid(start, end - start).toLatin1();
+        if (!QTimeZone::isTimeZoneIdAvailable(name))
+            continue;
+        proposals.emplaceBack(TextRange{start, end - start}, 16, 0, string, timeZonePiece, QTimeZone(name));
+        slash = end;
+    }
 }
 
 } // namespace zalt

@@ -20,7 +20,9 @@ class StringRangeDetector;
 // "time_zone". "GMT" is left to the function of that name. The phrases are registered once, in
 // the constructor; each zone is read from the system when first found (reading them all would
 // cost every start), and an abbreviation whose zone the system does not know is never found.
-// Runs on any thread calculating a line, several at once.
+// A zone's own name ("Europe/Berlin", "America/Argentina/Buenos_Aires") is its zone too, as the
+// system knows it, written as it writes it: priority 16, above a word joined by its "/"
+// (reading::hyphenJoinedWords()). Runs on any thread calculating a line, several at once.
 class TimeZoneAbbreviationsExtractor final : public Extractor {
 public:
     TimeZoneAbbreviationsExtractor(StringRangeDetector &stringRangeDetector,

@@ -65,6 +65,13 @@ bool needsCents(const Decimal &number, int maxFraction, const QString *unit, con
     return pieces.size() >= 2 && pieces.at(1).size() == 1;
 }
 
+// Whether `magnitude` has more whole digits than a decimal computes: 1E38 or more.
+bool holdsMoreWholeDigitsThanComputed(const Decimal &magnitude)
+{
+    static const Decimal computedWhole = Decimal::fromString(u"1e38");
+    return magnitude >= computedWhole;
+}
+
 // How many significant digits the display gives `magnitude` (not zero) at most: in scientific
 // form one before the point and `maxFraction` + 1 after it, in plain form those from its leading
 // digit down to the last fraction digit.
@@ -131,7 +138,11 @@ std::optional<FormattedValue> DecimalUnitValueFormatter::format(const Value &val
     const Decimal magnitude = decimals::abs(*number);
     std::optional<QString> numberText;
     bool scientific = false;
-    const std::optional<NumeralSystem> system = numeralSystem(value);
+    // A value of 39 whole digits or more, which the decimal's 38 do not hold, shows in scientific
+    // form in every numeral system: written out, its digits past the 38th would show zeros (or
+    // hexadecimal digits) that were never computed ("2^130", "2^130 in hex").
+    const std::optional<NumeralSystem> system =
+        holdsMoreWholeDigitsThanComputed(magnitude) ? NumeralSystem::scientific : numeralSystem(value);
     if (system) {
         numberText = m_numberFormatter.stringFrom(magnitude, *system, maxFraction, minFraction);
         scientific = *system == NumeralSystem::scientific;

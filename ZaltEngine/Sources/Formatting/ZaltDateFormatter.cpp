@@ -75,7 +75,8 @@ std::optional<FormattedValue> ZaltDateFormatter::format(const Value &value, Cont
     const double wall = DateCalendar::wallSeconds(*date, zone);
     if (!std::isfinite(wall) || std::fabs(wall) > kLargestWall)
         return std::nullopt;
-    const bool hasTime = DateCalendar::hasTime(*date, zone);
+    // A day alone shows as a date; a moment shows its time, at noon too.
+    const bool hasTime = !value.hasAttribute(keys::dayOnly);
     const bool today = hasTime && DateCalendar::isSameDay(*date, m_clock->now(), zone);
     // An ICU date format keeps a calendar it works in: one call at a time.
     const std::lock_guard lock(m_mutex);

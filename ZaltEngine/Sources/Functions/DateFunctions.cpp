@@ -29,7 +29,7 @@ std::optional<Value> noonMoved(Context &context, const platform::Clock &clock, d
     const std::optional<Date> noon = noonToday(context, clock);
     if (!noon)
         return std::nullopt;
-    return Value::fromDate(DateCalendar::addingWallSeconds(*noon, days * kDay, clock.timeZone()));
+    return Value::fromDay(DateCalendar::addingWallSeconds(*noon, days * kDay, clock.timeZone()));
 }
 
 } // namespace
@@ -42,7 +42,7 @@ TodayFunction::TodayFunction(std::shared_ptr<const platform::Clock> clock, QStri
 std::optional<Value> TodayFunction::evaluate(const QList<Value> &, Context &context)
 {
     const std::optional<Date> noon = noonToday(context, *m_clock);
-    return noon ? std::optional<Value>(Value::fromDate(*noon)) : std::nullopt;
+    return noon ? std::optional<Value>(Value::fromDay(*noon)) : std::nullopt;
 }
 
 YesterdayFunction::YesterdayFunction(std::shared_ptr<const platform::Clock> clock, QString id,

@@ -85,18 +85,36 @@ void registerScales(ScaleManager &scales, const Localizer &strings, const QLocal
     }
 }
 
+namespace {
+
+const QString kPi = QStringLiteral("pi");
+const QString kPiSign = QStringLiteral("\u03C0");
+const QString kE = QStringLiteral("e");
+const QString kR = QStringLiteral("r");
+
+} // namespace
+
+bool isConstantName(QStringView word)
+{
+    for (const QString *name : {&kPi, &kPiSign, &kE, &kR}) {
+        if (word.compare(*name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 void registerConstants(Context &global)
 {
     const Value pi = Value::fromDouble(3.141592653589793);
-    global.setVariable(pi, QStringLiteral("pi"));
-    global.setVariable(pi, QStringLiteral("\u03C0"));
+    global.setVariable(pi, kPi);
+    global.setVariable(pi, kPiSign);
     // Longer than the decimal type holds: it keeps the leading digits.
     global.setVariable(
         Value::fromDecimal(Decimal::fromString(
             u"2.718281828459045235360287471352662497757247093699959574966967627724076630353547594571382"
             u"1785251664274")),
-        QStringLiteral("e"));
-    global.setVariable(Value::fromDecimal(Decimal::fromString(u"8.3144598")), QStringLiteral("r"));
+        kE);
+    global.setVariable(Value::fromDecimal(Decimal::fromString(u"8.3144598")), kR);
 }
 
 } // namespace zalt

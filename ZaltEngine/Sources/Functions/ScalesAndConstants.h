@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringView>
+
 class QLocale;
 
 namespace zalt {
@@ -21,5 +23,7 @@ void registerScales(ScaleManager &scales, const Localizer &strings, const QLocal
 // The eleventh set-up step: "pi", "π", "e" and "r" as ordinary, visible variables of the global
 // context, which a script may replace.
 void registerConstants(Context &global);
+// Whether `word`, in any capitalisation, is the name of one of those constants.
+bool isConstantName(QStringView word);
 
 } // namespace zalt

@@ -1,6 +1,7 @@
 #include "Operations/ArithmeticOperations.h"
 
 #include "Platform/DecimalMath.h"
+#include "Reading/ReadingRules.h"
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
@@ -172,10 +173,9 @@ std::optional<Value> DecimalDivisionOperation::calculate(const Value &lhs, const
             // A price over a quantity of anything else is a price per unit ($10 / 2 kg).
             if (m_unitConverter.isCurrency(*lhsUnit))
                 return quotient.with(IsEquatable(*lhsUnit), keys::unit);
-            // Of two other kinds (500 km / 8 l) the numbers are divided as they are, into a
-            // number that keeps which units it lost.
-            return quotient.without(keys::unit)
-                .with(IsEquatable(*lhsUnit + u'/' + *rhsUnit), keys::lostUnits);
+            // Of two other kinds (500 km / 8 l) the quotient is a kind no unit of the engine
+            // measures: never the bare ratio of the numbers.
+            return reading::quotientOfKinds(lhs, rhs, m_unitConverter);
         }
     }
     const Value quotient = combined(lhs, rhs, Decimal::divide(*a, divisor, kEngine));

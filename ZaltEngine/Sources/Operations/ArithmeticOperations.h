@@ -51,8 +51,8 @@ private:
 // of one kind give their ratio, the divisor first converted into the dividend's unit (1 m / 25
 // cm is 4); no result when that conversion fails. An area or a volume over a length (or a
 // volume over an area) keeps the remaining power of length (6 m2 / 2 m is 3 m). A price over a
-// quantity of another kind keeps the price's currency ($10 / 2 kg is $5); two other kinds give
-// the plain ratio of their numbers, marked with the units it lost (keys::lostUnits).
+// quantity of another kind keeps the price's currency ($10 / 2 kg is $5); two other kinds make
+// a kind the engine has no unit for, and give nothing (reading::quotientOfKinds()).
 class DecimalDivisionOperation final : public Operation {
 public:
     explicit DecimalDivisionOperation(UnitConverter &unitConverter) : m_unitConverter(unitConverter) {}

@@ -20,9 +20,10 @@ bool countsDays(const Value &amount)
 }
 
 // The date operand moved by the other operand, `sign` = -1 subtracting; empty when the other
-// operand is no amount of time.
-std::optional<Value> moved(Date date, const Value &amount, double sign, const UnitConverter &converter,
-                           const platform::Clock &clock, Context &context)
+// operand is no amount of time. A day alone moved by whole days, weeks, months or years is a day
+// alone ("today + 3 days"); moved by anything else it is a moment ("today + 36 h").
+std::optional<Value> moved(const Value &dateValue, Date date, const Value &amount, double sign,
+                           const UnitConverter &converter, const platform::Clock &clock, Context &context)
 {
     const std::optional<Value> seconds = converter.convert(amount, QStringLiteral("second"), context);
     if (!seconds)
@@ -35,9 +36,11 @@ std::optional<Value> moved(Date date, const Value &amount, double sign, const Un
     if (!std::isfinite(whole))
         return std::nullopt;
     const double shift = sign * whole;
-    const Date result = countsDays(amount) ? DateCalendar::addingWallSeconds(date, shift, clock.timeZone())
-                                           : date.addingSeconds(shift);
-    return Value::fromDate(result);
+    const bool days = countsDays(amount);
+    const Date result =
+        days ? DateCalendar::addingWallSeconds(date, shift, clock.timeZone()) : date.addingSeconds(shift);
+    const bool dayOnly = dateValue.hasAttribute(keys::dayOnly) && days && std::fmod(whole, 86400.0) == 0;
+    return dayOnly ? Value::fromDay(result) : Value::fromDate(result);
 }
 
 } // namespace
@@ -50,9 +53,9 @@ std::optional<Value> DateAndDecimalAdditionOperation::calculate(const Value &lhs
     if (left && right)
         return Value::fromDecimal(Decimal::notANumber());
     if (left)
-        return moved(*left, rhs, 1, m_unitConverter, *m_clock, context);
+        return moved(lhs, *left, rhs, 1, m_unitConverter, *m_clock, context);
     if (right)
-        return moved(*right, lhs, 1, m_unitConverter, *m_clock, context);
+        return moved(rhs, *right, lhs, 1, m_unitConverter, *m_clock, context);
     return std::nullopt;
 }
 
@@ -64,9 +67,7 @@ std::optional<Value> DateAndDecimalSubtractionOperation::calculate(const Value &
     if (left && right)
         return std::nullopt;
     if (left)
-        return moved(*left, rhs, -1, m_unitConverter, *m_clock, context);
-    if (right)
-        return moved(*right, lhs, -1, m_unitConverter, *m_clock, context);
+        return moved(lhs, *left, rhs, -1, m_unitConverter, *m_clock, context);
     return std::nullopt;
 }
 

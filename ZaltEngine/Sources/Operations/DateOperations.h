@@ -41,8 +41,9 @@ private:
     std::shared_ptr<const platform::Clock> m_clock;
 };
 
-// A date minus an amount of time, in either order ("3 days - today" is "today - 3 days"): the
-// amount is rounded down to whole seconds first, then subtracted. Nothing for two dates (left to
+// A date minus an amount of time: the amount is rounded down to whole seconds first, then
+// subtracted. An amount minus a date is no moment ("3 days - today", "12.5 minus Friday"): nothing,
+// and the line gives nothing, never the date moved back. Nothing for two dates (left to
 // DateSubtractionOperation) and in the cases of the addition.
 class DateAndDecimalSubtractionOperation final : public Operation {
 public:

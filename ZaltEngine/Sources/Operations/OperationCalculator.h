@@ -22,8 +22,8 @@ class UnitConverter;
 // followed by a unit, a zone or a numeral system) takes everything on its left: that part is
 // reduced first, converted, and the rest goes on with the converted value.
 //
-// Two operands meet only as the rules of reading allow (reading::refusalToMeet(): lost units,
-// counts of things). A sequence that cannot be reduced gives a refusal (Refusal.h) that says
+// Two operands meet only as the rules of reading allow (reading::refusalToMeet(): counts of
+// things, digits lost). A sequence that cannot be reduced gives a refusal (Refusal.h) that says
 // why: an operand that is one, two operands that may not meet or that no candidate combines, an
 // operation whose number failed (a division by zero). Stateless.
 class OperationCalculator {

@@ -145,7 +145,7 @@ namespace {
 
 // A mark that joins the words it is written against: a hyphen, or a dash that the minus is
 // written with but the minus sign itself ("−"), which is written as the operator only; a "+", an
-// "&" or a "/" ("C++", "B&B", "I/O").
+// "&" or a "/" ("C++", "B&B", "I/O"). An "&" joins words written apart from it too ("Fish & chips").
 bool isJoiningMark(QChar c)
 {
     return c == u'-' || (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c == u'+' || c == u'&' ||
@@ -186,15 +186,105 @@ bool colonEndsLabel(QStringView line, qsizetype colon)
     return !(before && after && QChar::isDigit(before) && QChar::isDigit(after));
 }
 
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
-                                   const std::function<bool(QStringView)> &isUnit)
+namespace {
+
+// Which marks a run of joining marks holds; the strongest reading decides: "&", then "+", then
+// "/", else a hyphen or dash.
+enum class JoiningMark { Hyphen, Slash, Plus, Ampersand };
+JoiningMark strongestMark(QStringView marks)
+{
+    JoiningMark strongest = JoiningMark::Hyphen;
+    for (const QChar c : marks) {
+        const JoiningMark mark = c == u'&'   ? JoiningMark::Ampersand
+                                 : c == u'+' ? JoiningMark::Plus
+                                 : c == u'/' ? JoiningMark::Slash
+                                             : JoiningMark::Hyphen;
+        strongest = std::max(strongest, mark);
+    }
+    return strongest;
+}
+
+// What the reader of a mark knows of one part of a joined word: its stretch of the line and
+// what it names.
+class JoinedPart {
+public:
+    JoinedPart(QStringView line, TextRange range, const WordNames &names)
+        : m_line(line), m_range(range), m_names(names)
+    {
+    }
+    QStringView text() const { return m_line.sliced(m_range.location, m_range.length); }
+    // Written as a number: its first character is a digit ("10", "10kg").
+    bool isNumber() const { return text().front().isDigit(); }
+    bool isVariable() const { return m_names.isVariable && m_names.isVariable(text()); }
+    bool isName() const
+    {
+        return isVariable() || (m_names.isConstant && m_names.isConstant(text())) || isFunction();
+    }
+    bool isFunction() const { return m_names.isFunction && m_names.isFunction(text()); }
+    bool isScale() const { return m_names.isScale && m_names.isScale(text()); }
+    bool isUnit() const { return m_names.isUnit && m_names.isUnit(text()); }
+    // A suffix: it begins with an apostrophe ("'ers").
+    bool isSuffix() const { return text().front() == u'\'' || text().front() == u'\u2019'; }
+    // The letter of "°C" or "°F".
+    bool isDegreeLetter() const { return m_range.location > 0 && m_line[m_range.location - 1] == u'\u00B0'; }
+    // A unit written after its number, with at most white space between ("10 km", "500 USD").
+    bool isUnitAfterNumber() const
+    {
+        qsizetype before = m_range.location - 1;
+        while (before >= 0 && m_line[before].isSpace())
+            --before;
+        return before >= 0 && m_line[before].isDigit() && isUnit();
+    }
+    // A value on the left of a minus, or on its right. A function's name on its left is a value
+    // too: one that takes no number is one ("today-1 year", "prev-3"), and before the number one
+    // takes the minus is that number's sign ("abs-2.5"), as it is written apart.
+    bool isValueBeforeMinus() const
+    {
+        return isNumber() || isName() || isDegreeLetter() || isUnitAfterNumber() || isScale();
+    }
+    bool isValueAfterMinus() const { return isNumber() || isName(); }
+    // A value either side of a "/": units too.
+    bool isValueBesideSlash() const
+    {
+        return isNumber() || isName() || isDegreeLetter() || isUnit() || isScale();
+    }
+
+private:
+    QStringView m_line;
+    TextRange m_range;
+    const WordNames &m_names;
+};
+
+// Whether the marks between `left` and `right` are an operator there (see hyphenJoinedWords()).
+bool marksAreOperator(JoiningMark mark, const JoinedPart &left, const JoinedPart &right)
+{
+    switch (mark) {
+    case JoiningMark::Ampersand:
+        return (left.isNumber() || left.isVariable()) && (right.isNumber() || right.isVariable());
+    case JoiningMark::Plus:
+        // A suffix written after it is the word's ("65+'ers").
+        if (right.isSuffix())
+            return false;
+        return left.isNumber() || right.isNumber() || left.isDegreeLetter() ||
+               (left.isVariable() && (right.isVariable() || right.isFunction()));
+    case JoiningMark::Slash:
+        return left.isValueBesideSlash() && right.isValueBesideSlash();
+    case JoiningMark::Hyphen:
+        return left.isValueBeforeMinus() && right.isValueAfterMinus();
+    }
+    return false;
+}
+
+} // namespace
+
+QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
 {
     const qsizetype n = line.size();
-    // Most lines write no mark against a letter ("5 + 3", "10-5"): nothing to join.
+    // Most lines write no mark against a letter ("5 + 3", "10-5") and no "&": nothing to join.
     bool markBesideLetter = false;
     for (qsizetype i = 0; i < n && !markBesideLetter; ++i)
-        markBesideLetter =
-            isJoiningMark(line[i]) && (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1));
+        markBesideLetter = line[i] == u'&' || (isJoiningMark(line[i]) &&
+                                               (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1)));
     if (!markBesideLetter)
         return {};
     // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
@@ -214,15 +304,20 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
             ++i;
         return i;
     };
-    // A number, with or without the unit written against it, or a name the line reads; between
-    // marks that are no hyphen, a unit too ("km/h", "1 in+2").
-    bool operatorMark = false;
-    const auto isValue = [&](TextRange part) {
-        const QStringView text = line.sliced(part.location, part.length);
-        return text.front().isDigit() || isName(text);
-    };
-    const auto isValueBetweenMarks = [&](TextRange part) {
-        return isValue(part) || (operatorMark && isUnit(line.sliced(part.location, part.length)));
+    // The start of the word after an "&" written apart from a word that ends at `i`, with white
+    // space on one side or both ("Fish & chips", "M &S"), where a letter begins it; `i` otherwise.
+    const auto afterAmpersandApart = [&](qsizetype i) {
+        const auto blank = [&](qsizetype at) { return at < n && (line[at] == u' ' || line[at] == u'\t'); };
+        qsizetype at = i;
+        while (blank(at))
+            ++at;
+        if (at == n || line[at] != u'&')
+            return i;
+        qsizetype after = at + 1;
+        while (blank(after))
+            ++after;
+        const bool apart = at > i || after > at + 1;
+        return apart && after < n && line[after].isLetter() ? after : i;
     };
     QList<TextRange> words;
     for (qsizetype i = 0; i < n;) {
@@ -237,30 +332,45 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
         const qsizetype start = i;
         i = leading ? marksEnd : i;
         QVarLengthArray<TextRange, 4> parts;
-        bool letterBeside = false;
-        operatorMark = false;
+        // Whether a run of marks between two parts joins them, a letter beside it.
+        bool joinsBetween = false;
         for (;;) {
             const qsizetype partStart = i;
             while (i < n && inPart(i, partStart))
                 ++i;
             parts.append(TextRange{partStart, i - partStart});
-            const qsizetype next = afterMarks(i);
+            qsizetype next = afterMarks(i);
+            if (next == i && line[partStart].isLetter())
+                next = afterAmpersandApart(i);
             if (next == i || next >= n || !isWordCharacter(line[next]))
                 break;
-            letterBeside = letterBeside || isLetterOfWord(line, i - 1) || isLetterOfWord(line, next);
-            const QStringView marks = line.sliced(i, next - i);
-            operatorMark = operatorMark || std::any_of(marks.begin(), marks.end(), [](QChar c) {
-                               return c == u'+' || c == u'&' || c == u'/';
-                           });
+            if (isLetterOfWord(line, i - 1) || isLetterOfWord(line, next)) {
+                qsizetype nextEnd = next;
+                while (nextEnd < n && inPart(nextEnd, next))
+                    ++nextEnd;
+                const JoinedPart left(line, parts.back(), names);
+                const JoinedPart right(line, TextRange{next, nextEnd - next}, names);
+                joinsBetween =
+                    joinsBetween || !marksAreOperator(strongestMark(line.sliced(i, next - i)), left, right);
+            }
             i = next;
         }
-        // Marks written against the word before them and apart from what follows ("Demi- ", "C++").
+        // Marks written against the word before them and apart from what follows, with white
+        // space or a sentence's mark after them ("Demi- ", "C++,"): a sign or a bracket after
+        // them is their operand's ("kg+$1").
         const qsizetype trailingEnd = afterMarks(i);
-        const bool trailing = trailingEnd > i && line[i - 1].isLetter() &&
-                              (trailingEnd == n || !isWordCharacter(line[trailingEnd]));
-        const bool joined = (parts.size() > 1 && letterBeside &&
-                             !std::all_of(parts.begin(), parts.end(), isValueBetweenMarks)) ||
-                            (leading && !isValue(parts.front())) || (trailing && !isValue(parts.back()));
+        const auto endsMarks = [&](qsizetype at) {
+            static const QString sentenceMarks = QStringLiteral(".,;:!?)\"'");
+            return at == n || line[at].isSpace() || sentenceMarks.contains(line[at]);
+        };
+        const bool trailing = trailingEnd > i && line[i - 1].isLetter() && endsMarks(trailingEnd);
+        // A sign before a value is a sign, after one an operator with nothing on its right.
+        const auto isSignedValue = [&](TextRange part) {
+            const JoinedPart written(line, part, names);
+            return written.isNumber() || written.isName();
+        };
+        const bool joined = joinsBetween || (leading && !isSignedValue(parts.front())) ||
+                            (trailing && !isSignedValue(parts.back()));
         i = trailing ? trailingEnd : i;
         if (joined)
             words.append(TextRange{start, i - start});
@@ -299,21 +409,380 @@ const WordsOfARole kRolesBeforeANumber[] = {
       u"SAR", u"SEK", u"SOS", u"SRD",  u"STD",  u"TOP", u"TRY", u"USD", u"ZAR"}},
 };
 
+// The words of kRolesBeforeANumber that are common words of a language whose numbers the engine
+// reads, with another meaning there (in the word lists WordListsTest.cpp reads). In a line read
+// in that language they take their role only as a call ("sin(30)"). A word whose meaning is the
+// same there (French "double", "triple"; Spanish "triple") keeps its role.
+struct CommonWordsOfALanguage {
+    QLocale::Language language;
+    std::initializer_list<const char16_t *> words;
+    const char *meanings;
+};
+const CommonWordsOfALanguage kCommonWordsOfALanguage[] = {
+    {QLocale::German, {u"half", u"double"}, "\"half\": helped; \"Double\": a stand-in"},
+    {QLocale::French,
+     {u"round", u"tan", u"quarter"},
+     "\"round\": a boxing round; \"tan\": tanbark; "
+     "\"quarter\": an old measure"},
+    {QLocale::Spanish, {u"sin", u"tan"}, "\"sin\": without; \"tan\": so, as"},
+};
+
 } // namespace
 
-bool takesRoleBeforeANumber(QStringView text)
+bool isCommonWordOf(QStringView word, QLocale::Language language)
+{
+    for (const CommonWordsOfALanguage &row : kCommonWordsOfALanguage) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *listed : row.words) {
+            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool takesRoleBeforeANumber(QStringView text, QLocale::Language language)
 {
     // The word right before the number: the last, past an elided article ("all'agosto").
     QStringView word = text.trimmed();
     word = word.sliced(word.lastIndexOf(u' ') + 1);
     for (const QChar apostrophe : {QChar(u'\''), QChar(u'\u2019')})
         word = word.sliced(word.lastIndexOf(apostrophe) + 1);
+    if (isCommonWordOf(word, language))
+        return false;
     for (const WordsOfARole &role : kRolesBeforeANumber) {
         for (const char16_t *listed : role.words) {
             if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
                 0)
                 return true;
         }
+    }
+    return false;
+}
+
+namespace {
+
+// Whether `word` is one of the words of `roles`.
+bool isWordOfARole(QStringView word, std::span<const WordsOfARole> roles)
+{
+    for (const WordsOfARole &role : roles) {
+        for (const char16_t *listed : role.words) {
+            if (word.compare(QStringView(listed), role.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) ==
+                0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Quantities and money written after an amount, from the word lists of every language whose
+// numbers the engine reads: the amount in that unit or currency, after the amount itself
+// ("Lunch 12.5 <word> downtown"), after words after it ("5 apples kg"), or after a conversion
+// word ("12.5 in <word>"). A symbol or code that is a word of the line's language is none of
+// them there (kSymbolsThatAreWords).
+const WordsOfARole kUnitsAndMoney[] = {
+    {"a unit's name or symbol: the amount in that unit (the unit tables; DecimalUnitEvaluator)",
+     true,
+     {u"ac",
+      u"acre",
+      u"acres",
+      u"are",
+      u"ares",
+      u"b",
+      u"bit",
+      u"bits",
+      u"byte",
+      u"bytes",
+      u"cable",
+      u"carat",
+      u"carats",
+      u"cc",
+      u"celsius",
+      u"centigrade",
+      u"centigram",
+      u"centigramme",
+      u"centigrammes",
+      u"centigrams",
+      u"centiliter",
+      u"centiliters",
+      u"centilitre",
+      u"centilitres",
+      u"centimeter",
+      u"centimeters",
+      u"ch",
+      u"cl",
+      u"cm",
+      u"ct",
+      u"cup",
+      u"cups",
+      u"d",
+      u"day",
+      u"days",
+      u"degree",
+      u"degrees",
+      u"dl",
+      u"dm",
+      u"em",
+      u"ems",
+      u"exabyte",
+      u"exabytes",
+      u"fahrenheit",
+      u"feet",
+      u"foot",
+      u"ft",
+      u"fur",
+      u"furlong",
+      u"furlongs",
+      u"g",
+      u"gal",
+      u"gallon",
+      u"gallons",
+      u"gb",
+      u"gbit",
+      u"gbyte",
+      u"gib",
+      u"gigabit",
+      u"gigabits",
+      u"gigabyte",
+      u"gigabytes",
+      u"gram",
+      u"gramme",
+      u"grammes",
+      u"grams",
+      u"h",
+      u"ha",
+      u"hectare",
+      u"hectares",
+      u"hectogramme",
+      u"hectogrammes",
+      u"hectolitre",
+      u"hectolitres",
+      u"hl",
+      u"hour",
+      u"hours",
+      u"hr",
+      u"hrs",
+      u"inch",
+      u"inches",
+      u"k",
+      u"kb",
+      u"kbyte",
+      u"kelvin",
+      u"kelvins",
+      u"kg",
+      u"kib",
+      u"kilobyte",
+      u"kilobytes",
+      u"kilogram",
+      u"kilogramme",
+      u"kilogrammes",
+      u"kilograms",
+      u"kilometer",
+      u"kilometers",
+      u"kiloton",
+      u"kilotonne",
+      u"kilotons",
+      u"km",
+      u"kt",
+      u"l",
+      u"lb",
+      u"lbs",
+      u"league",
+      u"leagues",
+      u"liter",
+      u"liters",
+      u"litre",
+      u"litres",
+      u"m",
+      u"mb",
+      u"mbit",
+      u"mbyte",
+      u"megabit",
+      u"megabyte",
+      u"megabytes",
+      u"megaton",
+      u"megatons",
+      u"meter",
+      u"meters",
+      u"mg",
+      u"mi",
+      u"mib",
+      u"micrometer",
+      u"micrometers",
+      u"microsecond",
+      u"microseconds",
+      u"mile",
+      u"miles",
+      u"milligram",
+      u"milligramme",
+      u"milligrammes",
+      u"milligrams",
+      u"milliliter",
+      u"milliliters",
+      u"millilitre",
+      u"millimeter",
+      u"millimeters",
+      u"millisecond",
+      u"milliseconds",
+      u"min",
+      u"minute",
+      u"minutes",
+      u"ml",
+      u"mm",
+      u"mo",
+      u"month",
+      u"months",
+      u"ms",
+      u"mt",
+      u"nanometer",
+      u"nanosecond",
+      u"nanoseconds",
+      u"ounce",
+      u"ounces",
+      u"oz",
+      u"pb",
+      u"petabyte",
+      u"petabytes",
+      u"ping",
+      u"pings",
+      u"pint",
+      u"pints",
+      u"pixel",
+      u"pixels",
+      u"point",
+      u"points",
+      u"pound",
+      u"pounds",
+      u"pt",
+      u"px",
+      u"qt",
+      u"quart",
+      u"quarts",
+      u"rad",
+      u"radian",
+      u"rads",
+      u"s",
+      u"sec",
+      u"second",
+      u"seconds",
+      u"secs",
+      u"st",
+      u"stone",
+      u"stones",
+      u"t",
+      u"tablespoon",
+      u"tablespoons",
+      u"tb",
+      u"tbs",
+      u"tbsp",
+      u"tbyte",
+      u"teaspoon",
+      u"teaspoons",
+      u"terabit",
+      u"terabits",
+      u"terabyte",
+      u"terabytes",
+      u"ton",
+      u"tonne",
+      u"tonnes",
+      u"tons",
+      u"tsp",
+      u"week",
+      u"weeks",
+      u"wk",
+      u"yard",
+      u"yards",
+      u"yb",
+      u"yd",
+      u"year",
+      u"years",
+      u"yr",
+      u"yrs"}},
+    {"a currency's name: the amount in that currency (the \"Currency\" table)",
+     true,
+     {u"afghani",      u"baht",         u"balboa",    u"balboas",      u"birr",     u"bitcoin", u"bitcoins",
+      u"bolivar",      u"bolivars",     u"boliviano", u"bol\u00EDvar", u"buck",     u"bucks",   u"cordoba",
+      u"c\u00F3rdoba", u"dollar",       u"dollars",   u"escudo",       u"escudos",  u"ether",   u"eur",
+      u"euro",         u"euros",        u"forint",    u"franc",        u"francs",   u"gourde",  u"gourdes",
+      u"guarani",      u"guaran\u00ED", u"kip",       u"kronor",       u"kyat",     u"lats",    u"lei",
+      u"lek",          u"lempira",      u"lev",       u"leva",         u"lira",     u"liras",   u"litas",
+      u"loti",         u"metical",      u"naira",     u"ouguiya",      u"pataca",   u"peso",    u"pesos",
+      u"quetzal",      u"quid",         u"rand",      u"rands",        u"riel",     u"ripple",  u"ripples",
+      u"rouble",       u"roubles",      u"ruble",     u"rubles",       u"rupee",    u"rupees",  u"shekel",
+      u"shekels",      u"sol",          u"soles",     u"stellar",      u"sterling", u"tala",    u"usd",
+      u"yen",          u"yuan",         u"zloty",     u"zlotys"}},
+    {"a currency's code in capitals: money (writesMoney())",
+     false,
+     {u"ALL", u"AMD", u"ARS", u"BND", u"BOB", u"BSD", u"CAD", u"CHF", u"COP", u"CUP", u"DASH", u"DOGE",
+      u"ETH", u"EUR", u"FTC", u"GEL", u"HUF", u"ILS", u"IRR", u"JMD", u"JOD", u"MAD", u"MOP",  u"MUR",
+      u"NPR", u"PEN", u"PHP", u"RON", u"RUB", u"SEK", u"SOS", u"STD", u"TOP", u"TRY", u"USD",  u"ZAR"}},
+    {"a percentage: the amount as one", true, {u"percent", u"pct"}},
+};
+
+// What else takes a role right after an amount: what sizes it.
+const WordsOfARole kRolesAfterANumber[] = {
+    {"a scale word after its number: the number that many times (ScaleEvaluator)",
+     true,
+     {u"billiarde",    u"billiarden",  u"billion",     u"billionen",  u"billions",  u"bill\u00F3n",
+      u"dozen",        u"dozens",      u"hundred",     u"hundreds",   u"k",         u"mil",
+      u"mille",        u"milliard",    u"milliarde",   u"milliarden", u"milliards", u"million",
+      u"millionen",    u"millions",    u"mill\u00F3n", u"mio",        u"mrd",       u"quadrillion",
+      u"quadrillions", u"quintillion", u"tausend",     u"thousand",   u"thousands", u"trillion",
+      u"trillionen",   u"trillions",   u"trill\u00F3n"}},
+    {"a power word: the number raised (valueBeforePower())", true, {u"squared", u"cubed"}},
+};
+
+// What else takes a role after a conversion word after an amount: what it is converted to.
+const WordsOfARole kRolesAfterAConversionWord[] = {
+    {"a numeral system: the amount written in it (NumeralRepresentationExtractor)",
+     true,
+     {u"hex", u"hexadecimal", u"bin", u"binary", u"oct", u"octal", u"dec", u"decimal", u"sci",
+      u"scientific"}},
+    {"\"in\" the inch before a conversion word, or the conversion word after it: the amount in inches "
+     "(readsAsInch())",
+     true,
+     {u"in", u"into", u"to", u"as"}},
+};
+
+// What takes a role after an arithmetic word after a value ("12.5 minus <word>"), where any
+// other word gives nothing, and before a bracket besides the words of kRolesBeforeANumber.
+const WordsOfARole kConstants[] = {
+    {"a constant's name: its value (registerConstants())", true, {u"pi", u"\u03C0", u"e", u"r"}},
+};
+
+} // namespace
+
+namespace {
+
+// Whether `word` is a symbol or code that is a word of `language` (kSymbolsThatAreWords).
+bool isSymbolWordOf(QStringView word, QLocale::Language language)
+{
+    return symbolWordReading(word, language) != SymbolWord::None;
+}
+
+} // namespace
+
+bool takesRoleAt(WordPlace place, QStringView word, QLocale::Language language)
+{
+    // A full stop after a word ends an abbreviation or a sentence ("ch.", "r.").
+    while (word.size() > 1 && word.back() == u'.')
+        word.chop(1);
+    switch (place) {
+    case WordPlace::BeforeANumber:
+        return takesRoleBeforeANumber(word, language);
+    case WordPlace::AfterANumber:
+        return isWordOfARole(word, kRolesAfterANumber) ||
+               (!isSymbolWordOf(word, language) && isWordOfARole(word, kUnitsAndMoney));
+    case WordPlace::AfterAPreposition:
+        return false;
+    case WordPlace::AfterAConversionWord:
+        return isWordOfARole(word, kRolesAfterAConversionWord) ||
+               (!isSymbolWordOf(word, language) && isWordOfARole(word, kUnitsAndMoney));
+    case WordPlace::BeforeABracket:
+        return takesRoleBeforeANumber(word, language) || isWordOfARole(word, kConstants);
+    case WordPlace::AfterAnArithmeticWord:
+        return isWordOfARole(word, kConstants);
     }
     return false;
 }
@@ -552,6 +1021,12 @@ std::optional<Value> sequenceRefusal(const OperatorSequence &sequence)
             return refused(Refusal::SizeApart);
         if (!operand.isEmpty() && isFactorialSign(operand))
             return refused(Refusal::FactorialApart);
+        // An operator word reads the value right after it: a word nothing reads there is its
+        // operand, whatever number follows ("2 plus tax 5").
+        if (g > 0 && !operand.isEmpty() && isWordOperator(elements.at(sequence.operatorAt[g - 1])) &&
+            !isOperator(elements.at(sequence.operatorAt[g - 1]).value(), u"in") &&
+            edgeOf(elements, span, false) == Edge::Word)
+            return refused(Refusal::UnreadWordAsOperand);
         if (span.length == 0 || !sequence.operands[g].isEmpty())
             continue;
         const Unread unread = unreadIn(elements, span);
@@ -618,12 +1093,6 @@ std::optional<Refusal> refusalToMeet(const QString *operatorId, const Value &lhs
 {
     if (readsEveryDigit(operatorId) && (lostWholeDigits(lhs) || lostWholeDigits(rhs)))
         return Refusal::TooManyDigits;
-    const QString *leftLost = lhs.string(keys::lostUnits);
-    const QString *rightLost = rhs.string(keys::lostUnits);
-    if ((leftLost && isMeasured(rhs)) || (rightLost && isMeasured(lhs)))
-        return Refusal::LostUnits;
-    if (leftLost && rightLost && *leftLost != *rightLost)
-        return Refusal::LostUnits;
     if (leftForm.unreadText && unitBelongsToFraction(operatorId, lhs, rhs, rightForm))
         return Refusal::CountGivenUnit;
     const bool leftUnread = leftForm.unreadText && !lhs.unit();
@@ -884,16 +1353,24 @@ bool holdsMoreDigitsThanANumber(QStringView literal)
     return first >= 0 && last - first + 1 > Decimal::kMaxDigits;
 }
 
+namespace {
+
+// Whether `c` is a digit of `base` (2, 8 or 16), in either case.
+bool isDigitOfBase(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    const int value = u >= u'0' && u <= u'9'   ? u - u'0'
+                      : u >= u'a' && u <= u'z' ? u - u'a' + 10
+                      : u >= u'A' && u <= u'Z' ? u - u'A' + 10
+                                               : base;
+    return value < base;
+}
+
+} // namespace
+
 std::optional<QString> prefixedDigits(QStringView literal, int base)
 {
-    const auto isDigit = [base](QChar c) {
-        const char16_t u = c.unicode();
-        const int value = u >= u'0' && u <= u'9'   ? u - u'0'
-                          : u >= u'a' && u <= u'z' ? u - u'a' + 10
-                          : u >= u'A' && u <= u'Z' ? u - u'A' + 10
-                                                   : base;
-        return value < base;
-    };
+    const auto isDigit = [base](QChar c) { return isDigitOfBase(c, base); };
     const QStringView written = literal.sliced(std::min<qsizetype>(2, literal.size()));
     QString digits;
     for (qsizetype i = 0; i < written.size(); ++i) {
@@ -907,6 +1384,12 @@ std::optional<QString> prefixedDigits(QStringView literal, int base)
         digits.append(c);
     }
     return digits.isEmpty() ? std::nullopt : std::optional<QString>(digits);
+}
+
+Refusal unreadPrefixedReason(QStringView literal, int base)
+{
+    return literal.size() > 2 && isDigitOfBase(literal[2], base) ? Refusal::DigitOutsideBase
+                                                                 : Refusal::PrefixWithoutDigits;
 }
 
 Refusal unreadLiteralReason(const DecimalParser &parser, QStringView literal)
@@ -1037,6 +1520,28 @@ bool numberAfter(const QList<Element> &elements, qsizetype at)
     return std::any_of(elements.begin() + at + 1, elements.end(), isAmount);
 }
 
+// The kind of the amount that ends at `at`, as extracted: a number, a value (a bracket, a
+// variable, a date), or a unit right after a number ("5 kg", "8 %"); empty where none ends there.
+std::optional<AmountKind> amountEndingAt(const QList<Element> &elements, qsizetype at)
+{
+    if (at < 0 || at >= elements.size())
+        return std::nullopt;
+    const auto kindOf = [](const Value &value) {
+        return isPercentage(value) ? AmountKind::Percentage
+               : value.unit()      ? AmountKind::Quantity
+                                   : AmountKind::Plain;
+    };
+    const Value &value = elements.at(at).value();
+    if (carriesValue(value))
+        return kindOf(value);
+    if (!value.unit() || value.hasAttribute(keys::operation))
+        return std::nullopt;
+    const qsizetype number = previousNonBlank(elements, at - 1);
+    if (number < 0 || !elements.at(number).value().decimal() || elements.at(number).value().unit())
+        return std::nullopt;
+    return kindOf(value);
+}
+
 // Whether `element` is a function written as a word ("sqrt", not "√").
 bool isFunctionWord(const Element &element)
 {
@@ -1044,6 +1549,65 @@ bool isFunctionWord(const Element &element)
 }
 
 } // namespace
+
+namespace {
+
+// The operator words after a value, and whether each asks for an operation there, with the
+// reason. A word not listed (a conversion word: targetWordAfter()) keeps the rule of
+// operatorWordIsProse(). Reviewed word by word: the "Operations" and "Percent" tables' words.
+struct OperatorWordAfterAValue {
+    const char16_t *word;
+    enum { Asks, AsksAfterANumber, AsksAfterAPercentage, Prose } reading;
+    const char *reason;
+};
+const OperatorWordAfterAValue kOperatorWordsAfterAValue[] = {
+    {u"plus", OperatorWordAfterAValue::Asks, "arithmetic's own word: no one writes it as prose"},
+    {u"minus", OperatorWordAfterAValue::Asks, "arithmetic's own word"},
+    {u"times", OperatorWordAfterAValue::Asks, "arithmetic's own word after a number (\"38 times rate\")"},
+    {u"multiplied by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"multiply by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"mul", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"divided by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"divide by", OperatorWordAfterAValue::Asks, "arithmetic's own words"},
+    {u"div", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"mod", OperatorWordAfterAValue::Asks, "an operator's abbreviation"},
+    {u"xor", OperatorWordAfterAValue::Asks, "an operator's name"},
+    {u"of", OperatorWordAfterAValue::AsksAfterANumber,
+     "a percentage or a number's part of what follows (\"8.25% of subtotal\", \"10 of subtotal\"); after "
+     "a quantity, prose (\"5 kg of flour\")"},
+    {u"on", OperatorWordAfterAValue::AsksAfterAPercentage,
+     "a percentage on what follows (\"Tax 8% on subtotal\"); after an amount, prose (\"Paid 12 on "
+     "Monday\")"},
+    {u"off", OperatorWordAfterAValue::AsksAfterAPercentage,
+     "a percentage off what follows (\"30% off list price\"); after an amount, prose"},
+    {u"with", OperatorWordAfterAValue::Prose, "a word of prose after an amount (\"Lunch 12.50 with Tom\")"},
+    {u"without", OperatorWordAfterAValue::Prose,
+     "a word of prose after an amount (\"Salary 3000 without bonus\")"},
+    {u"or", OperatorWordAfterAValue::Prose, "a word of prose after an amount (\"Tips 5 or so\")"},
+};
+
+} // namespace
+
+bool operatorWordAsksAfterValue(QStringView written, AmountKind kind)
+{
+    const QString word = written.toString().toLower().simplified();
+    for (const OperatorWordAfterAValue &row : kOperatorWordsAfterAValue) {
+        if (word == QStringView(row.word)) {
+            switch (row.reading) {
+            case OperatorWordAfterAValue::Asks:
+                return true;
+            case OperatorWordAfterAValue::AsksAfterANumber:
+                return kind != AmountKind::Quantity;
+            case OperatorWordAfterAValue::AsksAfterAPercentage:
+                return kind == AmountKind::Percentage;
+            case OperatorWordAfterAValue::Prose:
+                return false;
+            }
+        }
+    }
+    // The percentage questions written out ("is what % of", "of what is") are never prose.
+    return word.contains(u' ') && (word.contains(u'%') || word.contains(QStringLiteral("what")));
+}
 
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
 {
@@ -1064,7 +1628,10 @@ bool operatorWordIsProse(const QList<Element> &elements, qsizetype at)
         const Value &value = elements.at(i).value();
         return !value.isEmpty() && !value.string(keys::operation) && !value.hasAttribute(keys::assignment);
     };
-    if (isOperator(operation, u"percent_of") && (isValue(before) || isValue(after)))
+    if (const std::optional<AmountKind> kind = amountEndingAt(elements, before);
+        kind && operatorWordAsksAfterValue(element.attributedText().compoundString(), *kind))
+        return false;
+    if (isOperator(operation, u"percent_of") && isValue(after))
         return false;
     if (!isOperator(operation, u"in"))
         return isWord(before) || isWord(after);
@@ -1095,6 +1662,28 @@ bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at)
         }
     }
     if (written != 1)
+        return false;
+    // A letter an apostrophe follows is an elided word ("l'", "d'" in French).
+    if (const std::optional<QChar> next = plainCharacterBeside(elements, at + 1, 1);
+        next && (*next == u'\'' || *next == u'\u2019'))
+        return true;
+    const qsizetype before = previousNonBlank(elements, at - 1);
+    return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
+}
+
+bool oneLetterConstantIsProse(const QList<Element> &elements, qsizetype at,
+                              const std::function<bool(QStringView)> &isConstant)
+{
+    const AttributedText::Elements pieces = elements.at(at).attributedText().elements();
+    QStringView written;
+    for (const AttributedTextElement &piece : pieces) {
+        const QStringView text = piece.text();
+        if (isPieceOfType(piece, AttributedText::variableAttributeName))
+            written = text.trimmed();
+        else if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+    }
+    if (written.size() != 1 || !written.front().isLetter() || !isConstant || !isConstant(written))
         return false;
     const qsizetype before = previousNonBlank(elements, at - 1);
     return before >= 0 && elements.at(before).value().isEmpty() && holdsUnreadWord(elements.at(before));
@@ -1154,11 +1743,232 @@ bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const Tak
     return startsAmount(elements, next) && takesNoNumber(*function);
 }
 
-bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const TakesNoNumber &takesNoNumber)
+namespace {
+
+// The symbols and codes of units, currencies and numeral systems, and a few units' names, that
+// are words of a language in the case written, from the word lists WordListsTest.cpp reads: one
+// written lower-case stands for its capitalised form too (a sentence's first word), and, but for
+// a currency's code (which keeps its role in capitals: "ALL", "BOB"), for its capitals. Reviewed
+// word by word.
+struct SymbolsThatAreWords {
+    QLocale::Language language;
+    SymbolWord reading;
+    // Whether the words' capitals are the words too, not a code.
+    bool capitalsToo;
+    std::initializer_list<const char16_t *> words;
+    const char *reason;
+};
+const SymbolsThatAreWords kSymbolsThatAreWords[] = {
+    {QLocale::English,
+     SymbolWord::Prose,
+     false,
+     {u"all", u"bob", u"cad", u"cop", u"dash", u"gel", u"mad", u"mop", u"pen", u"rub", u"sos", u"top",
+      u"try"},
+     "currency codes (ALL, BOB, ...) written in lower case: English words"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     false,
+     {u"Ron", u"Bob", u"SOs"},
+     "currency codes (RON, BOB, SOS) written as names and plurals"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     false,
+     {u"AC", u"Ac", u"CT", u"Cl", u"Cm", u"IN", u"In", u"Lea", u"MI", u"MS", u"Ms", u"Mg", u"NM", u"Oz",
+      u"PX", u"Pt", u"St"},
+     "unit symbols written in another case than their own (ac, ct, cl, cm, in, lea, mi, ms, mg, nm, oz, px, "
+     "pt, st): abbreviations, names and elements of English"},
+    {QLocale::English, SymbolWord::Prose, false, {u"Oct"}, "October, not the octal system (\"oct\")"},
+    {QLocale::English,
+     SymbolWord::Prose,
+     true,
+     {u"are", u"point", u"points", u"cable", u"cables", u"chain", u"chains", u"fur", u"lea"},
+     "unit names and symbols that are common English words with another meaning (\"30 are left\", "
+     "\"12 points\", \"5 cables\"): the are, the point, the cable, the chain, the furlong and the league "
+     "are read as \"a\", \"pt\", \"cbl\", \"ch\", \"furlong\" and \"league\""},
+    {QLocale::German,
+     SymbolWord::Prose,
+     false,
+     {u"all", u"irr", u"jmd", u"Bob", u"Doge", u"Gel", u"Huf", u"Jod", u"Top", u"Zar"},
+     "currency codes (ALL, IRR, JMD, BOB, DOGE, GEL, HUF, JOD, TOP, ZAR) in another case: German words"},
+    {QLocale::German,
+     SymbolWord::Prose,
+     false,
+     {u"Ch", u"EM", u"NS", u"Rad", u"St", u"Okt"},
+     "unit symbols in another case than their own (ch, em, ns, rad, st) and the month \"Okt\": German "
+     "words and abbreviations"},
+    {QLocale::German,
+     SymbolWord::UnknownUnit,
+     false,
+     {u"Std", u"sek", u"Sek"},
+     "German abbreviations of \"Stunde\" and \"Sekunde\", not the currencies STD and SEK: a unit the "
+     "engine reads only as \"h\" and \"s\""},
+    {QLocale::French,
+     SymbolWord::Prose,
+     false,
+     {u"ars", u"bob", u"doge", u"gel", u"ils", u"mur", u"top"},
+     "currency codes (ARS, BOB, DOGE, GEL, ILS, MUR, TOP) in lower case: French words"},
+    {QLocale::French,
+     SymbolWord::Prose,
+     true,
+     {u"ch", u"picotons"},
+     "\"ch\" is the horsepower (\"chevaux\"), not the chain; \"picotons\" a form of \"picoter\", not the "
+     "picotonne"},
+    {QLocale::Spanish,
+     SymbolWord::Prose,
+     false,
+     {u"huf", u"mur", u"ron", u"sos", u"top", u"zar"},
+     "currency codes (HUF, MUR, RON, SOS, TOP, ZAR) in lower case: Spanish words"},
+};
+
+// The written text of the one typed piece of `element`; empty when it has none or several.
+QStringView typedText(const Element &element)
 {
-    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, units) ||
-           oneLetterUnitIsProse(elements, at) || functionWordIsProse(elements, at, takesNoNumber);
+    QStringView typed;
+    for (const AttributedTextElement &piece : element.attributedText().elements()) {
+        if (!piece.type())
+            continue;
+        if (!typed.isEmpty())
+            return {};
+        typed = piece.text();
+    }
+    return typed.trimmed();
+}
+
+} // namespace
+
+SymbolWord symbolWordReading(QStringView written, QLocale::Language language)
+{
+    if (written.isEmpty())
+        return SymbolWord::None;
+    // A lower-case word stands for its capitalised form too, and for its capitals where they are
+    // the word's.
+    const QString lowered = written.toString().toLower();
+    const bool capitalised = written.front().isUpper() && written.sliced(1) == QStringView(lowered).sliced(1);
+    const bool capitals = written == QStringView(written.toString().toUpper());
+    for (const SymbolsThatAreWords &row : kSymbolsThatAreWords) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *word : row.words) {
+            const QStringView listed(word);
+            if (written == listed || ((capitalised || (capitals && row.capitalsToo)) && listed == lowered))
+                return row.reading;
+        }
+    }
+    return SymbolWord::None;
+}
+
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language)
+{
+    const Value &value = element.value();
+    if (!(value.unit() && !value.decimal()) && !value.string(keys::nsystem))
+        return SymbolWord::None;
+    return symbolWordReading(typedText(element), language);
+}
+
+namespace {
+
+// The words of a language that open a phrase of their own after an amount ("Paid 12 for ...",
+// "Kaffee 3,5 mit ..."): what follows them is no part of the amount. The conversion and rate
+// words ("in", "to", "per", "a") have rules of their own. Reviewed word by word.
+struct Prepositions {
+    QLocale::Language language;
+    std::initializer_list<const char16_t *> words;
+};
+const Prepositions kPrepositions[] = {
+    {QLocale::English,
+     {u"for", u"at", u"by", u"from", u"with", u"without", u"on", u"off", u"of", u"about", u"after",
+      u"before"}},
+    {QLocale::German,
+     {u"f\u00FCr", u"an", u"am", u"auf", u"bei", u"beim", u"mit", u"von", u"vom", u"zu", u"zum", u"zur",
+      u"aus", u"nach", u"ohne", u"um", u"im"}},
+    {QLocale::French,
+     {u"pour", u"\u00E0", u"au", u"aux", u"chez", u"avec", u"sans", u"par", u"de", u"du", u"des", u"en",
+      u"sur"}},
+    {QLocale::Spanish,
+     {u"para", u"por", u"a", u"al", u"con", u"sin", u"de", u"del", u"en", u"desde", u"hasta", u"sobre"}},
+};
+
+bool isPreposition(QStringView word, QLocale::Language language)
+{
+    for (const Prepositions &row : kPrepositions) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *listed : row.words) {
+            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language)
+{
+    const Value &value = elements.at(at).value();
+    if (!value.unit() || value.decimal() || value.hasAttribute(keys::date))
+        return false;
+    // The plain words back to the number it would belong to.
+    bool preposition = false;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const Element &element = elements.at(i);
+        if (!element.value().isEmpty())
+            return preposition && element.value().decimal() && !element.value().unit();
+        for (const AttributedTextElement &piece : element.attributedText().elements()) {
+            for (const QStringView word : piece.text().split(u' ', Qt::SkipEmptyParts))
+                preposition = preposition || isPreposition(word.trimmed(), language);
+        }
+    }
+    return false;
+}
+
+bool ampersandIsProse(const QList<Element> &elements, qsizetype at,
+                      const std::function<bool(QStringView)> &isConstant)
+{
+    const Element &element = elements.at(at);
+    if (!isOperator(element.value(), u"and") || element.attributedText().compoundString().trimmed() != u"&")
+        return false;
+    // A number, a variable or a bracket's value; no constant, unit or word.
+    const auto isOperand = [&](qsizetype i) {
+        if (i < 0 || i >= elements.size() || !elements.at(i).value().decimal())
+            return false;
+        for (const AttributedTextElement &piece : elements.at(i).attributedText().elements()) {
+            if (isPieceOfType(piece, AttributedText::variableAttributeName) && isConstant &&
+                isConstant(piece.text().trimmed()))
+                return false;
+        }
+        return true;
+    };
+    return !isOperand(previousNonBlank(elements, at - 1)) || !isOperand(nextNonBlank(elements, at + 1));
+}
+
+bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language)
+{
+    const Element &element = elements.at(at);
+    const Value &value = element.value();
+    if (!value.string(keys::fn) && !value.hasAttribute(keys::scale))
+        return false;
+    if (!isCommonWordOf(element.attributedText().compoundString().trimmed(), language))
+        return false;
+    // A call: its bracket written against it.
+    if (at + 1 < elements.size()) {
+        const AttributedText::Elements next = elements.at(at + 1).attributedText().elements();
+        if (!next.isEmpty() && next.at(0).text().startsWith(u'('))
+            return false;
+    }
+    return true;
+}
+
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowledge &knowledge)
+{
+    return operatorWordIsProse(elements, at) || unitBeforeNumberIsProse(elements, at, knowledge.units) ||
+           oneLetterUnitIsProse(elements, at) ||
+           oneLetterConstantIsProse(elements, at, knowledge.isConstant) ||
+           functionWordIsProse(elements, at, knowledge.takesNoNumber) ||
+           commonWordIsProse(elements, at, knowledge.language) ||
+           symbolWordReading(elements.at(at), knowledge.language) == SymbolWord::Prose ||
+           ampersandIsProse(elements, at, knowledge.isConstant) ||
+           unitAfterPrepositionIsProse(elements, at, knowledge.language);
 }
 
 bool whiteSpaceGroupsDigits(const QLocale &locale)
@@ -1216,21 +2026,34 @@ bool readsRefusedLine(const ValuesList &values, qsizetype from, qsizetype to)
 
 namespace {
 
-// The kinds of quantity a reason names, by their base unit.
+// The kinds of quantity a reason names, by their base unit: as a kind ("a length") and as what a
+// quantity is measured per ("per length").
 struct KindName {
     const char16_t *baseUnit;
     const char *name;
+    const char *perName;
 };
 constexpr KindName kKindNames[] = {
-    {u"m", "a length"},
-    {u"m2", "an area"},
-    {u"m3", "a volume"},
-    {u"gram", "a weight"},
-    {u"second", "a duration"},
-    {u"kelvin", "a temperature"},
-    {u"bit", "an amount of data"},
-    {u"radian", "an angle"},
+    {u"m", "a length", "length"},
+    {u"m2", "an area", "area"},
+    {u"m3", "a volume", "volume"},
+    {u"gram", "a weight", "weight"},
+    {u"second", "a duration", "time"},
+    {u"kelvin", "a temperature", "temperature"},
+    {u"bit", "an amount of data", "amount of data"},
+    {u"radian", "an angle", "angle"},
 };
+
+// The entry of kKindNames for the kind of `unit`; null for a kind without a name there.
+const KindName *kindNameOf(const QString &unit, const UnitConverter &units)
+{
+    const std::optional<QString> base = units.baseUnitId(unit);
+    for (const KindName &kind : kKindNames) {
+        if (base && QStringView(*base) == QStringView(kind.baseUnit))
+            return &kind;
+    }
+    return nullptr;
+}
 
 // The kind of a value a total adds, as a reason names it: plain numbers, money, or the kind of
 // its quantity (the unit itself where the kind has no name here).
@@ -1245,12 +2068,8 @@ QString kindOfAmount(const Value &value, const UnitConverter &units)
         return QStringLiteral("a date");
     if (units.isCurrency(*unit))
         return QStringLiteral("money");
-    const std::optional<QString> base = units.baseUnitId(*unit);
-    for (const KindName &kind : kKindNames) {
-        if (base && QStringView(*base) == QStringView(kind.baseUnit))
-            return QString::fromLatin1(kind.name);
-    }
-    return *unit;
+    const KindName *kind = kindNameOf(*unit, units);
+    return kind ? QString::fromLatin1(kind->name) : *unit;
 }
 
 // A quantity in a unit that is no money and no percentage: a length, a weight, a duration.
@@ -1278,6 +2097,19 @@ Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, co
 {
     return refused(Refusal::TotalOfTwoKinds,
                    {QString::number(line), kindOfAmount(value, units), kindOfAmount(total, units)});
+}
+
+Value quotientOfKinds(const Value &dividend, const Value &divisor, const UnitConverter &units)
+{
+    const QString *dividendUnit = dividend.unit();
+    const QString *divisorUnit = divisor.unit();
+    QString per = divisorUnit ? *divisorUnit : QString();
+    if (divisorUnit && units.isCurrency(*divisorUnit))
+        per = QStringLiteral("money");
+    else if (const KindName *kind = divisorUnit ? kindNameOf(*divisorUnit, units) : nullptr)
+        per = QString::fromLatin1(kind->perName);
+    return refused(Refusal::QuotientOfKinds,
+                   {dividendUnit ? kindOfAmount(dividend, units) : QStringLiteral("plain numbers"), per});
 }
 
 Refusal functionFailureReason(const QString &function, const QList<Value> &arguments)

@@ -120,22 +120,46 @@ bool colonEndsLabel(QStringView line, qsizetype colon);
 
 // ---- Words written as one ------------------------------------------------------------------
 
-// A hyphen (or a dash) with no space on either side and a letter on at least one side joins one
-// word: "X-ray", "E-bike", "Off-peak", "In-store", "5-star", "COVID-19". No part of such a word
-// is a constant, an operator word, a number or a unit: "X-ray 85" is 85, "E-bike 1,200" 1,200,
-// never a subtraction. Where every part is a value (a number, also with the unit written against
-// it, "10kg-2kg", or a name the line reads: a variable of the document or a constant, per
-// `isName`), the hyphen is a minus: "a-b", "pi-e", "x-1". Hyphens with digits on both sides join
-// no word ("1,200-350" is 850, "Delivery 5-7 days" -2 d). So is a hyphen written against a word
-// on one side only, apart from what stands on the other ("Demi- und Halbton", "-cijferig"), but
-// where that word is a value ("-x", "x- 1"); and so are a "+", an "&" and a "/" written as a
-// hyphen is ("C++", "B&B", "100+'er", "I/O"; "a+b", "5&3" stay operators), where a unit (per
-// `isUnit`) between them is a value too ("km/h", "$5/kg", "1 in+2" stay units and operators).
-// Apostrophes are a word's letters here ("'s-Gravenhage"), and so are points between letters
-// ("e.a."). The stretches of `line` that are one word so joined, left to right.
-// LineReading.HyphenJoinedWords.
-QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QStringView)> &isName,
-                                   const std::function<bool(QStringView)> &isUnit);
+// What the words a mark is written against name, as the line's reader knows them. Each is asked
+// about a word as written.
+struct WordNames {
+    // A variable the document defines ("a", "rate"), no constant.
+    std::function<bool(QStringView)> isVariable;
+    // A constant ("pi", "e").
+    std::function<bool(QStringView)> isConstant;
+    // A unit or a currency ("km", "USD").
+    std::function<bool(QStringView)> isUnit;
+    // A function's name ("sqrt", "cos").
+    std::function<bool(QStringView)> isFunction;
+    // A scale word ("crore", "million", "double"), which sizes the number before or after it.
+    std::function<bool(QStringView)> isScale;
+};
+
+// A mark written with no space on either side and a letter beside it joins one word only where
+// that word is one nothing reads: "X-ray 85" is 85, "E-bike 1,200" 1,200, "5-star hotel 120" 120,
+// "Off-peak", "COVID-19", "C++", "I/O", "R&D", "M&S". No part of such a word is a constant, an
+// operator word, a number or a unit. Where the parts are what the mark reads as an operator, it
+// stays one, as it would with spaces around it:
+// - a hyphen (or a dash the minus is written with) between a value on its left (a number, a
+//   variable, a constant, a function's name, the letter of "°C", a scale word, or a unit written
+//   after its number) and a value on its right (a number, a variable, a constant or a function's
+//   name) is a minus: "10 km-5 km", "5 h-30 min", "Budget 500 USD-120 USD", "pi-e", "x-1" (x a
+//   variable), "1,200-350", "1.2 crore-20 lakh", "today-1 year"; after a function that reads a
+//   number it is that number's sign ("abs-2.5" is 2.5, as "abs -2.5" is). A unit right after a hyphen is a
+//   compound word's ("1.5-inch pipe", "10-km run"), and so is one with no number before it ("F-150", "B-12").
+// - a "/" between values, units among them ("km/h", "$5/kg", "sin 30/cos 60"), divides.
+// - a "+" against a number adds ("3+sqrt 16", "Haircut 35+tip 7", "20°C+5°C"); between letters it
+//   joins ("R+D", "C++"), but between a variable and a variable or a function's name ("a+b"), and
+//   before a suffix ("65+'ers").
+// - an "&" joins letters, units and constants alike, written against them or apart ("R&D", "B&B",
+//   "AT&T", "Fish & chips", "M & S"): it is an operator only between values a reader writes as
+//   values, numbers and variables ("5&3", "x & 3"), and brackets ("(6) & 3").
+// A mark written against a word on one side only, apart from what stands on the other, joins it
+// ("Demi- und Halbton", "-cijferig", "C++"), but where that word is a value: a sign before a
+// function's name, a variable or a constant is a sign ("-sqrt 4", "-cos 0", "-x"). Apostrophes are
+// a word's letters here ("'s-Gravenhage"), and so are points between letters ("e.a."). The
+// stretches of `line` that are one word so joined, left to right. LineReading.HyphenJoinedWords.
+QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names);
 
 // ---- Words that take a role before a number -------------------------------------------------
 
@@ -144,9 +168,41 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const std::function<bool(QS
 // multiplier words ("double 50"), date words, currency codes in capitals ("GEL 5") and signs
 // (kRolesBeforeANumber in ReadingRules.cpp, each word under its role). Any other word of a
 // label, however a table knows it, changes no value: the words of whole dictionaries are read
-// where a label stands (WordListsTest.cpp). Whether the word of `text` that stands right before
-// a number (its last, past an elided article: "all'agosto") is one of them.
-bool takesRoleBeforeANumber(QStringView text);
+// where a label stands (WordListsTest.cpp). The list is English and holds in every locale, but
+// that a word of it that is also a common word of the line's language, with another meaning
+// there (Spanish "sin", "without"; German "half", "helped"), takes its role in that language only
+// as a call, written against its bracket: "sin(30)" (isCommonWordOf(), kCommonWordsOfALanguage).
+// Whether the word of `text` that stands right before a number (its last, past an elided
+// article: "all'agosto") is one of them in a line read in `language`.
+bool takesRoleBeforeANumber(QStringView text, QLocale::Language language = QLocale::English);
+// Whether `word`, a word of the list above, is a common word of `language` with another meaning.
+// LineReading.CommonWordsOfALanguage.
+bool isCommonWordOf(QStringView word, QLocale::Language language);
+
+// The places of a line where a word may take a role, besides a label's before a number, each with
+// one reviewed list of the words that take one there (in ReadingRules.cpp, each word under its
+// role and the rule that gives it). Any other word, however a table knows it, changes no value in
+// that place: WordListsTest.cpp puts whole dictionaries there and prints any other word that does.
+enum class WordPlace {
+    // Where a label stands, right before a number ("<word> 12.5"): kRolesBeforeANumber.
+    BeforeANumber,
+    // Right after the amount, with prose after it ("Lunch 12.5 <word> downtown"): units, scales
+    // and powers (kRolesAfterANumber).
+    AfterANumber,
+    // After a preposition after the amount ("12.5 for <word>"; unitAfterPrepositionIsProse()):
+    // no word.
+    AfterAPreposition,
+    // After a conversion word after the amount ("12.5 in <word>", "Paid 12.5 to <word>"): what a
+    // value is converted to (kRolesAfterAConversionWord).
+    AfterAConversionWord,
+    // Before a bracket ("<word> (12.5)", "Item <word> (12.5)"): kRolesBeforeABracket.
+    BeforeABracket,
+    // After an arithmetic word after a value ("12.5 minus <word>"), where any other word gives
+    // nothing: kRolesAfterAnArithmeticWord.
+    AfterAnArithmeticWord,
+};
+// Whether `word` (as written) is on the list of `place` in a line read in `language`.
+bool takesRoleAt(WordPlace place, QStringView word, QLocale::Language language);
 
 // ---- What a value is ------------------------------------------------------------------------
 
@@ -229,7 +285,8 @@ struct OperatorSequence {
 //   "(3, -7)" are values side by side (Refusal::SideBySide; endsWithListMark();
 //   LineReading.ListMarks).
 // - A word that names nothing standing as an operand: "rnet * 12", "8.25% of subtotal"
-//   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand). Words after a number
+//   (Refusal::UnreadWordAsOperand; LineReading.UnreadWordAsOperand); so is one right after an
+//   operator word, whatever number follows it: "2 plus tax 5", "4 times a week 20". Words after a number
 //   ("5 apples * 2"), labels and comments stay text, and so does a word before a sign ("Balance
 //   -200"). A word right beside an operator word makes it prose ("Dinner with friends 45",
 //   "5 apples with friends"; operatorWordIsProse()), but for "of" and a conversion word beside a
@@ -262,9 +319,6 @@ bool endsWithListMark(const QList<Element> &elements, ElementRange range);
 
 // Whether two operands may meet under the operator `operatorId` (null for none), given how each
 // was written; the refusal when they may not:
-// - A number that lost its units by a division of two kinds ("500 km / 8 l", keys::lostUnits)
-//   meets no quantity with a unit, and another such number only when it lost the same units
-//   (Refusal::LostUnits; LineReading.LostUnits).
 // - A number followed by a word nothing read ("5 apples") meets no quantity with a unit: a count
 //   of things is not kilograms. A count times a price, or a price shared among a count, is
 //   money: "3 people * $20" is $60 and "$60 / 3 people" $20 (Refusal::CountGivenUnit;
@@ -402,16 +456,28 @@ using TakesNoNumber = std::function<bool(const QString &functionId)>;
 //   beside it, on either side, it is prose. "Tea without sugar 2.50" is 2.50, "Without VAT 100"
 //   100, and "Dinner for 2 with wine 85" holds 2 and 85 side by side, never 87. Against its value
 //   at the start it stays an operator, which is never a sign: "minus 5" gives nothing
-//   (Refusal::MissingOperand; sequenceRefusal()). Two words read otherwise:
-//   - "of" takes a part of the value beside it, so beside a value it stays the operator and the
-//     words on its other side are its operand, which nothing reads: "three fifths of 250", "most
-//     of 250", "8.25% of subtotal" give nothing (Refusal::UnreadWordAsOperand), never 250; only
-//     between words it is prose ("Cost of living 1200").
+//   (Refusal::MissingOperand; sequenceRefusal()). Some words read otherwise:
+//   - An arithmetic word right after a value asks for an operation, whatever follows it: its
+//     operand is what stands after it, and where that is a word nothing reads the line gives
+//     nothing (Refusal::UnreadWordAsOperand), never the first value alone: "Rent 1,200 minus
+//     deposit", "Hours 38 times rate", "Tax 8% on subtotal", "30% off list price". Which words
+//     ask, and which stay prose after an amount ("Lunch 12.50 with Tom", "Tips 5 or so", "5 kg of
+//     flour"; "10 of subtotal" asks), is one reviewed list, kOperatorWordsAfterAValue in ReadingRules.cpp,
+//     each word with its reason (operatorWordAsksAfterValue()).
+//   - "of" takes a part of the value after it, so before a value it stays the operator and the
+//     words before it are its operand, which nothing reads: "three fifths of 250", "most of
+//     250" give nothing (Refusal::UnreadWordAsOperand), never 250; only between words, or after
+//     an amount that is no percentage before words, it is prose ("Cost of living 1200").
 //   - A conversion word ("in", "to") after a value names what the value is converted to, known or
 //     not ("30 C in F"); with no value on its left, back to the expression's start, it is prose
 //     where a word stands on its left or right after it ("Flight to Rome 89" is 89).
 //   LineReading.OperatorWordsInLabels, LineReading.OperatorWordsBetweenValues.
 bool operatorWordIsProse(const QList<Element> &elements, qsizetype at);
+// What a value before an operator word is: a plain number, a percentage, or a quantity in a unit.
+enum class AmountKind { Plain, Percentage, Quantity };
+// Whether the operator word `written` (as the line writes it), right after a value of `kind`,
+// asks for an operation there (kOperatorWordsAfterAValue). LineReading.OperatorWordsAfterValues.
+bool operatorWordAsksAfterValue(QStringView written, AmountKind kind);
 // - A unit word or letter with no number on its left belongs to the number on its right only
 //   when it is money written as money right before that number (writesMoney(), nothing but
 //   white space between: "$ 5", "USD 5", "GEL 5", "€12"); any other is prose: "Size M shirt 25"
@@ -426,6 +492,12 @@ bool unitBeforeNumberIsProse(const QList<Element> &elements, qsizetype at, const
 //   "Concert ticket 45 row D" 45. A unit of two letters or more after words keeps its number
 //   ("5 apples kg" is 5 kg). LineReading.OneLetterUnits.
 bool oneLetterUnitIsProse(const QList<Element> &elements, qsizetype at);
+// - So is a constant written as one letter after a word nothing reads: "Vitamin E 12.5" is 12.5,
+//   and "Vitamin E (12.5)", "Type R (12.5)" 12.5, never the constant times the bracket. Alone, or
+//   after an operator, it is the constant ("E (2)", "2 * e"). `isConstant` says whether a name is
+//   a constant's. LineReading.OneLetterConstants.
+bool oneLetterConstantIsProse(const QList<Element> &elements, qsizetype at,
+                              const std::function<bool(QStringView)> &isConstant);
 // Money before its number is written as a currency sign ("$", "€", "R$") or as the currency's
 // code in capitals ("USD", "GEL"): `written` is the unit as the line writes it, `unitId` the
 // currency's identifier (its code).
@@ -438,9 +510,45 @@ bool writesMoney(QStringView written, const QString &unitId);
 //   and phrases a function reads ("square root of 16") keep their meaning.
 //   LineReading.FunctionWordsInLabels, LineReading.PlacesOnlyBesideTimes.
 bool functionWordIsProse(const QList<Element> &elements, qsizetype at, const TakesNoNumber &takesNoNumber);
+// - A function's name or a scale word that is a common word of the line's language with another
+//   meaning (isCommonWordOf()) is prose there but as a call written against its bracket: in
+//   Spanish "Precio sin 100" is 100 and "sin(30)" 0.5; in German "Half 12,5 + 2,5" is 15.
+//   LineReading.CommonWordsOfALanguage.
+bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language);
+// - A unit's or currency's symbol or code, or a numeral system's word, that is also a word of the
+//   line's language in the case written ("all", "Bob", "Oct" in English; "Top", "Gel" in German;
+//   "ils" in French; "ron" in Spanish) takes no role there, after a number, after a conversion
+//   word or anywhere: "Lunch 12.5 for all" is 12.5, "Paid 12.5 to Bob" gives no unit BOB, "Rent
+//   800 in Oct" is no octal number, "Bebida 5 con ron" is 5. Written as the symbol or code is
+//   written it keeps its role ("12.5 ALL", "8 in oct"). The words are one reviewed list per
+//   language, kSymbolsThatAreWords in ReadingRules.cpp, each with its reason; where the word is a
+//   unit's abbreviation that the engine reads only in another form (German "Std", "Sek"), the
+//   line gives nothing (Refusal::UnknownUnit) rather than the number without its unit.
+//   LineReading.SymbolsThatAreWords.
+enum class SymbolWord { None, Prose, UnknownUnit };
+SymbolWord symbolWordReading(const Element &element, QLocale::Language language);
+// The same for a word as written.
+SymbolWord symbolWordReading(QStringView written, QLocale::Language language);
+// - A unit after words after a number belongs to that number ("5 apples kg" is 5 kg, "2 big cups"
+//   2 cups), but where a word that opens a phrase of its own stands between them, a preposition of
+//   the line's language (kPrepositions): "Paid 12 for cable" is 12, "Gift 25 for cups" 25, in German
+//   "Kaffee 3,5 mit Liter" 3,5. LineReading.UnitsAfterPrepositions.
+bool unitAfterPrepositionIsProse(const QList<Element> &elements, qsizetype at, QLocale::Language language);
+// - An "&" written apart from the words it joins is an operator only between numbers, variables
+//   and brackets, as one written against them is (hyphenJoinedWords()): between words, units or
+//   constants it is a name's ("R. & Co 12", "Fish & chips 12.50"). LineReading.AmpersandNames.
+bool ampersandIsProse(const QList<Element> &elements, qsizetype at,
+                      const std::function<bool(QStringView)> &isConstant);
+// What the rules above know beyond the line's elements: the units, which functions take no
+// number, which names are constants, and the language the line is read in.
+struct LabelKnowledge {
+    const UnitConverter &units;
+    TakesNoNumber takesNoNumber;
+    std::function<bool(QStringView)> isConstant;
+    QLocale::Language language = QLocale::English;
+};
 // Whether the word at `at` reads as prose by one of the rules above.
-bool isLabelWord(const QList<Element> &elements, qsizetype at, const UnitConverter &units,
-                 const TakesNoNumber &takesNoNumber);
+bool isLabelWord(const QList<Element> &elements, qsizetype at, const LabelKnowledge &knowledge);
 // `element` as prose: its text as one plain piece, without a value.
 Element proseOf(const Element &element);
 
@@ -515,9 +623,13 @@ bool holdsMoreDigitsThanANumber(QStringView literal);
 // word it starts is the literal, whose digits may be grouped by single underscores
 // ("0x0000_00ff" is 0xff); a character its base does not write makes it give nothing rather
 // than the readable start ("0b012", "0o012345678", "0x0123456789abcdefg": Refusal::
-// DigitOutsideBase). The digits of `literal` (the whole word, prefix included) without the
-// underscores; empty when it holds another character. LineReading.BaseLiterals.
+// DigitOutsideBase). A prefix with no digit of its base right after it is no literal, and leaves
+// no 0 behind: "0x + 1", "0b + 1", "0xZZ", "0x_ff" give nothing (Refusal::PrefixWithoutDigits).
+// The digits of `literal` (the whole word, prefix included) without the underscores; empty when
+// it holds another character or none. LineReading.BaseLiterals.
 std::optional<QString> prefixedDigits(QStringView literal, int base);
+// Why a prefixed literal that prefixedDigits() does not read gives nothing.
+Refusal unreadPrefixedReason(QStringView literal, int base);
 
 // Why a number literal gives no number: its grouping marks group no three digits ("5,50", "1,5 kg"
 // in en_US: Refusal::MisgroupedNumber), else it lies beyond the decimal's range ("2e40000",
@@ -633,6 +745,14 @@ bool addsToTotalOfKind(const Value &total, const Value &value, const UnitConvert
 // line, its kind and the kind of the total so far ("line 5 (a length) does not add to plain numbers";
 // Refusal::TotalOfTwoKinds). LineReading.TotalsOfOneKind.
 Value totalOfTwoKinds(qsizetype line, const Value &total, const Value &value, const UnitConverter &units);
+
+// A quotient of two kinds of quantity is a kind of its own ("9000 km / 705 min" is a speed, "10
+// kg / 2 m" a weight per length), which no unit of the engine measures: it gives nothing, never
+// the bare ratio of the numbers with the units dropped (Refusal::QuotientOfKinds, naming both
+// kinds: "a length per time is no unit the engine has"). A price over a quantity is a price per
+// unit and stays money ("$100 / 4 h" is $25), and an area or a volume over a length is a length
+// or an area: DecimalDivisionOperation reads those first. LineReading.QuotientsOfKinds.
+Value quotientOfKinds(const Value &dividend, const Value &divisor, const UnitConverter &units);
 
 // ---- Failed numbers ---------------------------------------------------------------------------
 

@@ -18,7 +18,7 @@ constexpr const char *kReasons[] = {
     "operands that do not combine",              // OperandsDoNotCombine
     "kinds that do not meet",                    // KindsDoNotMeet
     "no exchange rate",                          // NoExchangeRate
-    "lost units",                                // LostUnits
+    "%1 per %2 is no unit the engine has",       // QuotientOfKinds
     "a count of things given a unit",            // CountGivenUnit
     "ambiguous mixed number",                    // AmbiguousMixedNumber
     "grouping marks that group no three digits", // MisgroupedNumber
@@ -53,9 +53,11 @@ constexpr const char *kReasons[] = {
     "a digit its base does not have",            // DigitOutsideBase
     "a mark nothing reads: %1",                  // UnreadMark
     "unknown function: %1",                      // UnknownFunction
+    "a base's prefix without a digit",           // PrefixWithoutDigits
 };
 constexpr size_t kReasonCount = std::size(kReasons);
-static_assert(kReasonCount == static_cast<size_t>(Refusal::UnknownFunction) + 1, "one short text per reason");
+static_assert(kReasonCount == static_cast<size_t>(Refusal::PrefixWithoutDigits) + 1,
+              "one short text per reason");
 
 // Whether `text` is the text of a reason, `reason`, with some text in place of each "%n".
 bool isTextOf(QStringView text, QStringView reason)

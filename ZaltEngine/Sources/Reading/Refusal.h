@@ -29,7 +29,7 @@ enum class Refusal {
     OperandsDoNotCombine,
     KindsDoNotMeet,
     NoExchangeRate,
-    LostUnits,
+    QuotientOfKinds,
     CountGivenUnit,
     AmbiguousMixedNumber,
     MisgroupedNumber,
@@ -64,6 +64,7 @@ enum class Refusal {
     DigitOutsideBase,
     UnreadMark,
     UnknownFunction,
+    PrefixWithoutDigits,
 };
 
 // The reason's short text, as zalt-eval shows it beside the line ("values side by side").

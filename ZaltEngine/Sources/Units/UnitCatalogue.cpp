@@ -63,6 +63,10 @@ struct UnitRow {
     unsigned flags = 0;
     Converters converters = Converters::None;
     const char16_t *internationalSymbol = nullptr; // of a unit that is not SI
+    // The SI prefixes, by symbol and apart, whose prefixed symbol people write after a number
+    // ("km", "ml"); the others are read by name alone ("attometre"), so that a symbol nobody writes
+    // never reads a word as a unit ("am", "at", "al", "das", "PS"). nullptr: every prefix's.
+    const char16_t *writtenPrefixes = nullptr;
 };
 
 // Extra phrases that name a derived unit directly.
@@ -83,7 +87,8 @@ struct UnitGroup {
 // Ratios exactly as the catalogue gives them (a nautical mile of 1853.184 m, an acre of
 // 4046.86 m²); they are data, not to be corrected.
 const UnitRow kLength[] = {
-    {u"m", u"meter", u"m", noRatio, Si | AllSiPrefixes | LengthList},
+    {u"m", u"meter", u"m", noRatio, Si | AllSiPrefixes | LengthList, Converters::None, nullptr,
+     u"n \u03BC m c d k"},
     {u"inch", nullptr, u"m", exact(u"0.0254"), LengthList},
     {u"foot", nullptr, u"m", exact(u"0.3048"), LengthList},
     {u"yard", nullptr, u"m", exact(u"0.9144"), LengthList},
@@ -104,7 +109,8 @@ const UnitRow kArea[] = {
 };
 
 const UnitRow kVolume[] = {
-    {u"litre", nullptr, u"m3", exact(u"0.001"), Si | AllSiPrefixes | FreeOtherUnitsSymbols},
+    {u"litre", nullptr, u"m3", exact(u"0.001"), Si | AllSiPrefixes | FreeOtherUnitsSymbols, Converters::None,
+     nullptr, u"\u03BC m c d h"},
     {u"cup", nullptr, u"m3", exact(u"0.000236588237")},
     {u"quart", nullptr, u"m3", exact(u"0.000946352946")},
     {u"pint", nullptr, u"m3", exact(u"0.000473176473")},
@@ -125,9 +131,11 @@ const ExtraPhrases kVolumeExtraPhrases[] = {
 // names the unit, so that none reads as a bare number.
 const UnitRow kData[] = {
     {u"bit", nullptr, u"bit", noRatio,
-     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | ShortSymbol | SymbolBeforePhrases},
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | ShortSymbol | SymbolBeforePhrases, Converters::None,
+     nullptr, u"k M G T P E Z Y Ki Mi Gi Ti Pi Ei Zi Yi"},
     {u"byte", nullptr, u"bit", exact(u"8"),
-     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | SymbolBeforePhrases},
+     Si | KeepCase | PositiveSiPrefixes | IecPrefixes | SymbolBeforePhrases, Converters::None, nullptr,
+     u"k M G T P E Z Y Ki Mi Gi Ti Pi Ei Zi Yi"},
     // The kilobyte as people write it, "KB", shown as written; "kB" is the SI-prefixed one.
     {u"kilobyte_caps", nullptr, u"bit", exact(u"8000"), KeepCase},
 };
@@ -146,7 +154,7 @@ const UnitRow kAngle[] = {
 };
 
 const UnitRow kTime[] = {
-    {u"second", nullptr, u"second", noRatio, Si | AllSiPrefixes},
+    {u"second", nullptr, u"second", noRatio, Si | AllSiPrefixes, Converters::None, nullptr, u"n \u03BC m"},
     {u"minute", nullptr, u"second", seconds(&TimeCounts::minute)},
     {u"hour", nullptr, u"second", seconds(&TimeCounts::hour)},
     {u"day", nullptr, u"second", seconds(&TimeCounts::day)},
@@ -156,8 +164,9 @@ const UnitRow kTime[] = {
 };
 
 const UnitRow kWeight[] = {
-    {u"gram", nullptr, u"gram", noRatio, Si | AllSiPrefixes},
-    {u"tonne", nullptr, u"gram", exact(u"1000000"), Si | AllSiPrefixes | FreeOtherUnitsSymbols},
+    {u"gram", nullptr, u"gram", noRatio, Si | AllSiPrefixes, Converters::None, nullptr, u"n \u03BC m k"},
+    {u"tonne", nullptr, u"gram", exact(u"1000000"), Si | AllSiPrefixes | FreeOtherUnitsSymbols,
+     Converters::None, nullptr, u"k M G"},
     {u"carat", nullptr, u"gram", exact(u"0.2")},
     {u"pound", nullptr, u"gram", exact(u"453.59237")},
     {u"centner", nullptr, u"gram", exact(u"100000")},
@@ -313,7 +322,14 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
                               : Unit(id, std::nullopt, std::nullopt, text(row.base), std::nullopt, false,
                                      std::nullopt, std::nullopt, nullptr, nullptr);
 
-        // The row's SI-prefixed, then IEC-prefixed forms of `of`.
+        // The row's SI-prefixed, then IEC-prefixed forms of `of`; those of a prefix nobody writes
+        // are read by name alone.
+        const QStringList written =
+            row.writtenPrefixes ? text(row.writtenPrefixes).split(u' ') : QStringList();
+        const auto isWrittenPrefix = [&](const Unit &derived) {
+            return !row.writtenPrefixes ||
+                   written.contains(derived.id().first(derived.id().size() - id.size()));
+        };
         const auto prefixedForms = [&](const Unit &of) {
             std::vector<Unit> forms;
             if (row.flags & (AllSiPrefixes | PositiveSiPrefixes))
@@ -321,6 +337,12 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
             if (row.flags & IecPrefixes) {
                 std::vector<Unit> iec = units.iecPrefixedUnits(of);
                 forms.insert(forms.end(), iec.begin(), iec.end());
+            }
+            for (Unit &derived : forms) {
+                if (!isWrittenPrefix(derived)) {
+                    derived.setInternationalSymbol(std::nullopt);
+                    derived.setLocalizedSymbol(std::nullopt);
+                }
             }
             return forms;
         };
@@ -357,6 +379,8 @@ UnitCatalogueGroup makeGroup(const UnitRegistrar &units, int index, std::vector<
             // its case, or takes a capital ("MByte"): in lower case "ebit" would be the exabit
             // in any capitalisation, and "EBIT" is a word of its own.
             for (const Unit &derived : prefixed) {
+                if (!isWrittenPrefix(derived))
+                    continue;
                 const QString symbol = derived.id().first(derived.id().size() - id.size());
                 for (const QString &phrase : *unit.phrases()) {
                     made.extraPhrases.append({symbol + phrase, derived.id()});

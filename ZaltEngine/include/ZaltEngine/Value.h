@@ -46,12 +46,13 @@ inline const QString postfix = QStringLiteral("postfix");
 // The power a sign or word written after a value raises it to ("²" and "squared" are 2), beside
 // "postfix" = "^".
 inline const QString power = QStringLiteral("power");
+// On a date: true where it is a day alone, written or counted without a time of day ("March 5",
+// "today", "3 days ago"), which shows as a date. A date without it is a moment, shown with its
+// time, at noon too ("12:00", "noon").
+inline const QString dayOnly = QStringLiteral("day_only");
 // How a duration before it is measured from the present ("ago", "from_today", "from_now").
 inline const QString relativeDate = QStringLiteral("relative_date");
 inline const QString type = QStringLiteral("type");
-// On a plain number that is the quotient of two kinds of quantity (500 km / 8 l): the units
-// it lost, "km/litre". Such a number meets no quantity with a unit.
-inline const QString lostUnits = QStringLiteral("lost_units");
 } // namespace keys
 
 // An immutable bag of named attributes: what the engine computes with. A number holds
@@ -95,8 +96,10 @@ public:
     static Value fromDouble(double value);
     static Value fromDecimal(const Decimal &value);
     static Value fromInteger(qint64 value);
-    // "date" = the date and "unit" = "date".
+    // "date" = the date and "unit" = "date": a moment.
     static Value fromDate(const Date &date);
+    // A day without a time of day (its noon, by convention): fromDate() and "day_only" = true.
+    static Value fromDay(const Date &noon);
     // The value of the assignment sign: "assignment" = the integer 1.
     static Value assignmentMarker();
 

@@ -136,10 +136,10 @@ TEST_F(DateFormatting, DateTimeOrBoth)
         const char *regular;
         const char *shortText;
     } rows[] = {
-        // Exactly 12:00 (seconds not looked at): the date only, whatever the day.
-        {berlinTime(2026, 3, 28), "3/28/26", "none"},
-        {berlinTime(2026, 3, 28, 12, 0, 45), "3/28/26", "none"},
-        {berlinTime(2026, 4, 3), "4/3/26", "none"},
+        // A moment at noon is a time like any other.
+        {berlinTime(2026, 3, 28), "12:00 PM", "none"},
+        {berlinTime(2026, 3, 28, 12, 0, 45), "12:00 PM", "none"},
+        {berlinTime(2026, 4, 3), "4/3/26, 12:00 PM", "4/3/26"},
         // Today: the time only.
         {berlinTime(2026, 3, 28, 9, 30), "9:30 AM", "none"},
         {berlinTime(2026, 3, 28, 12, 1), "12:01 PM", "none"},
@@ -153,6 +153,17 @@ TEST_F(DateFormatting, DateTimeOrBoth)
         const FormattedValue shown = format(row.date);
         EXPECT_EQ(plain(shown.regular()), row.regular);
         EXPECT_EQ(plain(shown.shortForm()), row.shortText);
+    }
+    // A day alone is the date only, whatever the day: today too.
+    const struct {
+        Date noon;
+        const char *regular;
+    } days[] = {{berlinTime(2026, 3, 28), "3/28/26"}, {berlinTime(2026, 4, 3), "4/3/26"}};
+    for (const auto &day : days) {
+        SCOPED_TRACE(shownInBerlin(day.noon));
+        const FormattedValue shown = format(Value::fromDay(day.noon));
+        EXPECT_EQ(plain(shown.regular()), day.regular);
+        EXPECT_EQ(plain(shown.shortForm()), "none");
     }
 }
 
@@ -178,5 +189,7 @@ TEST_F(DateFormatting, FollowsTheLocale)
     Context context;
     EXPECT_EQ(plain(german.format(Value::fromDate(berlinTime(2026, 3, 27, 9, 30)), context)->regular()),
               "27.03.26, 09:30");
-    EXPECT_EQ(plain(german.format(Value::fromDate(berlinTime(2026, 3, 27)), context)->regular()), "27.03.26");
+    EXPECT_EQ(plain(german.format(Value::fromDay(berlinTime(2026, 3, 27)), context)->regular()), "27.03.26");
+    EXPECT_EQ(plain(german.format(Value::fromDate(berlinTime(2026, 3, 27)), context)->regular()),
+              "27.03.26, 12:00");
 }

@@ -43,7 +43,14 @@ TEST_F(DateLines, ShowWhatTheyStandFor)
         {"tomorrow", "3/29/26"},
         {"today + 2 days", "3/30/26"},
         {"March 30 - March 28", "2 d"},
-        {"10:30 + 90 min", "3/28/26"}, // 12:00 is the form of a day without time
+        // A time of day at noon is a time; only a day written without one is a date alone.
+        {"10:30 + 90 min", "12:00 PM"},
+        {"12:00", "12:00 PM"},
+        {"noon", "12:00 PM"},
+        {"13:00 - 1 h", "12:00 PM"},
+        {"March 5 at noon", "3/5/26, 12:00 PM"},
+        // Twenty-four hours from noon across the night the clocks go forward.
+        {"today + 24 h", "3/29/26, 1:00 PM"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.line);

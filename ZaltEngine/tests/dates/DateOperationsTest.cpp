@@ -86,13 +86,15 @@ TEST_F(DateOperations, SubtractsAmountsRoundedFirst)
     EXPECT_EQ(subtracted(berlinTime(2026, 3, 5), amount("2", "week")), "2026-02-19 12:00:00");
 }
 
-TEST_F(DateOperations, OperandOrderDoesNotMatter)
+// An amount plus a date is the date plus the amount; an amount minus a date is no moment.
+TEST_F(DateOperations, AdditionInEitherOrderSubtractionOfADateNever)
 {
     const Value today = Value::fromDate(berlinTime(2026, 3, 28));
     const Value days = amount("3", "day");
     Context context;
     EXPECT_EQ(addition().calculate(days, today, context), addition().calculate(today, days, context));
-    EXPECT_EQ(subtraction().calculate(days, today, context), subtraction().calculate(today, days, context));
+    EXPECT_TRUE(subtraction().calculate(today, days, context));
+    EXPECT_FALSE(subtraction().calculate(days, today, context));
 }
 
 // Two dates added are not a number; subtracted, they are left to the date difference. An amount

@@ -10,7 +10,21 @@
 using namespace zalt;
 
 namespace {
-class LineReading : public zalt::testing::ShownLinesTest {};
+// Every line of the catalogue's tables is read again with the white space around its operator
+// marks taken out and doubled, and must show the same (Respacing.h).
+class LineReading : public zalt::testing::ShownLinesTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShownLinesTest::SetUpTestSuite();
+        s_checksSpacing = true;
+    }
+    static void TearDownTestSuite()
+    {
+        s_checksSpacing = false;
+        ShownLinesTest::TearDownTestSuite();
+    }
+};
 } // namespace
 
 // Two values that nothing joins (no operator, no compound unit, no date with its time, no
@@ -78,6 +92,25 @@ TEST_F(LineReading, HyphenJoinedWords)
         {"Tom&Jerry box 12", "12"},
         {"I/O card 35", "35"},
         {"Tickets 65+'ers 12", "12"},
+        {"R+D budget 5,000", "5,000"},
+        // A unit right after a hyphen, or with no number before it, is a compound word's.
+        {"1.5-inch pipe 12", "12"},
+        {"10-km run 45 min", "45 min"},
+        {"F-150 truck 45000", "45000"},
+        {"Vitamin B-12 5 mg", "5 mg"},
+        // Where each side is a value, the mark is the operator it is with spaces around it.
+        {"10 km-5 km", "10 km - 5 km"},
+        {"5 h-30 min", "5 h - 30 min"},
+        {"Budget 500 USD-120 USD", "500 USD - 120 USD"},
+        {"20\u00B0C+5\u00B0C", "20 \u00B0C + 5 \u00B0C"},
+        {"5 kg+2 kg", "5 kg + 2 kg"},
+        {"3+sqrt 16", "3 + sqrt 16"},
+        {"-sqrt 4", "- sqrt 4"},
+        {"-cos 0", "- cos 0"},
+        {"sin 30/cos 60", "sin 30 / cos 60"},
+        {"-sqrt(4)", "- sqrt(4)"},
+        {"Haircut 35+tip 7", "35 + 7"},
+        {"sqrt 16-sqrt 9", "sqrt 16 - sqrt 9"},
     });
     expectRows({
         {"a = 3\nb = 1\na-b", "2", ""},
@@ -102,12 +135,57 @@ TEST_F(LineReading, HyphenJoinedWords)
     expectTotals({{"X-ray 85\nE-bike 1,200\n5-star hotel 120", "1,405"}});
     expectInLocales({
         {.locale = QLocale(QLocale::German, QLocale::Germany),
-         .readAs = {{"E-Bike 1.200", "1.200"}, {"Röntgen-Aufnahme 85,50", "85,50"}},
+         .readAs = {{"E-Bike 1.200", "1.200"},
+                    {"Röntgen-Aufnahme 85,50", "85,50"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Friseur 35+Trinkgeld 7", "35 + 7"}},
          .rows = {{"1.200-350", "850", ""}}},
         {.locale = QLocale(QLocale::French, QLocale::France),
-         .readAs = {{"Aller-retour 45,50", "45,50"}, {"Porte-monnaie 12", "12"}}},
+         .readAs = {{"Aller-retour 45,50", "45,50"},
+                    {"Porte-monnaie 12", "12"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Coiffeur 35+pourboire 7", "35 + 7"}}},
         {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
-         .readAs = {{"Auto-lavado 12,50", "12,50"}, {"E-bike 1.200", "1.200"}}},
+         .readAs = {{"Auto-lavado 12,50", "12,50"},
+                    {"E-bike 1.200", "1.200"},
+                    {"10,5 km-5 km", "10,5 km - 5 km"},
+                    {"Peluquería 35+propina 7", "35 + 7"}}},
+    });
+}
+
+// Letters or words joined by "&", with or without spaces, are a name, whatever their letters are
+// as units or constants; "&" is an operator only between numbers, variables and brackets.
+TEST_F(LineReading, AmpersandNames)
+{
+    expectReadAs({
+        {"R&D budget 5,000", "5,000"},
+        {"R&B night 20", "20"},
+        {"Fish & chips 12.50", "12.50"},
+        {"G&T 8.50", "8.50"},
+        {"AT&T bill 45", "45"},
+        {"B & B 80", "80"},
+        {"Tom & Jerry & Co 12", "12"},
+    });
+    expectRows({
+        {"5&3", "1", ""},
+        {"5 & 3", "1", ""},
+        {"x = 6\nx & 3", "2", ""},
+        {"x = 6\nx&3", "2", ""},
+        {"(6) & 3", "2", ""},
+        {"Fish & 3", "3", ""},
+        {"pi & 3", "", "values side by side"},
+    });
+    expectTotals({{"R&D budget 5,000\nFish & chips 12.50", "5,012.5"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::English, QLocale::UnitedKingdom),
+         .rows = {{"M&S voucher \u00A325 * 2", "\u00A350", ""},
+                  {"M & S voucher \u00A325 * 2", "\u00A350", ""}}},
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Fisch & Pommes 12,50", "12,50"}, {"H&M Gutschein 25", "25"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Poisson & frites 12,50", "12,50"}, {"R&D budget 5 000", "5000"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Pescado & patatas 12,50", "12,50"}, {"I+D presupuesto 5.000", "5.000"}}},
     });
 }
 
@@ -259,8 +337,9 @@ TEST_F(LineReading, OperatorWordsBetweenValues)
 {
     expectRefusedEverywhere("values side by side",
                             {"Dinner for 2 with wine 85", "Table for 4 without drinks 120",
-                             "3 nights with breakfast 270", "Tea 3 with milk 1", "2 plus tax 5",
-                             "4 times a week 20"});
+                             "3 nights with breakfast 270", "Tea 3 with milk 1"});
+    // An arithmetic word after a value reads the word after it as its operand.
+    expectRefusedEverywhere("unread word as operand", {"2 plus tax 5", "4 times a week 20"});
     expectReadAs({{"Salary 3000 without bonus", "3000"}, {"Wine with dinner 12", "12"}});
     expectRows({
         {"3 with 4", "7", ""},
@@ -392,7 +471,9 @@ TEST_F(LineReading, MoneyBeforeItsNumber)
         // After a number, names and codes keep their meaning.
         {"5 dollars", "$5", ""},
         {"20 eur", "\u20AC20", ""},
-        {"12 gel", "12 GEL", ""},
+        // A code written as a word of the language is that word: "gel".
+        {"12 gel", "12", ""},
+        {"12 GEL", "12 GEL", ""},
     });
     expectTotals({{"Sterling silver chain 45\nWatch $120", "$165"}, {"Hair gel 6.99\nTop up 20", "26.99"}});
     expectInLocales({
@@ -439,6 +520,166 @@ TEST_F(LineReading, OneLetterUnits)
         {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
          .readAs = {{"Vaqueros 40 talla L", "40"}},
          .rows = {{"1,5 L", "1,5 l", ""}}},
+    });
+}
+
+// A constant written as one letter after a word of a label is the label's: no bracket after it
+// multiplies it. Alone, or beside an operator, it is the constant.
+TEST_F(LineReading, OneLetterConstants)
+{
+    expectReadAs({
+        {"Vitamin E (12.5)", "12.5"},
+        {"Type R (12.5)", "12.5"},
+        {"Room R (12.5)", "12.5"},
+        {"Vitamin E 12.5", "12.5"},
+        {"Vitamin e 12.5 + 1", "12.5 + 1"},
+    });
+    expectRows({{"E (2)", "5.44", ""}, {"2 * e", "5.44", ""}, {"r", "8.31", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .readAs = {{"Vitamin E (12,5)", "12,5"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .readAs = {{"Vitamine E (12,5)", "12,5"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .readAs = {{"Vitamina E (12,5)", "12,5"}}},
+    });
+}
+
+// An arithmetic word right after a value asks for an operation: where its operand is a word
+// nothing reads, the line gives nothing, never the first value alone. Words of prose after an
+// amount stay prose.
+TEST_F(LineReading, OperatorWordsAfterValues)
+{
+    expectRefusedEverywhere("unread word as operand",
+                            {"Tax 8% on subtotal", "30% off list price", "Rent 1,200 minus deposit",
+                             "Hours 38 times rate", "8.25% of subtotal", "10 of subtotal", "5 mod n"});
+    expectRows({
+        {"a = 3 5\n10 times a", "", "unread word as operand"},
+        {"a = 3 5\n20% on a", "", "unread word as operand"},
+        {"rate = 4\nHours 38 times rate", "152", ""},
+        {"5% on 30", "31.5", ""},
+    });
+    expectReadAs({
+        {"Lunch 12.50 with Tom", "12.50"},
+        {"35 by card", "35"},
+        {"Tips 5 or so", "5"},
+        {"5 kg of flour", "5 kg"},
+        {"Salary 3000 without bonus", "3000"},
+    });
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unread word as operand",
+         .refused = {"Miete 1.200 minus Kaution", "Steuer 8% on Zwischensumme"},
+         .readAs = {{"Mittag 12,50 with Tom", "12,50"}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "unread word as operand",
+         .refused = {"Loyer 1 200 minus caution", "Taxe 8% on sous-total"},
+         .readAs = {{"Déjeuner 12,50 with Tom", "12,50"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "unread word as operand",
+         .refused = {"Alquiler 1.200 minus fianza", "Impuesto 8% on subtotal"},
+         .readAs = {{"Almuerzo 12,50 with Tom", "12,50"}}},
+    });
+}
+
+// A unit's or currency's symbol or code, or a numeral system's word, that is a word of the line's
+// language in the case written is that word, after a number, after a conversion word and after
+// words; written as the symbol or code is written it keeps its role. A unit's abbreviation the
+// engine reads only in another form gives nothing rather than the bare number. A prefixed symbol
+// nobody writes is no unit at all.
+TEST_F(LineReading, SymbolsThatAreWords)
+{
+    expectReadAs({
+        {"Coffee 4.50 at Starbucks", "4.50"},
+        {"Lunch 12.5 for all", "12.5"},
+        {"Gift 25 for Al", "25"},
+        {"Lunch 12.5 bob downtown", "12.5"},
+        {"Paid 12 for Top cable", "12"},
+    });
+    expectRefusedEverywhere("unknown unit: all", {"Tickets 30 in all"});
+    expectRefusedEverywhere("unknown unit: Bob", {"Paid 12.5 to Bob"});
+    expectRefusedEverywhere("unknown unit: Oct", {"Rent 800 in Oct"});
+    expectRows({
+        {"12.5 in dollars", "$12.50", ""},
+        {"5 kg of flour", "5 kg", ""},
+        {"2 h", "2 h", ""},
+        {"12.5 ALL", "12.50 ALL", ""},
+        {"SALE ALL 25", "25 ALL", ""},
+        {"8 in oct", "0o10", ""},
+        {"5 ms", "5 ms", ""},
+        {"5 attometres", "5 am", ""},
+        {"5 ks", "5", ""},
+    });
+    expectTotals({{"Lunch 12.5 for all\nGift 25 for Al", "37.5"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "unknown unit: Sek",
+         .refused = {"Pause 30 Sek"},
+         .readAs = {{"Miete 800 am Ersten", "800"}, {"Kaffee 3,5 am Bahnhof", "3,5"}, {"Tee 2,5 Top", "2,5"}},
+         .rows = {{"Pause 30 Min", "30 min", ""},
+                  {"Pause 2 Std", "", "unknown unit: Std"},
+                  {"5 SEK", "5 SEK", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Vin 8 pour ils", "8"}, {"Mur 12,5 gel", "12,5"}},
+         .rows = {{"8 ILS", "8 ILS", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Taxi 12,5 al aeropuerto", "12,5"}, {"Bebida 5 con ron", "5"}},
+         .rows = {{"5 RON", "5 RON", ""}}},
+    });
+}
+
+// The reviewed list of the words that take a role before a number is English and holds in every
+// locale; a word of it that is a common word of the line's language with another meaning takes
+// its role there only as a call.
+TEST_F(LineReading, CommonWordsOfALanguage)
+{
+    expectRows({{"sin 30", "0.5", ""}, {"half 50", "25", ""}, {"round 12.5", "13", ""}, {"tan 45", "1", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Precio sin 100", "100"}, {"Café sin 2,5", "2,5"}, {"Tan 12,5", "12,5"}},
+         .rows = {{"sin(30)", "0,5", ""}, {"2 * sin(30)", "1", ""}, {"triple 5", "15", ""}}},
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Half 12,5 + 2,5", "12,5 + 2,5"}, {"Double 12,5", "12,5"}},
+         .rows = {{"half(50)", "25", ""}, {"sin 30", "0,5", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Round 12,5", "12,5"}},
+         .rows = {{"round(12,5)", "13", ""}, {"double 12,5", "25", ""}}},
+    });
+}
+
+// A zone's own name before "time" or "now" is that zone; a word before them that is read as no
+// place gives nothing, never the local time under another place's name.
+TEST_F(LineReading, ZonesBeforeTime)
+{
+    expectRows({
+        {"Europe/Berlin time", "9:00\u202FAM", ""},
+        {"Asia/Tokyo time", "5:00\u202FPM", ""},
+        {"America/Argentina/Buenos_Aires time", "5:00\u202FAM", ""},
+        {"Europe/Berlin now", "9:00\u202FAM", ""},
+        {"(Asia/Tokyo time) + 1 h", "6:00\u202FPM", ""},
+        {"10:00 in Asia/Tokyo", "6:00\u202FPM", ""},
+        {"CET time", "9:00\u202FAM", ""},
+    });
+    expectRefusedEverywhere("place not found: Europe/Atlantis", {"Europe/Atlantis time"});
+    expectTotals({{"10\nAsia/Tokyo time\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .rows = {{"Asia/Tokyo time", "17:00", ""}}},
+    });
+}
+
+// A unit after words after a number belongs to it, but where a preposition of the line's language
+// stands between them: then it is a word of the phrase the preposition opens.
+TEST_F(LineReading, UnitsAfterPrepositions)
+{
+    expectReadAs({{"Paid 12 for cable", "12"}, {"Gift 25 for cups", "25"}, {"Tip 5 at hours", "5"}});
+    expectRows({{"5 apples kg", "5 kg", ""}, {"2 big cups", "2 cup", ""}, {"Gym 40 a month", "40", ""}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .readAs = {{"Kaffee 3,5 mit Liter", "3,5"}, {"Bezahlt 12,5 an Meter", "12,5"}},
+         .rows = {{"5 Flaschen Liter", "5 l", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Payé 12,5 pour litre", "12,5"}, {"Payé 12,5 à mile", "12,5"}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Pagado 12,5 para litre", "12,5"}, {"Pagado 12,5 a mile", "12,5"}}},
     });
 }
 
@@ -683,17 +924,40 @@ TEST_F(LineReading, CountsOfThings)
     expectTotals({{"$10\n3 people * $20\n$5", "$75"}});
 }
 
-// A number that lost its units by dividing two kinds of quantity meets no quantity with a unit.
-TEST_F(LineReading, LostUnits)
+// A quotient of two kinds of quantity is a kind no unit of the engine measures: it gives nothing
+// and names both kinds, never the bare ratio of the numbers. A price over a quantity is a price
+// per unit, and a quotient of one kind a ratio.
+TEST_F(LineReading, QuotientsOfKinds)
 {
-    expectRefusedEverywhere("lost units",
-                            {"500 km / 8 l + 5 km", "500 km / 8 l in km", "5 km + 500 km / 8 l"});
+    expectRefusedEverywhere("a length per time is no unit the engine has",
+                            {"9000 km / 705 min", "100 km / 2 h"});
+    expectRefusedEverywhere("a weight per length is no unit the engine has", {"10 kg / 2 m"});
+    expectRefusedEverywhere("a length per volume is no unit the engine has",
+                            {"500 km / 8 l", "500 km / 8 l + 5 km", "500 km / 8 l in km"});
     expectRows({
-        {"500 km / 8 l", "62.5", ""},
-        {"500 km / 8 l * 2", "125", ""},
-        {"(500 km / 8 l) + 1", "63.5", ""},
+        {"10\n9000 km / 705 min\n5\nsum", "", "a line above gives nothing"},
+        {"distance = 9000 km\nflight = 705 min\nspeed = distance / flight", "",
+         "a length per time is no unit the engine has"},
+        {"distance = 9000 km\nflight = 705 min\nspeed = distance / flight\nspeed", "", ""},
+        {"$100 / 4 h", "$25", ""},
+        {"$10 / 2 kg + $1", "$6", ""},
+        {"9000 km / 9 km", "1,000", ""},
+        {"9000 km / 9", "1,000 km", ""},
+        {"6 m\u00B2 / 2 m", "3 m", ""},
     });
-    expectTotals({{"10\n500 km / 8 l\n5", "77.5"}});
+    expectTotals({{"10\n9000 km / 705 min\n5", "15"}, {"$10\n$100 / 4 h", "$35"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .refusedFor = "a length per time is no unit the engine has",
+         .refused = {"9000,5 km / 705 min"},
+         .rows = {{"100 \u20AC / 4 h", "\u20AC25", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .refusedFor = "a weight per length is no unit the engine has",
+         .refused = {"10,5 kg / 2 m"}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .refusedFor = "a length per volume is no unit the engine has",
+         .refused = {"500,5 km / 8 l"}},
+    });
 }
 
 // An operation that applies but whose number fails gives nothing, and says why: a division by
@@ -735,8 +999,7 @@ TEST_F(LineReading, LongLiterals)
                              "2^130 xor 1"});
     expectRows({
         {"12345678901234567890123456789012345678", "12,345,678,901,234,567,890,123,456,789,012,345,678", ""},
-        {"100000000000000000000000000000000000000000000",
-         "100,000,000,000,000,000,000,000,000,000,000,000,000,000,000", ""},
+        {"100000000000000000000000000000000000000000000", "1E44", ""},
         {"2^100 mod 3", "1", ""},
         {"10 mod 3", "1", ""},
     });
@@ -753,12 +1016,42 @@ TEST_F(LineReading, LongLiterals)
     });
 }
 
+// A result with more significant digits than a number holds shows in scientific form, in every
+// numeral system: written out, its digits past the 38th would be zeros no one computed. Up to 38
+// digits it shows whole.
+TEST_F(LineReading, ResultsBeyondTheDigitsHeld)
+{
+    expectRows({
+        {"315427679023453451289740 * 927346502937456234523452", "2.925E47", ""},
+        {"2^130", "1.361E39", ""},
+        {"2^130 + 1", "1.361E39", ""},
+        {"2 * (2^130)", "2.722E39", ""},
+        {"fact 40", "8.159E47", ""},
+        {"2^130 in hex", "1.361E39", ""},
+        {"x = 2^130\nx / 2^128", "4", ""},
+        {"10\n2^130\nsum", "1.361E39", ""},
+        // What a number holds whole shows whole.
+        {"99999999999999999999999999999999999999", "99,999,999,999,999,999,999,999,999,999,999,999,999", ""},
+        {"2^100", "1,267,650,600,228,229,401,496,703,205,376", ""},
+        {"2^120 in hex", "0x1000000000000000000000000000000", ""},
+    });
+    expectTotals({{"10\n2^130\n5", "1.361E39"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany), .rows = {{"2^130", "1,361E39", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France), .rows = {{"2^130", "1,361E39", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain), .rows = {{"2^130", "1,361E39", ""}}},
+    });
+}
+
 // A literal written with a base's prefix reads as a whole or not at all: its readable start is
 // never its value.
 TEST_F(LineReading, BaseLiterals)
 {
     expectRefusedEverywhere("a digit its base does not have",
                             {"0b012", "0o012345678", "0x0123456789abcdefg", "0xfg + 1"});
+    // A prefix with no digit of its base after it is no literal, and leaves no 0 behind.
+    expectRefusedEverywhere("a base's prefix without a digit",
+                            {"0x", "0b", "0o", "0B", "0x_ff", "0xZZ", "0x 5"});
     expectRows({
         {"0x0000_00ff", "0xff", ""},
         {"0xff", "0xff", ""},
@@ -766,7 +1059,7 @@ TEST_F(LineReading, BaseLiterals)
         {"0o17", "0o17", ""},
         {"10x2", "20", ""},
     });
-    expectTotals({{"10\n0b012\n5", "15"}});
+    expectTotals({{"10\n0b012\n5", "15"}, {"10\n0x + 1\n5", "15"}});
 }
 
 // A whole number, a space and a proper fraction is a mixed number; a whole number beside any
@@ -1148,7 +1441,7 @@ TEST_F(LineReading, ScaleWordsOfTheLocale)
             {"3 Mio. EUR", "3000000 EUR"},
         });
         expectRows(
-            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half 2,5", "1,25", ""}});
+            {{"3 Mio.", "3.000.000", ""}, {"2,5 Mrd.", "2.500.000.000", ""}, {"half(2,5)", "1,25", ""}});
     }
     {
         InLocale austrian(QLocale(QLocale::German, QLocale::Austria));
@@ -1291,6 +1584,40 @@ TEST_F(LineReading, ReasonsThatAreTrue)
     });
 }
 
+// A time of day shows as a time, at noon too; only a day written or counted without a time shows
+// as a date alone.
+TEST_F(LineReading, TimesOfDay)
+{
+    knowPlace(QStringLiteral("Tokyo"), QStringLiteral("Asia/Tokyo"));
+    knowPlace(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"));
+    expectRows({
+        {"12:00", "12:00\u202FPM", ""},
+        {"noon", "12:00\u202FPM", ""},
+        {"Lunch 12:00", "12:00\u202FPM", ""},
+        {"13:00 - 1 h", "12:00\u202FPM", ""},
+        {"11am UTC in CET", "12:00\u202FPM", ""},
+        {"8pm Tokyo in Paris", "12:00\u202FPM", ""},
+        {"(12:00)", "12:00\u202FPM", ""},
+        {"12:00 + 1 h", "1:00\u202FPM", ""},
+        {"March 5 at noon", "3/5/26, 12:00\u202FPM", ""},
+        // A day alone.
+        {"March 5", "3/5/26", ""},
+        {"today", "3/28/26", ""},
+        {"today + 3 days", "3/31/26", ""},
+        {"3 days ago", "3/25/26", ""},
+        {"(tomorrow)", "3/29/26", ""},
+    });
+    expectTotals({{"10\n12:00\n5", "15"}});
+    expectInLocales({
+        {.locale = QLocale(QLocale::German, QLocale::Germany),
+         .rows = {{"12:00", "12:00", ""}, {"Mittag 12:00", "12:00", ""}, {"5. März", "05.03.26", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .rows = {{"12:00", "12:00", ""}, {"Déjeuner 12:00", "12:00", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .rows = {{"12:00", "12:00", ""}, {"Almuerzo 12:00", "12:00", ""}}},
+    });
+}
+
 // A duration before "ago", "from today", "from now" or before "after", "from" or "before" and a
 // date counts from there; the word after anything but a duration gives nothing.
 TEST_F(LineReading, RelativeDates)
@@ -1311,12 +1638,21 @@ TEST_F(LineReading, RelativeDates)
 // write; one that names no day gives nothing rather than a quotient.
 TEST_F(LineReading, NumericDates)
 {
-    // A number with a fraction is no day: the month before it is a word of a label.
-    expectReadAs({{"March 12.5", "12.5"}});
+    // A number with a fraction is no day, on either side of the month: the month is a word.
+    expectReadAs({{"March 12.5", "12.5"}, {"Lunch 12.5 March", "12.5"}});
     expectInLocales({
         {.locale = QLocale(QLocale::German, QLocale::Germany),
-         .readAs = {{"März 12,5", "12,5"}, {"April 12,5 + 1", "12,5 + 1"}},
-         .rows = {{"März 12", "12.03.26", ""}}},
+         .readAs = {{"März 12,5", "12,5"},
+                    {"April 12,5 + 1", "12,5 + 1"},
+                    {"Miete 12,5 März", "12,5"},
+                    {"Miete 12,5 März + 1", "12,5 + 1"}},
+         .rows = {{"März 12", "12.03.26", ""}, {"12. März", "12.03.26", ""}, {"5.3.2026", "05.03.26", ""}}},
+        {.locale = QLocale(QLocale::French, QLocale::France),
+         .readAs = {{"Repas 12,5 juillet", "12,5"}, {"juillet 12,5", "12,5"}},
+         .rows = {{"12 juillet", "12/07/2026", ""}}},
+        {.locale = QLocale(QLocale::Spanish, QLocale::Spain),
+         .readAs = {{"Comida 12,5 julio", "12,5"}, {"julio 12,5", "12,5"}},
+         .rows = {{"12 julio", "12/7/26", ""}}},
     });
     expectRefusedEverywhere("no such date", {"2/30/2026", "2026-02-30"});
     expectRows({

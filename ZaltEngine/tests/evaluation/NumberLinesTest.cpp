@@ -79,7 +79,7 @@ TEST_F(NumberLines, TinyNumbersKeepTheirDigits)
                          {"1e-40 kg in g", "1E-37 g"},
                          {"1e-40 m + 1e-42 m", "1.01E-40 m"},
                          {"-3e-30 kg * 2e-20", "-6E-50 kg"},
-                         {"1 ym2 in m2", "1E-48 m²"},
+                         {"1 square yoctometre in m2", "1E-48 m²"},
                          {"5e-41 km in m", "5E-38 m"},
                          // With percentages.
                          {"5% of 1e-40", "5E-42"},

@@ -5,7 +5,10 @@
 // gives one, the reason that line is refused ("" for none). No exchange rates are installed:
 // currencies are units that convert to nothing. The clock stands at Saturday 28 March 2026, 09:00
 // in Berlin; place names are known only once a test gives their zone.
+#include "Respacing.h"
+
 #include "Calculator/Calculator.h"
+#include "Reading/ReadingRules.h"
 #include "Reading/Refusal.h"
 
 #include <QLocale>
@@ -136,6 +139,37 @@ protected:
         global.syncUpdate([&] { global.setValue(Context::geoNamePrefix + place, zone); });
     }
 
+    // Whether every line a table holds is read again with the white space around its operator
+    // marks taken out and doubled (Respacing.h), and must show the same and say the same.
+    static inline bool s_checksSpacing = false;
+
+    // The last line of `text` respaced as Respacing.h says shows what it shows as written.
+    static void expectSameRespaced(const QString &text)
+    {
+        if (!s_checksSpacing)
+            return;
+        const Calculator::Result written = calculate(text).lines.constLast();
+        QList<ReadPiece> pieces;
+        for (const AttributedTextElement &piece : written.formattedString.elements())
+            pieces.append({piece.text().toString(), piece.type()});
+        const QSet<qsizetype> marks = respacedMarks(pieces);
+        if (marks.isEmpty())
+            return;
+        const qsizetype lineStart = text.lastIndexOf(u'\n') + 1;
+        const QString writtenShown = written.formattedValue.regular().value_or(QString());
+        const std::optional<QStringView> writtenWhy = refusalReason(written.value);
+        for (const QStringView gap : {QStringView(), QStringView(u"  ")}) {
+            const QString variant =
+                text.first(lineStart) + respaced(QStringView(text).sliced(lineStart), marks, gap);
+            // A line made longer than a line read is refused for its length, not its reading.
+            if (variant.size() - lineStart > reading::longestReadLine)
+                continue;
+            SCOPED_TRACE(("respaced: " + variant).toStdString());
+            EXPECT_EQ(shown(variant).toStdString(), writtenShown.toStdString());
+            EXPECT_EQ(why(variant).toStdString(), writtenWhy ? writtenWhy->toString().toStdString() : "");
+        }
+    }
+
     static void expectRows(std::initializer_list<ShownRow> rows)
     {
         for (const ShownRow &row : rows) {
@@ -145,6 +179,7 @@ protected:
             if (row.why) {
                 EXPECT_EQ(why(text).toStdString(), row.why);
             }
+            expectSameRespaced(text);
         }
     }
 
@@ -153,6 +188,7 @@ protected:
         for (const TotalRow &row : rows) {
             SCOPED_TRACE(row.lines);
             EXPECT_EQ(total(QString::fromUtf8(row.lines)).toStdString(), row.total);
+            expectSameRespaced(QString::fromUtf8(row.lines));
             if (row.why) {
                 EXPECT_EQ(totalWhy(QString::fromUtf8(row.lines)).toStdString(), row.why);
             }
@@ -174,6 +210,7 @@ protected:
             }
             SCOPED_TRACE(line);
             EXPECT_EQ(total(QStringLiteral("10\n") + text + QStringLiteral("\n5")).toStdString(), "15");
+            expectSameRespaced(text);
         }
     }
 
@@ -198,6 +235,8 @@ protected:
             }
             EXPECT_EQ(total(QStringLiteral("10\n") + line + QStringLiteral("\n5")).toStdString(),
                       total(QStringLiteral("10\n") + plain + QStringLiteral("\n5")).toStdString());
+            expectSameRespaced(line);
+            expectSameRespaced(plain);
         }
     }
 

@@ -93,35 +93,35 @@ TEST_F(UnitArithmetic, PriceOverQuantityIsPricePerUnit)
         {"$100 / 4 h", "$25"},
         {"€6 / 1.5 l", "€4"},
         {"price = $12\nprice / 3 m", "$4"},
-        // The other way round it is a plain ratio.
-        {"2 kg / $10", "0.2"},
+        // The other way round it is a quantity per money, which no unit measures.
+        {"2 kg / $10", "", "a weight per money is no unit the engine has"},
     });
 }
 
-// Divided across kinds, the numbers are divided as they are; the quotient shows as a plain
-// number but meets no quantity with a unit afterwards.
-TEST_F(UnitArithmetic, QuotientOfTwoKindsIsAPlainNumberThatLostItsUnits)
+// Divided across kinds, two quantities make a kind of their own (a speed, a fuel consumption),
+// which no unit of the engine measures: the line gives nothing and names both kinds, never the
+// bare ratio of the numbers. Wherever it stands, what is made of it gives nothing too.
+TEST_F(UnitArithmetic, QuotientOfTwoKindsIsNoUnitTheEngineHas)
 {
     expectRows({
-        {"500 km / 8 l", "62.5"},
-        {"300 mi / 10 gallon", "30"},
-        {"100 km / 2 h", "50"},
-        {"6 l / 100 km", "0.06"},
-        {"12 kg / 3 h", "4"},
-        // With plain numbers, percentages and quotients of the same units it goes on.
-        {"500 km / 8 l * 2", "125"},
-        {"(500 km / 8 l) + 10%", "68.75"},
-        {"500 km / 8 l + 100 km / 4 l", "87.5"},
-        {"eff = 500 km / 8 l\neff / 2", "31.25"},
-        {"500 km / 8 l\nprev * 2", "125"},
-        // With anything that has a unit, nothing.
-        {"distance = 700 km\ndistance * (6.5 l / 100 km)", ""},
+        {"500 km / 8 l", "", "a length per volume is no unit the engine has"},
+        {"300 mi / 10 gallon", "", "a length per volume is no unit the engine has"},
+        {"100 km / 2 h", "", "a length per time is no unit the engine has"},
+        {"6 l / 100 km", "", "a volume per length is no unit the engine has"},
+        {"12 kg / 3 h", "", "a weight per time is no unit the engine has"},
+        {"10 kg / 2 m", "", "a weight per length is no unit the engine has"},
+        {"20 \u00B0C / 2 h", "", "a temperature per time is no unit the engine has"},
+        {"500 km / 8 l * 2", "", "a length per volume is no unit the engine has"},
+        {"(500 km / 8 l) + 10%", "", "a length per volume is no unit the engine has"},
+        {"eff = 500 km / 8 l\neff / 2", "", "unread word as operand"},
+        {"500 km / 8 l\nprev * 2", "", "a line above gives nothing"},
+        {"distance = 700 km\ndistance * (6.5 l / 100 km)", "",
+         "a volume per length is no unit the engine has"},
         {"735 km / (95 km/h)", ""},
-        {"eff = 500 km / 8 l\neff * 2 l", ""},
-        {"500 km / 8 l\nprev in km", ""},
-        {"(500 km / 8 l) / 2 kg", ""},
-        {"500 km / 8 l + 100 km / 2 h", ""},
-        {"today + 100 km / 2 h", ""},
+        {"today + 100 km / 2 h", "", "a length per time is no unit the engine has"},
+        // Of one kind it is a ratio; over a plain number it keeps its unit.
+        {"500 km / 8 km", "62.5", ""},
+        {"500 km / 8", "62.5 km", ""},
     });
 }
 
@@ -134,7 +134,7 @@ TEST_F(UnitArithmetic, CapacitiesAreNoPowersOfLength)
         {"6000 cm3 / 20 cm", "300 cm²"},
         {"2 l / 500 cm3", "4"},
         {"3 m3 / 1 l", "3,000"},
-        {"6 l / 2 m2", "3"},
+        {"6 l / 2 m2", "", "a volume per area is no unit the engine has"},
         {"2 m * 3 l", ""},
         {"2 m2 * 3 cup", ""},
     });
@@ -151,7 +151,7 @@ TEST_F(UnitArithmetic, LengthsMultiplyToAreasAndVolumes)
         {"2 m * 3 m2", "6 m³"},
         {"1 hectare * 2 m", "20,000 m³"},
         // A length without a square of its own gives square metres.
-        {"1 chain * 1 chain", "404.69 m²"},
+        {"1 ch * 1 ch", "404.69 m²"},
         {"2 m * 3", "6 m"},
         // Any other product of two quantities has no result.
         {"2 m2 * 3 m2", ""},

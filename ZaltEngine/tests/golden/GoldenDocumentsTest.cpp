@@ -17,13 +17,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include "../evaluation/Respacing.h"
 
 namespace {
 
@@ -192,6 +196,53 @@ TEST_F(GoldenDocumentsTest, EveryLineWithANumberThatShowsNothingSaysWhy)
                 EXPECT_TRUE(why.isEmpty()) << why.toStdString();
             } else if (holdsNumber) {
                 EXPECT_FALSE(why.isEmpty());
+            }
+        }
+    });
+}
+
+// Every line reads the same with the white space around its operator marks taken out and
+// doubled (Respacing.h says which marks): a rule written for a word ("X-ray") must not change a
+// calculation ("10 km-5 km"). The whole document is respaced at once and each line compared with
+// its expectation.
+TEST_F(GoldenDocumentsTest, EveryLineReadsTheSameWithItsOperatorsRespaced)
+{
+    forEachDocument([](const GoldenDocument &document, zalt::DocumentRunner &runner) {
+        const QStringList lines = document.text.split(u'\n');
+        QMap<qsizetype, QJsonObject> expected;
+        QMap<qsizetype, QSet<qsizetype>> marks;
+        for (const QString &line : document.expected.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (!object.contains(QStringLiteral("line")))
+                continue;
+            const qsizetype index = object.value(QStringLiteral("line")).toInteger() - 1;
+            QList<zalt::testing::ReadPiece> pieces;
+            for (const QJsonValue &piece : object.value(QStringLiteral("pieces")).toArray()) {
+                const QJsonArray pair = piece.toArray();
+                pieces.append({pair.at(0).toString(),
+                               pair.at(1).isNull() ? std::nullopt : std::optional(pair.at(1).toString())});
+            }
+            expected.insert(index, object);
+            marks.insert(index, zalt::testing::respacedMarks(pieces));
+        }
+        for (const QStringView gap : {QStringView(), QStringView(u"  ")}) {
+            QStringList respacedLines = lines;
+            for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+                if (!it.value().isEmpty() && it.key() < respacedLines.size())
+                    respacedLines[it.key()] = zalt::testing::respaced(lines.at(it.key()), it.value(), gap);
+            }
+            const QString text = respacedLines.join(u'\n');
+            for (const QString &line : report(runner, text).split(u'\n', Qt::SkipEmptyParts)) {
+                const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+                const qsizetype index = object.value(QStringLiteral("line")).toInteger() - 1;
+                if (!object.contains(QStringLiteral("line")) || marks.value(index).isEmpty())
+                    continue;
+                SCOPED_TRACE(("respaced: " + object.value(QStringLiteral("text")).toString()).toStdString());
+                const QJsonObject &written = expected[index];
+                EXPECT_EQ(object.value(QStringLiteral("result")).toString().toStdString(),
+                          written.value(QStringLiteral("result")).toString().toStdString());
+                EXPECT_EQ(object.value(QStringLiteral("why")).toString().toStdString(),
+                          written.value(QStringLiteral("why")).toString().toStdString());
             }
         }
     });

@@ -226,8 +226,9 @@ TEST_F(CalculatorTest, GrandTotalAddsLikeWithLike)
         {"$10\n5 km\n$5", ""},
         // Without rates two currencies do not convert.
         {"$10\n\u20AC5", ""},
-        {"100 km / 2 h\n5 km", ""},
-        {"500 km / 8 l\n1000 km / 16 l", "125"},
+        // A quotient no unit measures gives nothing, and so adds nothing.
+        {"100 km / 2 h\n5 km", "5 km"},
+        {"500 km / 8 l\n1000 km / 16 l", ""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);

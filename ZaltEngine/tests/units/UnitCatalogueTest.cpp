@@ -326,7 +326,9 @@ TEST_F(UnitCatalogueTest, TypedPhrasesNameTheirUnits)
         {"rad", "radian"},
         {"s", "second"},
         {"ms", "msecond"},
-        {"Ms", "Msecond"},
+        // A prefixed symbol nobody writes is no phrase: "Ms" is the millisecond's, in another case.
+        {"Ms", "msecond"},
+        {"megaseconds", "Msecond"},
         {"min", "minute"},
         {"h", "hour"},
         {"hours", "hour"},

@@ -154,7 +154,12 @@ TEST_F(DecimalFormattingTest, NumeralSystems)
     // Beyond 64 bits the digits are exact, not wrapped.
     EXPECT_EQ(format(inSystem("18446744073709551616", "hex")).regular(), "0x10000000000000000");
     EXPECT_EQ(format(inSystem("-9223372036854775809", "hex")).regular(), "-0x8000000000000001");
-    EXPECT_EQ(format(inSystem("1e40", "hex")).regular(), "0x1d6329f1c35ca4bfabb9f5610000000000");
+    // Beyond the 38 digits a number holds, its other digits were never computed: scientific form.
+    EXPECT_EQ(format(inSystem("1e40", "hex")).regular(), "1E40");
+    EXPECT_EQ(format(inSystem("1.2345e38", "bin")).regular(), "1.235E38");
+    EXPECT_EQ(format(inSystem("-2.5e45", "dec")).regular(), "-2.5E45");
+    EXPECT_EQ(format(inSystem("99999999999999999999999999999999999999", "hex")).regular(),
+              "0x4b3b4ca85a86c47a098a223fffffffff");
     EXPECT_EQ(format(inSystem("3.99e20", "oct")).regular(), "0o53204746040074467000000");
     EXPECT_EQ(format(inSystem("1.5", "sci")).regular(), "1.5E0");
     EXPECT_EQ(format(inSystem("123456789012", "sci")).regular(), "1.235E11");
