@@ -137,7 +137,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     KeptDocument &kept = m_parts->keptDocument;
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
-    m_parts->cacheManager.trimKeys();
+    m_parts->cacheManager.trimKeys(kept.keyIdsHeld());
     kept.begin(text, change, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     DocumentRun documentRun(
         c, kept, cache, cacheClears, m_parts->operationCalculator,

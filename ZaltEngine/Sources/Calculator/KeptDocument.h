@@ -44,6 +44,8 @@ public:
                quint64 cacheClears, bool usable, KeyTable &keys);
 
     qsizetype lineCount() const { return m_lines.lineCount(); }
+    // How many key ids the kept run holds (see ChangedKeys::idsHeld()).
+    qsizetype keyIdsHeld() const { return m_keys.idsHeld(); }
     // Line `index` of the run's text, with its line end.
     QString lineText(qsizetype index) const { return m_lines.lineText(index); }
     // Lines [first, end) of the run's text, with their line ends, until end().

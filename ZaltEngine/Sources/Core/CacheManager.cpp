@@ -59,9 +59,9 @@ bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary
 
 CacheManager::CacheManager() = default;
 
-void CacheManager::trimKeys()
+void CacheManager::trimKeys(qsizetype held)
 {
-    if (m_keys.size() > kMaxKeys)
+    if (m_keys.size() > kMaxKeys + 2 * held)
         m_keys.clear();
 }
 

@@ -265,6 +265,32 @@ TEST_F(CalculatorTest, ALineResultIsHeldOnceByTheRunsAndTheCache)
     EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("6"));
 }
 
+// However many names a document's lines read (each run of words a line holds is one), an edit
+// calculates only the lines it reached: the keys of the names the kept lines read are never too
+// many to keep.
+TEST_F(CalculatorTest, AnEditOfADocumentOfManyNamesCalculatesOnlyTheLinesItReached)
+{
+    // Words of letters alone, none like another.
+    const auto word = [](int n) {
+        QString letters = QStringLiteral("q");
+        for (; n > 0; n /= 26)
+            letters += QChar(u'a' + n % 26);
+        return letters;
+    };
+    QString text;
+    int words = 0;
+    for (int line = 0; line < 12000; ++line) {
+        for (int k = 0; k < 6; ++k)
+            text += word(++words) + QLatin1Char(' ');
+        text += QString::number(line) + QLatin1Char('\n');
+    }
+    calculate(text);
+    ASSERT_GT(calculator->cacheManager().keys().size(), CacheManager::kMaxKeys);
+    const auto edited = calculate(text + QStringLiteral("5"));
+    EXPECT_EQ(edited.changes.calculated, std::vector<qsizetype>{12000});
+    EXPECT_EQ(edited.lines.size(), 12001);
+}
+
 // A line read alone shows what a document of that line alone shows, in the global context
 // (constants, the rates' currencies), and keeps nothing in the per-line cache.
 TEST_F(CalculatorTest, ALineReadAloneShowsWhatItsDocumentShows)
