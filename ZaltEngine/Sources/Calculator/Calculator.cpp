@@ -205,12 +205,12 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (!made)
         return SharedCalculatorResult();
 
-    context.add(lineContext.updates(), false);
-
     Result result = std::move(*made);
     result.extensionsLog = m_parts->jsRunner->log();
-    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log.
+    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log. Made
+    // compact first, so that the run's data holds the keys the result holds.
     m_parts->cacheManager.compact(result);
+    context.add(result.updates, false);
     const bool logged = !result.extensionsLog.isEmpty();
     SharedCalculatorResult shared(std::move(result));
     if (logged)

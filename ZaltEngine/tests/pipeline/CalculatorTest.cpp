@@ -291,6 +291,26 @@ TEST_F(CalculatorTest, AnEditOfADocumentOfManyNamesCalculatesOnlyTheLinesItReach
     EXPECT_EQ(edited.lines.size(), 12001);
 }
 
+// A variable's name is held once: the run's data, what the assigning line wrote and read, and
+// what the lines reading it read all point at one text, so that a variable costs its entries and
+// no copy of its name each.
+TEST_F(CalculatorTest, AVariablesNameIsHeldOnceWhereverItIsKept)
+{
+    const auto result = calculate(QStringLiteral("price = 5\nprice * 2\nprice + 1"));
+    ASSERT_EQ(result.lines.size(), 3);
+    const QString key = QStringLiteral("var_price");
+    const auto keyIn = [&key](const Dictionary &dictionary) {
+        const auto found = dictionary.constFind(key);
+        return found == dictionary.cend() ? nullptr : found.key().constData();
+    };
+    const QChar *held = keyIn(result.context->data());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(keyIn(result.lines.at(0).updates), held);
+    EXPECT_EQ(keyIn(result.lines.at(0).dependencies), held);
+    EXPECT_EQ(keyIn(result.lines.at(1).dependencies), held);
+    EXPECT_EQ(keyIn(result.lines.at(2).dependencies), held);
+}
+
 // A line read alone shows what a document of that line alone shows, in the global context
 // (constants, the rates' currencies), and keeps nothing in the per-line cache.
 TEST_F(CalculatorTest, ALineReadAloneShowsWhatItsDocumentShows)
