@@ -153,8 +153,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
         return result;
 
     const IsEquatable total = c.value(Context::grandTotalKey);
-    if (const Value *totalValue = total.value())
+    if (const Value *totalValue = total.value()) {
         c.setGrandTotalFormatted(format(*totalValue, *snapshot));
+        kept.replaceEndData(c.data());
+    }
     result.context = context;
     return result;
 }

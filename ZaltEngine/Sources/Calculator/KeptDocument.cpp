@@ -1,5 +1,7 @@
 #include "Calculator/KeptDocument.h"
 
+#include "Core/LineVectors.h"
+
 #include <algorithm>
 
 namespace zalt {
@@ -68,14 +70,15 @@ void KeptDocument::lineUp(const LineChange &change)
     const qsizetype beforeSuffix = change.first + change.removed - 1;
     m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix)->value : Value();
     m_totalBeforeSuffix = beforeSuffix >= 0 ? m_totals[beforeSuffix] : IsEquatable();
-    const auto at = m_totals.begin() + change.first;
     if (change.removed > change.inserted) {
         m_out.remove(change.first + change.inserted, change.removed - change.inserted);
+        const auto at = m_totals.begin() + change.first;
         m_totals.erase(at + change.inserted, at + change.removed);
     } else {
         m_out.insertNull(change.first + change.removed, change.inserted - change.removed);
-        m_totals.insert(at + change.removed, static_cast<size_t>(change.inserted - change.removed),
-                        IsEquatable());
+        reserveForLines(m_totals, m_totals.size() + static_cast<size_t>(change.inserted - change.removed));
+        m_totals.insert(m_totals.begin() + change.first + change.removed,
+                        static_cast<size_t>(change.inserted - change.removed), IsEquatable());
     }
 }
 
@@ -307,6 +310,8 @@ SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const 
 {
     m_changes.count = lineCount();
     m_changes.done = done;
+    // Kept until the next run: no room for more.
+    m_changes.calculated.shrink_to_fit();
     const bool stoppedEarly = done < lineCount();
     m_checkpoints.end(done, stoppedEarly, values, data);
     m_keys.end(done);

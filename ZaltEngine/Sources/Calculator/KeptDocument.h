@@ -69,6 +69,7 @@ public:
     // `grandTotal` is the run's before the line. Then takeRest() ends the run there.
     bool restIsKept(qsizetype index, const IsEquatable &grandTotal);
     const Dictionary &endData() const { return m_checkpoints.endData(); }
+    void replaceEndData(const Dictionary &data) { m_checkpoints.replaceEndData(data); }
     void takeRest() { m_checkpoints.takeRest(); }
 
     // Whether the kept result in result(index) holds for line `index` of the run; `grandTotal`

@@ -40,6 +40,14 @@ public:
     // Whether the kept run's data after its last line is at hand (endData()).
     bool hasEndData() const { return m_end.line >= 0; }
     const Dictionary &endData() const { return m_end.data; }
+    // The run's data after its last line is now `data`: what it was with the formatted grand total
+    // written (which a run that takes up the rest writes again, over it, as its total is the same).
+    // Kept in place of what it was, so that the two are not held apart.
+    void replaceEndData(const Dictionary &data)
+    {
+        if (m_end.line >= 0)
+            m_end.data = data;
+    }
     // Whether no line from `index` on must be looked at.
     bool looksAtNothingFrom(qsizetype index) const { return m_visits.empty() || m_visits.back() < index; }
     // The rest of the run is the kept run's.
