@@ -314,6 +314,19 @@ SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const 
     m_changes.calculated.shrink_to_fit();
     const bool stoppedEarly = done < lineCount();
     m_checkpoints.end(done, stoppedEarly, values, data);
+    if (const qsizetype resume = m_checkpoints.resumeLineKeptWhole();
+        resume >= 0 && 4 * (done - resume) <= done) {
+        // Few lines below the line the next run of an edit there resumes at: its data is the data
+        // after them with their writes put back.
+        std::vector<QString> written = {Context::prevResultKey, Context::prevResultsKey,
+                                        Context::grandTotalKey, Context::grandTotalFormattedKey};
+        for (qsizetype line = resume; line < done; ++line) {
+            const Dictionary &updates = m_out.at(line)->updates;
+            for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+                written.push_back(it.key());
+        }
+        m_checkpoints.keepResumeAsChanges(written);
+    }
     m_keys.end(done);
     m_lines.end(done);
     if (stoppedEarly) {

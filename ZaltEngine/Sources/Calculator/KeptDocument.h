@@ -57,7 +57,7 @@ public:
     // run's, which took every one of them up, and the run starts from the same data, so that its
     // data before that line is the kept run's then (resumeData()). 0 when it starts at the first.
     qsizetype resumeLine() const;
-    const Dictionary &resumeData() const { return m_checkpoints.resumeData(); }
+    Dictionary resumeData() const { return m_checkpoints.resumeData(); }
     // Takes up the lines before resumeLine() as they were, in place of a look at each.
     void resume();
     // Before line `index` is calculated, with the run's data then (its own keys written).

@@ -1,7 +1,6 @@
 #include "Calculator/KeptLines.h"
 
 #include "Core/LineVectors.h"
-
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/StringUtilities.h"
 

@@ -623,6 +623,34 @@ TEST_F(CalculatorTest, EditsInTurnReadAsInAFreshCalculator)
     }
 }
 
+// Edits one after another at the end of a document, each run resuming from the data the run
+// before had above its line, which is kept as what the data after the last line holds otherwise:
+// variables new, assigned again and gone, a total that comes and goes.
+TEST_F(CalculatorTest, EditsAtTheEndReadAsInAFreshCalculator)
+{
+    QStringList base;
+    for (int i = 0; i < 16; ++i)
+        base << QStringLiteral("v%1 = %1 * 3").arg(i);
+    base << QStringLiteral("rent = 1200") << QStringLiteral("rent + v3") << QStringLiteral("9");
+    const QStringList lastLines = {
+        QStringLiteral("9"),        QStringLiteral("x = 5"), QStringLiteral("x = 6"),
+        QStringLiteral("rent = 5"), QStringLiteral("rent"),  QStringLiteral("v3 = 100"),
+        QStringLiteral("v3 + x"),   QStringLiteral("5 kg"),  QStringLiteral("prev + 1"),
+        QStringLiteral("sum"),      QStringLiteral(""),      QStringLiteral("9"),
+    };
+    for (const QString &last : lastLines) {
+        for (const bool twoLines : {false, true}) {
+            SCOPED_TRACE((last + (twoLines ? QStringLiteral(" (and one below)") : QString())).toStdString());
+            QStringList lines = base;
+            lines.last() = last;
+            if (twoLines)
+                lines << QStringLiteral("x + rent");
+            const QString text = lines.join(QLatin1Char('\n'));
+            EXPECT_EQ(describe(calculate(text)), describeFresh(text));
+        }
+    }
+}
+
 // A change of the global context between two runs of one text reaches the lines that read it.
 TEST_F(CalculatorTest, GlobalContextChangeReachesAnUnchangedText)
 {
