@@ -118,6 +118,7 @@ int ChangedKeys::idOf(const QString &key)
 
 void ChangedKeys::addIds(const Dictionary &dictionary)
 {
+    reserveForLines(m_ids, m_ids.size() + static_cast<size_t>(dictionary.size()));
     if (dictionary.internedIn() == m_keys->serial()) {
         for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
             m_ids.push_back(it.keyId());

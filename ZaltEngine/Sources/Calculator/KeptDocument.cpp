@@ -334,6 +334,8 @@ SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const 
         m_totals.resize(static_cast<size_t>(done));
     }
     m_replaced = SharedCalculatorResult();
+    // The last stretch's lines are read right after it: nothing of them is kept beyond the run.
+    std::vector<qsizetype>().swap(m_stretchUpdates);
     m_results = m_out;
     return std::exchange(m_out, SharedResults());
 }
