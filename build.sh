@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-base-dev               # Core, Gui, Widgets, Network, PrintSupport, DBus, Concurrent, Test
   qt6-svg-dev
   libxcb1-dev
+  libx11-dev                 # a broken connection to the X server ends the program in order
+  libxcb-xtest0-dev          # the tests type into the programs on a private X server
   libicu-dev
   libboost-dev
   libjavascriptcoregtk-4.1-dev

@@ -6,7 +6,8 @@
 
 namespace docstash {
 
-DocstashPresenter::DocstashPresenter(Filter filter) : m_filter(std::move(filter))
+DocstashPresenter::DocstashPresenter(Filter filter, Ranking ranking)
+    : m_filter(std::move(filter)), m_ranking(std::move(ranking))
 {
 }
 
@@ -32,8 +33,9 @@ void DocstashPresenter::indexAll(const QHash<QString, EntryData> &entries)
 void DocstashPresenter::indexEntry(const QString &entryId, const EntryData &entryData)
 {
     if (passFilterCheck(entryId, entryData)) {
+        const int rank = m_ranking ? m_ranking(entryData.content) : 0;
         // Computed while the entry still stands at its old place with its old data.
-        const int index = appropriateIndexFor(entryData.updateTime, entryId);
+        const int index = appropriateIndexFor(rank, entryData.updateTime, entryId);
         std::optional<int> previousIndex;
         if (const qsizetype position = m_entriesSorted.indexOf(entryId); position >= 0) {
             previousIndex = static_cast<int>(position);
@@ -41,6 +43,7 @@ void DocstashPresenter::indexEntry(const QString &entryId, const EntryData &entr
         }
         m_entriesSorted.insert(index, entryId);
         m_entries.insert(entryId, entryData);
+        m_ranks.insert(entryId, rank);
         if (m_delegate)
             m_delegate->entryPlaced(entryId, entryData, index, previousIndex);
         return;
@@ -50,6 +53,7 @@ void DocstashPresenter::indexEntry(const QString &entryId, const EntryData &entr
         return;
     m_entriesSorted.removeAt(position);
     m_entries.remove(entryId);
+    m_ranks.remove(entryId);
     if (m_delegate)
         m_delegate->entryRemoved(entryId, static_cast<int>(position));
 }
@@ -60,6 +64,7 @@ void DocstashPresenter::removeEntry(const QString &entryId)
     if (position < 0)
         return;
     m_entries.remove(entryId);
+    m_ranks.remove(entryId);
     m_entriesSorted.removeAt(position);
     if (m_delegate)
         m_delegate->entryRemoved(entryId, static_cast<int>(position));
@@ -70,7 +75,7 @@ bool DocstashPresenter::passFilterCheck(const QString &, const EntryData &entryD
     return !m_filter || m_filter(entryData.content);
 }
 
-int DocstashPresenter::appropriateIndexFor(const platform::Date &updateTime,
+int DocstashPresenter::appropriateIndexFor(int rank, const platform::Date &updateTime,
                                            const QString &ignoredEntryId) const
 {
     int count = 0;
@@ -81,7 +86,8 @@ int DocstashPresenter::appropriateIndexFor(const platform::Date &updateTime,
                 << QStringLiteral("appropriateIndexFor Can't find entry update time for ") + listedId;
             return 0;
         }
-        if (found->updateTime < updateTime)
+        const int listedRank = m_ranks.value(listedId);
+        if (listedRank > rank || (listedRank == rank && found->updateTime < updateTime))
             return count;
         // The entry being moved still stands in the list; it must not count against itself.
         if (listedId != ignoredEntryId)

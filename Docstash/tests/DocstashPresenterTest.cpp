@@ -105,6 +105,28 @@ TEST_F(PresenterTest, FilterSeesOnlyContentAndDropsEntriesThatNoLongerPass)
     EXPECT_EQ(filtered.entriesCount(), 1);
 }
 
+// A ranking puts its smaller ranks first, each newest first; an entry whose rank changes with its
+// text moves to its new group.
+TEST_F(PresenterTest, RanksComeBeforeTimesAndAnEntryMovesWithItsRank)
+{
+    DocstashPresenter ranked({}, [](const QString &content) { return content.startsWith(u'#') ? 0 : 1; });
+    ranked.setDelegate(&recorder);
+    ranked.indexEntry("old title", EntryData{"# budget", dateAt(kTen)});
+    ranked.indexEntry("newest text", EntryData{"trip budget", dateAt(kTwelve)});
+    ranked.indexEntry("new title", EntryData{"# budget 2", dateAt(kEleven)});
+    ranked.indexEntry("old text", EntryData{"budget", dateAt(kTen)});
+    EXPECT_EQ(presenterIds(ranked), QStringList({"new title", "old title", "newest text", "old text"}));
+    EXPECT_EQ(recorder.events, QStringList({"placed old title at 0 from -", "placed newest text at 1 from -",
+                                            "placed new title at 0 from -", "placed old text at 3 from -"}));
+
+    recorder.events.clear();
+    ranked.indexEntry("old text", EntryData{"# budget now", dateAt(kTen)});
+    EXPECT_EQ(presenterIds(ranked), QStringList({"new title", "old title", "old text", "newest text"}));
+    EXPECT_EQ(recorder.events, QStringList({"placed old text at 2 from 3"}));
+    ranked.indexEntry("new title", EntryData{"budget 2", dateAt(kTwelve + 1)});
+    EXPECT_EQ(presenterIds(ranked), QStringList({"old title", "old text", "new title", "newest text"}));
+}
+
 TEST_F(PresenterTest, RemovingReportsOnlyListedEntries)
 {
     place("a", kTen);

@@ -260,7 +260,8 @@ void ZaltViewController::applyResult(const zalt::ZaltEngine::Answer &answer)
     runWaitingActions();
 }
 
-std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(const QString &totalLine) const
+std::optional<ZaltViewController::PrintJob>
+ZaltViewController::preparePrint(const QString &totalLine, const QString &proposedFile) const
 {
     if (!m_calculatorView || !m_zaltEngine)
         return std::nullopt;
@@ -279,6 +280,7 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(con
 
     job.operation = job.view->buildPrintOperation();
     job.operation->setTotalLine(totalLine);
+    job.operation->setOutputFileName(proposedFile);
     job.operation->printInfo().verticallyCentered = false;
     const QSizeF paper = job.operation->printInfo().paperSize();
     job.view->resize(qRound(paper.width() - printPaperAllowance),
@@ -286,9 +288,9 @@ std::optional<ZaltViewController::PrintJob> ZaltViewController::preparePrint(con
     return job;
 }
 
-void ZaltViewController::print(const QString &totalLine)
+void ZaltViewController::print(const QString &totalLine, const QString &proposedFile)
 {
-    std::optional<PrintJob> job = preparePrint(totalLine);
+    std::optional<PrintJob> job = preparePrint(totalLine, proposedFile);
     // Printed or cancelled: either way there is nothing more to do.
     if (job && runPrintJob)
         runPrintJob(*job);

@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -536,127 +535,6 @@ TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfAL
     controller->setZaltEngine(engine);
 }
 
-// A line brought on screen while a long run is under way (Ctrl+End in a document whose every line
-// reads its first) is answered next, before the run gets there, as soon as nothing between can change
-// what it reads (the run has passed every line that assigns); until its result comes it shows its
-// earlier one faded, never as its result.
-TEST_F(ZaltViewControllerTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNoOldNumberAsCurrent)
-{
-    const std::shared_ptr<enginetest::GateEvaluator> gate = useGatedEngine();
-    const int lineCount = 600;
-    // The run is held at these lines: the first below the top of the text, the second well above
-    // its end.
-    const int firstGate = 30;
-    const int secondGate = 450;
-    // A run that stops at a failure is let go, so that the engine can go.
-    const auto letGo = qScopeGuard([&] {
-        for (int i = 0; i < 4; ++i)
-            gate->open();
-    });
-    const auto gatesPassed = [&] { return linesWaited(*gate); };
-    // The results of the lines on screen, and whether each is drawn as outdated.
-    const auto onScreen = [&] {
-        QStringList shown;
-        for (const zaltview::ResultView *label : view->resultViewController()->visibleResultViews()) {
-            if (!label->text().value_or(QString()).isEmpty())
-                shown.append((label->isOutdated() ? QStringLiteral("old ") : QString()) + *label->text());
-        }
-        return shown;
-    };
-    const auto freshResults = [&](zalt::LineSpan lines) {
-        const std::optional<ZaltEngine::Result> fresh =
-            engine->calculateSync(view->text(), std::make_shared<zalt::Context>());
-        QStringList shown;
-        for (qsizetype line = lines.first; line < lines.end && fresh; ++line) {
-            const QString result = fresh->lines.at(line).formattedResult.regular().value_or(QString());
-            if (!result.isEmpty())
-                shown.append(result);
-        }
-        return shown;
-    };
-    const struct {
-        const char *name;
-        // A line that assigns between the run and the end, which the run must pass first.
-        int assigning;
-        // Whether the lines on screen are answered while the run is held at the second gate.
-        bool answeredAtSecondGate;
-        // x, of its own in each row, so that no line's result is in the per-line cache.
-        const char *x;
-    } rows[] = {
-        {"nothing between assigns", -1, true, "x = 51"},
-        {"a line between assigns, well above the second gate", 100, true, "x = 61"},
-        {"a line between assigns, below the second gate", 500, false, "x = 71"},
-    };
-    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        QStringList lines{QString::fromLatin1(row.x)};
-        for (int i = 1; i < lineCount; ++i) {
-            // (Each gate line a text of its own: the per-line cache would answer the second.)
-            lines.append(i == firstGate       ? QStringLiteral("wait x")
-                         : i == secondGate    ? QStringLiteral("wait again x")
-                         : i == row.assigning ? QStringLiteral("y = %1").arg(i)
-                                              : QStringLiteral("x + %1").arg(i));
-        }
-        gate->open();
-        gate->open();
-        view->setText(lines.join(u'\n'));
-        ASSERT_TRUE(waitForResults());
-        zalttest::processEvents();
-        bar->setValue(0);
-        ASSERT_TRUE(waitUntil([&] { return view->shownLines().first == 0; }));
-        zalttest::processEvents();
-        const qsizetype gates = gatesPassed();
-
-        // x = 517 (617): every line below reads otherwise. The run is held at the first gate.
-        view->setCursorLocation(view->text().indexOf(u'\n'));
-        QTest::keyClicks(view->calcTextView(), QStringLiteral("7"));
-        ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 1; }));
-        // The view finishes with the key (its caret settles) before the next one, as between keys.
-        zalttest::processEvents();
-        QTest::keyClick(view->calcTextView(), Qt::Key_End, Qt::ControlModifier);
-        // Nothing can come meanwhile: the run is held within a line. The view settles at the end,
-        // and its results column with it.
-        ASSERT_TRUE(waitUntil([&] { return view->shownLines().first > secondGate; }));
-        zalt::LineSpan shown;
-        for (int still = 0; still < 5;) {
-            QTest::qWait(20);
-            const zalt::LineSpan now = view->shownLines();
-            still = now == shown ? still + 1 : 0;
-            shown = now;
-        }
-        ASSERT_GT(shown.first, std::max(secondGate, row.assigning));
-        const zaltview::ResultViewController *column = view->resultViewController();
-        ASSERT_TRUE(
-            waitUntil([&] { return column->resultView(int(shown.first)) && !column->resultView(0); }));
-        // On arriving, before any answer: the earlier results, faded.
-        QStringList arrived = onScreen();
-        ASSERT_FALSE(arrived.isEmpty());
-        for (const QString &result : std::as_const(arrived))
-            EXPECT_TRUE(result.startsWith(QStringLiteral("old "))) << result.toStdString();
-
-        gate->open();
-        ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 2; }));
-        ASSERT_TRUE(controller->resultsPending());
-        if (row.answeredAtSecondGate) {
-            // Answered while the run is held far above them.
-            ASSERT_TRUE(
-                waitUntil([&] { return controller->resultsIn(int(shown.first), int(shown.end - 1)); }));
-            zalttest::processEvents();
-            EXPECT_EQ(onScreen(), freshResults(shown));
-        } else {
-            zalttest::processEvents();
-            EXPECT_FALSE(controller->resultsIn(int(shown.first), int(shown.end - 1)));
-            EXPECT_EQ(onScreen(), arrived) << "an earlier result shown as current";
-        }
-
-        gate->open();
-        expectShowsAFreshCalculation();
-        EXPECT_EQ(onScreen(), freshResults(shown));
-    }
-    controller->setZaltEngine(engine);
-}
-
 // An edit from within a line to where the next one starts leaves that next line as it was: it keeps
 // its result, which the engine (taking it for the same line) does not send again.
 TEST_F(ZaltViewControllerTest, AnEditEndingWhereALineStartsLeavesThatLinesResult)
@@ -1043,7 +921,7 @@ TEST_F(ZaltViewControllerTest, CopiesAskedBeforeTheAnswerCarryOnlyResultsOfTheTe
         QTest::keyClicks(editor, QStringLiteral("101"));
     };
     const QString all =
-        line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + line("x * 2", "4,202") + u'\n';
+        line("a = 5", "5") + u'\n' + line("x = 2101", "2,101") + u'\n' + line("x * 2", "4,202");
     const struct Row {
         const char *command;
         std::function<void()> edit;

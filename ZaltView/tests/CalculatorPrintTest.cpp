@@ -304,6 +304,24 @@ TEST(CalculatorPrint, APageShowsTheSeparatorOnlyWhereTheViewShowsIt)
     EXPECT_FALSE(operation->drawPage(*std::make_unique<QPainter>(&page), 1));
 }
 
+TEST(CalculatorPrint, TextOfNoColourOfItsOwnPrintsInTheTextColourAfterAResult)
+{
+    // Each result is drawn after its line: the line under it must not take the result's ink.
+    const auto view = viewtest::makeView(400, 300);
+    view->setText(QStringLiteral("2+2\nplain words"));
+    view->setResults({"4", ""});
+    const CalculatorTheme &theme = *view->theme();
+    ASSERT_NE(theme.textColor, theme.resultColor);
+    const auto operation = view->buildPrintOperation();
+    const QImage page = drawnPage(*operation, 0);
+    const QRectF printable = operation->printInfo().printableRect();
+    const QImage textColumn = page.copy(
+        QRectF(printable.left(), 0, printable.width() - view->resultPanelWidth() - 10, page.height())
+            .toRect());
+    EXPECT_GT(pixelsOf(textColumn, theme.textColor), 10);
+    EXPECT_EQ(pixelsOf(textColumn, theme.resultColor), 0);
+}
+
 TEST(CalculatorPrint, TheTextRunsAsNearToTheRightMarginAsItsResultsLetIt)
 {
     struct Row {

@@ -4,11 +4,18 @@
 #include "ViewTestSupport.h"
 
 #include "ZaltView/HexColor.h"
+#include "ZaltView/ResultView.h"
+#include "ZaltView/ResultViewController.h"
 #include "support/Contrast.h"
 #include "support/ThemeFixture.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
 #include <QPalette>
+
+#include <algorithm>
+#include <vector>
 
 using namespace zaltview;
 
@@ -72,15 +79,23 @@ TEST(CalculatorTheme, NightThemeColors)
     EXPECT_EQ(theme.numberColor, theme.textColor);
 }
 
-// Every colour that draws text reads at 4.5:1 or better on what it is drawn on: the light theme on the
-// window's white, the night theme on its #212226, the widget's on its desktop's window colour (a light
-// and a dark desktop), a hovered or pressed result on its fill, and the text of the editor on the
-// selection too (selected text keeps its colours).
-TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
+namespace {
+
+// A ready-made theme on what it is drawn on.
+struct ThemeOnBackground {
+    const char *name;
+    CalculatorTheme colors;
+    QColor background;
+    // Whether a hovered or pressed result has a fill of its own.
+    bool hasResultLook;
+};
+
+// The light theme on the window's white, the night theme on its #212226, the widget's on its desktop's
+// window colour (a light desktop, and a dark one whose highlight is too light for its white text).
+std::vector<ThemeOnBackground> themesOnTheirBackgrounds()
 {
     zalttest::application();
     const QPalette desktop = QGuiApplication::palette();
-    // A light desktop, and a dark one whose highlight is too light for its white text.
     QPalette lightDesktop = desktop;
     lightDesktop.setColor(QPalette::Window, colorWithRGBHexString(u"EFF0F1"));
     lightDesktop.setColor(QPalette::WindowText, colorWithRGBHexString(u"232629"));
@@ -95,18 +110,33 @@ TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
         QGuiApplication::setPalette(desktop);
         return theme;
     };
-    struct Theme {
-        const char *name;
-        CalculatorTheme colors;
-        QColor background;
-        bool hasResultLook;
-    };
-    const Theme themes[] = {
+    return {
         {"light", CalculatorTheme::defaultTheme(), QColor(Qt::white), true},
         {"night", CalculatorTheme::nightTheme(), colorWithRGBHexString(u"212226"), true},
         {"widget, light desktop", widgetTheme(lightDesktop), lightDesktop.color(QPalette::Window), false},
         {"widget, dark desktop", widgetTheme(darkDesktop), darkDesktop.color(QPalette::Window), false},
     };
+}
+
+// The most contrasting pixel of `area` of `image` against `background`.
+double inkiest(const QImage &image, const QRect &area, const QColor &background)
+{
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            most = std::max(most, zalttest::contrastRatio(image.pixelColor(x, y), background));
+    }
+    return most;
+}
+
+} // namespace
+
+// Every colour that draws text reads at 4.5:1 or better on what it is drawn on (see
+// themesOnTheirBackgrounds()), a hovered or pressed result on its fill, and the text of the editor on
+// the selection too (selected text keeps its colours).
+TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
+{
+    const std::vector<ThemeOnBackground> themes = themesOnTheirBackgrounds();
     for (const auto &[name, t, background, hasResultLook] : themes) {
         const QColor &selection = t.selectionBackgroundColor;
         const struct {
@@ -149,6 +179,62 @@ TEST(CalculatorTheme, EveryTextColorReadsAtFourAndAHalfToOne)
         }
         // The selection still shows against the background.
         EXPECT_GE(zalttest::contrastRatio(selection, background), 1.2) << name;
+    }
+}
+
+// A result kept from an earlier text while its own is on its way is drawn faded, as the view shows it:
+// plainly fainter than a current one, yet still readable at 3:1 on what it is drawn on in every theme,
+// at rest, under the pointer and pressed.
+TEST(CalculatorTheme, AnOutdatedResultReadsAtThreeToOneAndFainterThanACurrentOne)
+{
+    for (const auto &[name, t, background, hasResultLook] : themesOnTheirBackgrounds()) {
+        SCOPED_TRACE(name);
+        CalculatorView view;
+        view.setFontMetricsAdjusted(false);
+        view.resize(400, 120);
+        view.applyTheme(t);
+        view.setBackgroundColor(background);
+        view.setText(QStringLiteral("1200 + 34"));
+        view.setResults({QStringLiteral("1,234")});
+        view.show();
+        zalttest::processEvents();
+        ResultView *label = view.resultViewController()->resultView(0);
+        ASSERT_NE(label, nullptr);
+        const QRect textBox = label->rectAroundTextWithPadding({0, 0}).toAlignedRect();
+        const QRect area(label->mapTo(&view, textBox.topLeft()), textBox.size());
+        const auto drawn = [&](bool outdated) {
+            label->setOutdated(outdated);
+            return inkiest(view.grab().toImage(), area, background);
+        };
+        const double current = drawn(false);
+        const double outdated = drawn(true);
+        EXPECT_GE(outdated, 3.0) << "current " << current;
+        EXPECT_LT(outdated, current * 0.75) << "hardly fainter than a current result";
+
+        // Under the pointer, and pressed: on the fill of the result's look.
+        const struct {
+            const char *state;
+            QColor fill;
+        } looks[] = {
+            {"hovered", hasResultLook ? t.resultOverBackgroundColor : background},
+            {"pressed", hasResultLook ? t.resultClickedBackgroundColor : background},
+        };
+        const QPointF middle = label->rectAroundTextWithPadding({0, 0}).center();
+        QMouseEvent move(QEvent::MouseMove, middle, label->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+        ASSERT_TRUE(label->mouseState().testFlag(ResultViewMouseStateFlag::Over));
+        for (const auto &look : looks) {
+            SCOPED_TRACE(look.state);
+            if (QString::fromLatin1(look.state) == QStringLiteral("pressed")) {
+                QMouseEvent press(QEvent::MouseButtonPress, middle, label->mapToGlobal(middle),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(label, &press);
+                ASSERT_TRUE(label->mouseState().testFlag(ResultViewMouseStateFlag::Clicked));
+            }
+            label->setOutdated(true);
+            EXPECT_GE(inkiest(view.grab().toImage(), area, look.fill), 3.0);
+        }
     }
 }
 

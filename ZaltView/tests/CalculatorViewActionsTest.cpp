@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 using namespace zaltview;
@@ -56,7 +57,51 @@ protected:
     std::unique_ptr<CalculatorView> view;
 };
 
+// Clipboard contents that count how often they are asked what they hold.
+class CountingMimeData final : public QMimeData {
+public:
+    QStringList formats() const override
+    {
+        ++asked;
+        return QMimeData::formats();
+    }
+    bool hasFormat(const QString &type) const override
+    {
+        ++asked;
+        return QMimeData::hasFormat(type);
+    }
+
+    mutable int asked = 0;
+};
+
 } // namespace
+
+// Asking the clipboard what it holds is a round trip to the program that holds it: a new view asks
+// nothing until a menu shows Paste, which is then enabled by what the clipboard holds.
+TEST_F(CalculatorViewActionsTest, ANewViewAsksTheClipboardNothingUntilAMenuShowsPaste)
+{
+    auto *contents = new CountingMimeData;
+    contents->setText(QStringLiteral("42"));
+    QGuiApplication::clipboard()->setMimeData(contents);
+    zalttest::processEvents();
+    contents->asked = 0;
+
+    std::unique_ptr<CalculatorView> fresh = viewtest::makeView();
+    fresh->setText(QStringLiteral("1+1"));
+    zalttest::processEvents();
+    EXPECT_EQ(contents->asked, 0);
+
+    QMenu menu;
+    fresh->editActions()->addTo(&menu);
+    emit menu.aboutToShow();
+    EXPECT_GT(contents->asked, 0);
+    EXPECT_TRUE(fresh->editActions()->pasteAction()->isEnabled());
+
+    // Emptied, the clipboard is asked at once: Paste is disabled without a menu.
+    QGuiApplication::clipboard()->clear();
+    zalttest::processEvents();
+    EXPECT_FALSE(fresh->editActions()->pasteAction()->isEnabled());
+}
 
 TEST_F(CalculatorViewActionsTest, ShortcutsReachTheCalculatorsCommands)
 {

@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 
 using namespace zaltview;
 using zalt::TextRange;
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(CalculatorViewClipboardTest, CopyAllWritesTheTextWithItsResults)
 {
-    const QString expected = "2+2" + sep + "4\n# note\n3*3" + sep + "9\n";
+    const QString expected = "2+2" + sep + "4\n# note\n3*3" + sep + "9";
     EXPECT_EQ(view->textWithResults(), expected);
     view->copyAll();
     EXPECT_EQ(clipboard()->text(), expected);
@@ -76,7 +77,7 @@ TEST_F(CalculatorViewClipboardTest, CopyingASelectionWritesItWithTheResultsOfIts
         TextRange selection;
         QString expected;
     } rows[] = {
-        {"everything", {0, 14}, "2+2" + sep + "4\n# note\n3*3" + sep + "9\n"},
+        {"everything", {0, 14}, "2+2" + sep + "4\n# note\n3*3" + sep + "9"},
         {"middle of line 1 to middle of line 3", {2, 10}, "2" + sep + "4\n# note\n3"},
         {"part of a line", {0, 2}, "2+"},
     };
@@ -87,6 +88,57 @@ TEST_F(CalculatorViewClipboardTest, CopyingASelectionWritesItWithTheResultsOfIts
         EXPECT_EQ(clipboard()->text(), row.expected);
         EXPECT_EQ(clipboardFormats(), QStringList{"text/plain"});
     }
+}
+
+// A copy holds what was selected, whichever line it is: a whole line copied by the keys (Home, then
+// Shift+End, or Shift+Down to take its line end too) carries its result, and its line end only
+// when that was selected; pasted over a selection, it adds no line.
+TEST_F(CalculatorViewClipboardTest, ACopyHoldsTheSelectedLinesAndNoLineEndThatWasNotSelected)
+{
+    CalcTextView *editor = view->calcTextView();
+    const QStringList results{"4", "10", "9"};
+    const struct {
+        const char *name;
+        QString text;
+        qsizetype caret;
+        Qt::Key extend;
+        QString expected;
+    } rows[] = {
+        {"first line, without its line end", "2+2\n5*2\n3*3", 1, Qt::Key_End, "2+2" + sep + "4"},
+        {"first line, with its line end", "2+2\n5*2\n3*3", 1, Qt::Key_Down, "2+2" + sep + "4\n"},
+        {"middle line, without its line end", "2+2\n5*2\n3*3", 5, Qt::Key_End, "5*2" + sep + "10"},
+        {"middle line, with its line end", "2+2\n5*2\n3*3", 5, Qt::Key_Down, "5*2" + sep + "10\n"},
+        {"last line, the text ending there", "2+2\n5*2\n3*3", 9, Qt::Key_End, "3*3" + sep + "9"},
+        {"last line, Shift+Down where no line end follows", "2+2\n5*2\n3*3", 9, Qt::Key_Down,
+         "3*3" + sep + "9"},
+        {"last line before a final line end, without it", "2+2\n5*2\n3*3\n", 9, Qt::Key_End,
+         "3*3" + sep + "9"},
+        {"last line before a final line end, with it", "2+2\n5*2\n3*3\n", 9, Qt::Key_Down,
+         "3*3" + sep + "9\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->setText(row.text);
+        view->setResults(results);
+        view->setCursorLocation(row.caret);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, row.extend, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard()->text(), row.expected);
+    }
+
+    // The last line's copy pasted over the middle line's text: the lines stay three.
+    view->setText(QStringLiteral("2+2\n5*2\n3*3"));
+    view->setResults(results);
+    view->setCursorLocation(9);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    view->setCursorLocation(5);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view->text(), QStringLiteral("2+2\n3*3\n3*3"));
 }
 
 TEST_F(CalculatorViewClipboardTest, CuttingCopiesWithResultsAndRemovesTheText)

@@ -486,6 +486,133 @@ TEST_F(CalculatorViewOneTextTest, AKeyTypedWhileALongTextGoesInActsAtOnceWhereve
     }
 }
 
+// An edit that reaches the rest of a long text still going in drops it, as the edit replaces it. Its
+// undo and redo then never make a text of only what the editor held (the start and the end of the
+// text, without its middle, which the autosave would write over the file): after each step the text
+// is all of the text before the edit or all of it after, as the numbered lines show.
+TEST_F(CalculatorViewOneTextTest, AnEditThatReachesTheRestStillToComeIsUndoneWholeOrNotAtAll)
+{
+    const QString text = products(60000);
+    const qsizetype line100 = text.indexOf(QStringLiteral("\n100 * 2")) + 1;
+    const QString pasted = QStringLiteral("1 + 1\n2 * 2");
+    const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(textView(), key, modifiers);
+    };
+    const struct {
+        const char *edit;
+        std::function<void()> type;
+        QString expected;
+    } rows[] = {
+        {"Ctrl+A, then Backspace",
+         [&] {
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_Backspace);
+         },
+         QString()},
+        {"Ctrl+A, then a key",
+         [&] {
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_7);
+         },
+         QStringLiteral("7")},
+        {"Ctrl+A, then Ctrl+V",
+         [&] {
+             QGuiApplication::clipboard()->setText(pasted);
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_V, Qt::ControlModifier);
+         },
+         pasted},
+        {"Delete All", [&] { key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier); }, QString()},
+        {"Ctrl+Shift+End from the middle, then Delete",
+         [&] {
+             view->setSelectedRange({line100, 0});
+             key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             key(Qt::Key_Delete);
+         },
+         text.left(line100)},
+    };
+    const struct {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+    } steps[] = {{"Ctrl+Z", Qt::ControlModifier},
+                 {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier},
+                 {"Ctrl+Z again", Qt::ControlModifier}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.edit);
+        view->setText(text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        row.type();
+        zalttest::processEvents();
+        expectOneText(row.expected);
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.name);
+            key(Qt::Key_Z, step.modifiers);
+            zalttest::processEvents();
+            const QString now = view->text();
+            EXPECT_TRUE(now == text || now == row.expected)
+                << "a text of " << zalt::paragraphCount(now)
+                << " lines, neither the one before the edit nor the one after";
+            expectOneText(now);
+        }
+    }
+}
+
+// A long paste (a hundred thousand lines) goes in as a long text does: its first part and its last
+// line at once, so that the lines after it keep their places, and the lines between a part at a time,
+// while the window answers. It is one edit of all of the text at once, reported with the lines it
+// reached as the engine counts them; the lines around it keep their results; what is typed meanwhile
+// acts where it was typed; and it is not undone.
+TEST_F(CalculatorViewOneTextTest, ALongPasteGoesInAPartAtATimeAndIsOneEditOfAllOfTheText)
+{
+    const QString before = QStringLiteral("a = 1\nb = 2\nc = 3");
+    view->setText(before);
+    view->setResults({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    // In place of the " =" of "b = 2".
+    const qsizetype at = before.indexOf(QStringLiteral(" = 2"));
+    view->setSelectedRange({at, 2});
+    zalttest::processEvents();
+    const QString pasted = products(100000);
+    QGuiApplication::clipboard()->setText(pasted);
+    const qsizetype reports = delegate.ranges.size();
+
+    QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+    QString expected = before;
+    expected.replace(at, 2, pasted);
+    ASSERT_TRUE(view->isLoading()) << "the paste went in at once";
+    EXPECT_LT(document()->blockCount(), 10000) << "the paste went in at once";
+    EXPECT_TRUE(view->text() == expected);
+    ASSERT_EQ(delegate.ranges.size(), reports + 1);
+    EXPECT_EQ(delegate.ranges.last(), (TextRange{at, pasted.size()}));
+    EXPECT_EQ(delegate.replacedLengths.last(), 2);
+    ASSERT_TRUE(delegate.lineChanges.last().has_value());
+    EXPECT_EQ(*delegate.lineChanges.last(), engineCount(before, expected, at, 2, pasted.size()));
+    EXPECT_TRUE(delegate.followed == expected) << "the reports add up to another text";
+    EXPECT_EQ(view->cursorLocation(), at + pasted.size());
+    const int lastLine = int(zalt::paragraphCount(expected)) - 1;
+    EXPECT_EQ(view->paragraphCount(), lastLine + 1);
+    EXPECT_EQ(view->rowResults().value(0).regular, QStringLiteral("1"));
+    EXPECT_EQ(view->rowResults().value(lastLine).regular, QStringLiteral("3"));
+    EXPECT_FALSE(document()->isUndoAvailable());
+
+    // Where the paste ends, then at the start of the text.
+    QCoreApplication::processEvents();
+    QTest::keyClicks(textView(), QStringLiteral("7"));
+    expected.insert(at + pasted.size(), u'7');
+    QTest::keyClick(textView(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(textView(), QStringLiteral("x"));
+    expected.prepend(u'x');
+    ASSERT_TRUE(view->isLoading());
+    EXPECT_TRUE(view->text() == expected) << "a key waits for the rest of the paste";
+    EXPECT_TRUE(delegate.followed == expected) << "the reports add up to another text";
+    finishLoading();
+    expectOneText(expected);
+    EXPECT_EQ(view->rowResults().value(lastLine).regular, QStringLiteral("3"));
+    EXPECT_FALSE(document()->isUndoAvailable());
+    textView()->undo();
+    expectOneText(expected);
+}
+
 // Ctrl+End while a long text goes in shows the end of the text at once, before the part between
 // has come: the caret at the end, the last line on screen, and what is typed there beside it. It
 // stays on screen while the rest goes in above it.
@@ -725,97 +852,245 @@ TEST_F(CalculatorViewOneTextTest, AnAccessibleEditWhileALongTextGoesInActsOnAllO
     }
 }
 
+// Assistive technology that puts the caret or a selection at a place of a long text still to come
+// gets it there (the part that holds it goes in first), or is refused and the caret stays where it
+// was: a key typed next acts where the client placed the caret, never at the end instead.
+TEST_F(CalculatorViewOneTextTest, AnAccessibleCaretAtAPlaceStillToComeLandsThereOrIsRefused)
+{
+    const QString text = products(60000);
+    const auto lineStart = [&](int line) {
+        return int(text.indexOf(QStringLiteral("\n%1 * 2").arg(line))) + 1;
+    };
+    const auto accessible = [&] {
+        return QAccessible::queryAccessibleInterface(textView())->textInterface();
+    };
+    // The first line the editor does not hold yet.
+    const auto firstLineToCome = [&] { return int(document()->blockCount()) - 1; };
+    const struct {
+        const char *place;
+        // The caret or selection asked for (start, end), and whether it is taken.
+        std::function<std::pair<int, int>()> range;
+        bool taken;
+    } rows[] = {
+        {"the caret on the first line still to come",
+         [&] {
+             const int at = lineStart(firstLineToCome()) + 2;
+             return std::pair{at, at};
+         },
+         true},
+        {"the caret a few lines before the end",
+         [&] {
+             const int at = lineStart(59990) + 1;
+             return std::pair{at, at};
+         },
+         true},
+        {"a selection from the start into the next part",
+         [&] {
+             return std::pair{0, lineStart(firstLineToCome() + 5)};
+         },
+         true},
+        {"the caret in the middle, refused",
+         [&] {
+             const int at = lineStart(30000);
+             return std::pair{at, at};
+         },
+         false},
+        {"a selection into the middle, refused",
+         [&] {
+             return std::pair{lineStart(10), lineStart(30000)};
+         },
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.place);
+        view->setText(text);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        const auto [start, end] = row.range();
+        if (start == end)
+            accessible()->setCursorPosition(start);
+        else
+            accessible()->setSelection(0, start, end);
+        ASSERT_TRUE(view->isLoading());
+        QString expected = text;
+        if (row.taken) {
+            EXPECT_EQ(accessible()->cursorPosition(), end);
+            EXPECT_EQ(view->selectedRange(), (TextRange{start, end - start}));
+            expected.replace(start, end - start, u'7');
+        } else {
+            EXPECT_EQ(view->selectedRange(), (TextRange{text.size(), 0})) << "the caret moved";
+            expected.append(u'7');
+        }
+        QTest::keyClick(textView(), Qt::Key_7);
+        EXPECT_TRUE(view->text() == expected) << "the key did not act where the caret was placed";
+        finishLoading();
+        expectOneText(expected);
+    }
+}
+
 // Keys typed while a long text goes in, between its parts, leave the text, the caret and the
-// selection the same keys leave when typed into all of it at once, from the same place (its end):
-// moves, typing, pastes, deletions and selections across the place where the rest still comes act
-// as they do in the whole text. In short lines every key; among lines longer than a part (laid out
-// in pieces, cut where the rest goes in), every key but Page Up and Down, which move by the screen
-// and so by what is laid out.
+// selection the same keys leave when typed into all of it at once, from the same place (its end, or
+// the end of a long paste): moves, typing, pastes (of a line, and of more lines than a part holds),
+// deletions, selections, Delete All, undo and redo across the place where the rest still comes act
+// as they do in the whole text. What goes in with the text is not undone, so the whole text's undo
+// history starts again wherever the one of the text going in does; an undo never brings back a text
+// the whole text never was. In short lines every key; among lines longer than a part (laid out in
+// pieces, cut where the rest goes in), every key but Page Up and Down, which move by the screen and so
+// by what is laid out. ZALT_RANDOM_KEYS_SEEDS=N (or FIRST-LAST) runs seeds 1 to N of every text.
 TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAllOfIt)
 {
+    QStringList block;
+    for (int i = 0; i < 3000; ++i)
+        block.append(QStringLiteral("b%1 + 1").arg(i));
+    const QString shortPaste = QStringLiteral("7\n8");
+    const QString longerThanAPart = block.join(u'\n') + u'\n';
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
+        // What the clipboard holds for the key, when it pastes.
+        const QString *clipboard;
     } keys[] = {
-        {Qt::Key_1, {}},
-        {Qt::Key_Plus, {}},
-        {Qt::Key_Return, {}},
-        {Qt::Key_Backspace, {}},
-        {Qt::Key_Delete, {}},
-        {Qt::Key_Left, {}},
-        {Qt::Key_Right, {}},
-        {Qt::Key_Up, {}},
-        {Qt::Key_Down, {}},
-        {Qt::Key_Home, {}},
-        {Qt::Key_End, {}},
-        {Qt::Key_Left, Qt::ControlModifier},
-        {Qt::Key_Right, Qt::ShiftModifier},
-        {Qt::Key_Up, Qt::ShiftModifier},
-        {Qt::Key_Down, Qt::ShiftModifier},
-        {Qt::Key_Backspace, Qt::ControlModifier},
-        {Qt::Key_V, Qt::ControlModifier},
-        {Qt::Key_A, Qt::ControlModifier},
-        {Qt::Key_Home, Qt::ControlModifier},
-        {Qt::Key_End, Qt::ControlModifier},
-        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier},
-        {Qt::Key_PageUp, {}},
-        {Qt::Key_PageDown, {}},
+        {Qt::Key_1, {}, nullptr},
+        {Qt::Key_Plus, {}, nullptr},
+        {Qt::Key_Return, {}, nullptr},
+        {Qt::Key_Backspace, {}, nullptr},
+        {Qt::Key_Delete, {}, nullptr},
+        {Qt::Key_Left, {}, nullptr},
+        {Qt::Key_Right, {}, nullptr},
+        {Qt::Key_Up, {}, nullptr},
+        {Qt::Key_Down, {}, nullptr},
+        {Qt::Key_Home, {}, nullptr},
+        {Qt::Key_End, {}, nullptr},
+        {Qt::Key_Left, Qt::ControlModifier, nullptr},
+        {Qt::Key_Right, Qt::ShiftModifier, nullptr},
+        {Qt::Key_Up, Qt::ShiftModifier, nullptr},
+        {Qt::Key_Down, Qt::ShiftModifier, nullptr},
+        {Qt::Key_Backspace, Qt::ControlModifier, nullptr},
+        {Qt::Key_V, Qt::ControlModifier, &shortPaste},
+        {Qt::Key_V, Qt::ControlModifier, &longerThanAPart},
+        {Qt::Key_A, Qt::ControlModifier, nullptr},
+        {Qt::Key_Z, Qt::ControlModifier, nullptr},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_Home, Qt::ControlModifier, nullptr},
+        {Qt::Key_End, Qt::ControlModifier, nullptr},
+        {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_PageUp, {}, nullptr},
+        {Qt::Key_PageDown, {}, nullptr},
     };
     const int pageKeys = 2;
+    const auto isDeleteAll = [](const auto &key) {
+        return key.key == Qt::Key_Delete && key.modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    };
     QStringList lines = products(60000).split(u'\n');
     for (int i = 7000; i < lines.size(); i += 9000)
         lines[i] = QStringLiteral("1+").repeated(35000) + u'1';
     lines.last() = QStringLiteral("2*").repeated(40000) + u'2';
+    // A paste of a hundred thousand lines into the middle of a line of a short text.
+    const QString shortText = QStringLiteral("a = 1\nb = 2\nc = 3");
+    const qsizetype pastedAt = shortText.indexOf(QStringLiteral(" = 2"));
+    const QString pasted = products(100000);
+    std::vector<quint32> seeds;
+    {
+        const QStringList given = qEnvironmentVariable("ZALT_RANDOM_KEYS_SEEDS").split(u'-');
+        const quint32 first = given.size() == 2 ? given.first().toUInt() : 1;
+        for (quint32 seed = first; seed <= given.last().toUInt(); ++seed)
+            seeds.push_back(seed);
+    }
+    const auto seedsOr = [&](std::vector<quint32> byDefault) { return seeds.empty() ? byDefault : seeds; };
     const struct {
         const char *name;
+        // The text set, and what is pasted into it at `pastedAt` (none: the text goes in itself).
         QString text;
+        QString paste;
         int keyCount;
         std::vector<quint32> seeds;
     } texts[] = {
-        {"short lines", products(80000), int(std::size(keys)), {1, 2, 3, 4, 5, 6}},
-        {"lines longer than a part", lines.join(u'\n'), int(std::size(keys)) - pageKeys, {1, 2}},
+        // (Seed 9 undoes Delete All, made while the text goes in.)
+        {"short lines", products(80000), QString(), int(std::size(keys)), seedsOr({1, 2, 3, 4, 5, 6, 9})},
+        {"lines longer than a part", lines.join(u'\n'), QString(), int(std::size(keys)) - pageKeys,
+         seedsOr({1, 2})},
+        {"a long paste", shortText, pasted, int(std::size(keys)), seedsOr({1, 2, 3})},
     };
+    CalculatorView *whole = nullptr;
     // As the window would: what the key queued (the caret's place after an edit) runs, and the
-    // screen is painted, before the next key comes.
+    // screen is painted, before the next key comes. The whole text, whose view has no shortcuts, is
+    // emptied by the command itself, as its shortcut does (over a text that is not empty).
     const auto press = [&](CalculatorView &on, int index) {
-        QTest::keyClick(on.calcTextView(), keys[index].key, keys[index].modifiers);
+        if (keys[index].clipboard)
+            QGuiApplication::clipboard()->setText(*keys[index].clipboard);
+        if (&on == whole && isDeleteAll(keys[index])) {
+            if (on.textLength() > 0)
+                on.deleteAll();
+        } else {
+            QTest::keyClick(on.calcTextView(), keys[index].key, keys[index].modifiers);
+        }
         QCoreApplication::sendPostedEvents();
         on.calcTextView()->viewport()->repaint();
         QCoreApplication::sendPostedEvents();
     };
-    QGuiApplication::clipboard()->setText(QStringLiteral("7\n8"));
+    // What goes into a text going in is not undone, and its undo history is emptied as each part goes
+    // in: so is the whole text's.
+    const auto followUndoHistory = [&] {
+        const QTextDocument *going = document();
+        if (!going->isUndoAvailable() && !going->isRedoAvailable())
+            whole->calcTextView()->document()->clearUndoRedoStacks();
+    };
     for (const auto &text : texts) {
         for (const quint32 seed : text.seeds) {
             SCOPED_TRACE(std::string(text.name) + ", seed " + std::to_string(seed));
             QRandomGenerator random(seed);
-            // All of the text at once, the caret at its end; and the same text going in.
-            const std::unique_ptr<CalculatorView> whole = viewtest::makeView(600, 500);
+            // All of the text at once, the caret at its end (or the paste's); and the same text going in.
+            const std::unique_ptr<CalculatorView> wholeView = viewtest::makeView(600, 500);
+            whole = wholeView.get();
             // One view's shortcuts: two would make each other's keys ambiguous.
             for (QAction *action : whole->actions())
                 whole->removeAction(action);
-            whole->setText(text.text);
+            const QString all =
+                text.paste.isNull() ? text.text : QString(text.text).insert(pastedAt, text.paste);
+            whole->setText(all);
             while (whole->isLoading())
                 QCoreApplication::processEvents();
-            ASSERT_TRUE(whole->text() == text.text);
-            whole->setCursorLocation(text.text.size());
+            ASSERT_TRUE(whole->text() == all);
+            // The keyboard in the text going in, whose shortcuts (Delete All's) act then as after.
+            view->activateWindow();
+            textView()->setFocus();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
             view->setText(text.text);
+            if (text.paste.isNull()) {
+                whole->setCursorLocation(all.size());
+            } else {
+                whole->setCursorLocation(pastedAt + text.paste.size());
+                view->setCursorLocation(pastedAt);
+                zalttest::processEvents();
+                QGuiApplication::clipboard()->setText(text.paste);
+                QTest::keyClick(textView(), Qt::Key_V, Qt::ControlModifier);
+                ASSERT_TRUE(view->text() == all);
+            }
             QCoreApplication::processEvents();
             ASSERT_TRUE(view->isLoading());
+            whole->calcTextView()->document()->clearUndoRedoStacks();
             for (int step = 0; step < 60; ++step) {
                 const int key = random.bounded(text.keyCount);
+                if (view->isLoading())
+                    whole->calcTextView()->document()->clearUndoRedoStacks();
                 press(*whole, key);
                 press(*view, key);
+                followUndoHistory();
                 SCOPED_TRACE(QStringLiteral("step %1, key %2").arg(step).arg(key).toStdString());
                 ASSERT_EQ(view->cursorLocation(), whole->cursorLocation());
                 ASSERT_EQ(view->selectedRange(), whole->selectedRange());
                 ASSERT_TRUE(view->text() == whole->text()) << "the key made another text";
                 ASSERT_TRUE(delegate.followed == view->text()) << "the reports add up to another text";
                 // A part now and then.
-                if (random.bounded(3) == 0)
+                if (random.bounded(3) == 0) {
                     QCoreApplication::processEvents();
+                    followUndoHistory();
+                }
             }
             finishLoading();
             expectOneText(whole->text());
+            whole = nullptr;
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace zaltview;
@@ -459,6 +461,69 @@ TEST_F(CalculatorViewTest, AnExplicitCaretWinsOverThePendingRestore)
     view->setCursorLocation(1);
     zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 1);
+}
+
+// A caret move or a click that reaches the editor in the same turn of the event loop as the edit
+// before it (a busy window takes both from the queue at once) acts from where the edit left the
+// caret, and stays: nothing puts the caret back over it, and the next key lands where it moved.
+TEST_F(CalculatorViewTest, AMoveInTheSameTurnAsAnEditStaysAndTheNextKeyLandsThere)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines.append(QStringLiteral("%1 * 2").arg(i));
+    const QString text = lines.join(u'\n');
+    CalcTextView *textView = view->calcTextView();
+    const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [=] { QTest::keyClick(textView, key, modifiers); };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        std::function<void()> move;
+    } rows[] = {
+        {"a digit, then Down", key(Qt::Key_7), key(Qt::Key_Down)},
+        {"a digit, then Ctrl+End", key(Qt::Key_7), key(Qt::Key_End, Qt::ControlModifier)},
+        {"a digit, then Page Down", key(Qt::Key_7), key(Qt::Key_PageDown)},
+        {"a digit, then Home", key(Qt::Key_7), key(Qt::Key_Home)},
+        {"a digit, then a click", key(Qt::Key_7),
+         [&] {
+             QTextCursor third(textView->document()->findBlockByNumber(3));
+             third.movePosition(QTextCursor::NextCharacter);
+             QTest::mouseClick(textView->viewport(), Qt::LeftButton, {},
+                               textView->cursorRect(third).center());
+         }},
+        {"Return, then Up", key(Qt::Key_Return), key(Qt::Key_Up)},
+        {"Backspace, then Ctrl+Home", key(Qt::Key_Backspace), key(Qt::Key_Home, Qt::ControlModifier)},
+        {"an undo, then Down", key(Qt::Key_Z, Qt::ControlModifier), key(Qt::Key_Down)},
+    };
+    // From the end of the second line, after a digit typed there (for the undo to take back).
+    const auto start = [&] {
+        view->setText(text);
+        zalttest::processEvents();
+        view->setCursorLocation(lines.at(0).size() + 1 + lines.at(1).size());
+        QTest::keyClick(textView, Qt::Key_5);
+        zalttest::processEvents();
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Where the move goes when the event loop turns between the two keys.
+        start();
+        row.edit();
+        zalttest::processEvents();
+        row.move();
+        zalttest::processEvents();
+        const qsizetype moved = view->cursorLocation();
+        const QString edited = view->text();
+
+        start();
+        row.edit();
+        row.move();
+        EXPECT_EQ(view->cursorLocation(), moved) << "the move did not act from where the edit left the caret";
+        zalttest::processEvents();
+        EXPECT_EQ(view->cursorLocation(), moved) << "the move was undone";
+        QTest::keyClick(textView, Qt::Key_9);
+        EXPECT_EQ(view->text(), QString(edited).insert(moved, u'9'));
+    }
 }
 
 TEST_F(CalculatorViewTest, DeleteAllIsOneUndoableEdit)

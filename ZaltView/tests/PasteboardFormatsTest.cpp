@@ -25,27 +25,40 @@ struct PasteboardRow {
 
 } // namespace
 
-TEST(StringForPasteboard, PlacesResultsByTheLineFeedsInTheSelection)
+TEST(StringForPasteboard, PlacesResultsAtTheEndsOfTheSelectedLinesAndAddsNothingUnselected)
 {
     const QString text = QStringLiteral("1+1\n2*3");
     const QList<PasteboardRow> rows = {
-        {"whole text: a final line feed after the last result",
+        {"whole text: no line end after the last result",
          text,
          {0, 7},
          {"2", "6"},
-         "1+1" + sep + "2\n2*3" + sep + "6\n"},
+         "1+1" + sep + "2\n2*3" + sep + "6"},
         {"an empty result adds nothing", text, {0, 7}, {"2", ""}, "1+1" + sep + "2\n2*3"},
         {"part of a line has no result", text, {0, 2}, {"2", "6"}, QStringLiteral("1+")},
+        {"a first line without its line end", text, {0, 3}, {"2", "6"}, "1+1" + sep + "2"},
+        {"a first line with its line end", text, {0, 4}, {"2", "6"}, "1+1" + sep + "2\n"},
+        {"the end of a line without its line end", text, {1, 2}, {"2", "6"}, "+1" + sep + "2"},
         {"middle of line 1 to middle of line 2", text, {2, 4}, {"2", "6"}, "1" + sep + "2\n2*"},
         {"empty selection", text, {3, 0}, {"2", "6"}, QString()},
-        {"selection from the second line's start to the end", text, {4, 3}, {"2", "6"}, "2*3" + sep + "6\n"},
+        {"selection from the second line's start to the end", text, {4, 3}, {"2", "6"}, "2*3" + sep + "6"},
+        {"a last line with the final line end after it",
+         QStringLiteral("1+1\n2*3\n"),
+         {4, 4},
+         {"2", "6"},
+         "2*3" + sep + "6\n"},
+        {"a last line without the final line end after it",
+         QStringLiteral("1+1\n2*3\n"),
+         {4, 3},
+         {"2", "6"},
+         "2*3" + sep + "6"},
         {"empty lines keep their line feeds",
          QStringLiteral("a\n\nb"),
          {0, 4},
          {"1", "", "3"},
-         "a" + sep + "1\n\nb" + sep + "3\n"},
+         "a" + sep + "1\n\nb" + sep + "3"},
         {"missing results read as empty", text, {0, 7}, {"2"}, "1+1" + sep + "2\n2*3"},
-        {"a selection past the end is clamped", text, {4, 50}, {"2", "6"}, "2*3" + sep + "6\n"},
+        {"a selection past the end is clamped", text, {4, 50}, {"2", "6"}, "2*3" + sep + "6"},
     };
     for (const PasteboardRow &row : rows) {
         SCOPED_TRACE(row.name);

@@ -118,17 +118,22 @@ TEST_F(ResultViewTest, AReleaseAfterLeavingTheTextIsNoClickUnlessThePointerCameB
     EXPECT_EQ(delegate.events, (QStringList{"enter", "exit", "enter", "click"}));
 }
 
-TEST_F(ResultViewTest, TheSameTextKeepsTheHoverAndANewTextClearsIt)
+// Every hover the delegate hears of ends with an exit it hears of too, also one that no leave ends:
+// a new text, a reset once the pointer is elsewhere, the owner ending it.
+TEST_F(ResultViewTest, TheSameTextKeepsTheHoverAndANewTextEndsIt)
 {
     sendEnter(view, textCenter());
     view->setText(QStringLiteral("12,345"));
     EXPECT_TRUE(over());
     view->setText(QStringLiteral("7"));
     EXPECT_EQ(view->mouseState(), ResultViewMouseState());
-    EXPECT_EQ(delegate.events, QStringList{"enter"});
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit"}));
+    // Ended, a leave reports nothing more.
+    sendLeave(view);
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit"}));
 }
 
-TEST_F(ResultViewTest, ResettingClearsALookThePointerHasLeftWithoutAReport)
+TEST_F(ResultViewTest, ResettingEndsAHoverThePointerHasLeftWithoutALeave)
 {
     sendEnter(view, textCenter());
     QCursor::setPos(view->mapToGlobal(textCenter()).toPoint());
@@ -138,7 +143,13 @@ TEST_F(ResultViewTest, ResettingClearsALookThePointerHasLeftWithoutAReport)
     QCursor::setPos(window.mapToGlobal(QPoint(290, 90)));
     view->resetState();
     EXPECT_EQ(view->mouseState(), ResultViewMouseState());
-    EXPECT_EQ(delegate.events, QStringList{"enter"});
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit"}));
+
+    sendEnter(view, textCenter());
+    view->endHover();
+    view->endHover();
+    EXPECT_FALSE(over());
+    EXPECT_EQ(delegate.events, (QStringList{"enter", "exit", "enter", "exit"}));
 }
 
 TEST_F(ResultViewTest, AnAbsentTextHasNoTextBoxAndCannotBeHovered)

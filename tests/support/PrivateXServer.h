@@ -27,7 +27,9 @@ public:
             return;
         m_display = ":" + number.trimmed();
     }
-    ~PrivateXServer()
+    ~PrivateXServer() { end(); }
+    // Ends the server now, as a display that goes away: the connections of its clients break.
+    void end()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();

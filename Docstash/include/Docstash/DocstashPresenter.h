@@ -13,9 +13,10 @@
 namespace docstash {
 
 // The ordered, optionally filtered list of entries behind the document list: the entries whose
-// content passes the filter, newest update time first; entries with equal update times stand in the
-// order they were placed, the one placed last after the others. It reads no files: the store feeds it
-// while it is installed as the store's presenter.
+// content passes the filter, by rank (the smallest first; every entry has rank 0 without a ranking),
+// and within one rank newest update time first; entries with equal rank and update time stand in the
+// order they were placed, the one placed last after the others. It reads no files: the store feeds
+// it while it is installed as the store's presenter.
 //
 // Thread: the thread that owns the store (the main thread) only.
 class DocstashPresenter final {
@@ -23,13 +24,17 @@ public:
     // Which entries are listed, given an entry's content (never its id or time). Called
     // synchronously, once for every `indexEntry`. An empty filter lists every entry.
     using Filter = std::function<bool(const QString &content)>;
+    // Where a listed entry stands among the others, given its content: a smaller rank stands before
+    // a larger one (a search puts its best matches first). Called synchronously, once for every
+    // `indexEntry` of an entry that passes the filter.
+    using Ranking = std::function<int(const QString &content)>;
 
     struct Row {
         QString entryId;
         EntryData entryData;
     };
 
-    explicit DocstashPresenter(Filter filter = {});
+    explicit DocstashPresenter(Filter filter = {}, Ranking ranking = {});
 
     DocstashPresenter(const DocstashPresenter &) = delete;
     DocstashPresenter &operator=(const DocstashPresenter &) = delete;
@@ -45,21 +50,25 @@ public:
     // `indexEntry` for every pair, in ascending id order (so that entries with equal times are placed
     // the same way on every run); nothing is cleared first.
     void indexAll(const QHash<QString, EntryData> &entries);
-    // Places, moves or drops the entry: listed at its place by time when its content passes the
-    // filter, dropped (with `entryRemoved`) when it was listed and no longer passes.
+    // Places, moves or drops the entry: listed at its place by rank and time when its content passes
+    // the filter, dropped (with `entryRemoved`) when it was listed and no longer passes.
     void indexEntry(const QString &entryId, const EntryData &entryData);
     // Drops a listed entry (with `entryRemoved`); an entry that is not listed is ignored.
     void removeEntry(const QString &entryId);
 
 private:
     bool passFilterCheck(const QString &entryId, const EntryData &entryData) const;
-    // The number of listed entries other than `ignoredEntryId` that are not earlier than `updateTime`.
-    int appropriateIndexFor(const platform::Date &updateTime, const QString &ignoredEntryId) const;
+    // The number of listed entries other than `ignoredEntryId` that stand before an entry of `rank`
+    // and `updateTime`: those of a smaller rank, and those of the same rank not earlier than it.
+    int appropriateIndexFor(int rank, const platform::Date &updateTime, const QString &ignoredEntryId) const;
 
     DocstashPresenterDelegate *m_delegate = nullptr;
     QStringList m_entriesSorted;
     QHash<QString, EntryData> m_entries;
+    // The rank of every listed entry.
+    QHash<QString, int> m_ranks;
     Filter m_filter;
+    Ranking m_ranking;
 };
 
 } // namespace docstash

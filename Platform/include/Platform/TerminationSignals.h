@@ -19,7 +19,8 @@ namespace platform {
 // watchdog thread wakes with the signal, and when the program has not ended by the deadline it runs
 // the last resort (on the watchdog thread; it may only touch what is safe there) unless the program
 // said it has saved (`markSaved`), then ends the process at once with status 0. `exitWithin` sets the
-// same deadline for a quit that came another way, once its saving is done.
+// same deadline for an end that came another way (a quit, once its saving is done; the display going
+// away, before its saving).
 //
 // One instance at a time (a second one installs nothing); its destructor puts the previous handlers
 // back and stops the watchdog, unless a signal or `exitWithin` has set it counting: then the watchdog
@@ -45,7 +46,8 @@ public:
     void setLastResort(std::function<void()> lastResort);
     // The program's own termination path has saved: the last resort is not needed.
     void markSaved();
-    // The program is on its way out (its saving done): it ends by `deadline` from now at the latest.
+    // The program is on its way out: it ends by `deadline` from now at the latest (the last resort
+    // runs first unless it has saved by then).
     void exitWithin(std::chrono::milliseconds deadline);
 
 signals:

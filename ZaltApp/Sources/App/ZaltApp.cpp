@@ -207,8 +207,6 @@ MainWindowController &ZaltApp::mainWindowController()
 {
     if (!m_mainWindowController) {
         m_mainWindowController = std::make_unique<MainWindowController>();
-        m_mainWindowController->setSavePanel(&savePanel());
-        m_mainWindowController->setOpenPanel(&openPanel());
         m_mainWindowController->setWindow(&mainWindow());
         m_mainWindowController->setExportMenu(&exportMenu());
         m_mainWindowController->setZaltViewController(&zaltViewController());
@@ -337,8 +335,8 @@ ApplicationActions &ZaltApp::applicationActions()
         ApplicationActions::Services services;
         services.calculatorViewController = &zaltViewController();
         services.mainWindowController = &mainWindowController();
-        services.savePanel = &savePanel();
-        services.openPanel = &openPanel();
+        services.savePanel = [this] { return &savePanel(); };
+        services.openPanel = [this] { return &openPanel(); };
         services.preferencesController = &preferencesWindowController();
         m_applicationActions->setServices(services);
     }

@@ -155,6 +155,7 @@ public:
     HotKeyRegistry &hotKeyRegistry();
     // Dock or tray mode, the window level, the theme and the hot key; the tray item's delegate.
     WindowModeController &windowModeController();
+    // The export and import panels, built on the first read: the first Export or Import.
     QFileDialog &savePanel();
     QFileDialog &openPanel();
     // The login item. It starts the installed program when Zalt is installed, else the running one.

@@ -359,17 +359,19 @@ QString AppController::saveProblemNotice(const docstash::Docstash::SaveFailure &
     return opening + u' ' + problem + u' ' + tr("Click to try now.");
 }
 
-void AppController::saveBeforeQuitting()
+void AppController::saveBeforeQuitting(Leaving leaving)
 {
     // A long document still going in is saved whole, with all that was typed into it, without
     // waiting for the rest to go into the editor.
-    keepTextAtQuitting();
+    keepTextAtQuitting(leaving);
 }
 
-bool AppController::keepTextAtQuitting()
+bool AppController::keepTextAtQuitting(Leaving leaving)
 {
     const QString text = calculatorView()->text();
-    if (!m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
+    // Without the event loop the listing cannot finish: the text goes to the state folder.
+    if (leaving == Leaving::withEventLoop &&
+        !m_services.storageController.docstash()->initialIndexingCompleted() && !text.isEmpty()) {
         // Text typed while the store was still listing its folder: give the listing a moment.
         QEventLoop waiting;
         connect(this, &AppController::storeReady, &waiting, &QEventLoop::quit);

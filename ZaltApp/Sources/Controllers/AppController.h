@@ -197,11 +197,15 @@ public:
     // a notice in the window that stays until a save succeeds; before the store has listed its folder
     // nothing is saved and false is the answer, without a notice.
     virtual bool saveCurrentText(bool force);
-    // The last save at quitting: waits a moment for a store still listing its folder, saves, and when
-    // the text cannot be saved writes it to a file in the state folder ("Unsaved text <time>.txt"),
-    // which the next start names. A long document still going in is saved whole, as typed, without
-    // waiting for the rest of it to go into the editor.
-    void saveBeforeQuitting();
+    // How the program leaves: its event loop may still turn (a quit, a termination signal, a
+    // logout), or it must not turn again (the display is gone, and its next turn would end the
+    // process).
+    enum class Leaving { withEventLoop, withoutEventLoop };
+    // The last save at quitting: waits a moment for a store still listing its folder (only while the
+    // event loop may turn), saves, and when the text cannot be saved writes it to a file in the state
+    // folder ("Unsaved text <time>.txt"), which the next start names. A long document still going in
+    // is saved whole, as typed, without waiting for the rest of it to go into the editor.
+    void saveBeforeQuitting(Leaving leaving = Leaving::withEventLoop);
     // How long the last resort waits for a save of the latest text that is being written.
     static constexpr std::chrono::milliseconds saveUnderWayPatience{5000};
     // For a program that cannot get to `saveBeforeQuitting` in time; any thread. Writes the
@@ -315,7 +319,7 @@ private:
     void showStoredText(zaltview::CalculatorView &view, const QString &content);
     // At quitting, saves the text, or when it cannot be, writes it to the state folder. True when it
     // was saved (or there is nothing to keep).
-    bool keepTextAtQuitting();
+    bool keepTextAtQuitting(Leaving leaving);
     void appendExtensionLog(const QString &message);
     // Shows or clears the "not saved" notice after a save; `saved` says how it went.
     void noteSaveOutcome(bool saved);

@@ -71,18 +71,28 @@ void ApplicationActions::printContents()
         [this, controller] {
             const MainWindow *window =
                 m_services.mainWindowController ? m_services.mainWindowController->window() : nullptr;
-            controller->print(window ? window->totalText().value_or(QString()) : QString());
+            controller->print(window ? window->totalText().value_or(QString()) : QString(),
+                              proposedFile(QStringLiteral("pdf")));
         },
         [this] { showError(tr("Print Failed"), resultsLateMessage()); });
 }
 
-void ApplicationActions::exportToFile()
+QString ApplicationActions::proposedFile(const QString &extension) const
 {
-    QFileDialog *panel = m_services.savePanel;
+    // The folder of the last export, which the export panel keeps.
+    const QFileDialog *panel = m_services.savePanel ? m_services.savePanel() : nullptr;
     const zaltbridge::ZaltViewController *shown = m_services.calculatorViewController;
     const zaltview::CalculatorView *view = shown ? shown->calculatorView() : nullptr;
+    const QDir folder(panel ? panel->directory() : QDir(defaultFileFolder()));
+    return folder.absoluteFilePath(exportFileName(view ? view->text() : QString(), extension));
+}
+
+void ApplicationActions::exportToFile()
+{
+    QFileDialog *panel = m_services.savePanel ? m_services.savePanel() : nullptr;
+    // The panel shows the folder; the name goes into its field.
     if (panel && !panel->isVisible())
-        panel->selectFile(exportFileName(view ? view->text() : QString()));
+        panel->selectFile(QFileInfo(proposedFile(fileExtension)).fileName());
     askForFile(panel, [this](const QString &path) {
         zaltbridge::ZaltViewController *controller = m_services.calculatorViewController;
         if (!controller) {
@@ -115,7 +125,7 @@ bool ApplicationActions::exportTo(QString path) const
 
 void ApplicationActions::importFile()
 {
-    askForFile(m_services.openPanel, [this](const QString &path) {
+    askForFile(m_services.openPanel ? m_services.openPanel() : nullptr, [this](const QString &path) {
         if (m_services.mainWindowController)
             m_services.mainWindowController->openFile(path);
     });
@@ -170,7 +180,7 @@ void ApplicationActions::closeWindow()
         window->close();
 }
 
-QString ApplicationActions::exportFileName(const QString &text)
+QString ApplicationActions::exportFileName(const QString &text, const QString &extension)
 {
     QString name;
     for (const QChar c : DocumentListController::entryTitle(text)) {
@@ -193,7 +203,7 @@ QString ApplicationActions::exportFileName(const QString &text)
     name = name.trimmed();
     if (name.isEmpty())
         name = tr("Calculation");
-    return name + u'.' + fileExtension;
+    return name + u'.' + extension;
 }
 
 QString ApplicationActions::defaultFileFolder()

@@ -37,8 +37,10 @@ public:
     struct Services {
         zaltbridge::ZaltViewController *calculatorViewController = nullptr;
         MainWindowController *mainWindowController = nullptr;
-        QFileDialog *savePanel = nullptr;
-        QFileDialog *openPanel = nullptr;
+        // The export and import panels, asked for when a command first needs them: a file panel
+        // takes long to build, so the root builds each on first use, never at the start.
+        std::function<QFileDialog *()> savePanel;
+        std::function<QFileDialog *()> openPanel;
         PreferencesWindowController *preferencesController = nullptr;
     };
 
@@ -48,9 +50,9 @@ public:
     void setServices(const Services &services);
 
     // Prints the text with its results in the print theme, and the window's total line under
-    // them. Printing and exporting wait for the
-    // results of the text as it is when they are asked for; when those do not come in time, nothing
-    // is printed or written and the person is told.
+    // them; a print to a file proposes proposedFile() with ".pdf". Printing and exporting wait for
+    // the results of the text as it is when they are asked for; when those do not come in time,
+    // nothing is printed or written and the person is told.
     void printContents();
     // Opens the save panel with the document's name proposed (`exportFileName`) in the folder it
     // shows (where the last export went, at first the one it was made with); once the person chose a
@@ -79,8 +81,13 @@ public:
 
     // The file name Export proposes for a document of `text`: its title as the document list shows
     // it, fit for a file name (no "/" or control characters, no leading ".", at most
-    // kExportNameLength characters), with ".zalt"; "Calculation.zalt" for a text without a title.
-    static QString exportFileName(const QString &text);
+    // kExportNameLength characters), with "." and `extension`; "Calculation.zalt" for a text without
+    // a title.
+    static QString exportFileName(const QString &text, const QString &extension = fileExtension);
+    // The file Export and Print propose for the document shown: exportFileName() of its text with
+    // `extension`, in the folder the save panel shows (where the last export went, at first the one
+    // it was made with; defaultFileFolder() without a panel).
+    QString proposedFile(const QString &extension) const;
     static constexpr qsizetype kExportNameLength = 80;
     // Where the export and import panels open first: the user's documents folder, or the home
     // folder where there is none.

@@ -36,19 +36,30 @@ void DocumentListController::reload(const std::optional<QString> &filter)
     if (const auto old = store->presenter())
         old->setDelegate(nullptr);
     auto fresh = std::make_shared<docstash::DocstashPresenter>(
-        [filter](const QString &content) { return passesFilter(content, filter); });
+        [filter](const QString &content) { return passesFilter(content, filter); },
+        [filter](const QString &content) { return searchRank(content, filter); });
     store->setPresenter(fresh);
     // After the store has indexed its entries into it, so that the indexing reports nothing.
     fresh->setDelegate(this);
+}
+
+bool DocumentListController::holdsSearch(const QString &text, const QString &filter)
+{
+    return filter.isEmpty() || text.toLower().contains(filter.toLower());
 }
 
 bool DocumentListController::passesFilter(const QString &content, const std::optional<QString> &filter)
 {
     if (std::all_of(content.begin(), content.end(), [](QChar c) { return c.isSpace(); }))
         return false;
-    if (filter && !filter->isEmpty())
-        return content.toLower().contains(filter->toLower());
-    return true;
+    // The title first: it is short, and it shows the search where the text may not (the marks a
+    // title drops, as in "Bob's" found by "bobs").
+    return !filter || searchRank(content, filter) == 0 || holdsSearch(content, *filter);
+}
+
+int DocumentListController::searchRank(const QString &content, const std::optional<QString> &filter)
+{
+    return !filter || holdsSearch(entryTitle(content), *filter) ? 0 : 1;
 }
 
 QString DocumentListController::entryTitle(const QString &content)

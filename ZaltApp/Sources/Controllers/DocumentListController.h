@@ -16,10 +16,11 @@ namespace zaltapp {
 class StorageController;
 
 // Feeds the floating document list from the document store. For every search text it installs a
-// new presenter in the store, which lists the stored documents newest first and keeps those that
-// pass the search (a blank document is never listed); it answers the list's questions from that
-// presenter, titles each row with the document's first non-blank line, and opens (closing the
-// list window) or deletes the row the person picks.
+// new presenter in the store, which keeps the stored documents that pass the search (a blank
+// document is never listed), those whose title holds it before those where only the text does, each
+// group newest first; it answers the list's questions from that presenter, titles each row with the
+// document's first non-blank line, and opens (closing the list window) or deletes the row the person
+// picks.
 //
 // The list follows the presenter: a document saved, added, changed or deleted here or by another
 // program (one put back from the trash, say) is placed, moved or removed in the list row by row,
@@ -43,9 +44,10 @@ public:
     StorageController *storageController() const { return m_storageController; }
     void setStorageController(StorageController *controller) { m_storageController = controller; }
 
-    // Installs a new presenter in the store that keeps the documents containing `filter` (compared
-    // in lower case, as typed: no trimming, no word matching); none or the empty text keeps every
-    // non-blank document. Does nothing without a storage controller or store.
+    // Installs a new presenter in the store that keeps the documents whose title or text contains
+    // `filter` (see `holdsSearch`), those with a title that holds it first; none or the empty text
+    // keeps every non-blank document, newest first. Does nothing without a storage controller or
+    // store.
     void reload(const std::optional<QString> &filter);
 
     // The list title of a document: its first line that is not blank once the characters '#', '"'
@@ -53,8 +55,14 @@ public:
     // when there is none.
     static constexpr qsizetype kTitleLength = 1000;
     static QString entryTitle(const QString &content);
+    // Whether `text` holds the search `filter`: compared in lower case, as typed (no trimming, no word
+    // matching); the empty search is held by every text.
+    static bool holdsSearch(const QString &text, const QString &filter);
     // Whether a document passes `filter` (see `reload`).
     static bool passesFilter(const QString &content, const std::optional<QString> &filter);
+    // Where a document that passes `filter` is listed: 0 when its title holds the search (or there is
+    // none), 1 when only its text does.
+    static int searchRank(const QString &content, const std::optional<QString> &filter);
 
     // FilterableListViewDelegate
     void filterableListDeleteItem(zaltview::FilterableListView &view, int index) override;

@@ -42,14 +42,15 @@ bool WindowModeController::hasArgument(const QString &word) const
     return hasLaunchArgument(word, m_arguments);
 }
 
-void WindowModeController::setWindowFlag(QWidget *window, Qt::WindowType flag, bool on)
+bool WindowModeController::setWindowFlag(QWidget *window, Qt::WindowType flag, bool on)
 {
     if (!window || window->windowFlags().testFlag(flag) == on)
-        return;
+        return false;
     const bool visible = window->isVisible();
     window->setWindowFlag(flag, on);
     if (visible)
         window->show();
+    return true;
 }
 
 void WindowModeController::applyMode()
@@ -85,11 +86,15 @@ void WindowModeController::switchActivationPolicy(bool activate)
 {
     QWidget *window = m_services.mainWindow ? static_cast<QWidget *>(m_services.mainWindow) : nullptr;
     // A tool window has no taskbar entry.
-    setWindowFlag(window, Qt::Tool, m_mode == Mode::menubar);
+    const bool entryChanged = setWindowFlag(window, Qt::Tool, m_mode == Mode::menubar);
     if (!activate)
         return;
     QPointer<QWidget> guarded(window);
     if (m_mode == Mode::dock) {
+        // A launch's window has its entry from the start, and the launch brings it up: a late
+        // activation would take the keys from whatever opened since (the list after Ctrl+L).
+        if (!entryChanged)
+            return;
         // As a regular application the window comes up once the desktop has taken its new entry.
         QTimer::singleShot(200, this, [guarded] {
             if (guarded && guarded->isVisible()) {

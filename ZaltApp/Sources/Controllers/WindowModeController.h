@@ -74,8 +74,10 @@ public:
     // unless "activationOnUpdate" is on). The tray icon is shown exactly in tray mode.
     void applyMode();
     // Gives the window the taskbar entry of the current mode; with `activate` it is brought up
-    // (0.2 s later in dock mode, at the next turn of the event loop in tray mode, together with the
-    // preferences window, since only the General pane switches into tray mode).
+    // (0.2 s later in dock mode, once the desktop has taken the new entry, and not at all when the
+    // window had it already, as at a launch, which brings the window up itself; at the next turn of
+    // the event loop in tray mode, together with the preferences window, since only the General pane
+    // switches into tray mode).
     void switchActivationPolicy(bool activate);
     // Keeps the main and the preferences window above other windows while "alwaysOnTop" is on.
     void applyAlwaysOnTop();
@@ -111,8 +113,9 @@ public:
 
 private:
     bool hasArgument(const QString &word) const;
-    // Sets or clears a window flag; a shown window is shown again (changing flags hides it).
-    static void setWindowFlag(QWidget *window, Qt::WindowType flag, bool on);
+    // Sets or clears a window flag; a shown window is shown again (changing flags hides it). Returns
+    // whether the flag changed.
+    static bool setWindowFlag(QWidget *window, Qt::WindowType flag, bool on);
 
     Services m_services;
     QStringList m_arguments;

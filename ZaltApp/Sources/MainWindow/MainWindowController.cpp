@@ -39,11 +39,7 @@ constexpr int exportMenuAboveBottom = 3;
 MainWindowController::MainWindowController()
 {
     m_messageTimer.setSingleShot(true);
-    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
-        // A hint the pointer brought up since is the pointer's to take away.
-        if (m_window && m_window->messageTextField()->text() == m_timedMessage)
-            m_window->hideMessage();
-    });
+    connect(&m_messageTimer, &QTimer::timeout, this, &MainWindowController::timedMessageExpired);
 }
 
 MainWindowController::~MainWindowController()
@@ -141,28 +137,54 @@ void MainWindowController::calculatorViewResultViewClicked(zaltview::CalculatorV
 
 void MainWindowController::calculatorViewNothingCopied(zaltview::CalculatorView *, const QString &message)
 {
-    if (!m_window)
-        return;
-    m_window->showMessage(message);
+    showTimedMessage(message);
+}
+
+void MainWindowController::calculatorViewResultCopied(zaltview::CalculatorView *, const QString &)
+{
+    showTimedMessage(localized("Result copied", "Hint when result was copied to buffer"));
+}
+
+void MainWindowController::showTimedMessage(const QString &message)
+{
     m_timedMessage = message;
     m_messageTimer.start(m_messageDuration);
+    showInBar(message);
+}
+
+void MainWindowController::timedMessageExpired()
+{
+    // A hint the pointer brought up since is the pointer's to take away; one it still holds comes back.
+    if (!m_window || m_window->messageTextField()->text() != m_timedMessage)
+        return;
+    m_timedMessage.clear();
+    showInBar(m_resultHint);
 }
 
 void MainWindowController::showResultHint(const char *key, const char *comment)
 {
-    if (!m_window)
-        return;
-    m_window->messageTextField()->setText(localized(key, comment));
-    fadeAlphaValue(m_window->messageTextField(), 1.0, m_window->fadeDuration());
-    fadeAlphaValue(m_window->totalResultView(), 0.0, m_window->fadeDuration());
+    m_resultHint = localized(key, comment);
+    // The latest word is the pointer's: a message still showing gives way.
+    m_messageTimer.stop();
+    m_timedMessage.clear();
+    showInBar(m_resultHint);
 }
 
 void MainWindowController::hideResultHint()
 {
+    m_resultHint.reset();
+    if (!m_messageTimer.isActive())
+        showInBar(std::nullopt);
+}
+
+void MainWindowController::showInBar(const std::optional<QString> &text)
+{
     if (!m_window)
         return;
-    fadeAlphaValue(m_window->messageTextField(), 0.0, m_window->fadeDuration());
-    fadeAlphaValue(m_window->totalResultView(), 1.0, m_window->fadeDuration());
+    if (text)
+        m_window->messageTextField()->setText(*text);
+    fadeAlphaValue(m_window->messageTextField(), text ? 1.0 : 0.0, m_window->fadeDuration());
+    fadeAlphaValue(m_window->totalResultView(), text ? 0.0 : 1.0, m_window->fadeDuration());
 }
 
 // ---- Total line -------------------------------------------------------------------------------------

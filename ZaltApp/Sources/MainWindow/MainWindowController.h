@@ -7,7 +7,6 @@
 #include "ZaltBridge/ZaltViewControllerDelegate.h"
 #include "ZaltView/CalculatorView.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +27,7 @@ class MainWindowControllerDelegate;
 // Sits between the main window and the application controller. It passes the window's meaningful
 // clicks on to its delegate, pops up the export menu and (from the gear) the window's menu, copies the grand
 // total, shows "Click to copy" and "Result copied" in the bottom bar while the pointer is over a result
-// (and for a while why Copy Result copied nothing),
+// (and for a while what Copy Result copied, or why it copied nothing),
 // writes the total line after every calculation, keeps the window on screen when it is shown, and loads a
 // text file into the editor. It owns no views and decides nothing about documents.
 //
@@ -53,11 +52,6 @@ public:
     // The menu the export button pops up.
     QMenu *exportMenu() const { return m_exportMenu; }
     void setExportMenu(QMenu *menu) { m_exportMenu = menu; }
-    // The application's open and save panels, kept here for the application controller.
-    QFileDialog *openPanel() const { return m_openPanel; }
-    void setOpenPanel(QFileDialog *panel) { m_openPanel = panel; }
-    QFileDialog *savePanel() const { return m_savePanel; }
-    void setSavePanel(QFileDialog *panel) { m_savePanel = panel; }
     // The calculator view controller of the window's calculator view, kept for the application
     // controller.
     zaltbridge::ZaltViewController *zaltViewController() const { return m_zaltViewController; }
@@ -105,6 +99,8 @@ public:
     void calculatorViewResultViewClicked(zaltview::CalculatorView *view) override;
     // Shows `message` in the bottom bar for messageDuration().
     void calculatorViewNothingCopied(zaltview::CalculatorView *view, const QString &message) override;
+    // Shows "Result copied" in the bottom bar for messageDuration().
+    void calculatorViewResultCopied(zaltview::CalculatorView *view, const QString &result) override;
 
     // How long a message that no pointer brought up stays in the bottom bar.
     std::chrono::milliseconds messageDuration() const { return m_messageDuration; }
@@ -114,16 +110,21 @@ public:
     void windowDidChangeOcclusionState();
 
 private:
+    // The bottom bar shows the latest of these: a hint while the pointer is over a result, a message of
+    // a moment (Copy Result's outcome), and the total line once neither stands. A message gives way
+    // to a hint that comes after it; when its time is up, a hint still held comes back.
     void showResultHint(const char *key, const char *comment);
     void hideResultHint();
+    void showTimedMessage(const QString &message);
+    void timedMessageExpired();
+    // Shows `text` in the bar in place of the total line; none shows the total line again.
+    void showInBar(const std::optional<QString> &text);
     // Puts the window's whole total line, label included, on the clipboard in both flavours.
     void copyGrandTotal(MainWindow *window);
     void showExportMenu(ImageButton *exportButton);
 
     QPointer<MainWindow> m_window;
     QPointer<QMenu> m_exportMenu;
-    QPointer<QFileDialog> m_openPanel;
-    QPointer<QFileDialog> m_savePanel;
     zaltbridge::ZaltViewController *m_zaltViewController = nullptr;
     platform::DelegatePointer<MainWindowControllerDelegate> m_delegate;
     QMetaObject::Connection m_occlusionConnection;
@@ -131,6 +132,8 @@ private:
     std::chrono::milliseconds m_messageDuration{4000};
     QTimer m_messageTimer;
     QString m_timedMessage;
+    // The hint of the result under the pointer; none while the pointer is over no result.
+    std::optional<QString> m_resultHint;
 };
 
 } // namespace zaltapp

@@ -37,10 +37,6 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
     m_documentsFolderField->setReadOnly(true);
     m_documentsFolderButton = new QPushButton(tr("Choose…", "Documents folder"), this);
     m_defaultDocumentsFolderButton = new QPushButton(tr("Use Default", "Documents folder"), this);
-    m_documentsFolderPanel = new QFileDialog(this, tr("Documents Folder"));
-    m_documentsFolderPanel->setFileMode(QFileDialog::Directory);
-    m_documentsFolderPanel->setOption(QFileDialog::ShowDirsOnly);
-    m_documentsFolderPanel->setAcceptMode(QFileDialog::AcceptOpen);
 
     auto *form = new QFormLayout;
     form->addRow(tr("Global shortcut:"), m_shortcut);
@@ -84,8 +80,6 @@ GeneralPreferencesViewController::GeneralPreferencesViewController(QWidget *pare
             &GeneralPreferencesViewController::precisionChanged);
     connect(m_documentsFolderButton, &QPushButton::clicked, this,
             &GeneralPreferencesViewController::chooseDocumentsFolder);
-    connect(m_documentsFolderPanel, &QDialog::finished, this,
-            &GeneralPreferencesViewController::documentsFolderChosen);
     connect(m_defaultDocumentsFolderButton, &QPushButton::clicked, this,
             &GeneralPreferencesViewController::useDefaultDocumentsFolder);
 }
@@ -192,13 +186,27 @@ void GeneralPreferencesViewController::showDocumentsFolder(const QString &chosen
     m_defaultDocumentsFolderButton->setEnabled(!chosen.isEmpty());
 }
 
+QFileDialog *GeneralPreferencesViewController::documentsFolderPanel()
+{
+    if (!m_documentsFolderPanel) {
+        m_documentsFolderPanel = new QFileDialog(this, tr("Documents Folder"));
+        m_documentsFolderPanel->setFileMode(QFileDialog::Directory);
+        m_documentsFolderPanel->setOption(QFileDialog::ShowDirsOnly);
+        m_documentsFolderPanel->setAcceptMode(QFileDialog::AcceptOpen);
+        connect(m_documentsFolderPanel, &QDialog::finished, this,
+                &GeneralPreferencesViewController::documentsFolderChosen);
+    }
+    return m_documentsFolderPanel;
+}
+
 void GeneralPreferencesViewController::chooseDocumentsFolder()
 {
-    if (m_documentsFolderPanel->isVisible())
+    QFileDialog *panel = documentsFolderPanel();
+    if (panel->isVisible())
         return;
-    m_documentsFolderPanel->setDirectory(m_chosenDocumentsFolder.isEmpty() ? m_defaultDocumentsFolder
-                                                                           : m_chosenDocumentsFolder);
-    m_documentsFolderPanel->open();
+    panel->setDirectory(m_chosenDocumentsFolder.isEmpty() ? m_defaultDocumentsFolder
+                                                          : m_chosenDocumentsFolder);
+    panel->open();
 }
 
 void GeneralPreferencesViewController::documentsFolderChosen(int result)

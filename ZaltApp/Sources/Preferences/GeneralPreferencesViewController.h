@@ -81,7 +81,8 @@ public:
     QLineEdit *documentsFolderField() const { return m_documentsFolderField; }
     QPushButton *documentsFolderButton() const { return m_documentsFolderButton; }
     QPushButton *defaultDocumentsFolderButton() const { return m_defaultDocumentsFolderButton; }
-    QFileDialog *documentsFolderPanel() const { return m_documentsFolderPanel; }
+    // Built on the first read (the first "Choose…"): a file panel takes long to build.
+    QFileDialog *documentsFolderPanel();
 
     // Shows `precision` in the precision field without reporting it (the owner fills the pane).
     void showPrecision(int precision);

@@ -12,10 +12,39 @@
 namespace zaltapp {
 
 PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *> panes, QObject *parent)
-    : QObject(parent), m_window(std::make_unique<QWidget>()), m_panes(std::move(panes))
+    : QObject(parent), m_panes(std::move(panes))
 {
+}
+
+PreferencesWindowController::~PreferencesWindowController()
+{
+    // Once the window is built, the panes' views belong to it and go with it.
+    if (!m_window) {
+        for (PreferencesPane *pane : m_panes)
+            delete pane->paneView();
+    }
+}
+
+QWidget *PreferencesWindowController::window()
+{
+    buildWindow();
+    return m_window.get();
+}
+
+QToolBar *PreferencesWindowController::toolbar()
+{
+    buildWindow();
+    return m_toolbar;
+}
+
+void PreferencesWindowController::buildWindow()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("PreferencesWindow"));
     m_window->setWindowFlag(Qt::Dialog);
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, m_alwaysOnTop);
     // As a dialog does: Escape puts the window away (the settings apply as they change).
     auto *closing = new QAction(m_window.get());
     closing->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -48,13 +77,9 @@ PreferencesWindowController::PreferencesWindowController(QList<PreferencesPane *
         show(0);
 }
 
-PreferencesWindowController::~PreferencesWindowController()
-{
-    // The panes' views belong to the window now; the window goes with this controller.
-}
-
 void PreferencesWindowController::showWindow()
 {
+    buildWindow();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -62,17 +87,20 @@ void PreferencesWindowController::showWindow()
 
 void PreferencesWindowController::close()
 {
-    m_window->hide();
+    if (m_window)
+        m_window->hide();
 }
 
-PreferencesPane *PreferencesWindowController::selectedPane() const
+PreferencesPane *PreferencesWindowController::selectedPane()
 {
+    buildWindow();
     const int index = m_stack->currentIndex();
     return index >= 0 && index < m_panes.size() ? m_panes[index] : nullptr;
 }
 
 void PreferencesWindowController::selectPane(const QString &identifier)
 {
+    buildWindow();
     for (int i = 0; i < m_panes.size(); ++i) {
         if (m_panes[i]->paneIdentifier() == identifier)
             show(i);
@@ -81,18 +109,16 @@ void PreferencesWindowController::selectPane(const QString &identifier)
 
 void PreferencesWindowController::setAlwaysOnTop(bool onTop)
 {
-    if (isAlwaysOnTop() == onTop)
+    if (m_alwaysOnTop == onTop)
+        return;
+    m_alwaysOnTop = onTop;
+    if (!m_window)
         return;
     const bool visible = m_window->isVisible();
     m_window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     // Changing a window's flags hides it.
     if (visible)
         m_window->show();
-}
-
-bool PreferencesWindowController::isAlwaysOnTop() const
-{
-    return m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 void PreferencesWindowController::show(int index)

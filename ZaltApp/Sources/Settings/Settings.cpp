@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "Platform/ProgramSettings.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QGuiApplication>
@@ -97,6 +99,19 @@ std::optional<bool> readBool(const QVariant &value)
     return *number != 0;
 }
 
+// Whether `stored`, as the store gives it back, is `value`: the same value of the same type, or, for
+// values a settings file keeps as text (numbers, flags, text), the same text.
+bool sameStoredValue(const QVariant &stored, const QVariant &value)
+{
+    if (stored.metaType() == value.metaType())
+        return stored == value;
+    const auto asText = [](const QVariant &variant) {
+        return variant.typeId() == QMetaType::QString || variant.typeId() == QMetaType::Bool ||
+               isNumberType(variant.typeId());
+    };
+    return asText(stored) && asText(value) && stored.toString() == value.toString();
+}
+
 std::optional<int> readCoordinate(const QCborValue &value)
 {
     double number = 0;
@@ -142,7 +157,7 @@ QString Settings::key(SettingKey settingKey)
     case SettingKey::UserWindowFrame:
         return QStringLiteral("userWindowFrame");
     case SettingKey::NightTheme:
-        return QStringLiteral("nightTheme");
+        return platform::programsettings::nightThemeKey;
     case SettingKey::AlwaysOnTop:
         return QStringLiteral("alwaysOnTop");
     case SettingKey::HasLaunchedBefore:
@@ -185,7 +200,7 @@ Settings::Settings(QSettings &store, std::optional<QSize> mainScreenSize) : m_st
         {key(SettingKey::ResultPaneWidth), 120},
         {key(SettingKey::MenuBarMode), false},
         {key(SettingKey::UserWindowFrame), archivedFrame},
-        {key(SettingKey::NightTheme), true},
+        {key(SettingKey::NightTheme), platform::programsettings::nightThemeByDefault},
         {key(SettingKey::AlwaysOnTop), false},
         {key(SettingKey::HasLaunchedBefore), false},
         {key(SettingKey::FontSize), 0},
@@ -235,7 +250,10 @@ QRect Settings::frameValue(SettingKey settingKey) const
 
 void Settings::write(SettingKey settingKey, const QVariant &value)
 {
-    m_store.setValue(key(settingKey), value);
+    const QString name = key(settingKey);
+    if (m_store.contains(name) && sameStoredValue(m_store.value(name), value))
+        return;
+    m_store.setValue(name, value);
 }
 
 int Settings::precision() const

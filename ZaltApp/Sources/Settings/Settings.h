@@ -17,7 +17,10 @@ namespace zaltapp {
 
 // The typed face of the program's preferences and flags. It keeps no values of its own: every
 // getter reads the settings store at the moment it is called, so a value written anywhere else
-// (another object, another process) is seen at the next read, and every setter writes through.
+// (another object, another process) is seen at the next read, and every setter writes through. A
+// setter given the value the store holds already leaves the store untouched, so that the program's
+// start, which sets a few flags to what they mostly are, does not rewrite the settings file (and wait
+// for the disk) every time.
 //
 // Defaults are registered, not stored: the object remembers them and answers with them for keys the
 // store does not hold, so nothing reaches the user's settings file until something sets it. A stored

@@ -12,9 +12,22 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
+#include <QTimer>
+
+#include <chrono>
+#include <utility>
 
 namespace zaltapp {
+
+namespace {
+
+// The longest the end of launch waits for the window to come on screen.
+constexpr std::chrono::seconds kLaunchPatience{1};
+
+} // namespace
 
 AppDelegate::AppDelegate(ZaltApp &root, QObject *parent) : QObject(parent), m_root(root)
 {
@@ -41,13 +54,38 @@ void AppDelegate::applicationWillFinishLaunching()
         m_root.windowMenu().addGroup({demoItem});
         m_root.mainWindow().addThemedMenu(&m_root.demoMenu());
     }
+
+    // Launch finishes once the window is on screen. Queued: the window hears of the window system's
+    // first exposure just before it paints that frame, and the frame goes first.
+    MainWindow &window = m_root.mainWindow();
+    if (window.isVisible() && !window.isVisibleOnScreen()) {
+        m_launchFinishing = connect(
+            &window, &MainWindow::occlusionStateChanged, this,
+            [this, &window] {
+                if (window.isVisibleOnScreen())
+                    applicationDidFinishLaunching();
+            },
+            Qt::QueuedConnection);
+        QTimer::singleShot(kLaunchPatience, this, &AppDelegate::applicationDidFinishLaunching);
+    } else {
+        QTimer::singleShot(0, this, &AppDelegate::applicationDidFinishLaunching);
+    }
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (std::exchange(m_launchFinished, true))
+        return;
+    disconnect(m_launchFinishing);
+    // The icon installed in the desktop's icon theme under the application's id.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QGuiApplication::desktopFileName()));
+}
+
+void AppDelegate::applicationWillTerminate(AppController::Leaving leaving)
 {
     if (!m_appController)
         return;
-    m_appController->saveBeforeQuitting();
+    m_appController->saveBeforeQuitting(leaving);
     m_appController->saveWindowFrame();
     m_root.settings().synchronize();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppController.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +9,6 @@
 
 namespace zaltapp {
 
-class AppController;
 class DemoPlayer;
 class ZaltApp;
 
@@ -33,9 +34,14 @@ public:
     // first) and the application controller, hands over the Demo menu item and runs the start
     // sequence. With the launch word "demo" the Demo menu joins the main window's menu.
     void applicationWillFinishLaunching();
+    // Launch has finished: the main window is on screen with its first frame painted (or the start
+    // showed no window, or the desktop keeps the window out of sight for a second). Gives the
+    // program's windows their icon from the desktop's icon theme, which takes long to read: the first
+    // frame does not wait for it. Runs once.
+    void applicationDidFinishLaunching();
     // Saves the current text (kept in a file of its own when the store cannot take it), then the
-    // window frame and the result pane width.
-    void applicationWillTerminate();
+    // window frame and the result pane width. `leaving` says whether the event loop may still turn.
+    void applicationWillTerminate(AppController::Leaving leaving = AppController::Leaving::withEventLoop);
     // The application stopped being active: remembers when, then tries a silent update install
     // (which needs the person to have been away a while, so this attempt only logs).
     void applicationDidResignActive();
@@ -61,6 +67,8 @@ private:
     DemoPlayer *m_demoPlayer = nullptr;
     QStringList m_pendingDocuments;
     bool m_storeReady = false;
+    bool m_launchFinished = false;
+    QMetaObject::Connection m_launchFinishing;
 };
 
 } // namespace zaltapp

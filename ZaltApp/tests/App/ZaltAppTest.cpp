@@ -30,10 +30,12 @@
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/ZaltListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/Contrast.h"
 #include "support/DataHome.h"
@@ -51,6 +53,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -305,6 +308,62 @@ TEST_F(ZaltAppTest, TheLaunchStartsTheControllerAndShowsTheWelcomeSample)
     CalculatorView *view = root.mainWindow().calculatorView();
     EXPECT_TRUE(waitUntil([&] { return view->text() == zalt::ZaltEngine::welcomeSample(); }));
     EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("store/extensions/Default.js"))));
+}
+
+// A file panel takes long to build, and so does the preferences window's toolbar: the launch builds
+// neither. Export, Import and the documents folder's "Choose…" each build their panel when first used,
+// Preferences its window.
+TEST_F(ZaltAppTest, TheLaunchBuildsNoFilePanelAndNoPreferencesWindow)
+{
+    const auto panels = [] {
+        qsizetype count = 0;
+        for (QWidget *widget : QApplication::allWidgets())
+            count += qobject_cast<QFileDialog *>(widget) ? 1 : 0;
+        return count;
+    };
+    const qsizetype before = panels();
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    zalttest::processEvents();
+    EXPECT_EQ(panels(), before);
+    EXPECT_FALSE(root.preferencesWindowController().isWindowBuilt());
+    root.applicationActions().preferences();
+    EXPECT_TRUE(root.preferencesWindowController().window()->isVisible());
+
+    root.applicationActions().exportToFile();
+    EXPECT_TRUE(root.savePanel().isVisible());
+    root.savePanel().reject();
+    root.applicationActions().importFile();
+    EXPECT_TRUE(root.openPanel().isVisible());
+    root.openPanel().reject();
+    GeneralPreferencesViewController &general = root.generalPreferences();
+    general.documentsFolderButton()->click();
+    EXPECT_TRUE(general.documentsFolderPanel()->isVisible());
+    general.documentsFolderPanel()->reject();
+    EXPECT_EQ(panels(), before + 3);
+}
+
+// The icon theme takes long to read: the windows get the program's icon once the main window is on
+// screen, not before.
+TEST_F(ZaltAppTest, TheWindowIconComesOnceTheWindowIsOnScreen)
+{
+    const QString applicationId = QGuiApplication::desktopFileName();
+    const QIcon icon = QGuiApplication::windowIcon();
+    const auto restore = qScopeGuard([&] {
+        QGuiApplication::setDesktopFileName(applicationId);
+        QGuiApplication::setWindowIcon(icon);
+    });
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.Zalt"));
+    QGuiApplication::setWindowIcon(QIcon());
+    ZaltApp root(options({QStringLiteral("dock")}));
+    AppDelegate delegate(root);
+    delegate.applicationWillFinishLaunching();
+    ASSERT_TRUE(root.mainWindow().isVisible());
+    EXPECT_EQ(QGuiApplication::windowIcon().cacheKey(), QIcon().cacheKey());
+    // The theme's icon of the application's id (an icon, found there or not).
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::windowIcon().cacheKey() != QIcon().cacheKey(); }));
+    EXPECT_TRUE(root.mainWindow().isVisibleOnScreen());
 }
 
 TEST_F(ZaltAppTest, TheDemoWordOffersTheDemoMenuOnTheWindow)
@@ -1053,22 +1112,97 @@ TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeav
     }
 }
 
+// A long paste goes in as a long document does, a part at a time: whatever leaves the document while
+// it goes in (New Calculation, quitting, the program's end), the whole paste and what was typed after
+// it are in the saved document or in the copy of unsaved text, exactly once, where they were put.
+TEST_F(LastResortTest, ALongPasteAndWhatIsTypedAfterItSurviveWhateverLeavesTheDocument)
+{
+    const QByteArray document = "1 + 1\n2 + 2";
+    QByteArray pasted;
+    for (int i = 0; pasted.size() <= 700 * 1024; ++i)
+        pasted += QByteArray::number(i % 1000) + " * 2 // a pasted line\n";
+    const QByteArray typed = "5 * 9";
+    // Between the two lines.
+    const QByteArray expected = "1 + 1\n" + pasted + typed + "\n2 + 2";
+    enum class Leave { NewCalculation, Quit, ProgramEnds };
+    const struct {
+        const char *name;
+        Leave leave;
+    } leaves[] = {
+        {"New Calculation", Leave::NewCalculation},
+        {"quitting", Leave::Quit},
+        {"the program's end", Leave::ProgramEnds},
+    };
+    for (const auto &leave : leaves) {
+        SCOPED_TRACE(leave.name);
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("store"))).removeRecursively());
+        ASSERT_TRUE(QDir(temp.filePath(QStringLiteral("state"))).removeRecursively());
+        ASSERT_TRUE(temp.write(QStringLiteral("store/") + kIdA + QStringLiteral(".txt"), document));
+        const auto disk = std::make_shared<ObservedFileAccess>();
+        ZaltApp root(optionsOn(disk));
+        root.settings().setHasLaunchedBefore(true);
+        AppDelegate delegate(root);
+        bool storeReady = false;
+        QObject::connect(&root.appController(), &AppController::storeReady, [&] { storeReady = true; });
+        delegate.applicationWillFinishLaunching();
+        CalculatorView *view = root.mainWindow().calculatorView();
+        ASSERT_TRUE(waitUntil([&] { return view->text() == QString::fromUtf8(document) && storeReady; }));
+        root.appController().autosaveTimer()->stop();
+
+        QTextEdit *editor = view->calcTextView();
+        view->setCursorLocation(6);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(view->isLoading()) << "the paste went in at once";
+        QTest::keyClicks(editor, QString::fromUtf8(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // In with the next part.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->isLoading());
+        switch (leave.leave) {
+        case Leave::NewCalculation:
+            root.appController().mainWindowControllerAddClicked();
+            break;
+        case Leave::Quit:
+            delegate.applicationWillTerminate();
+            break;
+        case Leave::ProgramEnds:
+            root.appController().lastResortSave();
+            break;
+        }
+        const bool kept = leave.leave == Leave::ProgramEnds;
+        EXPECT_TRUE(fileText(documentPath(kIdA)) == (kept ? document : expected));
+        const QStringList keptFiles = this->keptFiles();
+        ASSERT_EQ(keptFiles.size(), kept ? 1 : 0);
+        if (kept) {
+            EXPECT_TRUE(fileText(temp.filePath(QStringLiteral("state/") + keptFiles.constFirst())) ==
+                        expected);
+        }
+    }
+}
+
 // Keys typed and pasted while the store still reads its folder (held here in the read of the latest
 // document) are never lost to that document. Quitting once the store is ready saves them as a new
 // document; quitting before, after a moment's wait for the store, keeps them in a file of unsaved
 // text. The document on disk is never changed or copied, and with nothing typed nothing is kept.
+// When the display has gone the event loop must not turn (its next turn would end the process): the
+// text is kept at once, without the wait.
 TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
 {
+    using Leaving = AppController::Leaving;
     const QByteArray document = "1 + 1\n2 + 2";
     const QByteArray typed = "12 * 3\nx * 2";
     const struct {
         const char *name;
         bool typing;
         bool storeReadyFirst;
+        Leaving leaving;
     } rows[] = {
-        {"the store gets ready, then the program quits", true, true},
-        {"the program quits while the store reads", true, false},
-        {"the program quits while the store reads, with nothing typed", false, false},
+        {"the store gets ready, then the program quits", true, true, Leaving::withEventLoop},
+        {"the program quits while the store reads", true, false, Leaving::withEventLoop},
+        {"the program quits while the store reads, with nothing typed", false, false, Leaving::withEventLoop},
+        {"the display goes away once the store is ready", true, true, Leaving::withoutEventLoop},
+        {"the display goes away while the store reads", true, false, Leaving::withoutEventLoop},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -1099,7 +1233,12 @@ TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
             QCoreApplication::processEvents();
             EXPECT_EQ(view->text(), QString::fromUtf8(typed));
         }
-        delegate.applicationWillTerminate();
+        bool eventLoopTurned = false;
+        QTimer::singleShot(0, &delegate, [&] { eventLoopTurned = true; });
+        delegate.applicationWillTerminate(row.leaving);
+        // Waiting for the store turns it.
+        EXPECT_EQ(eventLoopTurned,
+                  row.leaving == Leaving::withEventLoop && row.typing && !row.storeReadyFirst);
         disk->open();
 
         EXPECT_EQ(fileText(documentPath(kIdA)), document);
@@ -1208,12 +1347,15 @@ TEST_F(ZaltAppTest, TheListDeletesIntoTheTrashAndAsksWhereThereIsNone)
     EXPECT_FALSE(QFileInfo::exists(documentPath(rent)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + rent + ".txt"), "Rent 1200");
 
-    // From the keyboard: the list opens on the document shown, and Delete moves it to the trash.
+    // From the keyboard: the list opens on the document shown, and Delete in the list (Tab leads
+    // there from the search field) moves it to the trash.
     const QString taxi = newDocument(QStringLiteral("Taxi 30"));
     root.appController().mainWindowControllerListClicked(root.mainWindow().listButton());
     QWidget *listWindow = root.popupListController().zaltListWindow();
-    ASSERT_TRUE(waitUntil([&] { return listWindow->isVisible(); }));
-    QTest::keyClick(listWindow, Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(listWindow));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), root.popupListController().filterableListView()->listView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_FALSE(QFileInfo::exists(documentPath(taxi)));
     EXPECT_EQ(fileText(dataHome.trashFolder() + "/files/" + taxi + ".txt"), "Taxi 30");
     EXPECT_FALSE(root.storageController().currentEntryID().has_value());
@@ -1532,6 +1674,19 @@ TEST_F(ZaltAppTest, TextsReadAtFourAndAHalfToOneAndIconsAtThreeInBothThemes)
             EXPECT_GE(inkiest, 4.5) << text->metaObject()->className() << " at " << area.x() << ','
                                     << area.y();
         }
+        // A result kept from an earlier text while its own is on its way is drawn faded, and reads at 3.
+        for (zaltview::ResultView *result : view->resultViewController()->visibleResultViews()) {
+            result->setOutdated(true);
+            const QRect area(result->mapTo(&window, QPoint(0, 0)), result->size());
+            const QImage faded = window.grab().toImage();
+            double inkiest = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    inkiest = std::max(inkiest, contrastRatio(faded.pixelColor(x, y), background));
+            }
+            EXPECT_GE(inkiest, 3.0) << "an outdated result at " << area.x() << ',' << area.y();
+            result->setOutdated(false);
+        }
     }
 }
 
@@ -1730,6 +1885,123 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(view->text(), QStringLiteral("2 + 2"));
     EXPECT_EQ(window.focusWidget(), editor);
+}
+
+// From Ctrl+L the keys alone open a document, and show where they stand from the first key: the
+// search field has the keys and its ring at once, Down leads into the list (its ring) and chooses the
+// next document, and Space or Return opens the row shown as chosen; a search chooses its best match.
+TEST_F(ZaltAppTest, FromCtrlLTheKeysAloneOpenADocumentAndShowWhereTheyStand)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    MainWindow &window = root.mainWindow();
+    CalculatorView *view = window.calculatorView();
+    const auto newDocument = [&](const QString &text) {
+        root.appController().mainWindowControllerAddClicked();
+        view->setText(text);
+        EXPECT_TRUE(root.appController().saveCurrentText(false));
+        return *root.storageController().currentEntryID();
+    };
+    const QString budget = newDocument(QStringLiteral("Budget December\nrent = 1,200"));
+    const QString recipe = newDocument(QStringLiteral("Recipe\n2 * 3"));
+    const QString trip = newDocument(QStringLiteral("Trip to Tokyo\nbudget = 1,500"));
+    ASSERT_TRUE(bringUp(window));
+    QWidget *editor = view->calcTextView();
+    QWidget *listWindow = root.popupListController().zaltListWindow();
+    zaltview::ZaltListView *rows = root.popupListController().filterableListView()->listView();
+    const auto openList = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+        return QTest::qWaitForWindowActive(listWindow) && waitUntil([&] {
+                   return QApplication::focusWidget() &&
+                          listWindow->isAncestorOf(QApplication::focusWidget());
+               });
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    // What `painter` draws of the focus of `focused`: how it looks with it, other than without.
+    const auto showsTheFocus = [](QWidget *focused, QWidget *painter, QPoint at) {
+        const QColor with = painter->grab().toImage().pixelColor(at);
+        focused->clearFocus();
+        const QColor without = painter->grab().toImage().pixelColor(at);
+        focused->setFocus(Qt::OtherFocusReason);
+        return with != without;
+    };
+
+    // Ctrl+L: the search field has the keys, and its row shows it; the document shown is chosen.
+    ASSERT_TRUE(openList());
+    QWidget *field = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(field));
+    QWidget *searchRow = field->parentWidget();
+    EXPECT_TRUE(showsTheFocus(field, searchRow, QPoint(searchRow->width() / 2, 0)));
+    EXPECT_EQ(rows->chosenID(), trip);
+    // Down leads into the list, which shows it, and chooses the next document; Space opens it.
+    press(Qt::Key_Down);
+    EXPECT_TRUE(rows->hasFocus());
+    EXPECT_TRUE(showsTheFocus(rows, rows, QPoint(rows->width() / 2, 0)));
+    EXPECT_EQ(rows->chosenID(), recipe);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(listWindow->isVisible());
+    EXPECT_EQ(root.storageController().currentEntryID(), recipe);
+    EXPECT_EQ(view->text(), QStringLiteral("Recipe\n2 * 3"));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+
+    // Again, with Return.
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(rows->chosenID(), recipe);
+    press(Qt::Key_Down);
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Return);
+    EXPECT_EQ(root.storageController().currentEntryID(), budget);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+
+    // A search typed at once chooses the best match; Space types in the field, Return opens.
+    root.storageController().open(trip);
+    ASSERT_TRUE(openList());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("budget"));
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Space);
+    EXPECT_EQ(root.popupListController().filterableListView()->filterText(), QStringLiteral("budget "));
+    EXPECT_TRUE(listWindow->isVisible());
+    EXPECT_EQ(rows->chosenID(), budget);
+    press(Qt::Key_Return);
+    EXPECT_EQ(root.storageController().currentEntryID(), budget);
+    EXPECT_EQ(view->text(), QStringLiteral("Budget December\nrent = 1,200"));
+}
+
+// Print proposes the file Export proposes, with ".pdf": the document's title, in the folder of the
+// last export (at first the documents folder); one rule for both.
+TEST_F(ZaltAppTest, PrintProposesTheDocumentsTitleWhereExportWould)
+{
+    ZaltApp root(options());
+    AppDelegate delegate(root);
+    ASSERT_TRUE(launchWithoutAutosave(root, delegate));
+    CalculatorView *view = root.mainWindow().calculatorView();
+    QString proposed;
+    root.zaltViewController().runPrintJob = [&](zaltbridge::ZaltViewController::PrintJob &job) {
+        proposed = job.operation->outputFileName();
+    };
+    view->setText(QStringLiteral("# Groceries\nmilk 3"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed, QDir(temp.path()).filePath(QStringLiteral("Groceries.pdf")));
+    EXPECT_EQ(QFileInfo(root.applicationActions().proposedFile(QStringLiteral("zalt"))).fileName(),
+              QStringLiteral("Groceries.zalt"));
+
+    // Exported elsewhere: the next print proposes that folder.
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("kept")));
+    root.applicationActions().exportToFile();
+    EXPECT_EQ(QFileInfo(root.savePanel().selectedFiles().value(0)).fileName(),
+              QStringLiteral("Groceries.zalt"));
+    root.savePanel().selectFile(temp.filePath(QStringLiteral("kept/Groceries.zalt")));
+    static_cast<QDialog &>(root.savePanel()).accept();
+    ASSERT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(temp.filePath(QStringLiteral("kept/Groceries.zalt"))); }));
+    proposed.clear();
+    view->setText(QStringLiteral("Trip to Tokyo"));
+    root.applicationActions().printContents();
+    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }));
+    EXPECT_EQ(proposed,
+              QDir(temp.filePath(QStringLiteral("kept"))).filePath(QStringLiteral("Trip to Tokyo.pdf")));
 }
 
 TEST_F(ZaltAppTest, TheDocumentListIsFedByItsController)

@@ -140,7 +140,8 @@ protected:
         preferences = std::make_unique<PreferencesWindowController>(
             QList<PreferencesPane *>{new GeneralPreferencesViewController});
         actions = std::make_unique<ApplicationActions>(WebAddresses{}, AppVersion{"3.1", "120"});
-        actions->setServices({viewController.get(), windowController.get(), savePanel.get(), openPanel.get(),
+        actions->setServices({viewController.get(), windowController.get(),
+                              [this] { return savePanel.get(); }, [this] { return openPanel.get(); },
                               preferences.get()});
         actions->openUrl = [this](const QUrl &url) { opened.append(url); };
         view()->setText("2+2\n3*3");
@@ -179,7 +180,7 @@ protected:
 TEST_F(ApplicationActionsCommandsTest, ExportWritesTheTextWithItsResultsAndImportReadsItBack)
 {
     const QString expected = view()->textWithResults();
-    ASSERT_TRUE(expected.startsWith(QString::fromUtf8("2+2\u00A0=\u00A04\n3*3\u00A0=\u00A09")));
+    ASSERT_EQ(expected, QString::fromUtf8("2+2\u00A0=\u00A04\n3*3\u00A0=\u00A09"));
     actions->exportToFile();
     choose(*savePanel, folder.filePath("sums")); // the extension is added
     EXPECT_EQ(contents(folder.filePath("sums.zalt")), expected.toUtf8());
@@ -187,8 +188,8 @@ TEST_F(ApplicationActionsCommandsTest, ExportWritesTheTextWithItsResultsAndImpor
     view()->setText("something else");
     actions->importFile();
     choose(*openPanel, folder.filePath("sums.zalt"));
-    // The two plain lines again (the export ends each line with a line break).
-    EXPECT_EQ(view()->text(), "2+2\n3*3\n");
+    // The two plain lines again, as they were: the export adds no line end.
+    EXPECT_EQ(view()->text(), "2+2\n3*3");
 }
 
 TEST_F(ApplicationActionsCommandsTest, ExportProposesTheDocumentsNameInThePanelsFolder)

@@ -14,11 +14,13 @@
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,43 @@ TEST_F(DocumentListControllerTest, EverySearchChangeInstallsANewPresenterAndRelo
     view()->filterViewTextChanged(*view()->filterView(), "");
     EXPECT_NE(store->presenter(), second);
     EXPECT_EQ(titles(), QStringList({"Milk prices", "Rent", "Groceries"}));
+}
+
+// A search lists the documents whose title holds it before those where only the text does, each
+// group newest first, and the row the list shows as chosen is the best match, the one Return opens,
+// even while another document (a text match) is the one shown.
+TEST_F(DocumentListControllerTest, ASearchPutsTitleMatchesFirstAndReturnOpensTheRowShownAsChosen)
+{
+    const QString december = add("Budget December\nrent = 1,200 USD");
+    add("Recipe\n2.65 oz * 2 = 5.3 oz");
+    const QString trip = add("Trip to Tokyo\nbudget = 1,500 USD - hotel");
+    const QString november = add("# budget November\nrent = 1,150 USD");
+    storage.open(trip);
+    view()->setSelectedID(trip);
+    list.reload(std::nullopt);
+    popupController->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popupController->zaltListWindow()));
+    zaltview::ZaltListView *rows = view()->listView();
+    // Without a search the document shown is the chosen row.
+    EXPECT_EQ(rows->chosenID(), trip);
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("budget"));
+    EXPECT_EQ(view()->filterText(), QStringLiteral("budget"));
+    EXPECT_EQ(titles(), QStringList({"budget November", "Budget December", "Trip to Tokyo"}));
+    EXPECT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(rows->chosenID(), november);
+    // Down chooses the next match; Return opens the row shown as chosen.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(rows->chosenID(), december);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(storage.currentEntryID(), december);
+    EXPECT_FALSE(popupController->zaltListWindow()->isVisible());
+
+    // A title found without the marks it drops is found.
+    EXPECT_TRUE(DocumentListController::passesFilter("Bob's budget", QString("bobs")));
+    EXPECT_EQ(DocumentListController::searchRank("Bob's budget", QString("bobs")), 0);
+    EXPECT_EQ(DocumentListController::searchRank("Trip\nbudget", QString("BUDGET")), 1);
+    EXPECT_EQ(DocumentListController::searchRank("Trip\nbudget", std::nullopt), 0);
 }
 
 TEST_F(DocumentListControllerTest, SelectingOpensTheDocumentMarksItAndClosesTheWindow)

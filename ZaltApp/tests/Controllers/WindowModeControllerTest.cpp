@@ -149,6 +149,27 @@ TEST_F(WindowModeControllerTest, ALaunchThatStaysInTrayModeBringsNothingUp)
     EXPECT_TRUE(tray->isStatusItemShown());
 }
 
+// A launch into dock mode gives the window no new taskbar entry and brings it up itself: nothing
+// brings it up again later, over a window opened since (the document list, at once by Ctrl+L).
+TEST_F(WindowModeControllerTest, ALaunchIntoDockModeLeavesTheKeysToAWindowOpenedSince)
+{
+    settings->setMenuBarMode(false);
+    settings->setActivationOnUpdate(false);
+    modes->applyMode();
+    ASSERT_EQ(modes->mode(), Mode::dock);
+    if (!showActive())
+        GTEST_SKIP() << "this platform does not activate windows";
+    list->showWindow();
+    QWidget *listWindow = list->zaltListWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(listWindow, 2000));
+
+    // Well past the 0.2 s after which a switch of mode brings the window up.
+    QTest::qWait(500);
+    EXPECT_TRUE(listWindow->isVisible());
+    EXPECT_TRUE(listWindow->isActiveWindow());
+    EXPECT_FALSE(window->isActiveWindow());
+}
+
 TEST_F(WindowModeControllerTest, SwitchingToTrayModeBringsTheWindowAndThePreferencesUp)
 {
     settings->setMenuBarMode(false);

@@ -11,9 +11,11 @@
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 #include "ZaltView/ResultView.h"
+#include "ZaltView/ResultViewController.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -200,6 +202,115 @@ TEST_F(MainWindowControllerTest, CopyResultThatCopiesNothingSaysWhyInTheBottomBa
     EXPECT_TRUE(waitUntil([&] { return targetAlphaValue(window->messageTextField()) == 0.0; }));
     EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
     viewController.setCalculatorView(nullptr);
+}
+
+// The bottom bar shows the latest state: a Copy Result that copies replaces the message of one that
+// copied nothing at once, says so for a while, and then gives the total back; a hint the pointer
+// brings up meanwhile wins, and one it still holds comes back when a message ends.
+TEST_F(MainWindowControllerTest, TheBottomBarShowsTheLatestCopyResultAtOnce)
+{
+    auto engine = std::make_shared<zalt::ZaltEngine>();
+    engine->buildZaltWorker(true, std::nullopt);
+    zaltbridge::ZaltViewController viewController;
+    viewController.setZaltEngine(engine);
+    zaltview::CalculatorView *calculator = window->calculatorView();
+    viewController.setCalculatorView(calculator);
+    viewController.setDelegate(&controller);
+    controller.setMessageDuration(std::chrono::milliseconds(300));
+    calculator->setText(QStringLiteral("rent\n2 + 2"));
+    ASSERT_TRUE(waitUntil([&] {
+        return calculator->results() == QStringList{QString(), QStringLiteral("4")};
+    }));
+    const auto shown = [&] {
+        return targetAlphaValue(window->messageTextField()) == 1.0 ? window->messageTextField()->text()
+                                                                   : QStringLiteral("the total");
+    };
+
+    calculator->setCursorLocation(2);
+    calculator->copyResult();
+    EXPECT_EQ(shown(), QStringLiteral("Nothing copied: this line has no result"));
+    calculator->setCursorLocation(calculator->text().size());
+    calculator->copyResult();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4"));
+    EXPECT_EQ(shown(), QStringLiteral("Result copied"));
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 0.0);
+    EXPECT_TRUE(waitUntil([&] { return shown() == QLatin1String("the total"); }));
+    EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
+
+    // The pointer onto a result after a message: the pointer's hint; off it, the total.
+    calculator->setCursorLocation(2);
+    calculator->copyResult();
+    controller.calculatorViewResultViewEntered(calculator);
+    EXPECT_EQ(shown(), QStringLiteral("Click to copy"));
+    controller.calculatorViewResultViewExited(calculator);
+    EXPECT_EQ(shown(), QStringLiteral("the total"));
+    // A message while the pointer rests on a result: the message, then the hint again.
+    controller.calculatorViewResultViewEntered(calculator);
+    calculator->copyResult();
+    EXPECT_EQ(shown(), QStringLiteral("Nothing copied: this line has no result"));
+    EXPECT_TRUE(waitUntil([&] { return shown() == QLatin1String("Click to copy"); }));
+    controller.calculatorViewResultViewExited(calculator);
+    EXPECT_EQ(shown(), QStringLiteral("the total"));
+    viewController.setCalculatorView(nullptr);
+}
+
+// "Click to copy" stands only while the pointer is over a result: whatever takes the result from
+// under a resting pointer gives the total back.
+TEST_F(MainWindowControllerTest, ClickToCopyNeverOutlivesTheResultUnderThePointer)
+{
+    ASSERT_TRUE(showAndActivate(*window));
+    zaltview::CalculatorView *calculator = window->calculatorView();
+    const QString lines = QStringLiteral("2 + 2\n3 + 3\n4 + 4");
+    const QStringList results{QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("8")};
+    QString longLines;
+    for (int line = 0; line < 200; ++line)
+        longLines += QStringLiteral("\n%1 * 2 and a long line of words that wraps in the window").arg(line);
+    const struct {
+        const char *name;
+        std::function<void()> takeAway;
+    } rows[] = {
+        {"its result changes",
+         [&] {
+             calculator->setResults({QStringLiteral("5"), results[1], results[2]});
+         }},
+        {"a new calculation empties the text", [&] { calculator->setText(QString()); }},
+        {"a long paste scrolls it away",
+         [&] {
+             calculator->setCursorLocation(calculator->text().size());
+             calculator->insertText(longLines);
+             processEvents();
+         }},
+        {"the window is resized", [&] { window->resize(700, 120); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window->resize(420, 360);
+        calculator->setText(lines);
+        calculator->setResults(results);
+        processEvents();
+        zaltview::ResultView *result = calculator->resultViewController()->resultView(0);
+        ASSERT_NE(result, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return result->isVisible() && result->width() > 0; }));
+        QCursor::setPos(window->mapToGlobal(QPoint(15, 150)));
+        QCursor::setPos(result->mapToGlobal(result->rectAroundTextWithPadding({0, 0}).center().toPoint()));
+        ASSERT_TRUE(waitUntil([&] { return targetAlphaValue(window->messageTextField()) == 1.0; }));
+        EXPECT_EQ(window->messageTextField()->text(), QStringLiteral("Click to copy"));
+
+        row.takeAway();
+        processEvents();
+        const bool stillOver = calculator->resultViewController()->resultView(0) == result &&
+                               result->isVisible() &&
+                               result->mouseState().testFlag(zaltview::ResultViewMouseStateFlag::Over);
+        if (!stillOver) {
+            EXPECT_EQ(targetAlphaValue(window->messageTextField()), 0.0);
+            EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
+        }
+        // Moved off, the total shows in any case.
+        QCursor::setPos(window->mapToGlobal(QPoint(5, 5)));
+        processEvents();
+        EXPECT_EQ(targetAlphaValue(window->messageTextField()), 0.0);
+        EXPECT_EQ(targetAlphaValue(window->totalResultView()), 1.0);
+    }
 }
 
 TEST_F(MainWindowControllerTest, ButtonClicksReachTheDelegate)

@@ -304,6 +304,8 @@ TEST_F(PreferencesPanesTest, TheWindowShowsOnePanePerToolbarItem)
 
     controller.showWindow();
     EXPECT_TRUE(controller.window()->isVisible());
+    // Shown, the items carry their panes' icons.
+    EXPECT_FALSE(controller.toolbar()->actions().at(1)->icon().isNull());
     controller.setAlwaysOnTop(true);
     EXPECT_TRUE(controller.isAlwaysOnTop());
     EXPECT_TRUE(controller.window()->isVisible()); // still shown after its level changed

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
+#include <utility>
 
 using zaltapp::Settings;
 using FontSize = zaltview::CalculatorView::FontSize;
@@ -31,6 +33,48 @@ protected:
     zalttest::TempFolder m_folder;
     std::unique_ptr<QSettings> m_store = openStore();
 };
+
+// Every start sets a few flags to what they mostly are; rewriting the settings file for that would make
+// each start wait for the disk. A value the file holds already (as a fresh process reads it back, as
+// text) leaves the file as it is; a changed one is written.
+TEST_F(SettingsTest, SettingAValueTheStoreHoldsLeavesTheFileUntouched)
+{
+    const auto fileIdentity = [this] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path()).constData(), &status) == 0
+                   ? std::pair<qint64, qint64>(qint64(status.st_ino), qint64(status.st_size))
+                   : std::pair<qint64, qint64>(-1, -1);
+    };
+    const auto setAll = [](Settings &settings, bool flag) {
+        settings.setActivationOnUpdate(false);
+        settings.setHasLaunchedBefore(flag);
+        settings.setPrecision(4);
+        settings.setResultPaneWidth(150.5);
+        settings.setWindowFrame(QRect(10, 20, 370, 360));
+        settings.setShortcutObject(QVariantMap{{QStringLiteral("keyCode"), 49}});
+        settings.setDocumentsFolder(QStringLiteral("/home/me/Sync"));
+        settings.synchronize();
+    };
+    {
+        Settings settings(*m_store, QSize(1920, 1080));
+        setAll(settings, true);
+    }
+    const std::pair<qint64, qint64> written = fileIdentity();
+    ASSERT_NE(written.first, -1);
+
+    m_store = openStore();
+    {
+        Settings settings(*m_store, QSize(1920, 1080));
+        setAll(settings, true);
+        EXPECT_EQ(fileIdentity(), written);
+        setAll(settings, false);
+        EXPECT_NE(fileIdentity(), written);
+        EXPECT_FALSE(settings.hasLaunchedBefore());
+        EXPECT_EQ(settings.precision(), 4);
+        EXPECT_EQ(settings.resultPaneWidth(), 150.5);
+        EXPECT_EQ(settings.windowFrame(), QRect(10, 20, 370, 360));
+    }
+}
 
 TEST_F(SettingsTest, FirstLaunchReadsTheRegisteredDefaultsAndStoresNothing)
 {

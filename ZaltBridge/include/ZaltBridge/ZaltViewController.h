@@ -107,12 +107,14 @@ public:
     void setResultsWaitLimit(std::chrono::milliseconds limit) { m_resultsWaitLimit = limit; }
 
     // The job print() runs, for the current text and results (nothing is calculated), with
-    // `totalLine` (the window's total line, none when empty) printed under them. Empty without a
-    // view or an engine.
-    std::optional<PrintJob> preparePrint(const QString &totalLine = {}) const;
+    // `totalLine` (the window's total line, none when empty) printed under them, and `proposedFile`
+    // as the file a print to a file proposes (none: the print dialog's own). Empty without a view or
+    // an engine.
+    std::optional<PrintJob> preparePrint(const QString &totalLine = {},
+                                         const QString &proposedFile = {}) const;
     // Prints the current text with its results and `totalLine` under them through runPrintJob.
     // What the user chose (printed or cancelled) is not reported.
-    void print(const QString &totalLine = {});
+    void print(const QString &totalLine = {}, const QString &proposedFile = {});
     // Runs a prepared job: asks the user for a printer and prints there, unless replaced (tests).
     std::function<void(PrintJob &job)> runPrintJob;
 

@@ -142,11 +142,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     DocumentRun documentRun(
         c, kept, cache, cacheClears, m_parts->operationCalculator,
         [this](const QString &line, Context &lineContext) { return lineResult(line, lineContext); },
-        // A script function may write the run's data without an assignment: with one, no line is
-        // calculated ahead of the run.
-        m_scriptFunctions ? DocumentRun::AssignmentSearch()
-                          : [this](QStringView lines) { return lastAssignment(lines); },
-        operation);
+        [this](QStringView lines) { return lastPossibleWrite(lines); }, operation);
     MultilineResult result;
     result.context = std::make_shared<Context>();
     if (!documentRun.run(result))
@@ -225,15 +221,44 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     return shared;
 }
 
-qsizetype Calculator::lastAssignment(QStringView text)
+void Calculator::gatherWriteMarks()
 {
-    if (m_assignmentMarks.isEmpty()) {
-        m_assignmentMarks = m_parts->localizer.variants(QStringLiteral("assignment.variants"),
-                                                        QStringLiteral("Operations"), true, false);
-        m_assignmentMarks.append(QStringLiteral("="));
+    QStringList marks = m_parts->localizer.variants(QStringLiteral("assignment.variants"),
+                                                    QStringLiteral("Operations"), true, false);
+    marks.append(QStringLiteral("="));
+    bool anyLineMayWrite = m_scriptTookFunctionId;
+    const auto plainWord = [](QStringView word) {
+        return std::all_of(word.begin(), word.end(),
+                           [](QChar c) { return c.unicode() < 128 && (c.isLetter() || c.isDigit()); });
+    };
+    // A line calls a script's function only where it holds the first word of one of its phrases,
+    // in some capitalisation: a search that ignores case finds every such line where that word is
+    // plain letters and digits. A word of other characters may stand in a line in another form of
+    // the same text (canonical equivalence), which the search does not see: then any line may.
+    if (!m_scriptFunctionIds.isEmpty()) {
+        const QHash<QString, QString> phrases = m_parts->functionManager.phraseDetector().phrases();
+        for (auto it = phrases.cbegin(); it != phrases.cend() && !anyLineMayWrite; ++it) {
+            if (!m_scriptFunctionIds.contains(it.value()))
+                continue;
+            const QStringView first = QStringView(it.key()).split(u' ', Qt::SkipEmptyParts).value(0);
+            if (!first.isEmpty())
+                marks.append(first.toString());
+            anyLineMayWrite = !plainWord(first);
+        }
     }
+    marks.removeDuplicates();
+    m_writeMarks = anyLineMayWrite ? std::nullopt : std::optional(std::move(marks));
+    m_writeMarksGathered = true;
+}
+
+std::optional<qsizetype> Calculator::lastPossibleWrite(QStringView text)
+{
+    if (!m_writeMarksGathered)
+        gatherWriteMarks();
+    if (!m_writeMarks)
+        return std::nullopt;
     qsizetype last = -1;
-    for (const QString &mark : std::as_const(m_assignmentMarks)) {
+    for (const QString &mark : std::as_const(*m_writeMarks)) {
         // A sign without case is found by the plain search, much the quicker over a long text.
         const bool caseless = mark.toLower() == mark && mark.toUpper() == mark;
         last = std::max(last, text.lastIndexOf(mark, -1, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive));
@@ -379,8 +404,13 @@ void Calculator::addScriptUnit(const Unit &unit)
 void Calculator::addScriptFunction(std::shared_ptr<Function> function)
 {
     std::lock_guard lock(m_engineLock);
+    if (!function)
+        return;
+    if (m_parts->functionManager.evaluators().contains(function->id()))
+        m_scriptTookFunctionId = true;
+    m_scriptFunctionIds.insert(function->id());
+    m_writeMarksGathered = false;
     m_parts->functionManager.add(std::move(function));
-    m_scriptFunctions = true;
     m_parts->cacheManager.cache().clearCache();
 }
 

@@ -11,6 +11,7 @@
 #include "ZaltEngine/ZaltEngineOptions.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -278,9 +279,13 @@ private:
     // calculateLine() but for the line's dependencies, which the caller hands to `context`;
     // shared with the per-line cache.
     SharedCalculatorResult lineResult(const QString &line, Context &context);
-    // Where the last assignment sign or word of `text` stands (-1: none): only a line that holds one
-    // may write into the run's data, by assigning.
-    qsizetype lastAssignment(QStringView text);
+    // Where the last mark of `text` stands that makes its line one that may change what the lines
+    // after it read (-1: none): an assignment sign or word, or a word of a script's function (which
+    // may add units, functions and variables as it is called). Only such a line may. Empty where a
+    // script's function may be called by a line that holds none of its words: then any line may.
+    std::optional<qsizetype> lastPossibleWrite(QStringView text);
+    // The marks lastPossibleWrite() looks for, into m_writeMarks.
+    void gatherWriteMarks();
     // The line calculated in `lineContext`, which gives back the data it borrowed; empty when
     // the line was stopped within (superseded). Without a script log.
     std::optional<Result> calculated(const QString &line, Context &lineContext);
@@ -318,10 +323,15 @@ private:
     const CancelableOperation *m_operation = nullptr;
     // The proposals list extract() keeps from line to line.
     QList<Extraction> m_proposals;
-    // What makes a line an assignment ("=" and the words of the strings), read on first use.
-    QStringList m_assignmentMarks;
-    // Whether a script added a function (which may write the run's data, see run()).
-    bool m_scriptFunctions = false;
+    // What lastPossibleWrite() looks for: "=", the assignment words of the strings and the first word
+    // of every phrase of a script's function (none where those words cannot tell); gathered on first
+    // use, again after a script added a function.
+    std::optional<QStringList> m_writeMarks;
+    bool m_writeMarksGathered = false;
+    // The identifiers of the scripts' functions, and whether one took an identifier that was taken
+    // (a built-in function's, which readings also call by identifier, without its words).
+    QSet<QString> m_scriptFunctionIds;
+    bool m_scriptTookFunctionId = false;
 };
 
 // The evaluation context the loop hands to the evaluator at `startEvaluatorIndex`; valid only

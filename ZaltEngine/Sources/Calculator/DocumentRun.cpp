@@ -1,6 +1,5 @@
 #include "Calculator/DocumentRun.h"
 
-#include "Calculator/Calculator.h"
 #include "Calculator/CancelableOperation.h"
 #include "Calculator/KeptDocument.h"
 #include "Operations/OperationCalculator.h"
@@ -74,9 +73,9 @@ private:
 
 DocumentRun::DocumentRun(Context &context, KeptDocument &kept, const CacheManager::ResultsCache &cache,
                          quint64 cacheClears, OperationCalculator &operations, LineCalculator calculate,
-                         AssignmentSearch lastAssignment, const CancelableOperation *operation)
+                         WriteSearch lastWrite, const CancelableOperation *operation)
     : m_context(context), m_kept(kept), m_cache(cache), m_cacheClears(cacheClears), m_operations(operations),
-      m_calculate(std::move(calculate)), m_lastAssignment(std::move(lastAssignment)), m_operation(operation),
+      m_calculate(std::move(calculate)), m_lastWrite(std::move(lastWrite)), m_operation(operation),
       m_keys(context), m_lines(std::make_shared<RunLines>(kept.results()))
 {
 }
@@ -145,15 +144,26 @@ void DocumentRun::handOverPassed(qsizetype passed)
 
 bool DocumentRun::foresee(LineSpan wanted, qsizetype passed)
 {
-    // Without script functions (see Calculator::run()) only an assignment writes into the run's data:
+    // Only a line that assigns or calls a script's function changes what the lines after it read:
     // with none between the run and the lines wanted, they find the data as it is now, but for the
     // run's own keys.
     const qsizetype end = std::min(wanted.end, m_kept.lineCount());
-    if (wanted.first >= end || !m_lastAssignment)
+    if (wanted.first >= end || m_anyLineMayWrite)
         return false;
-    if (const qsizetype at = m_lastAssignment(m_kept.linesText(passed, wanted.first)); at >= 0) {
-        m_foreseeFrom = m_kept.lineAt(passed, at) + 1;
-        return false;
+    // Searched once: the lines a search found free of marks stay so, and a scroll searches only the
+    // lines it adds.
+    const bool known = m_unwritten.first <= passed && passed <= m_unwritten.end;
+    if (const qsizetype from = known ? m_unwritten.end : passed; from < wanted.first) {
+        const std::optional<qsizetype> at = m_lastWrite(m_kept.linesText(from, wanted.first));
+        m_anyLineMayWrite = !at;
+        if (!at)
+            return false;
+        if (*at >= 0) {
+            m_foreseeFrom = m_kept.lineAt(from, *at) + 1;
+            m_unwritten = {m_foreseeFrom, wanted.first};
+            return false;
+        }
+        m_unwritten = {known ? m_unwritten.first : passed, wanted.first};
     }
     Context ahead;
     ahead.replaceData(m_context.data());

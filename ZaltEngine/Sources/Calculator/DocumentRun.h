@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zalt {
 
@@ -23,24 +24,25 @@ class OperationCalculator;
 // The lines the operation wants early (those on screen) are handed to it as soon as the run has
 // passed them all, each time they are other lines, while the run goes on past them. Lines wanted far
 // ahead of the run are foreseen instead: calculated at once on a copy of the run's data, when no line
-// between the run and them can write into that data (none assigns, else as soon as the run has passed
-// the last that does) and they read none of the run's own keys, so that they read then what they
-// will read once the run gets there; those up to the first that reads the run's keys are handed over
-// at once.
+// between the run and them can change what they read (none assigns or names a script's function,
+// else as soon as the run has passed the last that does) and they read none of the run's own keys,
+// so that they read then what they will read once the run gets there; those up to the first that
+// reads the run's keys are handed over at once.
 //
 // Made, run once and dropped by Calculator::run(), under the engine-wide lock.
 class DocumentRun {
 public:
     // Calculates one line on the run's context (Calculator::lineResult()): none when stopped.
     using LineCalculator = std::function<SharedCalculatorResult(const QString &line, Context &context)>;
-    // Where the last assignment of a text stands, -1 for none (Calculator::lastAssignment()); none
-    // (an empty function) where a line may write the run's data otherwise, and nothing is foreseen.
-    using AssignmentSearch = std::function<qsizetype(QStringView lines)>;
+    // Where the last mark of a text stands that makes its line one that may change what the lines
+    // after it read, -1 for none (Calculator::lastPossibleWrite()); empty where any line may, and
+    // then nothing is foreseen.
+    using WriteSearch = std::function<std::optional<qsizetype>(QStringView lines)>;
 
     // `kept` has begun the run; `cacheClears` is the per-line cache's count of clearings then.
     DocumentRun(Context &context, KeptDocument &kept, const CacheManager::ResultsCache &cache,
                 quint64 cacheClears, OperationCalculator &operations, LineCalculator calculate,
-                AssignmentSearch lastAssignment, const CancelableOperation *operation);
+                WriteSearch lastWrite, const CancelableOperation *operation);
     ~DocumentRun();
     DocumentRun(const DocumentRun &) = delete;
     DocumentRun &operator=(const DocumentRun &) = delete;
@@ -84,7 +86,7 @@ private:
     const quint64 m_cacheClears;
     OperationCalculator &m_operations;
     const LineCalculator m_calculate;
-    const AssignmentSearch m_lastAssignment;
+    const WriteSearch m_lastWrite;
     const CancelableOperation *const m_operation;
     RunKeys m_keys;
     std::shared_ptr<RunLines> m_lines;
@@ -94,6 +96,10 @@ private:
     // The lines last foreseen, or to be once the run has passed line m_foreseeFrom.
     LineSpan m_foreseen;
     qsizetype m_foreseeFrom = 0;
+    // Lines found to hold no mark of a line that may change what the lines after it read, and
+    // whether any line may.
+    LineSpan m_unwritten;
+    bool m_anyLineMayWrite = false;
 };
 
 } // namespace zalt

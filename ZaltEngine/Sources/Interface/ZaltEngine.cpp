@@ -3,6 +3,7 @@
 #include "Calculator/Calculator.h"
 #include "Core/Localizer.h"
 #include "Core/MainThread.h"
+#include "Interface/AnswerRelease.h"
 #include "Interface/CalculatorBuilder.h"
 #include "Interface/DefaultQuickTypeEngine.h"
 #include "Interface/RequestedText.h"
@@ -71,7 +72,9 @@ private:
     void completeCalculation(const ZaltWorker::Delivery &delivery);
     void reportBuild(const std::shared_ptr<ZaltWorker> &worker, const CalculatorBuild &build);
     void forwardLogs(const QStringList &logs) const;
-    void tearDownWorker();
+    // Cancels the worker's work and retires its calculator; with `waitForRun`, returns once a
+    // running calculation has ended.
+    void tearDownWorker(bool waitForRun = false);
     static Result makeResult(const Calculator::MultilineResult &result);
 
     // What every calculator is built with.
@@ -194,7 +197,7 @@ std::optional<ZaltEngine::Result> ZaltEngine::Impl::calculateSync(const QString 
     return makeResult(result);
 }
 
-void ZaltEngine::Impl::tearDownWorker()
+void ZaltEngine::Impl::tearDownWorker(bool waitForRun)
 {
     const std::shared_ptr<ZaltWorker> old = m_worker.exchange(nullptr);
     if (!old)
@@ -207,6 +210,11 @@ void ZaltEngine::Impl::tearDownWorker()
     }
     // A calculator that a background build attaches to `old` after this point is retired
     // when that build reports (reportBuild).
+    //
+    // Letting go of the worker joins its queue only where this is the last hold; a synchronous
+    // caller may hold it too. Waiting does not depend on that.
+    if (waitForRun)
+        old->operationQueue().waitUntilAllOperationsAreFinished();
 }
 
 void ZaltEngine::Impl::buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder)
@@ -301,7 +309,7 @@ void ZaltEngine::Impl::shutDown()
     m_shutDown = true;
     m_request.reset();
     setDelegate({});
-    tearDownWorker();
+    tearDownWorker(true);
 }
 
 void ZaltEngine::Impl::calculatorGlobalContextUpdated(Context &context)
@@ -330,6 +338,11 @@ ZaltEngine::ZaltEngine(ZaltEngineOptions options) : d(std::make_shared<Impl>(std
 }
 
 ZaltEngine::~ZaltEngine()
+{
+    d->shutDown();
+}
+
+void ZaltEngine::shutDown()
 {
     d->shutDown();
 }

@@ -1,87 +1,12 @@
 #include "Interface/ZaltWorker.h"
 
 #include "Core/MainThread.h"
+#include "Interface/AnswerRelease.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace zalt {
-
-void ZaltWorkerOperation::main()
-{
-    if (!calculator || !context || !text)
-        return;
-    // The edits up to this request are applied here, off the main thread.
-    const std::optional<RequestedText::Taken> taken = text->take(requestId);
-    if (!taken)
-        return;
-    m_waiting = taken->waiting;
-    Calculator::MultilineResult result;
-    {
-        std::lock_guard lock(calculator->engineLock());
-        result = calculator->calculate(taken->text, taken->change, context, *this);
-    }
-    // Also a stopped run changed what the calculator keeps, which the next answer builds on.
-    if (!sent)
-        return;
-    sent->noteRun(result.changes, m_waiting);
-    // A cancelled run stopped early; its partial result is wanted by nobody.
-    if (isCanceled() || !deliver)
-        return;
-    if (std::optional<AnswerDelivery> delivery =
-            ZaltWorker::answer(requestId, result, shownRequest, *sent, [this] { return isCanceled(); }))
-        deliver(*std::move(delivery));
-}
-
-LineSpan ZaltWorkerOperation::linesWantedEarly() const
-{
-    return shown && sent && deliver ? shown->get() : LineSpan();
-}
-
-void ZaltWorkerOperation::linesPassed(LineSpan wanted, qsizetype passed, const SharedResults &lines,
-                                      const CalculatorLineChanges &changes) const
-{
-    if (!isCanceled() && sent && deliver)
-        deliver(ZaltWorker::earlyAnswer(requestId, wanted, passed, lines, changes, m_waiting, shownRequest,
-                                        *sent));
-}
-
-void ZaltWorkerOperation::linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
-                                        qsizetype lineCount) const
-{
-    if (!isCanceled() && deliver)
-        deliver(ZaltWorker::foreseenAnswer(requestId, wanted, lines, lineCount));
-}
-
-void SentAnswers::noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting)
-{
-    if (changes.before == 0 || changes.before != version)
-        answers.clear();
-    version = changes.after;
-    for (Answer &answer : answers)
-        follow(answer.changed, changes, changes.done, waiting);
-}
-
-const SentAnswers::Answer *SentAnswers::find(quint64 shownRequest) const
-{
-    if (shownRequest == 0)
-        return nullptr;
-    const auto found = std::find_if(answers.begin(), answers.end(),
-                                    [&](const Answer &answer) { return answer.requestId == shownRequest; });
-    return found == answers.end() ? nullptr : &*found;
-}
-
-void SentAnswers::follow(LineRanges &changed, const CalculatorLineChanges &changes, qsizetype done,
-                         const LineRanges &waiting)
-{
-    changed.follow(changes.lines);
-    changed.add(changes.lines.first, changes.lines.first + changes.lines.inserted);
-    for (const qsizetype line : changes.shownOtherwise)
-        changed.add(line, line + 1);
-    // What the run did not get to is not known.
-    changed.add(done, LineRanges::toEnd);
-    changed.add(waiting);
-}
 
 std::shared_ptr<ZaltWorker> ZaltWorker::create(bool mainThread)
 {

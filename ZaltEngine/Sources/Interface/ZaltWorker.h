@@ -1,125 +1,23 @@
+// The engine's worker: its calculator and the serial queue that calculates its requests.
 #pragma once
 
 #include "Calculator/Calculator.h"
 #include "Interface/LineRanges.h"
 #include "Interface/OperationQueue.h"
 #include "Interface/RequestedText.h"
+#include "Interface/SentAnswers.h"
 #include "Interface/SharedReference.h"
+#include "Interface/ShownLines.h"
+#include "Interface/ZaltWorkerOperation.h"
 #include "ZaltEngine/ZaltEngine.h"
 
 #include <QString>
-#include <QStringList>
-#include <QThreadPool>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace zalt {
-
-// The answers a worker sent that the next answer may be built against (the one the window shows
-// and the newest), each with the lines of the calculator's kept run that show otherwise than in
-// it, and the version of the kept run's text these are counted against. Every run, finished or
-// stopped, moves them along (noteRun()). Only the queue's thread touches them.
-struct SentAnswers {
-    struct Answer {
-        quint64 requestId = 0;
-        LineRanges changed;
-    };
-
-    // A run ended with `changes`: each answer's changed lines follow the lines to their new
-    // places and take in the run's own, and the lines `waiting` where the text is shown (those the
-    // run's edits emptied there, see RequestedText::Taken). A run that did not start from the kept
-    // run these count against leaves none to build on.
-    void noteRun(const CalculatorLineChanges &changes, const LineRanges &waiting = {});
-    // The answer to request `shownRequest`; none when there is none.
-    const Answer *find(quint64 shownRequest) const;
-    // `changed` after a run with `changes` that did its first `done` lines, and `waiting`.
-    static void follow(LineRanges &changed, const CalculatorLineChanges &changes, qsizetype done,
-                       const LineRanges &waiting);
-
-    std::vector<Answer> answers;
-    quint64 version = 0;
-};
-
-// An answer and the non-empty script log of its lines, in line order.
-struct AnswerDelivery {
-    ZaltEngine::Answer answer;
-    QStringList logs;
-};
-
-// The lines the window shows, which a run hands over as soon as it has passed them: set on the main
-// thread whenever they change, read by the run between its lines.
-class ShownLines {
-public:
-    void set(LineSpan lines)
-    {
-        const auto clamp = [](qsizetype line) { return quint64(std::clamp<qsizetype>(line, 0, kMax)); };
-        m_lines.store(clamp(lines.first) << 32 | clamp(lines.end), std::memory_order_relaxed);
-    }
-    LineSpan get() const
-    {
-        const quint64 lines = m_lines.load(std::memory_order_relaxed);
-        return {qsizetype(lines >> 32), qsizetype(lines & kMax)};
-    }
-
-private:
-    static constexpr qsizetype kMax = 0xffffffff;
-    std::atomic<quint64> m_lines{0};
-};
-
-// Lets go of `held`, which came with an answer of `lines` lines: at once when they are few, else on
-// a thread of the pool. An answer of a long text's lines, and the context of the answer before it,
-// hold a result of every line: freed on the main thread, they would hold up the keys typed
-// meanwhile; a few lines are freed sooner than a thread is woken.
-template <typename T> void releaseAfterAnswer(T held, qsizetype lines)
-{
-    constexpr qsizetype fewLines = 1000;
-    if (lines < fewLines)
-        return;
-    QThreadPool::globalInstance()->start(
-        [held = std::move(held)]() mutable { T released = std::move(held); });
-}
-
-// One queued document calculation: evaluates the text of request `requestId` (brought up to date
-// in `text` when the run starts) in `context` (the worker's private copy of the caller's data)
-// with `calculator`, holding the engine-wide lock for the whole run, notes the run in `sent`, and
-// hands the answer to it (against `shownRequest`) to `deliver` on the queue's thread unless it was
-// cancelled meanwhile. Before that, as soon as the run has passed the lines `shown` names, it hands
-// over an early answer for them, and again for other lines scrolled to while it goes on. The run
-// stops at the next line boundary once cancelled; a cancelled run, and one whose request is
-// superseded before it starts, delivers nothing more.
-class ZaltWorkerOperation final : public ConcurrentOperation {
-public:
-    using Deliver = std::function<void(AnswerDelivery delivery)>;
-
-    std::shared_ptr<Calculator> calculator;
-    quint64 requestId = 0;
-    quint64 shownRequest = 0;
-    std::shared_ptr<RequestedText> text;
-    ContextPtr context;
-    std::shared_ptr<SentAnswers> sent;
-    std::shared_ptr<const ShownLines> shown;
-    Deliver deliver;
-
-    LineSpan linesWantedEarly() const override;
-    void linesPassed(LineSpan wanted, qsizetype passed, const SharedResults &lines,
-                     const CalculatorLineChanges &changes) const override;
-    void linesForeseen(LineSpan wanted, const QList<SharedCalculatorResult> &lines,
-                       qsizetype lineCount) const override;
-
-protected:
-    void main() override;
-
-private:
-    // The rows of the run's edits that wait where the text is shown (RequestedText::Taken).
-    LineRanges m_waiting;
-};
 
 // Owns the calculator of one engine build and the serial queue "ZaltWorkerQueue" that
 // evaluates asynchronous requests. Each request cancels the work still queued or running, so the

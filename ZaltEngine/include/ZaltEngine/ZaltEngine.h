@@ -97,8 +97,7 @@ public:
     // No delegate, no worker, no pending request. Every calculator the engine builds is handed
     // `options` (see ZaltEngineOptions; the default is the machine's clock and no downloads).
     explicit ZaltEngine(ZaltEngineOptions options = {});
-    // Drops the pending request (its callback never runs), retires the worker's calculator and
-    // silences the delegate. Waits for a running line to finish.
+    // Shuts the engine down (see shutDown()).
     ~ZaltEngine();
     ZaltEngine(const ZaltEngine &) = delete;
     ZaltEngine &operator=(const ZaltEngine &) = delete;
@@ -137,8 +136,9 @@ public:
                           quint64 shownRequest = 0);
     // The lines [first, end) of the text on screen; none at first. A run of a request that has
     // passed them all hands them over at once as an early answer to its callback, then goes on;
-    // told again while it runs (the window scrolled), it does so again for the new lines. Main
-    // thread; any time.
+    // told again while it runs (the window scrolled), it does so again for the new lines, calculating
+    // them out of turn where they are far ahead of it and no line between can change what they read,
+    // and from the ended run where they come on screen as it ends. Main thread; any time.
     void setShownLines(LineSpan lines);
     // The text of the newest request (empty before the first), from the one copy the engine holds.
     // Any thread.
@@ -164,6 +164,13 @@ public:
     // returns at once; when the build completes (and no later build replaced it), the delegate
     // gets the build log, a pending request is evaluated, and then the completion is reported.
     void buildZaltWorker(bool mainThread, const std::optional<QString> &extensionsFolder);
+
+    // Ends the engine's work for good, for a program that is ending: drops the pending request
+    // (its callback never runs), silences the delegate, retires the worker's calculator, stops the
+    // running calculation at its next line and returns once it has ended, so that nothing the
+    // calculation reads (static data among it) goes while it runs. Later requests and builds are
+    // ignored, and calculateSync() answers nothing. Main thread; again, it does nothing.
+    void shutDown();
 
     // Starts the current calculator's optional background features (crypto-currency rates,
     // batched place-name look-ups), once per calculator. Does nothing without a worker or while

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -282,6 +284,42 @@ TEST_F(ZaltEngineTest, ALongRunHandsOverTheLinesOnScreenOnceItHasPassedThem)
     MainLoop::drain();
     ASSERT_EQ(delivered.size(), 2);
     EXPECT_TRUE(delivered.at(1).second.whole);
+}
+
+// Lines scrolled to near the end of a run, which it has no line after to pass, are handed over as soon
+// as the run ends, before the whole answer (whose making takes a while in a long text); lines that
+// were on screen as the run began come with the whole answer alone.
+TEST_F(ZaltEngineTest, LinesScrolledToAtTheEndOfARunComeBeforeTheWholeAnswer)
+{
+    buildWithGate();
+    const auto text = [](int x) {
+        return QStringLiteral("x = %1\n7\nx * 3 + 2\nx * 4\nwait x\nx * 6 + 5\nx * 7").arg(x);
+    };
+    engine->setShownLines({5, 7});
+    engine->calculate(text(5), Context(), recorder(QStringLiteral("first")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    gate->open();
+    ASSERT_TRUE(loop.runUntil([&] { return !delivered.isEmpty(); }));
+    ZaltEngineAccess::worker(*engine)->operationQueue().waitUntilAllOperationsAreFinished();
+    MainLoop::drain();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_TRUE(delivered.at(0).second.whole);
+
+    // Held at line 4, the window goes from the top to the last two lines.
+    delivered.clear();
+    engine->setShownLines({0, 3});
+    engine->calculate(text(6), Context(), recorder(QStringLiteral("second")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 1; }));
+    engine->setShownLines({5, 7});
+    gate->open();
+    ASSERT_TRUE(loop.runUntil([&] { return delivered.size() == 3; }));
+    const ZaltEngine::Answer &scrolledTo = delivered.at(1).second;
+    EXPECT_EQ(scrolledTo.early, (LineSpan{5, 7}));
+    ASSERT_EQ(scrolledTo.lines.size(), 2);
+    EXPECT_EQ(scrolledTo.lines.at(0).formattedResult.regular(), QStringLiteral("41"));
+    EXPECT_EQ(scrolledTo.lines.at(1).formattedResult.regular(), QStringLiteral("42"));
+    EXPECT_TRUE(delivered.at(2).second.whole);
 }
 
 // After an edit, the window (the lines it showed, moved with the edit, and the answer's lines in
@@ -632,6 +670,36 @@ TEST_F(ZaltEngineTest, DestroyingTheEngineDropsItsRequestAndRetiresItsCalculator
     EXPECT_TRUE(delivered.isEmpty());
     EXPECT_TRUE(calculator->isStopped());
     EXPECT_TRUE(calculator->delegate().expired());
+}
+
+// A program that ends stops the engine before its static objects go, which a running calculation
+// reads: shutting down returns once the running line has ended, also while someone else (here the
+// test, as a synchronous caller would) still holds the worker, whose release alone would not wait.
+TEST_F(ZaltEngineTest, ShuttingDownReturnsOnceTheRunningCalculationHasEndedAndAnswersNothingMore)
+{
+    buildWithGate();
+    const std::shared_ptr<ZaltWorker> worker = ZaltEngineAccess::worker(*engine);
+    engine->calculate(QStringLiteral("wait\nmore"), Context(), recorder(QStringLiteral("dropped")));
+    ASSERT_TRUE(gate->waitUntilHeld());
+
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        opened = true;
+        gate->open();
+    });
+    engine->shutDown();
+    EXPECT_TRUE(opened) << "returned while the line was still held";
+    EXPECT_EQ(worker->operationQueue().operationCount(), 0);
+    opener.join();
+    EXPECT_EQ(gate->linesSeen(), (QStringList{"wait\n"})) << "the run stopped at its next line";
+
+    EXPECT_EQ(engine->calculate(QStringLiteral("1"), Context(), recorder(QStringLiteral("after"))), 0u);
+    EXPECT_FALSE(engine->calculateSync(QStringLiteral("1"), std::make_shared<Context>()).has_value());
+    engine->shutDown(); // again: nothing
+    QThreadPool::globalInstance()->waitForDone();
+    MainLoop::drain();
+    EXPECT_TRUE(delivered.isEmpty());
 }
 
 TEST(ZaltEngineWelcomeSample, IsAShortTourWithHeadersCommentsAndLabels)

@@ -426,9 +426,15 @@ TEST_F(ZaltWorkerTest, ADroppedWorkerDeliversNothing)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         delivered.clear();
+        // A calculator of its own: the first row's run may finish its line or be stopped, and a
+        // calculator that kept the line finished would answer the same text without the gate.
+        gate = std::make_shared<GateEvaluator>();
+        calculator = gatedCalculator(gate);
         auto worker = ZaltWorker::create(false);
         worker->setCalculator(calculator);
-        ask(*worker, QStringLiteral("wait"));
+        // A line of its own in each row: a held line that ended before its run was dropped is in the
+        // per-line cache, which would answer it without the gate.
+        ask(*worker, QStringLiteral("wait ") + QString::fromLatin1(row.name));
         ASSERT_TRUE(gate->waitUntilHeld());
 
         // Destroying the worker cancels its queue and waits for its run to end.

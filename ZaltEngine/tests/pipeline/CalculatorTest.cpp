@@ -814,15 +814,15 @@ TEST_F(CalculatorTest, EngineLockIsReentrant)
 }
 
 // Lines on screen far ahead of a run are calculated ahead of it only where they then read what they
-// will read once the run is there: never past a line that may write the run's data (an assignment;
-// any line once a script added a function, which may write it without one), and each as the run
-// finds it.
+// will read once the run is there: never past a line that may change what they read (an assignment,
+// or a call of a script's function, whatever its capitals) until the run has passed it, never once a
+// script's function may be called by a line that does not name it, and each as the run finds it.
 TEST_F(CalculatorTest, LinesFarAheadOfARunAreForeseenOnlyWhereNothingBetweenCanWriteTheirData)
 {
     // A script's function that writes a variable as it is called.
     class Setter final : public Function {
     public:
-        Setter() : Function(QStringLiteral("bump"), {QStringLiteral("bump")}) {}
+        Setter(const QString &id, const QString &phrase) : Function(id, {phrase}) {}
         std::optional<Value> evaluate(const QList<Value> &arguments, Context &context) override
         {
             if (arguments.isEmpty())
@@ -846,19 +846,26 @@ TEST_F(CalculatorTest, LinesFarAheadOfARunAreForeseenOnlyWhereNothingBetweenCanW
     const struct {
         const char *name;
         const char *line500;
-        bool scriptFunction;
+        // The script's function, when there is one: its identifier and its phrase.
+        const char *function;
+        const char *phrase;
         bool foreseen;
     } rows[] = {
-        {"nothing between writes", "x + 500", false, true},
-        {"a line between assigns", "x = 7", false, true},
-        {"a script's function between writes", "bump 9", true, false},
+        {"nothing between writes", "x + 500", nullptr, nullptr, true},
+        {"a line between assigns", "x = 7", nullptr, nullptr, true},
+        {"a script's function that no line between calls", "x + 500", "bump", "bump", true},
+        {"a script's function between writes", "bump 9", "bump", "bump", true},
+        {"a script's function between, in capitals", "BUMP 9", "bump", "bump", true},
+        {"a script's function that took a built-in function's identifier", "x + 500", "abs", "bump", false},
+        {"a script's function whose word is not plain letters", "x + 500", "bump", "b\u00FCmp", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         calculator = std::make_shared<Calculator>();
         calculator->initialize();
-        if (row.scriptFunction)
-            calculator->addScriptFunction(std::make_shared<Setter>());
+        if (row.function)
+            calculator->addScriptFunction(
+                std::make_shared<Setter>(QString::fromLatin1(row.function), QString::fromUtf8(row.phrase)));
         QStringList lines{QStringLiteral("x = 5")};
         for (int i = 1; i < 1000; ++i)
             lines.append(i == 500 ? QString::fromLatin1(row.line500) : QStringLiteral("x + %1").arg(i));

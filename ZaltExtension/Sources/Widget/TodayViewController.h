@@ -26,7 +26,8 @@ class WidgetEngineDelegate;
 // of its own (no extension scripts, always two decimal places), with a "Clear" button and a button
 // that opens the calculator program. The text is kept in the widget's own settings under "text",
 // restored by the first update its host asks for and saved by every later one (never on each
-// keystroke). Its colours follow the application's palette (light or dark desktop).
+// keystroke). Its colours follow the application's palette (which the host makes light or dark as the
+// program's window is).
 //
 // Its host (the widget window) places it, applies widgetMarginInsets() around it and asks for
 // updates. Main thread only.

@@ -46,4 +46,10 @@ QColor mixedToRead(const QColor &color, const QColor &toward, const QColor &agai
     return mixed(color, toward, 1);
 }
 
+QColor fadedToRead(const QColor &color, const QColor &background, double share, double ratio)
+{
+    // From the faded colour back toward the full one, just as far as it takes to read.
+    return mixedToRead(mixed(color, background, share), color, background, ratio);
+}
+
 } // namespace zaltview

@@ -25,12 +25,12 @@ ArrivingText::ArrivingText(const QTextDocument *document, const CalculatorTextSt
 {
 }
 
-void ArrivingText::start(const QString &text, qsizetype inEditor)
+void ArrivingText::start(const QString &source, zalt::TextRange rest, qsizetype gap)
 {
-    m_text = text;
-    m_restStart = inEditor;
-    m_restEnd = text.size();
-    m_gap = inEditor;
+    m_text = source;
+    m_restStart = rest.location;
+    m_restEnd = rest.end();
+    m_gap = gap;
     m_restLineEnds.reset();
 }
 
@@ -74,6 +74,18 @@ qsizetype ArrivingText::partLength(QStringView text)
         return lastBreak + 1;
     // A line longer than a part: cut, but not between the two halves of a surrogate pair.
     return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+}
+
+zalt::TextRange ArrivingText::linesToCome(QStringView inserted)
+{
+    qsizetype first = partLength(inserted);
+    // A first line longer than a part goes in whole.
+    if (first < inserted.size() && inserted.at(first - 1) != u'\n') {
+        const qsizetype lineEnd = inserted.indexOf(u'\n', first);
+        first = lineEnd < 0 ? inserted.size() : lineEnd + 1;
+    }
+    const qsizetype lastLine = inserted.lastIndexOf(u'\n') + 1;
+    return lastLine > first ? zalt::TextRange{first, lastLine - first} : zalt::TextRange{};
 }
 
 QStringView ArrivingText::nextPart() const

@@ -33,14 +33,20 @@ class ArrivingText final {
 public:
     ArrivingText(const QTextDocument *document, const CalculatorTextStorage *storage);
 
-    // Starts on `text`, whose first `inEditor` units the editor holds.
-    void start(const QString &text, qsizetype inEditor);
+    // Starts with `rest` of `source` still to come, at editor position `gap`: a text going in has the
+    // rest of itself to come after its first part, a long paste the middle of the pasted text. The rest
+    // must start where a line starts and end where one ends, or hold no line end (see keepsLines()).
+    void start(const QString &source, zalt::TextRange rest, qsizetype gap);
     // How much of `text` goes into the editor in one part from its start.
     static qsizetype partLength(QStringView text);
+    // The lines of `inserted`, a text put in at one place of the editor, that may go in later, a part
+    // at a time, the rest of it going in now: from after its first part (which ends where a line
+    // ends) to where its last line starts. Empty when no lines are left between them.
+    static zalt::TextRange linesToCome(QStringView inserted);
     void clear();
     bool isActive() const { return !m_text.isNull(); }
 
-    // The text as it was given.
+    // The text the rest comes from, as it was given.
     const QString &given() const { return m_text; }
     // The editor position of the gap.
     qsizetype gap() const { return m_gap; }
@@ -67,6 +73,8 @@ public:
     void editorChanged(qsizetype at, qsizetype removed, qsizetype added);
     // Whether the editor's paragraphs are still the text's lines but for those of the rest (above).
     bool keepsLines() const;
+    // The first row after the gap: the row the gap starts, or the one after the row it is in.
+    int firstRowAfterGap() const;
 
     // All of the text.
     qsizetype length() const;
@@ -89,14 +97,12 @@ public:
 
 private:
     qsizetype editorLength() const;
-    // The first row after the gap: the row the gap starts, or the one after the row it is in.
-    int firstRowAfterGap() const;
     // The text position where line `line` starts (the text's length past the last).
     qsizetype lineStart(int line) const;
 
     const QTextDocument *m_document;
     const CalculatorTextStorage *m_storage;
-    // The text as given (null when none arrives); the rest is [m_restStart, m_restEnd) of it.
+    // The text the rest comes from (null when none arrives); the rest is [m_restStart, m_restEnd) of it.
     QString m_text;
     qsizetype m_restStart = 0;
     qsizetype m_restEnd = 0;

@@ -1,10 +1,12 @@
 // Printing the calculator view: the text with its results column, page by page.
 #include "ZaltView/CalculatorPrintOperation.h"
 
+#include "Editor/ParagraphPainter.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorView.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -62,6 +64,7 @@ public:
     qreal pageBottom() const { return m_height - m_inset.height(); }
     qreal lineSpacing() const { return m_style.lineSpacing; }
     qreal paragraphSpacing() const { return m_style.paragraphSpacing; }
+    QColor defaultTextColor() const { return m_storage.defaultForegroundColor(); }
 
     // Paragraph `index` laid out at the container's width, as it is shown: the multiplication and
     // minus signs in place of "*" and "-", in the storage's colours. Lines stand one under the
@@ -76,20 +79,8 @@ public:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setAlignment(Qt::AlignLeft);
         layout->setTextOption(option);
-        QList<QTextLayout::FormatRange> formats;
-        for (qsizetype i = 0; i < length;) {
-            const quint16 color = m_storage.foregroundColorIndex(start + i);
-            qsizetype j = i + 1;
-            while (j < length && m_storage.foregroundColorIndex(start + j) == color)
-                ++j;
-            QTextLayout::FormatRange range;
-            range.start = int(i);
-            range.length = int(j - i);
-            range.format.setForeground(m_storage.foregroundColor(start + i));
-            formats.append(range);
-            i = j;
-        }
-        layout->setFormats(formats);
+        // The shown text holds the signs themselves, so its formats are the colour runs alone.
+        layout->setFormats(ParagraphPainter::formats(m_storage, layout->text(), start, 0, 0));
         layout->beginLayout();
         qreal y = 0;
         for (;;) {
@@ -230,6 +221,8 @@ void CalculatorPrintOperation::drawPage(QPainter &painter, const Typesetter &typ
     if (!page.placements.isEmpty())
         typesetter.drawSeparator(painter, page.placements.first().top, page.contentBottom);
     for (const Placement &placement : page.placements) {
+        // Text in the default colour has no format of its own: it takes the pen.
+        painter.setPen(typesetter.defaultTextColor());
         const std::unique_ptr<QTextLayout> layout = typesetter.layout(placement.paragraph);
         const qreal firstY = layout->lineAt(placement.firstLine).y();
         const int end = placement.firstLine + placement.lineCount;
@@ -296,12 +289,20 @@ bool CalculatorPrintOperation::runModal(QWidget *parent) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_printInfo.pageLayout);
+    if (!m_outputFileName.isEmpty()) {
+        printer.setDocName(QFileInfo(m_outputFileName).completeBaseName());
+        printer.setOutputFileName(m_outputFileName);
+        // The file is what "Print to file" proposes: a printer, where there is one, stays the choice
+        // the dialog opens with (the name is kept for the file).
+        printer.setOutputFormat(QPrinter::NativeFormat);
+    }
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     CalculatorPrintOperation chosen(m_view);
     chosen.m_printInfo = m_printInfo;
     chosen.m_totalLine = m_totalLine;
+    chosen.m_outputFileName = m_outputFileName;
     chosen.m_printInfo.pageLayout = printer.pageLayout();
     return chosen.run(printer);
 }

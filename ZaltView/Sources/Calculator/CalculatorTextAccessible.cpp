@@ -7,6 +7,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace zaltview {
 
 namespace {
@@ -111,7 +113,11 @@ int CalculatorTextAccessible::cursorPosition() const
 
 void CalculatorTextAccessible::setCursorPosition(int position)
 {
-    m_view->setCursorLocation(position);
+    // The caret goes where it is set, or stays where it is (see CalculatorView::setSelectedRange()):
+    // the key typed next acts where the client placed it.
+    const qsizetype location = std::clamp<qsizetype>(position, 0, m_view->textLength());
+    if (m_view->setSelectedRange({location, 0}))
+        textView()->scrollRangeToVisible(textView()->selectedRange());
 }
 
 QString CalculatorTextAccessible::text(int startOffset, int endOffset) const

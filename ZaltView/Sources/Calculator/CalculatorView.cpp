@@ -166,8 +166,7 @@ QString CalculatorView::text() const
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    return isLoading() ? m_loader->arriving().characters(range)
-                       : m_calcTextView->calcStorage()->characters(range);
+    return m_loader->text(range);
 }
 
 qsizetype CalculatorView::textLength() const
@@ -247,10 +246,14 @@ void CalculatorView::setCursorLocation(qsizetype location)
     m_calcTextView->scrollRangeToVisible(m_loader->editorRange(range));
 }
 
-void CalculatorView::setSelectedRange(zalt::TextRange range)
+bool CalculatorView::setSelectedRange(zalt::TextRange range)
 {
-    m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
+    const std::optional<zalt::TextRange> inEditor = m_loader->bringIn(range);
+    if (!inEditor)
+        return false;
+    m_keptSelection->cancel();
+    m_calcTextView->setSelectedRange(*inEditor);
+    return true;
 }
 
 void CalculatorView::setEditable(bool editable)
@@ -268,6 +271,7 @@ void CalculatorView::makeFirstResponder()
 
 void CalculatorView::deleteAll()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     // What is still to come goes too.
     m_loader->dropRest();
     m_calcTextView->setStringWithUndo(QString());
@@ -275,26 +279,30 @@ void CalculatorView::deleteAll()
 
 void CalculatorView::cut()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
     m_calcTextView->cut();
 }
 
 void CalculatorView::surroundWithParentheses()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
     m_calcTextView->surroundWithParentheses();
 }
 
 void CalculatorView::insertText(const QString &text)
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
-    CalcTextView::enterText(cursor, text);
+    m_loader->insert(cursor, text);
     m_calcTextView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
 {
+    const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
     QTextCursor cursor = m_calcTextView->textCursor();
     if (cursor.hasSelection())
@@ -386,9 +394,7 @@ QStringList CalculatorView::results() const
 
 QList<RowResult> CalculatorView::rowResults() const
 {
-    if (const std::optional<QList<RowResult>> &arriving = m_loader->resultsWhileLoading())
-        return *arriving;
-    return m_rows->results();
+    return m_loader->resultsOfLines();
 }
 
 int CalculatorView::paragraphCount() const
@@ -405,9 +411,7 @@ QString CalculatorView::resultAt(qsizetype position) const
 {
     if (!isLoading())
         return m_rows->resultAt(position);
-    // Every result given while a text goes in is kept for its line.
-    const std::optional<QList<RowResult>> &kept = m_loader->resultsWhileLoading();
-    return kept ? kept->value(paragraphIndexAt(position)).regular : QString();
+    return m_loader->resultOfLine(paragraphIndexAt(position)).regular;
 }
 
 void CalculatorView::showContextMenu(QPoint globalPosition)

@@ -60,7 +60,7 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
     connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &CalculatorViewActions::clipboardChanged);
-    clipboardChanged();
+    updateActions();
 }
 
 CalculatorViewActions::~CalculatorViewActions() = default;
@@ -84,6 +84,15 @@ void CalculatorViewActions::clipboardChanged()
     updateActions();
 }
 
+void CalculatorViewActions::updateActionsForMenu()
+{
+    if (!m_clipboardPastable) {
+        clipboardChanged();
+        return;
+    }
+    updateActions();
+}
+
 void CalculatorViewActions::updateActions()
 {
     if (!m_view)
@@ -97,7 +106,7 @@ void CalculatorViewActions::updateActions()
     m_redo->setEnabled(editable && document->isRedoAvailable());
     m_cut->setEnabled(editable && hasSelection);
     m_copy->setEnabled(hasSelection);
-    m_paste->setEnabled(editable && m_clipboardPastable);
+    m_paste->setEnabled(editable && m_clipboardPastable.value_or(true));
     m_selectAll->setEnabled(hasText);
     // Also on a line without a result, where it says that nothing was copied and why.
     m_copyResult->setEnabled(hasText);
@@ -121,7 +130,7 @@ void CalculatorViewActions::addTo(QMenu *menu) const
     menu->addAction(m_parentheses);
     menu->addSeparator();
     menu->addAction(m_deleteAll);
-    connect(menu, &QMenu::aboutToShow, this, &CalculatorViewActions::updateActions);
+    connect(menu, &QMenu::aboutToShow, this, &CalculatorViewActions::updateActionsForMenu);
 }
 
 QPalette CalculatorViewActions::menuPalette() const
@@ -130,8 +139,7 @@ QPalette CalculatorViewActions::menuPalette() const
     if (!m_view || !m_view->theme())
         return palette;
     const CalculatorTheme &theme = *m_view->theme();
-    const QColor background = m_view->drawsBackground() ? m_view->backgroundColor()
-                                                        : m_view->window()->palette().color(QPalette::Window);
+    const QColor background = m_view->colorBehindText();
     QColor disabled = theme.textColor;
     disabled.setAlphaF(0.4f);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -168,7 +176,7 @@ QMenu *CalculatorViewActions::createContextMenu(QWidget *parent) const
     menu->addAction(m_copyResult);
     menu->addAction(m_copyAll);
     menu->addAction(m_parentheses);
-    const_cast<CalculatorViewActions *>(this)->updateActions();
+    const_cast<CalculatorViewActions *>(this)->updateActionsForMenu();
     return menu;
 }
 

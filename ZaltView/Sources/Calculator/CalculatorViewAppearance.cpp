@@ -17,6 +17,7 @@ void CalculatorView::setDrawsBackground(bool draws)
 {
     m_calcTextView->viewport()->setAutoFillBackground(draws);
     m_calcTextView->setAttribute(Qt::WA_TranslucentBackground, !draws);
+    resultsBackgroundChanged();
 }
 
 QColor CalculatorView::backgroundColor() const
@@ -30,6 +31,17 @@ void CalculatorView::setBackgroundColor(const QColor &color)
     palette.setColor(QPalette::Base, color);
     m_calcTextView->setPalette(palette);
     m_calcTextView->viewport()->update();
+    resultsBackgroundChanged();
+}
+
+QColor CalculatorView::colorBehindText() const
+{
+    return drawsBackground() ? backgroundColor() : window()->palette().color(QPalette::Window);
+}
+
+void CalculatorView::resultsBackgroundChanged()
+{
+    m_resultViewController->setBackgroundColor(colorBehindText());
 }
 
 bool CalculatorView::showBaselines() const
@@ -187,6 +199,7 @@ void CalculatorView::applyTheme(const CalculatorTheme &theme)
     m_resultViewController->setOverTextColor(theme.resultOverColor);
     m_resultViewController->setOverBackgroundColor(theme.resultOverBackgroundColor);
     m_resultViewController->setClickedBackgroundColor(theme.resultClickedBackgroundColor);
+    resultsBackgroundChanged();
     m_resultViewController->setViewUpdatesEnabled(true);
     m_resultViewController->updateResultViews(false);
 }

@@ -2,6 +2,7 @@
 #include "Calculator/KeptSelection.h"
 
 #include "Calculator/TextLoader.h"
+#include "Editor/KeyReach.h"
 #include "ZaltView/CalcTextView.h"
 
 namespace zaltview {
@@ -9,6 +10,18 @@ namespace zaltview {
 KeptSelection::KeptSelection(CalcTextView *textView, const TextLoader &loader, QObject *parent)
     : QObject(parent), m_textView(textView), m_loader(loader)
 {
+    // Keys come to the editor, presses and the wheel to its viewport.
+    textView->installEventFilter(this);
+    textView->viewport()->installEventFilter(this);
+}
+
+bool KeptSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press or the wheel acts on the text where the reader sees it: the view does not scroll to the
+    // kept selection first.
+    if (m_pending && isReaderInput(*event))
+        restore(watched == m_textView ? Scroll::ToSelection : Scroll::None);
+    return QObject::eventFilter(watched, event);
 }
 
 void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy)
@@ -23,11 +36,12 @@ void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::Preserve
         m_kept = m_textView->selectedRange();
     if (!m_pending) {
         m_pending = true;
-        QMetaObject::invokeMethod(this, &KeptSelection::restore, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { restore(Scroll::ToSelection); }, Qt::QueuedConnection);
     }
 }
 
-void KeptSelection::restore()
+void KeptSelection::restore(Scroll scroll)
 {
     if (!m_pending)
         return;
@@ -38,7 +52,8 @@ void KeptSelection::restore()
     m_textView->setTextScrollEnabled(true);
     if (m_textView->selectedRange() != m_kept)
         m_textView->setSelectedRange(m_kept);
-    m_textView->scrollRangeToVisible(m_kept);
+    if (scroll == Scroll::ToSelection)
+        m_textView->scrollRangeToVisible(m_kept);
     m_textView->viewport()->update();
 }
 

@@ -13,8 +13,11 @@ class TextLoader;
 
 // After an edit the editor's own selection handling has run, and layout may have scrolled: the
 // selection the edit should leave is kept and put back (and scrolled to) on the next turn of the
-// event loop, once for any number of edits in one turn. While a long text goes in none is kept: the
-// reader's selection stays where they put it. Main thread only.
+// event loop, once for any number of edits in one turn, or before the reader's next key, click or
+// wheel reaches the editor should that come first (see isReaderInput()): a move or a click that
+// follows an edit in the same turn acts from where the edit left the caret, and nothing puts the caret
+// back over it. While a long text goes in none is kept: the reader's selection stays where they put
+// it. Main thread only.
 class KeptSelection final : public QObject {
 public:
     // `textView` and `loader` must outlive this, which `parent` owns.
@@ -26,8 +29,13 @@ public:
     // The selection was set since: nothing is put back.
     void cancel() { m_pending = false; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void restore();
+    // Puts the kept selection back, and scrolls to it unless the reader's pointer comes first.
+    enum class Scroll { ToSelection, None };
+    void restore(Scroll scroll);
 
     CalcTextView *m_textView;
     const TextLoader &m_loader;

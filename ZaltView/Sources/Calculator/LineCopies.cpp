@@ -99,13 +99,12 @@ QList<std::optional<QString>> LineCopies::askedResults(const AskedCopy &asked) c
         (lines.firstReached < lines.first || m_view.text(linesRange(lines.first, lines.last)) != lines.text))
         unchangedUntil = std::max(lines.firstReached, lines.first);
     const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
-    const std::optional<QList<RowResult>> &arriving = m_loader.resultsWhileLoading();
     results.reserve(lines.last - lines.first + 1);
     for (int line = lines.first; line <= lines.last; ++line) {
         if (line >= end)
             results.append(std::nullopt);
-        else if (arriving)
-            results.append(arriving->value(line).regular);
+        else if (m_loader.isLoading())
+            results.append(m_loader.resultOfLine(line).regular);
         else
             results.append(m_rows.result(line).value_or(QString()));
     }
@@ -191,12 +190,19 @@ void LineCopies::copyResult(qsizetype position)
                 tellNothingCopied(QCoreApplication::translate(
                     "ZaltView", "Nothing copied: this line has no result", "Copy Result copied nothing"));
             else
-                QGuiApplication::clipboard()->setText(*result);
+                tellCopied(*result);
         },
         [this] {
             tellNothingCopied(QCoreApplication::translate(
                 "ZaltView", "Nothing copied: the result did not come in time", "Copy Result copied nothing"));
         });
+}
+
+void LineCopies::tellCopied(const QString &result)
+{
+    QGuiApplication::clipboard()->setText(result);
+    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
+        delegate->calculatorViewResultCopied(&m_view, result);
 }
 
 void LineCopies::tellNothingCopied(const QString &message)

@@ -85,6 +85,8 @@ private:
     // Puts copiedText() of `asked` on the clipboard once its results are in; when they do not come
     // in time, without those not in.
     void copyWhenResultsIn(const char *command, const AskedCopy &asked);
+    // Puts Copy Result's `result` on the clipboard and tells the view's results delegate.
+    void tellCopied(const QString &result);
     // Logs `message` and tells the view's results delegate.
     void tellNothingCopied(const QString &message);
 

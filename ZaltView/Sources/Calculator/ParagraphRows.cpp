@@ -21,6 +21,13 @@ ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resul
     resultsCameIn();
 }
 
+void ParagraphRows::reserve(int count)
+{
+    m_pieces.reserve(count);
+    m_coloredBlocks.reserve(size_t(std::max(count, 0)));
+    m_resultViewController->reserveRows(count);
+}
+
 void ParagraphRows::textChanged()
 {
     // The lines the change reached, as the engine counts them too: the rows of lines it left alone

@@ -67,6 +67,9 @@ public:
     // The results shown are those of the text as it is now: edits count anew from here.
     void resultsCameIn();
 
+    // Makes room for `count` rows in all, for a long text on its way in: the rows then grow with its
+    // parts without being moved.
+    void reserve(int count);
     // The document's blocks as of the last change.
     int blockCount() const { return m_blockCount; }
     // The paragraphs of the text (an empty last line after a final line break is none).
@@ -94,6 +97,8 @@ public:
     std::optional<QString> result(int paragraph) const;
     // Rows from `first` on take `pieces` in order, as far as there are rows.
     void setPieces(int first, const Pieces &pieces);
+    // The typed pieces of every row, none for a row waiting for them.
+    const Pieces &pieces() const { return m_pieces; }
     // The typed pieces of `attributedText` (the whole text's) cut into paragraphs after every line
     // break; empty when they do not spell `length` UTF-16 units.
     static std::optional<Pieces> piecesByParagraph(const zalt::AttributedText &attributedText,

@@ -4,6 +4,7 @@
 #include "Calculator/ReplaceItems.h"
 #include "Editor/KeyReach.h"
 #include "Utilities/ZaltViewLog.h"
+#include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
@@ -61,19 +62,61 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop; the report of the change
     // covers all of it (see noteTextChanged()).
     const qsizetype first = ArrivingText::partLength(text);
-    m_arriving.start(text, first);
+    startArriving(text, {first, text.size() - first}, first, text.size());
     m_whole = text;
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
-    m_textView->calcStorage()->reserve(text.size());
+    m_puttingInFirstPart = FirstPart::Text;
+    replaceText(text.left(first));
+    m_puttingInFirstPart = FirstPart::None;
+    m_rows.reserve(m_arriving.lineCount() + 1);
+    QTimer::singleShot(0, this, &TextLoader::loadNextPart);
+}
+
+void TextLoader::startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length)
+{
+    m_arriving.start(source, rest, gap);
+    m_textView->calcStorage()->reserve(length);
     m_rows.setColoringHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
     // is typed rather than as raw keys; other roads into the text are refused.
     m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
-    m_puttingInFirstPart = true;
-    replaceText(text.left(first));
-    m_puttingInFirstPart = false;
+}
+
+void TextLoader::insert(QTextCursor &cursor, const QString &text)
+{
+    const QString entered = zalt::normalizedLineEnds(text);
+    // Lines that go in one at a time cost the editor far more than the characters of long ones: a
+    // paste of a million short lines held the window for half a minute.
+    const zalt::TextRange later =
+        isLoading() || entered.size() <= loadAtOnce ? zalt::TextRange{} : ArrivingText::linesToCome(entered);
+    if (later.length == 0) {
+        cursor.beginEditBlock();
+        CalcTextView::enterText(cursor, entered);
+        cursor.endEditBlock();
+        return;
+    }
+    // The editor takes the paste's first part and last line now, which keep the lines after it where
+    // they are; the lines between them are the rest. The lines around keep their results and colours
+    // in their rows (see keepResultsOfLines()).
+    const qsizetype at = cursor.selectionStart();
+    const qsizetype length =
+        m_textView->calcStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
+    startArriving(entered, later, at + later.location, length);
+    QTextDocument *document = m_textView->document();
+    document->setUndoRedoEnabled(false);
+    m_puttingInFirstPart = FirstPart::Paste;
+    // The delegate reads the paste back as it hears of it: the pasted text itself, not a copy.
+    m_paste = Paste{{at, entered.size()}, entered};
+    cursor.beginEditBlock();
+    CalcTextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
+    cursor.endEditBlock();
+    m_paste.reset();
+    m_puttingInFirstPart = FirstPart::None;
+    document->setUndoRedoEnabled(true);
+    m_rows.reserve(m_arriving.lineCount() + 1);
+    emit editsHeldChanged();
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
@@ -95,6 +138,13 @@ QString TextLoader::text() const
     if (m_whole.isNull() && isLoading())
         m_whole = m_arriving.characters({0, m_arriving.length()});
     return m_whole;
+}
+
+QString TextLoader::text(zalt::TextRange range) const
+{
+    if (m_paste && m_paste->range == range)
+        return m_paste->text;
+    return isLoading() ? m_arriving.characters(range) : m_textView->calcStorage()->characters(range);
 }
 
 void TextLoader::loadNextPart()
@@ -127,22 +177,44 @@ zalt::TextRange TextLoader::editorRange(zalt::TextRange range) const
     return {start, std::max(end, start) - start};
 }
 
+std::optional<zalt::TextRange> TextLoader::bringIn(zalt::TextRange range)
+{
+    // The reader places the selection now: none is made at the end.
+    if (isLoading())
+        m_selectionAfterLoading.reset();
+    while (isLoading()) {
+        const std::optional<qsizetype> start = editorPosition(range.location);
+        const std::optional<qsizetype> end = editorPosition(range.end());
+        if (start && end)
+            return zalt::TextRange{*start, *end - *start};
+        // How far into the rest the place still to come is, and how far before its end.
+        const QStringView rest = m_arriving.rest();
+        const qsizetype into = (start ? range.end() : range.location) - m_arriving.gap();
+        const auto near = [](QStringView between) {
+            return between.size() <= nearUnits && between.count(u'\n') <= nearRows;
+        };
+        if (near(rest.first(into)))
+            putPartIn(From::Start);
+        else if (near(rest.sliced(into)))
+            putPartIn(From::End);
+        else
+            return std::nullopt;
+    }
+    return range;
+}
+
 bool TextLoader::replace(zalt::TextRange range, const QString &text)
 {
     const std::optional<qsizetype> start = editorPosition(range.location);
     const std::optional<qsizetype> end = editorPosition(range.end());
     if (!start || !end)
         return false;
+    const ReaderEdit edit(*this);
     QTextCursor cursor(m_textView->document());
     cursor.setPosition(int(*start));
     cursor.setPosition(int(*end), QTextCursor::KeepAnchor);
     prepareEdit(Edit::Replaces, cursor);
-    cursor.beginEditBlock();
-    CalcTextView::enterText(cursor, text);
-    cursor.endEditBlock();
-    // What goes in with a long text is not undone, as what is typed meanwhile.
-    if (isLoading())
-        m_textView->document()->clearUndoRedoStacks();
+    insert(cursor, text);
     return true;
 }
 
@@ -230,6 +302,7 @@ void TextLoader::dropRest()
     if (!isLoading())
         return;
     const qsizetype reported = m_arriving.length();
+    ++m_restDrops;
     m_arriving.dropRest();
     // What was shown for the lines of the rest went with them: the text is reported whole.
     m_editedWhileLoading = true;
@@ -295,6 +368,7 @@ void TextLoader::apply(QEvent *event)
     QAction *action = nullptr;
     if (event->type() == QEvent::KeyPress && m_shortcutOwner)
         action = shortcutAction(m_shortcutOwner->actions(), *static_cast<const QKeyEvent *>(event));
+    const ReaderEdit edit(*this);
     // A command readies its own edit (see CalculatorView).
     const qsizetype restBefore = m_arriving.rest().size();
     if (!action)
@@ -316,8 +390,6 @@ void TextLoader::apply(QEvent *event)
         event->setAccepted(copy->isAccepted());
     }
     if (isLoading()) {
-        // It goes in with the text, which is not undone (the next part would drop its steps anyway).
-        m_textView->document()->clearUndoRedoStacks();
         // Where the caret went shows with what is around it.
         const qsizetype restAfterKey = m_arriving.rest().size();
         bringInNear([this] { return qsizetype(m_textView->textCursor().position()); });
@@ -327,6 +399,13 @@ void TextLoader::apply(QEvent *event)
     m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, isLoading());
     m_applying = false;
     emit editsHeldChanged();
+}
+
+TextLoader::ReaderEdit::~ReaderEdit()
+{
+    // (The next part would drop the steps of one made while the text goes in anyway.)
+    if (m_loader.isLoading() || m_loader.m_restDrops != m_drops)
+        m_loader.m_textView->document()->clearUndoRedoStacks();
 }
 
 void TextLoader::finishLoading(qsizetype reportedLength)
@@ -430,25 +509,38 @@ void TextLoader::show(const QList<ParagraphResult> &paragraphs)
         m_rows.show(paragraphs);
         return;
     }
-    if (!m_resultsWhileLoading)
-        m_resultsWhileLoading.emplace();
-    // Room for all of them at once: an answer of a whole text holds a million lines or more.
-    int last = -1;
-    for (const ParagraphResult &shown : paragraphs)
-        last = std::max(last, shown.paragraph);
-    if (m_resultsWhileLoading->size() <= last)
-        m_resultsWhileLoading->resize(last + 1);
-    if (m_piecesWhileLoading.size() <= last)
-        m_piecesWhileLoading.resize(last + 1);
+    // The rows there take theirs now; the lines still to come keep theirs in lists of all the lines,
+    // made when first needed (an answer for the lines on screen needs none), and kept up to date.
     QList<ParagraphResult> onRows;
+    bool toCome = false;
     for (const ParagraphResult &shown : paragraphs) {
         if (shown.paragraph < 0)
             continue;
-        (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-        m_piecesWhileLoading[shown.paragraph] = shown.typedText;
         if (const std::optional<int> row = m_arriving.rowOfLine(shown.paragraph)) {
             onRows.append(shown);
             onRows.last().paragraph = *row;
+        } else {
+            toCome = true;
+        }
+    }
+    if (toCome)
+        keepResultsOfLines();
+    if (m_resultsWhileLoading || !m_piecesWhileLoading.isEmpty()) {
+        // Room for all of them at once: an answer of a whole text holds a million lines or more.
+        int last = -1;
+        for (const ParagraphResult &shown : paragraphs)
+            last = std::max(last, shown.paragraph);
+        if (m_resultsWhileLoading && m_resultsWhileLoading->size() <= last)
+            m_resultsWhileLoading->resize(last + 1);
+        if (!m_piecesWhileLoading.isEmpty() && m_piecesWhileLoading.size() <= last)
+            m_piecesWhileLoading.resize(last + 1);
+        for (const ParagraphResult &shown : paragraphs) {
+            if (shown.paragraph < 0)
+                continue;
+            if (m_resultsWhileLoading)
+                (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
+            if (!m_piecesWhileLoading.isEmpty())
+                m_piecesWhileLoading[shown.paragraph] = shown.typedText;
         }
     }
     m_rows.show(onRows);
@@ -486,6 +578,41 @@ void TextLoader::setPieces(const ParagraphRows::Pieces &pieces)
         m_rows.setPieces(0, pieces);
 }
 
+template <typename Item> QList<Item> TextLoader::itemsOfLines(const QList<Item> &rowItems) const
+{
+    // The rows after the gap stand for the lines after the rest's, which have none.
+    const qsizetype firstToCome = std::min<qsizetype>(m_arriving.firstRowAfterGap(), rowItems.size());
+    QList<Item> lines;
+    lines.reserve(rowItems.size() + m_arriving.restLineEnds());
+    lines.append(rowItems.first(firstToCome));
+    lines.resize(firstToCome + m_arriving.restLineEnds());
+    lines.append(rowItems.sliced(firstToCome));
+    return lines;
+}
+
+void TextLoader::keepResultsOfLines()
+{
+    if (!m_resultsWhileLoading)
+        m_resultsWhileLoading = itemsOfLines(m_rows.results());
+    if (m_piecesWhileLoading.isEmpty())
+        m_piecesWhileLoading = itemsOfLines(m_rows.pieces());
+}
+
+QList<RowResult> TextLoader::resultsOfLines() const
+{
+    if (m_resultsWhileLoading)
+        return *m_resultsWhileLoading;
+    return isLoading() ? itemsOfLines(m_rows.results()) : m_rows.results();
+}
+
+RowResult TextLoader::resultOfLine(int line) const
+{
+    if (m_resultsWhileLoading)
+        return m_resultsWhileLoading->value(line);
+    const std::optional<int> row = isLoading() ? m_arriving.rowOfLine(line) : std::optional<int>(line);
+    return row ? m_rows.results().value(*row) : RowResult{};
+}
+
 void TextLoader::giveKeptResults(int first, int last)
 {
     const QList<RowResult> &results = *m_resultsWhileLoading;
@@ -510,8 +637,17 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
         return ReportedChange{change.editedRange, *m_replacedLength, std::nullopt};
     }
     // The view stands for all of a text that is arriving: its first part replaced the text before.
-    if (m_puttingInFirstPart)
+    if (m_puttingInFirstPart == FirstPart::Text)
         return ReportedChange{{0, m_arriving.length()}, m_replacedLength.value_or(change.replacedLength), {}};
+    if (m_puttingInFirstPart == FirstPart::Paste) {
+        // The paste's ends went in, its lines between them are the rest: whole lines, put in after
+        // the first part's.
+        ReportedChange reported = change;
+        reported.editedRange.length += m_arriving.rest().size();
+        if (reported.lines)
+            reported.lines->inserted += m_arriving.restLineEnds();
+        return reported;
+    }
     m_whole = QString();
     const qsizetype at = change.editedRange.location;
     const qsizetype added = change.editedRange.length;

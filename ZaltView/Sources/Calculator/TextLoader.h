@@ -47,9 +47,17 @@ public:
     // Replaces the editor's whole text by `text` (line ends already made "\n") as one change that is
     // not undoable, and empties the undo history; the rest of a text still going in is dropped.
     void load(const QString &text);
+    // Puts `text` in place of `cursor`'s selection (of the editor's document; the cursor ends after
+    // what went in), as CalcTextView::enterText() does. A long text (a paste of a million lines) goes
+    // in as a long text is loaded: its first part and its last line at once, the lines between them a
+    // part at a time on later turns of the event loop, reported at once as one edit of all of the
+    // text; it is not undoable, and empties the undo history. While a text goes in, all at once.
+    void insert(QTextCursor &cursor, const QString &text);
     bool isLoading() const { return m_arriving.isActive(); }
     // All of a text going in (made when asked, kept until it changes); null when none is.
     QString text() const;
+    // The characters of `range` of all of the text (clamped to it).
+    QString text(zalt::TextRange range) const;
     // The text arriving: its characters, positions and lines (see ArrivingText). Only while a text
     // goes in.
     const ArrivingText &arriving() const { return m_arriving; }
@@ -61,6 +69,11 @@ public:
     // The editor's range that stands for `range` of all of the text (a place in the rest still to
     // come: the nearest after it).
     zalt::TextRange editorRange(zalt::TextRange range) const;
+    // The editor's range that stands for `range` of all of the text, for the reader's selection from
+    // now on: where it stands in the rest still to come near the part that goes in next, or near the
+    // end, the parts up to it go in first; none, and nothing done, where it stands far within the rest
+    // (all of that would have to go in at once, holding the window). `range` itself when no text goes in.
+    std::optional<zalt::TextRange> bringIn(zalt::TextRange range);
     // Puts `text` in place of `range` of all of the text where that is in the editor, as an edit (the
     // part of the rest next to it goes in first), not undoable while a text goes in. False, and
     // nothing done, for a range that reaches into the rest still to come.
@@ -82,6 +95,23 @@ public:
     // True while a part goes in: a change that is no edit of the reader's.
     bool isPuttingPartIn() const { return m_puttingPartIn; }
 
+    // An edit of the reader's (a key, a command, an accessible edit) for as long as it lives, from
+    // before its prepareEdit(). One made while a text goes in, or one that dropped the rest still to
+    // come, goes in with the text and is not undone: its undo step would hold only what the editor had
+    // of the text, and undoing it would bring back a text that is neither the one before it nor the
+    // one after. One that read the rest put it in first, and is undone as any edit.
+    class ReaderEdit final {
+    public:
+        explicit ReaderEdit(TextLoader &loader) : m_loader(loader), m_drops(loader.m_restDrops) {}
+        ~ReaderEdit();
+        ReaderEdit(const ReaderEdit &) = delete;
+        ReaderEdit &operator=(const ReaderEdit &) = delete;
+
+    private:
+        TextLoader &m_loader;
+        const quint64 m_drops;
+    };
+
     // Makes `range` (of all of the text) the selection once the text is in; nothing when no text is
     // going in.
     void setSelectionAfterLoading(zalt::TextRange range);
@@ -92,8 +122,10 @@ public:
     void setResults(const QList<RowResult> &results);
     void setResult(const QString &result, int line);
     void setPieces(const ParagraphRows::Pieces &pieces);
-    // The results given for all of the text going in (one per line), none before any.
-    const std::optional<QList<RowResult>> &resultsWhileLoading() const { return m_resultsWhileLoading; }
+    // The results of all of the text's lines (one per line), and of one line; while a text goes in,
+    // those of the lines still to come, empty until given.
+    QList<RowResult> resultsOfLines() const;
+    RowResult resultOfLine(int line) const;
 
     // What the delegate hears of a change of the editor's text (see
     // CalculatorViewDelegate::calculatorViewTextChanged()).
@@ -122,6 +154,17 @@ protected:
 
 private:
     void replaceText(const QString &text);
+    // Starts on a text of `length` units whose `rest` of `source` is still to come at editor position
+    // `gap` once the first change is made (see ArrivingText::start()); what is typed meanwhile comes
+    // through the filters.
+    void startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length);
+    // The items of the editor's rows (results, typed pieces) as the items of all of the text's lines:
+    // none for the lines of the rest.
+    template <typename Item> QList<Item> itemsOfLines(const QList<Item> &rowItems) const;
+    // The results and pieces of the rows are kept for the lines from now on, and those given are kept
+    // there too (see m_resultsWhileLoading). Until then the rows hold those of their lines (the lines
+    // around a long paste, those on screen), and the lines of the rest have none.
+    void keepResultsOfLines();
     // One turn's part, from the rest's start.
     void loadNextPart();
     // Puts the next part (from the rest's start) or the last one (from its end) in at the gap,
@@ -154,18 +197,32 @@ private:
     // All of the text arriving, while made; null once it changed.
     mutable QString m_whole;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
+    // The results and pieces of the lines of all of the text going in, one per line, once any was
+    // given for a line still to come (see keepResultsOfLines()); the pieces also once all were given.
+    // None, and empty, before.
     std::optional<QList<RowResult>> m_resultsWhileLoading;
     ParagraphRows::Pieces m_piecesWhileLoading;
+    // A long paste while it is reported: where it went in all of the text, and its text.
+    struct Paste {
+        zalt::TextRange range;
+        QString text;
+    };
+    std::optional<Paste> m_paste;
     // While a new text replaces one still going in: the length of all of that one.
     std::optional<qsizetype> m_replacedLength;
     bool m_puttingPartIn = false;
-    bool m_puttingInFirstPart = false;
+    // What goes in first: the first part of a text replacing the editor's, or the ends of a long
+    // paste (see noteTextChanged()).
+    enum class FirstPart { None, Text, Paste };
+    FirstPart m_puttingInFirstPart = FirstPart::None;
     // Whether a change left the editor's paragraphs other than the text's lines meanwhile.
     bool m_editedWhileLoading = false;
     // A part moved the caret on since its column was last forgotten (see forgetCaretColumn()).
     bool m_caretMovedAlong = false;
     // While a key or input-method event typed meanwhile goes to the editor (see apply()).
     bool m_applying = false;
+    // How many times the rest was dropped (see ReaderEdit).
+    quint64 m_restDrops = 0;
 };
 
 } // namespace zaltview

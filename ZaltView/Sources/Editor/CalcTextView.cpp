@@ -76,7 +76,11 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     m_overlayScrollBar = new OverlayScrollBar(verticalScrollBar(), this);
-    m_longParagraphs = std::make_unique<LongParagraphEditing>(*this);
+    m_longParagraphs = std::make_unique<LongParagraphEditing>(LongParagraphEditing::Editor{
+        *this, *m_storage, *m_layoutManager, [this] { return takesEdits(); },
+        [this](const QTextCursor &cursor) { setCaret(cursor); },
+        [this](const std::function<void()> &action) { keepingCaretInView(action); },
+        [this](const QRectF &rect) { scrollToShow(rect); }});
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { m_longParagraphs->caretMoved(); });
     // A selection is drawn down to the next line, and past a paragraph's last line over its spacing,
     // where the text control repaints nothing when it changes: without this a strip of a selection
@@ -599,8 +603,19 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     event->setAccepted(entered.isAccepted());
 }
 
+bool CalcTextView::event(QEvent *event)
+{
+    // The reader's input that comes before the selection an undo left is put back acts from that
+    // selection, as it would had the event loop turned between them.
+    if (m_pendingUndoSelection && isReaderInput(*event))
+        applyPendingUndoSelection();
+    return QTextEdit::event(event);
+}
+
 bool CalcTextView::viewportEvent(QEvent *event)
 {
+    if (m_pendingUndoSelection && isReaderInput(*event))
+        applyPendingUndoSelection();
     // Drops are refused while a text goes in, as the text control refuses them over a read-only text.
     const QEvent::Type type = event->type();
     const bool dragged = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;

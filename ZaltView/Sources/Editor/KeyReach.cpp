@@ -2,6 +2,7 @@
 #include "Editor/KeyReach.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -99,6 +100,21 @@ QAction *shortcutAction(const QList<QAction *> &actions, const QKeyEvent &key)
         }
     }
     return nullptr;
+}
+
+bool isReaderInput(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace zaltview

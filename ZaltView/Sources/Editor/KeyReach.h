@@ -3,6 +3,8 @@
 
 #include <QList>
 
+class QEvent;
+
 class QAction;
 class QKeyEvent;
 
@@ -33,5 +35,11 @@ bool typesText(const QKeyEvent &key);
 // The action whose shortcut `key` is, as the shortcut map would find it; null when none is. A key
 // typed with Shift ("(" on most layouts) also stands for its shortcut without it.
 QAction *shortcutAction(const QList<QAction *> &actions, const QKeyEvent &key);
+
+// Whether `event`, sent to the editor or its viewport, is the reader's input that acts on the text,
+// the caret or the scroll: a key (or the shortcut check that comes before one), input-method text,
+// a press, a double click, the wheel. A selection an edit left to be put back on the next turn of the
+// event loop is put back before such input instead, should it come first: keys act in the order typed.
+bool isReaderInput(const QEvent &event);
 
 } // namespace zaltview

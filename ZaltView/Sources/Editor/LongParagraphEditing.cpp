@@ -2,7 +2,6 @@
 #include "Editor/LongParagraphEditing.h"
 
 #include "Editor/KeyReach.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTextStorage.h"
 
@@ -14,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,30 +61,32 @@ constexpr struct {
 
 } // namespace
 
-LongParagraphEditing::LongParagraphEditing(CalcTextView &view) : m_view(view), m_caretBlink(new QTimer(&view))
+LongParagraphEditing::LongParagraphEditing(Editor editor)
+    : m_editor(std::move(editor)), m_caretBlink(new QTimer(&m_editor.edit))
 {
     m_caretBlink->setInterval(std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100));
-    QObject::connect(m_caretBlink, &QTimer::timeout, &view, [this] { showBlinkingCaret(!m_caretShown); });
+    QObject::connect(m_caretBlink, &QTimer::timeout, &m_editor.edit,
+                     [this] { showBlinkingCaret(!m_caretShown); });
 }
 
 LongParagraphEditing::~LongParagraphEditing() = default;
 
 bool LongParagraphEditing::caretInLongParagraph() const
 {
-    return CalculatorLayoutManager::isLaidOutInPieces(m_view.textCursor().block());
+    return CalculatorLayoutManager::isLaidOutInPieces(m_editor.edit.textCursor().block());
 }
 
 bool LongParagraphEditing::editReachesPieces() const
 {
-    const QTextCursor cursor = m_view.textCursor();
-    const QTextDocument *document = m_view.document();
+    const QTextCursor cursor = m_editor.edit.textCursor();
+    const QTextDocument *document = m_editor.edit.document();
     return CalculatorLayoutManager::isLaidOutInPieces(document->findBlock(cursor.selectionStart())) ||
            CalculatorLayoutManager::isLaidOutInPieces(document->findBlock(cursor.selectionEnd()));
 }
 
 void LongParagraphEditing::showCaret()
 {
-    m_view.scrollToShow(m_view.calcLayoutManager()->caretRect(m_view.textCursor().position()));
+    m_editor.scrollToShow(m_editor.layout.caretRect(m_editor.edit.textCursor().position()));
 }
 
 void LongParagraphEditing::caretMoved()
@@ -97,18 +99,18 @@ void LongParagraphEditing::caretMoved()
         showBlinkingCaret(true);
     } else if (m_caretBlink->isActive()) {
         m_caretBlink->stop();
-        m_view.calcLayoutManager()->setDrawnCaret(std::nullopt);
-        m_view.viewport()->update();
+        m_editor.layout.setDrawnCaret(std::nullopt);
+        m_editor.edit.viewport()->update();
     }
 }
 
 void LongParagraphEditing::showBlinkingCaret(bool shown)
 {
     m_caretShown = shown;
-    const bool caretShows = m_view.hasFocus() &&
-                            m_view.textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextEditable);
-    m_view.calcLayoutManager()->setDrawnCaret(shown && caretShows ? m_view.textCursor().position() : -1);
-    m_view.viewport()->update();
+    const bool caretShows = m_editor.edit.hasFocus() && m_editor.edit.textInteractionFlags() &
+                                                            (Qt::TextSelectableByKeyboard | Qt::TextEditable);
+    m_editor.layout.setDrawnCaret(shown && caretShows ? m_editor.edit.textCursor().position() : -1);
+    m_editor.edit.viewport()->update();
 }
 
 std::optional<QRect> LongParagraphEditing::caretRect(bool anchor) const
@@ -117,17 +119,17 @@ std::optional<QRect> LongParagraphEditing::caretRect(bool anchor) const
     // of it: an input method would put its window there.
     if (!caretInLongParagraph())
         return std::nullopt;
-    const QTextCursor cursor = m_view.textCursor();
-    const QPoint scrolled(m_view.horizontalScrollBar()->value(), m_view.verticalScrollBar()->value());
-    return m_view.calcLayoutManager()
-        ->caretRect(anchor ? cursor.anchor() : cursor.position())
-        .translated(m_view.viewport()->pos() - scrolled)
+    const QTextCursor cursor = m_editor.edit.textCursor();
+    const QPoint scrolled(m_editor.edit.horizontalScrollBar()->value(),
+                          m_editor.edit.verticalScrollBar()->value());
+    return m_editor.layout.caretRect(anchor ? cursor.anchor() : cursor.position())
+        .translated(m_editor.edit.viewport()->pos() - scrolled)
         .toRect();
 }
 
 std::optional<int> LongParagraphEditing::boundaryFrom(int position, bool words, bool forward) const
 {
-    const QTextBlock block = m_view.document()->findBlock(position);
+    const QTextBlock block = m_editor.edit.document()->findBlock(position);
     const int start = block.position();
     const int end = start + block.length() - 1;
     if (forward ? position >= end : position <= start)
@@ -136,7 +138,7 @@ std::optional<int> LongParagraphEditing::boundaryFrom(int position, bool words, 
     constexpr int reach = 256;
     const int from = std::max(start, position - reach);
     const int to = std::min(end, position + reach);
-    const QString window = m_view.calcStorage()->characters({from, to - from});
+    const QString window = m_editor.storage.characters({from, to - from});
     QTextBoundaryFinder finder(words ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme, window);
     finder.setPosition(position - from);
     for (;;) {
@@ -151,11 +153,11 @@ std::optional<int> LongParagraphEditing::boundaryFrom(int position, bool words, 
 
 zalt::TextRange LongParagraphEditing::wordAt(int position) const
 {
-    const QTextBlock block = m_view.document()->findBlock(position);
+    const QTextBlock block = m_editor.edit.document()->findBlock(position);
     constexpr int reach = 256;
     const int from = std::max(block.position(), position - reach);
     const int to = std::min(block.position() + block.length() - 1, position + reach);
-    const QString window = m_view.calcStorage()->characters({from, to - from});
+    const QString window = m_editor.storage.characters({from, to - from});
     // The stretch between the boundaries around the position: a word, or the spaces between two.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
     finder.setPosition(position - from);
@@ -169,14 +171,15 @@ zalt::TextRange LongParagraphEditing::wordAt(int position) const
 
 bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
 {
-    if (!caretInLongParagraph() || !m_view.textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
+    if (!caretInLongParagraph() ||
+        !m_editor.edit.textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
         return false;
     const auto key = std::find_if(std::begin(longParagraphKeys), std::end(longParagraphKeys),
                                   [&](const auto &candidate) { return event->matches(candidate.key); });
-    if (key == std::end(longParagraphKeys) || (key->effect == Effect::Delete && !m_view.takesEdits()))
+    if (key == std::end(longParagraphKeys) || (key->effect == Effect::Delete && !m_editor.takesEdits()))
         return false;
-    CalculatorLayoutManager *layout = m_view.calcLayoutManager();
-    QTextCursor cursor = m_view.textCursor();
+    CalculatorLayoutManager *layout = &m_editor.layout;
+    QTextCursor cursor = m_editor.edit.textCursor();
     const int position = cursor.position();
     const bool vertical = key->unit == Unit::Line || key->unit == Unit::Page;
     if (!vertical)
@@ -197,22 +200,22 @@ bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
         int end = int(line.end());
         // Before the space a wrapped line ends with, so that the caret stays on the line.
         if (end > line.location && end < cursor.block().position() + cursor.block().length() - 1 &&
-            m_view.calcStorage()->characters({end - 1, 1}).front().isSpace())
+            m_editor.storage.characters({end - 1, 1}).front().isSpace())
             --end;
         target = key->forward ? end : int(line.location);
     } else {
         const QRectF caret = layout->caretRect(position);
         const qreal x = m_verticalX.value_or(caret.x());
-        const qreal step = key->unit == Unit::Line ? caret.height() : m_view.viewport()->height();
+        const qreal step = key->unit == Unit::Line ? caret.height() : m_editor.edit.viewport()->height();
         const qreal y = key->forward ? caret.center().y() + step : caret.center().y() - step;
         target = y < 0 ? 0 : std::max(layout->hitTest({x, y}, Qt::FuzzyHit), 0);
         if (key->unit == Unit::Page) {
-            QScrollBar *bar = m_view.verticalScrollBar();
+            QScrollBar *bar = m_editor.edit.verticalScrollBar();
             bar->setValue(bar->value() + int(key->forward ? step : -step));
         }
         m_verticalX = x;
     }
-    const int to = std::clamp(*target, 0, int(m_view.calcStorage()->length()));
+    const int to = std::clamp(*target, 0, int(m_editor.storage.length()));
     if (key->effect == Effect::Delete) {
         // Deleting the character after the caret goes on a run of deletions as Backspace does.
         const bool deletesOne = key->unit == Unit::Character && !cursor.hasSelection();
@@ -227,7 +230,7 @@ bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
         cursor.setPosition(to,
                            key->effect == Effect::Move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
         cursor.endEditBlock();
-        m_view.setCaret(cursor);
+        m_editor.setCaret(cursor);
     }
     event->accept();
     return true;
@@ -235,10 +238,10 @@ bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
 
 bool LongParagraphEditing::type(QKeyEvent *event)
 {
-    if (!m_view.takesEdits() || !editReachesPieces())
+    if (!m_editor.takesEdits() || !editReachesPieces())
         return false;
     const QString typed = event->text();
-    const bool alone = !m_view.textCursor().hasSelection();
+    const bool alone = !m_editor.edit.textCursor().hasSelection();
     // (A key with Ctrl may be a shortcut, such as undo, which QTextEdit takes.)
     const bool typing = typesText(*event);
     const bool backspace = event->key() == Qt::Key_Backspace &&
@@ -250,7 +253,7 @@ bool LongParagraphEditing::type(QKeyEvent *event)
     const auto run = typing ? TypingRun::Typing : alone && backspace ? TypingRun::Deleting : TypingRun::None;
     // The edit is made here rather than by QTextEdit, which would ask the paragraph's own layout
     // where the caret is; the caret moves with the text it stands at.
-    QTextCursor cursor = m_view.textCursor();
+    QTextCursor cursor = m_editor.edit.textCursor();
     edit(run, [&] {
         if (returnKey)
             cursor.insertBlock();
@@ -271,13 +274,13 @@ template <typename Edit> void LongParagraphEditing::edit(TypingRun run, Edit &&e
     // delete) on from where the last one left off. Within an edit block it cannot, so the run is
     // followed here: the same kind of key, at the caret the last one left, with nothing done since.
     // The block starts at the caret, where undo puts it back.
-    const QTextDocument *document = m_view.document();
-    QTextCursor block = m_view.textCursor();
+    const QTextDocument *document = m_editor.edit.document();
+    QTextCursor block = m_editor.edit.textCursor();
     const bool goesOn = run != TypingRun::None && !block.hasSelection() && m_typingRun &&
                         m_typingRun->run == run && m_typingRun->caret == block.position() &&
                         m_typingRun->revision == document->revision() &&
                         m_typingRun->undoSteps == document->availableUndoSteps();
-    m_view.keepingCaretInView([&] {
+    m_editor.keepingCaretInView([&] {
         if (goesOn)
             block.joinPreviousEditBlock();
         else
@@ -287,7 +290,7 @@ template <typename Edit> void LongParagraphEditing::edit(TypingRun run, Edit &&e
     });
     m_typingRun.reset();
     if (run != TypingRun::None)
-        m_typingRun = TypingRunEnd{run, m_view.textCursor().position(), document->revision(),
+        m_typingRun = TypingRunEnd{run, m_editor.edit.textCursor().position(), document->revision(),
                                    document->availableUndoSteps()};
 }
 

@@ -5,14 +5,19 @@
 
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
+class QRectF;
+class QTextCursor;
+class QTextEdit;
 class QTimer;
 
 namespace zaltview {
 
-class CalcTextView;
+class CalculatorLayoutManager;
+class CalculatorTextStorage;
 
 // What the text view does itself in a paragraph laid out in pieces (see CalculatorLayoutManager),
 // in place of QTextEdit. That paragraph's own layout has no lines, and QTextEdit and its text
@@ -31,8 +36,24 @@ class CalcTextView;
 // Elsewhere QTextEdit does all of it. Main thread only.
 class LongParagraphEditing final {
 public:
-    // `view` owns this and outlives it.
-    explicit LongParagraphEditing(CalcTextView &view);
+    // What the editing acts on: the text edit, through QTextEdit's own interface, with its storage
+    // and layout, and what only the editor's own view does besides.
+    struct Editor {
+        QTextEdit &edit;
+        CalculatorTextStorage &storage;
+        CalculatorLayoutManager &layout;
+        // Whether an edit may be made now.
+        std::function<bool()> takesEdits;
+        // Puts the caret (and the selection) where `cursor` has them, shown where it is drawn.
+        std::function<void(const QTextCursor &cursor)> setCaret;
+        // Runs `action`, which may move the caret, keeping the caret in view where it is drawn.
+        std::function<void(const std::function<void()> &action)> keepingCaretInView;
+        // Scrolls as little as shows a rectangle of the content.
+        std::function<void(const QRectF &rect)> scrollToShow;
+    };
+
+    // `editor.edit` owns this and outlives it.
+    explicit LongParagraphEditing(Editor editor);
     ~LongParagraphEditing();
     LongParagraphEditing(const LongParagraphEditing &) = delete;
     LongParagraphEditing &operator=(const LongParagraphEditing &) = delete;
@@ -67,7 +88,7 @@ private:
     template <typename Edit> void edit(TypingRun run, Edit &&edit);
     void showBlinkingCaret(bool shown);
 
-    CalcTextView &m_view;
+    Editor m_editor;
     // Where a run of moves up and down keeps the caret across (content x); none after other keys.
     std::optional<qreal> m_verticalX;
     // Where the last key of a run of typing left the caret and the document.

@@ -138,8 +138,13 @@ void FilterableListView::zaltListViewItemSelected(ZaltListView &, int index)
 
 void FilterableListView::filterViewTextChanged(FilterView &, const QString &text)
 {
-    if (m_delegate)
-        m_delegate->filterableListFilterChanged(*this, text);
+    if (!m_delegate)
+        return;
+    m_delegate->filterableListFilterChanged(*this, text);
+    // A search chooses its best match, the first row, for Return; without one the document shown
+    // stays the chosen row.
+    if (!text.isEmpty())
+        m_listView->moveKeyboardRowTo(0);
 }
 
 void FilterableListView::switchEmptyMode()
@@ -167,22 +172,23 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const bool fieldHasFocus = m_filterView->textField()->hasFocus();
-    switch (event->key()) {
-    case Qt::Key_Up:
-        m_listView->moveKeyboardRow(-1);
-        return true;
-    case Qt::Key_Down:
-        m_listView->moveKeyboardRow(1);
-        // From the search field Down leads into the list, where Space picks as Return does.
-        if (fieldHasFocus && !m_emptyMode && m_listView->rowCount() > 0)
+    // The keys that move the chosen row lead into the list, where the ring shows and Space picks as
+    // Return does.
+    const auto moveBy = [this](int delta) {
+        m_listView->moveKeyboardRow(delta);
+        if (!m_emptyMode && m_listView->rowCount() > 0 && !m_listView->hasFocus())
             m_listView->setFocus(Qt::OtherFocusReason);
         return true;
+    };
+    switch (event->key()) {
+    case Qt::Key_Up:
+        return moveBy(-1);
+    case Qt::Key_Down:
+        return moveBy(1);
     case Qt::Key_PageUp:
-        m_listView->moveKeyboardRow(-m_listView->rowsPerPage());
-        return true;
+        return moveBy(-m_listView->rowsPerPage());
     case Qt::Key_PageDown:
-        m_listView->moveKeyboardRow(m_listView->rowsPerPage());
-        return true;
+        return moveBy(m_listView->rowsPerPage());
     case Qt::Key_Home:
         if (fieldHasFocus)
             return false;
@@ -194,8 +200,8 @@ bool FilterableListView::handleNavigationKey(QKeyEvent *event)
         m_listView->moveKeyboardRowTo(m_listView->rowCount() - 1);
         return true;
     case Qt::Key_Space:
-        // Only the list itself takes Space as a press, as a button does; elsewhere it is typed.
-        if (!m_listView->hasFocus())
+        // A press, as on a button, wherever the focus stands but in the search field, which types it.
+        if (fieldHasFocus)
             return false;
         [[fallthrough]];
     case Qt::Key_Return:

@@ -70,8 +70,9 @@ void ZaltListView::setSelectedID(std::optional<QString> id)
 
 void ZaltListView::selectedIDDidSet()
 {
+    m_chosen.reset();
     for (const auto &[index, row] : m_rows)
-        applySelection(*row);
+        applySelection(*row, index);
 }
 
 void ZaltListView::setTheme(ZaltListWindow::Theme theme)
@@ -108,6 +109,7 @@ void ZaltListView::applyKnobStyle()
 void ZaltListView::reloadData()
 {
     m_keyboardID.reset();
+    m_chosen.reset();
     m_rowCount = m_delegate ? std::max(0, m_delegate->itemsCount()) : 0;
     recycleAllRows();
     updateScrollRange();
@@ -137,6 +139,8 @@ void ZaltListView::insertItemAt(int index, bool animated)
     }
     updateScrollRange();
     layoutRows(animated);
+    // A new first row may be the one chosen now.
+    selectedIDDidSet();
 }
 
 void ZaltListView::removeItemAt(int index)
@@ -161,6 +165,8 @@ void ZaltListView::removeItemAt(int index)
     }
     updateScrollRange();
     layoutRows(true);
+    // The chosen row may have gone.
+    selectedIDDidSet();
 }
 
 void ZaltListView::moveItem(int from, int to)
@@ -182,6 +188,7 @@ void ZaltListView::moveItem(int from, int to)
     }
     m_rows.swap(moved);
     layoutRows(true);
+    selectedIDDidSet();
 }
 
 void ZaltListView::updateItemAt(int index)
@@ -192,6 +199,10 @@ void ZaltListView::updateItemAt(int index)
     const Item item = m_delegate->itemAt(index);
     row->setItemID(item.id);
     row->label()->setText(item.title);
+    if (m_chosen && *m_chosen && **m_chosen == item.id)
+        return;
+    // Another id in the row: the chosen row may be another one now.
+    selectedIDDidSet();
 }
 
 ZaltListCellView *ZaltListView::rowAt(int index) const
@@ -202,6 +213,7 @@ ZaltListCellView *ZaltListView::rowAt(int index) const
 
 void ZaltListView::resynchronise()
 {
+    m_chosen.reset();
     m_rowCount = m_delegate ? std::max(0, m_delegate->itemsCount()) : 0;
     recycleAllRows();
     updateScrollRange();
@@ -243,10 +255,7 @@ void ZaltListView::moveKeyboardRow(int delta)
 {
     if (m_rowCount == 0 || !m_delegate)
         return;
-    std::optional<int> current;
-    if (const auto id = highlightedID())
-        current = indexOfID(*id);
-    moveKeyboardRowTo(current ? *current + delta : (delta > 0 ? delta - 1 : m_rowCount + delta));
+    moveKeyboardRowTo(keyboardRowIndex().value_or(0) + delta);
 }
 
 void ZaltListView::moveKeyboardRowTo(int index)
@@ -272,7 +281,7 @@ std::optional<int> ZaltListView::keyboardRowIndex()
 {
     if (m_rowCount == 0 || !m_delegate)
         return std::nullopt;
-    if (const auto id = highlightedID()) {
+    if (const std::optional<QString> &id = chosen()) {
         if (const auto index = indexOfID(*id))
             return index;
     }
@@ -290,9 +299,9 @@ bool ZaltListView::selectKeyboardRow()
 
 bool ZaltListView::deleteHighlightedRow()
 {
-    const auto id = highlightedID();
-    const auto index = id && m_delegate ? indexOfID(*id) : std::nullopt;
-    if (!index)
+    const std::optional<int> index = keyboardRowIndex();
+    const std::optional<QString> id = chosenID();
+    if (!index || !id)
         return false;
     m_delegate->zaltListViewItemDeleted(*this, *index);
     // Refused, the row stays highlighted; gone, the keys go on from where it stood.
@@ -301,9 +310,29 @@ bool ZaltListView::deleteHighlightedRow()
     return true;
 }
 
-std::optional<QString> ZaltListView::highlightedID() const
+const std::optional<QString> &ZaltListView::chosen()
 {
-    return m_keyboardID ? m_keyboardID : m_selectedID;
+    if (!m_chosen) {
+        // The keyboard's row, else the selected one, where the rows hold it.
+        m_chosen.emplace();
+        for (const std::optional<QString> &candidate : {m_keyboardID, m_selectedID}) {
+            if (candidate && m_delegate && indexOfID(*candidate)) {
+                m_chosen = candidate;
+                break;
+            }
+        }
+    }
+    return *m_chosen;
+}
+
+std::optional<QString> ZaltListView::chosenID()
+{
+    if (m_rowCount == 0 || !m_delegate)
+        return std::nullopt;
+    if (const std::optional<QString> &id = chosen())
+        return id;
+    const ZaltListCellView *first = rowAt(0);
+    return first ? first->itemID().value_or(QString()) : m_delegate->itemAt(0).id;
 }
 
 std::optional<int> ZaltListView::indexOfID(const QString &id)
@@ -443,13 +472,13 @@ void ZaltListView::configure(ZaltListCellView &row, int index)
     row.updateTheme();
     row.setItemID(item.id);
     row.label()->setText(item.title);
-    applySelection(row);
+    applySelection(row, index);
 }
 
-void ZaltListView::applySelection(ZaltListCellView &row)
+void ZaltListView::applySelection(ZaltListCellView &row, int index)
 {
-    const auto id = highlightedID();
-    const bool selected = id && row.itemID() && *row.itemID() == *id;
+    const std::optional<QString> &id = chosen();
+    const bool selected = id ? row.itemID() && *row.itemID() == *id : index == 0;
     row.setSelected(selected);
     row.label()->setAlwaysActive(selected);
 }

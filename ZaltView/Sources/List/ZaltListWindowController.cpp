@@ -1,5 +1,7 @@
 #include "ZaltView/ZaltListWindowController.h"
 
+#include "Controls/TextFieldWithCustomizableCaret.h"
+#include "List/FilterView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/FilterableListViewDelegate.h"
 #include "ZaltView/ZaltListWindow.h"
@@ -72,10 +74,15 @@ void ZaltListWindowController::showWindow(QObject *sender)
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    // No control has the focus: the search field waits for a click, Tab or typing.
+    // The keys are the search field's from the start, and its ring shows it; with nothing to search
+    // (the field is off) the window takes them.
     if (QWidget *focused = m_window->focusWidget())
         focused->clearFocus();
-    m_window->setFocus(Qt::OtherFocusReason);
+    QWidget *field = list->filterView()->textField();
+    if (field->isEnabled())
+        field->setFocus(Qt::OtherFocusReason);
+    else
+        m_window->setFocus(Qt::OtherFocusReason);
 }
 
 void ZaltListWindowController::close()

@@ -21,34 +21,33 @@ QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRang
     // result per paragraph) reads the missing results as empty instead of failing.
     const auto resultOf = [&results](qsizetype index) { return results.value(index); };
     const auto appendResult = [&output](const QString &result) {
-        output += resultSeparator;
-        output += result;
-        output += u'\n';
+        if (!result.isEmpty())
+            output += resultSeparator + result;
     };
     output.reserve(end - start);
     for (qsizetype i = start; i < end; ++i) {
         const QChar c = text.at(i);
         if (c == u'\n') {
-            const QString result = resultOf(paragraph);
-            if (result.isEmpty())
-                output += u'\n';
-            else
-                appendResult(result);
+            appendResult(resultOf(paragraph));
+            output += u'\n';
             ++paragraph;
-        } else {
-            output += c;
-            if (i == text.size() - 1) {
-                const QString result = resultOf(paragraph);
-                if (!result.isEmpty())
-                    appendResult(result);
-            }
+            continue;
         }
+        output += c;
+        // The selection ends with the line's last character: the line's result comes with it, and
+        // nothing that was not selected (no line end).
+        if (i == end - 1 && (i + 1 == text.size() || text.at(i + 1) == u'\n'))
+            appendResult(resultOf(paragraph));
     }
     return output;
 }
 
 QString sanitizePasteboardString(const QString &text)
 {
+    // Text copied from elsewhere holds no results: its line ends become "\n", the same string when
+    // they are (a long paste is not copied again).
+    if (!text.contains(resultSeparator))
+        return zalt::normalizedLineEnds(text);
     QString output;
     output.reserve(text.size());
     qsizetype pieceStart = 0;

@@ -1,5 +1,6 @@
 #include "ZaltView/ResultView.h"
 
+#include "ZaltView/ReadableColor.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QCursor>
@@ -15,8 +16,8 @@ namespace zaltview {
 namespace {
 // Room for every distinct result of a long document; sizes are tiny.
 constexpr int textSizeCacheEntries = 20000;
-// How much of its colour an outdated result keeps.
-constexpr qreal outdatedOpacity = 0.35;
+// How far an outdated result fades toward what it is drawn on, where it still reads at 3:1 there.
+constexpr qreal outdatedFade = 0.65;
 } // namespace
 
 ResultView::ResultView(QWidget *parent)
@@ -66,6 +67,12 @@ void ResultView::setTextColor(const QColor &color)
     update();
 }
 
+void ResultView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
 void ResultView::setOutdated(bool outdated)
 {
     if (outdated == m_outdated)
@@ -110,8 +117,9 @@ void ResultView::setText(std::optional<QString> text)
         return;
     m_text = std::move(text);
     m_shownText.reset();
+    // The pointer was over another result: its owner hears that it is no longer over that one.
     if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
-        unsetCursor();
+        textBoxExited();
     m_mouseState = {};
     invalidateSize();
     update();
@@ -172,13 +180,20 @@ QRectF ResultView::rectAroundTextWithPadding(QSizeF padding) const
     return {center.x() - size.width() * 0.5, center.y() - size.height() * 0.5, size.width(), size.height()};
 }
 
+void ResultView::endHover()
+{
+    if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
+        textBoxExited();
+    m_mouseState = {};
+}
+
 void ResultView::resetState()
 {
     if (!m_mouseState || !isVisible())
         return;
     if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
         if (m_mouseState.testFlag(ResultViewMouseStateFlag::Over))
-            unsetCursor();
+            textBoxExited();
         m_mouseState = {};
         update();
     }
@@ -191,14 +206,14 @@ void ResultView::paintEvent(QPaintEvent *)
     if (!m_clipRect.isNull())
         painter.setClipRect(m_clipRect);
     const bool over = m_mouseState.testFlag(ResultViewMouseStateFlag::Over) || hasFocus();
+    const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
+                                  ? m_clickedBackgroundColor
+                                  : m_overBackgroundColor;
     QColor textColor = over ? m_overTextColor : m_textColor;
     // An outdated result stays readable but plainly not current.
     if (m_outdated)
-        textColor.setAlphaF(textColor.alphaF() * outdatedOpacity);
+        textColor = fadedColor(textColor, over ? background : QColor(Qt::transparent));
     if (over) {
-        const QColor background = m_mouseState.testFlag(ResultViewMouseStateFlag::Clicked)
-                                      ? m_clickedBackgroundColor
-                                      : m_overBackgroundColor;
         QPainterPath path;
         path.addRoundedRect(rectAroundTextWithPadding(m_overBackgroundPadding), m_overBackgroundRadius,
                             m_overBackgroundRadius);
@@ -210,6 +225,20 @@ void ResultView::paintEvent(QPaintEvent *)
     painter.setPen(textColor);
     painter.drawText(QPointF(m_padding.width(), m_baselineY),
                      m_shownText ? *m_shownText : m_text.value_or(QString()));
+}
+
+QColor ResultView::fadedColor(const QColor &color, const QColor &fill) const
+{
+    // What shows behind the text: the fill drawn under it over the view's background.
+    const qreal cover = fill.alphaF();
+    const QColor behind =
+        QColor::fromRgbF(float(m_backgroundColor.redF() * (1 - cover) + fill.redF() * cover),
+                         float(m_backgroundColor.greenF() * (1 - cover) + fill.greenF() * cover),
+                         float(m_backgroundColor.blueF() * (1 - cover) + fill.blueF() * cover));
+    // Worked out again only when a colour changed: each paint of an outdated view asks.
+    if (m_faded.color != color || m_faded.behind != behind)
+        m_faded = {color, behind, fadedToRead(color, behind, outdatedFade)};
+    return m_faded.faded;
 }
 
 void ResultView::trackPointer(QPointF position)

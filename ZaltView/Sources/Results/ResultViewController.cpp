@@ -68,6 +68,14 @@ void ResultViewController::setClickedBackgroundColor(const QColor &color)
     styleChanged();
 }
 
+void ResultViewController::setBackgroundColor(const QColor &color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = color;
+    styleChanged();
+}
+
 void ResultViewController::setResultViewPadding(QSizeF padding)
 {
     if (padding == m_resultViewPadding)
@@ -168,6 +176,8 @@ void ResultViewController::hideRow(int index)
     ResultView *view = m_views.take(index);
     if (!view)
         return;
+    // Hidden under a resting pointer (scrolled away, its row gone), it hears no leave.
+    view->endHover();
     view->hide();
     // A view that comes back for another row starts without its old text and hover.
     view->setText(std::nullopt);
@@ -181,6 +191,7 @@ void ResultViewController::setResultViewCount(int count)
     // Rows gone for good take their views with them.
     for (int index = count; index < before; ++index) {
         if (ResultView *view = m_views.take(index)) {
+            view->endHover();
             view->setDelegate(nullptr);
             delete view;
         }
@@ -342,6 +353,7 @@ void ResultViewController::applyStyle(ResultView *view) const
     view->setOverTextColor(m_overTextColor);
     view->setOverBackgroundColor(m_overBackgroundColor);
     view->setClickedBackgroundColor(m_clickedBackgroundColor);
+    view->setBackgroundColor(m_backgroundColor);
     view->setPadding(m_resultViewPadding);
     view->setOverBackgroundPadding(m_resultViewOverBackgroundPadding);
     view->setOverBackgroundRadius(m_resultViewOverBackgroundRadius);

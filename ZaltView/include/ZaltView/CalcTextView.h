@@ -189,6 +189,7 @@ signals:
     void contextMenuRequested(QPoint globalPosition);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -225,8 +226,8 @@ private:
     void dragSelection();
 
     // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
-    // Where the caret or an edit is in one, the view does what QTextEdit would (LongParagraphEditing).
-    friend class LongParagraphEditing;
+    // Where the caret or an edit is in one, the view does what QTextEdit would (LongParagraphEditing,
+    // which these serve).
     // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
     // QTextEdit made for it is undone and the caret shown where it is drawn.
     void keepingCaretInView(const std::function<void()> &action);

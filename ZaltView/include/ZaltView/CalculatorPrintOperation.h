@@ -54,6 +54,10 @@ public:
     // The line printed under the text (the window's total line); none when empty.
     const QString &totalLine() const { return m_totalLine; }
     void setTotalLine(const QString &line) { m_totalLine = line; }
+    // The file runModal() proposes for a print to a file (its name also names the print job); none
+    // leaves both to the print dialog. A printer stays the first choice where there is one.
+    const QString &outputFileName() const { return m_outputFileName; }
+    void setOutputFileName(const QString &path) { m_outputFileName = path; }
 
     // The number of pages the view's text takes now (at least 1: an empty text prints a blank
     // page); 0 once the view is gone.
@@ -93,6 +97,7 @@ private:
     QPointer<CalculatorView> m_view;
     PrintInfo m_printInfo;
     QString m_totalLine;
+    QString m_outputFileName;
 };
 
 } // namespace zaltview

@@ -104,6 +104,12 @@ public:
         Q_UNUSED(view);
         Q_UNUSED(message);
     }
+    // Copy Result put `result` on the clipboard. By default nothing is shown.
+    virtual void calculatorViewResultCopied(CalculatorView *view, const QString &result)
+    {
+        Q_UNUSED(view);
+        Q_UNUSED(result);
+    }
 };
 
 // The calculator editor: the editable text (a CalcTextView), a results column with one result label
@@ -175,6 +181,9 @@ public:
     void setDrawsBackground(bool draws);
     QColor backgroundColor() const;
     void setBackgroundColor(const QColor &color);
+    // What the text and the results are drawn on: backgroundColor(), or the window's colour where
+    // the view draws no background.
+    QColor colorBehindText() const;
     bool showBaselines() const;
     void setShowBaselines(bool show);
     LinesDrawingInfo lineDrawingInfo() const;
@@ -216,8 +225,10 @@ public:
     // caret goes to the end then, unless the program or the user put it elsewhere meanwhile. What
     // the user types meanwhile (keys, pastes, input-method text) acts at once where it was typed,
     // on all of the text: the part of it a key needs goes in first (the end of the text, for
-    // Ctrl+End, before the part in between). Drops and pastes from elsewhere than the keyboard are
-    // refused meanwhile. Positions and paragraphs given and taken here are of all of the text.
+    // Ctrl+End, before the part in between); it goes in with the text and is not undone, nor is an
+    // edit that drops the part still to come (Select All and typing, Delete All). Drops and pastes
+    // from elsewhere than the keyboard are refused meanwhile. Positions and paragraphs given and
+    // taken here are of all of the text.
     QString text() const;
     // The characters of `range` of text() (clamped to it), and its length, read without the
     // whole text.
@@ -229,10 +240,16 @@ public:
     // Puts the rest of a long text in at once.
     void completeLoading();
     // Writing cancels a pending caret restore, puts the caret at min(location, text length) (0 for a
-    // negative location) and scrolls it into view. Reading gives the end of the selection.
+    // negative location) and scrolls it into view; while a long text goes in, the caret stands where
+    // the editor holds the place (the end, for a place still to come) and goes to it once the text is
+    // in, unless the reader moved it meanwhile. Reading gives the end of the selection.
     qsizetype cursorLocation() const;
     void setCursorLocation(qsizetype location);
-    void setSelectedRange(zalt::TextRange range);
+    // Selects `range` now, in place of a pending caret restore, as a move of the reader's would (for
+    // assistive technology): while a long text goes in, the part still to come that the range stands
+    // in goes in first where it is near the part that goes in next or the end; false, and nothing
+    // changed, for a range that stands far within it.
+    bool setSelectedRange(zalt::TextRange range);
     zalt::TextRange selectedRange() const;
     // The place of all of the text that an editor position stands for, and the editor position of a
     // place (none for one of a long text still to come); the same place but while a long text goes in.
@@ -319,7 +336,7 @@ public:
     PreserveStrategy selectionPreserveStrategy() const { return m_selectionPreserveStrategy; }
 
 public slots:
-    // Empties the text as one undoable edit.
+    // Empties the text as one undoable edit (not undoable while a long text goes in: see text()).
     void deleteAll();
     // Copies the result beside the paragraph that holds the end of the selection (plain text). It
     // stays with the line it was asked on: it copies that line's result once results come while
@@ -332,7 +349,9 @@ public slots:
     void copy();
     // Copies the whole text with its results, as copy() does a selection.
     void copyAll();
-    // Inserts `text` in place of the selection.
+    // Inserts `text` in place of the selection. A long text (a paste of over half a million UTF-16
+    // units in many lines) goes in as a long text is set (see text()): its ends at once, the lines
+    // between them a part at a time, reported as one edit at once and not undoable.
     void insertText(const QString &text);
     // Deletes the selection, or the character before the caret.
     void deleteBackward();
@@ -349,6 +368,8 @@ private:
     // Called whenever results are given: once they are those of the text as it is now, the
     // paragraphs edited before are in again.
     void resultsGiven();
+    // The results column learns what it is drawn on.
+    void resultsBackgroundChanged();
     // All of a long text is in (see TextLoader::loadingFinished()).
     void loadingFinished(bool editedMeanwhile, qsizetype reportedLength);
     // The editor's rows on screen (while a long text goes in, not the lines of shownLines()).

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -60,6 +62,8 @@ private:
     QAction *makeAction(const QString &text, const QList<QKeySequence> &shortcuts);
     // Reads the clipboard again, then updates the actions.
     void clipboardChanged();
+    // A menu is about to show the actions: reads the clipboard when it has not been read yet.
+    void updateActionsForMenu();
 
     QPointer<CalculatorView> m_view;
     QAction *m_undo = nullptr;
@@ -73,8 +77,10 @@ private:
     QAction *m_parentheses = nullptr;
     QAction *m_deleteAll = nullptr;
     // Whether the clipboard holds something the view can paste, as of its last change: asking the
-    // window system costs a round trip, too slow for every keystroke.
-    bool m_clipboardPastable = false;
+    // window system costs a round trip to the clipboard's owner, too slow for every keystroke, and the
+    // view's start does not wait for it. Unknown (Paste enabled) until the clipboard changes or a menu
+    // shows the command.
+    std::optional<bool> m_clipboardPastable;
 };
 
 } // namespace zaltview

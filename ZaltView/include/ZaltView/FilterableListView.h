@@ -63,11 +63,14 @@ public:
     bool isInEmptyMode() const { return m_emptyMode; }
 
     // The list's keys: Up, Down, Page Up, Page Down (and Home and End unless the search field has the
-    // focus) move the highlighted row, and Down from the search field gives the list the focus; Return
-    // and Enter pick it, and so does Space while the list itself has the focus (elsewhere it is typed);
-    // Delete asks to delete it (unless the search field has the focus, where it deletes typed text), as the
-    // row's × does; Escape empties a typed search (and reports it). Returns whether the key was used; an
-    // Escape with no search text is not.
+    // focus) move the chosen row, and the first four give the list the focus; Return and Enter pick
+    // the chosen row wherever the focus stands, and so does Space but in the search field (where it is
+    // typed); Delete asks to delete it (unless the search field has the focus, where it deletes typed
+    // text), as the row's × does; Escape empties a typed search (and reports it). Returns whether the
+    // key was used; an Escape with no search text is not.
+    //
+    // A search typed (a change of the search text that is not empty) chooses the first row, its best
+    // match.
     bool handleNavigationKey(QKeyEvent *event);
 
     // ZaltListViewDelegate

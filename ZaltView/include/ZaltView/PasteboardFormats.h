@@ -19,11 +19,12 @@ inline const QString resultSeparator = QStringLiteral("\u00A0=\u00A0");
 // unchanged. It carries the value's parsable text as UTF-8.
 inline const QString unitValuePasteboardType = QStringLiteral("application/x-io.zalt.unitvalue");
 
-// The characters of `text` in `selected` (a half-open UTF-16 range, clamped to the text), each line
-// whose line feed lies in the selection followed by the separator and its result, and the text's last
-// line followed by the separator, its result and a line feed when the selection reaches the end of
-// the text. `results` holds one string per paragraph in order; an empty or missing string means no
-// result. Only U+000A ends a line here. An empty selection gives the empty string.
+// The characters of `text` in `selected` (a half-open UTF-16 range, clamped to the text), and after
+// each line the selection reaches the end of, the separator and that line's result: before its line
+// feed when the line feed is selected, else at the end of the copy. Nothing that was not selected is
+// added, so a line copied without its line end (the last line of the text among them) pastes back
+// without one. `results` holds one string per paragraph in order; an empty or missing string means
+// no result. Only U+000A ends a line here. An empty selection gives the empty string.
 QString stringForPasteboardWithSelectedRange(const QString &text, zalt::TextRange selected,
                                              const QStringList &results);
 

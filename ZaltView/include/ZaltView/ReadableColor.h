@@ -14,4 +14,9 @@ double contrastRatio(const QColor &a, const QColor &b);
 // mix reaches it. `color` unchanged when it reads already. Alpha is ignored and comes out opaque.
 QColor mixedToRead(const QColor &color, const QColor &toward, const QColor &against, double ratio = 4.5);
 
+// `color` faded toward `background` by `share` (0: not at all, 1: all the way), but no further than it
+// still reads at `ratio` against it (marks and faint text should reach 3); `color` itself where even
+// that does not read. Alpha is ignored and comes out opaque.
+QColor fadedToRead(const QColor &color, const QColor &background, double share, double ratio = 3);
+
 } // namespace zaltview

@@ -72,6 +72,11 @@ public:
     void setClipRect(const QRectF &rect);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
+    // The colour the view is drawn on, its container's (white by default): an outdated text fades
+    // toward it (toward the hover background over it, under the pointer) only as far as it still
+    // reads at 3:1 there.
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
     // Whether the text is a result of an earlier text, kept until the current one comes: drawn
     // faded, so that it does not read as the line's result. False by default.
     bool isOutdated() const { return m_outdated; }
@@ -119,8 +124,12 @@ public:
     bool isClipped() const { return !m_clipRect.isNull() || m_shownText.has_value(); }
     // Drops a hover or press look that the pointer left without a leave event (the content scrolled
     // under a resting pointer): when the pointer is outside the view, the state empties and the view
-    // redraws; the delegate is not told. A hidden view keeps its state.
+    // redraws, and a hover that ends is told to the delegate as a mouse exit (as a new text ends it).
+    // A hidden view keeps its state.
     void resetState();
+    // Ends the hover and press look whatever the pointer does, telling the delegate of a hover that
+    // ends: for the owner to call before it hides the view or lets it go, where no leave follows.
+    void endHover();
     // The text box grown by `padding` on each side, centred horizontally in the view and vertically
     // on the middle of the capital letters of the baseline's line.
     QRectF rectAroundTextWithPadding(QSizeF padding) const;
@@ -141,6 +150,8 @@ private:
     void textBoxEntered();
     void textBoxExited();
     void trackPointer(QPointF position);
+    // `color` as an outdated text shows it on `fill` (transparent: none) over backgroundColor().
+    QColor fadedColor(const QColor &color, const QColor &fill) const;
 
     ResultViewDelegate *m_delegate = nullptr;
     QFont m_font;
@@ -148,7 +159,15 @@ private:
     qreal m_baselineY = 0;
     QRectF m_clipRect;
     QColor m_textColor = Qt::black;
+    QColor m_backgroundColor = Qt::white;
     bool m_outdated = false;
+    // The last faded colour worked out, with the colour and what was behind it.
+    struct Faded {
+        QColor color;
+        QColor behind;
+        QColor faded;
+    };
+    mutable Faded m_faded;
     QColor m_overTextColor = Qt::gray;
     QColor m_overBackgroundColor = Qt::yellow;
     QColor m_clickedBackgroundColor = Qt::red;

@@ -90,6 +90,9 @@ public:
     void setOverBackgroundColor(const QColor &color);
     QColor clickedBackgroundColor() const { return m_clickedBackgroundColor; }
     void setClickedBackgroundColor(const QColor &color);
+    // What the views are drawn on (see ResultView::backgroundColor()).
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor &color);
     QSizeF resultViewPadding() const { return m_resultViewPadding; }
     void setResultViewPadding(QSizeF padding);
     QSizeF resultViewOverBackgroundPadding() const { return m_resultViewOverBackgroundPadding; }
@@ -123,6 +126,8 @@ public:
     // Rows [first, first + removed) give way to `inserted` rows without text (clamped to the
     // rows), so that the rows after them keep their texts beside their moved paragraphs.
     void replaceRows(int first, int removed, int inserted);
+    // Makes room for `count` rows in all, for a long text on its way in.
+    void reserveRows(int count) { m_results.reserve(count); }
     int resultViewCount() const { return static_cast<int>(m_results.size()); }
     // Gives row `index` the result and lays its view out; an index outside the rows and a result equal
     // to the shown one are ignored. Given as a text alone, a row keeps its short form while the text
@@ -181,6 +186,7 @@ private:
     QColor m_overTextColor = Qt::gray;
     QColor m_overBackgroundColor = Qt::yellow;
     QColor m_clickedBackgroundColor = Qt::blue;
+    QColor m_backgroundColor = Qt::white;
     QSizeF m_resultViewPadding{10, 4};
     QSizeF m_resultViewOverBackgroundPadding{6, 1};
     qreal m_resultViewOverBackgroundRadius = 8;

@@ -34,12 +34,12 @@ QColor listDarkBackgroundColor();
 // or a delete button is only a request to the delegate (select or delete the row at an index); the
 // owner follows up by reloading, removing or setting `selectedID`.
 //
-// Selection is an identifier, not an index: the row whose id equals `selectedID` is highlighted, so
-// the highlight follows its document through reloads, insertions, removals, moves and filtering.
-//
-// Keyboard browsing (driven by the window) moves a highlight of its own, also kept by identifier,
-// over the rows; while it exists it is shown in place of `selectedID`. Setting `selectedID` or
-// reloading all rows ends it. The list takes the focus by Tab (from the search field), and shows it
+// Selection is an identifier, not an index, so it follows its document through reloads, insertions,
+// removals, moves and filtering. Keyboard browsing (driven by the window) moves a highlight of its
+// own, also kept by identifier, over the rows; setting `selectedID` or reloading all rows ends it.
+// Of these the list shows one row as chosen (its title highlighted), and it is the row Return picks:
+// the keyboard's row, else the selected one, where the rows hold it, else the first row; with rows
+// there is always one. The list takes the focus by Tab or Down (from the search field), and shows it
 // with a ring around the rows; the keys it does not use go on to the window.
 //
 // The delegate is not owned: it must outlive the list or be cleared (nullptr). Main thread only.
@@ -99,21 +99,21 @@ public:
     // normal colour unless the row is the highlighted one. Scrolling does this.
     void resetAllVisibleRows(ZaltListCellView *except = nullptr);
 
-    // Keyboard browsing. `moveKeyboardRow` moves the highlight by `delta` rows (from the highlighted
-    // row; from before the first row when nothing is highlighted and `delta` is positive, from after
-    // the last otherwise), stopping at the ends. `moveKeyboardRowTo` puts it on `index`, clamped.
+    // Keyboard browsing. `moveKeyboardRow` moves the highlight `delta` rows on from the chosen row,
+    // stopping at the ends; `moveKeyboardRowTo` puts it on `index`, clamped.
     void moveKeyboardRow(int delta);
     void moveKeyboardRowTo(int index);
     void clearKeyboardRow();
     // The id the keyboard highlight is on; none while the keyboard has not moved it.
     std::optional<QString> keyboardRowID() const { return m_keyboardID; }
-    // The index Return picks: the highlighted row's, else the first row's; none without rows.
+    // The id of the row shown as chosen (see above); none without rows.
+    std::optional<QString> chosenID();
+    // The index Return picks: the chosen row's; none without rows.
     std::optional<int> keyboardRowIndex();
     // Asks the delegate to select the row Return picks. False when there is no row or no delegate.
     bool selectKeyboardRow();
-    // Asks the delegate to delete the highlighted row (the keyboard's, else the selected one); false
-    // when no row is highlighted. Once that row is gone, the highlight goes on to the row that took
-    // its place (the new last row when it was the last).
+    // Asks the delegate to delete the chosen row; false when there is none. Once that row is gone,
+    // the highlight goes on to the row that took its place (the new last row when it was the last).
     bool deleteHighlightedRow();
     // How many rows one page of the list shows.
     int rowsPerPage() const;
@@ -140,8 +140,11 @@ private:
     void recycle(ZaltListCellView *row);
     ZaltListCellView *makeRow(int index);
     void configure(ZaltListCellView &row, int index);
-    void applySelection(ZaltListCellView &row);
-    std::optional<QString> highlightedID() const;
+    // Marks `row`, shown for `index`, as chosen or not.
+    void applySelection(ZaltListCellView &row, int index);
+    // The id of the chosen row; none when it is the first row (with rows, the first is chosen when
+    // neither the keyboard's nor the selected row is listed).
+    const std::optional<QString> &chosen();
     std::optional<int> indexOfID(const QString &id);
     std::optional<int> indexOfRow(const ZaltListCellView &row) const;
     // Counts again and remakes the visible rows, keeping the scroll position.
@@ -152,6 +155,9 @@ private:
     ZaltListViewDelegate *m_delegate = nullptr;
     std::optional<QString> m_selectedID;
     std::optional<QString> m_keyboardID;
+    // chosen() as last worked out; empty until it is asked again after a change of the rows, the
+    // selection or the keyboard's row.
+    std::optional<std::optional<QString>> m_chosen;
     ZaltListWindow::Theme m_theme = ZaltListWindow::Theme::light;
     QWidget *m_contentView = nullptr;
     QScrollBar *m_scrollBar = nullptr;

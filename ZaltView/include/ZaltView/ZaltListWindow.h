@@ -11,11 +11,12 @@ class FilterableListView;
 // background and soft shadow) around a `FilterableListView`. `ZaltListWindowController` sizes, places,
 // shows and hides it; the application reaches the list through `filterableListView()`.
 //
-// Keyboard: Up and Down (and Page Up, Page Down, Home, End) move the highlighted row, Return picks it
-// (the list's delegate is asked to select it), Delete deletes it (not while the search field has the
-// focus), Escape empties a typed search or else hides the window. Typing while nothing has the focus
-// starts a search: the field takes the focus and the key. Tab moves the focus between the search
-// field and the list.
+// Keyboard: the window opens with the search field focused. Up and Down (and Page Up, Page Down, Home,
+// End) move the chosen row, and lead from the search field into the list; Return picks the chosen
+// row (the list's delegate is asked to select it) wherever the focus stands, Space too but in the
+// search field; Delete deletes it (not while the search field has the focus), Escape empties a typed
+// search or else hides the window. Typing while the field has not the focus starts a search there:
+// the field takes the focus and the key. Tab moves the focus between the search field and the list.
 //
 // Main thread only.
 class ZaltListWindow : public QWidget {

@@ -39,7 +39,8 @@ public:
     static int heightForRowCount(int rowCount);
 
     // Sizes the window for the delegate's row count at this moment (the height is not changed while it
-    // stays open), places it, reloads the list and shows and activates it with no control focused.
+    // stays open), places it, reloads the list and shows and activates it with the search field
+    // focused (the window itself while there is nothing to search).
     // `sender` is the control that was clicked: a widget in a visible window places the frame right
     // under it, its left edge 40 pixels left of the sender's; anything else (or none) centres the
     // window on the screen of the active window (the primary screen when none is active).

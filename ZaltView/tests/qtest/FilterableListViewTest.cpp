@@ -174,20 +174,33 @@ private slots:
         QCOMPARE(shownIds(*view), QStringList({"A", "C"}));
     }
 
-    void theSelectionSurvivesFiltering()
+    // A search chooses its first row, its best match, which Return picks; the selection is kept, and
+    // chosen again once the search is emptied.
+    void aSearchChoosesItsFirstRowAndTheSelectionSurvives()
     {
         makeView(documents());
         view->setSelectedID(QStringLiteral("C"));
         QCOMPARE(view->selectedID(), QStringLiteral("C"));
         field()->setFocus();
-        QTest::keyClicks(field(), QStringLiteral("trip"));
-        QTest::mouseClick(clearButton(), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::keyClicks(field(), QStringLiteral("bills"));
-        ZaltListCellView *row = view->listView()->rowAt(1);
-        QCOMPARE(row->itemID(), QStringLiteral("C"));
-        QVERIFY(row->selected());
-        QVERIFY(row->label()->alwaysActive());
+        QCOMPARE(shownIds(*view), QStringList({"A", "C"}));
+        ZaltListCellView *first = view->listView()->rowAt(0);
+        QVERIFY(first->selected());
+        QVERIFY(first->label()->alwaysActive());
+        QVERIFY(!view->listView()->rowAt(1)->selected());
+        QCOMPARE(view->selectedID(), QStringLiteral("C"));
+
+        QTest::mouseClick(clearButton(), Qt::LeftButton, {}, QPoint(4, 4));
+        ZaltListCellView *selected = view->listView()->rowAt(2);
+        QCOMPARE(selected->itemID(), QStringLiteral("C"));
+        QVERIFY(selected->selected());
+        QVERIFY(selected->label()->alwaysActive());
         QVERIFY(!view->listView()->rowAt(0)->selected());
+
+        QTest::keyClicks(field(), QStringLiteral("bills"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(owner->selectRequests, QList<int>({0}));
+        QCOMPARE(view->selectedID(), QStringLiteral("A"));
     }
 
     void theThemeReachesEveryPart()

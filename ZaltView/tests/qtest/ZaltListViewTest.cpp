@@ -124,21 +124,29 @@ private slots:
         list->reloadData();
         QCOMPARE(highlightedRows(*list), QList<int>({0}));
 
-        // Filtered away and back.
+        // Filtered away, the first row is the chosen one (Return picks it); back, the selection again.
         const auto all = owner->items;
         owner->items.removeFirst();
         list->reloadData();
-        QVERIFY(highlightedRows(*list).isEmpty());
+        QCOMPARE(highlightedRows(*list), QList<int>({0}));
+        QCOMPARE(list->chosenID(), QStringLiteral("doc-0"));
         owner->items = all;
         list->reloadData();
         QCOMPARE(highlightedRows(*list), QList<int>({0}));
+        QCOMPARE(list->chosenID(), QStringLiteral("doc-2"));
 
-        list->setSelectedID(QStringLiteral("no such document"));
-        QVERIFY(highlightedRows(*list).isEmpty());
-        list->setSelectedID(std::nullopt);
-        QVERIFY(highlightedRows(*list).isEmpty());
-        for (const auto &[index, row] : list->visibleRows())
-            QCOMPARE(row->label()->textColor(), lightTitle);
+        // A selection the rows do not hold, or none: the first row, and only it.
+        for (const std::optional<QString> &selected :
+             {std::optional<QString>(QStringLiteral("no such document")), std::optional<QString>()}) {
+            list->setSelectedID(selected);
+            QCOMPARE(highlightedRows(*list), QList<int>({0}));
+            QCOMPARE(list->chosenID(), QStringLiteral("doc-2"));
+            QCOMPARE(list->keyboardRowIndex(), 0);
+            for (const auto &[index, row] : list->visibleRows()) {
+                if (index != 0)
+                    QCOMPARE(row->label()->textColor(), lightTitle);
+            }
+        }
     }
 
     void aSelectedRowScrolledIntoViewLaterIsHighlighted()
@@ -233,13 +241,14 @@ private slots:
         QCOMPARE(list->rowAt(1)->label()->text(), QStringLiteral("Renamed"));
         QCOMPARE(highlightedRows(*list), QList<int>({1}));
 
-        // An update that changes the id leaves the highlight as it was until the selection is set.
+        // An update that changes the chosen row's id chooses again: the selected document is no
+        // longer listed, so the first row.
         owner->items[1] = {QStringLiteral("other"), QStringLiteral("Other")};
         list->updateItemAt(1);
         QCOMPARE(list->rowAt(1)->itemID(), QStringLiteral("other"));
+        QCOMPARE(highlightedRows(*list), QList<int>({0}));
+        list->setSelectedID(QStringLiteral("other"));
         QCOMPARE(highlightedRows(*list), QList<int>({1}));
-        list->setSelectedID(QStringLiteral("doc-1"));
-        QVERIFY(highlightedRows(*list).isEmpty());
     }
 
     void theDeleteButtonShowsWhileThePointerIsInTheRow()
@@ -383,22 +392,52 @@ private slots:
         QCOMPARE(highlightedRows(*list), QList<int>({0}));
         list->reloadData();
         QVERIFY(!list->keyboardRowID());
+        // The selected row, out of view.
+        QCOMPARE(list->chosenID(), QStringLiteral("doc-19"));
         QVERIFY(highlightedRows(*list).isEmpty());
     }
 
-    void keyboardBrowsingStartsAtTheEnds()
+    // One row is always shown as chosen, and it is the one Return picks and the keys move from: the
+    // keyboard's, else the selected one, where the rows hold them, else the first.
+    void theChosenRowIsTheKeyboardsTheSelectedOneOrTheFirst()
     {
         makeList(5);
+        const struct {
+            const char *name;
+            std::optional<QString> selected;
+            std::optional<int> keyboard;
+            int chosen;
+        } rows[] = {
+            {"nothing selected", std::nullopt, std::nullopt, 0},
+            {"a selected row", QStringLiteral("doc-3"), std::nullopt, 3},
+            {"a selection the rows do not hold", QStringLiteral("gone"), std::nullopt, 0},
+            {"the keyboard's row over the selected one", QStringLiteral("doc-3"), 1, 1},
+        };
+        for (const auto &row : rows) {
+            list->setSelectedID(row.selected);
+            if (row.keyboard)
+                list->moveKeyboardRowTo(*row.keyboard);
+            QVERIFY2(highlightedRows(*list) == QList<int>({row.chosen}), row.name);
+            QVERIFY2(list->keyboardRowIndex() == row.chosen, row.name);
+            QVERIFY2(list->chosenID() == QStringLiteral("doc-%1").arg(row.chosen), row.name);
+        }
+        // The keys move from the chosen row and stop at the ends.
+        list->setSelectedID(std::nullopt);
         list->moveKeyboardRow(1);
-        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-0"));
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-1"));
         list->clearKeyboardRow();
         list->moveKeyboardRow(-1);
-        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-4"));
-        list->clearKeyboardRow();
-        // Return with nothing highlighted picks the first row; with the selection shown, that row.
-        QCOMPARE(list->keyboardRowIndex(), 0);
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-0"));
         list->setSelectedID(QStringLiteral("doc-3"));
-        QCOMPARE(list->keyboardRowIndex(), 3);
+        list->moveKeyboardRow(10);
+        QCOMPARE(list->keyboardRowID(), QStringLiteral("doc-4"));
+        QVERIFY(list->selectKeyboardRow());
+        QCOMPARE(owner->selected, QList<int>({4}));
+        // The chosen row removed: the rows choose again.
+        owner->items.removeAt(4);
+        list->removeItemAt(4);
+        QCOMPARE(list->chosenID(), QStringLiteral("doc-3"));
+        QCOMPARE(highlightedRows(*list), QList<int>({3}));
 
         makeList(0);
         list->moveKeyboardRow(1);

@@ -207,23 +207,36 @@ private slots:
         QVERIFY(!field()->hasFocus());
     }
 
-    void opensWithNoControlFocusedAndTypingStartsASearch()
+    // The search field has the keys from the start, and its ring shows it; with nothing to search
+    // the window takes them.
+    void opensWithTheSearchFieldFocusedAndShowingIt()
     {
         makeController(5);
         showCentered();
-        QVERIFY(!field()->hasFocus());
-        QCOMPARE(QApplication::focusWidget(), window());
+        QVERIFY(field()->hasFocus());
+        QVERIFY(field()->isCaretShown());
+        FilterView *searchRow = controller->filterableListView()->filterView();
+        const auto searchRowEdge = [searchRow] {
+            return searchRow->grab().toImage().pixelColor(searchRow->width() / 2, 0);
+        };
+        const QColor focused = searchRowEdge();
+        field()->clearFocus();
+        QVERIFY(searchRowEdge() != focused);
+        field()->setFocus();
 
         type(QStringLiteral("3"));
-        QVERIFY(field()->hasFocus());
         QCOMPARE(field()->text(), QStringLiteral("3"));
         QCOMPARE(owner->filterChanges, QStringList({"3"}));
         QCOMPARE(controller->filterableListView()->listView()->rowCount(), 1);
+        controller->close();
+
+        makeController(0);
+        showCentered();
+        QCOMPARE(QApplication::focusWidget(), window());
     }
 
-    // Tab goes from nothing to the search field, on to the list and back; each shows that it has
-    // the focus with a ring (the field's round the search row, the list's round the rows), and only
-    // while it has it.
+    // Tab goes from the search field to the list and back; each shows that it has the focus with a
+    // ring (the field's round the search row, the list's round the rows), and only while it has it.
     void tabGoesRoundTheFieldAndTheListEachShowingItsFocus()
     {
         makeController(3);
@@ -234,21 +247,18 @@ private slots:
         const auto searchRowEdge = [searchRow] {
             return searchRow->grab().toImage().pixelColor(searchRow->width() / 2, 0);
         };
-        const QColor searchRowUnfocused = searchRowEdge();
-        const QImage listUnfocused = list->grab().toImage();
-        press(Qt::Key_Tab);
         QVERIFY(field()->hasFocus());
-        QVERIFY(field()->isCaretShown());
-        QVERIFY(searchRowEdge() != searchRowUnfocused);
-        QCOMPARE(list->grab().toImage(), listUnfocused);
+        const QColor searchRowFocused = searchRowEdge();
+        const QImage listUnfocused = list->grab().toImage();
         press(Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         QVERIFY(list->grab().toImage() != listUnfocused);
-        QCOMPARE(searchRowEdge(), searchRowUnfocused);
+        QVERIFY(searchRowEdge() != searchRowFocused);
         // Keys the list does not use still reach the window: typing goes to the search.
         type(QStringLiteral("2"));
         QVERIFY(field()->hasFocus());
         QCOMPARE(field()->text(), QStringLiteral("2"));
+        QCOMPARE(searchRowEdge(), searchRowFocused);
         press(Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         press(Qt::Key_Tab);
@@ -263,7 +273,10 @@ private slots:
         ZaltListView *list = controller->filterableListView()->listView();
         controller->filterableListView()->setSelectedID(QStringLiteral("doc-1"));
         showCentered();
-        // Nothing moved yet: the selected row.
+        // In the list (Tab leads there), nothing moved yet: the selected row.
+        press(Qt::Key_Delete);
+        QVERIFY(owner->deleteRequests.isEmpty());
+        press(Qt::Key_Tab);
         press(Qt::Key_Delete);
         QCOMPARE(owner->deleteRequests, QList<int>({1}));
         QCOMPARE(list->rowCount(), 3);
@@ -349,6 +362,54 @@ private slots:
         controller->close();
         showCentered();
         QVERIFY(!controller->filterableListView()->listView()->keyboardRowID());
+    }
+
+    // From the opening the keys alone pick a row, and show where they stand: the field's ring at once,
+    // Down into the list (its ring) moves the chosen row, and Space or Return picks it wherever the
+    // focus stands (Space but in the search field, where it is typed).
+    void theFocusShowsFromTheFirstKeyAndSpaceOrReturnPickTheChosenRow()
+    {
+        const struct {
+            const char *name;
+            std::function<void()> before;
+            Qt::Key pick;
+        } rows[] = {
+            {"Down, then Space", [] { press(Qt::Key_Down); }, Qt::Key_Space},
+            {"Down, then Return", [] { press(Qt::Key_Down); }, Qt::Key_Return},
+            {"Down, back to the field by Tab, then Return",
+             [] {
+                 press(Qt::Key_Down);
+                 press(Qt::Key_Tab);
+             },
+             Qt::Key_Return},
+            {"Down, then the window itself focused, then Space",
+             [this] {
+                 press(Qt::Key_Down);
+                 window()->setFocus();
+             },
+             Qt::Key_Space},
+        };
+        for (const auto &row : rows) {
+            makeController(5);
+            ZaltListView *list = controller->filterableListView()->listView();
+            controller->filterableListView()->setSelectedID(QStringLiteral("doc-0"));
+            showCentered();
+            QVERIFY2(field()->hasFocus(), row.name);
+            QVERIFY2(list->chosenID() == QStringLiteral("doc-0"), row.name);
+            row.before();
+            QVERIFY2(list->chosenID() == QStringLiteral("doc-1"), row.name);
+            press(row.pick);
+            QVERIFY2(owner->selectRequests == QList<int>({1}), row.name);
+            QVERIFY2(field()->text().isEmpty(), row.name);
+        }
+        // Down leads into the list, and the list shows it has the focus.
+        makeController(5);
+        ZaltListView *list = controller->filterableListView()->listView();
+        showCentered();
+        const QImage unfocused = list->grab().toImage();
+        press(Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QVERIFY(list->grab().toImage() != unfocused);
     }
 
     void escapeEmptiesTheSearchThenHides()
