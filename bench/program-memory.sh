@@ -113,8 +113,11 @@ for name in "${documents[@]}"; do
     write_document "${name%-*}" "${name#*-}" "$file"
     lines=$(wc -l <"$file")
     started=$(date +%s.%N)
+    # A runtime folder of its own: another Zalt running meanwhile (another run, another build) would
+    # otherwise take this one's start as a second launch and end it.
+    mkdir -m 700 "$home/runtime"
     # ZALT_WRAPPER runs the program under a tool (such as heaptrack -o FILE), as its child.
-    HOME=$home ${ZALT_WRAPPER:-} "$program" >"$home/log" 2>&1 &
+    HOME=$home XDG_RUNTIME_DIR=$home/runtime ${ZALT_WRAPPER:-} "$program" >"$home/log" 2>&1 &
     pid=$!
     if [[ -n ${ZALT_WRAPPER:-} ]]; then
         while ! child=$(pgrep -P "$pid" -x Zalt); do sleep 0.2; done
