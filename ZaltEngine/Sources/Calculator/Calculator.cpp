@@ -137,7 +137,7 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
     KeptDocument &kept = m_parts->keptDocument;
     const CacheManager::ResultsCache &cache = m_parts->cacheManager.cache();
     const quint64 cacheClears = cache.clears();
-    m_parts->cacheManager.trimKeys();
+    m_parts->cacheManager.trimKeys(kept.keyIdsHeld());
     kept.begin(text, change, c.data(), cacheClears, cache.enabled(), m_parts->cacheManager.keys());
     DocumentRun documentRun(
         c, kept, cache, cacheClears, m_parts->operationCalculator,
@@ -149,8 +149,10 @@ Calculator::MultilineResult Calculator::run(const QString &text, const TextChang
         return result;
 
     const IsEquatable total = c.value(Context::grandTotalKey);
-    if (const Value *totalValue = total.value())
+    if (const Value *totalValue = total.value()) {
         c.setGrandTotalFormatted(format(*totalValue, *snapshot));
+        kept.replaceEndData(c.data());
+    }
     result.context = context;
     return result;
 }
@@ -201,12 +203,12 @@ SharedCalculatorResult Calculator::lineResult(const QString &line, Context &cont
     if (!made)
         return SharedCalculatorResult();
 
-    context.add(lineContext.updates(), false);
-
     Result result = std::move(*made);
     result.extensionsLog = m_parts->jsRunner->log();
-    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log.
+    // The run keeps what the cache keeps, shared: one copy unless a script wrote a log. Made
+    // compact first, so that the run's data holds the keys the result holds.
     m_parts->cacheManager.compact(result);
+    context.add(result.updates, false);
     const bool logged = !result.extensionsLog.isEmpty();
     SharedCalculatorResult shared(std::move(result));
     if (logged)

@@ -1,6 +1,7 @@
 #include "Calculator/ChangedKeys.h"
 
 #include "Core/KeyTable.h"
+#include "Core/LineVectors.h"
 
 #include <algorithm>
 
@@ -77,6 +78,8 @@ void ChangedKeys::lineUp(const LineChange &change)
         m_marks.erase(at(m_marks) + change.inserted, at(m_marks) + change.removed);
     } else {
         const auto added = static_cast<size_t>(change.inserted - change.removed);
+        reserveForLines(m_lines, m_lines.size() + added);
+        reserveForLines(m_marks, m_marks.size() + added);
         m_lines.insert(at(m_lines) + change.removed, added, Line());
         m_marks.insert(at(m_marks) + change.removed, added, LineMarks());
     }
@@ -115,6 +118,7 @@ int ChangedKeys::idOf(const QString &key)
 
 void ChangedKeys::addIds(const Dictionary &dictionary)
 {
+    reserveForLines(m_ids, m_ids.size() + static_cast<size_t>(dictionary.size()));
     if (dictionary.internedIn() == m_keys->serial()) {
         for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
             m_ids.push_back(it.keyId());

@@ -58,6 +58,8 @@ public:
     quint64 bit(int id) const { return quint64(1) << bitOf(id); }
     // Whether a key differed in the data the two runs started from.
     bool startDiffers() const { return !m_marked.empty(); }
+    // How many ids the kept lines hold, counted once per line that holds one.
+    qsizetype idsHeld() const { return static_cast<qsizetype>(m_ids.size() - m_idsLeft); }
 
     // Line `index`'s marks.
     LineMarks &marks(qsizetype index) { return m_marks[index]; }

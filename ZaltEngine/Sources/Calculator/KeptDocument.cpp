@@ -1,5 +1,7 @@
 #include "Calculator/KeptDocument.h"
 
+#include "Core/LineVectors.h"
+
 #include <algorithm>
 
 namespace zalt {
@@ -68,14 +70,15 @@ void KeptDocument::lineUp(const LineChange &change)
     const qsizetype beforeSuffix = change.first + change.removed - 1;
     m_valueBeforeSuffix = beforeSuffix >= 0 ? m_out.at(beforeSuffix)->value : Value();
     m_totalBeforeSuffix = beforeSuffix >= 0 ? m_totals[beforeSuffix] : IsEquatable();
-    const auto at = m_totals.begin() + change.first;
     if (change.removed > change.inserted) {
         m_out.remove(change.first + change.inserted, change.removed - change.inserted);
+        const auto at = m_totals.begin() + change.first;
         m_totals.erase(at + change.inserted, at + change.removed);
     } else {
         m_out.insertNull(change.first + change.removed, change.inserted - change.removed);
-        m_totals.insert(at + change.removed, static_cast<size_t>(change.inserted - change.removed),
-                        IsEquatable());
+        reserveForLines(m_totals, m_totals.size() + static_cast<size_t>(change.inserted - change.removed));
+        m_totals.insert(m_totals.begin() + change.first + change.removed,
+                        static_cast<size_t>(change.inserted - change.removed), IsEquatable());
     }
 }
 
@@ -307,8 +310,23 @@ SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const 
 {
     m_changes.count = lineCount();
     m_changes.done = done;
+    // Kept until the next run: no room for more.
+    m_changes.calculated.shrink_to_fit();
     const bool stoppedEarly = done < lineCount();
     m_checkpoints.end(done, stoppedEarly, values, data);
+    if (const qsizetype resume = m_checkpoints.resumeLineKeptWhole();
+        resume >= 0 && 4 * (done - resume) <= done) {
+        // Few lines below the line the next run of an edit there resumes at: its data is the data
+        // after them with their writes put back.
+        std::vector<QString> written = {Context::prevResultKey, Context::prevResultsKey,
+                                        Context::grandTotalKey, Context::grandTotalFormattedKey};
+        for (qsizetype line = resume; line < done; ++line) {
+            const Dictionary &updates = m_out.at(line)->updates;
+            for (auto it = updates.cbegin(); it != updates.cend(); ++it)
+                written.push_back(it.key());
+        }
+        m_checkpoints.keepResumeAsChanges(written);
+    }
     m_keys.end(done);
     m_lines.end(done);
     if (stoppedEarly) {
@@ -316,6 +334,8 @@ SharedResults KeptDocument::end(qsizetype done, const ValuesList *values, const 
         m_totals.resize(static_cast<size_t>(done));
     }
     m_replaced = SharedCalculatorResult();
+    // The last stretch's lines are read right after it: nothing of them is kept beyond the run.
+    std::vector<qsizetype>().swap(m_stretchUpdates);
     m_results = m_out;
     return std::exchange(m_out, SharedResults());
 }

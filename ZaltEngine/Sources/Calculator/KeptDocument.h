@@ -44,6 +44,8 @@ public:
                quint64 cacheClears, bool usable, KeyTable &keys);
 
     qsizetype lineCount() const { return m_lines.lineCount(); }
+    // How many key ids the kept run holds (see ChangedKeys::idsHeld()).
+    qsizetype keyIdsHeld() const { return m_keys.idsHeld(); }
     // Line `index` of the run's text, with its line end.
     QString lineText(qsizetype index) const { return m_lines.lineText(index); }
     // Lines [first, end) of the run's text, with their line ends, until end().
@@ -55,7 +57,7 @@ public:
     // run's, which took every one of them up, and the run starts from the same data, so that its
     // data before that line is the kept run's then (resumeData()). 0 when it starts at the first.
     qsizetype resumeLine() const;
-    const Dictionary &resumeData() const { return m_checkpoints.resumeData(); }
+    Dictionary resumeData() const { return m_checkpoints.resumeData(); }
     // Takes up the lines before resumeLine() as they were, in place of a look at each.
     void resume();
     // Before line `index` is calculated, with the run's data then (its own keys written).
@@ -67,6 +69,7 @@ public:
     // `grandTotal` is the run's before the line. Then takeRest() ends the run there.
     bool restIsKept(qsizetype index, const IsEquatable &grandTotal);
     const Dictionary &endData() const { return m_checkpoints.endData(); }
+    void replaceEndData(const Dictionary &data) { m_checkpoints.replaceEndData(data); }
     void takeRest() { m_checkpoints.takeRest(); }
 
     // Whether the kept result in result(index) holds for line `index` of the run; `grandTotal`

@@ -1,5 +1,6 @@
 #include "Calculator/KeptLines.h"
 
+#include "Core/LineVectors.h"
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -136,10 +137,14 @@ LineChange KeptLines::begin(const QString &text, const TextChange &change)
     const qsizetype keptMiddle = keptCount - m_prefix - m_suffix;
     const qsizetype common = std::min<qsizetype>(keptMiddle, static_cast<qsizetype>(middle.size()));
     std::copy(middle.begin(), middle.begin() + common, middleStart);
-    if (keptMiddle > common)
+    if (keptMiddle > common) {
         m_nextEnds.erase(middleStart + common, middleStart + keptMiddle);
-    else
-        m_nextEnds.insert(middleStart + common, middle.begin() + common, middle.end());
+    } else {
+        const size_t added = middle.size() - static_cast<size_t>(common);
+        const qsizetype at = middleStart - m_nextEnds.begin() + common;
+        reserveForLines(m_nextEnds, m_nextEnds.size() + added);
+        m_nextEnds.insert(m_nextEnds.begin() + at, middle.begin() + common, middle.end());
+    }
     if (const qsizetype moved = length - keptLength; moved != 0) {
         qsizetype *ends = m_nextEnds.data() + m_nextEnds.size() - m_suffix;
         for (qsizetype k = 0; k < m_suffix; ++k)

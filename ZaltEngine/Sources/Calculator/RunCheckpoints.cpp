@@ -12,6 +12,8 @@ void RunCheckpoints::start()
 
 void RunCheckpoints::drop()
 {
+    m_resumeAsChanges = false;
+    m_resumeChanges.clear();
     m_values = ValuesList();
     m_valuesKept = false;
     m_visits.clear();
@@ -34,6 +36,32 @@ void RunCheckpoints::lineUp(const LineChange &change)
 qsizetype RunCheckpoints::resumeLine(qsizetype prefix, bool startDiffers) const
 {
     return m_resume.line > 0 && m_resume.line <= prefix && !startDiffers ? m_resume.line : 0;
+}
+
+Dictionary RunCheckpoints::resumeData() const
+{
+    if (!m_resumeAsChanges)
+        return m_resume.data;
+    Dictionary data = m_end.data;
+    for (const auto &[key, before] : m_resumeChanges) {
+        if (before.isNone())
+            data.remove(key);
+        else
+            data.insert(key, before);
+    }
+    return data;
+}
+
+void RunCheckpoints::keepResumeAsChanges(const std::vector<QString> &written)
+{
+    m_resumeChanges.clear();
+    m_resumeChanges.reserve(written.size());
+    for (const QString &key : written) {
+        const IsEquatable *before = m_resume.data.find(key);
+        m_resumeChanges.emplace_back(key, before ? *before : IsEquatable());
+    }
+    m_resume.data = Dictionary();
+    m_resumeAsChanges = true;
 }
 
 void RunCheckpoints::resume()
@@ -96,6 +124,10 @@ ValuesList RunCheckpoints::valuesAfter(qsizetype keptPosition, const Value &valu
 
 void RunCheckpoints::end(qsizetype done, bool stoppedEarly, const ValuesList *values, const Dictionary *data)
 {
+    // A resume data kept as changes stays valid only with the end data it changes: the run took it
+    // up (resumeData()) before this.
+    m_resumeAsChanges = false;
+    m_resumeChanges.clear();
     m_resume = m_nextResume.line >= 0 && m_nextResume.line <= done ? std::move(m_nextResume) : KeptData();
     m_nextResume = KeptData();
     m_end = !stoppedEarly && data ? KeptData{done, *data, m_runKeysWritten} : KeptData();

@@ -31,7 +31,9 @@ public:
     // data was kept, when it lies among the common first lines (`prefix`) and the runs start from
     // the same data (no key `startDiffers`). 0 when it starts at the first.
     qsizetype resumeLine(qsizetype prefix, bool startDiffers) const;
-    const Dictionary &resumeData() const { return m_resume.data; }
+    // The kept run's data before that line: kept whole, or made from its data after its last line
+    // with the keys the lines from that line on wrote put back as they stood (keepResumeAsChanges()).
+    Dictionary resumeData() const;
     // The run starts at resumeLine(), from the kept data.
     void resume();
     // Before line `index` is calculated, with the run's data then: kept for the next run unless
@@ -40,6 +42,14 @@ public:
     // Whether the kept run's data after its last line is at hand (endData()).
     bool hasEndData() const { return m_end.line >= 0; }
     const Dictionary &endData() const { return m_end.data; }
+    // The run's data after its last line is now `data`: what it was with the formatted grand total
+    // written (which a run that takes up the rest writes again, over it, as its total is the same).
+    // Kept in place of what it was, so that the two are not held apart.
+    void replaceEndData(const Dictionary &data)
+    {
+        if (m_end.line >= 0)
+            m_end.data = data;
+    }
     // Whether no line from `index` on must be looked at.
     bool looksAtNothingFrom(qsizetype index) const { return m_visits.empty() || m_visits.back() < index; }
     // The rest of the run is the kept run's.
@@ -60,6 +70,16 @@ public:
     // Ends the run after its first `done` lines (fewer than it has when it `stoppedEarly`): `values`
     // is its "prev_results" then, `data` its data when it got to the end.
     void end(qsizetype done, bool stoppedEarly, const ValuesList *values, const Dictionary *data);
+    // The line the run's data is kept whole before, where its data after its last line is kept too;
+    // -1 otherwise.
+    qsizetype resumeLineKeptWhole() const
+    {
+        return m_resume.line >= 0 && !m_resumeAsChanges && m_end.line >= 0 ? m_resume.line : -1;
+    }
+    // Keeps the data before that line as what the data after the last line holds otherwise under
+    // `written`, the keys the lines from there on wrote (the run's own among them), rather than whole:
+    // the two are mostly the same data, of every variable of the document, and only the last is held.
+    void keepResumeAsChanges(const std::vector<QString> &written);
 
 private:
     // The run's data before a line, and whether a line before it wrote one of the run's own keys.
@@ -71,9 +91,12 @@ private:
     // Whether the kept list reads on from `before` at `position`.
     bool continuesKeptValues(qsizetype position, const ValuesList *before) const;
 
-    // The kept run's data before the first line it calculated, and after its last line.
+    // The kept run's data before the first line it calculated, and after its last line. The first
+    // may be kept as the entries that differ from the second, as they stood (none: absent).
     KeptData m_resume;
     KeptData m_end;
+    bool m_resumeAsChanges = false;
+    std::vector<std::pair<QString, IsEquatable>> m_resumeChanges;
     // The kept run's "prev_results", when every line appended its value to the list the one before
     // left, and nothing else wrote it: the value of line k is at m_valuesBase + k.
     ValuesList m_values;

@@ -59,9 +59,9 @@ bool CacheManager::dependenciesHold(const Dictionary &recorded, const Dictionary
 
 CacheManager::CacheManager() = default;
 
-void CacheManager::trimKeys()
+void CacheManager::trimKeys(qsizetype held)
 {
-    if (m_keys.size() > kMaxKeys)
+    if (m_keys.size() > kMaxKeys + 2 * held)
         m_keys.clear();
 }
 
@@ -69,8 +69,9 @@ void CacheManager::compact(CalculatorResult &result)
 {
     result.formattedString.squeeze();
     // Recorded with the table's ids, the keys are the table's already; otherwise each key is
-    // interned where it lies.
+    // interned where it lies. What a line wrote it mostly read too (a variable it names).
     result.dependencies.squeezeInterned(m_keys);
+    result.updates.squeezeInterned(m_keys);
 }
 
 void CacheManager::store(const CalculatorResult &result, const QString &line)

@@ -64,6 +64,9 @@ private:
 class CacheManager {
 public:
     static constexpr int kCacheLevel = 3;
+    // Every run of words a line records as a possible variable name is a key: the key table keeps
+    // room for this many beyond twice those held (see trimKeys()).
+    static constexpr qsizetype kMaxKeys = 1 << 18;
     using StoredResults = NewestResults<kCacheLevel>;
     using ResultsCache = Cache<QString, StoredResults>;
 
@@ -86,8 +89,10 @@ public:
     // The table dependency keys are interned in (see KeyTable).
     KeyTable &keys() { return m_keys; }
     // Between document runs: a table grown too large starts again (the stored results keep
-    // their keys, read by their texts from then on).
-    void trimKeys();
+    // their keys, read by their texts from then on). Too large is well beyond what is in use:
+    // `held` ids, counted with repeats, held by whoever reads them again (the kept run), whose
+    // own lines' keys never count as too many, however long the document.
+    void trimKeys(qsizetype held);
     // Makes `result` as a stored one is (see the class comment), so that a caller who keeps it
     // too shares what the cache keeps.
     void compact(CalculatorResult &result);
@@ -125,9 +130,6 @@ private:
     };
 
     bool dependenciesHold(const Dictionary &recorded, const Dictionary &data) const;
-
-    // Every run of words a line records as a possible variable name is a key.
-    static constexpr qsizetype kMaxKeys = 1 << 18;
 
     mutable ResultsCache m_cache;
     bool m_enabled = true;

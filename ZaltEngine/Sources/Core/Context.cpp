@@ -49,17 +49,7 @@ void Context::returnData()
 
 void Context::setValue(const QString &key, const IsEquatable &value)
 {
-    const QString k = canonicalForm(key);
-    if (value.isNone()) {
-        setLenderApart();
-        m_data.remove(k);
-        m_updates.remove(k);
-    } else {
-        m_data.insert(k, value);
-        m_updates.insert(k, value);
-    }
-    if (!m_pauseDelegateUpdates)
-        notify();
+    set(value, key, true);
 }
 
 void Context::setValue(const QString &key, const IsEquatable &value, KeyPositions &positions)
@@ -86,6 +76,12 @@ void Context::set(const IsEquatable &value, const QString &key, bool registerUpd
         m_data.remove(k);
         if (registerUpdate)
             m_updates.remove(k);
+    } else if (m_keyTable) {
+        // The key is the table's text, held once however many dictionaries hold it.
+        const int32_t id = m_keyTable->intern(k);
+        m_data.insert(*m_keyTable, id, value);
+        if (registerUpdate)
+            m_updates.insert(*m_keyTable, id, value);
     } else {
         m_data.insert(k, value);
         if (registerUpdate)
@@ -127,7 +123,11 @@ void Context::add(const Dictionary &data, bool registerUpdates)
         setLenderApart();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         const QString key = canonicalForm(it.key());
-        m_data.insert(key, it.value());
+        // A key in canonical form already is taken as the dictionary holds it.
+        if (key.isSharedWith(it.key()))
+            m_data.insert(data, it);
+        else
+            m_data.insert(key, it.value());
         if (registerUpdates)
             m_updates.insert(key, it.value());
         if (!m_pauseDelegateUpdates)
@@ -155,7 +155,7 @@ void Context::mergeDependencies() const
             return;
         }
         for (auto it = dependencies.cbegin(); it != dependencies.cend(); ++it)
-            m_dependencies.insert(it.key(), it.value());
+            m_dependencies.insert(dependencies, it);
     };
     for (const PendingDependencies &pending : m_pendingDependencies) {
         if (pending.source)

@@ -3,6 +3,8 @@
 #include "Core/CharacterBoundaries.h"
 #include "Core/PhraseDetector.h"
 #include "Core/StringRangeDetector.h"
+#include "Core/VariableKeys.h"
+#include "Extraction/NameExtractors.h"
 #include "Reading/ReadingRules.h"
 #include "ZaltEngine/StringUtilities.h"
 
@@ -15,7 +17,7 @@ namespace zalt {
 namespace {
 
 // The longest variable name, in words, that the variables extractor looks for.
-constexpr qsizetype kMaxNameWords = PhraseDetector<int>::kDefaultMaxWordsLookup;
+constexpr qsizetype kMaxNameWords = VariablesExtractor::kMaxNameWords;
 
 // Pieces no name of a new variable can hold, so that a run of words touching one is no possible
 // name. Operator symbols, comments, headers and labels win over any variable piece that overlaps
@@ -32,22 +34,6 @@ bool barsNames(const AttributedTextElement &piece, const reading::ReadingWords &
     return reading::isPieceOfType(piece, AttributedText::operatorSymbolAttributeName) ||
            reading::isFraming(piece) ||
            reading::isPieceOfType(piece, AttributedText::parenthesisAttributeName);
-}
-
-bool isSimpleText(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return isSimpleCodeUnit(c.unicode()); });
-}
-
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-QChar asciiLower(QChar c)
-{
-    const char16_t unit = c.unicode();
-    return QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit);
 }
 
 } // namespace
@@ -82,29 +68,9 @@ std::optional<ElementList> EmptyDependenciesEvaluator::evaluate(const ElementLis
         stretchOf[w] = overlaps ? -1 : barrier;
     }
 
-    // Names are stored lower-cased, in canonical form. Nearly every line is lowered in place, its
-    // offsets kept: an ASCII line directly, another through a lower-cased copy of the same length
-    // that holds nothing from U+0300 on (such a text is its own canonical form). Any other line
-    // has each of its runs lowered and made canonical on its own.
-    bool inPlace = isAscii(text);
-    if (inPlace) {
-        std::transform(line.begin(), line.end(), line.begin(), asciiLower);
-    } else {
-        const QString lowered = text.toString().toLower();
-        inPlace = lowered.size() == line.size() && isSimpleText(lowered);
-        if (inPlace)
-            std::copy(lowered.cbegin(), lowered.cend(), line.begin());
-    }
-    QVarLengthArray<QChar, 64> key(Context::varPrefix.cbegin(), Context::varPrefix.cend());
+    VariableKeys keys(text);
     const auto record = [&](qsizetype from, qsizetype to) {
-        if (inPlace) {
-            key.resize(Context::varPrefix.size());
-            key.append(line.constData() + from, to - from);
-            context.addDependencyOnAbsence(QStringView(key.constData(), key.size()));
-        } else {
-            context.addDependencyOnAbsence(
-                canonicalForm(Context::varPrefix + text.sliced(from, to - from).toString().toLower()));
-        }
+        context.addDependencyOnAbsence(keys.key(from, to));
     };
     for (qsizetype first = 0; first < words.size(); ++first) {
         const TextRange &start = words.at(first);

@@ -1,6 +1,7 @@
 #include "Extraction/NameExtractors.h"
 
 #include "Core/Localizer.h"
+#include "Core/VariableKeys.h"
 #include "Extraction/StringExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Units/UnitManager.h"
@@ -140,107 +141,60 @@ void AssignmentExtractor::propose(const QString &string, Context &, QList<Extrac
 
 void VariablesExtractor::propose(const QString &string, Context &context, QList<Extraction> &proposals)
 {
-    Names &names = m_names;
-    // Whether the variables are those the detector was built for, or those and more after them:
-    // the "var_" keys holding a value, in the data's order, begin with the keys it was built
-    // from. Line contexts are filled from the same document context, so from one line to the
-    // next the order stays and a new variable comes last; only the new names are then added
-    // (a detector finds the same phrases whatever order they were added in).
-    StringRangeDetector &words = m_stringExtractor.stringRangeDetector();
+    // From each word, the longest run of up to kMaxNameWords words that names a variable as
+    // written, then on after its last word: each run is looked up in the line's data, so that a
+    // variable costs nothing here beyond its entry there. A run that names no variable as written
+    // names nothing, however its words are spaced.
+    const QList<TextRange> words = m_stringExtractor.stringRangeDetector().wordTextRanges(string);
+    if (words.isEmpty())
+        return;
     const Dictionary &data = context.data();
-    // Names cut in the set-up's simplified mode differ from those cut in lines: never kept.
-    const bool simplified = words.simplifiedWordRangesDetection();
-    const bool reusable = names.detector.has_value() && &names.detector->stringRangeDetector() == &words &&
-                          !simplified && !names.simplifiedNames;
-    if (reusable && data.extendsKeys(names.stamp)) {
-        // The same store with keys only added since the last line (a run lends its data to
-        // each line): only those are looked at.
-        for (auto it = data.iteratorAt(names.stamp.size); it != data.cend(); ++it) {
-            if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
-                continue;
-            names.detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
-            names.keys.append(it.key());
-        }
-        names.stamp = data.keysStamp();
-        if (names.keys.isEmpty())
-            return;
-    } else {
-        qsizetype count = 0;
-        bool extends = reusable;
-        for (auto it = data.cbegin(); it != data.cend(); ++it) {
-            if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
-                continue;
-            extends = extends && (count >= names.keys.size() || names.keys.at(count) == it.key());
-            ++count;
-        }
-        if (!extends || count < names.keys.size()) {
-            names.keys.clear();
-            names.detector.emplace(words);
-        }
-        if (count > names.keys.size()) {
-            qsizetype index = 0;
-            for (auto it = data.cbegin(); it != data.cend(); ++it) {
-                if (!it.key().startsWith(Context::varPrefix) || !it.value().value())
+    const Names &known = names(data);
+    VariableKeys keys(string);
+    for (qsizetype first = 0; first < words.size();) {
+        const qsizetype start = words.at(first).location;
+        qsizetype last = std::min(words.size(), first + kMaxNameWords) - 1;
+        const Value *value = nullptr;
+        if (!keys.startsKnown(start) || known.mayStartWith(keys.loweredAt(start))) {
+            for (; last >= first; --last) {
+                if (keys.keyLength(start, words.at(last).end()) > known.longestKey)
                     continue;
-                if (index++ < names.keys.size())
-                    continue;
-                names.detector->add(it.key().mid(Context::varPrefix.size()), QString(), true);
-                names.keys.append(it.key());
+                const IsEquatable *found = data.find(keys.key(start, words.at(last).end()));
+                if (found && (value = found->value()))
+                    break;
             }
         }
-        names.stamp = data.keysStamp();
-        if (count == 0) {
-            names.simplifiedNames = simplified;
-            return;
-        }
-    }
-    names.simplifiedNames = simplified;
-
-    // The detector finds a name of several words whatever white space parts them, and a name is
-    // then read as written: "net price" is found as "net  price" but names no variable unless
-    // "net price" is one. Such a match gives nothing and does not hide the names within it (the
-    // line reads as if the other spelling were not there): what a line reads then hangs only on
-    // the names spelled as in the line, which is what its dependencies record.
-    QVarLengthArray<NameFound, 8> found;
-    bool missed = false;
-    names.detector->forEachMatch(string, [&](const QString &, CharacterRange match) {
-        const TextRange range = match.toTextRange();
-        QString name = StringExtractor::pieceText(string, range).toLower();
-        std::optional<Value> value = context.getVariable(name);
-        missed = missed || !value;
-        found.append(NameFound{range, std::move(name), std::move(value)});
-    });
-    if (missed)
-        found = namesAsWritten(string, context, names.detector->maxWordsLookup());
-    for (NameFound &name : found) {
-        if (!name.value || context.isHiddenVariable(name.name))
+        if (!value) {
+            ++first;
             continue;
-        context.addDependencyOn(Context::varPrefix + name.name);
-        proposals.emplaceBack(name.range, 0, 10, string, variablePiece, std::move(*name.value));
+        }
+        const TextRange range{start, words.at(last).end() - start};
+        const QString name = StringExtractor::pieceText(string, range).toLower();
+        if (!context.isHiddenVariable(name)) {
+            context.addDependencyOn(Context::varPrefix + name);
+            proposals.emplaceBack(range, 0, 10, string, variablePiece, *value);
+        }
+        first = last + 1;
     }
 }
 
-QVarLengthArray<VariablesExtractor::NameFound, 8>
-VariablesExtractor::namesAsWritten(const QString &string, const Context &context, qsizetype maxWords) const
+const VariablesExtractor::Names &VariablesExtractor::names(const Dictionary &data)
 {
-    // The detector's rule, from each word the longest name not covered by the one before, with
-    // only the names the stretch spells as written.
-    QVarLengthArray<NameFound, 8> found;
-    const QList<TextRange> words = m_stringExtractor.stringRangeDetector().wordTextRanges(string);
-    for (qsizetype first = 0; first < words.size();) {
-        const qsizetype start = words.at(first).location;
-        qsizetype last = std::min(words.size(), first + maxWords) - 1;
-        for (; last >= first; --last) {
-            const TextRange range{start, words.at(last).end() - start};
-            QString name = StringExtractor::pieceText(string, range).toLower();
-            if (std::optional<Value> value = context.getVariable(name)) {
-                found.append(NameFound{range, std::move(name), std::move(value)});
-                break;
-            }
-        }
-        first = last >= first ? last + 1 : first + 1;
+    qsizetype from = m_stamp.size;
+    if (!data.extendsKeys(m_stamp)) {
+        from = 0;
+        m_names = Names();
     }
-    return found;
+    const qsizetype prefix = Context::varPrefix.size();
+    for (auto it = data.iteratorAt(from); it != data.cend(); ++it) {
+        const QString &key = it.key();
+        if (key.size() <= prefix || !key.startsWith(Context::varPrefix) || !it.value().value())
+            continue;
+        m_names.longestKey = std::max(m_names.longestKey, key.size());
+        m_names.starts.set(std::min<size_t>(key.at(prefix).unicode(), 128));
+    }
+    m_stamp = data.keysStamp();
+    return m_names;
 }
 
 } // namespace zalt

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <bitset>
 #include <memory>
 #include <optional>
 
@@ -73,43 +74,35 @@ private:
     FixedPhraseList m_phrases;
 };
 
-// The names of the line context's variables, as whole words (a name of several words whatever
-// white space separates them in the line): "var" holding the variable's stored value, priority
-// 0 and secondary priority 10, so that a variable beats a unit or function word of the same
-// length. The stretch is looked up lower-cased, so only variables stored under lower-case names
-// are read, in any capitalisation; hidden variables are not read. A stretch found that names no
-// variable as written gives nothing and hides no name within it. Every occurrence records a
-// dependency of the line on "var_" + name with the variable's current value.
+// The names of the line context's variables as written in the line, lower-cased (so only
+// variables stored under lower-case names are read, in any capitalisation): from each word the
+// longest run of up to kMaxNameWords words that names one, then on after it. Each is "var"
+// holding the variable's stored value, priority 0 and secondary priority 10, so that a variable
+// beats a unit or function word of the same length; hidden variables are not read. Every
+// occurrence records a dependency of the line on "var_" + name with the variable's current value.
 class VariablesExtractor final : public Extractor {
 public:
+    // The longest name, in words, that is looked for.
+    static constexpr qsizetype kMaxNameWords = PhraseDetector<int>::kDefaultMaxWordsLookup;
+
     explicit VariablesExtractor(StringExtractor &stringExtractor) : m_stringExtractor(stringExtractor) {}
     void propose(const QString &string, Context &context, QList<Extraction> &proposals) override;
 
 private:
-    // The detector for the variables last seen (their "var_" keys in the data's order), kept
-    // while they stay the same or only gain names after them (the usual cases from one line
-    // to the next); rebuilt otherwise.
+    // What the names of the data's variables ("var_" keys holding a value) have in common, so that
+    // most runs of a line are known to name none without a look-up: the longest key, and the
+    // characters the names start with (ASCII by code, all others as one).
     struct Names {
-        QStringList keys;
-        std::optional<PhraseDetector<QString>> detector;
-        // The detector was made in the set-up's simplified word mode.
-        bool simplifiedNames = false;
-        // The data's keys when the detector was last brought up to date.
-        Dictionary::KeysStamp stamp;
+        qsizetype longestKey = 0;
+        std::bitset<129> starts;
+        bool mayStartWith(QChar lowered) const { return starts[std::min<size_t>(lowered.unicode(), 128)]; }
     };
-
-    // A stretch the detector found, lower-cased, and the variable it names as written.
-    struct NameFound {
-        TextRange range;
-        QString name;
-        std::optional<Value> value;
-    };
-    // The stretches of `string` that name a variable as written, found as the detector finds
-    // names (up to `maxWords` words each).
-    QVarLengthArray<NameFound, 8> namesAsWritten(const QString &string, const Context &context,
-                                                 qsizetype maxWords) const;
+    // The names of `data`: brought up to date by the keys added since the data last seen, while it
+    // only gains keys (from one line to the next of a run); found again otherwise.
+    const Names &names(const Dictionary &data);
 
     StringExtractor &m_stringExtractor;
+    Dictionary::KeysStamp m_stamp;
     Names m_names;
 };
 

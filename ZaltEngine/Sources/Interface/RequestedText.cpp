@@ -53,6 +53,7 @@ std::optional<RequestedText::Taken> RequestedText::take(quint64 requestId)
                 taken.waiting.add(edit.rowsFollowed->first,
                                   edit.rowsFollowed->first + edit.rowsFollowed->inserted);
             }
+            ownText(m_text.size() - edit.removed + edit.inserted.size());
             m_text.replace(edit.location, edit.removed, edit.inserted);
             const qsizetype editEnd = edit.location + edit.removed;
             const qsizetype inserted = edit.inserted.size();
@@ -81,6 +82,19 @@ std::optional<RequestedText::Taken> RequestedText::take(quint64 requestId)
     }
     taken.text = m_text;
     return taken;
+}
+
+void RequestedText::ownText(qsizetype length)
+{
+    // A text shared with whoever handed it over, or too short for the edit, becomes one of this
+    // text's own with room for the next edits: a sixteenth more, where a string left to grow by
+    // itself would take half as much again, which a long document holds for as long as it is open.
+    if (m_text.isDetached() && m_text.capacity() >= length)
+        return;
+    QString own;
+    own.reserve(length + length / 16 + 64);
+    own.append(m_text);
+    m_text = std::move(own);
 }
 
 QString RequestedText::latest()

@@ -44,6 +44,9 @@ public:
     QString latest();
 
 private:
+    // Makes the text one of its own with room for `length` units.
+    void ownText(qsizetype length);
+
     // A recorded request whose text is not brought in yet.
     struct Change {
         quint64 requestId = 0;

@@ -129,9 +129,9 @@ public:
     // as absent (IsEquatable::absent()). What addDependencyOn(key, {}, IsEquatable::absent())
     // records, without a string per look-up.
     void addDependencyOnAbsence(QStringView key);
-    // The table the recorded dependencies take their keys' ids from (see KeyTable), so that
-    // whoever reads them again compares ids: not owned, used under its owner's lock; none (the
-    // default) records keys by their text only.
+    // The table the recorded dependencies and the writes take their keys from (see KeyTable), so
+    // that whoever reads them again compares ids, and a key is held once: not owned, used under
+    // its owner's lock; none (the default) records keys by their text only.
     void setKeyTable(KeyTable *table) { m_keyTable = table; }
     // How many times addDependencyOn() was called: a computation that left it unchanged
     // recorded nothing and removed nothing.

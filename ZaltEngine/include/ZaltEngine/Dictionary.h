@@ -2,7 +2,7 @@
 
 #include "ZaltEngine/IsEquatable.h"
 
-#include <QSharedData>
+#include <QAtomicInt>
 #include <QString>
 #include <QStringList>
 
@@ -16,19 +16,23 @@
 
 namespace zalt {
 
-// Ids for keys (Core/KeyTable.h), private to the engine.
+// Ids for keys and the store of their texts (Core/KeyTable.h), private to the engine.
 class KeyTable;
+class KeyStore;
 
 // A keyed store of comparable values: context data, updates and dependencies. Keys compare
 // exactly (their owners keep them in canonical form); an absent key reads as none.
 //
 // Flat: the entries lie in one array, in insertion order (a removal moves the last entry into
-// the gap), searched directly while there are few and through a hash index beyond that. A
-// line records a dozen dependencies; kept in a hash table each would cost kilobytes in every
-// cached result, and reading them would touch as many scattered nodes. Nearly all of those
-// hold the empty Value, which takes no room: only other values are stored, apart.
+// the gap), searched directly while there are few and through a hash index beyond that. A long
+// document keeps a dictionary or two for every line (what it read, what it wrote), so a
+// dictionary is one block: a small head, then its entries, then the values they hold, then the
+// keys it holds itself. An entry points at its key: a key added by its id in a KeyTable is the
+// table's own text (the dictionary keeps the table's store), any other key is held in the block.
+// Nearly every value recorded is the empty Value or absence, which takes no room: only other
+// values are stored, apart.
 //
-// Copies share the entries until either side writes. Reading is safe from several threads;
+// Copies share the block until either side writes. Reading is safe from several threads;
 // writing needs the only reference or a copy of one's own, as with any Qt container.
 class Dictionary {
     struct Entry;
@@ -44,7 +48,7 @@ public:
         using reference = const IsEquatable &;
 
         const_iterator() = default;
-        const QString &key() const { return m_entry->key; }
+        const QString &key() const { return *m_entry->key; }
         // The id the key was added with (see insert() by id), or -1.
         int32_t keyId() const { return m_entry->id; }
         const IsEquatable &value() const { return valueOf(*m_entry, m_values); }
@@ -84,7 +88,26 @@ public:
     Dictionary() = default;
     Dictionary(std::initializer_list<std::pair<QString, IsEquatable>> entries);
 
-    qsizetype size() const { return d ? static_cast<qsizetype>(d->entries.size()) : 0; }
+    Dictionary(const Dictionary &other) noexcept : d(other.d)
+    {
+        if (d)
+            d->ref.ref();
+    }
+    Dictionary(Dictionary &&other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    Dictionary &operator=(const Dictionary &other) noexcept
+    {
+        Dictionary copy(other);
+        std::swap(d, copy.d);
+        return *this;
+    }
+    Dictionary &operator=(Dictionary &&other) noexcept
+    {
+        std::swap(d, other.d);
+        return *this;
+    }
+    ~Dictionary() { release(d); }
+
+    qsizetype size() const { return d ? d->count : 0; }
     qsizetype count() const { return size(); }
     bool isEmpty() const { return size() == 0; }
 
@@ -113,13 +136,21 @@ public:
     void insert(const KeyTable &table, int32_t id, const IsEquatable &value);
     // Adds an entry under the key, which the dictionary must not hold yet (no search for it).
     void insertNew(const KeyTable &table, int32_t id, const IsEquatable &value);
+    // Puts the entry `at` of `from` here (its key and value), as insert() by text does; a key that
+    // `from` has from a KeyTable stays the table's text where this dictionary can point at it, so
+    // that a dictionary gathered from others holds no key of its own.
+    void insert(const Dictionary &from, const const_iterator &at);
     // The serial of the table every key was added by id from, or 0 (none, or several).
-    quint64 internedIn() const { return d ? d->keyTable : 0; }
+    quint64 internedIn() const { return d ? d->internedIn() : 0; }
     // With the key's hash (hashOf()) known.
     const IsEquatable *find(QStringView key, uint32_t hash) const;
     // Removes the entry under `key`; false when there was none.
     bool remove(const QString &key);
-    void clear() { d.reset(); }
+    void clear()
+    {
+        release(d);
+        d = nullptr;
+    }
     void reserve(qsizetype size);
     // Gives back the room reserved beyond the entries (for a dictionary kept long).
     void squeeze();
@@ -159,7 +190,7 @@ public:
     // The iterator at the entry `position` (0 <= position <= size()).
     const_iterator iteratorAt(qsizetype position) const
     {
-        return d ? const_iterator(d->entries.data() + position, d->values.data()) : const_iterator();
+        return d ? const_iterator(d->entries() + position, d->values()) : const_iterator();
     }
 
     const_iterator cbegin() const { return iteratorAt(0); }
@@ -173,17 +204,15 @@ public:
     bool isSharedWith(const Dictionary &other) const { return d == other.d; }
 
 private:
-    // Up to this many entries a search compares keys one by one.
-    static constexpr size_t kLinearLimit = 16;
-
     // Most entries hold the empty Value or absence (a dependency on a word not being a variable):
-    // those keep no value of their own, the others hold the position of theirs in `values`.
+    // those keep no value of their own, the others hold the position of theirs in the values.
     static constexpr int32_t kEmptyValue = -1;
     static constexpr int32_t kAbsentValue = -2;
     struct Entry {
-        QString key;
-        int32_t value = kEmptyValue;
-        int32_t id = -1;
+        // In the store (an entry with an id) or among the block's own keys.
+        const QString *key;
+        int32_t value;
+        int32_t id;
     };
     // The empty Value every entry without a value of its own reads.
     static const IsEquatable &emptyValue()
@@ -213,40 +242,77 @@ private:
         uint32_t hash = 0;
         int32_t entry = -1; // -1: empty
     };
-    struct Data : QSharedData {
-        Data() : serial(nextSerial()) {}
-        // A copy is another store: its own serial, the entries as they are.
-        Data(const Data &other)
-            : QSharedData(other), entries(other.entries), values(other.values), index(other.index),
-              serial(nextSerial()), keyTable(other.keyTable)
-        {
-        }
-        std::vector<Entry> entries;
-        std::vector<IsEquatable> values;
-        // Open addressing over `entries`, a power of two at least twice their number; empty
+    // The head of a block. After it lie `capacity` entries, `valueCapacity` values and
+    // `keyCapacity` keys; the first `count`, `valueCount` and `keyCount` of them are made.
+    struct Data {
+        QAtomicInt ref;
+        int32_t count = 0;
+        int32_t capacity = 0;
+        int32_t valueCount = 0;
+        int32_t valueCapacity = 0;
+        int32_t keyCount = 0;
+        int32_t keyCapacity = 0;
+        // Open addressing over the entries, a power of two at least twice their number; none
         // while there are at most kLinearLimit entries.
-        std::vector<Slot> index;
-        // Unique among stores; how many removals and changes of an entry's kind it has seen.
-        quint64 serial;
+        uint32_t indexSize = 0;
+        Slot *index = nullptr;
+        // Unique among blocks (a copy is another store); how many removals and changes of an
+        // entry's kind it has seen.
+        quint64 serial = 0;
         quint64 reshapings = 0;
-        // The serial of the KeyTable every entry's id is from, or 0.
-        quint64 keyTable = 0;
+        // The keys of the KeyTable series the entries with an id point into (held), or none;
+        // whether every entry has one.
+        KeyStore *store = nullptr;
+        bool allInStore = true;
+
+        Entry *entries() { return reinterpret_cast<Entry *>(this + 1); }
+        const Entry *entries() const { return reinterpret_cast<const Entry *>(this + 1); }
+        IsEquatable *values() { return reinterpret_cast<IsEquatable *>(entries() + capacity); }
+        const IsEquatable *values() const
+        {
+            return reinterpret_cast<const IsEquatable *>(entries() + capacity);
+        }
+        QString *keys() { return reinterpret_cast<QString *>(values() + valueCapacity); }
+        quint64 internedIn() const;
     };
     static quint64 nextSerial();
     friend class KeyTable;
 
+    // Up to this many entries a search compares keys one by one.
+    static constexpr int32_t kLinearLimit = 16;
+    // A new block with room for so many entries, values and keys, holding none.
+    static Data *allocate(int32_t capacity, int32_t valueCapacity, int32_t keyCapacity);
+    // A block with `data`'s entries, values and keys (copied, or moved when `move`), with room for
+    // at least so many, its own keys packed; `data` is released when moved.
+    static Data *rebuild(Data *data, bool move, int32_t capacity, int32_t valueCapacity, int32_t keyCapacity);
+    static void release(Data *data) noexcept;
+
     // The position of `key` in the entries, or -1.
     qsizetype indexOf(QStringView key, uint32_t hash) const;
     qsizetype indexOf(const KeyTable &table, int32_t id) const;
-    void detach();
+    // Makes the block this dictionary's own, with room for `extra` more entries, values and keys
+    // of its own.
+    void detach(int32_t extraEntries = 0, int32_t extraValues = 0, int32_t extraKeys = 0);
     template <typename Key> void insertKey(const Key &key, const IsEquatable &value);
-    void append(QString key, const IsEquatable &value, uint32_t hash, bool indexed);
+    // Adds an entry under `key`, held in the block (the caller made room for it and its value);
+    // `hash` is the key's where an index is kept.
+    void appendOwnKey(QString key, const IsEquatable &value, uint32_t hash);
+    // Whether an entry may point at a key of `store`: the block's keys are of that store or of
+    // none.
+    bool takesStoreKeys(const KeyStore *store) const;
+    // Makes `store` the block's (see takesStoreKeys()).
+    void adoptStore(KeyStore *store);
+    // Adds an entry under `key`, the key `id` of the block's store, whose hash is `hash` (the
+    // caller made room).
+    void appendStoreKey(const QString &key, int32_t id, const IsEquatable &value, uint32_t hash);
+    void indexAppended(uint32_t hash);
     void replaceValue(Entry &entry, const IsEquatable &value);
     void setValue(Entry &entry, const IsEquatable &value);
-    void rebuildIndex(size_t capacity);
+    void rebuildIndex(uint32_t size);
     void addToIndex(uint32_t hash, int32_t entry);
+    void dropIndex();
 
-    QExplicitlySharedDataPointer<Data> d;
+    Data *d = nullptr;
 };
 
 // Same number of entries, every key of `a` present in `b`, and a[key].isEqual(b[key]).

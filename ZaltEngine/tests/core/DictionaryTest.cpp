@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace zalt;
 
@@ -279,6 +280,52 @@ TEST(DictionaryTest, KeysByIdAreFoundAsKeysByText)
     EXPECT_EQ(before.find(table, y), nullptr);
     ASSERT_NE(before.find(table, x), nullptr);
     EXPECT_TRUE(before.find(table, x)->isEqual(IsEquatable(qint64{7})));
+}
+
+// A key added by its id is the table's own text, also in a dictionary gathered from others and
+// in one that held keys of its own before, whatever they grow to; the dictionaries keep the
+// table's keys readable once the table is cleared and gone. A key of another table joins by its
+// text.
+TEST(DictionaryTest, KeysOfATableAreHeldOnceAndOutliveIt)
+{
+    Dictionary recorded;
+    Dictionary gathered;
+    Dictionary mixed{{"own", IsEquatable(true)}};
+    {
+        auto table = std::make_unique<KeyTable>();
+        for (int i = 0; i < 40; ++i) {
+            const int32_t id = table->intern(QStringLiteral("var_%1").arg(i));
+            recorded.insert(*table, id, i % 2 ? IsEquatable(qint64{i}) : IsEquatable::absent());
+        }
+        for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+            gathered.insert(recorded, it);
+            mixed.insert(recorded, it);
+            EXPECT_EQ(gathered.constFind(it.key()).key().constData(), it.key().constData());
+            EXPECT_EQ(mixed.constFind(it.key()).key().constData(), it.key().constData());
+        }
+        EXPECT_EQ(gathered.internedIn(), table->serial());
+        EXPECT_EQ(mixed.internedIn(), 0u);
+        KeyTable other;
+        gathered.insert(other, other.intern(QStringLiteral("var_other")), IsEquatable(qint64{99}));
+        EXPECT_EQ(gathered.internedIn(), 0u);
+        table->clear();
+    }
+    Dictionary copy = gathered;
+    copy.remove(QStringLiteral("var_3"));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const QString key = QStringLiteral("var_%1").arg(i);
+        const IsEquatable expected = i % 2 ? IsEquatable(qint64{i}) : IsEquatable::absent();
+        for (const Dictionary *dictionary : {&recorded, &gathered, &mixed}) {
+            const IsEquatable *found = dictionary->find(key);
+            ASSERT_NE(found, nullptr);
+            EXPECT_TRUE(found->isEqual(expected));
+        }
+        EXPECT_EQ(copy.contains(key), i != 3);
+    }
+    EXPECT_TRUE(gathered.value(QStringLiteral("var_other")).isEqual(IsEquatable(qint64{99})));
+    EXPECT_TRUE(mixed.value(QStringLiteral("own")).isEqual(IsEquatable(true)));
+    EXPECT_EQ(copy.size(), gathered.size() - 1);
 }
 
 // Keys added by view share their text with the table, several to a block: each reads back whole

@@ -147,6 +147,36 @@ TEST_F(NameExtraction, VariablesBeatUnitsAndHiddenOnesAreNotRead)
                                         "[n] var decimal=1"}));
 }
 
+// Names are looked up in the line's data, not in a list of their own: whatever a name starts
+// with and however long it is, and whenever it came into the data, it is found.
+TEST_F(NameExtraction, EveryVariableOfTheDataIsFoundHoweverItIsWritten)
+{
+    Context context;
+    const struct {
+        const char *name;
+        const char *line;
+        const char *piece;
+    } rows[] = {
+        {"été", "Été + 1", "[Été] var decimal=1"},
+        {"2nd", "2nd + 1", "[2nd] var decimal=2"},
+        {"ıx", "İ ıx", "[ıx] var decimal=3"},
+        {"a rather long name of seven", "A rather long name of seven + 1",
+         "[A rather long name of seven] var decimal=4"},
+    };
+    int value = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.line);
+        // Added to the same data after the lines before it were read.
+        context.setVariable(Value::fromInteger(++value), QString::fromUtf8(row.name));
+        const std::vector<std::string> pieces = piecesIn(QString::fromUtf8(row.line), context);
+        EXPECT_NE(std::find(pieces.begin(), pieces.end(), std::string(row.piece)), pieces.end())
+            << ::testing::PrintToString(pieces);
+    }
+    // Gone from the data, a name is no longer read.
+    context.setVariable(std::nullopt, QStringLiteral("été"));
+    EXPECT_EQ(piecesIn(QStringLiteral("été"), context), (std::vector<std::string>{"[été]"}));
+}
+
 TEST_F(NameExtraction, AssignmentWordsComeFromTheOperationsTable)
 {
     Localizer localizer;

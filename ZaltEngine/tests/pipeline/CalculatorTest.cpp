@@ -266,6 +266,52 @@ TEST_F(CalculatorTest, ALineResultIsHeldOnceByTheRunsAndTheCache)
     EXPECT_EQ(decimalOf(second.lines.at(1).value), QStringLiteral("6"));
 }
 
+// However many names a document's lines read (each run of words a line holds is one), an edit
+// calculates only the lines it reached: the keys of the names the kept lines read are never too
+// many to keep.
+TEST_F(CalculatorTest, AnEditOfADocumentOfManyNamesCalculatesOnlyTheLinesItReached)
+{
+    // Words of letters alone, none like another.
+    const auto word = [](int n) {
+        QString letters = QStringLiteral("q");
+        for (; n > 0; n /= 26)
+            letters += QChar(u'a' + n % 26);
+        return letters;
+    };
+    QString text;
+    int words = 0;
+    for (int line = 0; line < 12000; ++line) {
+        for (int k = 0; k < 6; ++k)
+            text += word(++words) + QLatin1Char(' ');
+        text += QString::number(line) + QLatin1Char('\n');
+    }
+    calculate(text);
+    ASSERT_GT(calculator->cacheManager().keys().size(), CacheManager::kMaxKeys);
+    const auto edited = calculate(text + QStringLiteral("5"));
+    EXPECT_EQ(edited.changes.calculated, std::vector<qsizetype>{12000});
+    EXPECT_EQ(edited.lines.size(), 12001);
+}
+
+// A variable's name is held once: the run's data, what the assigning line wrote and read, and
+// what the lines reading it read all point at one text, so that a variable costs its entries and
+// no copy of its name each.
+TEST_F(CalculatorTest, AVariablesNameIsHeldOnceWhereverItIsKept)
+{
+    const auto result = calculate(QStringLiteral("price = 5\nprice * 2\nprice + 1"));
+    ASSERT_EQ(result.lines.size(), 3);
+    const QString key = QStringLiteral("var_price");
+    const auto keyIn = [&key](const Dictionary &dictionary) {
+        const auto found = dictionary.constFind(key);
+        return found == dictionary.cend() ? nullptr : found.key().constData();
+    };
+    const QChar *held = keyIn(result.context->data());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(keyIn(result.lines.at(0).updates), held);
+    EXPECT_EQ(keyIn(result.lines.at(0).dependencies), held);
+    EXPECT_EQ(keyIn(result.lines.at(1).dependencies), held);
+    EXPECT_EQ(keyIn(result.lines.at(2).dependencies), held);
+}
+
 // A line read alone shows what a document of that line alone shows, in the global context
 // (constants, the rates' currencies), and keeps nothing in the per-line cache.
 TEST_F(CalculatorTest, ALineReadAloneShowsWhatItsDocumentShows)
@@ -575,6 +621,34 @@ TEST_F(CalculatorTest, EditsInTurnReadAsInAFreshCalculator)
         SCOPED_TRACE("edit " + std::to_string(i));
         const QString text = edits.at(i).join(QLatin1Char('\n'));
         EXPECT_EQ(describe(calculate(text)), describeFresh(text));
+    }
+}
+
+// Edits one after another at the end of a document, each run resuming from the data the run
+// before had above its line, which is kept as what the data after the last line holds otherwise:
+// variables new, assigned again and gone, a total that comes and goes.
+TEST_F(CalculatorTest, EditsAtTheEndReadAsInAFreshCalculator)
+{
+    QStringList base;
+    for (int i = 0; i < 16; ++i)
+        base << QStringLiteral("v%1 = %1 * 3").arg(i);
+    base << QStringLiteral("rent = 1200") << QStringLiteral("rent + v3") << QStringLiteral("9");
+    const QStringList lastLines = {
+        QStringLiteral("9"),        QStringLiteral("x = 5"), QStringLiteral("x = 6"),
+        QStringLiteral("rent = 5"), QStringLiteral("rent"),  QStringLiteral("v3 = 100"),
+        QStringLiteral("v3 + x"),   QStringLiteral("5 kg"),  QStringLiteral("prev + 1"),
+        QStringLiteral("sum"),      QStringLiteral(""),      QStringLiteral("9"),
+    };
+    for (const QString &last : lastLines) {
+        for (const bool twoLines : {false, true}) {
+            SCOPED_TRACE((last + (twoLines ? QStringLiteral(" (and one below)") : QString())).toStdString());
+            QStringList lines = base;
+            lines.last() = last;
+            if (twoLines)
+                lines << QStringLiteral("x + rent");
+            const QString text = lines.join(QLatin1Char('\n'));
+            EXPECT_EQ(describe(calculate(text)), describeFresh(text));
+        }
     }
 }
 
