@@ -3,7 +3,8 @@
 #include "Core/CharacterBoundaries.h"
 #include "Core/PhraseDetector.h"
 #include "Core/StringRangeDetector.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Pieces.h"
+#include "Reading/ReadingWords.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QVarLengthArray>

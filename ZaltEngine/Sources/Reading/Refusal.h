@@ -10,7 +10,7 @@
 namespace zalt {
 
 // Why the engine gives a line that holds a number no result: the one kind of "nothing" a rule
-// of reading gives (ReadingRules.h holds the rules, READING.md lists them with examples).
+// of reading gives (the files of Reading/ hold the rules, READING.md lists them with examples).
 //
 // A refusal is a value whose only attribute is "error", holding the reason's short text. It has
 // no number, so no formatter shows it and the grand total leaves it out; an operand, a bracket,
