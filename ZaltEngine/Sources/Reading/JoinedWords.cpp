@@ -140,55 +140,71 @@ bool marksAreOperator(JoiningMark mark, const JoinedPart &left, const JoinedPart
     return false;
 }
 
+// Whether `line` writes a mark against a letter, or an "&": most lines ("5 + 3", "10-5") have
+// nothing to join.
+bool writesMarkBesideLetter(QStringView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'&' ||
+            (isJoiningMark(line[i]) && (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1))))
+            return true;
+    }
+    return false;
+}
+
+// Whether the character at `i` belongs to the part of a joined word that starts at `partStart`.
+// A point or comma between digits belongs to a number ("1.5-inch"), a point between letters to an
+// abbreviation ("e.a.").
+bool inPart(QStringView line, qsizetype i, qsizetype partStart)
+{
+    const qsizetype n = line.size();
+    if (isWordCharacter(line[i]))
+        return true;
+    if (i == partStart || i + 1 >= n)
+        return false;
+    const bool digits = line[i - 1].isDigit() && line[i + 1].isDigit();
+    const bool letters = line[i - 1].isLetter() && line[i + 1].isLetter();
+    return (line[i] == u'.' && (digits || letters)) || (line[i] == u',' && digits);
+}
+
+// The end of the run of joining marks from `i`.
+qsizetype afterMarks(QStringView line, qsizetype i)
+{
+    while (i < line.size() && isJoiningMark(line[i]))
+        ++i;
+    return i;
+}
+
+// The start of the word after an "&" written apart from a word that ends at `i`, with white
+// space on one side or both ("Fish & chips", "M &S"), where a letter begins it; `i` otherwise.
+qsizetype afterAmpersandApart(QStringView line, qsizetype i)
+{
+    const qsizetype n = line.size();
+    const auto blank = [&](qsizetype at) { return at < n && (line[at] == u' ' || line[at] == u'\t'); };
+    qsizetype at = i;
+    while (blank(at))
+        ++at;
+    if (at == n || line[at] != u'&')
+        return i;
+    qsizetype after = at + 1;
+    while (blank(after))
+        ++after;
+    const bool apart = at > i || after > at + 1;
+    return apart && after < n && line[after].isLetter() ? after : i;
+}
+
 } // namespace
 
 QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
 {
-    const qsizetype n = line.size();
-    // Most lines write no mark against a letter ("5 + 3", "10-5") and no "&": nothing to join.
-    bool markBesideLetter = false;
-    for (qsizetype i = 0; i < n && !markBesideLetter; ++i)
-        markBesideLetter = line[i] == u'&' || (isJoiningMark(line[i]) &&
-                                               (isLetterOfWord(line, i - 1) || isLetterOfWord(line, i + 1)));
-    if (!markBesideLetter)
+    if (!writesMarkBesideLetter(line))
         return {};
-    // A point or comma between digits belongs to a number ("1.5-inch"), a point between letters
-    // to an abbreviation ("e.a.").
-    const auto inPart = [&](qsizetype i, qsizetype partStart) {
-        if (isWordCharacter(line[i]))
-            return true;
-        if (i == partStart || i + 1 >= n)
-            return false;
-        const bool digits = line[i - 1].isDigit() && line[i + 1].isDigit();
-        const bool letters = line[i - 1].isLetter() && line[i + 1].isLetter();
-        return (line[i] == u'.' && (digits || letters)) || (line[i] == u',' && digits);
-    };
-    // The end of the run of joining marks from `i`.
-    const auto afterMarks = [&](qsizetype i) {
-        while (i < n && isJoiningMark(line[i]))
-            ++i;
-        return i;
-    };
-    // The start of the word after an "&" written apart from a word that ends at `i`, with white
-    // space on one side or both ("Fish & chips", "M &S"), where a letter begins it; `i` otherwise.
-    const auto afterAmpersandApart = [&](qsizetype i) {
-        const auto blank = [&](qsizetype at) { return at < n && (line[at] == u' ' || line[at] == u'\t'); };
-        qsizetype at = i;
-        while (blank(at))
-            ++at;
-        if (at == n || line[at] != u'&')
-            return i;
-        qsizetype after = at + 1;
-        while (blank(after))
-            ++after;
-        const bool apart = at > i || after > at + 1;
-        return apart && after < n && line[after].isLetter() ? after : i;
-    };
+    const qsizetype n = line.size();
     QList<TextRange> words;
     for (qsizetype i = 0; i < n;) {
         // Marks written against the word after them and apart from what stands before ("-cijferig").
         const qsizetype marksEnd =
-            isJoiningMark(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) ? afterMarks(i) : i;
+            isJoiningMark(line[i]) && (i == 0 || !isWordCharacter(line[i - 1])) ? afterMarks(line, i) : i;
         const bool leading = marksEnd > i && isLetterOfWord(line, marksEnd);
         if (!leading && !isWordCharacter(line[i])) {
             ++i;
@@ -201,17 +217,17 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
         bool joinsBetween = false;
         for (;;) {
             const qsizetype partStart = i;
-            while (i < n && inPart(i, partStart))
+            while (i < n && inPart(line, i, partStart))
                 ++i;
             parts.append(TextRange{partStart, i - partStart});
-            qsizetype next = afterMarks(i);
+            qsizetype next = afterMarks(line, i);
             if (next == i && line[partStart].isLetter())
-                next = afterAmpersandApart(i);
+                next = afterAmpersandApart(line, i);
             if (next == i || next >= n || !isWordCharacter(line[next]))
                 break;
             if (isLetterOfWord(line, i - 1) || isLetterOfWord(line, next)) {
                 qsizetype nextEnd = next;
-                while (nextEnd < n && inPart(nextEnd, next))
+                while (nextEnd < n && inPart(line, nextEnd, next))
                     ++nextEnd;
                 const JoinedPart left(line, parts.back(), names);
                 const JoinedPart right(line, TextRange{next, nextEnd - next}, names);
@@ -223,7 +239,7 @@ QList<TextRange> hyphenJoinedWords(QStringView line, const WordNames &names)
         // Marks written against the word before them and apart from what follows, with white
         // space or a sentence's mark after them ("Demi- ", "C++,"): a sign or a bracket after
         // them is their operand's ("kg+$1").
-        const qsizetype trailingEnd = afterMarks(i);
+        const qsizetype trailingEnd = afterMarks(line, i);
         const auto endsMarks = [&](qsizetype at) {
             static const QString sentenceMarks = QStringLiteral(".,;:!?)\"'");
             return at == n || line[at].isSpace() || sentenceMarks.contains(line[at]);
