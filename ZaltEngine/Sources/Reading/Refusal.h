@@ -1,5 +1,9 @@
 #pragma once
 
+// The one kind of "nothing" every rule of reading gives, with its reason: Refusal and its short
+// texts (refusalText()), the value that holds one (refused(), isRefusal()) and the reason read
+// back (refusalOf(), refusalReason()). READING.md: the section "Every reason".
+
 #include "ZaltEngine/Value.h"
 
 #include <QStringView>
