@@ -9,7 +9,9 @@
 #include "Places/GeoNamesManager.h"
 #include "Places/GeoNamesService.h"
 #include "Platform/Clock.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
+#include "Reading/Operands.h"
+#include "Reading/Totals.h"
 #include "Scripts/JSZalt.h"
 
 #include <QScopeGuard>

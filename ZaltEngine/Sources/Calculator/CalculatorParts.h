@@ -20,7 +20,7 @@
 #include "Operations/OperationCalculator.h"
 #include "Operations/OperationCollection.h"
 #include "Operations/OperatorCollection.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/ReadingWords.h"
 #include "Scripts/JSRunner.h"
 #include "Units/IECPrefixes.h"
 #include "Units/SIPrefixes.h"

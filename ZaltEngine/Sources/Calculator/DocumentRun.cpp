@@ -3,7 +3,7 @@
 #include "Calculator/CancelableOperation.h"
 #include "Calculator/KeptDocument.h"
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Totals.h"
 
 #include <limits>
 

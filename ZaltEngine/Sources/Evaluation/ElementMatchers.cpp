@@ -1,6 +1,7 @@
 #include "Evaluation/ElementMatchers.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Pieces.h"
+#include "Reading/ReadingWords.h"
 #include "ZaltEngine/StringUtilities.h"
 
 namespace zalt {

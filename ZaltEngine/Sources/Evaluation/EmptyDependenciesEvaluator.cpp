@@ -5,7 +5,8 @@
 #include "Core/StringRangeDetector.h"
 #include "Core/VariableKeys.h"
 #include "Extraction/NameExtractors.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Pieces.h"
+#include "Reading/ReadingWords.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QVarLengthArray>

@@ -2,7 +2,7 @@
 
 #include "Functions/FunctionManager.h"
 #include "Places/GeoNamesManager.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 
 #include <algorithm>
 #include <ranges>

@@ -2,6 +2,7 @@
 
 #include "Functions/FunctionManager.h"
 #include "Functions/ScalesAndConstants.h"
+#include "Reading/Refusal.h"
 
 namespace zalt {
 

@@ -2,7 +2,8 @@
 
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/ScaleManager.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Labels.h"
+#include "Reading/Numbers.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Evaluation/Evaluator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 
 #include <QVarLengthArray>
 

@@ -1,6 +1,7 @@
 #include "Evaluation/ParenthesesEvaluator.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
+#include "Reading/Pieces.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Evaluation/ParenthesesSequenceMultiplicator.h"
 
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 
 #include <algorithm>
 

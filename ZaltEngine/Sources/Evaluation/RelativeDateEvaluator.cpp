@@ -5,7 +5,7 @@
 #include "Extraction/RelativeDateWordExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
 #include "Units/TimeCounts.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"

@@ -2,7 +2,8 @@
 
 #include "Evaluation/CollapsedMatch.h"
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
+#include "Reading/ReadingWords.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 

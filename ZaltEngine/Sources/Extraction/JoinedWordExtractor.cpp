@@ -4,7 +4,7 @@
 #include "Functions/FunctionManager.h"
 #include "Functions/ScaleManager.h"
 #include "Functions/ScalesAndConstants.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/JoinedWords.h"
 #include "Units/UnitManager.h"
 
 namespace zalt {

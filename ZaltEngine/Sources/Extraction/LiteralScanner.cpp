@@ -1,7 +1,8 @@
 #include "Extraction/LiteralScanner.h"
 
 #include "Core/CharacterBoundaries.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/JoinedWords.h"
+#include "Reading/Numbers.h"
 #include "ZaltEngine/StringUtilities.h"
 
 #include <QChar>

@@ -6,7 +6,7 @@
 #include "Extraction/ScientificParser.h"
 #include "Extraction/StringExtractor.h"
 #include "Operations/OperatorCollection.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QVarLengthArray>

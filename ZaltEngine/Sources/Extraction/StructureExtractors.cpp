@@ -6,7 +6,8 @@
 #include "Functions/FunctionManager.h"
 #include "Functions/ScaleManager.h"
 #include "Operations/OperatorCollection.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
+#include "Reading/ReadingWords.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 
 #include "Extraction/Extractor.h"
 #include "Extraction/FixedPhraseList.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
+#include "Reading/ReadingWords.h"
 
 #include <QHash>
 #include <QList>

@@ -3,7 +3,8 @@
 #include "Extraction/StringExtractor.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperatorCollection.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Labels.h"
+#include "Reading/ReadingWords.h"
 #include "Units/UnitConverter.h"
 #include "Units/UnitManager.h"
 

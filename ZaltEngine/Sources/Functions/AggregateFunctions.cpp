@@ -1,7 +1,7 @@
 #include "Functions/AggregateFunctions.h"
 
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Totals.h"
 
 namespace zalt {
 

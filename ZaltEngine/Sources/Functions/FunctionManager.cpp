@@ -1,6 +1,6 @@
 #include "Functions/FunctionManager.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
 
 #include <algorithm>
 

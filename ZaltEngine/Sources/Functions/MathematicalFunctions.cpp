@@ -1,7 +1,7 @@
 #include "Functions/MathematicalFunctions.h"
 
 #include "Platform/DecimalMath.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Numbers.h"
 #include "Units/UnitCatalogue.h"
 #include "Units/UnitConverter.h"
 

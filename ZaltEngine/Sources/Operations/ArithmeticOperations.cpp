@@ -1,7 +1,7 @@
 #include "Operations/ArithmeticOperations.h"
 
 #include "Platform/DecimalMath.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Totals.h"
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"

@@ -1,6 +1,6 @@
 #include "Operations/ConversionOperation.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 #include "Units/UnitConverter.h"
 
 namespace zalt {

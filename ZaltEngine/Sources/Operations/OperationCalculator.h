@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
+#include "Reading/Totals.h"
 #include "ZaltEngine/Context.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "Operations/PercentageOperations.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The one kind of "nothing" every rule of reading gives, with its reason: Refusal and its short
+// texts (refusalText()), the value that holds one (refused(), isRefusal()) and the reason read
+// back (refusalOf(), refusalReason()). READING.md: the section "Every reason".
+
 #include "ZaltEngine/Value.h"
 
 #include <QStringView>
@@ -10,7 +14,7 @@
 namespace zalt {
 
 // Why the engine gives a line that holds a number no result: the one kind of "nothing" a rule
-// of reading gives (ReadingRules.h holds the rules, READING.md lists them with examples).
+// of reading gives (the files of Reading/ hold the rules, READING.md lists them with examples).
 //
 // A refusal is a value whose only attribute is "error", holding the reason's short text. It has
 // no number, so no formatter shows it and the grand total leaves it out; an operand, a bracket,

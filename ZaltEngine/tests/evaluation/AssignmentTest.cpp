@@ -4,7 +4,7 @@
 #include "Core/Localizer.h"
 #include "Evaluation/AssignmentEvaluator.h"
 #include "Operations/OperationCalculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Refusal.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <QLocale>

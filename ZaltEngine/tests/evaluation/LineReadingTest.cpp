@@ -1,11 +1,11 @@
-// The catalogue of the rules of reading (Reading/ReadingRules.h, ZaltEngine/READING.md): lines as
+// The catalogue of the rules of reading (the files of Reading/, ZaltEngine/READING.md): lines as
 // people write them, through the whole calculator, one table per rule. A rule gives the same
 // answer wherever its line stands: alone, as an operand, in a bracket and through the grand total.
 // A line a rule refuses shows nothing and says why; expectRefusedEverywhere() checks all four
 // places at once, the other rows name their places.
 #include "ShownLinesFixture.h"
 
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 
 using namespace zalt;
 

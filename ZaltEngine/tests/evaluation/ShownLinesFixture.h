@@ -8,7 +8,7 @@
 #include "Respacing.h"
 
 #include "Calculator/Calculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Operands.h"
 #include "Reading/Refusal.h"
 
 #include <QLocale>

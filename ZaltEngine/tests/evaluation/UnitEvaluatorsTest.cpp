@@ -3,7 +3,7 @@
 
 #include "Calculator/Calculator.h"
 #include "Core/Localizer.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Refusal.h"
 #include "Units/Unit.h"
 #include "Units/UnitConverter.h"
 #include "Units/ValueConverter.h"

@@ -2,7 +2,7 @@
 // only where it is written as that role writes it and stands where that role reads: every word of
 // a real word list, as written, capitalised and in capitals, is put in each place, and changes no
 // value there but for the words of that place's one reviewed list (reading::takesRoleAt(), each
-// word under its role and reason in ReadingRules.cpp). Each other word that changes a value is
+// word under its role and reason in Reading/WordRoles.cpp). Each other word that changes a value is
 // printed with the places it changed. The places, in each language with its own words of prose
 // and its own decimal mark (here in English, with 12.5):
 // - where a label stands: "<word> 12.5", alone and in a block after "$10" whose sum must be $22.50
@@ -29,7 +29,7 @@
 // language. Each language is a test of its own, so that the test runner spreads them over the
 // cores, and each reads its words on as many threads, each with a calculator of its own.
 #include "Calculator/Calculator.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/WordRoles.h"
 
 #include <QFile>
 #include <QLocale>

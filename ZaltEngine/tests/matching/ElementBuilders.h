@@ -4,7 +4,7 @@
 // that kind of piece.
 #include "Core/Localizer.h"
 #include "Evaluation/Match.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/ReadingWords.h"
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/IsEquatable.h"
 

@@ -5,7 +5,7 @@
 #include "Core/CacheManager.h"
 #include "Core/Localizer.h"
 #include "Core/StringRangeDetector.h"
-#include "Reading/ReadingRules.h"
+#include "Reading/Refusal.h"
 
 #include <gtest/gtest.h>
 
