@@ -51,7 +51,7 @@ using TakesNoNumber = std::function<bool(const QString &functionId)>;
 //     nothing (Refusal::UnreadWordAsOperand), never the first value alone: "Rent 1,200 minus
 //     deposit", "Hours 38 times rate", "Tax 8% on subtotal", "30% off list price". Which words
 //     ask, and which stay prose after an amount ("Lunch 12.50 with Tom", "Tips 5 or so", "5 kg of
-//     flour"; "10 of subtotal" asks), is one reviewed list, kOperatorWordsAfterAValue in ReadingRules.cpp,
+//     flour"; "10 of subtotal" asks), is one reviewed list, kOperatorWordsAfterAValue in Labels.cpp,
 //     each word with its reason (operatorWordAsksAfterValue()).
 //   - "of" takes a part of the value after it, so before a value it stays the operator and the
 //     words before it are its operand, which nothing reads: "three fifths of 250", "most of
@@ -110,7 +110,7 @@ bool commonWordIsProse(const QList<Element> &elements, qsizetype at, QLocale::La
 //   word or anywhere: "Lunch 12.5 for all" is 12.5, "Paid 12.5 to Bob" gives no unit BOB, "Rent
 //   800 in Oct" is no octal number, "Bebida 5 con ron" is 5. Written as the symbol or code is
 //   written it keeps its role ("12.5 ALL", "8 in oct"). The words are one reviewed list per
-//   language, kSymbolsThatAreWords in ReadingRules.cpp, each with its reason; where the word is a
+//   language, kSymbolsThatAreWords in Labels.cpp, each with its reason; where the word is a
 //   unit's abbreviation that the engine reads only in another form (German "Std", "Sek"), the
 //   line gives nothing (Refusal::UnknownUnit) rather than the number without its unit.
 //   LineReading.SymbolsThatAreWords.

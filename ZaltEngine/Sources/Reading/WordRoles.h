@@ -21,7 +21,7 @@ namespace reading {
 // The one reviewed list of the words that may change a value where a label stands, since the
 // rules give them a role right before a number: function names ("ln 12.5"), scale and
 // multiplier words ("double 50"), date words, currency codes in capitals ("GEL 5") and signs
-// (kRolesBeforeANumber in ReadingRules.cpp, each word under its role). Any other word of a
+// (kRolesBeforeANumber in WordRoles.cpp, each word under its role). Any other word of a
 // label, however a table knows it, changes no value: the words of whole dictionaries are read
 // where a label stands (WordListsTest.cpp). The list is English and holds in every locale, but
 // that a word of it that is also a common word of the line's language, with another meaning
@@ -35,7 +35,7 @@ bool takesRoleBeforeANumber(QStringView text, QLocale::Language language = QLoca
 bool isCommonWordOf(QStringView word, QLocale::Language language);
 
 // The places of a line where a word may take a role, besides a label's before a number, each with
-// one reviewed list of the words that take one there (in ReadingRules.cpp, each word under its
+// one reviewed list of the words that take one there (in WordRoles.cpp, each word under its
 // role and the rule that gives it). Any other word, however a table knows it, changes no value in
 // that place: WordListsTest.cpp puts whole dictionaries there and prints any other word that does.
 enum class WordPlace {
