@@ -419,15 +419,7 @@ const Prepositions kPrepositions[] = {
 
 bool isPreposition(QStringView word, QLocale::Language language)
 {
-    for (const Prepositions &row : kPrepositions) {
-        if (row.language != language)
-            continue;
-        for (const char16_t *listed : row.words) {
-            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
+    return listsWordOf(kPrepositions, word, language);
 }
 
 } // namespace

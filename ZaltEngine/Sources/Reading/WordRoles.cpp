@@ -59,15 +59,7 @@ const CommonWordsOfALanguage kCommonWordsOfALanguage[] = {
 
 bool isCommonWordOf(QStringView word, QLocale::Language language)
 {
-    for (const CommonWordsOfALanguage &row : kCommonWordsOfALanguage) {
-        if (row.language != language)
-            continue;
-        for (const char16_t *listed : row.words) {
-            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
+    return listsWordOf(kCommonWordsOfALanguage, word, language);
 }
 
 bool takesRoleBeforeANumber(QStringView text, QLocale::Language language)

@@ -34,6 +34,21 @@ bool takesRoleBeforeANumber(QStringView text, QLocale::Language language = QLoca
 // LineReading.CommonWordsOfALanguage.
 bool isCommonWordOf(QStringView word, QLocale::Language language);
 
+// Whether a row of `table` (rows of a `language` and its `words`) for `language` lists `word`,
+// whatever its case: the lookup of every table of a language's few words.
+template <typename Table> bool listsWordOf(const Table &table, QStringView word, QLocale::Language language)
+{
+    for (const auto &row : table) {
+        if (row.language != language)
+            continue;
+        for (const char16_t *listed : row.words) {
+            if (word.compare(QStringView(listed), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The places of a line where a word may take a role, besides a label's before a number, each with
 // one reviewed list of the words that take one there (in WordRoles.cpp, each word under its
 // role and the rule that gives it). Any other word, however a table knows it, changes no value in
