@@ -1,6 +1,7 @@
 // The calculator's text as assistive technology sees it: all of it, also of a long one still going in.
 #include "Calculator/CalculatorTextAccessible.h"
 
+#include "Calculator/WholeText.h"
 #include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorView.h"
@@ -135,7 +136,7 @@ int CalculatorTextAccessible::characterCount() const
 QRect CalculatorTextAccessible::characterRect(int offset) const
 {
     // A character of the rest of a long text still to come is not on screen.
-    const std::optional<qsizetype> position = m_view->editorPosition(offset);
+    const std::optional<qsizetype> position = m_view->wholeText().editorPosition(offset);
     if (!position)
         return {};
     CalcTextView *view = textView();
@@ -150,12 +151,12 @@ int CalculatorTextAccessible::offsetAtPoint(const QPoint &point) const
     const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     const int position =
         view->calcLayoutManager()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
-    return position < 0 ? -1 : int(m_view->textPosition(position));
+    return position < 0 ? -1 : int(m_view->wholeText().textPosition(position));
 }
 
 void CalculatorTextAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    if (const std::optional<qsizetype> start = m_view->editorPosition(startIndex))
+    if (const std::optional<qsizetype> start = m_view->wholeText().editorPosition(startIndex))
         textView()->scrollRangeToVisible({*start, std::max(endIndex - startIndex, 0)});
 }
 

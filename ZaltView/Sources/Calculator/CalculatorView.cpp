@@ -2,7 +2,6 @@
 // together; the edit flow from the text to the delegate, and results back to the rows.
 #include "ZaltView/CalculatorView.h"
 
-#include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
 #include "Calculator/KeptSelection.h"
 #include "Calculator/LineCopies.h"
@@ -11,6 +10,7 @@
 #include "Calculator/ResultsSeparator.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
+#include "Calculator/WholeText.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
@@ -131,10 +131,13 @@ void CalculatorView::setUp()
     m_textFormatter->setLineSpacing(m_lineSpacing);
     m_rows =
         std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
-    m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
-    m_copies = new LineCopies(*this, *m_rows, *m_loader);
+    m_wholeText = std::make_unique<WholeText>(m_calcTextView, *m_rows, [this](int first, int last) {
+        return !m_delegate || m_delegate->calculatorViewResultsIn(this, first, last);
+    });
+    m_keptSelection = new KeptSelection(m_calcTextView, this);
+    m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, *m_wholeText, *m_keptSelection, this);
+    m_copies = new LineCopies(*this, *m_rows, *m_wholeText);
     m_calcTextView->setPasteboardDelegate(m_copies);
-    m_keptSelection = new KeptSelection(m_calcTextView, *m_loader, this);
     connect(m_loader.get(), &TextLoader::resultsShown, this, [this] { m_separator->update(); });
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
@@ -160,18 +163,17 @@ void CalculatorView::setUp()
 
 QString CalculatorView::text() const
 {
-    // While a long text is being put in, the view stands for all of it.
-    return isLoading() ? m_loader->text() : m_calcTextView->string();
+    return m_wholeText->text();
 }
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    return m_loader->text(range);
+    return m_wholeText->text(range);
 }
 
 qsizetype CalculatorView::textLength() const
 {
-    return isLoading() ? m_loader->arriving().length() : m_calcTextView->calcStorage()->length();
+    return m_wholeText->length();
 }
 
 void CalculatorView::setText(const QString &text)
@@ -191,33 +193,15 @@ void CalculatorView::completeLoading()
     m_loader->completeLoading();
 }
 
-qsizetype CalculatorView::textPosition(qsizetype editorPosition) const
-{
-    return m_loader->textPosition(editorPosition);
-}
-
-std::optional<qsizetype> CalculatorView::editorPosition(qsizetype textPosition) const
-{
-    return m_loader->editorPosition(textPosition);
-}
-
 zalt::TextRange CalculatorView::selectedRange() const
 {
-    const zalt::TextRange selected = m_calcTextView->selectedRange();
-    const qsizetype start = textPosition(selected.location);
-    return {start, textPosition(selected.end()) - start};
+    return m_wholeText->selectedRange();
 }
 
 bool CalculatorView::replaceText(zalt::TextRange range, const QString &text)
 {
-    const qsizetype length = textLength();
-    if (range.location < 0 || range.length < 0 || range.end() > length)
+    if (range.location < 0 || range.length < 0 || range.end() > textLength())
         return false;
-    if (isLoading() && range.location == 0 && range.end() == length) {
-        // All of it: a new text, which goes in as any other.
-        setText(text);
-        return true;
-    }
     return m_loader->replace(range, text);
 }
 
@@ -234,16 +218,13 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
 
 qsizetype CalculatorView::cursorLocation() const
 {
-    return textPosition(m_calcTextView->selectedRange().end());
+    return selectedRange().end();
 }
 
 void CalculatorView::setCursorLocation(qsizetype location)
 {
     m_keptSelection->cancel();
-    const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
-    m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
-    m_calcTextView->scrollRangeToVisible(m_loader->editorRange(range));
+    m_loader->placeCaret(std::clamp<qsizetype>(location, 0, textLength()));
 }
 
 bool CalculatorView::setSelectedRange(zalt::TextRange range)
@@ -329,7 +310,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     m_calcTextView->setTextScrollEnabled(true);
     m_keptSelection->edited(editedRange, m_selectionPreserveStrategy);
     m_rows->restyle(editedRange);
-    const std::optional<TextLoader::ReportedChange> report =
+    const std::optional<WholeText::Change> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});
     // The outdated rows follow the editor's rows (which while a long text goes in are not all of
     // its lines).
@@ -344,35 +325,25 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
 
 void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
 {
-    // The rows there take their results now; a long text still going in keeps them for the lines
-    // to come.
-    m_loader->show(paragraphs);
+    m_wholeText->show(paragraphs);
     resultsGiven();
 }
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    if (isLoading()) {
-        QList<RowResult> kept;
-        kept.reserve(results.size());
-        for (const QString &result : results)
-            kept.append({result, QString()});
-        m_loader->setResults(kept);
-    } else {
-        m_rows->setResults(results);
-    }
+    m_wholeText->setResults(results);
     resultsGiven();
 }
 
 void CalculatorView::setRowResults(const QList<RowResult> &results)
 {
-    m_loader->setResults(results);
+    m_wholeText->setResults(results);
     resultsGiven();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    m_loader->setResult(result, paragraphIndex);
+    m_wholeText->setResult(result, paragraphIndex);
     resultsGiven();
 }
 
@@ -394,24 +365,22 @@ QStringList CalculatorView::results() const
 
 QList<RowResult> CalculatorView::rowResults() const
 {
-    return m_loader->resultsOfLines();
+    return m_wholeText->resultsOfLines();
 }
 
 int CalculatorView::paragraphCount() const
 {
-    return isLoading() ? m_loader->arriving().lineCount() : m_rows->paragraphCount();
+    return m_wholeText->lineCount();
 }
 
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
-    return isLoading() ? m_loader->arriving().lineAt(position) : m_rows->paragraphIndexAt(position);
+    return m_wholeText->lineAt(position);
 }
 
 QString CalculatorView::resultAt(qsizetype position) const
 {
-    if (!isLoading())
-        return m_rows->resultAt(position);
-    return m_loader->resultOfLine(paragraphIndexAt(position)).regular;
+    return m_wholeText->resultAt(position);
 }
 
 void CalculatorView::showContextMenu(QPoint globalPosition)
@@ -438,7 +407,7 @@ void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zal
         qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
         return;
     }
-    m_loader->setPieces(*pieces);
+    m_wholeText->setPieces(*pieces);
 }
 
 void CalculatorView::reapplyFormat()
@@ -607,10 +576,7 @@ zalt::LineSpan CalculatorView::shownRows() const
 
 zalt::LineSpan CalculatorView::shownLines() const
 {
-    const zalt::LineSpan rows = shownRows();
-    if (isLoading() && !rows.isEmpty())
-        return m_loader->arriving().linesOfRows(int(rows.first), int(rows.end) - 1);
-    return rows;
+    return m_wholeText->linesOfRows(shownRows());
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)
@@ -659,12 +625,12 @@ QString CalculatorView::textWithResults() const
 
 bool CalculatorView::resultsIn(int first, int last) const
 {
-    return m_copies->resultsIn(first, last);
+    return m_wholeText->resultsIn(first, last);
 }
 
 void CalculatorView::copy()
 {
-    m_copies->copy(m_calcTextView->selectedRange());
+    m_copies->copy(selectedRange());
 }
 
 void CalculatorView::copyAll()

@@ -15,22 +15,22 @@
 namespace zaltview {
 
 class CalculatorView;
-class TextLoader;
+class WholeText;
 
 // The calculator's lines copied with their results (Copy, Copy All, Copy Result, and what a cut, a
 // drag or the window system's selection write). Every copy carries only results of the text it
 // copies, as it was when the copy was asked for: each line with its result where that result is of
 // that text, else without one. A copy that waits for results (Copy, Copy All, Copy Result) follows
 // its lines through the edits until it is made, and waits through the view's delegate; one made at
-// once takes the results that are in. Lines and positions are those of all of the text, also of a
-// long one still going in. As the editor's pasteboard delegate it writes its copies, cuts and drags,
-// and reads what is pasted or dropped. Main thread only.
+// once takes the results that are in. Lines, positions and results are those of all of the text
+// (WholeText), also of a long one still going in. As the editor's pasteboard delegate it writes its copies,
+// cuts and drags, and reads what is pasted or dropped. Main thread only.
 class LineCopies final : public QObject, public CalcTextViewDelegate {
 public:
-    // `view` owns this; `rows` and `loader` are the view's.
-    LineCopies(CalculatorView &view, ParagraphRows &rows, const TextLoader &loader);
+    // `view` owns this; `rows` and `text` are the view's.
+    LineCopies(CalculatorView &view, ParagraphRows &rows, const WholeText &text);
 
-    // Copies `selection` (of the editor's text) to the clipboard once its results are in; nothing for
+    // Copies `selection` (of all of the text) to the clipboard once its results are in; nothing for
     // an empty one.
     void copy(zalt::TextRange selection);
     // Copies the whole text the same way.
@@ -38,12 +38,10 @@ public:
     // Copies the result of the line that holds `position` (of all of the text), see
     // CalculatorView::copyResult().
     void copyResult(qsizetype position);
-    // `selection` (of the editor's text) as copied now, with the results that are in.
+    // `selection` (of all of the text) as copied now, with the results that are in.
     QString selectionNow(zalt::TextRange selection) const;
     // The whole text as copied now, with the results that are in.
     QString textWithResults() const;
-    // Whether the results shown for lines [first, last] are those of the text as it is now.
-    bool resultsIn(int first, int last) const;
 
     // CalcTextViewDelegate
     void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
@@ -59,7 +57,7 @@ private:
         bool lineBreakAfter = false;
         zalt::TextRange selected;
     };
-    // What copying `selection` of the editor's text takes, followed through the edits until the copy
+    // What copying `selection` of all of the text takes, followed through the edits until the copy
     // is made when `followed`. An empty selection takes no line.
     AskedCopy askCopy(zalt::TextRange selection, bool followed) const;
     // What copying lines [first, last] takes, whole.
@@ -69,10 +67,6 @@ private:
     // Lines [first, last], whose text is `text`, whole (with the last one's line break when
     // `lineBreakAfter`).
     AskedCopy askText(int first, int last, const QString &text, bool lineBreakAfter, bool followed) const;
-    // The characters of lines [first, last] of all of the text, without the last one's line break.
-    zalt::TextRange linesRange(int first, int last) const;
-    // Lines [first, end) of [first, last] whose results shown are those of the text as it is now.
-    int resultsInUntil(int first, int last) const;
     // The results of the asked lines, in order, where they are those of the text the copy was asked
     // on: the line and every line above it as they were, and its result in. Empty for a line without
     // a result; none for a line whose result is not that text's.
@@ -92,7 +86,7 @@ private:
 
     CalculatorView &m_view;
     ParagraphRows &m_rows;
-    const TextLoader &m_loader;
+    const WholeText &m_text;
 };
 
 } // namespace zaltview

@@ -34,6 +34,7 @@ class ParagraphRows;
 class ResultsSeparator;
 class TextFormatter;
 class TextLoader;
+class WholeText;
 
 // Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
 // be cleared first. Main thread.
@@ -251,10 +252,6 @@ public:
     // changed, for a range that stands far within it.
     bool setSelectedRange(zalt::TextRange range);
     zalt::TextRange selectedRange() const;
-    // The place of all of the text that an editor position stands for, and the editor position of a
-    // place (none for one of a long text still to come); the same place but while a long text goes in.
-    qsizetype textPosition(qsizetype editorPosition) const;
-    std::optional<qsizetype> editorPosition(qsizetype textPosition) const;
     // Puts `text` in place of `range` as another program asks (through the accessibility interface):
     // an undoable edit, but while a long text goes in, where that is in the editor (the part of the
     // rest next to it goes in first), or all of the text; false, and nothing done, for a range that
@@ -334,6 +331,8 @@ public:
     ResultViewController *resultViewController() const { return m_resultViewController.get(); }
     TextFormatter *textFormatter() const { return m_textFormatter.get(); }
     PreserveStrategy selectionPreserveStrategy() const { return m_selectionPreserveStrategy; }
+    // All of the text: its characters, lines, results and the editor's positions for it.
+    const WholeText &wholeText() const { return *m_wholeText; }
 
 public slots:
     // Empties the text as one undoable edit (not undoable while a long text goes in: see text()).
@@ -424,8 +423,10 @@ private:
     std::unique_ptr<TextFormatter> m_textFormatter;
     PreserveStrategy m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     bool m_viewUpdatesEnabled = true;
-    // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
+    // The rows per paragraph (typed pieces, colours, results), all of the text over them, and what
+    // puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
+    std::unique_ptr<WholeText> m_wholeText;
     std::unique_ptr<TextLoader> m_loader;
     // The copies of lines with their results (a child object).
     LineCopies *m_copies = nullptr;
