@@ -308,7 +308,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
     if (m_rows->syntaxHighlightEditingMode())
         return;
     m_calcTextView->setTextScrollEnabled(true);
-    m_keptSelection->edited(editedRange, m_selectionPreserveStrategy);
+    m_keptSelection->edited(editedRange, m_selectionPreserveStrategy == PreserveStrategy::BySelection);
     m_rows->restyle(editedRange);
     const std::optional<WholeText::Change> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});

@@ -30,11 +30,11 @@ void KeptSelection::setHeld(bool held)
         m_pending = false;
 }
 
-void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy)
+void KeptSelection::edited(zalt::TextRange editedRange, bool asSelected)
 {
     if (m_held)
         return;
-    if (strategy == CalculatorView::PreserveStrategy::ByEditedRange)
+    if (!asSelected)
         m_kept = m_textView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
     else
         m_kept = m_textView->selectedRange();

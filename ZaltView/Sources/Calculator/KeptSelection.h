@@ -2,7 +2,6 @@
 #pragma once
 
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalculatorView.h"
 
 #include <QObject>
 
@@ -23,8 +22,8 @@ public:
     KeptSelection(CalcTextView *textView, QObject *parent);
 
     // An edit that put `editedRange` in: keeps the caret after it (an undone or redone edit: the
-    // selection it was made with), or with BySelection the selection as it is.
-    void edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy);
+    // selection it was made with), or with `asSelected` the selection as it is.
+    void edited(zalt::TextRange editedRange, bool asSelected);
     // The selection was set since: nothing is put back.
     void cancel() { m_pending = false; }
     // While held, no selection is kept, and none asked for before is put back: the one who holds it
