@@ -22,7 +22,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
@@ -68,6 +67,62 @@ const MetricTier &metricTierFor(qreal width, CalculatorView::FontSize size)
     return metricTiers[tier];
 }
 
+// A calculator view's own text view (made by the view, which is its parent from the start) is read
+// and edited by assistive technology through the view: all of the text, also of a long one still
+// going in.
+QAccessibleInterface *calculatorTextAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(CalcTextView::staticMetaObject.className()))
+        return nullptr;
+    auto *textView = static_cast<CalcTextView *>(object);
+    auto *view = qobject_cast<CalculatorView *>(textView->parent());
+    if (!view)
+        return nullptr;
+    return new CalculatorTextAccessible(
+        textView,
+        {view->wholeText(), [view](zalt::TextRange range) { return view->setSelectedRange(range); },
+         [view](zalt::TextRange range, const QString &text) { return view->replaceText(range, text); }});
+}
+
+// The editing commands of `view`, owned by it.
+CalculatorViewActions *makeEditActions(CalculatorView &view)
+{
+    return new CalculatorViewActions(
+        {view, *view.calcTextView(), [&view] { view.cut(); }, [&view] { view.copy(); },
+         [&view] { view.copyResult(); }, [&view] { view.copyAll(); },
+         [&view] { view.surroundWithParentheses(); }, [&view] { view.deleteAll(); }, view.theme(),
+         [&view] { return view.colorBehindText(); }});
+}
+
+// What is printed of `view` now.
+CalculatorPrintOperation::PrintedView printedView(const CalculatorView &view)
+{
+    QColor separatorColor;
+    const SeparatorView *separator = view.resultsSeparatorView();
+    if (!separator->isHidden() && separator->alphaValue() > 0 && view.theme()) {
+        separatorColor = view.theme()->separatorColor;
+        separatorColor.setAlphaF(float(separatorColor.alphaF() * separator->alphaValue()));
+    }
+    return {*view.calcTextView()->calcStorage(),
+            view.textContainerInset(),
+            view.rowResults(),
+            view.resultViewController()->font(),
+            view.resultViewController()->textColor(),
+            view.resultPanelWidth(),
+            view.resultRightMargin(),
+            separatorColor};
+}
+
+// Gives every calculator view's text view its interface for assistive technology; once.
+void installTextAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(calculatorTextAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 std::optional<CalculatorView::FontSize> CalculatorView::fontSizeFromRawValue(int rawValue)
@@ -97,7 +152,7 @@ CalculatorView::~CalculatorView()
 void CalculatorView::setUp()
 {
     // Assistive technology reads and edits all of the text through the view.
-    CalculatorTextAccessible::install();
+    installTextAccessible();
     m_calcTextView = new CalcTextView(this);
     m_calcTextView->setGeometry(rect());
     m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
@@ -136,7 +191,9 @@ void CalculatorView::setUp()
     });
     m_keptSelection = new KeptSelection(m_calcTextView, this);
     m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, *m_wholeText, *m_keptSelection, this);
-    m_copies = new LineCopies(*this, *m_rows, *m_wholeText);
+    m_copies = new LineCopies(
+        {*this, this, m_delegate, m_resultDelegate, [this](const QString &text) { insertText(text); }},
+        *m_rows, *m_wholeText);
     m_calcTextView->setPasteboardDelegate(m_copies);
     connect(m_loader.get(), &TextLoader::resultsShown, this, [this] { m_separator->update(); });
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
@@ -152,9 +209,10 @@ void CalculatorView::setUp()
 
     connect(m_calcTextView, &CalcTextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
     connect(m_calcTextView, &CalcTextView::textScrolled, this, &CalculatorView::textScrolled);
-    connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
 
-    m_editActions = new CalculatorViewActions(this);
+    m_editActions = makeEditActions(*this);
+    connect(m_calcTextView, &CalcTextView::contextMenuRequested, this,
+            [this](QPoint at) { m_editActions->popUpContextMenu(at, m_windowMenu); });
     connect(m_loader.get(), &TextLoader::editsHeldChanged, m_editActions,
             &CalculatorViewActions::updateActions);
 }
@@ -381,17 +439,6 @@ int CalculatorView::paragraphIndexAt(qsizetype position) const
 QString CalculatorView::resultAt(qsizetype position) const
 {
     return m_wholeText->resultAt(position);
-}
-
-void CalculatorView::showContextMenu(QPoint globalPosition)
-{
-    QMenu *menu = m_editActions->createContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_windowMenu) {
-        menu->addSeparator();
-        menu->addMenu(m_windowMenu);
-    }
-    menu->popup(globalPosition);
 }
 
 // ---- Formatting -------------------------------------------------------------------------------------
@@ -652,7 +699,7 @@ std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()
 {
     // The printout reads the editor's text: all of it must be there.
     completeLoading();
-    return std::make_unique<CalculatorPrintOperation>(this);
+    return std::make_unique<CalculatorPrintOperation>(this, [this] { return printedView(*this); });
 }
 
 } // namespace zaltview

@@ -3,7 +3,6 @@
 
 #include "Calculator/WholeText.h"
 #include "Utilities/ZaltViewLog.h"
-#include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QClipboard>
@@ -16,8 +15,8 @@
 
 namespace zaltview {
 
-LineCopies::LineCopies(CalculatorView &view, ParagraphRows &rows, const WholeText &text)
-    : QObject(&view), m_view(view), m_rows(rows), m_text(text)
+LineCopies::LineCopies(Owner owner, ParagraphRows &rows, const WholeText &text)
+    : QObject(&owner.object), m_owner(std::move(owner)), m_rows(rows), m_text(text)
 {
 }
 
@@ -118,12 +117,12 @@ void LineCopies::whenResultsIn(const AskedCopy &asked, std::function<void()> act
     };
     const int first = asked.lines->first;
     const int last = asked.lines->last;
-    CalculatorViewDelegate *delegate = m_view.delegate();
+    CalculatorViewDelegate *delegate = m_owner.delegate;
     if (!delegate || m_text.resultsIn(first, last)) {
         action();
         return;
     }
-    delegate->calculatorViewWhenResultsIn(&m_view, first, last, whileHere(std::move(action)),
+    delegate->calculatorViewWhenResultsIn(m_owner.view, first, last, whileHere(std::move(action)),
                                           whileHere(std::move(late)));
 }
 
@@ -150,7 +149,7 @@ void LineCopies::copyAll()
 void LineCopies::copyResult(qsizetype position)
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
-    const int line = m_view.paragraphIndexAt(position);
+    const int line = m_text.lineAt(position);
     const AskedCopy asked = askLines(line, line, true);
     whenResultsIn(
         asked,
@@ -175,15 +174,15 @@ void LineCopies::copyResult(qsizetype position)
 void LineCopies::tellCopied(const QString &result)
 {
     QGuiApplication::clipboard()->setText(result);
-    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
-        delegate->calculatorViewResultCopied(&m_view, result);
+    if (CalculatorViewResultsDelegate *delegate = m_owner.resultDelegate)
+        delegate->calculatorViewResultCopied(m_owner.view, result);
 }
 
 void LineCopies::tellNothingCopied(const QString &message)
 {
     qCInfo(lcZaltView).noquote() << "Copy Result was not carried out:" << message;
-    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
-        delegate->calculatorViewNothingCopied(&m_view, message);
+    if (CalculatorViewResultsDelegate *delegate = m_owner.resultDelegate)
+        delegate->calculatorViewNothingCopied(m_owner.view, message);
 }
 
 void LineCopies::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
@@ -200,7 +199,7 @@ void LineCopies::calcTextViewCopySelection(CalcTextView *)
 void LineCopies::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
 {
     if (data->hasFormat(unitValuePasteboardType) || data->hasText())
-        m_view.insertText(pastedText(*data));
+        m_owner.insertText(pastedText(*data));
 }
 
 } // namespace zaltview

@@ -4,6 +4,7 @@
 #include "Calculator/ParagraphRows.h"
 #include "ZaltEngine/TextRange.h"
 #include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorViewDelegate.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +15,6 @@
 
 namespace zaltview {
 
-class CalculatorView;
 class WholeText;
 
 // The calculator's lines copied with their results (Copy, Copy All, Copy Result, and what a cut, a
@@ -27,8 +27,20 @@ class WholeText;
 // cuts and drags, and reads what is pasted or dropped. Main thread only.
 class LineCopies final : public QObject, public CalcTextViewDelegate {
 public:
-    // `view` owns this; `rows` and `text` are the view's.
-    LineCopies(CalculatorView &view, ParagraphRows &rows, const WholeText &text);
+    // What the copies take of the calculator view that owns them.
+    struct Owner {
+        // The view, as the parent of the copies and as named to its delegates.
+        QObject &object;
+        CalculatorView *view;
+        // The view's delegates as they are set at the time of asking.
+        CalculatorViewDelegate *const &delegate;
+        CalculatorViewResultsDelegate *const &resultDelegate;
+        // Puts pasted or dropped text in place of the selection, as the view inserts text.
+        std::function<void(const QString &text)> insertText;
+    };
+
+    // `rows` and `text` are the owner's.
+    LineCopies(Owner owner, ParagraphRows &rows, const WholeText &text);
 
     // Copies `selection` (of all of the text) to the clipboard once its results are in; nothing for
     // an empty one.
@@ -84,7 +96,7 @@ private:
     // Logs `message` and tells the view's results delegate.
     void tellNothingCopied(const QString &message);
 
-    CalculatorView &m_view;
+    Owner m_owner;
     ParagraphRows &m_rows;
     const WholeText &m_text;
 };
