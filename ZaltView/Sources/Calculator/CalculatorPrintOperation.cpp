@@ -2,8 +2,8 @@
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include "Editor/ParagraphPainter.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -67,7 +67,7 @@ public:
         const qsizetype start = m_starts.at(index);
         const qsizetype length = m_starts.at(index + 1) - 1 - start;
         auto layout = std::make_unique<QTextLayout>(
-            CalculatorLayoutManager::attributedStringWithMathSymbols(m_text.mid(start, length)), m_font);
+            ParagraphLayout::attributedStringWithMathSymbols(m_text.mid(start, length)), m_font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setAlignment(Qt::AlignLeft);
@@ -131,7 +131,7 @@ private:
     // Between the end of a line and a result on paper, so that they never read as one.
     static constexpr qreal resultGap = 18;
 
-    const CalculatorTextStorage &m_storage;
+    const TextStorage &m_storage;
     const QString &m_text;
     QFont m_font;
     ParagraphStyle m_style;

@@ -2,8 +2,8 @@
 #include "Calculator/CalculatorTextAccessible.h"
 
 #include "Calculator/WholeText.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextView.h"
 
 #include <QScrollBar>
 
@@ -11,14 +11,14 @@
 
 namespace zaltview {
 
-CalculatorTextAccessible::CalculatorTextAccessible(CalcTextView *textView, Text text)
+CalculatorTextAccessible::CalculatorTextAccessible(TextView *textView, Text text)
     : QAccessibleWidget(textView, QAccessible::EditableText), m_text(std::move(text))
 {
 }
 
-CalcTextView *CalculatorTextAccessible::textView() const
+TextView *CalculatorTextAccessible::textView() const
 {
-    return static_cast<CalcTextView *>(widget());
+    return static_cast<TextView *>(widget());
 }
 
 void *CalculatorTextAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -115,18 +115,18 @@ QRect CalculatorTextAccessible::characterRect(int offset) const
     const std::optional<qsizetype> position = m_text.whole.editorPosition(offset);
     if (!position)
         return {};
-    CalcTextView *view = textView();
-    const QRectF caret = view->calcLayoutManager()->caretRect(int(*position));
+    TextView *view = textView();
+    const QRectF caret = view->paragraphLayout()->caretRect(int(*position));
     const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     return QRect(view->viewport()->mapToGlobal(caret.topLeft().toPoint() - scrolled), caret.size().toSize());
 }
 
 int CalculatorTextAccessible::offsetAtPoint(const QPoint &point) const
 {
-    CalcTextView *view = textView();
+    TextView *view = textView();
     const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     const int position =
-        view->calcLayoutManager()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
+        view->paragraphLayout()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
     return position < 0 ? -1 : int(m_text.whole.textPosition(position));
 }
 

@@ -10,7 +10,7 @@
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 class WholeText;
 
 // The calculator's text as assistive technology sees it: the text interface reads all of the text,
@@ -35,7 +35,7 @@ public:
     };
 
     // `text` is that of the calculator view `textView` belongs to, which outlives this.
-    CalculatorTextAccessible(CalcTextView *textView, Text text);
+    CalculatorTextAccessible(TextView *textView, Text text);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -63,7 +63,7 @@ public:
     void replaceText(int startOffset, int endOffset, const QString &text) override;
 
 private:
-    CalcTextView *textView() const;
+    TextView *textView() const;
     Text m_text;
 };
 

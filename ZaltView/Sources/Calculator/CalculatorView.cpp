@@ -14,9 +14,9 @@
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/TextStorage.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QClipboard>
@@ -72,9 +72,9 @@ const MetricTier &metricTierFor(qreal width, CalculatorView::FontSize size)
 // going in.
 QAccessibleInterface *calculatorTextAccessible(const QString &className, QObject *object)
 {
-    if (className != QLatin1String(CalcTextView::staticMetaObject.className()))
+    if (className != QLatin1String(TextView::staticMetaObject.className()))
         return nullptr;
-    auto *textView = static_cast<CalcTextView *>(object);
+    auto *textView = static_cast<TextView *>(object);
     auto *view = qobject_cast<CalculatorView *>(textView->parent());
     if (!view)
         return nullptr;
@@ -88,7 +88,7 @@ QAccessibleInterface *calculatorTextAccessible(const QString &className, QObject
 CalculatorViewActions *makeEditActions(CalculatorView &view)
 {
     return new CalculatorViewActions(
-        {view, *view.calcTextView(), [&view] { view.cut(); }, [&view] { view.copy(); },
+        {view, *view.textView(), [&view] { view.cut(); }, [&view] { view.copy(); },
          [&view] { view.copyResult(); }, [&view] { view.copyAll(); },
          [&view] { view.surroundWithParentheses(); }, [&view] { view.deleteAll(); }, view.theme(),
          [&view] { return view.colorBehindText(); }});
@@ -103,7 +103,7 @@ CalculatorPrintOperation::PrintedView printedView(const CalculatorView &view)
         separatorColor = view.theme()->separatorColor;
         separatorColor.setAlphaF(float(separatorColor.alphaF() * separator->alphaValue()));
     }
-    return {*view.calcTextView()->calcStorage(),
+    return {*view.textView()->textStorage(),
             view.textContainerInset(),
             view.rowResults(),
             view.resultViewController()->font(),
@@ -140,12 +140,12 @@ CalculatorView::CalculatorView(QWidget *parent) : QWidget(parent), m_font(system
 CalculatorView::~CalculatorView()
 {
     // The parts hold this view as their delegate; they must not call it while it goes away.
-    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
-    m_calcTextView->setPasteboardDelegate(nullptr);
+    m_textView->paragraphLayout()->setParagraphCoordinateDelegate(nullptr);
+    m_textView->setPasteboardDelegate(nullptr);
     m_separator.reset();
     m_resultViewController->setDelegate(nullptr);
-    disconnect(m_calcTextView->calcStorage(), nullptr, this, nullptr);
-    disconnect(m_calcTextView->calcLayoutManager(), nullptr, this, nullptr);
+    disconnect(m_textView->textStorage(), nullptr, this, nullptr);
+    disconnect(m_textView->paragraphLayout(), nullptr, this, nullptr);
     m_resultViewController.reset();
 }
 
@@ -153,14 +153,14 @@ void CalculatorView::setUp()
 {
     // Assistive technology reads and edits all of the text through the view.
     installTextAccessible();
-    m_calcTextView = new CalcTextView(this);
-    m_calcTextView->setGeometry(rect());
-    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
-    connect(m_calcTextView->calcStorage(), &CalculatorTextStorage::willProcessEditing, this,
+    m_textView = new TextView(this);
+    m_textView->setGeometry(rect());
+    m_textView->paragraphLayout()->setParagraphCoordinateDelegate(this);
+    connect(m_textView->textStorage(), &TextStorage::willProcessEditing, this,
             &CalculatorView::textStorageChanged);
 
     m_separator = std::make_unique<ResultsSeparator>(
-        m_calcTextView,
+        m_textView,
         [this](qreal width) {
             disableViewUpdates();
             setResultPanelWidth(width);
@@ -168,10 +168,10 @@ void CalculatorView::setUp()
         },
         [this] { return m_resultViewController->hasClippedResults(); });
 
-    m_resultViewController = std::make_unique<ResultViewController>(m_calcTextView);
+    m_resultViewController = std::make_unique<ResultViewController>(m_textView);
     // Views only for the paragraphs on screen, which the layout names after each pass.
     m_resultViewController->setVisibleRange(0, -1);
-    connect(m_calcTextView->calcLayoutManager(), &CalculatorLayoutManager::visibleBlocksChanged, this,
+    connect(m_textView->paragraphLayout(), &ParagraphLayout::visibleBlocksChanged, this,
             &CalculatorView::visibleParagraphsChanged);
     m_resultViewController->setResultPaneWidth(m_resultPanelWidth);
     m_resultViewController->setResultRightMargin(m_resultRightMargin);
@@ -184,22 +184,21 @@ void CalculatorView::setUp()
     m_textFormatter->setFont(m_font);
     m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
     m_textFormatter->setLineSpacing(m_lineSpacing);
-    m_rows =
-        std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
-    m_wholeText = std::make_unique<WholeText>(m_calcTextView, *m_rows, [this](int first, int last) {
+    m_rows = std::make_unique<ParagraphRows>(m_textView, m_resultViewController.get(), m_textFormatter.get());
+    m_wholeText = std::make_unique<WholeText>(m_textView, *m_rows, [this](int first, int last) {
         return !m_delegate || m_delegate->calculatorViewResultsIn(this, first, last);
     });
-    m_keptSelection = new KeptSelection(m_calcTextView, this);
-    m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, *m_wholeText, *m_keptSelection, this);
+    m_keptSelection = new KeptSelection(m_textView, this);
+    m_loader = std::make_unique<TextLoader>(m_textView, *m_rows, *m_wholeText, *m_keptSelection, this);
     m_copies = new LineCopies(
         {*this, this, m_delegate, m_resultDelegate, [this](const QString &text) { insertText(text); }},
         *m_rows, *m_wholeText);
-    m_calcTextView->setPasteboardDelegate(m_copies);
+    m_textView->setPasteboardDelegate(m_copies);
     connect(m_loader.get(), &TextLoader::resultsShown, this, [this] { m_separator->update(); });
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
-    m_calcTextView->setTextFont(m_font);
-    m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
+    m_textView->setTextFont(m_font);
+    m_textView->textStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
 
     applyTheme(CalculatorTheme::defaultTheme());
 
@@ -207,11 +206,11 @@ void CalculatorView::setUp()
     adjustResultPaneWidthWithinBoundary();
     enableViewUpdates();
 
-    connect(m_calcTextView, &CalcTextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
-    connect(m_calcTextView, &CalcTextView::textScrolled, this, &CalculatorView::textScrolled);
+    connect(m_textView, &TextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
+    connect(m_textView, &TextView::textScrolled, this, &CalculatorView::textScrolled);
 
     m_editActions = makeEditActions(*this);
-    connect(m_calcTextView, &CalcTextView::contextMenuRequested, this,
+    connect(m_textView, &TextView::contextMenuRequested, this,
             [this](QPoint at) { m_editActions->popUpContextMenu(at, m_windowMenu); });
     connect(m_loader.get(), &TextLoader::editsHeldChanged, m_editActions,
             &CalculatorViewActions::updateActions);
@@ -270,8 +269,8 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
     // The text was changed from elsewhere while it went in: what was reported then was the text
     // arriving, not the editor's. Now all of it is there, reported whole.
     if (editedMeanwhile && m_delegate)
-        m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
-                                              reportedLength, std::nullopt);
+        m_delegate->calculatorViewTextChanged(this, {0, m_textView->textStorage()->length()}, reportedLength,
+                                              std::nullopt);
 }
 
 qsizetype CalculatorView::cursorLocation() const
@@ -291,13 +290,13 @@ bool CalculatorView::setSelectedRange(zalt::TextRange range)
     if (!inEditor)
         return false;
     m_keptSelection->cancel();
-    m_calcTextView->setSelectedRange(*inEditor);
+    m_textView->setSelectedRange(*inEditor);
     return true;
 }
 
 void CalculatorView::setEditable(bool editable)
 {
-    m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, !editable);
+    m_textView->setEditsStopped(TextView::EditStop::NotEditable, !editable);
     m_separator->setTracking(editable);
     m_editActions->updateActions();
 }
@@ -305,7 +304,7 @@ void CalculatorView::setEditable(bool editable)
 void CalculatorView::makeFirstResponder()
 {
     if (isVisible())
-        m_calcTextView->setFocus();
+        m_textView->setFocus();
 }
 
 void CalculatorView::deleteAll()
@@ -313,42 +312,42 @@ void CalculatorView::deleteAll()
     const TextLoader::ReaderEdit edit(*m_loader);
     // What is still to come goes too.
     m_loader->dropRest();
-    m_calcTextView->setStringWithUndo(QString());
+    m_textView->setStringWithUndo(QString());
 }
 
 void CalculatorView::cut()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
-    m_calcTextView->cut();
+    m_textView->cut();
 }
 
 void CalculatorView::surroundWithParentheses()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
-    m_calcTextView->surroundWithParentheses();
+    m_textView->surroundWithParentheses();
 }
 
 void CalculatorView::insertText(const QString &text)
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
-    QTextCursor cursor = m_calcTextView->textCursor();
+    QTextCursor cursor = m_textView->textCursor();
     m_loader->insert(cursor, text);
-    m_calcTextView->setCaret(cursor);
+    m_textView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
-    QTextCursor cursor = m_calcTextView->textCursor();
+    QTextCursor cursor = m_textView->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     else
         cursor.deletePreviousChar();
-    m_calcTextView->setCaret(cursor);
+    m_textView->setCaret(cursor);
 }
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
@@ -356,7 +355,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     if (m_rows->syntaxHighlightEditingMode())
         return;
     m_rows->textChanged();
-    const CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    const TextStorage *storage = m_textView->textStorage();
     textStorageWillProcessEditing(editedRange, storage->replacedLength(), storage->lastLineChange());
 }
 
@@ -365,7 +364,7 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
-    m_calcTextView->setTextScrollEnabled(true);
+    m_textView->setTextScrollEnabled(true);
     m_keptSelection->edited(editedRange, m_selectionPreserveStrategy == PreserveStrategy::BySelection);
     m_rows->restyle(editedRange);
     const std::optional<WholeText::Change> report =
@@ -540,21 +539,20 @@ void CalculatorView::updateTextView()
         m_textFormatter->setFont(m_font);
         m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
         m_textFormatter->setLineSpacing(m_lineSpacing);
-        CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+        TextStorage *storage = m_textView->textStorage();
         // A new font relays out the whole text, which is processed as a change of all of it.
         storage->beginEditing();
-        m_calcTextView->setTextFont(m_font);
+        m_textView->setTextFont(m_font);
         storage->setParagraphStyle(*m_textFormatter->paragraphStyle());
         if (storage->length() > 0)
             textStorageWillProcessEditing({0, storage->length()}, storage->length());
         storage->endEditing();
         m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     }
-    m_calcTextView->setTextContainerInset(m_textContainerInset);
-    m_calcTextView->setArrowAreaWidth(m_resultPanelWidth);
-    const qreal contentWidth = m_calcTextView->viewport()->width();
-    m_calcTextView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() -
-                                          m_resultPanelWidth);
+    m_textView->setTextContainerInset(m_textContainerInset);
+    m_textView->setArrowAreaWidth(m_resultPanelWidth);
+    const qreal contentWidth = m_textView->viewport()->width();
+    m_textView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() - m_resultPanelWidth);
 }
 
 void CalculatorView::adjustResultPaneWidthWithinBoundary()
@@ -606,7 +604,7 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
         m_outdatedRows->shown(first, last, [this](int row) { return resultsIn(row, row); });
     m_resultViewController->setVisibleRange(first, last);
     m_resultViewController->updateOutdated();
-    m_calcTextView->retainBaselines(first, last);
+    m_textView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     m_separator->update();
     if (m_delegate) {
@@ -617,7 +615,7 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
 
 zalt::LineSpan CalculatorView::shownRows() const
 {
-    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    const ParagraphLayout *layout = m_textView->paragraphLayout();
     return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
 }
 
@@ -629,17 +627,17 @@ zalt::LineSpan CalculatorView::shownLines() const
 void CalculatorView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_calcTextView->setGeometry(rect());
+    m_textView->setGeometry(rect());
 }
 
 // ---- Delegates of the parts -------------------------------------------------------------------------
 
-void CalculatorView::calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
-                                                                  const QRectF &usedRect, int paragraphIndex)
+void CalculatorView::paragraphLayoutParagraphFrameUpdated(ParagraphLayout *layoutManager,
+                                                          const QRectF &usedRect, int paragraphIndex)
 {
     const qreal baseline =
-        m_calcTextView->textContainerInset().height() + usedRect.y() + layoutManager->defaultBaselineOffset();
-    m_calcTextView->setBaseline(paragraphIndex, baseline);
+        m_textView->textContainerInset().height() + usedRect.y() + layoutManager->defaultBaselineOffset();
+    m_textView->setBaseline(paragraphIndex, baseline);
     m_resultViewController->setBaseline(paragraphIndex, baseline);
     if (paragraphIndex < m_resultViewController->resultViewCount())
         m_resultViewController->layoutResultView(paragraphIndex, false);

@@ -1,8 +1,8 @@
 // The calculator view's editing commands, with their shortcuts, and its context menu.
 #include "ZaltView/CalculatorViewActions.h"
 
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,7 +24,7 @@ QString text(const char *source, const char *comment)
 CalculatorViewActions::CalculatorViewActions(View view)
     : QObject(&view.widget), m_view(std::move(view)), m_widget(&m_view.widget)
 {
-    CalcTextView *textView = &m_view.textView;
+    TextView *textView = &m_view.textView;
     m_undo = makeAction(text("Undo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Undo));
     m_redo = makeAction(text("Redo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Redo));
     m_cut = makeAction(text("Cut", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Cut));
@@ -42,22 +42,22 @@ CalculatorViewActions::CalculatorViewActions(View view)
     m_deleteAll = makeAction(text("Delete All", "Edit menu item: empties the text, undoably"),
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)});
 
-    connect(m_undo, &QAction::triggered, textView, &CalcTextView::undo);
-    connect(m_redo, &QAction::triggered, textView, &CalcTextView::redo);
+    connect(m_undo, &QAction::triggered, textView, &TextView::undo);
+    connect(m_redo, &QAction::triggered, textView, &TextView::redo);
     connect(m_cut, &QAction::triggered, this, m_view.cut);
     connect(m_copy, &QAction::triggered, this, m_view.copy);
-    connect(m_paste, &QAction::triggered, textView, &CalcTextView::paste);
-    connect(m_selectAll, &QAction::triggered, textView, &CalcTextView::selectAll);
+    connect(m_paste, &QAction::triggered, textView, &TextView::paste);
+    connect(m_selectAll, &QAction::triggered, textView, &TextView::selectAll);
     connect(m_copyResult, &QAction::triggered, this, m_view.copyResult);
     connect(m_copyAll, &QAction::triggered, this, m_view.copyAll);
     connect(m_parentheses, &QAction::triggered, this, m_view.surroundWithParentheses);
     connect(m_deleteAll, &QAction::triggered, this, m_view.deleteAll);
 
-    connect(textView, &CalcTextView::undoAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::redoAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::copyAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::undoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::redoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::copyAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::textChanged, this, &CalculatorViewActions::updateActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &CalculatorViewActions::clipboardChanged);
     updateActions();
@@ -97,10 +97,10 @@ void CalculatorViewActions::updateActions()
 {
     if (!m_widget)
         return;
-    const CalcTextView *textView = &m_view.textView;
+    const TextView *textView = &m_view.textView;
     const QTextDocument *document = textView->document();
     const bool editable = textView->takesEdits();
-    const bool hasText = textView->calcStorage()->length() > 0;
+    const bool hasText = textView->textStorage()->length() > 0;
     const bool hasSelection = textView->textCursor().hasSelection();
     m_undo->setEnabled(editable && document->isUndoAvailable());
     m_redo->setEnabled(editable && document->isRedoAvailable());

@@ -2,11 +2,11 @@
 #include "Calculator/KeptSelection.h"
 
 #include "Editor/KeyReach.h"
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 namespace zaltview {
 
-KeptSelection::KeptSelection(CalcTextView *textView, QObject *parent) : QObject(parent), m_textView(textView)
+KeptSelection::KeptSelection(TextView *textView, QObject *parent) : QObject(parent), m_textView(textView)
 {
     // Keys come to the editor, presses and the wheel to its viewport.
     textView->installEventFilter(this);

@@ -7,7 +7,7 @@
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 
 // After an edit the editor's own selection handling has run, and layout may have scrolled: the
 // selection the edit should leave is kept and put back (and scrolled to) on the next turn of the
@@ -19,7 +19,7 @@ class CalcTextView;
 class KeptSelection final : public QObject {
 public:
     // `textView` must outlive this, which `parent` owns.
-    KeptSelection(CalcTextView *textView, QObject *parent);
+    KeptSelection(TextView *textView, QObject *parent);
 
     // An edit that put `editedRange` in: keeps the caret after it (an undone or redone edit: the
     // selection it was made with), or with `asSelected` the selection as it is.
@@ -38,7 +38,7 @@ private:
     enum class Scroll { ToSelection, None };
     void restore(Scroll scroll);
 
-    CalcTextView *m_textView;
+    TextView *m_textView;
     zalt::TextRange m_kept;
     bool m_pending = false;
     bool m_held = false;

@@ -185,18 +185,18 @@ void LineCopies::tellNothingCopied(const QString &message)
         delegate->calculatorViewNothingCopied(m_owner.view, message);
 }
 
-void LineCopies::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
+void LineCopies::textViewWriteSelectionToPasteboard(TextView *textView, QMimeData *data)
 {
     Q_UNUSED(textView);
     data->setText(selectionNow(m_text.selectedRange()));
 }
 
-void LineCopies::calcTextViewCopySelection(CalcTextView *)
+void LineCopies::textViewCopySelection(TextView *)
 {
     copy(m_text.selectedRange());
 }
 
-void LineCopies::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
+void LineCopies::textViewReadSelectionFromPasteboard(TextView *, const QMimeData *data)
 {
     if (data->hasFormat(unitValuePasteboardType) || data->hasText())
         m_owner.insertText(pastedText(*data));

@@ -3,8 +3,8 @@
 
 #include "Calculator/ParagraphRows.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorViewDelegate.h"
+#include "ZaltView/TextView.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +25,7 @@ class WholeText;
 // once takes the results that are in. Lines, positions and results are those of all of the text
 // (WholeText), also of a long one still going in. As the editor's pasteboard delegate it writes its copies,
 // cuts and drags, and reads what is pasted or dropped. Main thread only.
-class LineCopies final : public QObject, public CalcTextViewDelegate {
+class LineCopies final : public QObject, public TextViewDelegate {
 public:
     // What the copies take of the calculator view that owns them.
     struct Owner {
@@ -55,10 +55,10 @@ public:
     // The whole text as copied now, with the results that are in.
     QString textWithResults() const;
 
-    // CalcTextViewDelegate
-    void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
-    void calcTextViewCopySelection(CalcTextView *textView) override;
-    void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
+    // TextViewDelegate
+    void textViewWriteSelectionToPasteboard(TextView *textView, QMimeData *data) override;
+    void textViewCopySelection(TextView *textView) override;
+    void textViewReadSelectionFromPasteboard(TextView *textView, const QMimeData *data) override;
 
 private:
     // A copy as it was asked for: the lines it touches, followed through the edits until the copy is

@@ -5,9 +5,9 @@
 #include "Editor/KeyReach.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,8 +40,8 @@ constexpr qsizetype nearUnits = 16 * 1024;
 
 } // namespace
 
-TextLoader::TextLoader(CalcTextView *textView, ParagraphRows &rows, WholeText &text,
-                       KeptSelection &keptSelection, QWidget *shortcutOwner)
+TextLoader::TextLoader(TextView *textView, ParagraphRows &rows, WholeText &text, KeptSelection &keptSelection,
+                       QWidget *shortcutOwner)
     : m_textView(textView), m_rows(rows), m_text(text), m_keptSelection(keptSelection),
       m_shortcutOwner(shortcutOwner)
 {
@@ -76,14 +76,14 @@ void TextLoader::startArriving(const QString &source, zalt::TextRange rest, qsiz
                                const QString &whole)
 {
     m_text.startArriving(source, rest, gap, whole);
-    m_textView->calcStorage()->reserve(length);
+    m_textView->textStorage()->reserve(length);
     m_rows.setColoringHeld(true);
     // The loader makes the selection while a long text goes in: a restore after the last part would
     // take it back to a place of another text.
     m_keptSelection.setHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
     // is typed rather than as raw keys; other roads into the text are refused.
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, true);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
 }
@@ -97,7 +97,7 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
         isLoading() || entered.size() <= loadAtOnce ? zalt::TextRange{} : ArrivingText::linesToCome(entered);
     if (later.length == 0) {
         cursor.beginEditBlock();
-        CalcTextView::enterText(cursor, entered);
+        TextView::enterText(cursor, entered);
         cursor.endEditBlock();
         return;
     }
@@ -106,7 +106,7 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
     // in their rows (see keepResultsOfLines()).
     const qsizetype at = cursor.selectionStart();
     const qsizetype length =
-        m_textView->calcStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
+        m_textView->textStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
     startArriving(entered, later, at + later.location, length);
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
@@ -114,7 +114,7 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
     // The delegate reads the paste back as it hears of it: the pasted text itself, not a copy.
     m_text.lendPaste({at, entered.size()}, entered);
     cursor.beginEditBlock();
-    CalcTextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
+    TextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
     cursor.endEditBlock();
     m_text.endPaste();
     m_puttingInFirstPart = FirstPart::None;
@@ -132,7 +132,7 @@ void TextLoader::replaceText(const QString &text)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    CalcTextView::enterText(cursor, text);
+    TextView::enterText(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
 }
@@ -221,7 +221,7 @@ void TextLoader::putPartIn(From from)
     const qsizetype gap = arriving.gap();
     const int gapRow = document->findBlock(int(gap)).blockNumber();
     // The reader's place stays where it is when the text goes in above it.
-    CalculatorLayoutManager *layout = m_textView->calcLayoutManager();
+    ParagraphLayout *layout = m_textView->paragraphLayout();
     const int shownRow = layout->firstVisibleBlock();
     const bool shownAfterGap = layout->lastVisibleBlock() >= shownRow && shownRow >= gapRow &&
                                document->findBlockByNumber(shownRow).position() >= gap;
@@ -230,7 +230,7 @@ void TextLoader::putPartIn(From from)
     const int rowsBefore = document->blockCount();
     // A caret at the gap at the end of the editor's text moves on with what goes in, onto another
     // line: the column it kept for moves up and down was that of the line it left.
-    if (m_textView->textCursor().position() == gap && gap == m_textView->calcStorage()->length())
+    if (m_textView->textCursor().position() == gap && gap == m_textView->textStorage()->length())
         m_caretMovedAlong = true;
 
     const WholeText::PartIn before = m_text.beforePart();
@@ -337,7 +337,7 @@ void TextLoader::prepareFor(QEvent *event)
         bringInNear([] { return qsizetype(0); });
         return;
     case KeyReach::TextEnd:
-        bringInNear([this] { return m_textView->calcStorage()->length(); });
+        bringInNear([this] { return m_textView->textStorage()->length(); });
         return;
     case KeyReach::Unknown:
         bringInNear([this] { return qsizetype(m_textView->textCursor().anchor()); });
@@ -362,7 +362,7 @@ void TextLoader::apply(QEvent *event)
     if (m_text.arriving().rest().size() != restBefore)
         m_textView->setCaret(m_textView->textCursor());
     m_applying = true;
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, false);
     emit editsHeldChanged();
     if (action) {
         if (action->isEnabled())
@@ -379,7 +379,7 @@ void TextLoader::apply(QEvent *event)
         if (m_text.arriving().rest().size() != restAfterKey)
             m_textView->setCaret(m_textView->textCursor());
     }
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, isLoading());
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, isLoading());
     m_applying = false;
     emit editsHeldChanged();
 }
@@ -396,7 +396,7 @@ void TextLoader::finishLoading(qsizetype reportedLength)
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
     // The text as given is the editor's unless it was typed into: one copy of it for both.
-    m_textView->calcStorage()->adoptString(m_text.arriving().given());
+    m_textView->textStorage()->adoptString(m_text.arriving().given());
     stopLoading();
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
@@ -438,7 +438,7 @@ void TextLoader::stopLoading()
     m_editedWhileLoading = false;
     m_textView->removeEventFilter(this);
     m_textView->viewport()->removeEventFilter(this);
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, false);
     m_rows.setColoringHeld(false);
     m_keptSelection.setHeld(false);
 }

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 class KeptSelection;
 
 // Puts a new text into the calculator's editor: a short one at once, a long one (over half a
@@ -33,7 +33,7 @@ class KeptSelection;
 // saved or reported at any moment holds every key.
 //
 // Owns the loading and the keys: when parts go in, the selection to make at the end, the editor's
-// edits stopped (CalcTextView::EditStop::TextArriving: the roads into the text that are not keys,
+// edits stopped (TextView::EditStop::TextArriving: the roads into the text that are not keys,
 // such as drops, are refused meanwhile) and the event filters through which keys and input-method
 // text reach the editor. Main thread only.
 class TextLoader final : public QObject {
@@ -42,7 +42,7 @@ public:
     // `textView`, `rows`, `text` and `keptSelection` must outlive the loader, which holds the kept
     // selection while a text goes in; the actions of `shortcutOwner` are the shortcuts that keys typed
     // meanwhile trigger.
-    TextLoader(CalcTextView *textView, ParagraphRows &rows, WholeText &text, KeptSelection &keptSelection,
+    TextLoader(TextView *textView, ParagraphRows &rows, WholeText &text, KeptSelection &keptSelection,
                QWidget *shortcutOwner);
     ~TextLoader() override;
 
@@ -50,7 +50,7 @@ public:
     // not undoable, and empties the undo history; the rest of a text still going in is dropped.
     void load(const QString &text);
     // Puts `text` in place of `cursor`'s selection (of the editor's document; the cursor ends after
-    // what went in), as CalcTextView::enterText() does. A long text (a paste of a million lines) goes
+    // what went in), as TextView::enterText() does. A long text (a paste of a million lines) goes
     // in as a long text is loaded: its first part and its last line at once, the lines between them a
     // part at a time on later turns of the event loop, reported at once as one edit of all of the
     // text; it is not undoable, and empties the undo history. While a text goes in, all at once.
@@ -149,7 +149,7 @@ private:
     void forgetCaretColumn();
     void stopLoading();
 
-    CalcTextView *m_textView;
+    TextView *m_textView;
     ParagraphRows &m_rows;
     WholeText &m_text;
     KeptSelection &m_keptSelection;

@@ -2,8 +2,8 @@
 // positions, and the results and typed pieces of every line.
 #include "Calculator/WholeText.h"
 
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -12,9 +12,9 @@
 
 namespace zaltview {
 
-WholeText::WholeText(CalcTextView *textView, ParagraphRows &rows, LaterResultsIn laterResultsIn)
+WholeText::WholeText(TextView *textView, ParagraphRows &rows, LaterResultsIn laterResultsIn)
     : m_textView(textView), m_rows(rows), m_laterResultsIn(std::move(laterResultsIn)),
-      m_arriving(textView->document(), textView->calcStorage())
+      m_arriving(textView->document(), textView->textStorage())
 {
 }
 
@@ -155,12 +155,12 @@ QString WholeText::text(zalt::TextRange range) const
 {
     if (m_paste && m_paste->range == range)
         return m_paste->text;
-    return isArriving() ? m_arriving.characters(range) : m_textView->calcStorage()->characters(range);
+    return isArriving() ? m_arriving.characters(range) : m_textView->textStorage()->characters(range);
 }
 
 qsizetype WholeText::length() const
 {
-    return isArriving() ? m_arriving.length() : m_textView->calcStorage()->length();
+    return isArriving() ? m_arriving.length() : m_textView->textStorage()->length();
 }
 
 // ---- Lines ------------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 
 // The one answer to "what is the text, which line, which result" in the calculator view. Most of
 // the time all of the text is the editor's, and each line is a row (ParagraphRows). While a long
@@ -39,7 +39,7 @@ public:
     using LaterResultsIn = std::function<bool(int first, int last)>;
 
     // `textView` and `rows` must outlive this.
-    WholeText(CalcTextView *textView, ParagraphRows &rows, LaterResultsIn laterResultsIn);
+    WholeText(TextView *textView, ParagraphRows &rows, LaterResultsIn laterResultsIn);
     WholeText(const WholeText &) = delete;
     WholeText &operator=(const WholeText &) = delete;
 
@@ -157,7 +157,7 @@ private:
     // Row `row` takes `line`'s result and pieces.
     void giveRow(int row, const RestLine &line);
 
-    CalcTextView *m_textView;
+    TextView *m_textView;
     ParagraphRows &m_rows;
     LaterResultsIn m_laterResultsIn;
     ArrivingText m_arriving;

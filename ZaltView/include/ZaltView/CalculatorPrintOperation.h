@@ -20,7 +20,7 @@ class QWidget;
 
 namespace zaltview {
 
-class CalculatorTextStorage;
+class TextStorage;
 
 // A print job for a calculator view: its text and the results shown beside it, laid out anew for
 // the width of the page and drawn as text (so a printed PDF can be searched and a page of text
@@ -53,7 +53,7 @@ public:
     // What is printed of the view, as it is at the time of asking.
     struct PrintedView {
         // The text with its colours, font and spacing.
-        const CalculatorTextStorage &storage;
+        const TextStorage &storage;
         // Space around the text: width left and right, height above and below.
         QSizeF inset;
         // One per paragraph in order.

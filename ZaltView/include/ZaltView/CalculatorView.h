@@ -3,14 +3,14 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewDelegate.h"
 #include "ZaltView/LinesDrawingInfo.h"
+#include "ZaltView/ParagraphLayout.h"
 #include "ZaltView/ParagraphResult.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/SeparatorView.h"
+#include "ZaltView/TextView.h"
 
 #include <QFont>
 #include <QMenu>
@@ -37,7 +37,7 @@ class TextFormatter;
 class TextLoader;
 class WholeText;
 
-// The calculator editor: the editable text (a CalcTextView), a results column with one result label
+// The calculator editor: the editable text (a TextView), a results column with one result label
 // per paragraph aligned with the paragraph's last line, and a draggable separator between them. It
 // calculates nothing: it reports every edit to its delegate, takes the colours of the text (the
 // engine's typed text, applyFormat()) and the result strings (setResults(), matched to paragraphs by
@@ -48,9 +48,7 @@ class WholeText;
 // pixels. Metrics follow the view's width in tiers (or a fixed font size); writing a metric with its
 // current value does nothing, and disableViewUpdates()/enableViewUpdates() batch several writes into
 // one relayout. Main thread only.
-class CalculatorView : public QWidget,
-                       private CalculatorLayoutManagerDelegate,
-                       private ResultViewControllerDelegate {
+class CalculatorView : public QWidget, private ParagraphLayoutDelegate, private ResultViewControllerDelegate {
     Q_OBJECT
 public:
     // A fixed font size, or the tiers chosen by width (raw values 0 to 3).
@@ -116,7 +114,7 @@ public:
     bool extensionMode() const;
     void setExtensionMode(bool on);
     // Only whole rows in view, scrolled row by row, with the scroller beside the results column
-    // rather than over it (see CalcTextView::setShowsWholeRows()).
+    // rather than over it (see TextView::setShowsWholeRows()).
     bool showsWholeRows() const;
     void setShowsWholeRows(bool on);
     std::optional<qreal> overrideCaretHeight() const;
@@ -250,7 +248,7 @@ public:
     void setWindowMenu(QMenu *menu) { m_windowMenu = menu; }
 
     // The parts, for the owner's fine-tuning and for tests.
-    CalcTextView *calcTextView() const { return m_calcTextView; }
+    TextView *textView() const { return m_textView; }
     SeparatorView *resultsSeparatorView() const;
     ResultViewController *resultViewController() const { return m_resultViewController.get(); }
     TextFormatter *textFormatter() const { return m_textFormatter.get(); }
@@ -280,7 +278,7 @@ public slots:
     void deleteBackward();
     // Cuts the selection to the clipboard.
     void cut();
-    // Wraps the selection, or the caret's line, in parentheses (see CalcTextView).
+    // Wraps the selection, or the caret's line, in parentheses (see TextView).
     void surroundWithParentheses();
 
 protected:
@@ -318,9 +316,9 @@ private:
     void textScrolled();
     void visibleParagraphsChanged(int first, int last);
 
-    // CalculatorLayoutManagerDelegate
-    void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
-                                                      const QRectF &usedRect, int paragraphIndex) override;
+    // ParagraphLayoutDelegate
+    void paragraphLayoutParagraphFrameUpdated(ParagraphLayout *layoutManager, const QRectF &usedRect,
+                                              int paragraphIndex) override;
     // ResultViewControllerDelegate
     void resultViewControllerResultClicked(ResultViewController *controller) override;
     void resultViewControllerResultMouseEnter(ResultViewController *controller) override;
@@ -339,7 +337,7 @@ private:
     std::unique_ptr<ResultViewController> m_resultViewController;
     // The line between the text and the results column, and its drag.
     std::unique_ptr<ResultsSeparator> m_separator;
-    CalcTextView *m_calcTextView = nullptr;
+    TextView *m_textView = nullptr;
     CalculatorViewActions *m_editActions = nullptr;
     QPointer<QMenu> m_windowMenu;
     std::optional<CalculatorTheme> m_theme;

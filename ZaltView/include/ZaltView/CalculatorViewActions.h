@@ -17,7 +17,7 @@ class QWidget;
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 
 // The editing commands of one calculator view as actions: the usual Undo, Redo, Cut, Copy, Paste
 // and Select All, and the calculator's own Copy Result (Ctrl+Shift+C: the result beside the line
@@ -39,7 +39,7 @@ public:
         // The view, which owns the actions and carries their shortcuts, and its text view, which
         // undoes, redoes, pastes and selects all.
         QWidget &widget;
-        CalcTextView &textView;
+        TextView &textView;
         // The view's own commands (see CalculatorView).
         std::function<void()> cut;
         std::function<void()> copy;
