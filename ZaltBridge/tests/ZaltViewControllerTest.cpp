@@ -9,12 +9,12 @@
 #include "Calculator/Calculator.h"
 #include "Interface/ZaltEngineAccess.h"
 #include "ZaltEngine/Context.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "ZaltView/ParagraphLayout.h"
 #include "ZaltView/ResultView.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 #include "support/BuildWatcher.h"
 #include "support/TestApplication.h"
 #include "support/TextPrinters.h"
@@ -63,7 +63,7 @@ public:
                                         const zalt::ContextPtr &context) override
     {
         CalculatorView *view = controller->calculatorView();
-        const zaltview::CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+        const zaltview::TextStorage *storage = view->textView()->textStorage();
         reports.append({controller, context, view->text(), view->results(),
                         storage->length() > 0 ? storage->foregroundColor(0) : QColor()});
     }
@@ -165,7 +165,7 @@ protected:
         const QString text = view->text();
         EXPECT_FALSE(view->isLoading());
         EXPECT_TRUE(text ==
-                    view->calcTextView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
+                    view->textView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
             << "the editor holds another text than the view reads back";
         EXPECT_TRUE(controller->latestText() == text) << "the engine calculates another text";
     }
@@ -188,8 +188,8 @@ protected:
         qsizetype at = 0;
         qsizetype wrongColors = 0;
         QString firstWrong;
-        const int firstShown = view->calcTextView()->calcLayoutManager()->firstVisibleBlock();
-        const int lastShown = view->calcTextView()->calcLayoutManager()->lastVisibleBlock();
+        const int firstShown = view->textView()->paragraphLayout()->firstVisibleBlock();
+        const int lastShown = view->textView()->paragraphLayout()->lastVisibleBlock();
         for (qsizetype line = 0; line < fresh->lines.size(); ++line) {
             const ZaltEngine::Result::Line &expected = fresh->lines.at(line);
             results.append(expected.formattedResult.regular().value_or(QString()));
@@ -220,10 +220,10 @@ protected:
     {
         QInputMethodEvent event;
         event.setCommitString(commit);
-        QCoreApplication::sendEvent(view->calcTextView(), &event);
+        QCoreApplication::sendEvent(view->textView(), &event);
     }
 
-    const zaltview::CalculatorTextStorage &storage() const { return *view->calcTextView()->calcStorage(); }
+    const zaltview::TextStorage &storage() const { return *view->textView()->textStorage(); }
     QColor colorAt(qsizetype index) const { return storage().foregroundColor(index); }
     const CalculatorTheme &theme() const { return *view->theme(); }
 
@@ -280,7 +280,7 @@ TEST_F(ZaltViewControllerTest, QuickEditsRecolorWhatChangedAndLeaveTheRestAlone)
     ASSERT_EQ(view->text(), QStringLiteral("2hello\nhello3\nhello\n1"));
     // Marks on the words of both edited lines and of the line after them, which no edit reached.
     const QColor marker(Qt::magenta);
-    view->calcTextView()->calcStorage()->setForegroundColor(marker, {1, 18});
+    view->textView()->textStorage()->setForegroundColor(marker, {1, 18});
 
     ASSERT_TRUE(waitForReports(1));
     zalttest::processEvents();
@@ -387,10 +387,10 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
             // Keys, over a selection now and then.
             view->setSelectedRange({at(), random.bounded(3)});
             for (const QChar c : typed.at(random.bounded(int(typed.size()))))
-                QTest::sendKeyEvent(QTest::Click, view->calcTextView(),
-                                    c == u'\n' ? Qt::Key_Return : Qt::Key_A, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, view->textView(), c == u'\n' ? Qt::Key_Return : Qt::Key_A,
+                                    QString(c), Qt::NoModifier);
             const Qt::Key keys[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
-            QTest::keyClick(view->calcTextView(), keys[random.bounded(3)]);
+            QTest::keyClick(view->textView(), keys[random.bounded(3)]);
         } else if (operation < 9) {
             const qsizetype from = at();
             view->setSelectedRange(
@@ -399,14 +399,14 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
         } else if (operation < 11) {
             QGuiApplication::clipboard()->setText(pasted.at(random.bounded(int(pasted.size()))));
             view->setSelectedRange({at(), 0});
-            view->calcTextView()->paste();
+            view->textView()->paste();
         } else if (operation < 13) {
-            view->calcTextView()->undo();
+            view->textView()->undo();
         } else if (operation == 13) {
-            view->calcTextView()->redo();
+            view->textView()->redo();
         } else if (operation == 14) {
             view->setCursorLocation(at());
-            QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClick(view->textView(), Qt::Key_Return, Qt::ShiftModifier);
         } else if (operation < 17) {
             view->setSelectedRange({at(), random.bounded(3)});
             sendCommit(committed.at(random.bounded(int(committed.size()))));
@@ -424,8 +424,8 @@ TEST_F(ZaltViewControllerTest, AfterRandomEditsTheScreenShowsWhatAFreshCalculati
             EXPECT_TRUE(view->isLoading());
             QCoreApplication::processEvents();
             sendCommit(committed.at(random.bounded(int(committed.size()))));
-            QTest::keyClicks(view->calcTextView(), QStringLiteral("7"));
-            QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(view->textView(), QStringLiteral("7"));
+            QTest::keyClick(view->textView(), Qt::Key_Return, Qt::ShiftModifier);
             ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
         }
         expectOneText();
@@ -464,7 +464,7 @@ TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfAL
     ASSERT_TRUE(waitForResults());
     ASSERT_EQ(gatesPassed(), 2);
     zalttest::processEvents();
-    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    QScrollBar *bar = view->textView()->verticalScrollBar();
     // Each key gives x a value it never had, so that no cached line passes the gates by.
     const struct {
         const char *name;
@@ -484,9 +484,9 @@ TEST_F(ZaltViewControllerTest, TheLinesOnScreenTakeTheirResultsBeforeTheRestOfAL
         const qsizetype gates = gatesPassed();
         view->setCursorLocation(view->text().indexOf(u'\n'));
         if (QString::fromUtf8(row.typed) == QStringLiteral("\b"))
-            QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
+            QTest::keyClick(view->textView(), Qt::Key_Backspace);
         else
-            QTest::keyClicks(view->calcTextView(), QString::fromUtf8(row.typed));
+            QTest::keyClicks(view->textView(), QString::fromUtf8(row.typed));
         // Held at the first gate, past the top of the text.
         ASSERT_TRUE(waitUntil([&] { return gatesPassed() == gates + 1; }));
         zalt::LineSpan shown = view->shownLines();
@@ -651,7 +651,7 @@ TEST_F(ZaltViewControllerTest, APasteWithCrLfLineEndsIsALineForEachLine)
     view->setText(QString());
     ASSERT_TRUE(waitForResults());
     QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n20\r\n30\r\n"));
-    view->calcTextView()->paste();
+    view->textView()->paste();
     view->insertText(QStringLiteral("sum"));
     ASSERT_TRUE(waitForResults());
     EXPECT_EQ(view->text(), QStringLiteral("10\n20\n30\nsum"));
@@ -720,12 +720,12 @@ TEST_F(ZaltViewControllerTest, EditsTakenInOneRunLeaveNoLineWithoutItsResult)
     const auto edit = [&](const Edit &made) {
         const QString text = QString::fromUtf8(made.text);
         if (made.key == Qt::Key_unknown) {
-            QTest::keyClicks(view->calcTextView(), text);
+            QTest::keyClicks(view->textView(), text);
         } else if (made.key == Qt::Key_Paste) {
             QGuiApplication::clipboard()->setText(text);
-            view->calcTextView()->paste();
+            view->textView()->paste();
         } else {
-            QTest::keyClick(view->calcTextView(), made.key);
+            QTest::keyClick(view->textView(), made.key);
         }
     };
     for (const bool mainThread : {true, false}) {
@@ -777,14 +777,14 @@ TEST_F(ZaltViewControllerTest, EachActionOnALongScrolledTextKeepsOneTextAndItsRe
              view->editActions()->deleteAllAction()->trigger();
              expectShowsAFreshCalculation();
              QGuiApplication::clipboard()->setText(pastedLines.join(u'\n'));
-             view->calcTextView()->paste();
+             view->textView()->paste();
          },
          2},
         {"Shift+Return, then x = 7", QStringLiteral("a = 5\n") + words + QStringLiteral("\nb = 2\nb * 3"),
          [&] {
              view->setCursorLocation(5);
-             QTest::keyClick(view->calcTextView(), Qt::Key_Return, Qt::ShiftModifier);
-             QTest::keyClicks(view->calcTextView(), QStringLiteral("x = 7"));
+             QTest::keyClick(view->textView(), Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClicks(view->textView(), QStringLiteral("x = 7"));
          },
          2},
         {"an input method's commit while the text goes in", filler + QStringLiteral("a = 2"),
@@ -806,17 +806,17 @@ TEST_F(ZaltViewControllerTest, EachActionOnALongScrolledTextKeepsOneTextAndItsRe
             view->setCursorLocation(row.text.size());
             ASSERT_TRUE(waitForResults());
             zalttest::processEvents();
-            ASSERT_GT(view->calcTextView()->verticalScrollBar()->value(), 0);
+            ASSERT_GT(view->textView()->verticalScrollBar()->value(), 0);
         }
         row.action();
         expectShowsAFreshCalculation();
         const QString after = view->text();
         for (int i = 0; i < row.undoSteps; ++i) {
-            view->calcTextView()->undo();
+            view->textView()->undo();
             expectShowsAFreshCalculation();
         }
         for (int i = 0; i < row.undoSteps; ++i) {
-            view->calcTextView()->redo();
+            view->textView()->redo();
             expectShowsAFreshCalculation();
         }
         EXPECT_TRUE(view->text() == after);
@@ -865,7 +865,7 @@ TEST_F(ZaltViewControllerTest, RecalculateColorsEveryParagraphCountingUtf16Units
     view->setText(text);
     ASSERT_TRUE(waitForReports(1));
     const QColor plain = colorAt(3);
-    view->calcTextView()->calcStorage()->setForegroundColor(Qt::magenta, {3, 5});
+    view->textView()->textStorage()->setForegroundColor(Qt::magenta, {3, 5});
 
     controller->recalculate();
     ASSERT_TRUE(waitForReports(2));
@@ -990,7 +990,7 @@ TEST_F(ZaltViewControllerTest, AViewGivenUpNoLongerReportsToTheController)
 // beside the result of the text before the edit.
 TEST_F(ZaltViewControllerTest, CopiesAskedBeforeTheAnswerCarryOnlyResultsOfTheTextTheyCopy)
 {
-    QWidget *editor = view->calcTextView();
+    QWidget *editor = view->textView();
     const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(editor, key, modifiers);
     };
@@ -1110,7 +1110,7 @@ TEST_F(ZaltViewControllerTest, CopyResultCopiesTheLineItWasAskedOnOrNothing)
     view->setResultDelegate(&window);
     const QStringList lineChanged{
         QStringLiteral("Nothing copied: the line changed before its result was in")};
-    QWidget *editor = view->calcTextView();
+    QWidget *editor = view->textView();
     const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(editor, key, modifiers);
     };

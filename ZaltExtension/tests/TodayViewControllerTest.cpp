@@ -6,12 +6,12 @@
 #include "WidgetEngineDelegate.h"
 #include "WidgetTestSupport.h"
 
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/TextView.h"
 #include "support/Contrast.h"
 #include "support/TempFolder.h"
 
@@ -102,7 +102,7 @@ TEST_F(TodayViewControllerTest, SetsUpTheCalculatorViewForTheWidget)
     EXPECT_FALSE(view.fontMetricsAdjusted());
     EXPECT_EQ(view.overrideCaretHeight(), 16);
     // Ruled lines under the rows' text, one row apart (18.5 and 26 for lines of 15 pixels).
-    const qreal row = view.calcTextView()->rowHeight();
+    const qreal row = view.textView()->rowHeight();
     zaltview::LinesDrawingInfo lines;
     lines.showLines = true;
     lines.color = CalculatorTheme::extensionTheme().separatorColor;
@@ -132,7 +132,7 @@ TEST_F(TodayViewControllerTest, ShowsWholeRowsWhereverItScrollsWithTheResultsCle
 {
     TodayViewController &today = makeWidget();
     zaltview::CalculatorView *view = today.calculatorView();
-    zaltview::CalcTextView *text = view->calcTextView();
+    zaltview::TextView *text = view->textView();
     QScrollBar *bar = text->verticalScrollBar();
     QStringList lines;
     for (int i = 1; i <= 40; ++i)
@@ -284,7 +284,7 @@ TEST_F(TodayViewControllerTest, ACopyRightAfterTypingHoldsTheResultOfTheTypedTex
     today.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&today));
     zaltview::CalculatorView *view = today.calculatorView();
-    QWidget *keyboard = view->calcTextView();
+    QWidget *keyboard = view->textView();
     keyboard->setFocus();
     view->insertText(QStringLiteral("7 * 6"));
     ASSERT_TRUE(resultsAre({QStringLiteral("42")}));
@@ -311,7 +311,7 @@ TEST_F(TodayViewControllerTest, TheButtonsAreReachedFromTheKeyboardAndShowTheirF
     today.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&today));
     zaltview::CalculatorView *view = today.calculatorView();
-    QWidget *text = view->calcTextView();
+    QWidget *text = view->textView();
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("1+1"));
     QTest::keyClick(text, Qt::Key_Tab);

@@ -267,7 +267,7 @@ TEST(CalculatorPrint, APageShowsTheSeparatorOnlyWhereTheViewShowsIt)
     view->setText(QStringLiteral("2+2\n3*3"));
     view->setResults({"4", "9"});
     // Paper shows no selection (nor caret), and printing leaves the view's selection alone.
-    view->calcTextView()->setFocus();
+    view->textView()->setFocus();
     view->setSelectedRange({0, 5});
     const auto operation = view->buildPrintOperation();
     const CalculatorTheme &theme = *view->theme();
@@ -296,7 +296,7 @@ TEST(CalculatorPrint, APageShowsTheSeparatorOnlyWhereTheViewShowsIt)
     EXPECT_GT(separatorPixels, 10);
     EXPECT_GT(lineX, printable.left() + 30);
     EXPECT_LT(lineX, printable.right() - 10);
-    EXPECT_EQ(view->calcTextView()->selectedRange(), (zalt::TextRange{0, 5}));
+    EXPECT_EQ(view->textView()->selectedRange(), (zalt::TextRange{0, 5}));
 
     view->setResultsSeparatorHidden(true);
     page = drawnPage(*operation, 0);

@@ -24,7 +24,7 @@ protected:
         view = viewtest::makeView();
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->calcTextView()->setFocus();
+        view->textView()->setFocus();
         view->setText(QStringLiteral("1+2\n3*3\n// note"));
         view->setResults({"3", "9", ""});
         zalttest::processEvents();
@@ -33,13 +33,13 @@ protected:
     CalculatorViewActions &actions() const { return *view->editActions(); }
     void press(int key, Qt::KeyboardModifiers modifiers) const
     {
-        QTest::keyClick(view->calcTextView(), Qt::Key(key), modifiers);
+        QTest::keyClick(view->textView(), Qt::Key(key), modifiers);
         zalttest::processEvents();
     }
     // The context menu that a right click on the text opens.
     QMenu *openContextMenu() const
     {
-        QWidget *viewport = view->calcTextView()->viewport();
+        QWidget *viewport = view->textView()->viewport();
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
                                 viewport->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(viewport, &event);
@@ -194,7 +194,7 @@ TEST_F(CalculatorViewActionsTest, EachCommandIsEnabledOnlyWhenItCanAct)
          [&] {
              QGuiApplication::clipboard()->clear();
              view->setCursorLocation(3);
-             QTest::keyClick(view->calcTextView(), Qt::Key_0);
+             QTest::keyClick(view->textView(), Qt::Key_0);
              zalttest::processEvents(); // the caret lands after the typed digit
              view->setSelectedRange({0, 2});
          },

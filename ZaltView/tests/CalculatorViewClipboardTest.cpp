@@ -84,7 +84,7 @@ TEST_F(CalculatorViewClipboardTest, CopyingASelectionWritesItWithTheResultsOfIts
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         view->setSelectedRange(row.selection);
-        view->calcTextView()->copy();
+        view->textView()->copy();
         EXPECT_EQ(clipboard()->text(), row.expected);
         EXPECT_EQ(clipboardFormats(), QStringList{"text/plain"});
     }
@@ -95,7 +95,7 @@ TEST_F(CalculatorViewClipboardTest, CopyingASelectionWritesItWithTheResultsOfIts
 // when that was selected; pasted over a selection, it adds no line.
 TEST_F(CalculatorViewClipboardTest, ACopyHoldsTheSelectedLinesAndNoLineEndThatWasNotSelected)
 {
-    CalcTextView *editor = view->calcTextView();
+    TextView *editor = view->textView();
     const QStringList results{"4", "10", "9"};
     const struct {
         const char *name;
@@ -144,7 +144,7 @@ TEST_F(CalculatorViewClipboardTest, ACopyHoldsTheSelectedLinesAndNoLineEndThatWa
 TEST_F(CalculatorViewClipboardTest, CuttingCopiesWithResultsAndRemovesTheText)
 {
     view->setSelectedRange({0, 4});
-    view->calcTextView()->cut();
+    view->textView()->cut();
     EXPECT_EQ(clipboard()->text(), "2+2" + sep + "4\n");
     EXPECT_EQ(view->text(), QStringLiteral("# note\n3*3"));
     EXPECT_EQ(view->resultViewController()->resultViewCount(), 2);
@@ -154,7 +154,7 @@ TEST_F(CalculatorViewClipboardTest, PastingTextWithResultsInsertsOnlyTheCalculat
 {
     clipboard()->setText("1+1" + sep + "2\n2*3" + sep + "6\n");
     view->setSelectedRange({4, 6});
-    view->calcTextView()->paste();
+    view->textView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("2+2\n1+1\n2*3\n\n3*3"));
     EXPECT_EQ(delegate.ranges.last(), (TextRange{4, 8}));
     zalttest::processEvents();
@@ -162,7 +162,7 @@ TEST_F(CalculatorViewClipboardTest, PastingTextWithResultsInsertsOnlyTheCalculat
     EXPECT_EQ(view->resultViewController()->resultViewCount(), 5);
 
     // One undo takes the paste back.
-    view->calcTextView()->undo();
+    view->textView()->undo();
     EXPECT_EQ(view->text(), QStringLiteral("2+2\n# note\n3*3"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(CalculatorViewClipboardTest, PastingAUnitValueInsertsItUnchanged)
     data->setText(QStringLiteral("5 kg (nice)"));
     clipboard()->setMimeData(data);
     view->setCursorLocation(3);
-    view->calcTextView()->paste();
+    view->textView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("2+25\u00A0=\u00A0kg\n# note\n3*3"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(CalculatorViewClipboardTest, PastingWithoutAnyTextInsertsNothing)
     data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
     clipboard()->setMimeData(data);
     delegate.ranges.clear();
-    view->calcTextView()->paste();
+    view->textView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("2+2\n# note\n3*3"));
     EXPECT_TRUE(delegate.ranges.isEmpty());
 }
@@ -237,7 +237,7 @@ TEST_F(CalculatorViewClipboardTest, AClickedResultIsCopiedThenReportedAndPastesB
     EXPECT_EQ(QString::fromUtf8(clipboard()->mimeData()->data(unitValuePasteboardType)), QStringLiteral("9"));
 
     view->setCursorLocation(0);
-    view->calcTextView()->paste();
+    view->textView()->paste();
     EXPECT_EQ(view->text(), QStringLiteral("92+2\n# note\n3*3"));
 }
 

@@ -3,10 +3,10 @@
 // it. (Speed and memory are measured in bench/views, not here.)
 #include "ViewTestSupport.h"
 
-#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorPrintOperation.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
 #include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/TextStorage.h"
 #include "support/ThemeFixture.h"
 
 #include <QClipboard>
@@ -54,8 +54,8 @@ protected:
     }
     void TearDown() override { view->setDelegate(nullptr); }
 
-    CalculatorLayoutManager *layout() const { return view->calcTextView()->calcLayoutManager(); }
-    QScrollBar *scrollBar() const { return view->calcTextView()->verticalScrollBar(); }
+    ParagraphLayout *layout() const { return view->textView()->paragraphLayout(); }
+    QScrollBar *scrollBar() const { return view->textView()->verticalScrollBar(); }
     void finishLoading() const
     {
         while (view->isLoading())
@@ -75,8 +75,7 @@ protected:
             const ResultView *label = view->resultViewController()->resultView(i);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), view->results().at(i));
-            const QRectF line =
-                layout()->lastLineRect(view->calcTextView()->document()->findBlockByNumber(i));
+            const QRectF line = layout()->lastLineRect(view->textView()->document()->findBlockByNumber(i));
             EXPECT_NEAR(label->y() + label->baselineY() + offset,
                         line.y() + layout()->defaultBaselineOffset(), 1);
         }
@@ -124,7 +123,7 @@ TEST_F(CalculatorViewLargeDocumentTest, AnEditFarDownMovesOnlyWhatIsBelowIt)
     view->setResults(resultsFor(count));
     finishLoading();
     // The caret at the end of line 15000, which stands in the middle of the screen.
-    QTextDocument *document = view->calcTextView()->document();
+    QTextDocument *document = view->textView()->document();
     const QTextBlock edited = document->findBlockByNumber(15000);
     view->setCursorLocation(edited.position() + edited.length() - 1);
     zalttest::processEvents();
@@ -177,7 +176,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WrappedParagraphsFoundLaterKeepTheReader
     for (int page = 0; page < 20; ++page) {
         SCOPED_TRACE(page);
         const int top = layout()->firstVisibleBlock() + 1;
-        const QTextBlock block = view->calcTextView()->document()->findBlockByNumber(top);
+        const QTextBlock block = view->textView()->document()->findBlockByNumber(top);
         const qreal before = layout()->paragraphRect(block).y() - scrollBar()->value();
         scrollBar()->setValue(scrollBar()->value() - scrollBar()->pageStep());
         zalttest::processEvents();
@@ -196,7 +195,7 @@ TEST_F(CalculatorViewLargeDocumentTest, ColorsReachParagraphsAsTheyComeIntoView)
     finishLoading();
     view->applyFormat(viewtest::attributedLines(text, zalt::AttributedText::numberAttributeName),
                       {0, text.size()});
-    const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+    const TextStorage *storage = view->textView()->textStorage();
     const QColor number = view->theme()->numberColor;
     EXPECT_EQ(storage->foregroundColor(text.size() - 1), number);
 
@@ -206,13 +205,13 @@ TEST_F(CalculatorViewLargeDocumentTest, ColorsReachParagraphsAsTheyComeIntoView)
     scrollBar()->setValue(scrollBar()->maximum() / 3);
     zalttest::processEvents();
     const int middle = layout()->firstVisibleBlock() + 1;
-    const QTextBlock block = view->calcTextView()->document()->findBlockByNumber(middle);
+    const QTextBlock block = view->textView()->document()->findBlockByNumber(middle);
     EXPECT_EQ(storage->foregroundColor(block.position()), number);
 }
 
 TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColoredWhereTheyAreSeen)
 {
-    const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+    const TextStorage *storage = view->textView()->textStorage();
     const QColor plain = view->theme()->textColor;
     const QColor number = view->theme()->numberColor;
     view->setText(QStringLiteral("12"));
@@ -245,7 +244,7 @@ TEST_F(CalculatorViewLargeDocumentTest, PastedLinesComeInPlainAndAreColoredWhere
     scrollBar()->setValue(scrollBar()->maximum() / 2);
     zalttest::processEvents();
     const QTextBlock seen =
-        view->calcTextView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
+        view->textView()->document()->findBlockByNumber(layout()->firstVisibleBlock() + 1);
     EXPECT_EQ(storage->foregroundColor(seen.position()), number);
 }
 
@@ -264,8 +263,8 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, text.size()}}));
     EXPECT_EQ(delegate.texts, QStringList{text});
     EXPECT_EQ(view->text(), text);
-    EXPECT_LT(view->calcTextView()->calcStorage()->length(), text.size());
-    EXPECT_FALSE(view->calcTextView()->takesEdits());
+    EXPECT_LT(view->textView()->textStorage()->length(), text.size());
+    EXPECT_FALSE(view->textView()->takesEdits());
     // Results given meanwhile show on the lines that are in, and the rest as they arrive.
     view->setResults(results);
     EXPECT_EQ(view->results(), results);
@@ -285,10 +284,10 @@ TEST_F(CalculatorViewLargeDocumentTest, ALongTextArrivesInPartsWhileTheViewStand
     zalttest::processEvents();
     EXPECT_GT(turns, 3);
     EXPECT_EQ(delegate.ranges.size(), 1);
-    EXPECT_EQ(view->calcTextView()->string(), text);
+    EXPECT_EQ(view->textView()->string(), text);
     EXPECT_EQ(view->resultViewController()->results(), results);
-    EXPECT_TRUE(view->calcTextView()->takesEdits());
-    EXPECT_FALSE(view->calcTextView()->document()->isUndoAvailable());
+    EXPECT_TRUE(view->textView()->takesEdits());
+    EXPECT_FALSE(view->textView()->document()->isUndoAvailable());
     // The caret ends at the end of the text, on screen.
     EXPECT_EQ(view->cursorLocation(), text.size());
     EXPECT_EQ(layout()->lastVisibleBlock(), count - 1);
@@ -322,7 +321,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WhatIsShownWhileALongTextArrivesReachesE
          }},
     };
     view->applyTheme(zalttest::distinctTheme());
-    const CalculatorTextStorage *storage = view->calcTextView()->calcStorage();
+    const TextStorage *storage = view->textView()->textStorage();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.how);
         view->setText(QString());
@@ -354,7 +353,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWai
         {"the program puts the caret at the start", [&] { view->setCursorLocation(0); },
          [&] { EXPECT_EQ(view->cursorLocation(), 0); }},
         {"the reader clicks into the text",
-         [&] { QTest::mouseClick(view->calcTextView()->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); },
+         [&] { QTest::mouseClick(view->textView()->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); },
          [&] { EXPECT_LT(view->cursorLocation(), 100); }},
         {"the program inserts text: all of it arrives first",
          [&] {
@@ -366,7 +365,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWai
          [&] {
              const auto print = view->buildPrintOperation();
              EXPECT_FALSE(view->isLoading());
-             EXPECT_EQ(view->calcTextView()->string(), text);
+             EXPECT_EQ(view->textView()->string(), text);
          },
          [] {}},
         {"a new text replaces the one arriving", [&] { view->setText(QStringLiteral("1+1")); },
@@ -380,7 +379,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WhileALongTextArrivesTheCaretAndEditsWai
         row.meanwhile();
         finishLoading();
         EXPECT_FALSE(view->isLoading());
-        EXPECT_EQ(view->text(), view->calcTextView()->string());
+        EXPECT_EQ(view->text(), view->textView()->string());
         row.check();
     }
 }
@@ -393,7 +392,7 @@ TEST_F(CalculatorViewLargeDocumentTest, WholeLinesTypedWhileALongTextArrivesDoNo
     const int count = 80000;
     const QString text = numberedLines(count);
     const QStringList results = resultsFor(count);
-    QTextDocument *document = view->calcTextView()->document();
+    QTextDocument *document = view->textView()->document();
     view->setText(text);
     ASSERT_TRUE(view->isLoading());
     view->setResults(results);
@@ -402,10 +401,10 @@ TEST_F(CalculatorViewLargeDocumentTest, WholeLinesTypedWhileALongTextArrivesDoNo
     QTextCursor cursor(document);
     cursor.setPosition(line.position());
     cursor.setPosition(line.next().position(), QTextCursor::KeepAnchor);
-    view->calcTextView()->setTextCursor(cursor);
+    view->textView()->setTextCursor(cursor);
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("7\n"));
-        QCoreApplication::sendEvent(view->calcTextView(), &event);
+        QCoreApplication::sendEvent(view->textView(), &event);
     }
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->isLoading());

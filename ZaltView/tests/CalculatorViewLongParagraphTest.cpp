@@ -4,8 +4,8 @@
 // bench/views, not here.)
 #include "ViewTestSupport.h"
 
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -41,8 +41,8 @@ class CalculatorViewLongParagraphTest : public ::testing::Test {
 protected:
     void SetUp() override { view = viewtest::makeView(500, 400); }
 
-    CalcTextView *textView() const { return view->calcTextView(); }
-    CalculatorLayoutManager *layout() const { return textView()->calcLayoutManager(); }
+    TextView *textView() const { return view->textView(); }
+    ParagraphLayout *layout() const { return textView()->paragraphLayout(); }
     QScrollBar *scrollBar() const { return textView()->verticalScrollBar(); }
     void open(const QString &text)
     {
@@ -79,7 +79,7 @@ TEST_F(CalculatorViewLongParagraphTest, ALongParagraphIsLaidOutWhereItShowsAndTy
         SCOPED_TRACE(line.left(12).toStdString());
         open(QStringLiteral("1 + 2\n") + line + QStringLiteral("\n3"));
         const QTextBlock block = textView()->document()->findBlockByNumber(1);
-        ASSERT_TRUE(CalculatorLayoutManager::isLaidOutInPieces(block));
+        ASSERT_TRUE(ParagraphLayout::isLaidOutInPieces(block));
         EXPECT_EQ(view->text().size(), line.size() + 8);
         EXPECT_EQ(block.layout()->lineCount(), 0) << "the block's own layout is never made";
         const qreal height = layout()->paragraphRect(block).height();
@@ -287,7 +287,7 @@ TEST_F(CalculatorViewLongParagraphTest, EditsAndTheirUndoStepsAreThoseOfAShortPa
         const QStringList expected = steps({}, {}, row.press);
         EXPECT_TRUE(expected.back().startsWith(shortLine + QStringLiteral(" @"))) << "undone to the start";
         const QStringList inLong = steps(before, after, row.press);
-        ASSERT_TRUE(CalculatorLayoutManager::isLaidOutInPieces(textView()->document()->firstBlock()));
+        ASSERT_TRUE(ParagraphLayout::isLaidOutInPieces(textView()->document()->firstBlock()));
         EXPECT_EQ(inLong, expected);
     }
 }
@@ -337,8 +337,8 @@ TEST_F(CalculatorViewLongParagraphTest, TheKeysTakenOverInALongParagraphActAsInA
     const auto run = [&](const QString &line, const auto &row) {
         open(above + line + below);
         // The line of the caret laid out in pieces where it is long.
-        EXPECT_EQ(CalculatorLayoutManager::isLaidOutInPieces(textView()->document()->findBlockByNumber(1)),
-                  line.size() > CalculatorLayoutManager::longParagraph);
+        EXPECT_EQ(ParagraphLayout::isLaidOutInPieces(textView()->document()->findBlockByNumber(1)),
+                  line.size() > ParagraphLayout::longParagraph);
         view->setCursorLocation(from);
         zalttest::processEvents();
         press(row.key, row.modifiers);

@@ -3,7 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "Calculator/TextFormatter.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -49,8 +49,8 @@ TEST(CalculatorViewMetrics, AutomaticTiersFollowTheWidthWithStrictThresholds)
         expectMetrics(*view, row.expected);
         // The whole text system follows: formatter, storage and results column.
         EXPECT_EQ(view->textFormatter()->font(), view->textFont());
-        EXPECT_EQ(view->calcTextView()->calcStorage()->font(), view->textFont());
-        EXPECT_EQ(view->calcTextView()->textContainerInset(), row.expected.inset);
+        EXPECT_EQ(view->textView()->textStorage()->font(), view->textFont());
+        EXPECT_EQ(view->textView()->textContainerInset(), row.expected.inset);
         EXPECT_EQ(view->resultViewController()->font(), view->textFont());
         EXPECT_EQ(view->resultViewController()->resultRightMargin(), row.expected.rightMargin);
     }
@@ -139,7 +139,7 @@ TEST(CalculatorViewMetrics, TheLayoutIsDerivedFromTheMetrics)
     const auto view = viewtest::makeView(600, 300);
     view->setResultPanelWidth(250);
     view->setTextContainerInset({12, 7});
-    CalcTextView *textView = view->calcTextView();
+    TextView *textView = view->textView();
     EXPECT_EQ(textView->arrowAreaWidth(), 250);
     EXPECT_EQ(textView->textContainerInset(), QSizeF(12, 7));
     EXPECT_DOUBLE_EQ(textView->textContainerWidth(), textView->viewport()->width() - 2 * 12 - 250);
@@ -165,11 +165,11 @@ TEST(CalculatorViewMetrics, BatchedWritesRefreshOnce)
     view->setResultPanelWidth(210);
     EXPECT_TRUE(delegate.ranges.isEmpty());
     EXPECT_EQ(view->resultViewController()->resultPaneWidth(), 210); // stored at once
-    EXPECT_NE(view->calcTextView()->arrowAreaWidth(), 210);          // laid out later
+    EXPECT_NE(view->textView()->arrowAreaWidth(), 210);              // laid out later
     view->enableViewUpdates();
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, 3}}));
-    EXPECT_EQ(view->calcTextView()->arrowAreaWidth(), 210);
-    EXPECT_EQ(view->calcTextView()->calcStorage()->paragraphStyle(), (ParagraphStyle{7, 8}));
+    EXPECT_EQ(view->textView()->arrowAreaWidth(), 210);
+    EXPECT_EQ(view->textView()->textStorage()->paragraphStyle(), (ParagraphStyle{7, 8}));
 
     // Unbatched, each spacing is its own refresh; equal values do nothing.
     delegate.ranges.clear();
@@ -193,9 +193,9 @@ TEST(CalculatorViewMetrics, AFontChangeKeepsTheSelectionAndReformatsTheText)
     font.setPixelSize(22);
     view->setTextFont(font);
     zalttest::processEvents();
-    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{1, 2}));
-    EXPECT_EQ(view->calcTextView()->calcStorage()->font(), font);
-    EXPECT_EQ(view->calcTextView()->calcStorage()->foregroundColor(0), view->theme()->numberColor);
+    EXPECT_EQ(view->textView()->selectedRange(), (TextRange{1, 2}));
+    EXPECT_EQ(view->textView()->textStorage()->font(), font);
+    EXPECT_EQ(view->textView()->textStorage()->foregroundColor(0), view->theme()->numberColor);
     EXPECT_EQ(view->selectionPreserveStrategy(), CalculatorView::PreserveStrategy::ByEditedRange);
 }
 
@@ -259,14 +259,14 @@ protected:
 
 TEST_F(SeparatorDragTest, TheDraggedEdgeGivesTheNewColumnWidth)
 {
-    ASSERT_EQ(view->calcTextView()->width(), 600);
+    ASSERT_EQ(view->textView()->width(), 600);
     ASSERT_EQ(separator->x(), 600 - 150 - 5);
     dragLeftEdgeTo(400);
     EXPECT_DOUBLE_EQ(view->resultPanelWidth(), 600 - (5 + 400));
     // One refresh placed the separator on the new edge and rewrapped the text.
     EXPECT_EQ(separator->x(), 400);
-    EXPECT_DOUBLE_EQ(view->calcTextView()->textContainerWidth(),
-                     view->calcTextView()->viewport()->width() - 2 * 5 - 195);
+    EXPECT_DOUBLE_EQ(view->textView()->textContainerWidth(),
+                     view->textView()->viewport()->width() - 2 * 5 - 195);
 }
 
 TEST_F(SeparatorDragTest, ADragIsClampedToAThirdAndAHalf)
@@ -280,24 +280,24 @@ TEST_F(SeparatorDragTest, ADragIsClampedToAThirdAndAHalf)
 
 TEST_F(SeparatorDragTest, TheTextIsLockedDuringTheDragAndEditableAfterIt)
 {
-    view->calcTextView()->setEditsStopped(CalcTextView::EditStop::NotEditable, true);
+    view->textView()->setEditsStopped(TextView::EditStop::NotEditable, true);
     mouse(QEvent::MouseButtonPress, QPointF(separator->x() + 5, 20));
-    EXPECT_TRUE(view->calcTextView()->isReadOnly());
+    EXPECT_TRUE(view->textView()->isReadOnly());
     mouse(QEvent::MouseMove, QPointF(300, 20));
     mouse(QEvent::MouseButtonRelease, QPointF(300, 20));
-    EXPECT_TRUE(view->calcTextView()->isEditable());
-    EXPECT_FALSE(view->calcTextView()->isReadOnly());
+    EXPECT_TRUE(view->textView()->isEditable());
+    EXPECT_FALSE(view->textView()->isReadOnly());
 }
 
 TEST_F(SeparatorDragTest, HoveringTheSeparatorSwitchesTheTextsMouseOff)
 {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), separator->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(separator, &enter);
-    EXPECT_FALSE(view->calcTextView()->mouseEventsEnabled());
+    EXPECT_FALSE(view->textView()->mouseEventsEnabled());
     EXPECT_EQ(separator->alphaValue(), 1); // shown while hovered, hidden again on exit
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(separator, &leave);
-    EXPECT_TRUE(view->calcTextView()->mouseEventsEnabled());
+    EXPECT_TRUE(view->textView()->mouseEventsEnabled());
     EXPECT_EQ(separator->alphaValue(), 0);
 }
 

@@ -6,9 +6,9 @@
 
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/StringUtilities.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override { view->setDelegate(nullptr); }
 
-    CalcTextView *textView() const { return view->calcTextView(); }
+    TextView *textView() const { return view->textView(); }
     QTextDocument *document() const { return textView()->document(); }
     QScrollBar *scrollBar() const { return textView()->verticalScrollBar(); }
 
@@ -181,7 +181,7 @@ TEST_F(CalculatorViewOneTextTest, ALayoutAskedForInsideAnEditLeavesTheEditReport
     cursor.beginEditBlock();
     cursor.insertText(QStringLiteral("7 - "));
     scrollBar()->setValue(scrollBar()->maximum() / 2);
-    textView()->calcLayoutManager()->ensureLayout();
+    textView()->paragraphLayout()->ensureLayout();
     cursor.endEditBlock();
     zalttest::processEvents();
 
@@ -1023,10 +1023,10 @@ TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAl
             if (on.textLength() > 0)
                 on.deleteAll();
         } else {
-            QTest::keyClick(on.calcTextView(), keys[index].key, keys[index].modifiers);
+            QTest::keyClick(on.textView(), keys[index].key, keys[index].modifiers);
         }
         QCoreApplication::sendPostedEvents();
-        on.calcTextView()->viewport()->repaint();
+        on.textView()->viewport()->repaint();
         QCoreApplication::sendPostedEvents();
     };
     // What goes into a text going in is not undone, and its undo history is emptied as each part goes
@@ -1034,7 +1034,7 @@ TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAl
     const auto followUndoHistory = [&] {
         const QTextDocument *going = document();
         if (!going->isUndoAvailable() && !going->isRedoAvailable())
-            whole->calcTextView()->document()->clearUndoRedoStacks();
+            whole->textView()->document()->clearUndoRedoStacks();
     };
     for (const auto &text : texts) {
         for (const quint32 seed : text.seeds) {
@@ -1069,11 +1069,11 @@ TEST_F(CalculatorViewOneTextTest, RandomKeysWhileALongTextGoesInDoWhatTheyDoInAl
             }
             QCoreApplication::processEvents();
             ASSERT_TRUE(view->isLoading());
-            whole->calcTextView()->document()->clearUndoRedoStacks();
+            whole->textView()->document()->clearUndoRedoStacks();
             for (int step = 0; step < 60; ++step) {
                 const int key = random.bounded(text.keyCount);
                 if (view->isLoading())
-                    whole->calcTextView()->document()->clearUndoRedoStacks();
+                    whole->textView()->document()->clearUndoRedoStacks();
                 press(*whole, key);
                 press(*view, key);
                 followUndoHistory();

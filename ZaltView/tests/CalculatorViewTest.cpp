@@ -4,7 +4,7 @@
 
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override { view->setDelegate(nullptr); }
 
-    CalculatorTextStorage *storage() const { return view->calcTextView()->calcStorage(); }
+    TextStorage *storage() const { return view->textView()->textStorage(); }
     int labelCount() const { return view->resultViewController()->resultViewCount(); }
     void forgetReports()
     {
@@ -46,7 +46,7 @@ protected:
 TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCaretAtTheEnd)
 {
     view->insertText(QStringLiteral("x"));
-    ASSERT_TRUE(view->calcTextView()->document()->isUndoAvailable());
+    ASSERT_TRUE(view->textView()->document()->isUndoAvailable());
     forgetReports();
 
     const QString text = QStringLiteral("1+1\n2*3\nx = 4");
@@ -55,7 +55,7 @@ TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCar
     EXPECT_EQ(delegate.texts, QStringList{text});
     EXPECT_EQ(view->text(), text);
     EXPECT_EQ(labelCount(), 3);
-    EXPECT_FALSE(view->calcTextView()->document()->isUndoAvailable());
+    EXPECT_FALSE(view->textView()->document()->isUndoAvailable());
 
     zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), text.size());
@@ -64,7 +64,7 @@ TEST_F(CalculatorViewTest, SettingTheTextReportsOneChangeClearsUndoAndPutsTheCar
 TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
 {
     // The text is kept up to date edit by edit; it must read as the editor's own text after each.
-    QTextDocument *document = view->calcTextView()->document();
+    QTextDocument *document = view->textView()->document();
     const auto editorText = [&] { return document->toRawText().replace(QChar::ParagraphSeparator, u'\n'); };
     const struct {
         const char *edit;
@@ -76,7 +76,7 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
              view->setCursorLocation(2);
              view->insertText(QStringLiteral("00"));
          }},
-        {"break a line", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_Return); }},
+        {"break a line", [&] { QTest::keyClick(view->textView(), Qt::Key_Return); }},
         {"paste lines with no-break spaces",
          [&] { view->insertText(QStringLiteral("5\u00A0kg\n\n7\u00A0=\u00A07")); }},
         {"delete across lines",
@@ -84,14 +84,14 @@ TEST_F(CalculatorViewTest, TheTextReadBackFollowsEveryKindOfEdit)
              view->setSelectedRange({1, 9});
              view->deleteBackward();
          }},
-        {"undo", [&] { view->calcTextView()->undo(); }},
-        {"redo", [&] { view->calcTextView()->redo(); }},
+        {"undo", [&] { view->textView()->undo(); }},
+        {"redo", [&] { view->textView()->redo(); }},
         {"delete all", [&] { view->deleteAll(); }},
-        {"undo delete all", [&] { view->calcTextView()->undo(); }},
+        {"undo delete all", [&] { view->textView()->undo(); }},
         {"parentheses",
          [&] {
              view->setCursorLocation(0);
-             view->calcTextView()->surroundWithParentheses();
+             view->textView()->surroundWithParentheses();
          }},
     };
     // The text read before each edit is held through it, as a calculation holds the text it was
@@ -118,8 +118,8 @@ TEST_F(CalculatorViewTest, EachReportedChangeTurnsTheTextBeforeIntoTheTextAfter)
         std::function<void()> apply;
     } rows[] = {
         {"set", [&] { view->setText(QStringLiteral("1+1\n2*3\nx = 4")); }},
-        {"type", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_7); }},
-        {"backspace", [&] { QTest::keyClick(view->calcTextView(), Qt::Key_Backspace); }},
+        {"type", [&] { QTest::keyClick(view->textView(), Qt::Key_7); }},
+        {"backspace", [&] { QTest::keyClick(view->textView(), Qt::Key_Backspace); }},
         {"replace a selection across lines",
          [&] {
              view->setSelectedRange({2, 6});
@@ -130,12 +130,12 @@ TEST_F(CalculatorViewTest, EachReportedChangeTurnsTheTextBeforeIntoTheTextAfter)
              view->setSelectedRange({0, 4});
              view->deleteBackward();
          }},
-        {"undo", [&] { view->calcTextView()->undo(); }},
-        {"redo", [&] { view->calcTextView()->redo(); }},
+        {"undo", [&] { view->textView()->undo(); }},
+        {"redo", [&] { view->textView()->redo(); }},
         {"parentheses",
          [&] {
              view->setCursorLocation(1);
-             view->calcTextView()->surroundWithParentheses();
+             view->textView()->surroundWithParentheses();
          }},
         {"theme", [&] { view->applyTheme(CalculatorTheme::defaultTheme()); }},
         {"delete all", [&] { view->deleteAll(); }},
@@ -195,16 +195,16 @@ TEST_F(CalculatorViewTest, TypingReportsTheTypedRangeAndLeavesTheCaretAfterIt)
     view->setCursorLocation(2);
     forgetReports();
 
-    QTest::keyClick(view->calcTextView(), Qt::Key_5);
+    QTest::keyClick(view->textView(), Qt::Key_5);
     EXPECT_EQ(view->text(), QStringLiteral("125+3\n4"));
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 1}}));
     zalttest::processEvents();
-    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{3, 0}));
+    EXPECT_EQ(view->textView()->selectedRange(), (TextRange{3, 0}));
 
     forgetReports();
-    QTest::keyClick(view->calcTextView(), Qt::Key_Backspace);
+    QTest::keyClick(view->textView(), Qt::Key_Backspace);
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{2, 0}}));
-    QTest::keyClick(view->calcTextView(), Qt::Key_Return);
+    QTest::keyClick(view->textView(), Qt::Key_Return);
     EXPECT_EQ(labelCount(), 3);
     EXPECT_EQ(delegate.ranges.last(), (TextRange{2, 1}));
 }
@@ -221,7 +221,7 @@ TEST_F(CalculatorViewTest, TheDelegateMayReadTheNewTextWhileItIsTold)
         v->setResults(results);
     };
     view->setText(QStringLiteral("1\n2"));
-    QTest::keyClicks(view->calcTextView(), QStringLiteral("3"));
+    QTest::keyClicks(view->textView(), QStringLiteral("3"));
     EXPECT_EQ(view->results(), (QStringList{"0", "1"}));
     EXPECT_EQ(storage()->foregroundColor(0), view->theme()->numberColor);
 }
@@ -319,8 +319,8 @@ TEST_F(CalculatorViewTest, EachLabelSitsOnTheBaselineOfItsParagraphsLastLine)
     view->setResults({"2", "210", "", "4"});
     zalttest::processEvents();
 
-    CalcTextView *textView = view->calcTextView();
-    CalculatorLayoutManager *layout = textView->calcLayoutManager();
+    TextView *textView = view->textView();
+    ParagraphLayout *layout = textView->paragraphLayout();
     QTextDocument *document = textView->document();
     ASSERT_GT(document->findBlockByNumber(1).layout()->lineCount(), 2);
     const QFontMetricsF metrics(view->textFont());
@@ -396,9 +396,9 @@ TEST_F(CalculatorViewTest, ANightThemeRecolorsTextSelectionSeparatorAndResults)
     EXPECT_EQ(delegate.ranges, (QList<TextRange>{{0, 5}}));
     EXPECT_EQ(view->theme(), night);
     EXPECT_EQ(storage()->foregroundColor(0), night.textColor);
-    EXPECT_EQ(view->calcTextView()->textColor(), night.textColor);
-    EXPECT_EQ(view->calcTextView()->insertionPointColor(), night.insertionPointColor);
-    EXPECT_EQ(view->calcTextView()->palette().color(QPalette::Active, QPalette::Highlight),
+    EXPECT_EQ(view->textView()->textColor(), night.textColor);
+    EXPECT_EQ(view->textView()->insertionPointColor(), night.insertionPointColor);
+    EXPECT_EQ(view->textView()->palette().color(QPalette::Active, QPalette::Highlight),
               night.selectionBackgroundColor);
     EXPECT_EQ(view->textFormatter()->theme(), night);
     EXPECT_EQ(view->resultsSeparatorView()->color(), night.separatorColor);
@@ -410,7 +410,7 @@ TEST_F(CalculatorViewTest, ANightThemeRecolorsTextSelectionSeparatorAndResults)
     }
     // The user's selection survives the recolouring.
     zalttest::processEvents();
-    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{0, 3}));
+    EXPECT_EQ(view->textView()->selectedRange(), (TextRange{0, 3}));
 
     view->setText(QString());
     forgetReports();
@@ -428,10 +428,10 @@ TEST_F(CalculatorViewTest, TheSelectionShowsItsBackgroundAndKeepsTheTextColor)
                       {0, 10});
     zalttest::processEvents();
     view->setSelectedRange({0, 10});
-    const QImage image = view->calcTextView()->viewport()->grab().toImage();
+    const QImage image = view->textView()->viewport()->grab().toImage();
     bool selectionBackground = false;
     bool highlightedText = false;
-    const QColor highlightedTextColor = view->calcTextView()->palette().color(QPalette::HighlightedText);
+    const QColor highlightedTextColor = view->textView()->palette().color(QPalette::HighlightedText);
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 100; ++x) {
             const QColor pixel = image.pixelColor(x, y);
@@ -472,7 +472,7 @@ TEST_F(CalculatorViewTest, AMoveInTheSameTurnAsAnEditStaysAndTheNextKeyLandsTher
     for (int i = 0; i < 100; ++i)
         lines.append(QStringLiteral("%1 * 2").arg(i));
     const QString text = lines.join(u'\n');
-    CalcTextView *textView = view->calcTextView();
+    TextView *textView = view->textView();
     const auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         return [=] { QTest::keyClick(textView, key, modifiers); };
     };
@@ -539,11 +539,11 @@ TEST_F(CalculatorViewTest, DeleteAllIsOneUndoableEdit)
     zalttest::processEvents();
     EXPECT_EQ(view->cursorLocation(), 0);
 
-    view->calcTextView()->undo();
+    view->textView()->undo();
     EXPECT_EQ(view->text(), QStringLiteral("1+1\n2+2"));
     EXPECT_EQ(labelCount(), 2);
     zalttest::processEvents();
-    EXPECT_EQ(view->calcTextView()->selectedRange(), (TextRange{1, 2}));
+    EXPECT_EQ(view->textView()->selectedRange(), (TextRange{1, 2}));
 }
 
 TEST_F(CalculatorViewTest, InsertAndDeleteBackwardActOnTheSelection)
@@ -563,13 +563,13 @@ TEST_F(CalculatorViewTest, NotEditableMeansNoTypingAndADisabledSeparator)
 {
     view->setText(QStringLiteral("1"));
     view->setEditable(false);
-    QTest::keyClicks(view->calcTextView(), QStringLiteral("23"));
+    QTest::keyClicks(view->textView(), QStringLiteral("23"));
     EXPECT_EQ(view->text(), QStringLiteral("1"));
     EXPECT_FALSE(view->resultsSeparatorEnabled());
     view->setEditable(true);
     EXPECT_TRUE(view->resultsSeparatorEnabled());
     view->setCursorLocation(1);
-    QTest::keyClicks(view->calcTextView(), QStringLiteral("2"));
+    QTest::keyClicks(view->textView(), QStringLiteral("2"));
     EXPECT_EQ(view->text(), QStringLiteral("12"));
 }
 
@@ -595,7 +595,7 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
     view->setText(lines.join(u'\n'));
     view->setResults(results);
     zalttest::processEvents(); // the caret goes to the end of the new text, and the view with it
-    view->calcTextView()->verticalScrollBar()->setValue(0);
+    view->textView()->verticalScrollBar()->setValue(0);
     zalttest::processEvents();
     QPointer<ResultView> label = view->resultViewController()->resultView(1);
     ASSERT_NE(label, nullptr);
@@ -606,7 +606,7 @@ TEST_F(CalculatorViewTest, ScrollingClearsTheHoverOfALabelThatLeftThePointer)
 
     // The pointer rests where the label was; the label scrolls away from under it.
     QCursor::setPos(label->mapToGlobal(center).toPoint());
-    view->calcTextView()->verticalScrollBar()->setValue(200);
+    view->textView()->verticalScrollBar()->setValue(200);
     // Out of view, its label is hidden or serves another line: either way without the hover.
     if (label) {
         EXPECT_EQ(label->mouseState(), ResultViewMouseState());
@@ -637,7 +637,7 @@ public:
 // last line) is painted again once it is gone, whatever key took it away.
 TEST_F(CalculatorViewTest, ASelectionGoneIsPaintedOverWhereverItWasDrawn)
 {
-    CalcTextView *editor = view->calcTextView();
+    TextView *editor = view->textView();
     QWidget *viewport = editor->viewport();
     view->applyTheme(CalculatorTheme::defaultTheme());
     const QColor selection = CalculatorTheme::defaultTheme().selectionBackgroundColor;

@@ -3,8 +3,8 @@
 
 #include "ViewTestSupport.h"
 
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/HexColor.h"
+#include "ZaltView/TextStorage.h"
 #include "support/ThemeFixture.h"
 
 #include <QTextCursor>
@@ -20,7 +20,7 @@ class TextFormatterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        storage = std::make_unique<CalculatorTextStorage>(&document);
+        storage = std::make_unique<TextStorage>(&document);
         formatter.setFont(zalttest::application()->font());
         formatter.setTheme(theme);
     }
@@ -36,7 +36,7 @@ protected:
 
     QApplication *app = zalttest::application();
     QTextDocument document;
-    std::unique_ptr<CalculatorTextStorage> storage;
+    std::unique_ptr<TextStorage> storage;
     TextFormatter formatter;
     CalculatorTheme theme = zalttest::distinctTheme();
 };
@@ -145,11 +145,11 @@ TEST(TextFormatter, EachSpacingKeepsTheOtherInTheParagraphStyle)
     EXPECT_EQ(formatter.paragraphStyle()->lineSpacing, 9);
 }
 
-TEST(CalculatorTextStorage, ColorsMoveWithTheirCharacters)
+TEST(TextStorage, ColorsMoveWithTheirCharacters)
 {
     zalttest::application();
     QTextDocument document;
-    CalculatorTextStorage storage(&document);
+    TextStorage storage(&document);
     QTextCursor cursor(&document);
     cursor.insertText(QStringLiteral("12\n34"));
     storage.setForegroundColor(Qt::red, {0, 2});
@@ -169,11 +169,11 @@ TEST(CalculatorTextStorage, ColorsMoveWithTheirCharacters)
     EXPECT_EQ(storage.foregroundColor(4), QColor(Qt::blue));
 }
 
-TEST(CalculatorTextStorage, KeepsNoBreakSpacesAndJoinsParagraphsWithLineFeeds)
+TEST(TextStorage, KeepsNoBreakSpacesAndJoinsParagraphsWithLineFeeds)
 {
     zalttest::application();
     QTextDocument document;
-    CalculatorTextStorage storage(&document);
+    TextStorage storage(&document);
     QTextCursor cursor(&document);
     cursor.insertText(QStringLiteral("a\u00A0b\r\nc\u2029d\u2028e"));
     EXPECT_EQ(storage.string(), QStringLiteral("a\u00A0b\nc\nd\u2028e"));

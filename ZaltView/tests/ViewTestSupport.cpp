@@ -22,7 +22,7 @@ void RecordingDelegate::calculatorViewTextChanged(zaltview::CalculatorView *view
 
 QString editorText(const zaltview::CalculatorView &view)
 {
-    return view.calcTextView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return view.textView()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 zalt::AttributedText attributedLines(const QString &text, const std::optional<QString> &type)

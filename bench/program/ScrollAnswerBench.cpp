@@ -21,10 +21,10 @@
 #include "ZaltApp.h"
 
 #include "ZaltBridge/ZaltViewController.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/TextView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
     }
     window.resize(700, 800);
     window.activateWindow();
-    view->calcTextView()->setFocus();
+    view->textView()->setFocus();
     spin(500);
 
     QWindow *keys = window.windowHandle();

@@ -16,9 +16,9 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextView.h"
 #include "support/BuildWatcher.h"
 
 #include <QApplication>
@@ -83,7 +83,7 @@ std::unique_ptr<zaltview::CalculatorView> makeView()
 // Paints the view as the window system would ask it to.
 void paint(zaltview::CalculatorView &view)
 {
-    view.calcTextView()->viewport()->repaint();
+    view.textView()->viewport()->repaint();
     QCoreApplication::processEvents();
 }
 
@@ -202,9 +202,9 @@ private:
 void pressKey(zaltview::CalculatorView &view, int key, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(view.calcTextView(), &press);
+    QCoreApplication::sendEvent(view.textView(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(view.calcTextView(), &release);
+    QCoreApplication::sendEvent(view.textView(), &release);
 }
 
 // A view with the keyboard in its editor, as in the window: what the text control does with the
@@ -213,7 +213,7 @@ std::unique_ptr<zaltview::CalculatorView> makeFocusedView()
 {
     auto view = makeView();
     view->activateWindow();
-    view->calcTextView()->setFocus();
+    view->textView()->setFocus();
     QCoreApplication::processEvents();
     return view;
 }
@@ -299,7 +299,7 @@ void BM_CaretToEndWhileLoading(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QCoreApplication::sendEvent(view->calcTextView(), &press);
+        QCoreApplication::sendEvent(view->textView(), &press);
         while (view->cursorLocation() != view->textLength())
             QCoreApplication::processEvents();
         state.PauseTiming();
@@ -357,7 +357,7 @@ void BM_OpenLongLine(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto view = makeFocusedView();
-        if (!view->calcTextView()->hasFocus()) {
+        if (!view->textView()->hasFocus()) {
             state.SkipWithError("the editor did not take the keyboard");
             break;
         }
@@ -490,7 +490,7 @@ void BM_ScrollThrough(benchmark::State &state)
     view->applyFormat(shown.format, {0, text.size()});
     view->setResults(shown.results);
     QCoreApplication::processEvents();
-    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    QScrollBar *bar = view->textView()->verticalScrollBar();
     qint64 pages = 0;
     for (auto _ : state) {
         bar->setValue(0);
@@ -502,7 +502,7 @@ void BM_ScrollThrough(benchmark::State &state)
     }
     state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kAvgIterations);
     state.counters["rss_mb"] = residentMegabytes();
-    state.counters["laid_out"] = view->calcTextView()->calcLayoutManager()->laidOutBlockCount();
+    state.counters["laid_out"] = view->textView()->paragraphLayout()->laidOutBlockCount();
 }
 BENCHMARK(BM_ScrollThrough)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

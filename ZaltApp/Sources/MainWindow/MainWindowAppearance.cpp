@@ -8,9 +8,9 @@
 #include "NoticeField.h"
 #include "UnclickableTextField.h"
 
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
+#include "ZaltView/TextView.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -138,7 +138,7 @@ void MainWindow::layOutViews()
     // The keyboard's way through the window: the top bar from the left, the calculator, the notice
     // over it, then the bottom bar from the left.
     const QList<QWidget *> tabOrder{m_closeButton, m_hideButton,     m_expandButton,
-                                    m_addButton,   m_listButton,     m_calculatorView->calcTextView(),
+                                    m_addButton,   m_listButton,     m_calculatorView->textView(),
                                     m_noticeField, m_settingsButton, m_totalResultView,
                                     m_exportButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)

@@ -14,10 +14,10 @@
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
 #include "ZaltEngine/ZaltEngine.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/TextView.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
 
@@ -97,7 +97,7 @@ TEST_F(LinesScrolledToTest, ALineScrolledToDuringARunIsAnsweredNextAndShowsNoOld
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    view->calcTextView()->setFocus();
+    view->textView()->setFocus();
     QWindow *keys = window.windowHandle();
 
     // What a calculation of the text from scratch shows, by an engine of its own (the program's is

@@ -29,12 +29,12 @@
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltEngine/ZaltEngine.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorPrintOperation.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
 #include "ZaltView/ResultView.h"
 #include "ZaltView/ResultViewController.h"
+#include "ZaltView/TextView.h"
 #include "ZaltView/ZaltListView.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/Contrast.h"
@@ -122,7 +122,7 @@ protected:
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window))
             return false;
-        window.calculatorView()->calcTextView()->setFocus();
+        window.calculatorView()->textView()->setFocus();
         return true;
     }
 
@@ -624,7 +624,7 @@ TEST_F(ZaltAppTest, TypingAtTheStartOfANewDocumentSurvivesItsFirstSave)
     ASSERT_TRUE(waitUntil([&] { return root.appController().autosaveTimer() != nullptr; }));
     root.appController().autosaveTimer()->stop();
     CalculatorView *view = root.mainWindow().calculatorView();
-    QTextEdit *editor = view->calcTextView();
+    QTextEdit *editor = view->textView();
 
     // A document longer than the window, typed, then back to its start.
     for (int line = 1; line <= 60; ++line) {
@@ -658,7 +658,7 @@ TEST_F(ZaltAppTest, TheFirstLaunchShowsTheWelcomeTitleAndStoresTheSampleAtTheFir
     AppDelegate delegate(root);
     delegate.applicationWillFinishLaunching();
     CalculatorView *view = root.mainWindow().calculatorView();
-    QTextEdit *editor = view->calcTextView();
+    QTextEdit *editor = view->textView();
     const QString sample = zalt::ZaltEngine::welcomeSample();
     ASSERT_TRUE(waitUntil([&] { return view->text() == sample; }));
     zalttest::processEvents();
@@ -738,7 +738,7 @@ TEST_F(ZaltAppTest, ASaveThatCannotBeWrittenIsShownAndItsTextKeptAtQuit)
         EXPECT_TRUE(window.notice().isEmpty()) << window.notice().toStdString();
         EXPECT_EQ(fileText(documentPath(*root.storageController().currentEntryID())), QByteArray("12 * 15"));
         // Dismissed from the keyboard, the typing goes on in the text.
-        EXPECT_EQ(QApplication::focusWidget(), view->calcTextView());
+        EXPECT_EQ(QApplication::focusWidget(), view->textView());
 
         // Quitting while the folder cannot be written keeps the text in the state folder.
         breakFolder();
@@ -933,7 +933,7 @@ TEST_F(LastResortTest, WhatIsTypedWhileALongDocumentLoadsIsSavedWithIt)
         ASSERT_TRUE(waitUntil([&] { return view->isLoading() && root.appController().autosaveTimer(); }));
         root.appController().autosaveTimer()->stop();
 
-        QTextEdit *editor = view->calcTextView();
+        QTextEdit *editor = view->textView();
         int changes = 0;
         if (row.end == End::WhileTheKeysGoIn) {
             QTest::keyClicks(editor, QStringLiteral("7"));
@@ -1064,7 +1064,7 @@ TEST_F(LastResortTest, KeysTypedIntoALongDocumentStillGoingInSurviveWhateverLeav
             root.appController().autosaveTimer()->stop();
             ASSERT_EQ(root.storageController().currentEntryID(), kIdA);
 
-            QTextEdit *editor = view->calcTextView();
+            QTextEdit *editor = view->textView();
             if (caret.key)
                 QTest::keyClick(editor, caret.key->key(), caret.key->keyboardModifiers());
             QTest::keyClicks(editor, QString::fromUtf8(typed));
@@ -1154,7 +1154,7 @@ TEST_F(LastResortTest, ALongPasteAndWhatIsTypedAfterItSurviveWhateverLeavesTheDo
         ASSERT_TRUE(waitUntil([&] { return view->text() == QString::fromUtf8(document) && storeReady; }));
         root.appController().autosaveTimer()->stop();
 
-        QTextEdit *editor = view->calcTextView();
+        QTextEdit *editor = view->textView();
         view->setCursorLocation(6);
         QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
@@ -1225,7 +1225,7 @@ TEST_F(LastResortTest, WhatIsTypedBeforeTheDocumentsAreListedIsSavedOrKept)
         ASSERT_TRUE(disk->waitUntilHeld());
         CalculatorView *view = root.mainWindow().calculatorView();
         if (row.typing) {
-            QTextEdit *editor = view->calcTextView();
+            QTextEdit *editor = view->textView();
             QTest::keyClicks(editor, QStringLiteral("12 * 3"));
             QTest::keyClick(editor, Qt::Key_Return);
             QGuiApplication::clipboard()->setText(QStringLiteral("x * 2"));
@@ -1517,7 +1517,7 @@ TEST_F(ZaltAppTest, TheWindowMenusCalculatorCommandsActOnTheWindowsCalculation)
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
     item(QStringLiteral("Delete All"))->trigger();
     EXPECT_EQ(view->text(), QString());
-    view->calcTextView()->undo();
+    view->textView()->undo();
     EXPECT_EQ(view->text(), QStringLiteral("(3) * 3"));
 }
 
@@ -1531,7 +1531,7 @@ TEST_F(ZaltAppTest, WhatIsCopiedExportedOrPrintedRightAfterTypingHoldsTheResults
     MainWindow &window = root.mainWindow();
     ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
-    QWidget *keyboard = view->calcTextView();
+    QWidget *keyboard = view->textView();
     const QString exported = temp.filePath(QStringLiteral("exported.zalt"));
     QString printed;
 
@@ -1759,7 +1759,7 @@ TEST_F(ZaltAppTest, EveryCommandOfTheWindowHasAKeyboardPath)
     MainWindow &window = root.mainWindow();
     ASSERT_TRUE(bringUp(window));
     CalculatorView *view = window.calculatorView();
-    QWidget *editor = view->calcTextView();
+    QWidget *editor = view->textView();
     // A line with a result under the caret, so that every command of the menu can act.
     view->setText(QStringLiteral("2 + 2"));
     ASSERT_TRUE(waitUntil([&] { return view->results() == QStringList{QStringLiteral("4")}; }));
@@ -1913,7 +1913,7 @@ TEST_F(ZaltAppTest, FromCtrlLTheKeysAloneOpenADocumentAndShowWhereTheyStand)
     const QString recipe = newDocument(QStringLiteral("Recipe\n2 * 3"));
     const QString trip = newDocument(QStringLiteral("Trip to Tokyo\nbudget = 1,500"));
     ASSERT_TRUE(bringUp(window));
-    QWidget *editor = view->calcTextView();
+    QWidget *editor = view->textView();
     QWidget *listWindow = root.popupListController().zaltListWindow();
     zaltview::ZaltListView *rows = root.popupListController().filterableListView()->listView();
     const auto openList = [&] {

@@ -11,9 +11,9 @@
 #include "Docstash/Docstash.h"
 #include "ZaltBridge/ZaltViewController.h"
 #include "ZaltEngine/Context.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/FilterableListView.h"
+#include "ZaltView/TextView.h"
 #include "ZaltView/ZaltListWindowController.h"
 #include "support/TempFolder.h"
 #include "support/TestApplication.h"
@@ -499,7 +499,7 @@ TEST_P(TypedBeforeReadyTest, TheTypedTextStaysAndBecomesANewDocument)
     settings.setHasLaunchedBefore(!row.firstLaunch);
     // The store reports its folder through the event loop, so the keys come first.
     controller->start();
-    QTest::keyClicks(view.calcTextView(), QStringLiteral("12 * 3"));
+    QTest::keyClicks(view.textView(), QStringLiteral("12 * 3"));
     if (row.folderSwitched)
         controller->generalPreferencesDocumentsFolderChanged(synced);
     ASSERT_FALSE(store->initialIndexingCompleted());

@@ -132,7 +132,7 @@ TEST_F(MainWindowControllerTest, ClickingTheTotalLineCopiesTheWholeLineInBothFla
     // Pasting the copied line into the editor inserts it as it was shown.
     window->calculatorView()->setText(QString());
     window->calculatorView()->setFocus();
-    window->calculatorView()->calcTextView()->paste();
+    window->calculatorView()->textView()->paste();
     EXPECT_EQ(window->calculatorView()->text(), QStringLiteral("Total: 1,250"));
 }
 

@@ -3,10 +3,10 @@
 #include "TodayViewController.h"
 #include "WidgetLog.h"
 
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/CleanFrameView.h"
 #include "ZaltView/Compositing.h"
+#include "ZaltView/TextView.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,8 +70,8 @@ WidgetWindow::WidgetWindow(QSettings *settings, const QStringList &arguments)
         if (m_todayViewController->hasUnsavedText())
             requestUpdate();
     });
-    connect(m_todayViewController->calculatorView()->calcTextView()->document(),
-            &QTextDocument::contentsChanged, m_saveTimer, qOverload<>(&QTimer::start));
+    connect(m_todayViewController->calculatorView()->textView()->document(), &QTextDocument::contentsChanged,
+            m_saveTimer, qOverload<>(&QTimer::start));
 }
 
 WidgetWindow::~WidgetWindow() = default;

@@ -9,12 +9,12 @@
 #include "Platform/Clock.h"
 #include "Platform/HttpClient.h"
 #include "Platform/Paths.h"
-#include "ZaltView/CalcTextView.h"
 #include "ZaltView/CalculatorTheme.h"
 #include "ZaltView/CalculatorView.h"
 #include "ZaltView/HexColor.h"
 #include "ZaltView/LinesDrawingInfo.h"
 #include "ZaltView/ReadableColor.h"
+#include "ZaltView/TextView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ void TodayViewController::setUpCalculatorView()
     // Ruled lines under the text lines, half a pixel above the bottom of each row's text, one row
     // apart: 18.5 and 26 pixels for a font whose lines are 15 pixels high, and as far as the rows
     // of the font at hand are apart otherwise.
-    const qreal row = view->calcTextView()->rowHeight();
+    const qreal row = view->textView()->rowHeight();
     zaltview::LinesDrawingInfo lines;
     lines.showLines = true;
     lines.color = zaltview::CalculatorTheme::extensionTheme().separatorColor;

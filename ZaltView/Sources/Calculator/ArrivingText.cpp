@@ -1,7 +1,7 @@
 // A long text going into the editor: all of its characters, and how its lines stand to the editor's rows.
 #include "Calculator/ArrivingText.h"
 
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -20,7 +20,7 @@ constexpr qsizetype partLines = 2048;
 
 } // namespace
 
-ArrivingText::ArrivingText(const QTextDocument *document, const CalculatorTextStorage *storage)
+ArrivingText::ArrivingText(const QTextDocument *document, const TextStorage *storage)
     : m_document(document), m_storage(storage)
 {
 }

@@ -13,7 +13,7 @@ class QTextDocument;
 
 namespace zaltview {
 
-class CalculatorTextStorage;
+class TextStorage;
 
 // A long text on its way into the calculator's editor, and how the editor's text stands for it. The
 // editor holds the text's start and, once the reader went there, its end; the rest, still to come,
@@ -31,7 +31,7 @@ class CalculatorTextStorage;
 // neither. The editor's document and storage must outlive this. Main thread only.
 class ArrivingText final {
 public:
-    ArrivingText(const QTextDocument *document, const CalculatorTextStorage *storage);
+    ArrivingText(const QTextDocument *document, const TextStorage *storage);
 
     // Starts with `rest` of `source` still to come, at editor position `gap`: a text going in has the
     // rest of itself to come after its first part, a long paste the middle of the pasted text. The rest
@@ -101,7 +101,7 @@ private:
     qsizetype lineStart(int line) const;
 
     const QTextDocument *m_document;
-    const CalculatorTextStorage *m_storage;
+    const TextStorage *m_storage;
     // The text the rest comes from (null when none arrives); the rest is [m_restStart, m_restEnd) of it.
     QString m_text;
     qsizetype m_restStart = 0;

@@ -2,9 +2,8 @@
 #include "ZaltView/CalculatorPrintOperation.h"
 
 #include "Editor/ParagraphPainter.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
-#include "ZaltView/CalculatorView.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -24,12 +23,11 @@ namespace zaltview {
 // so printing a long text never holds the layout of all of it.
 class CalculatorPrintOperation::Typesetter {
 public:
-    Typesetter(const CalculatorView &view, const QRectF &printable)
-        : m_storage(*view.calcTextView()->calcStorage()), m_text(m_storage.string()),
-          m_font(m_storage.font()), m_style(m_storage.paragraphStyle()), m_inset(view.textContainerInset()),
-          m_results(view.rowResults()), m_resultFont(view.resultViewController()->font()),
-          m_resultColor(view.resultViewController()->textColor()), m_width(printable.width()),
-          m_height(printable.height())
+    Typesetter(const PrintedView &view, const QRectF &printable)
+        : m_storage(view.storage), m_text(m_storage.string()), m_font(m_storage.font()),
+          m_style(m_storage.paragraphStyle()), m_inset(view.inset), m_results(view.results),
+          m_resultFont(view.resultFont), m_resultColor(view.resultColor),
+          m_separatorColor(view.separatorColor), m_width(printable.width()), m_height(printable.height())
     {
         // Paragraphs end at "\n"; the empty line after a final line break is none.
         qsizetype start = 0;
@@ -47,16 +45,11 @@ public:
         for (const RowResult &result : std::as_const(m_results))
             widest = std::max(widest, resultMetrics.horizontalAdvance(result.regular));
         const qreal panel =
-            std::min(view.resultPanelWidth(), widest > 0 ? widest + view.resultRightMargin() + resultGap : 0);
+            std::min(view.resultPanelWidth, widest > 0 ? widest + view.resultRightMargin + resultGap : 0);
         m_columnLeft = std::max(m_width - panel, m_width / 3);
-        m_resultRight = m_width - view.resultRightMargin();
+        m_resultRight = m_width - view.resultRightMargin;
         m_resultRoom = m_resultRight - m_columnLeft;
         m_containerWidth = std::max<qreal>(m_columnLeft - 2 * m_inset.width(), 1);
-        const SeparatorView *separator = view.resultsSeparatorView();
-        if (!separator->isHidden() && separator->alphaValue() > 0 && view.theme()) {
-            m_separatorColor = view.theme()->separatorColor;
-            m_separatorColor.setAlphaF(float(m_separatorColor.alphaF() * separator->alphaValue()));
-        }
     }
 
     int paragraphCount() const { return int(m_starts.size()) - 1; }
@@ -74,7 +67,7 @@ public:
         const qsizetype start = m_starts.at(index);
         const qsizetype length = m_starts.at(index + 1) - 1 - start;
         auto layout = std::make_unique<QTextLayout>(
-            CalculatorLayoutManager::attributedStringWithMathSymbols(m_text.mid(start, length)), m_font);
+            ParagraphLayout::attributedStringWithMathSymbols(m_text.mid(start, length)), m_font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setAlignment(Qt::AlignLeft);
@@ -138,7 +131,7 @@ private:
     // Between the end of a line and a result on paper, so that they never read as one.
     static constexpr qreal resultGap = 18;
 
-    const CalculatorTextStorage &m_storage;
+    const TextStorage &m_storage;
     const QString &m_text;
     QFont m_font;
     ParagraphStyle m_style;
@@ -157,7 +150,8 @@ private:
     QList<qsizetype> m_starts;
 };
 
-CalculatorPrintOperation::CalculatorPrintOperation(CalculatorView *view) : m_view(view)
+CalculatorPrintOperation::CalculatorPrintOperation(QObject *view, std::function<PrintedView()> read)
+    : m_view(view), m_read(std::move(read))
 {
     m_printInfo.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(72, 90, 72, 90), QPageLayout::Point);
@@ -244,7 +238,7 @@ int CalculatorPrintOperation::pageCount() const
 {
     if (!m_view)
         return 0;
-    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    const Typesetter typesetter(m_read(), m_printInfo.printableRect());
     return int(paginate(typesetter).size());
 }
 
@@ -252,7 +246,7 @@ bool CalculatorPrintOperation::drawPage(QPainter &painter, int page) const
 {
     if (!m_view)
         return false;
-    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    const Typesetter typesetter(m_read(), m_printInfo.printableRect());
     const QList<Page> pages = paginate(typesetter);
     if (page < 0 || page >= pages.size())
         return false;
@@ -268,7 +262,7 @@ bool CalculatorPrintOperation::run(QPrinter &printer) const
     // painter's origin is the sheet's corner and the margins are applied here, once.
     printer.setPageLayout(m_printInfo.pageLayout);
     printer.setFullPage(true);
-    const Typesetter typesetter(*m_view, m_printInfo.printableRect());
+    const Typesetter typesetter(m_read(), m_printInfo.printableRect());
     const QList<Page> pages = paginate(typesetter);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -299,7 +293,7 @@ bool CalculatorPrintOperation::runModal(QWidget *parent) const
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    CalculatorPrintOperation chosen(m_view);
+    CalculatorPrintOperation chosen(m_view, m_read);
     chosen.m_printInfo = m_printInfo;
     chosen.m_totalLine = m_totalLine;
     chosen.m_outputFileName = m_outputFileName;

@@ -1,9 +1,9 @@
 // The calculator's text as assistive technology sees it: all of it, also of a long one still going in.
 #include "Calculator/CalculatorTextAccessible.h"
 
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorView.h"
+#include "Calculator/WholeText.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextView.h"
 
 #include <QScrollBar>
 
@@ -11,37 +11,14 @@
 
 namespace zaltview {
 
-namespace {
-
-QAccessibleInterface *calculatorTextFactory(const QString &className, QObject *object)
-{
-    if (className != QLatin1String(CalcTextView::staticMetaObject.className()))
-        return nullptr;
-    // A calculator view's own text view (it is made by the view, which is its parent from the start).
-    auto *textView = static_cast<CalcTextView *>(object);
-    auto *view = qobject_cast<CalculatorView *>(textView->parent());
-    return view ? new CalculatorTextAccessible(textView, view) : nullptr;
-}
-
-} // namespace
-
-CalculatorTextAccessible::CalculatorTextAccessible(CalcTextView *textView, CalculatorView *view)
-    : QAccessibleWidget(textView, QAccessible::EditableText), m_view(view)
+CalculatorTextAccessible::CalculatorTextAccessible(TextView *textView, Text text)
+    : QAccessibleWidget(textView, QAccessible::EditableText), m_text(std::move(text))
 {
 }
 
-void CalculatorTextAccessible::install()
+TextView *CalculatorTextAccessible::textView() const
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(calculatorTextFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-CalcTextView *CalculatorTextAccessible::textView() const
-{
-    return static_cast<CalcTextView *>(widget());
+    return static_cast<TextView *>(widget());
 }
 
 void *CalculatorTextAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -65,18 +42,18 @@ QAccessible::State CalculatorTextAccessible::state() const
 
 QString CalculatorTextAccessible::text(QAccessible::Text type) const
 {
-    return type == QAccessible::Value ? m_view->text() : QAccessibleWidget::text(type);
+    return type == QAccessible::Value ? m_text.whole.text() : QAccessibleWidget::text(type);
 }
 
 void CalculatorTextAccessible::setText(QAccessible::Text type, const QString &text)
 {
     if (type == QAccessible::Value && textView()->isEditable())
-        m_view->replaceText({0, m_view->textLength()}, text);
+        m_text.replace({0, m_text.whole.length()}, text);
 }
 
 void CalculatorTextAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
 {
-    const zalt::TextRange selected = m_view->selectedRange();
+    const zalt::TextRange selected = m_text.whole.selectedRange();
     *startOffset = *endOffset = 0;
     if (selectionIndex == 0 && selected.length > 0) {
         *startOffset = int(selected.location);
@@ -86,7 +63,7 @@ void CalculatorTextAccessible::selection(int selectionIndex, int *startOffset, i
 
 int CalculatorTextAccessible::selectionCount() const
 {
-    return m_view->selectedRange().length > 0 ? 1 : 0;
+    return m_text.whole.selectedRange().length > 0 ? 1 : 0;
 }
 
 void CalculatorTextAccessible::addSelection(int startOffset, int endOffset)
@@ -97,26 +74,26 @@ void CalculatorTextAccessible::addSelection(int startOffset, int endOffset)
 void CalculatorTextAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0)
-        m_view->setSelectedRange({m_view->cursorLocation(), 0});
+        m_text.select({m_text.whole.selectedRange().end(), 0});
 }
 
 void CalculatorTextAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0 && startOffset <= endOffset)
-        m_view->setSelectedRange({startOffset, endOffset - startOffset});
+        m_text.select({startOffset, endOffset - startOffset});
 }
 
 int CalculatorTextAccessible::cursorPosition() const
 {
-    return int(m_view->cursorLocation());
+    return int(m_text.whole.selectedRange().end());
 }
 
 void CalculatorTextAccessible::setCursorPosition(int position)
 {
-    // The caret goes where it is set, or stays where it is (see CalculatorView::setSelectedRange()):
+    // The caret goes where it is set, or stays where it is (see Text::select):
     // the key typed next acts where the client placed it.
-    const qsizetype location = std::clamp<qsizetype>(position, 0, m_view->textLength());
-    if (m_view->setSelectedRange({location, 0}))
+    const qsizetype location = std::clamp<qsizetype>(position, 0, m_text.whole.length());
+    if (m_text.select({location, 0}))
         textView()->scrollRangeToVisible(textView()->selectedRange());
 }
 
@@ -124,38 +101,38 @@ QString CalculatorTextAccessible::text(int startOffset, int endOffset) const
 {
     if (startOffset > endOffset)
         return {};
-    return m_view->text({startOffset, endOffset - startOffset});
+    return m_text.whole.text({startOffset, endOffset - startOffset});
 }
 
 int CalculatorTextAccessible::characterCount() const
 {
-    return int(m_view->textLength());
+    return int(m_text.whole.length());
 }
 
 QRect CalculatorTextAccessible::characterRect(int offset) const
 {
     // A character of the rest of a long text still to come is not on screen.
-    const std::optional<qsizetype> position = m_view->editorPosition(offset);
+    const std::optional<qsizetype> position = m_text.whole.editorPosition(offset);
     if (!position)
         return {};
-    CalcTextView *view = textView();
-    const QRectF caret = view->calcLayoutManager()->caretRect(int(*position));
+    TextView *view = textView();
+    const QRectF caret = view->paragraphLayout()->caretRect(int(*position));
     const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     return QRect(view->viewport()->mapToGlobal(caret.topLeft().toPoint() - scrolled), caret.size().toSize());
 }
 
 int CalculatorTextAccessible::offsetAtPoint(const QPoint &point) const
 {
-    CalcTextView *view = textView();
+    TextView *view = textView();
     const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
     const int position =
-        view->calcLayoutManager()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
-    return position < 0 ? -1 : int(m_view->textPosition(position));
+        view->paragraphLayout()->hitTest(view->viewport()->mapFromGlobal(point) + scrolled, Qt::FuzzyHit);
+    return position < 0 ? -1 : int(m_text.whole.textPosition(position));
 }
 
 void CalculatorTextAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    if (const std::optional<qsizetype> start = m_view->editorPosition(startIndex))
+    if (const std::optional<qsizetype> start = m_text.whole.editorPosition(startIndex))
         textView()->scrollRangeToVisible({*start, std::max(endIndex - startIndex, 0)});
 }
 
@@ -178,7 +155,7 @@ void CalculatorTextAccessible::insertText(int offset, const QString &text)
 void CalculatorTextAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
     if (textView()->isEditable() && startOffset <= endOffset)
-        m_view->replaceText({startOffset, endOffset - startOffset}, text);
+        m_text.replace({startOffset, endOffset - startOffset}, text);
 }
 
 } // namespace zaltview

@@ -2,7 +2,6 @@
 // together; the edit flow from the text to the delegate, and results back to the rows.
 #include "ZaltView/CalculatorView.h"
 
-#include "Calculator/ArrivingText.h"
 #include "Calculator/CalculatorTextAccessible.h"
 #include "Calculator/KeptSelection.h"
 #include "Calculator/LineCopies.h"
@@ -11,18 +10,18 @@
 #include "Calculator/ResultsSeparator.h"
 #include "Calculator/TextFormatter.h"
 #include "Calculator/TextLoader.h"
+#include "Calculator/WholeText.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
 #include "ZaltView/CalculatorPrintOperation.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorViewActions.h"
 #include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/TextStorage.h"
 #include "ZaltView/ViewUtilities.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
@@ -68,6 +67,62 @@ const MetricTier &metricTierFor(qreal width, CalculatorView::FontSize size)
     return metricTiers[tier];
 }
 
+// A calculator view's own text view (made by the view, which is its parent from the start) is read
+// and edited by assistive technology through the view: all of the text, also of a long one still
+// going in.
+QAccessibleInterface *calculatorTextAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(TextView::staticMetaObject.className()))
+        return nullptr;
+    auto *textView = static_cast<TextView *>(object);
+    auto *view = qobject_cast<CalculatorView *>(textView->parent());
+    if (!view)
+        return nullptr;
+    return new CalculatorTextAccessible(
+        textView,
+        {view->wholeText(), [view](zalt::TextRange range) { return view->setSelectedRange(range); },
+         [view](zalt::TextRange range, const QString &text) { return view->replaceText(range, text); }});
+}
+
+// The editing commands of `view`, owned by it.
+CalculatorViewActions *makeEditActions(CalculatorView &view)
+{
+    return new CalculatorViewActions(
+        {view, *view.textView(), [&view] { view.cut(); }, [&view] { view.copy(); },
+         [&view] { view.copyResult(); }, [&view] { view.copyAll(); },
+         [&view] { view.surroundWithParentheses(); }, [&view] { view.deleteAll(); }, view.theme(),
+         [&view] { return view.colorBehindText(); }});
+}
+
+// What is printed of `view` now.
+CalculatorPrintOperation::PrintedView printedView(const CalculatorView &view)
+{
+    QColor separatorColor;
+    const SeparatorView *separator = view.resultsSeparatorView();
+    if (!separator->isHidden() && separator->alphaValue() > 0 && view.theme()) {
+        separatorColor = view.theme()->separatorColor;
+        separatorColor.setAlphaF(float(separatorColor.alphaF() * separator->alphaValue()));
+    }
+    return {*view.textView()->textStorage(),
+            view.textContainerInset(),
+            view.rowResults(),
+            view.resultViewController()->font(),
+            view.resultViewController()->textColor(),
+            view.resultPanelWidth(),
+            view.resultRightMargin(),
+            separatorColor};
+}
+
+// Gives every calculator view's text view its interface for assistive technology; once.
+void installTextAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(calculatorTextAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 std::optional<CalculatorView::FontSize> CalculatorView::fontSizeFromRawValue(int rawValue)
@@ -85,27 +140,27 @@ CalculatorView::CalculatorView(QWidget *parent) : QWidget(parent), m_font(system
 CalculatorView::~CalculatorView()
 {
     // The parts hold this view as their delegate; they must not call it while it goes away.
-    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
-    m_calcTextView->setPasteboardDelegate(nullptr);
+    m_textView->paragraphLayout()->setParagraphCoordinateDelegate(nullptr);
+    m_textView->setPasteboardDelegate(nullptr);
     m_separator.reset();
     m_resultViewController->setDelegate(nullptr);
-    disconnect(m_calcTextView->calcStorage(), nullptr, this, nullptr);
-    disconnect(m_calcTextView->calcLayoutManager(), nullptr, this, nullptr);
+    disconnect(m_textView->textStorage(), nullptr, this, nullptr);
+    disconnect(m_textView->paragraphLayout(), nullptr, this, nullptr);
     m_resultViewController.reset();
 }
 
 void CalculatorView::setUp()
 {
     // Assistive technology reads and edits all of the text through the view.
-    CalculatorTextAccessible::install();
-    m_calcTextView = new CalcTextView(this);
-    m_calcTextView->setGeometry(rect());
-    m_calcTextView->calcLayoutManager()->setParagraphCoordinateDelegate(this);
-    connect(m_calcTextView->calcStorage(), &CalculatorTextStorage::willProcessEditing, this,
+    installTextAccessible();
+    m_textView = new TextView(this);
+    m_textView->setGeometry(rect());
+    m_textView->paragraphLayout()->setParagraphCoordinateDelegate(this);
+    connect(m_textView->textStorage(), &TextStorage::willProcessEditing, this,
             &CalculatorView::textStorageChanged);
 
     m_separator = std::make_unique<ResultsSeparator>(
-        m_calcTextView,
+        m_textView,
         [this](qreal width) {
             disableViewUpdates();
             setResultPanelWidth(width);
@@ -113,10 +168,10 @@ void CalculatorView::setUp()
         },
         [this] { return m_resultViewController->hasClippedResults(); });
 
-    m_resultViewController = std::make_unique<ResultViewController>(m_calcTextView);
+    m_resultViewController = std::make_unique<ResultViewController>(m_textView);
     // Views only for the paragraphs on screen, which the layout names after each pass.
     m_resultViewController->setVisibleRange(0, -1);
-    connect(m_calcTextView->calcLayoutManager(), &CalculatorLayoutManager::visibleBlocksChanged, this,
+    connect(m_textView->paragraphLayout(), &ParagraphLayout::visibleBlocksChanged, this,
             &CalculatorView::visibleParagraphsChanged);
     m_resultViewController->setResultPaneWidth(m_resultPanelWidth);
     m_resultViewController->setResultRightMargin(m_resultRightMargin);
@@ -129,17 +184,21 @@ void CalculatorView::setUp()
     m_textFormatter->setFont(m_font);
     m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
     m_textFormatter->setLineSpacing(m_lineSpacing);
-    m_rows =
-        std::make_unique<ParagraphRows>(m_calcTextView, m_resultViewController.get(), m_textFormatter.get());
-    m_loader = std::make_unique<TextLoader>(m_calcTextView, *m_rows, this);
-    m_copies = new LineCopies(*this, *m_rows, *m_loader);
-    m_calcTextView->setPasteboardDelegate(m_copies);
-    m_keptSelection = new KeptSelection(m_calcTextView, *m_loader, this);
+    m_rows = std::make_unique<ParagraphRows>(m_textView, m_resultViewController.get(), m_textFormatter.get());
+    m_wholeText = std::make_unique<WholeText>(m_textView, *m_rows, [this](int first, int last) {
+        return !m_delegate || m_delegate->calculatorViewResultsIn(this, first, last);
+    });
+    m_keptSelection = new KeptSelection(m_textView, this);
+    m_loader = std::make_unique<TextLoader>(m_textView, *m_rows, *m_wholeText, *m_keptSelection, this);
+    m_copies = new LineCopies(
+        {*this, this, m_delegate, m_resultDelegate, [this](const QString &text) { insertText(text); }},
+        *m_rows, *m_wholeText);
+    m_textView->setPasteboardDelegate(m_copies);
     connect(m_loader.get(), &TextLoader::resultsShown, this, [this] { m_separator->update(); });
     connect(m_loader.get(), &TextLoader::loadingFinished, this, &CalculatorView::loadingFinished);
     // The text view starts with the text's look, so that the first line's caret has its height.
-    m_calcTextView->setTextFont(m_font);
-    m_calcTextView->calcStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
+    m_textView->setTextFont(m_font);
+    m_textView->textStorage()->setParagraphStyle(*m_textFormatter->paragraphStyle());
 
     applyTheme(CalculatorTheme::defaultTheme());
 
@@ -147,11 +206,12 @@ void CalculatorView::setUp()
     adjustResultPaneWidthWithinBoundary();
     enableViewUpdates();
 
-    connect(m_calcTextView, &CalcTextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
-    connect(m_calcTextView, &CalcTextView::textScrolled, this, &CalculatorView::textScrolled);
-    connect(m_calcTextView, &CalcTextView::contextMenuRequested, this, &CalculatorView::showContextMenu);
+    connect(m_textView, &TextView::frameChanged, this, &CalculatorView::textViewFrameUpdated);
+    connect(m_textView, &TextView::textScrolled, this, &CalculatorView::textScrolled);
 
-    m_editActions = new CalculatorViewActions(this);
+    m_editActions = makeEditActions(*this);
+    connect(m_textView, &TextView::contextMenuRequested, this,
+            [this](QPoint at) { m_editActions->popUpContextMenu(at, m_windowMenu); });
     connect(m_loader.get(), &TextLoader::editsHeldChanged, m_editActions,
             &CalculatorViewActions::updateActions);
 }
@@ -160,18 +220,17 @@ void CalculatorView::setUp()
 
 QString CalculatorView::text() const
 {
-    // While a long text is being put in, the view stands for all of it.
-    return isLoading() ? m_loader->text() : m_calcTextView->string();
+    return m_wholeText->text();
 }
 
 QString CalculatorView::text(zalt::TextRange range) const
 {
-    return m_loader->text(range);
+    return m_wholeText->text(range);
 }
 
 qsizetype CalculatorView::textLength() const
 {
-    return isLoading() ? m_loader->arriving().length() : m_calcTextView->calcStorage()->length();
+    return m_wholeText->length();
 }
 
 void CalculatorView::setText(const QString &text)
@@ -191,33 +250,15 @@ void CalculatorView::completeLoading()
     m_loader->completeLoading();
 }
 
-qsizetype CalculatorView::textPosition(qsizetype editorPosition) const
-{
-    return m_loader->textPosition(editorPosition);
-}
-
-std::optional<qsizetype> CalculatorView::editorPosition(qsizetype textPosition) const
-{
-    return m_loader->editorPosition(textPosition);
-}
-
 zalt::TextRange CalculatorView::selectedRange() const
 {
-    const zalt::TextRange selected = m_calcTextView->selectedRange();
-    const qsizetype start = textPosition(selected.location);
-    return {start, textPosition(selected.end()) - start};
+    return m_wholeText->selectedRange();
 }
 
 bool CalculatorView::replaceText(zalt::TextRange range, const QString &text)
 {
-    const qsizetype length = textLength();
-    if (range.location < 0 || range.length < 0 || range.end() > length)
+    if (range.location < 0 || range.length < 0 || range.end() > textLength())
         return false;
-    if (isLoading() && range.location == 0 && range.end() == length) {
-        // All of it: a new text, which goes in as any other.
-        setText(text);
-        return true;
-    }
     return m_loader->replace(range, text);
 }
 
@@ -228,22 +269,19 @@ void CalculatorView::loadingFinished(bool editedMeanwhile, qsizetype reportedLen
     // The text was changed from elsewhere while it went in: what was reported then was the text
     // arriving, not the editor's. Now all of it is there, reported whole.
     if (editedMeanwhile && m_delegate)
-        m_delegate->calculatorViewTextChanged(this, {0, m_calcTextView->calcStorage()->length()},
-                                              reportedLength, std::nullopt);
+        m_delegate->calculatorViewTextChanged(this, {0, m_textView->textStorage()->length()}, reportedLength,
+                                              std::nullopt);
 }
 
 qsizetype CalculatorView::cursorLocation() const
 {
-    return textPosition(m_calcTextView->selectedRange().end());
+    return selectedRange().end();
 }
 
 void CalculatorView::setCursorLocation(qsizetype location)
 {
     m_keptSelection->cancel();
-    const zalt::TextRange range{std::clamp<qsizetype>(location, 0, textLength()), 0};
-    m_loader->setSelectionAfterLoading(range);
-    m_calcTextView->setSelectedRange(m_loader->editorRange(range));
-    m_calcTextView->scrollRangeToVisible(m_loader->editorRange(range));
+    m_loader->placeCaret(std::clamp<qsizetype>(location, 0, textLength()));
 }
 
 bool CalculatorView::setSelectedRange(zalt::TextRange range)
@@ -252,13 +290,13 @@ bool CalculatorView::setSelectedRange(zalt::TextRange range)
     if (!inEditor)
         return false;
     m_keptSelection->cancel();
-    m_calcTextView->setSelectedRange(*inEditor);
+    m_textView->setSelectedRange(*inEditor);
     return true;
 }
 
 void CalculatorView::setEditable(bool editable)
 {
-    m_calcTextView->setEditsStopped(CalcTextView::EditStop::NotEditable, !editable);
+    m_textView->setEditsStopped(TextView::EditStop::NotEditable, !editable);
     m_separator->setTracking(editable);
     m_editActions->updateActions();
 }
@@ -266,7 +304,7 @@ void CalculatorView::setEditable(bool editable)
 void CalculatorView::makeFirstResponder()
 {
     if (isVisible())
-        m_calcTextView->setFocus();
+        m_textView->setFocus();
 }
 
 void CalculatorView::deleteAll()
@@ -274,42 +312,42 @@ void CalculatorView::deleteAll()
     const TextLoader::ReaderEdit edit(*m_loader);
     // What is still to come goes too.
     m_loader->dropRest();
-    m_calcTextView->setStringWithUndo(QString());
+    m_textView->setStringWithUndo(QString());
 }
 
 void CalculatorView::cut()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
-    m_calcTextView->cut();
+    m_textView->cut();
 }
 
 void CalculatorView::surroundWithParentheses()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Reads);
-    m_calcTextView->surroundWithParentheses();
+    m_textView->surroundWithParentheses();
 }
 
 void CalculatorView::insertText(const QString &text)
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
-    QTextCursor cursor = m_calcTextView->textCursor();
+    QTextCursor cursor = m_textView->textCursor();
     m_loader->insert(cursor, text);
-    m_calcTextView->setCaret(cursor);
+    m_textView->setCaret(cursor);
 }
 
 void CalculatorView::deleteBackward()
 {
     const TextLoader::ReaderEdit edit(*m_loader);
     m_loader->prepareEdit(TextLoader::Edit::Replaces);
-    QTextCursor cursor = m_calcTextView->textCursor();
+    QTextCursor cursor = m_textView->textCursor();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     else
         cursor.deletePreviousChar();
-    m_calcTextView->setCaret(cursor);
+    m_textView->setCaret(cursor);
 }
 
 void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
@@ -317,7 +355,7 @@ void CalculatorView::textStorageChanged(zalt::TextRange editedRange)
     if (m_rows->syntaxHighlightEditingMode())
         return;
     m_rows->textChanged();
-    const CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+    const TextStorage *storage = m_textView->textStorage();
     textStorageWillProcessEditing(editedRange, storage->replacedLength(), storage->lastLineChange());
 }
 
@@ -326,10 +364,10 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
 {
     if (m_rows->syntaxHighlightEditingMode())
         return;
-    m_calcTextView->setTextScrollEnabled(true);
-    m_keptSelection->edited(editedRange, m_selectionPreserveStrategy);
+    m_textView->setTextScrollEnabled(true);
+    m_keptSelection->edited(editedRange, m_selectionPreserveStrategy == PreserveStrategy::BySelection);
     m_rows->restyle(editedRange);
-    const std::optional<TextLoader::ReportedChange> report =
+    const std::optional<WholeText::Change> report =
         m_loader->noteTextChanged({editedRange, replacedLength, lines});
     // The outdated rows follow the editor's rows (which while a long text goes in are not all of
     // its lines).
@@ -344,35 +382,25 @@ void CalculatorView::textStorageWillProcessEditing(zalt::TextRange editedRange, 
 
 void CalculatorView::showResults(const QList<ParagraphResult> &paragraphs)
 {
-    // The rows there take their results now; a long text still going in keeps them for the lines
-    // to come.
-    m_loader->show(paragraphs);
+    m_wholeText->show(paragraphs);
     resultsGiven();
 }
 
 void CalculatorView::setResults(const QStringList &results)
 {
-    if (isLoading()) {
-        QList<RowResult> kept;
-        kept.reserve(results.size());
-        for (const QString &result : results)
-            kept.append({result, QString()});
-        m_loader->setResults(kept);
-    } else {
-        m_rows->setResults(results);
-    }
+    m_wholeText->setResults(results);
     resultsGiven();
 }
 
 void CalculatorView::setRowResults(const QList<RowResult> &results)
 {
-    m_loader->setResults(results);
+    m_wholeText->setResults(results);
     resultsGiven();
 }
 
 void CalculatorView::setResult(const QString &result, int paragraphIndex)
 {
-    m_loader->setResult(result, paragraphIndex);
+    m_wholeText->setResult(result, paragraphIndex);
     resultsGiven();
 }
 
@@ -394,35 +422,22 @@ QStringList CalculatorView::results() const
 
 QList<RowResult> CalculatorView::rowResults() const
 {
-    return m_loader->resultsOfLines();
+    return m_wholeText->resultsOfLines();
 }
 
 int CalculatorView::paragraphCount() const
 {
-    return isLoading() ? m_loader->arriving().lineCount() : m_rows->paragraphCount();
+    return m_wholeText->lineCount();
 }
 
 int CalculatorView::paragraphIndexAt(qsizetype position) const
 {
-    return isLoading() ? m_loader->arriving().lineAt(position) : m_rows->paragraphIndexAt(position);
+    return m_wholeText->lineAt(position);
 }
 
 QString CalculatorView::resultAt(qsizetype position) const
 {
-    if (!isLoading())
-        return m_rows->resultAt(position);
-    return m_loader->resultOfLine(paragraphIndexAt(position)).regular;
-}
-
-void CalculatorView::showContextMenu(QPoint globalPosition)
-{
-    QMenu *menu = m_editActions->createContextMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_windowMenu) {
-        menu->addSeparator();
-        menu->addMenu(m_windowMenu);
-    }
-    menu->popup(globalPosition);
+    return m_wholeText->resultAt(position);
 }
 
 // ---- Formatting -------------------------------------------------------------------------------------
@@ -438,7 +453,7 @@ void CalculatorView::applyFormat(const zalt::AttributedText &attributedText, zal
         qCWarning(lcZaltView).noquote() << "Error: storage length is differ from logic format length";
         return;
     }
-    m_loader->setPieces(*pieces);
+    m_wholeText->setPieces(*pieces);
 }
 
 void CalculatorView::reapplyFormat()
@@ -524,21 +539,20 @@ void CalculatorView::updateTextView()
         m_textFormatter->setFont(m_font);
         m_textFormatter->setParagraphSpacing(m_paragraphSpacing);
         m_textFormatter->setLineSpacing(m_lineSpacing);
-        CalculatorTextStorage *storage = m_calcTextView->calcStorage();
+        TextStorage *storage = m_textView->textStorage();
         // A new font relays out the whole text, which is processed as a change of all of it.
         storage->beginEditing();
-        m_calcTextView->setTextFont(m_font);
+        m_textView->setTextFont(m_font);
         storage->setParagraphStyle(*m_textFormatter->paragraphStyle());
         if (storage->length() > 0)
             textStorageWillProcessEditing({0, storage->length()}, storage->length());
         storage->endEditing();
         m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     }
-    m_calcTextView->setTextContainerInset(m_textContainerInset);
-    m_calcTextView->setArrowAreaWidth(m_resultPanelWidth);
-    const qreal contentWidth = m_calcTextView->viewport()->width();
-    m_calcTextView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() -
-                                          m_resultPanelWidth);
+    m_textView->setTextContainerInset(m_textContainerInset);
+    m_textView->setArrowAreaWidth(m_resultPanelWidth);
+    const qreal contentWidth = m_textView->viewport()->width();
+    m_textView->setTextContainerWidth(contentWidth - 2 * m_textContainerInset.width() - m_resultPanelWidth);
 }
 
 void CalculatorView::adjustResultPaneWidthWithinBoundary()
@@ -590,7 +604,7 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
         m_outdatedRows->shown(first, last, [this](int row) { return resultsIn(row, row); });
     m_resultViewController->setVisibleRange(first, last);
     m_resultViewController->updateOutdated();
-    m_calcTextView->retainBaselines(first, last);
+    m_textView->retainBaselines(first, last);
     // Whether a result is clipped is a matter of the results on screen.
     m_separator->update();
     if (m_delegate) {
@@ -601,32 +615,29 @@ void CalculatorView::visibleParagraphsChanged(int first, int last)
 
 zalt::LineSpan CalculatorView::shownRows() const
 {
-    const CalculatorLayoutManager *layout = m_calcTextView->calcLayoutManager();
+    const ParagraphLayout *layout = m_textView->paragraphLayout();
     return {layout->firstVisibleBlock(), layout->lastVisibleBlock() + 1};
 }
 
 zalt::LineSpan CalculatorView::shownLines() const
 {
-    const zalt::LineSpan rows = shownRows();
-    if (isLoading() && !rows.isEmpty())
-        return m_loader->arriving().linesOfRows(int(rows.first), int(rows.end) - 1);
-    return rows;
+    return m_wholeText->linesOfRows(shownRows());
 }
 
 void CalculatorView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_calcTextView->setGeometry(rect());
+    m_textView->setGeometry(rect());
 }
 
 // ---- Delegates of the parts -------------------------------------------------------------------------
 
-void CalculatorView::calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
-                                                                  const QRectF &usedRect, int paragraphIndex)
+void CalculatorView::paragraphLayoutParagraphFrameUpdated(ParagraphLayout *layoutManager,
+                                                          const QRectF &usedRect, int paragraphIndex)
 {
     const qreal baseline =
-        m_calcTextView->textContainerInset().height() + usedRect.y() + layoutManager->defaultBaselineOffset();
-    m_calcTextView->setBaseline(paragraphIndex, baseline);
+        m_textView->textContainerInset().height() + usedRect.y() + layoutManager->defaultBaselineOffset();
+    m_textView->setBaseline(paragraphIndex, baseline);
     m_resultViewController->setBaseline(paragraphIndex, baseline);
     if (paragraphIndex < m_resultViewController->resultViewCount())
         m_resultViewController->layoutResultView(paragraphIndex, false);
@@ -659,12 +670,12 @@ QString CalculatorView::textWithResults() const
 
 bool CalculatorView::resultsIn(int first, int last) const
 {
-    return m_copies->resultsIn(first, last);
+    return m_wholeText->resultsIn(first, last);
 }
 
 void CalculatorView::copy()
 {
-    m_copies->copy(m_calcTextView->selectedRange());
+    m_copies->copy(selectedRange());
 }
 
 void CalculatorView::copyAll()
@@ -686,7 +697,7 @@ std::unique_ptr<CalculatorPrintOperation> CalculatorView::buildPrintOperation()
 {
     // The printout reads the editor's text: all of it must be there.
     completeLoading();
-    return std::make_unique<CalculatorPrintOperation>(this);
+    return std::make_unique<CalculatorPrintOperation>(this, [this] { return printedView(*this); });
 }
 
 } // namespace zaltview

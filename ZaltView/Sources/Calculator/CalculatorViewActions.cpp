@@ -1,9 +1,8 @@
 // The calculator view's editing commands, with their shortcuts, and its context menu.
 #include "ZaltView/CalculatorViewActions.h"
 
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorTextStorage.h"
-#include "ZaltView/CalculatorView.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,9 +21,10 @@ QString text(const char *source, const char *comment)
 
 } // namespace
 
-CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(view), m_view(view)
+CalculatorViewActions::CalculatorViewActions(View view)
+    : QObject(&view.widget), m_view(std::move(view)), m_widget(&m_view.widget)
 {
-    CalcTextView *textView = view->calcTextView();
+    TextView *textView = &m_view.textView;
     m_undo = makeAction(text("Undo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Undo));
     m_redo = makeAction(text("Redo", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Redo));
     m_cut = makeAction(text("Cut", "Edit menu item"), QKeySequence::keyBindings(QKeySequence::Cut));
@@ -42,22 +42,22 @@ CalculatorViewActions::CalculatorViewActions(CalculatorView *view) : QObject(vie
     m_deleteAll = makeAction(text("Delete All", "Edit menu item: empties the text, undoably"),
                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)});
 
-    connect(m_undo, &QAction::triggered, textView, &CalcTextView::undo);
-    connect(m_redo, &QAction::triggered, textView, &CalcTextView::redo);
-    connect(m_cut, &QAction::triggered, view, &CalculatorView::cut);
-    connect(m_copy, &QAction::triggered, view, &CalculatorView::copy);
-    connect(m_paste, &QAction::triggered, textView, &CalcTextView::paste);
-    connect(m_selectAll, &QAction::triggered, textView, &CalcTextView::selectAll);
-    connect(m_copyResult, &QAction::triggered, view, &CalculatorView::copyResult);
-    connect(m_copyAll, &QAction::triggered, view, &CalculatorView::copyAll);
-    connect(m_parentheses, &QAction::triggered, view, &CalculatorView::surroundWithParentheses);
-    connect(m_deleteAll, &QAction::triggered, view, &CalculatorView::deleteAll);
+    connect(m_undo, &QAction::triggered, textView, &TextView::undo);
+    connect(m_redo, &QAction::triggered, textView, &TextView::redo);
+    connect(m_cut, &QAction::triggered, this, m_view.cut);
+    connect(m_copy, &QAction::triggered, this, m_view.copy);
+    connect(m_paste, &QAction::triggered, textView, &TextView::paste);
+    connect(m_selectAll, &QAction::triggered, textView, &TextView::selectAll);
+    connect(m_copyResult, &QAction::triggered, this, m_view.copyResult);
+    connect(m_copyAll, &QAction::triggered, this, m_view.copyAll);
+    connect(m_parentheses, &QAction::triggered, this, m_view.surroundWithParentheses);
+    connect(m_deleteAll, &QAction::triggered, this, m_view.deleteAll);
 
-    connect(textView, &CalcTextView::undoAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::redoAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::copyAvailable, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
-    connect(textView, &CalcTextView::textChanged, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::undoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::redoAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::copyAvailable, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::cursorPositionChanged, this, &CalculatorViewActions::updateActions);
+    connect(textView, &TextView::textChanged, this, &CalculatorViewActions::updateActions);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &CalculatorViewActions::clipboardChanged);
     updateActions();
@@ -74,13 +74,13 @@ QAction *CalculatorViewActions::makeAction(const QString &label, const QList<QKe
     action->setShortcutVisibleInContextMenu(true);
     // Only while the keyboard is in this view: another field of the window keeps its own keys.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_view->addAction(action);
+    m_view.widget.addAction(action);
     return action;
 }
 
 void CalculatorViewActions::clipboardChanged()
 {
-    m_clipboardPastable = m_view && m_view->calcTextView()->canPaste();
+    m_clipboardPastable = m_widget && m_view.textView.canPaste();
     updateActions();
 }
 
@@ -95,12 +95,12 @@ void CalculatorViewActions::updateActionsForMenu()
 
 void CalculatorViewActions::updateActions()
 {
-    if (!m_view)
+    if (!m_widget)
         return;
-    const CalcTextView *textView = m_view->calcTextView();
+    const TextView *textView = &m_view.textView;
     const QTextDocument *document = textView->document();
     const bool editable = textView->takesEdits();
-    const bool hasText = textView->calcStorage()->length() > 0;
+    const bool hasText = textView->textStorage()->length() > 0;
     const bool hasSelection = textView->textCursor().hasSelection();
     m_undo->setEnabled(editable && document->isUndoAvailable());
     m_redo->setEnabled(editable && document->isRedoAvailable());
@@ -135,11 +135,11 @@ void CalculatorViewActions::addTo(QMenu *menu) const
 
 QPalette CalculatorViewActions::menuPalette() const
 {
-    QPalette palette = m_view ? m_view->palette() : QPalette();
-    if (!m_view || !m_view->theme())
+    QPalette palette = m_widget ? m_widget->palette() : QPalette();
+    if (!m_widget || !m_view.theme)
         return palette;
-    const CalculatorTheme &theme = *m_view->theme();
-    const QColor background = m_view->colorBehindText();
+    const CalculatorTheme &theme = *m_view.theme;
+    const QColor background = m_view.colorBehindText();
     QColor disabled = theme.textColor;
     disabled.setAlphaF(0.4f);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -178,6 +178,17 @@ QMenu *CalculatorViewActions::createContextMenu(QWidget *parent) const
     menu->addAction(m_parentheses);
     const_cast<CalculatorViewActions *>(this)->updateActionsForMenu();
     return menu;
+}
+
+void CalculatorViewActions::popUpContextMenu(QPoint globalPosition, QMenu *windowMenu) const
+{
+    QMenu *menu = createContextMenu(&m_view.widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (windowMenu) {
+        menu->addSeparator();
+        menu->addMenu(windowMenu);
+    }
+    menu->popup(globalPosition);
 }
 
 } // namespace zaltview

@@ -3,34 +3,34 @@
 #include "Calculator/ResultsSeparator.h"
 #include "Calculator/TextFormatter.h"
 #include "Utilities/ColoredView.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorView.h"
+#include "ZaltView/TextStorage.h"
 
 namespace zaltview {
 
 bool CalculatorView::drawsBackground() const
 {
-    return m_calcTextView->viewport()->autoFillBackground();
+    return m_textView->viewport()->autoFillBackground();
 }
 
 void CalculatorView::setDrawsBackground(bool draws)
 {
-    m_calcTextView->viewport()->setAutoFillBackground(draws);
-    m_calcTextView->setAttribute(Qt::WA_TranslucentBackground, !draws);
+    m_textView->viewport()->setAutoFillBackground(draws);
+    m_textView->setAttribute(Qt::WA_TranslucentBackground, !draws);
     resultsBackgroundChanged();
 }
 
 QColor CalculatorView::backgroundColor() const
 {
-    return m_calcTextView->palette().color(QPalette::Base);
+    return m_textView->palette().color(QPalette::Base);
 }
 
 void CalculatorView::setBackgroundColor(const QColor &color)
 {
-    QPalette palette = m_calcTextView->palette();
+    QPalette palette = m_textView->palette();
     palette.setColor(QPalette::Base, color);
-    m_calcTextView->setPalette(palette);
-    m_calcTextView->viewport()->update();
+    m_textView->setPalette(palette);
+    m_textView->viewport()->update();
     resultsBackgroundChanged();
 }
 
@@ -46,55 +46,55 @@ void CalculatorView::resultsBackgroundChanged()
 
 bool CalculatorView::showBaselines() const
 {
-    return m_calcTextView->showBaselines();
+    return m_textView->showBaselines();
 }
 
 void CalculatorView::setShowBaselines(bool show)
 {
-    m_calcTextView->setShowBaselines(show);
-    m_calcTextView->viewport()->update();
+    m_textView->setShowBaselines(show);
+    m_textView->viewport()->update();
 }
 
 LinesDrawingInfo CalculatorView::lineDrawingInfo() const
 {
-    return m_calcTextView->lineDrawingInfo();
+    return m_textView->lineDrawingInfo();
 }
 
 void CalculatorView::setLineDrawingInfo(const LinesDrawingInfo &info)
 {
-    m_calcTextView->setLineDrawingInfo(info);
-    m_calcTextView->viewport()->update();
+    m_textView->setLineDrawingInfo(info);
+    m_textView->viewport()->update();
 }
 
 bool CalculatorView::extensionMode() const
 {
-    return m_calcTextView->extensionMode();
+    return m_textView->extensionMode();
 }
 
 void CalculatorView::setExtensionMode(bool on)
 {
-    m_calcTextView->setExtensionMode(on);
-    m_calcTextView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
+    m_textView->setExtensionMode(on);
+    m_textView->viewport()->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
 bool CalculatorView::showsWholeRows() const
 {
-    return m_calcTextView->showsWholeRows();
+    return m_textView->showsWholeRows();
 }
 
 void CalculatorView::setShowsWholeRows(bool on)
 {
-    m_calcTextView->setShowsWholeRows(on);
+    m_textView->setShowsWholeRows(on);
 }
 
 std::optional<qreal> CalculatorView::overrideCaretHeight() const
 {
-    return m_calcTextView->overrideCaretHeight();
+    return m_textView->overrideCaretHeight();
 }
 
 void CalculatorView::setOverrideCaretHeight(std::optional<qreal> height)
 {
-    m_calcTextView->setOverrideCaretHeight(height);
+    m_textView->setOverrideCaretHeight(height);
 }
 
 SeparatorView *CalculatorView::resultsSeparatorView() const
@@ -178,18 +178,18 @@ void CalculatorView::applyTheme(const CalculatorTheme &theme)
     // Recolouring every character counts as a change of the whole text, as a font change does;
     // like a font change it keeps the user's selection.
     m_selectionPreserveStrategy = PreserveStrategy::BySelection;
-    m_calcTextView->setTextColor(theme.textColor);
-    const qsizetype length = m_calcTextView->calcStorage()->length();
+    m_textView->setTextColor(theme.textColor);
+    const qsizetype length = m_textView->textStorage()->length();
     m_textFormatter->setTheme(theme);
     if (length > 0)
         textStorageWillProcessEditing({0, length}, length);
     m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
-    m_calcTextView->setInsertionPointColor(theme.insertionPointColor);
+    m_textView->setInsertionPointColor(theme.insertionPointColor);
 
-    QPalette palette = m_calcTextView->palette();
+    QPalette palette = m_textView->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::Highlight, theme.selectionBackgroundColor);
-    m_calcTextView->setPalette(palette);
+    m_textView->setPalette(palette);
 
     m_separator->view()->setColor(theme.separatorColor);
     m_separator->view()->update();
@@ -206,7 +206,7 @@ void CalculatorView::applyTheme(const CalculatorTheme &theme)
 
 void CalculatorView::setScrollerKnobStyle(ScrollerKnobStyle style)
 {
-    m_calcTextView->setScrollerKnobStyle(style);
+    m_textView->setScrollerKnobStyle(style);
 }
 
 void CalculatorView::fixTransparentBackgroundIssue()

@@ -1,14 +1,12 @@
 // The selection an edit leaves in the calculator view, put back once the event loop turns.
 #include "Calculator/KeptSelection.h"
 
-#include "Calculator/TextLoader.h"
 #include "Editor/KeyReach.h"
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 namespace zaltview {
 
-KeptSelection::KeptSelection(CalcTextView *textView, const TextLoader &loader, QObject *parent)
-    : QObject(parent), m_textView(textView), m_loader(loader)
+KeptSelection::KeptSelection(TextView *textView, QObject *parent) : QObject(parent), m_textView(textView)
 {
     // Keys come to the editor, presses and the wheel to its viewport.
     textView->installEventFilter(this);
@@ -24,13 +22,19 @@ bool KeptSelection::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void KeptSelection::edited(zalt::TextRange editedRange, CalculatorView::PreserveStrategy strategy)
+void KeptSelection::setHeld(bool held)
 {
-    // The loader makes the selection while a long text goes in: a restore after the last part would
-    // take it back to a place of another text.
-    if (m_loader.isLoading())
+    m_held = held;
+    // One asked for before is of another text.
+    if (held)
+        m_pending = false;
+}
+
+void KeptSelection::edited(zalt::TextRange editedRange, bool asSelected)
+{
+    if (m_held)
         return;
-    if (strategy == CalculatorView::PreserveStrategy::ByEditedRange)
+    if (!asSelected)
         m_kept = m_textView->takePendingUndoSelection().value_or(zalt::TextRange{editedRange.end(), 0});
     else
         m_kept = m_textView->selectedRange();
@@ -46,9 +50,6 @@ void KeptSelection::restore(Scroll scroll)
     if (!m_pending)
         return;
     m_pending = false;
-    // One asked for before a long text began to go in is of another text.
-    if (m_loader.isLoading())
-        return;
     m_textView->setTextScrollEnabled(true);
     if (m_textView->selectedRange() != m_kept)
         m_textView->setSelectedRange(m_kept);

@@ -1,10 +1,8 @@
 // The calculator's lines copied with their results, and what is pasted or dropped into it.
 #include "Calculator/LineCopies.h"
 
-#include "Calculator/ArrivingText.h"
-#include "Calculator/TextLoader.h"
+#include "Calculator/WholeText.h"
 #include "Utilities/ZaltViewLog.h"
-#include "ZaltView/CalculatorView.h"
 #include "ZaltView/PasteboardFormats.h"
 
 #include <QClipboard>
@@ -17,21 +15,15 @@
 
 namespace zaltview {
 
-LineCopies::LineCopies(CalculatorView &view, ParagraphRows &rows, const TextLoader &loader)
-    : QObject(&view), m_view(view), m_rows(rows), m_loader(loader)
+LineCopies::LineCopies(Owner owner, ParagraphRows &rows, const WholeText &text)
+    : QObject(&owner.object), m_owner(std::move(owner)), m_rows(rows), m_text(text)
 {
-}
-
-zalt::TextRange LineCopies::linesRange(int first, int last) const
-{
-    return m_loader.isLoading() ? m_loader.arriving().lineRange(first, last) : m_rows.blockRange(first, last);
 }
 
 LineCopies::AskedCopy LineCopies::askLines(int first, int last, bool followed) const
 {
-    const zalt::TextRange range = last < first ? zalt::TextRange{} : linesRange(first, last);
-    return askText(first, last, m_view.text(range), last >= first && range.end() < m_view.textLength(),
-                   followed);
+    const zalt::TextRange range = last < first ? zalt::TextRange{} : m_text.lineRange(first, last);
+    return askText(first, last, m_text.text(range), last >= first && range.end() < m_text.length(), followed);
 }
 
 LineCopies::AskedCopy LineCopies::askText(int first, int last, const QString &text, bool lineBreakAfter,
@@ -48,42 +40,24 @@ LineCopies::AskedCopy LineCopies::askText(int first, int last, const QString &te
 
 LineCopies::AskedCopy LineCopies::askCopy(zalt::TextRange selection, bool followed) const
 {
-    // Of all of the text: a selection from before the rest of a long text still arriving to after it
-    // holds the rest.
-    const qsizetype length = m_view.textLength();
-    const qsizetype start = std::clamp<qsizetype>(m_view.textPosition(selection.location), 0, length);
-    const qsizetype end = std::clamp<qsizetype>(m_view.textPosition(selection.end()), start, length);
+    const qsizetype length = m_text.length();
+    const qsizetype start = std::clamp<qsizetype>(selection.location, 0, length);
+    const qsizetype end = std::clamp<qsizetype>(selection.end(), start, length);
     if (end == start)
         return askLines(0, -1, false);
-    const int first = m_view.paragraphIndexAt(start);
-    AskedCopy asked = askLines(first, m_view.paragraphIndexAt(end - 1), followed);
-    asked.selected = {start - linesRange(first, first).location, end - start};
+    const int first = m_text.lineAt(start);
+    AskedCopy asked = askLines(first, m_text.lineAt(end - 1), followed);
+    asked.selected = {start - m_text.lineRange(first, first).location, end - start};
     return asked;
 }
 
 LineCopies::AskedCopy LineCopies::askAll(bool followed) const
 {
-    // From the text itself, not the editor's paragraphs: a long text still arriving is all there.
-    const QString all = m_view.text();
+    const QString all = m_text.text();
     const bool lineBreakAfter = all.endsWith(u'\n');
     const QString lines = lineBreakAfter ? all.chopped(1) : all;
     const int last = all.isEmpty() ? -1 : int(lines.count(u'\n'));
     return askText(0, last, lines, lineBreakAfter, followed);
-}
-
-int LineCopies::resultsInUntil(int first, int last) const
-{
-    // Above every edit since the results last came in, they are; below, the delegate knows.
-    const int known = std::clamp(m_rows.firstReachedSinceResultsIn(), first, last + 1);
-    const CalculatorViewDelegate *delegate = m_view.delegate();
-    if (known > last || !delegate || delegate->calculatorViewResultsIn(&m_view, known, last))
-        return last + 1;
-    return known;
-}
-
-bool LineCopies::resultsIn(int first, int last) const
-{
-    return resultsInUntil(first, last) > last;
 }
 
 QList<std::optional<QString>> LineCopies::askedResults(const AskedCopy &asked) const
@@ -96,17 +70,16 @@ QList<std::optional<QString>> LineCopies::askedResults(const AskedCopy &asked) c
     // Lines at or below it hold the asked text only when all of it came back as it was.
     int unchangedUntil = lines.last + 1;
     if (lines.firstReached <= lines.last &&
-        (lines.firstReached < lines.first || m_view.text(linesRange(lines.first, lines.last)) != lines.text))
+        (lines.firstReached < lines.first ||
+         m_text.text(m_text.lineRange(lines.first, lines.last)) != lines.text))
         unchangedUntil = std::max(lines.firstReached, lines.first);
-    const int end = std::min(unchangedUntil, resultsInUntil(lines.first, lines.last));
+    const int end = std::min(unchangedUntil, m_text.resultsInUntil(lines.first, lines.last));
     results.reserve(lines.last - lines.first + 1);
     for (int line = lines.first; line <= lines.last; ++line) {
         if (line >= end)
             results.append(std::nullopt);
-        else if (m_loader.isLoading())
-            results.append(m_loader.resultOfLine(line).regular);
         else
-            results.append(m_rows.result(line).value_or(QString()));
+            results.append(m_text.resultOfLine(line));
     }
     return results;
 }
@@ -144,12 +117,12 @@ void LineCopies::whenResultsIn(const AskedCopy &asked, std::function<void()> act
     };
     const int first = asked.lines->first;
     const int last = asked.lines->last;
-    CalculatorViewDelegate *delegate = m_view.delegate();
-    if (!delegate || resultsIn(first, last)) {
+    CalculatorViewDelegate *delegate = m_owner.delegate;
+    if (!delegate || m_text.resultsIn(first, last)) {
         action();
         return;
     }
-    delegate->calculatorViewWhenResultsIn(&m_view, first, last, whileHere(std::move(action)),
+    delegate->calculatorViewWhenResultsIn(m_owner.view, first, last, whileHere(std::move(action)),
                                           whileHere(std::move(late)));
 }
 
@@ -176,7 +149,7 @@ void LineCopies::copyAll()
 void LineCopies::copyResult(qsizetype position)
 {
     // The line is taken now: by the time its result comes, the caret may be on another line.
-    const int line = m_view.paragraphIndexAt(position);
+    const int line = m_text.lineAt(position);
     const AskedCopy asked = askLines(line, line, true);
     whenResultsIn(
         asked,
@@ -201,31 +174,32 @@ void LineCopies::copyResult(qsizetype position)
 void LineCopies::tellCopied(const QString &result)
 {
     QGuiApplication::clipboard()->setText(result);
-    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
-        delegate->calculatorViewResultCopied(&m_view, result);
+    if (CalculatorViewResultsDelegate *delegate = m_owner.resultDelegate)
+        delegate->calculatorViewResultCopied(m_owner.view, result);
 }
 
 void LineCopies::tellNothingCopied(const QString &message)
 {
     qCInfo(lcZaltView).noquote() << "Copy Result was not carried out:" << message;
-    if (CalculatorViewResultsDelegate *delegate = m_view.resultDelegate())
-        delegate->calculatorViewNothingCopied(&m_view, message);
+    if (CalculatorViewResultsDelegate *delegate = m_owner.resultDelegate)
+        delegate->calculatorViewNothingCopied(m_owner.view, message);
 }
 
-void LineCopies::calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data)
+void LineCopies::textViewWriteSelectionToPasteboard(TextView *textView, QMimeData *data)
 {
-    data->setText(selectionNow(textView->selectedRange()));
+    Q_UNUSED(textView);
+    data->setText(selectionNow(m_text.selectedRange()));
 }
 
-void LineCopies::calcTextViewCopySelection(CalcTextView *)
+void LineCopies::textViewCopySelection(TextView *)
 {
-    m_view.copy();
+    copy(m_text.selectedRange());
 }
 
-void LineCopies::calcTextViewReadSelectionFromPasteboard(CalcTextView *, const QMimeData *data)
+void LineCopies::textViewReadSelectionFromPasteboard(TextView *, const QMimeData *data)
 {
     if (data->hasFormat(unitValuePasteboardType) || data->hasText())
-        m_view.insertText(pastedText(*data));
+        m_owner.insertText(pastedText(*data));
 }
 
 } // namespace zaltview

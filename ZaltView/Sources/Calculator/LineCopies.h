@@ -3,7 +3,8 @@
 
 #include "Calculator/ParagraphRows.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/CalculatorViewDelegate.h"
+#include "ZaltView/TextView.h"
 
 #include <QObject>
 #include <QString>
@@ -14,23 +15,34 @@
 
 namespace zaltview {
 
-class CalculatorView;
-class TextLoader;
+class WholeText;
 
 // The calculator's lines copied with their results (Copy, Copy All, Copy Result, and what a cut, a
 // drag or the window system's selection write). Every copy carries only results of the text it
 // copies, as it was when the copy was asked for: each line with its result where that result is of
 // that text, else without one. A copy that waits for results (Copy, Copy All, Copy Result) follows
 // its lines through the edits until it is made, and waits through the view's delegate; one made at
-// once takes the results that are in. Lines and positions are those of all of the text, also of a
-// long one still going in. As the editor's pasteboard delegate it writes its copies, cuts and drags,
-// and reads what is pasted or dropped. Main thread only.
-class LineCopies final : public QObject, public CalcTextViewDelegate {
+// once takes the results that are in. Lines, positions and results are those of all of the text
+// (WholeText), also of a long one still going in. As the editor's pasteboard delegate it writes its copies,
+// cuts and drags, and reads what is pasted or dropped. Main thread only.
+class LineCopies final : public QObject, public TextViewDelegate {
 public:
-    // `view` owns this; `rows` and `loader` are the view's.
-    LineCopies(CalculatorView &view, ParagraphRows &rows, const TextLoader &loader);
+    // What the copies take of the calculator view that owns them.
+    struct Owner {
+        // The view, as the parent of the copies and as named to its delegates.
+        QObject &object;
+        CalculatorView *view;
+        // The view's delegates as they are set at the time of asking.
+        CalculatorViewDelegate *const &delegate;
+        CalculatorViewResultsDelegate *const &resultDelegate;
+        // Puts pasted or dropped text in place of the selection, as the view inserts text.
+        std::function<void(const QString &text)> insertText;
+    };
 
-    // Copies `selection` (of the editor's text) to the clipboard once its results are in; nothing for
+    // `rows` and `text` are the owner's.
+    LineCopies(Owner owner, ParagraphRows &rows, const WholeText &text);
+
+    // Copies `selection` (of all of the text) to the clipboard once its results are in; nothing for
     // an empty one.
     void copy(zalt::TextRange selection);
     // Copies the whole text the same way.
@@ -38,17 +50,15 @@ public:
     // Copies the result of the line that holds `position` (of all of the text), see
     // CalculatorView::copyResult().
     void copyResult(qsizetype position);
-    // `selection` (of the editor's text) as copied now, with the results that are in.
+    // `selection` (of all of the text) as copied now, with the results that are in.
     QString selectionNow(zalt::TextRange selection) const;
     // The whole text as copied now, with the results that are in.
     QString textWithResults() const;
-    // Whether the results shown for lines [first, last] are those of the text as it is now.
-    bool resultsIn(int first, int last) const;
 
-    // CalcTextViewDelegate
-    void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) override;
-    void calcTextViewCopySelection(CalcTextView *textView) override;
-    void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) override;
+    // TextViewDelegate
+    void textViewWriteSelectionToPasteboard(TextView *textView, QMimeData *data) override;
+    void textViewCopySelection(TextView *textView) override;
+    void textViewReadSelectionFromPasteboard(TextView *textView, const QMimeData *data) override;
 
 private:
     // A copy as it was asked for: the lines it touches, followed through the edits until the copy is
@@ -59,7 +69,7 @@ private:
         bool lineBreakAfter = false;
         zalt::TextRange selected;
     };
-    // What copying `selection` of the editor's text takes, followed through the edits until the copy
+    // What copying `selection` of all of the text takes, followed through the edits until the copy
     // is made when `followed`. An empty selection takes no line.
     AskedCopy askCopy(zalt::TextRange selection, bool followed) const;
     // What copying lines [first, last] takes, whole.
@@ -69,10 +79,6 @@ private:
     // Lines [first, last], whose text is `text`, whole (with the last one's line break when
     // `lineBreakAfter`).
     AskedCopy askText(int first, int last, const QString &text, bool lineBreakAfter, bool followed) const;
-    // The characters of lines [first, last] of all of the text, without the last one's line break.
-    zalt::TextRange linesRange(int first, int last) const;
-    // Lines [first, end) of [first, last] whose results shown are those of the text as it is now.
-    int resultsInUntil(int first, int last) const;
     // The results of the asked lines, in order, where they are those of the text the copy was asked
     // on: the line and every line above it as they were, and its result in. Empty for a line without
     // a result; none for a line whose result is not that text's.
@@ -90,9 +96,9 @@ private:
     // Logs `message` and tells the view's results delegate.
     void tellNothingCopied(const QString &message);
 
-    CalculatorView &m_view;
+    Owner m_owner;
     ParagraphRows &m_rows;
-    const TextLoader &m_loader;
+    const WholeText &m_text;
 };
 
 } // namespace zaltview

@@ -3,9 +3,9 @@
 
 #include "Calculator/ReplaceItems.h"
 #include "Calculator/TextFormatter.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,7 +14,7 @@
 
 namespace zaltview {
 
-ParagraphRows::ParagraphRows(CalcTextView *textView, ResultViewController *resultViewController,
+ParagraphRows::ParagraphRows(TextView *textView, ResultViewController *resultViewController,
                              const TextFormatter *textFormatter)
     : m_textView(textView), m_resultViewController(resultViewController), m_textFormatter(textFormatter)
 {
@@ -33,7 +33,7 @@ void ParagraphRows::textChanged()
     // The lines the change reached, as the engine counts them too: the rows of lines it left alone
     // keep their pieces and results, wherever they moved.
     const QTextDocument *document = m_textView->document();
-    const CalculatorTextStorage *storage = m_textView->calcStorage();
+    const TextStorage *storage = m_textView->textStorage();
     const zalt::LineChange &change = storage->lastLineChange();
     const int count = document->blockCount();
     const int first = int(change.first);
@@ -80,7 +80,7 @@ void ParagraphRows::resultsCameIn()
 
 void ParagraphRows::restyle(zalt::TextRange editedRange)
 {
-    m_textFormatter->applyBaseAttributes(*m_textView->calcStorage(), editedRange);
+    m_textFormatter->applyBaseAttributes(*m_textView->textStorage(), editedRange);
     const QTextDocument *document = m_textView->document();
     const int first = document->findBlock(int(editedRange.location)).blockNumber();
     const QTextBlock last = document->findBlock(int(editedRange.end()));
@@ -100,7 +100,7 @@ int ParagraphRows::paragraphCount() const
 
 int ParagraphRows::paragraphIndexAt(qsizetype position) const
 {
-    const qsizetype length = m_textView->calcStorage()->length();
+    const qsizetype length = m_textView->textStorage()->length();
     if (position <= 0)
         return 0;
     if (length == 0)
@@ -211,7 +211,7 @@ ParagraphRows::piecesByParagraph(const zalt::AttributedText &attributedText, qsi
 
 void ParagraphRows::colorVisibleParagraphs()
 {
-    const CalculatorLayoutManager *layout = m_textView->calcLayoutManager();
+    const ParagraphLayout *layout = m_textView->paragraphLayout();
     colorParagraphs(layout->firstVisibleBlock(), layout->lastVisibleBlock());
 }
 
@@ -228,7 +228,7 @@ void ParagraphRows::colorParagraphs(int first, int last)
     const int end = std::min<int>(last, int(m_coloredBlocks.size()) - 1);
     if (first > end)
         return;
-    CalculatorTextStorage *storage = m_textView->calcStorage();
+    TextStorage *storage = m_textView->textStorage();
     m_syntaxHighlightEditingMode = true;
     storage->beginEditing();
     QTextBlock block = m_textView->document()->findBlockByNumber(std::max(first, 0));

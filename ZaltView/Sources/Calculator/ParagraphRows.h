@@ -16,7 +16,7 @@
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 class TextFormatter;
 
 // The rows of the calculator, one per paragraph of the editor's text: each paragraph's typed pieces
@@ -34,12 +34,12 @@ public:
     using Pieces = QList<std::optional<zalt::AttributedText>>;
 
     // All three must outlive the rows.
-    ParagraphRows(CalcTextView *textView, ResultViewController *resultViewController,
+    ParagraphRows(TextView *textView, ResultViewController *resultViewController,
                   const TextFormatter *textFormatter);
     ParagraphRows(const ParagraphRows &) = delete;
     ParagraphRows &operator=(const ParagraphRows &) = delete;
 
-    // The rows follow the last change of the characters (CalculatorTextStorage::lastLineChange()):
+    // The rows follow the last change of the characters (TextStorage::lastLineChange()):
     // the rows of the lines it left alone keep their pieces and results, and so does the first one
     // changed within (its result stays until a new one comes); the others start without. All that
     // it reached wait for their pieces.
@@ -117,7 +117,7 @@ public:
     bool syntaxHighlightEditingMode() const { return m_syntaxHighlightEditingMode; }
 
 private:
-    CalcTextView *m_textView;
+    TextView *m_textView;
     ResultViewController *m_resultViewController;
     const TextFormatter *m_textFormatter;
     // Per block: its typed pieces, none while it waits for them after an edit, and whether they are

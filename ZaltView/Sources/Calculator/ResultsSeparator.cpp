@@ -1,14 +1,14 @@
 // The line between the text and the results column: where it stands, when it hides, and its drag.
 #include "Calculator/ResultsSeparator.h"
 
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zaltview {
 
-ResultsSeparator::ResultsSeparator(CalcTextView *textView, std::function<void(qreal)> resize,
+ResultsSeparator::ResultsSeparator(TextView *textView, std::function<void(qreal)> resize,
                                    std::function<bool()> clipped)
     : m_textView(textView), m_view(new SeparatorView(textView)), m_resize(std::move(resize)),
       m_clipped(std::move(clipped))
@@ -82,7 +82,7 @@ void ResultsSeparator::separatorViewDidMouseExit(SeparatorView *)
 
 void ResultsSeparator::separatorViewDidStartDrag(SeparatorView *)
 {
-    m_textView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, true);
+    m_textView->setEditsStopped(TextView::EditStop::SeparatorDrag, true);
 }
 
 void ResultsSeparator::separatorViewDidDrag(SeparatorView *separator, QPointF point)
@@ -93,8 +93,8 @@ void ResultsSeparator::separatorViewDidDrag(SeparatorView *separator, QPointF po
 void ResultsSeparator::separatorViewDidEndDrag(SeparatorView *)
 {
     // Editable and selectable again, also where the owner had made it neither.
-    m_textView->setEditsStopped(CalcTextView::EditStop::SeparatorDrag, false);
-    m_textView->setEditsStopped(CalcTextView::EditStop::NotEditable, false);
+    m_textView->setEditsStopped(TextView::EditStop::SeparatorDrag, false);
+    m_textView->setEditsStopped(TextView::EditStop::NotEditable, false);
     update();
 }
 

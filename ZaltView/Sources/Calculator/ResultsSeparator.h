@@ -7,7 +7,7 @@
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
 
 // Owns the separator view (a child of the text view) and is its delegate. While the pointer is over
 // it the text takes no mouse events, and while it is dragged no edits; a drag asks for the column
@@ -17,8 +17,7 @@ class ResultsSeparator final : private SeparatorViewDelegate {
 public:
     // `resize` takes the column width a drag reaches; `clipped` says whether a result on screen is
     // clipped. The text view must outlive this.
-    ResultsSeparator(CalcTextView *textView, std::function<void(qreal)> resize,
-                     std::function<bool()> clipped);
+    ResultsSeparator(TextView *textView, std::function<void(qreal)> resize, std::function<bool()> clipped);
     ~ResultsSeparator() override;
     ResultsSeparator(const ResultsSeparator &) = delete;
     ResultsSeparator &operator=(const ResultsSeparator &) = delete;
@@ -46,7 +45,7 @@ private:
     void separatorViewDidDrag(SeparatorView *separator, QPointF point) override;
     void separatorViewDidEndDrag(SeparatorView *separator) override;
 
-    CalcTextView *m_textView;
+    TextView *m_textView;
     SeparatorView *m_view;
     std::function<void(qreal)> m_resize;
     std::function<bool()> m_clipped;

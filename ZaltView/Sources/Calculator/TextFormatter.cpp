@@ -35,7 +35,7 @@ void TextFormatter::rebuildParagraphStyle()
     m_paragraphStyle = ParagraphStyle{m_paragraphSpacing, m_lineSpacing};
 }
 
-void TextFormatter::applyBaseAttributes(CalculatorTextStorage &storage, zalt::TextRange range) const
+void TextFormatter::applyBaseAttributes(TextStorage &storage, zalt::TextRange range) const
 {
     storage.beginEditing();
     if (m_paragraphStyle)
@@ -46,7 +46,7 @@ void TextFormatter::applyBaseAttributes(CalculatorTextStorage &storage, zalt::Te
     storage.endEditing();
 }
 
-bool TextFormatter::formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
+bool TextFormatter::formatParagraph(TextStorage &storage, const zalt::AttributedText &pieces,
                                     zalt::TextRange paragraph) const
 {
     storage.beginEditing();

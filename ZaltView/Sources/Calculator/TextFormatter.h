@@ -3,8 +3,8 @@
 
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalculatorTextStorage.h"
 #include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QFont>
 
@@ -38,12 +38,12 @@ public:
 
     // Font, paragraph style and the theme's text colour over `range`. Without a paragraph style or a
     // theme text colour, that attribute is left as it is.
-    void applyBaseAttributes(CalculatorTextStorage &storage, zalt::TextRange range) const;
+    void applyBaseAttributes(TextStorage &storage, zalt::TextRange range) const;
     // Formats one paragraph, `paragraph` (its range in the storage, without its line end), from
     // `pieces`, its typed text (with or without its line end): base formatting, then each typed
     // piece in its theme colour. Where the pieces do not spell the paragraph's characters, only
     // the base formatting is applied and false returned.
-    bool formatParagraph(CalculatorTextStorage &storage, const zalt::AttributedText &pieces,
+    bool formatParagraph(TextStorage &storage, const zalt::AttributedText &pieces,
                          zalt::TextRange paragraph) const;
 
 private:

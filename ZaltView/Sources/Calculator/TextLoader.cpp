@@ -1,13 +1,13 @@
 // A long text put into the editor a part at a time, with what is typed meanwhile applied to all of it.
 #include "Calculator/TextLoader.h"
 
-#include "Calculator/ReplaceItems.h"
+#include "Calculator/KeptSelection.h"
 #include "Editor/KeyReach.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
+#include "ZaltView/TextView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,9 +40,10 @@ constexpr qsizetype nearUnits = 16 * 1024;
 
 } // namespace
 
-TextLoader::TextLoader(CalcTextView *textView, ParagraphRows &rows, QWidget *shortcutOwner)
-    : m_textView(textView), m_rows(rows), m_shortcutOwner(shortcutOwner),
-      m_arriving(textView->document(), textView->calcStorage())
+TextLoader::TextLoader(TextView *textView, ParagraphRows &rows, WholeText &text, KeptSelection &keptSelection,
+                       QWidget *shortcutOwner)
+    : m_textView(textView), m_rows(rows), m_text(text), m_keptSelection(keptSelection),
+      m_shortcutOwner(shortcutOwner)
 {
 }
 
@@ -52,7 +53,7 @@ void TextLoader::load(const QString &text)
 {
     // The new text replaces all of one still going in, not just what the editor holds of it.
     if (isLoading())
-        m_replacedLength = m_arriving.length();
+        m_replacedLength = m_text.length();
     stopLoading();
     const auto reported = qScopeGuard([this] { m_replacedLength.reset(); });
     if (text.size() <= loadAtOnce) {
@@ -62,24 +63,27 @@ void TextLoader::load(const QString &text)
     // The first part at once, the rest on later turns of the event loop; the report of the change
     // covers all of it (see noteTextChanged()).
     const qsizetype first = ArrivingText::partLength(text);
-    startArriving(text, {first, text.size() - first}, first, text.size());
-    m_whole = text;
+    startArriving(text, {first, text.size() - first}, first, text.size(), text);
     m_selectionAfterLoading = zalt::TextRange{text.size(), 0};
     m_puttingInFirstPart = FirstPart::Text;
     replaceText(text.left(first));
     m_puttingInFirstPart = FirstPart::None;
-    m_rows.reserve(m_arriving.lineCount() + 1);
+    m_rows.reserve(m_text.lineCount() + 1);
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
-void TextLoader::startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length)
+void TextLoader::startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length,
+                               const QString &whole)
 {
-    m_arriving.start(source, rest, gap);
-    m_textView->calcStorage()->reserve(length);
+    m_text.startArriving(source, rest, gap, whole);
+    m_textView->textStorage()->reserve(length);
     m_rows.setColoringHeld(true);
+    // The loader makes the selection while a long text goes in: a restore after the last part would
+    // take it back to a place of another text.
+    m_keptSelection.setHeld(true);
     // What is typed meanwhile comes through the event filter, input methods' text included, as it
     // is typed rather than as raw keys; other roads into the text are refused.
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, true);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, true);
     m_textView->installEventFilter(this);
     m_textView->viewport()->installEventFilter(this);
 }
@@ -93,7 +97,7 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
         isLoading() || entered.size() <= loadAtOnce ? zalt::TextRange{} : ArrivingText::linesToCome(entered);
     if (later.length == 0) {
         cursor.beginEditBlock();
-        CalcTextView::enterText(cursor, entered);
+        TextView::enterText(cursor, entered);
         cursor.endEditBlock();
         return;
     }
@@ -102,20 +106,20 @@ void TextLoader::insert(QTextCursor &cursor, const QString &text)
     // in their rows (see keepResultsOfLines()).
     const qsizetype at = cursor.selectionStart();
     const qsizetype length =
-        m_textView->calcStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
+        m_textView->textStorage()->length() - (cursor.selectionEnd() - at) + entered.size();
     startArriving(entered, later, at + later.location, length);
     QTextDocument *document = m_textView->document();
     document->setUndoRedoEnabled(false);
     m_puttingInFirstPart = FirstPart::Paste;
     // The delegate reads the paste back as it hears of it: the pasted text itself, not a copy.
-    m_paste = Paste{{at, entered.size()}, entered};
+    m_text.lendPaste({at, entered.size()}, entered);
     cursor.beginEditBlock();
-    CalcTextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
+    TextView::enterText(cursor, entered.first(later.location) + entered.sliced(later.end()));
     cursor.endEditBlock();
-    m_paste.reset();
+    m_text.endPaste();
     m_puttingInFirstPart = FirstPart::None;
     document->setUndoRedoEnabled(true);
-    m_rows.reserve(m_arriving.lineCount() + 1);
+    m_rows.reserve(m_text.lineCount() + 1);
     emit editsHeldChanged();
     QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
@@ -128,23 +132,9 @@ void TextLoader::replaceText(const QString &text)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
-    CalcTextView::enterText(cursor, text);
+    TextView::enterText(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
-}
-
-QString TextLoader::text() const
-{
-    if (m_whole.isNull() && isLoading())
-        m_whole = m_arriving.characters({0, m_arriving.length()});
-    return m_whole;
-}
-
-QString TextLoader::text(zalt::TextRange range) const
-{
-    if (m_paste && m_paste->range == range)
-        return m_paste->text;
-    return isLoading() ? m_arriving.characters(range) : m_textView->calcStorage()->characters(range);
 }
 
 void TextLoader::loadNextPart()
@@ -156,25 +146,14 @@ void TextLoader::loadNextPart()
         QTimer::singleShot(0, this, &TextLoader::loadNextPart);
 }
 
-qsizetype TextLoader::textPosition(qsizetype editorPosition) const
+void TextLoader::placeCaret(qsizetype position)
 {
-    return isLoading() ? m_arriving.textPosition(editorPosition) : editorPosition;
-}
-
-std::optional<qsizetype> TextLoader::editorPosition(qsizetype textPosition) const
-{
-    return isLoading() ? m_arriving.editorPosition(textPosition) : textPosition;
-}
-
-zalt::TextRange TextLoader::editorRange(zalt::TextRange range) const
-{
-    if (!isLoading())
-        return range;
-    // A place in the rest still to come stands nearest after it.
-    const qsizetype gap = m_arriving.gap();
-    const qsizetype start = editorPosition(range.location).value_or(gap);
-    const qsizetype end = editorPosition(range.end()).value_or(gap);
-    return {start, std::max(end, start) - start};
+    const zalt::TextRange range{position, 0};
+    if (isLoading())
+        m_selectionAfterLoading = range;
+    const zalt::TextRange inEditor = m_text.editorRange(range);
+    m_textView->setSelectedRange(inEditor);
+    m_textView->scrollRangeToVisible(inEditor);
 }
 
 std::optional<zalt::TextRange> TextLoader::bringIn(zalt::TextRange range)
@@ -183,13 +162,13 @@ std::optional<zalt::TextRange> TextLoader::bringIn(zalt::TextRange range)
     if (isLoading())
         m_selectionAfterLoading.reset();
     while (isLoading()) {
-        const std::optional<qsizetype> start = editorPosition(range.location);
-        const std::optional<qsizetype> end = editorPosition(range.end());
+        const std::optional<qsizetype> start = m_text.editorPosition(range.location);
+        const std::optional<qsizetype> end = m_text.editorPosition(range.end());
         if (start && end)
             return zalt::TextRange{*start, *end - *start};
         // How far into the rest the place still to come is, and how far before its end.
-        const QStringView rest = m_arriving.rest();
-        const qsizetype into = (start ? range.end() : range.location) - m_arriving.gap();
+        const QStringView rest = m_text.arriving().rest();
+        const qsizetype into = (start ? range.end() : range.location) - m_text.arriving().gap();
         const auto near = [](QStringView between) {
             return between.size() <= nearUnits && between.count(u'\n') <= nearRows;
         };
@@ -205,8 +184,14 @@ std::optional<zalt::TextRange> TextLoader::bringIn(zalt::TextRange range)
 
 bool TextLoader::replace(zalt::TextRange range, const QString &text)
 {
-    const std::optional<qsizetype> start = editorPosition(range.location);
-    const std::optional<qsizetype> end = editorPosition(range.end());
+    if (isLoading() && range.location == 0 && range.end() == m_text.length()) {
+        // All of it: a new text, which goes in as any other.
+        load(zalt::normalizedLineEnds(text));
+        emit editsHeldChanged();
+        return true;
+    }
+    const std::optional<qsizetype> start = m_text.editorPosition(range.location);
+    const std::optional<qsizetype> end = m_text.editorPosition(range.end());
     if (!start || !end)
         return false;
     const ReaderEdit edit(*this);
@@ -228,14 +213,15 @@ void TextLoader::putPartIn(From from)
 {
     // What follows the gap keeps its lines only after a rest that starts one: a line longer than a
     // part goes on in from its start first.
-    if (from == From::End && !m_arriving.restStartsLine())
+    const ArrivingText &arriving = m_text.arriving();
+    if (from == From::End && !arriving.restStartsLine())
         from = From::Start;
-    const QStringView part = from == From::Start ? m_arriving.nextPart() : m_arriving.lastPart();
+    const QStringView part = from == From::Start ? arriving.nextPart() : arriving.lastPart();
     QTextDocument *document = m_textView->document();
-    const qsizetype gap = m_arriving.gap();
+    const qsizetype gap = arriving.gap();
     const int gapRow = document->findBlock(int(gap)).blockNumber();
     // The reader's place stays where it is when the text goes in above it.
-    CalculatorLayoutManager *layout = m_textView->calcLayoutManager();
+    ParagraphLayout *layout = m_textView->paragraphLayout();
     const int shownRow = layout->firstVisibleBlock();
     const bool shownAfterGap = layout->lastVisibleBlock() >= shownRow && shownRow >= gapRow &&
                                document->findBlockByNumber(shownRow).position() >= gap;
@@ -244,9 +230,10 @@ void TextLoader::putPartIn(From from)
     const int rowsBefore = document->blockCount();
     // A caret at the gap at the end of the editor's text moves on with what goes in, onto another
     // line: the column it kept for moves up and down was that of the line it left.
-    if (m_textView->textCursor().position() == gap && gap == m_textView->calcStorage()->length())
+    if (m_textView->textCursor().position() == gap && gap == m_textView->textStorage()->length())
         m_caretMovedAlong = true;
 
+    const WholeText::PartIn before = m_text.beforePart();
     document->setUndoRedoEnabled(false);
     m_puttingPartIn = true;
     QTextCursor cursor(document);
@@ -259,10 +246,8 @@ void TextLoader::putPartIn(From from)
     cursor.endEditBlock();
     m_puttingPartIn = false;
     document->setUndoRedoEnabled(true);
-    if (from == From::Start)
-        m_arriving.tookNextPart(part.size());
-    else
-        m_arriving.tookLastPart(part.size());
+    const bool resultsGiven = m_text.tookPart(
+        from == From::Start ? WholeText::From::Start : WholeText::From::End, part.size(), before);
 
     const int added = document->blockCount() - rowsBefore;
     if (shownAfterGap) {
@@ -271,13 +256,11 @@ void TextLoader::putPartIn(From from)
         QScrollBar *bar = m_textView->verticalScrollBar();
         bar->setValue(bar->value() + qRound(moved));
     }
-    if (m_resultsWhileLoading) {
-        // The results given meanwhile reach the lines that just came in.
-        giveKeptResults(gapRow, gapRow + added);
+    // The results given meanwhile reached the lines that just came in.
+    if (resultsGiven)
         emit resultsShown();
-    }
-    if (m_arriving.rest().isEmpty())
-        finishLoading(m_arriving.length());
+    if (arriving.rest().isEmpty())
+        finishLoading(arriving.length());
 }
 
 template <typename Position> void TextLoader::bringInNear(const Position &position)
@@ -288,7 +271,7 @@ template <typename Position> void TextLoader::bringInNear(const Position &positi
     };
     while (isLoading()) {
         const qsizetype at = position();
-        const qsizetype gap = m_arriving.gap();
+        const qsizetype gap = m_text.arriving().gap();
         const qsizetype from = std::min(at, gap);
         const qsizetype to = std::max(at, gap);
         if (to - from > nearUnits || rowsBetween(from, to) > nearRows)
@@ -301,9 +284,9 @@ void TextLoader::dropRest()
 {
     if (!isLoading())
         return;
-    const qsizetype reported = m_arriving.length();
+    const qsizetype reported = m_text.length();
     ++m_restDrops;
-    m_arriving.dropRest();
+    m_text.dropRest();
     // What was shown for the lines of the rest went with them: the text is reported whole.
     m_editedWhileLoading = true;
     finishLoading(reported);
@@ -320,8 +303,8 @@ void TextLoader::prepareEdit(Edit edit, const QTextCursor &range)
     if (!isLoading())
         return;
     // A range from before the gap to it holds the rest.
-    if (range.hasSelection() && range.selectionStart() < m_arriving.gap() &&
-        range.selectionEnd() >= m_arriving.gap()) {
+    const qsizetype gap = m_text.arriving().gap();
+    if (range.hasSelection() && range.selectionStart() < gap && range.selectionEnd() >= gap) {
         if (edit == Edit::Replaces)
             dropRest();
         else
@@ -354,7 +337,7 @@ void TextLoader::prepareFor(QEvent *event)
         bringInNear([] { return qsizetype(0); });
         return;
     case KeyReach::TextEnd:
-        bringInNear([this] { return m_textView->calcStorage()->length(); });
+        bringInNear([this] { return m_textView->textStorage()->length(); });
         return;
     case KeyReach::Unknown:
         bringInNear([this] { return qsizetype(m_textView->textCursor().anchor()); });
@@ -370,16 +353,16 @@ void TextLoader::apply(QEvent *event)
         action = shortcutAction(m_shortcutOwner->actions(), *static_cast<const QKeyEvent *>(event));
     const ReaderEdit edit(*this);
     // A command readies its own edit (see CalculatorView).
-    const qsizetype restBefore = m_arriving.rest().size();
+    const qsizetype restBefore = m_text.arriving().rest().size();
     if (!action)
         prepareFor(event);
     forgetCaretColumn();
     // The caret shows among what went in around it before the key acts, as it would have before
     // any key in all of the text: a move from it starts from where it is drawn.
-    if (m_arriving.rest().size() != restBefore)
+    if (m_text.arriving().rest().size() != restBefore)
         m_textView->setCaret(m_textView->textCursor());
     m_applying = true;
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, false);
     emit editsHeldChanged();
     if (action) {
         if (action->isEnabled())
@@ -391,12 +374,12 @@ void TextLoader::apply(QEvent *event)
     }
     if (isLoading()) {
         // Where the caret went shows with what is around it.
-        const qsizetype restAfterKey = m_arriving.rest().size();
+        const qsizetype restAfterKey = m_text.arriving().rest().size();
         bringInNear([this] { return qsizetype(m_textView->textCursor().position()); });
-        if (m_arriving.rest().size() != restAfterKey)
+        if (m_text.arriving().rest().size() != restAfterKey)
             m_textView->setCaret(m_textView->textCursor());
     }
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, isLoading());
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, isLoading());
     m_applying = false;
     emit editsHeldChanged();
 }
@@ -410,21 +393,18 @@ TextLoader::ReaderEdit::~ReaderEdit()
 
 void TextLoader::finishLoading(qsizetype reportedLength)
 {
-    const std::optional<QList<RowResult>> results = std::exchange(m_resultsWhileLoading, std::nullopt);
-    const ParagraphRows::Pieces pieces = std::exchange(m_piecesWhileLoading, {});
     const std::optional<zalt::TextRange> selection = std::exchange(m_selectionAfterLoading, std::nullopt);
     const bool editedMeanwhile = std::exchange(m_editedWhileLoading, false);
     // The text as given is the editor's unless it was typed into: one copy of it for both.
-    m_textView->calcStorage()->adoptString(m_arriving.given());
+    m_textView->textStorage()->adoptString(m_text.arriving().given());
     stopLoading();
     if (editedMeanwhile) {
         // What was shown meanwhile belongs to the text that was arriving, not to the editor's.
         m_rows.setResults(QStringList(m_rows.paragraphCount(), QString()));
         m_rows.setPieces(0, ParagraphRows::Pieces(m_rows.blockCount()));
     } else {
-        if (results)
-            m_rows.setResults(0, *results);
-        m_rows.setPieces(0, pieces);
+        // Every line's pieces are on its row now: their colours waited for all of them.
+        m_rows.colorVisibleParagraphs();
     }
     if (selection) {
         m_textView->setSelectedRange(*selection);
@@ -453,22 +433,14 @@ void TextLoader::stopLoading()
 {
     if (!isLoading())
         return;
-    m_arriving.clear();
-    m_whole = QString();
-    m_resultsWhileLoading.reset();
-    m_piecesWhileLoading.clear();
+    m_text.stopArriving();
     m_selectionAfterLoading.reset();
     m_editedWhileLoading = false;
     m_textView->removeEventFilter(this);
     m_textView->viewport()->removeEventFilter(this);
-    m_textView->setEditsStopped(CalcTextView::EditStop::TextArriving, false);
+    m_textView->setEditsStopped(TextView::EditStop::TextArriving, false);
     m_rows.setColoringHeld(false);
-}
-
-void TextLoader::setSelectionAfterLoading(zalt::TextRange range)
-{
-    if (isLoading())
-        m_selectionAfterLoading = range;
+    m_keptSelection.setHeld(false);
 }
 
 bool TextLoader::eventFilter(QObject *watched, QEvent *event)
@@ -501,131 +473,9 @@ bool TextLoader::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// ---- Results and typed pieces -------------------------------------------------------------------------
-
-void TextLoader::show(const QList<ParagraphResult> &paragraphs)
-{
-    if (!isLoading()) {
-        m_rows.show(paragraphs);
-        return;
-    }
-    // The rows there take theirs now; the lines still to come keep theirs in lists of all the lines,
-    // made when first needed (an answer for the lines on screen needs none), and kept up to date.
-    QList<ParagraphResult> onRows;
-    bool toCome = false;
-    for (const ParagraphResult &shown : paragraphs) {
-        if (shown.paragraph < 0)
-            continue;
-        if (const std::optional<int> row = m_arriving.rowOfLine(shown.paragraph)) {
-            onRows.append(shown);
-            onRows.last().paragraph = *row;
-        } else {
-            toCome = true;
-        }
-    }
-    if (toCome)
-        keepResultsOfLines();
-    if (m_resultsWhileLoading || !m_piecesWhileLoading.isEmpty()) {
-        // Room for all of them at once: an answer of a whole text holds a million lines or more.
-        int last = -1;
-        for (const ParagraphResult &shown : paragraphs)
-            last = std::max(last, shown.paragraph);
-        if (m_resultsWhileLoading && m_resultsWhileLoading->size() <= last)
-            m_resultsWhileLoading->resize(last + 1);
-        if (!m_piecesWhileLoading.isEmpty() && m_piecesWhileLoading.size() <= last)
-            m_piecesWhileLoading.resize(last + 1);
-        for (const ParagraphResult &shown : paragraphs) {
-            if (shown.paragraph < 0)
-                continue;
-            if (m_resultsWhileLoading)
-                (*m_resultsWhileLoading)[shown.paragraph] = {shown.result, shown.shortResult};
-            if (!m_piecesWhileLoading.isEmpty())
-                m_piecesWhileLoading[shown.paragraph] = shown.typedText;
-        }
-    }
-    m_rows.show(onRows);
-}
-
-void TextLoader::setResults(const QList<RowResult> &results)
-{
-    if (!isLoading()) {
-        m_rows.setResults(0, results);
-        return;
-    }
-    m_resultsWhileLoading = results;
-    giveKeptResults(0, m_rows.blockCount() - 1);
-}
-
-void TextLoader::setResult(const QString &result, int line)
-{
-    if (!isLoading()) {
-        m_rows.setResult(result, line);
-        return;
-    }
-    if (m_resultsWhileLoading && line >= 0 && line < m_resultsWhileLoading->size() &&
-        (*m_resultsWhileLoading)[line].regular != result)
-        (*m_resultsWhileLoading)[line] = {result, QString()};
-    if (const std::optional<int> row = m_arriving.rowOfLine(line))
-        m_rows.setResult(result, *row);
-}
-
-void TextLoader::setPieces(const ParagraphRows::Pieces &pieces)
-{
-    // While a text goes in, its colours wait for all of it (see ParagraphRows::setColoringHeld()).
-    if (isLoading())
-        m_piecesWhileLoading = pieces;
-    else
-        m_rows.setPieces(0, pieces);
-}
-
-template <typename Item> QList<Item> TextLoader::itemsOfLines(const QList<Item> &rowItems) const
-{
-    // The rows after the gap stand for the lines after the rest's, which have none.
-    const qsizetype firstToCome = std::min<qsizetype>(m_arriving.firstRowAfterGap(), rowItems.size());
-    QList<Item> lines;
-    lines.reserve(rowItems.size() + m_arriving.restLineEnds());
-    lines.append(rowItems.first(firstToCome));
-    lines.resize(firstToCome + m_arriving.restLineEnds());
-    lines.append(rowItems.sliced(firstToCome));
-    return lines;
-}
-
-void TextLoader::keepResultsOfLines()
-{
-    if (!m_resultsWhileLoading)
-        m_resultsWhileLoading = itemsOfLines(m_rows.results());
-    if (m_piecesWhileLoading.isEmpty())
-        m_piecesWhileLoading = itemsOfLines(m_rows.pieces());
-}
-
-QList<RowResult> TextLoader::resultsOfLines() const
-{
-    if (m_resultsWhileLoading)
-        return *m_resultsWhileLoading;
-    return isLoading() ? itemsOfLines(m_rows.results()) : m_rows.results();
-}
-
-RowResult TextLoader::resultOfLine(int line) const
-{
-    if (m_resultsWhileLoading)
-        return m_resultsWhileLoading->value(line);
-    const std::optional<int> row = isLoading() ? m_arriving.rowOfLine(line) : std::optional<int>(line);
-    return row ? m_rows.results().value(*row) : RowResult{};
-}
-
-void TextLoader::giveKeptResults(int first, int last)
-{
-    const QList<RowResult> &results = *m_resultsWhileLoading;
-    for (int row = std::max(first, 0); row <= last && row < m_rows.blockCount(); ++row) {
-        const int line = m_arriving.lineOfRow(row);
-        if (line < results.size())
-            m_rows.setResult(results.at(line), row);
-    }
-}
-
 // ---- Changes of the text -------------------------------------------------------------------------------
 
-std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const ReportedChange &change)
+std::optional<WholeText::Change> TextLoader::noteTextChanged(const WholeText::Change &change)
 {
     // The parts of a long text after the first are no edits of their own: the first one's report
     // covered the whole text.
@@ -634,68 +484,31 @@ std::optional<TextLoader::ReportedChange> TextLoader::noteTextChanged(const Repo
     if (!isLoading()) {
         if (!m_replacedLength)
             return change;
-        return ReportedChange{change.editedRange, *m_replacedLength, std::nullopt};
+        return WholeText::Change{change.editedRange, *m_replacedLength, std::nullopt};
     }
+    const ArrivingText &arriving = m_text.arriving();
     // The view stands for all of a text that is arriving: its first part replaced the text before.
     if (m_puttingInFirstPart == FirstPart::Text)
-        return ReportedChange{{0, m_arriving.length()}, m_replacedLength.value_or(change.replacedLength), {}};
+        return WholeText::Change{
+            {0, arriving.length()}, m_replacedLength.value_or(change.replacedLength), {}};
     if (m_puttingInFirstPart == FirstPart::Paste) {
         // The paste's ends went in, its lines between them are the rest: whole lines, put in after
         // the first part's.
-        ReportedChange reported = change;
-        reported.editedRange.length += m_arriving.rest().size();
+        WholeText::Change reported = change;
+        reported.editedRange.length += arriving.rest().size();
         if (reported.lines)
-            reported.lines->inserted += m_arriving.restLineEnds();
+            reported.lines->inserted += arriving.restLineEnds();
         return reported;
     }
-    m_whole = QString();
-    const qsizetype at = change.editedRange.location;
-    const qsizetype added = change.editedRange.length;
-    const qsizetype removed = change.replacedLength;
-    const qsizetype gap = m_arriving.gap();
-    const qsizetype restLength = m_arriving.rest().size();
-    ReportedChange reported = change;
-    if (at >= gap) {
-        // After the gap: as far into all of the text as the rest is long, and as many lines down as
-        // it holds line ends.
-        reported.editedRange.location += restLength;
-        if (reported.lines)
-            reported.lines->first += m_arriving.restLineEnds();
-    } else if (at + removed > gap) {
-        // From before the gap to after it, by a road not readied for that (see prepareEdit()): the
-        // rest stays, after what was put in.
-        reported = ReportedChange{{at, added + restLength}, removed + restLength, std::nullopt};
+    const WholeText::Change reported = m_text.editorChanged(change);
+    // The editor's paragraphs are no longer the text's lines: the rest goes in at once, on the next
+    // turn, and the whole text is reported then.
+    if (!arriving.keepsLines() && !m_editedWhileLoading) {
+        qCWarning(lcZaltView) << "The text changed at the place still to come; the rest goes in at once";
+        m_editedWhileLoading = true;
+        QTimer::singleShot(0, this, &TextLoader::completeLoading);
     }
-    m_arriving.editorChanged(at, removed, added);
-    if (!m_arriving.keepsLines()) {
-        // The editor's paragraphs are no longer the text's lines: the rest goes in at once, on the
-        // next turn, and the whole text is reported then.
-        if (!m_editedWhileLoading) {
-            qCWarning(lcZaltView) << "The text changed at the place still to come; the rest goes in at once";
-            m_editedWhileLoading = true;
-            QTimer::singleShot(0, this, &TextLoader::completeLoading);
-        }
-        reported.lines.reset();
-    }
-    if (reported.lines && !m_editedWhileLoading)
-        followArrivingText(*reported.lines, m_textView->calcStorage()->lastChangeReplacedWholeLines());
     return reported;
-}
-
-void TextLoader::followArrivingText(const zalt::LineChange &lines, bool wholeLines)
-{
-    // What is shown meanwhile for the lines to come moves with them: the lines the change reached
-    // give way to those it put in, keeping their results as the rows do.
-    if (m_resultsWhileLoading && lines.first < m_resultsWhileLoading->size()) {
-        const qsizetype kept = rowsKeepingResults(lines.removed, lines.inserted, wholeLines);
-        replaceItems(*m_resultsWhileLoading, lines.first + kept,
-                     std::min(lines.removed - kept, m_resultsWhileLoading->size() - lines.first - kept),
-                     lines.inserted - kept, RowResult{});
-    }
-    if (lines.first < m_piecesWhileLoading.size())
-        replaceItems(m_piecesWhileLoading, lines.first,
-                     std::min(lines.removed, m_piecesWhileLoading.size() - lines.first), lines.inserted,
-                     std::nullopt);
 }
 
 } // namespace zaltview

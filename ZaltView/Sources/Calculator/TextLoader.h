@@ -1,8 +1,8 @@
 // A long text put into the editor a part at a time, with what is typed meanwhile applied to all of it.
 #pragma once
 
-#include "Calculator/ArrivingText.h"
 #include "Calculator/ParagraphRows.h"
+#include "Calculator/WholeText.h"
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
 
@@ -17,66 +17,57 @@ class QWidget;
 
 namespace zaltview {
 
-class CalcTextView;
+class TextView;
+class KeptSelection;
 
 // Puts a new text into the calculator's editor: a short one at once, a long one (over half a
 // million UTF-16 units) a part at a time, one part per turn of the event loop, so that the window
 // keeps answering however long the text is.
 //
 // While a long text goes in, the editor holds its start and, once the reader goes there, its end;
-// the rest belongs at the gap between them (see ArrivingText) and goes in there, from its start at
-// every turn, or from its end when the reader needs the lines just above the end. What the reader
-// types meanwhile (keys, pastes, input-method text) acts at once, where it was typed, on the editor
-// and so on all of the text (text()): the part of the rest a key would act on or move into goes in
-// first (see prepareEdit()). Nothing waits for the rest, so the text saved or reported at any
-// moment holds every key.
+// the rest belongs at the gap between them (see ArrivingText, which WholeText holds and answers for)
+// and goes in there, from its start at every turn, or from its end when the reader needs the lines
+// just above the end. What the reader types meanwhile (keys, pastes, input-method text) acts at
+// once, where it was typed, on the editor and so on all of the text: the part of the rest a key would
+// act on or move into goes in first (see prepareEdit()). Nothing waits for the rest, so the text
+// saved or reported at any moment holds every key.
 //
-// Owns a long text while it goes in: the text arriving, the results and typed pieces given
-// meanwhile (handed to the rows as their lines come in, and all of them once the text is in), the
-// selection to make at the end, the editor's edits stopped (CalcTextView::EditStop::TextArriving: the
-// roads into the text that are not keys, such as drops, are refused meanwhile) and the event filters
-// through which keys and input-method text reach the editor. Main thread only.
+// Owns the loading and the keys: when parts go in, the selection to make at the end, the editor's
+// edits stopped (TextView::EditStop::TextArriving: the roads into the text that are not keys,
+// such as drops, are refused meanwhile) and the event filters through which keys and input-method
+// text reach the editor. Main thread only.
 class TextLoader final : public QObject {
     Q_OBJECT
 public:
-    // `textView` and `rows` must outlive the loader; the actions of `shortcutOwner` are the
-    // shortcuts that keys typed meanwhile trigger.
-    TextLoader(CalcTextView *textView, ParagraphRows &rows, QWidget *shortcutOwner);
+    // `textView`, `rows`, `text` and `keptSelection` must outlive the loader, which holds the kept
+    // selection while a text goes in; the actions of `shortcutOwner` are the shortcuts that keys typed
+    // meanwhile trigger.
+    TextLoader(TextView *textView, ParagraphRows &rows, WholeText &text, KeptSelection &keptSelection,
+               QWidget *shortcutOwner);
     ~TextLoader() override;
 
     // Replaces the editor's whole text by `text` (line ends already made "\n") as one change that is
     // not undoable, and empties the undo history; the rest of a text still going in is dropped.
     void load(const QString &text);
     // Puts `text` in place of `cursor`'s selection (of the editor's document; the cursor ends after
-    // what went in), as CalcTextView::enterText() does. A long text (a paste of a million lines) goes
+    // what went in), as TextView::enterText() does. A long text (a paste of a million lines) goes
     // in as a long text is loaded: its first part and its last line at once, the lines between them a
     // part at a time on later turns of the event loop, reported at once as one edit of all of the
     // text; it is not undoable, and empties the undo history. While a text goes in, all at once.
     void insert(QTextCursor &cursor, const QString &text);
-    bool isLoading() const { return m_arriving.isActive(); }
-    // All of a text going in (made when asked, kept until it changes); null when none is.
-    QString text() const;
-    // The characters of `range` of all of the text (clamped to it).
-    QString text(zalt::TextRange range) const;
-    // The text arriving: its characters, positions and lines (see ArrivingText). Only while a text
-    // goes in.
-    const ArrivingText &arriving() const { return m_arriving; }
-    // The place of all of the text that an editor position stands for, and the editor position of a
-    // place of all of the text (none for one in the rest still to come); the same place when no text
-    // goes in.
-    qsizetype textPosition(qsizetype editorPosition) const;
-    std::optional<qsizetype> editorPosition(qsizetype textPosition) const;
-    // The editor's range that stands for `range` of all of the text (a place in the rest still to
-    // come: the nearest after it).
-    zalt::TextRange editorRange(zalt::TextRange range) const;
+    bool isLoading() const { return m_text.isArriving(); }
+    // Puts the caret at `position` of all of the text: where the editor holds the place (the end, for
+    // a place still to come), and there once the text is in, unless the reader moves it meanwhile.
+    void placeCaret(qsizetype position);
     // The editor's range that stands for `range` of all of the text, for the reader's selection from
     // now on: where it stands in the rest still to come near the part that goes in next, or near the
     // end, the parts up to it go in first; none, and nothing done, where it stands far within the rest
     // (all of that would have to go in at once, holding the window). `range` itself when no text goes in.
     std::optional<zalt::TextRange> bringIn(zalt::TextRange range);
     // Puts `text` in place of `range` of all of the text where that is in the editor, as an edit (the
-    // part of the rest next to it goes in first), not undoable while a text goes in. False, and
-    // nothing done, for a range that reaches into the rest still to come.
+    // part of the rest next to it goes in first), not undoable while a text goes in; all of a text
+    // going in is replaced as by load(). False, and nothing done, for a range that reaches into the
+    // rest still to come.
     bool replace(zalt::TextRange range, const QString &text);
     // Puts the rest of the text in at once.
     void completeLoading();
@@ -112,33 +103,12 @@ public:
         const quint64 m_drops;
     };
 
-    // Makes `range` (of all of the text) the selection once the text is in; nothing when no text is
-    // going in.
-    void setSelectionAfterLoading(zalt::TextRange range);
-
-    // Results and typed pieces of all of the text: the rows of the lines in the editor take them (all
-    // of them when no text goes in); while a text goes in, they are kept for the lines still to come.
-    void show(const QList<ParagraphResult> &paragraphs);
-    void setResults(const QList<RowResult> &results);
-    void setResult(const QString &result, int line);
-    void setPieces(const ParagraphRows::Pieces &pieces);
-    // The results of all of the text's lines (one per line), and of one line; while a text goes in,
-    // those of the lines still to come, empty until given.
-    QList<RowResult> resultsOfLines() const;
-    RowResult resultOfLine(int line) const;
-
-    // What the delegate hears of a change of the editor's text (see
-    // CalculatorViewDelegate::calculatorViewTextChanged()).
-    struct ReportedChange {
-        zalt::TextRange editedRange;
-        qsizetype replacedLength = 0;
-        std::optional<zalt::LineChange> lines;
-    };
     // Notes a change of the editor's text, and gives what to report of it: the change itself, or
-    // while a text goes in, that change of all of the text; none for a part put in. A change that
-    // leaves the editor's paragraphs other than the text's lines (one made past the roads prepared
-    // for it) makes the rest go in at once, on the next turn, and all of the text reported then.
-    std::optional<ReportedChange> noteTextChanged(const ReportedChange &change);
+    // while a text goes in, that change of all of the text (WholeText::editorChanged()); none for a
+    // part put in. A change that leaves the editor's paragraphs other than the text's lines (one made
+    // past the roads prepared for it) makes the rest go in at once, on the next turn, and all of the
+    // text reported then.
+    std::optional<WholeText::Change> noteTextChanged(const WholeText::Change &change);
 
 signals:
     // Results kept meanwhile reached rows that just came in.
@@ -157,14 +127,8 @@ private:
     // Starts on a text of `length` units whose `rest` of `source` is still to come at editor position
     // `gap` once the first change is made (see ArrivingText::start()); what is typed meanwhile comes
     // through the filters.
-    void startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length);
-    // The items of the editor's rows (results, typed pieces) as the items of all of the text's lines:
-    // none for the lines of the rest.
-    template <typename Item> QList<Item> itemsOfLines(const QList<Item> &rowItems) const;
-    // The results and pieces of the rows are kept for the lines from now on, and those given are kept
-    // there too (see m_resultsWhileLoading). Until then the rows hold those of their lines (the lines
-    // around a long paste, those on screen), and the lines of the rest have none.
-    void keepResultsOfLines();
+    void startArriving(const QString &source, zalt::TextRange rest, qsizetype gap, qsizetype length,
+                       const QString &whole = {});
     // One turn's part, from the rest's start.
     void loadNextPart();
     // Puts the next part (from the rest's start) or the last one (from its end) in at the gap,
@@ -178,36 +142,19 @@ private:
     // the editor (or triggers the shortcut it is) with the edits let go.
     void apply(QEvent *event);
     void prepareFor(QEvent *event);
-    // The rows [first, last] take the results kept for their lines.
-    void giveKeptResults(int first, int last);
     // All of the text is in; the delegate last heard of `reportedLength` units of it.
     void finishLoading(qsizetype reportedLength);
     // The column a caret that moved on with a part kept for moves up and down is forgotten: the
     // next such move starts from where it stands now.
     void forgetCaretColumn();
     void stopLoading();
-    // The results and pieces kept for the text arriving follow the change of its lines.
-    // `wholeLines`: it put whole lines in place of whole lines (see CalculatorTextStorage).
-    void followArrivingText(const zalt::LineChange &lines, bool wholeLines);
 
-    CalcTextView *m_textView;
+    TextView *m_textView;
     ParagraphRows &m_rows;
+    WholeText &m_text;
+    KeptSelection &m_keptSelection;
     QPointer<QWidget> m_shortcutOwner;
-    ArrivingText m_arriving;
-    // All of the text arriving, while made; null once it changed.
-    mutable QString m_whole;
     std::optional<zalt::TextRange> m_selectionAfterLoading;
-    // The results and pieces of the lines of all of the text going in, one per line, once any was
-    // given for a line still to come (see keepResultsOfLines()); the pieces also once all were given.
-    // None, and empty, before.
-    std::optional<QList<RowResult>> m_resultsWhileLoading;
-    ParagraphRows::Pieces m_piecesWhileLoading;
-    // A long paste while it is reported: where it went in all of the text, and its text.
-    struct Paste {
-        zalt::TextRange range;
-        QString text;
-    };
-    std::optional<Paste> m_paste;
     // While a new text replaces one still going in: the length of all of that one.
     std::optional<qsizetype> m_replacedLength;
     bool m_puttingPartIn = false;

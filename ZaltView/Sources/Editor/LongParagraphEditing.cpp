@@ -2,8 +2,8 @@
 #include "Editor/LongParagraphEditing.h"
 
 #include "Editor/KeyReach.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -73,15 +73,15 @@ LongParagraphEditing::~LongParagraphEditing() = default;
 
 bool LongParagraphEditing::caretInLongParagraph() const
 {
-    return CalculatorLayoutManager::isLaidOutInPieces(m_editor.edit.textCursor().block());
+    return ParagraphLayout::isLaidOutInPieces(m_editor.edit.textCursor().block());
 }
 
 bool LongParagraphEditing::editReachesPieces() const
 {
     const QTextCursor cursor = m_editor.edit.textCursor();
     const QTextDocument *document = m_editor.edit.document();
-    return CalculatorLayoutManager::isLaidOutInPieces(document->findBlock(cursor.selectionStart())) ||
-           CalculatorLayoutManager::isLaidOutInPieces(document->findBlock(cursor.selectionEnd()));
+    return ParagraphLayout::isLaidOutInPieces(document->findBlock(cursor.selectionStart())) ||
+           ParagraphLayout::isLaidOutInPieces(document->findBlock(cursor.selectionEnd()));
 }
 
 void LongParagraphEditing::showCaret()
@@ -178,7 +178,7 @@ bool LongParagraphEditing::moveOrDelete(QKeyEvent *event)
                                   [&](const auto &candidate) { return event->matches(candidate.key); });
     if (key == std::end(longParagraphKeys) || (key->effect == Effect::Delete && !m_editor.takesEdits()))
         return false;
-    CalculatorLayoutManager *layout = &m_editor.layout;
+    ParagraphLayout *layout = &m_editor.layout;
     QTextCursor cursor = m_editor.edit.textCursor();
     const int position = cursor.position();
     const bool vertical = key->unit == Unit::Line || key->unit == Unit::Page;

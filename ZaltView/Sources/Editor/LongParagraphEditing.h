@@ -16,10 +16,10 @@ class QTimer;
 
 namespace zaltview {
 
-class CalculatorLayoutManager;
-class CalculatorTextStorage;
+class ParagraphLayout;
+class TextStorage;
 
-// What the text view does itself in a paragraph laid out in pieces (see CalculatorLayoutManager),
+// What the text view does itself in a paragraph laid out in pieces (see ParagraphLayout),
 // in place of QTextEdit. That paragraph's own layout has no lines, and QTextEdit and its text
 // cursor read that layout: QTextEdit takes the paragraph's top for the caret, and the cursor finds
 // no line to move along (and reads the whole paragraph's character properties to move by one
@@ -40,8 +40,8 @@ public:
     // and layout, and what only the editor's own view does besides.
     struct Editor {
         QTextEdit &edit;
-        CalculatorTextStorage &storage;
-        CalculatorLayoutManager &layout;
+        TextStorage &storage;
+        ParagraphLayout &layout;
         // Whether an edit may be made now.
         std::function<bool()> takesEdits;
         // Puts the caret (and the selection) where `cursor` has them, shown where it is drawn.

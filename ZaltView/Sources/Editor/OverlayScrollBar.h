@@ -1,7 +1,7 @@
 // A scroll bar that floats over the editor's right edge instead of taking width from it.
 #pragma once
 
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 #include <QPointer>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // Painting a paragraph: its text with the calculator's signs for "*" and "-", in its formats.
 #include "Editor/ParagraphPainter.h"
 
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -84,9 +84,8 @@ void ParagraphPainter::paint(QPainter *painter, QTextLayout *layout, const QStri
     }
 }
 
-QList<QTextLayout::FormatRange> ParagraphPainter::formats(const CalculatorTextStorage &storage,
-                                                          const QString &text, qsizetype base,
-                                                          qreal timesExtra, qreal minusExtra)
+QList<QTextLayout::FormatRange> ParagraphPainter::formats(const TextStorage &storage, const QString &text,
+                                                          qsizetype base, qreal timesExtra, qreal minusExtra)
 {
     QList<QTextLayout::FormatRange> formats;
     // Laid out while an edit is under way, the block may reach past the colours the storage has.

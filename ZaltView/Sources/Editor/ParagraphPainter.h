@@ -12,14 +12,14 @@ class QPainter;
 
 namespace zaltview {
 
-class CalculatorTextStorage;
+class TextStorage;
 
 // Paints one laid-out stretch of a paragraph of the calculator's text (all of a paragraph, or a
 // piece of a long one), placed where its layout says: the selections' backgrounds, the text in the
 // storage's colours, the multiplication and minus signs in the room of the "*" and "-" the text
 // keeps, and the caret. Main thread, during a paint.
 struct ParagraphPainter {
-    const CalculatorTextStorage &storage;
+    const TextStorage &storage;
     // Where a selection that runs on past a line's end is drawn to.
     qreal containerRight = 0;
     QColor caretColor;
@@ -38,7 +38,7 @@ struct ParagraphPainter {
     // The formats a stretch of the text from `base` is laid out with: its colours, and at each sign
     // the room of the sign drawn over it (`timesExtra`, `minusExtra`: how much wider × and − are
     // than * and -).
-    static QList<QTextLayout::FormatRange> formats(const CalculatorTextStorage &storage, const QString &text,
+    static QList<QTextLayout::FormatRange> formats(const TextStorage &storage, const QString &text,
                                                    qsizetype base, qreal timesExtra, qreal minusExtra);
     // Whether `c` shows as a sign of its own, and which.
     static bool isMathSymbol(QChar c) { return c == u'*' || c == u'-'; }

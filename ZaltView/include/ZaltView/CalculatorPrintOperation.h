@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ZaltView/ResultViewController.h"
+
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPageLayout>
 #include <QPointer>
@@ -7,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -15,7 +20,7 @@ class QWidget;
 
 namespace zaltview {
 
-class CalculatorView;
+class TextStorage;
 
 // A print job for a calculator view: its text and the results shown beside it, laid out anew for
 // the width of the page and drawn as text (so a printed PDF can be searched and a page of text
@@ -45,8 +50,26 @@ public:
         QRectF printableRect() const { return pageLayout.paintRectPoints(); }
     };
 
-    // `view` should outlive the operation; once it is gone the operation prints nothing.
-    explicit CalculatorPrintOperation(CalculatorView *view);
+    // What is printed of the view, as it is at the time of asking.
+    struct PrintedView {
+        // The text with its colours, font and spacing.
+        const TextStorage &storage;
+        // Space around the text: width left and right, height above and below.
+        QSizeF inset;
+        // One per paragraph in order.
+        QList<RowResult> results;
+        QFont resultFont;
+        QColor resultColor;
+        // The results column's width, and the distance of the results' right ends from the edge.
+        qreal resultPanelWidth = 0;
+        qreal resultRightMargin = 0;
+        // The separator as the view draws it now; invalid where it shows none.
+        QColor separatorColor;
+    };
+
+    // `view` should outlive the operation; once it is gone the operation prints nothing. `read`
+    // reads what is printed of it.
+    CalculatorPrintOperation(QObject *view, std::function<PrintedView()> read);
     ~CalculatorPrintOperation();
 
     PrintInfo &printInfo() { return m_printInfo; }
@@ -94,7 +117,8 @@ private:
     QList<Page> paginate(const Typesetter &typesetter) const;
     void drawPage(QPainter &painter, const Typesetter &typesetter, const Page &page) const;
 
-    QPointer<CalculatorView> m_view;
+    QPointer<QObject> m_view;
+    std::function<PrintedView()> m_read;
     PrintInfo m_printInfo;
     QString m_totalLine;
     QString m_outputFileName;

@@ -3,13 +3,14 @@
 #include "ZaltEngine/AttributedText.h"
 #include "ZaltEngine/LineAlignment.h"
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalcTextView.h"
-#include "ZaltView/CalculatorLayoutManager.h"
 #include "ZaltView/CalculatorTheme.h"
+#include "ZaltView/CalculatorViewDelegate.h"
 #include "ZaltView/LinesDrawingInfo.h"
+#include "ZaltView/ParagraphLayout.h"
 #include "ZaltView/ParagraphResult.h"
 #include "ZaltView/ResultViewController.h"
 #include "ZaltView/SeparatorView.h"
+#include "ZaltView/TextView.h"
 
 #include <QFont>
 #include <QMenu>
@@ -34,85 +35,9 @@ class ParagraphRows;
 class ResultsSeparator;
 class TextFormatter;
 class TextLoader;
+class WholeText;
 
-// Told of every processed change of a calculator view's text. Not owned: it must outlive the view or
-// be cleared first. Main thread.
-class CalculatorViewDelegate {
-public:
-    virtual ~CalculatorViewDelegate() = default;
-    // The text changed in `editedRange` (half-open UTF-16 range of the new text), which took the
-    // place of `replacedLength` units of the text before; also sent when the program sets the text
-    // and when a theme or font recolours the whole text (then as a change of all of it). `lines`
-    // is how the rows followed the change (zalt::alignLines()): the rows of the lines it reached
-    // wait for their results; none for a change of all of a text that is still going in. Called
-    // synchronously, while the change is processed: read the text, do not change it here.
-    virtual void calculatorViewTextChanged(CalculatorView *view, zalt::TextRange editedRange,
-                                           qsizetype replacedLength,
-                                           const std::optional<zalt::LineChange> &lines) = 0;
-
-    // Whether the results shown lag behind the text: a calculation of the text as it is now is under
-    // way. While it is, Copy Result stays enabled on a line without a result yet. By default false.
-    virtual bool calculatorViewResultsPending(const CalculatorView *view) const
-    {
-        Q_UNUSED(view);
-        return false;
-    }
-    // Whether the results shown for paragraphs [first, last] are those of the text as it is now (the
-    // view itself knows the paragraphs above every edit since the results last came in). By
-    // default: unless a calculation is pending.
-    virtual bool calculatorViewResultsIn(const CalculatorView *view, int first, int last) const
-    {
-        Q_UNUSED(first);
-        Q_UNUSED(last);
-        return !calculatorViewResultsPending(view);
-    }
-    // The view is about to hand out the results of paragraphs [first, last] (a copy): run `action`
-    // once calculatorViewResultsIn() holds for them, or `timedOut` instead when they do not come in
-    // time (a stale result on the clipboard is worse than none). By default `action` runs at once.
-    virtual void calculatorViewWhenResultsIn(CalculatorView *view, int first, int last,
-                                             std::function<void()> action, std::function<void()> timedOut)
-    {
-        Q_UNUSED(view);
-        Q_UNUSED(first);
-        Q_UNUSED(last);
-        Q_UNUSED(timedOut);
-        action();
-    }
-    // Paragraphs [first, last] are now on screen (after a layout pass, a scroll or a resize): their
-    // results are wanted first. By default nothing.
-    virtual void calculatorViewShownLinesChanged(CalculatorView *view, int first, int last)
-    {
-        Q_UNUSED(view);
-        Q_UNUSED(first);
-        Q_UNUSED(last);
-    }
-};
-
-// Told of the pointer over and clicks on the result labels, and of a result that could not be
-// copied. Not owned (as above). Main thread.
-class CalculatorViewResultsDelegate {
-public:
-    virtual ~CalculatorViewResultsDelegate() = default;
-    virtual void calculatorViewResultViewEntered(CalculatorView *view) = 0;
-    virtual void calculatorViewResultViewExited(CalculatorView *view) = 0;
-    // The clicked result is already on the clipboard.
-    virtual void calculatorViewResultViewClicked(CalculatorView *view) = 0;
-    // Copy Result copied nothing: the line has no result, or it may show one that is not the text's
-    // as it is now; `message` tells the user why (translated). By default nothing is shown.
-    virtual void calculatorViewNothingCopied(CalculatorView *view, const QString &message)
-    {
-        Q_UNUSED(view);
-        Q_UNUSED(message);
-    }
-    // Copy Result put `result` on the clipboard. By default nothing is shown.
-    virtual void calculatorViewResultCopied(CalculatorView *view, const QString &result)
-    {
-        Q_UNUSED(view);
-        Q_UNUSED(result);
-    }
-};
-
-// The calculator editor: the editable text (a CalcTextView), a results column with one result label
+// The calculator editor: the editable text (a TextView), a results column with one result label
 // per paragraph aligned with the paragraph's last line, and a draggable separator between them. It
 // calculates nothing: it reports every edit to its delegate, takes the colours of the text (the
 // engine's typed text, applyFormat()) and the result strings (setResults(), matched to paragraphs by
@@ -123,9 +48,7 @@ public:
 // pixels. Metrics follow the view's width in tiers (or a fixed font size); writing a metric with its
 // current value does nothing, and disableViewUpdates()/enableViewUpdates() batch several writes into
 // one relayout. Main thread only.
-class CalculatorView : public QWidget,
-                       private CalculatorLayoutManagerDelegate,
-                       private ResultViewControllerDelegate {
+class CalculatorView : public QWidget, private ParagraphLayoutDelegate, private ResultViewControllerDelegate {
     Q_OBJECT
 public:
     // A fixed font size, or the tiers chosen by width (raw values 0 to 3).
@@ -191,7 +114,7 @@ public:
     bool extensionMode() const;
     void setExtensionMode(bool on);
     // Only whole rows in view, scrolled row by row, with the scroller beside the results column
-    // rather than over it (see CalcTextView::setShowsWholeRows()).
+    // rather than over it (see TextView::setShowsWholeRows()).
     bool showsWholeRows() const;
     void setShowsWholeRows(bool on);
     std::optional<qreal> overrideCaretHeight() const;
@@ -251,10 +174,6 @@ public:
     // changed, for a range that stands far within it.
     bool setSelectedRange(zalt::TextRange range);
     zalt::TextRange selectedRange() const;
-    // The place of all of the text that an editor position stands for, and the editor position of a
-    // place (none for one of a long text still to come); the same place but while a long text goes in.
-    qsizetype textPosition(qsizetype editorPosition) const;
-    std::optional<qsizetype> editorPosition(qsizetype textPosition) const;
     // Puts `text` in place of `range` as another program asks (through the accessibility interface):
     // an undoable edit, but while a long text goes in, where that is in the editor (the part of the
     // rest next to it goes in first), or all of the text; false, and nothing done, for a range that
@@ -329,11 +248,13 @@ public:
     void setWindowMenu(QMenu *menu) { m_windowMenu = menu; }
 
     // The parts, for the owner's fine-tuning and for tests.
-    CalcTextView *calcTextView() const { return m_calcTextView; }
+    TextView *textView() const { return m_textView; }
     SeparatorView *resultsSeparatorView() const;
     ResultViewController *resultViewController() const { return m_resultViewController.get(); }
     TextFormatter *textFormatter() const { return m_textFormatter.get(); }
     PreserveStrategy selectionPreserveStrategy() const { return m_selectionPreserveStrategy; }
+    // All of the text: its characters, lines, results and the editor's positions for it.
+    const WholeText &wholeText() const { return *m_wholeText; }
 
 public slots:
     // Empties the text as one undoable edit (not undoable while a long text goes in: see text()).
@@ -357,7 +278,7 @@ public slots:
     void deleteBackward();
     // Cuts the selection to the clipboard.
     void cut();
-    // Wraps the selection, or the caret's line, in parentheses (see CalcTextView).
+    // Wraps the selection, or the caret's line, in parentheses (see TextView).
     void surroundWithParentheses();
 
 protected:
@@ -394,11 +315,10 @@ private:
     void textViewFrameUpdated();
     void textScrolled();
     void visibleParagraphsChanged(int first, int last);
-    void showContextMenu(QPoint globalPosition);
 
-    // CalculatorLayoutManagerDelegate
-    void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
-                                                      const QRectF &usedRect, int paragraphIndex) override;
+    // ParagraphLayoutDelegate
+    void paragraphLayoutParagraphFrameUpdated(ParagraphLayout *layoutManager, const QRectF &usedRect,
+                                              int paragraphIndex) override;
     // ResultViewControllerDelegate
     void resultViewControllerResultClicked(ResultViewController *controller) override;
     void resultViewControllerResultMouseEnter(ResultViewController *controller) override;
@@ -417,15 +337,17 @@ private:
     std::unique_ptr<ResultViewController> m_resultViewController;
     // The line between the text and the results column, and its drag.
     std::unique_ptr<ResultsSeparator> m_separator;
-    CalcTextView *m_calcTextView = nullptr;
+    TextView *m_textView = nullptr;
     CalculatorViewActions *m_editActions = nullptr;
     QPointer<QMenu> m_windowMenu;
     std::optional<CalculatorTheme> m_theme;
     std::unique_ptr<TextFormatter> m_textFormatter;
     PreserveStrategy m_selectionPreserveStrategy = PreserveStrategy::ByEditedRange;
     bool m_viewUpdatesEnabled = true;
-    // The rows per paragraph (typed pieces, colours, results), and what puts a text in.
+    // The rows per paragraph (typed pieces, colours, results), all of the text over them, and what
+    // puts a text in.
     std::unique_ptr<ParagraphRows> m_rows;
+    std::unique_ptr<WholeText> m_wholeText;
     std::unique_ptr<TextLoader> m_loader;
     // The copies of lines with their results (a child object).
     LineCopies *m_copies = nullptr;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ZaltView/CalculatorTheme.h"
+
+#include <QColor>
 #include <QObject>
 #include <QPalette>
+#include <QPoint>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -12,7 +17,7 @@ class QWidget;
 
 namespace zaltview {
 
-class CalculatorView;
+class TextView;
 
 // The editing commands of one calculator view as actions: the usual Undo, Redo, Cut, Copy, Paste
 // and Select All, and the calculator's own Copy Result (Ctrl+Shift+C: the result beside the line
@@ -29,8 +34,25 @@ class CalculatorView;
 class CalculatorViewActions final : public QObject {
     Q_OBJECT
 public:
-    // Made by `view`, which owns them.
-    explicit CalculatorViewActions(CalculatorView *view);
+    // What the actions take of the calculator view that makes them.
+    struct View {
+        // The view, which owns the actions and carries their shortcuts, and its text view, which
+        // undoes, redoes, pastes and selects all.
+        QWidget &widget;
+        TextView &textView;
+        // The view's own commands (see CalculatorView).
+        std::function<void()> cut;
+        std::function<void()> copy;
+        std::function<void()> copyResult;
+        std::function<void()> copyAll;
+        std::function<void()> surroundWithParentheses;
+        std::function<void()> deleteAll;
+        // The view's theme as it is set at the time of asking, and what its text is drawn on.
+        const std::optional<CalculatorTheme> &theme;
+        std::function<QColor()> colorBehindText;
+    };
+
+    explicit CalculatorViewActions(View view);
     ~CalculatorViewActions() override;
 
     QAction *undoAction() const { return m_undo; }
@@ -51,6 +73,9 @@ public:
     // caller shows it with exec() and deletes it, or when `parent` goes): Undo, Redo, Cut, Copy,
     // Paste, Select All, Copy Result, Copy All and Parentheses.
     QMenu *createContextMenu(QWidget *parent) const;
+    // Pops up the view's context menu at `globalPosition` (a point of the screen), with `windowMenu`
+    // after its commands as a submenu when given; the menu goes when it closes.
+    void popUpContextMenu(QPoint globalPosition, QMenu *windowMenu) const;
     // The colours of a menu over the view: its background, its theme's text and selection.
     QPalette menuPalette() const;
 
@@ -65,7 +90,9 @@ private:
     // A menu is about to show the actions: reads the clipboard when it has not been read yet.
     void updateActionsForMenu();
 
-    QPointer<CalculatorView> m_view;
+    View m_view;
+    // Null once the view is gone.
+    QPointer<QWidget> m_widget;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     QAction *m_cut = nullptr;

@@ -16,8 +16,8 @@ class QTimer;
 
 namespace zaltview {
 
-class CalcTextView;
-class CalculatorLayoutManager;
+class TextView;
+class ParagraphLayout;
 
 // The look of the floating scroller's knob: for the background it floats over.
 enum class ScrollerKnobStyle {
@@ -25,28 +25,28 @@ enum class ScrollerKnobStyle {
     Dark,
     Light,
 };
-class CalculatorTextStorage;
+class TextStorage;
 class OverlayScrollBar;
 class LongParagraphEditing;
 
-// Writes and reads the clipboard for a CalcTextView. Not owned: it must outlive the text view or be
+// Writes and reads the clipboard for a TextView. Not owned: it must outlive the text view or be
 // cleared first. Main thread.
-class CalcTextViewDelegate {
+class TextViewDelegate {
 public:
-    virtual ~CalcTextViewDelegate() = default;
+    virtual ~TextViewDelegate() = default;
     // The selection is to be cut or dragged, or is the window system's selection: write it as plain
     // text into `data` now.
-    virtual void calcTextViewWriteSelectionToPasteboard(CalcTextView *textView, QMimeData *data) = 0;
+    virtual void textViewWriteSelectionToPasteboard(TextView *textView, QMimeData *data) = 0;
     // The selection is to be copied to the clipboard (the copy key): the delegate writes it there,
     // now or once what it writes with it is ready.
-    virtual void calcTextViewCopySelection(CalcTextView *textView) = 0;
+    virtual void textViewCopySelection(TextView *textView) = 0;
     // `data` is to be pasted or dropped into the selection: choose what to read and insert it.
-    virtual void calcTextViewReadSelectionFromPasteboard(CalcTextView *textView, const QMimeData *data) = 0;
+    virtual void textViewReadSelectionFromPasteboard(TextView *textView, const QMimeData *data) = 0;
 };
 
 // The calculator's text editor: a plain-text QTextEdit whose document is laid out by a
-// CalculatorLayoutManager (the multiplication and minus signs shown for "*" and "-", paragraph
-// reports for the results column) and whose display attributes live in a CalculatorTextStorage.
+// ParagraphLayout (the multiplication and minus signs shown for "*" and "-", paragraph
+// reports for the results column) and whose display attributes live in a TextStorage.
 // It adds undoable selection changes, an undoable replacement of the whole text, wrapping the
 // selection or line in parentheses, ruled lines and baselines, a caret of fixed height, the arrow
 // pointer over the results column, a vertical scroller that floats over the text and hides when
@@ -57,13 +57,13 @@ public:
 //
 // Content coordinates are those of the layout manager; viewport coordinates are content coordinates
 // minus the scroll offset. Ranges are half-open UTF-16 ranges of the storage's string. Main thread.
-class CalcTextView : public QTextEdit {
+class TextView : public QTextEdit {
     Q_OBJECT
 public:
-    explicit CalcTextView(QWidget *parent = nullptr);
-    ~CalcTextView() override;
+    explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
 
-    void setPasteboardDelegate(CalcTextViewDelegate *delegate) { m_pasteboardDelegate = delegate; }
+    void setPasteboardDelegate(TextViewDelegate *delegate) { m_pasteboardDelegate = delegate; }
     // Red lines at the recorded baselines, over the text.
     bool showBaselines() const { return m_showBaselines; }
     void setShowBaselines(bool show) { m_showBaselines = show; }
@@ -88,8 +88,8 @@ public:
     // Drops the baselines of paragraphs far from [first, last] (the visible ones) once there are many.
     void retainBaselines(int first, int last);
 
-    CalculatorTextStorage *calcStorage() const { return m_storage; }
-    CalculatorLayoutManager *calcLayoutManager() const { return m_layoutManager; }
+    TextStorage *textStorage() const { return m_storage; }
+    ParagraphLayout *paragraphLayout() const { return m_layoutManager; }
     // Qt's private child of the text edit that runs its caret; null had it not been found.
     QObject *textControl() const { return m_textControl; }
 
@@ -225,7 +225,7 @@ private:
     // Drags the selection away, offered as a copy (the text control offers a move).
     void dragSelection();
 
-    // ---- A paragraph laid out in pieces (see CalculatorLayoutManager) ----------------------------
+    // ---- A paragraph laid out in pieces (see ParagraphLayout) ----------------------------
     // Where the caret or an edit is in one, the view does what QTextEdit would (LongParagraphEditing,
     // which these serve).
     // Runs `action`, which may move the caret; when the caret is in such a paragraph, the scroll
@@ -234,7 +234,7 @@ private:
     // Scrolls as little as shows `rect` (content coordinates).
     void scrollToShow(const QRectF &rect);
 
-    CalcTextViewDelegate *m_pasteboardDelegate = nullptr;
+    TextViewDelegate *m_pasteboardDelegate = nullptr;
     bool m_showBaselines = false;
     LinesDrawingInfo m_lineDrawingInfo;
     bool m_extensionMode = false;
@@ -243,8 +243,8 @@ private:
     // The reasons edits are stopped for (EditStop's bits).
     quint8 m_editStops = 0;
     bool m_textScrollEnabled = true;
-    CalculatorTextStorage *m_storage = nullptr;
-    CalculatorLayoutManager *m_layoutManager = nullptr;
+    TextStorage *m_storage = nullptr;
+    ParagraphLayout *m_layoutManager = nullptr;
     QColor m_insertionPointColor = Qt::black;
     QHash<int, qreal> m_baselines;
     // Where a press on the selection was, until the pointer goes far enough to drag it.

@@ -1,9 +1,9 @@
 // The editor's text in a gap buffer, with its display attributes and how the lines followed each edit.
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include "Editor/GapBuffer.h"
 #include "Utilities/ZaltViewLog.h"
-#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/ParagraphLayout.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,7 +13,7 @@
 
 namespace zaltview {
 
-CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *parent)
+TextStorage::TextStorage(QTextDocument *document, QObject *parent)
     : QObject(parent), m_document(document), m_characters(std::make_unique<GapBuffer<QChar>>()),
       m_colors(std::make_unique<GapBuffer<quint16>>()), m_font(document->defaultFont())
 {
@@ -24,19 +24,19 @@ CalculatorTextStorage::CalculatorTextStorage(QTextDocument *document, QObject *p
     noteEditsClosed();
     // A document reports changes of its contents only once it has a layout.
     document->documentLayout();
-    connect(document, &QTextDocument::contentsChange, this, &CalculatorTextStorage::contentsChanged);
+    connect(document, &QTextDocument::contentsChange, this, &TextStorage::contentsChanged);
     // Sent at the end of every edit block, whether or not it reported a change.
-    connect(document, &QTextDocument::contentsChanged, this, &CalculatorTextStorage::editBlockEnded);
+    connect(document, &QTextDocument::contentsChanged, this, &TextStorage::editBlockEnded);
 }
 
-CalculatorTextStorage::~CalculatorTextStorage() = default;
+TextStorage::~TextStorage() = default;
 
-void CalculatorTextStorage::setLayoutManager(CalculatorLayoutManager *layoutManager)
+void TextStorage::setLayoutManager(ParagraphLayout *layoutManager)
 {
     m_layoutManager = layoutManager;
 }
 
-const QString &CalculatorTextStorage::string() const
+const QString &TextStorage::string() const
 {
     if (!m_stringValid) {
         // Of the text's size: a text of millions of characters grown by resizing would take a
@@ -48,7 +48,7 @@ const QString &CalculatorTextStorage::string() const
     return m_string;
 }
 
-void CalculatorTextStorage::adoptString(const QString &text) const
+void TextStorage::adoptString(const QString &text) const
 {
     if (m_stringValid || !m_characters->equals(text.constData(), text.size()))
         return;
@@ -56,7 +56,7 @@ void CalculatorTextStorage::adoptString(const QString &text) const
     m_stringValid = true;
 }
 
-QString CalculatorTextStorage::characters(zalt::TextRange range) const
+QString TextStorage::characters(zalt::TextRange range) const
 {
     const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
@@ -65,7 +65,7 @@ QString CalculatorTextStorage::characters(zalt::TextRange range) const
     return characters;
 }
 
-qsizetype CalculatorTextStorage::copyCharacters(zalt::TextRange range, QChar *out) const
+qsizetype TextStorage::copyCharacters(zalt::TextRange range, QChar *out) const
 {
     const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_characters->size());
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_characters->size());
@@ -73,7 +73,7 @@ qsizetype CalculatorTextStorage::copyCharacters(zalt::TextRange range, QChar *ou
     return to - from;
 }
 
-void CalculatorTextStorage::readCharacters()
+void TextStorage::readCharacters()
 {
     // toPlainText() would turn no-break spaces into spaces; the raw text keeps every character
     // and marks paragraph ends with U+2029.
@@ -84,7 +84,7 @@ void CalculatorTextStorage::readCharacters()
 }
 
 template <typename Make>
-void CalculatorTextStorage::replaceCharacters(qsizetype at, qsizetype removed, qsizetype count, Make make)
+void TextStorage::replaceCharacters(qsizetype at, qsizetype removed, qsizetype count, Make make)
 {
     for (qsizetype i = at; i < at + removed; ++i)
         m_lineBreaks -= m_characters->at(i) == u'\n';
@@ -95,19 +95,19 @@ void CalculatorTextStorage::replaceCharacters(qsizetype at, qsizetype removed, q
     });
 }
 
-bool CalculatorTextStorage::editMayBeOpen() const
+bool TextStorage::editMayBeOpen() const
 {
     // The document raises its revision as an edit block begins, and reports the edit as it ends.
     return m_document && m_document->revision() != m_closedRevision;
 }
 
-void CalculatorTextStorage::noteEditsClosed()
+void TextStorage::noteEditsClosed()
 {
     if (m_document)
         m_closedRevision = m_document->revision();
 }
 
-void CalculatorTextStorage::reserve(qsizetype length)
+void TextStorage::reserve(qsizetype length)
 {
     // And room for the gap of the first edits: the first key typed into a long text then moves
     // the text within its buffers rather than into new ones.
@@ -116,12 +116,12 @@ void CalculatorTextStorage::reserve(qsizetype length)
     m_colors->reserve(room);
 }
 
-qsizetype CalculatorTextStorage::length() const
+qsizetype TextStorage::length() const
 {
     return m_document ? std::max(m_document->characterCount() - 1, 0) : 0;
 }
 
-quint16 CalculatorTextStorage::colorIndex(const QColor &color)
+quint16 TextStorage::colorIndex(const QColor &color)
 {
     const quint64 key = quint64(color.rgba64());
     const auto found = m_paletteIndex.constFind(key);
@@ -135,26 +135,25 @@ quint16 CalculatorTextStorage::colorIndex(const QColor &color)
     return index;
 }
 
-qsizetype CalculatorTextStorage::coloredLength() const
+qsizetype TextStorage::coloredLength() const
 {
     return m_colors->size();
 }
 
-QColor CalculatorTextStorage::foregroundColor(qsizetype index) const
+QColor TextStorage::foregroundColor(qsizetype index) const
 {
-    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColor",
-               "index out of range");
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "TextStorage::foregroundColor", "index out of range");
     return m_palette.at(m_colors->at(index));
 }
 
-quint16 CalculatorTextStorage::foregroundColorIndex(qsizetype index) const
+quint16 TextStorage::foregroundColorIndex(qsizetype index) const
 {
-    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "CalculatorTextStorage::foregroundColorIndex",
+    Q_ASSERT_X(index >= 0 && index < m_colors->size(), "TextStorage::foregroundColorIndex",
                "index out of range");
     return m_colors->at(index);
 }
 
-void CalculatorTextStorage::setDefaultForegroundColor(const QColor &color)
+void TextStorage::setDefaultForegroundColor(const QColor &color)
 {
     if (color == m_palette.first())
         return;
@@ -167,7 +166,7 @@ void CalculatorTextStorage::setDefaultForegroundColor(const QColor &color)
     endEditing();
 }
 
-void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRange range)
+void TextStorage::setForegroundColor(const QColor &color, zalt::TextRange range)
 {
     const qsizetype from = std::clamp<qsizetype>(range.location, 0, m_colors->size());
     const qsizetype to = std::clamp<qsizetype>(range.end(), from, m_colors->size());
@@ -190,7 +189,7 @@ void CalculatorTextStorage::setForegroundColor(const QColor &color, zalt::TextRa
     endEditing();
 }
 
-void CalculatorTextStorage::setFont(const QFont &font)
+void TextStorage::setFont(const QFont &font)
 {
     if (font == m_font)
         return;
@@ -201,7 +200,7 @@ void CalculatorTextStorage::setFont(const QFont &font)
     endEditing();
 }
 
-void CalculatorTextStorage::setParagraphStyle(const ParagraphStyle &style)
+void TextStorage::setParagraphStyle(const ParagraphStyle &style)
 {
     if (style == m_paragraphStyle)
         return;
@@ -211,17 +210,17 @@ void CalculatorTextStorage::setParagraphStyle(const ParagraphStyle &style)
     endEditing();
 }
 
-void CalculatorTextStorage::attributesTouched(qsizetype from, qsizetype to)
+void TextStorage::attributesTouched(qsizetype from, qsizetype to)
 {
     m_touched.append({from, to - from});
 }
 
-void CalculatorTextStorage::beginEditing()
+void TextStorage::beginEditing()
 {
     ++m_editingDepth;
 }
 
-void CalculatorTextStorage::endEditing()
+void TextStorage::endEditing()
 {
     if (m_editingDepth == 0 || --m_editingDepth > 0)
         return;
@@ -239,7 +238,7 @@ void CalculatorTextStorage::endEditing()
     m_layoutManager->ensureLayout();
 }
 
-void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
+void TextStorage::contentsChanged(int position, int charsRemoved, int charsAdded)
 {
     // The document reports an edit once it has ended.
     noteEditsClosed();
@@ -311,14 +310,14 @@ void CalculatorTextStorage::contentsChanged(int position, int charsRemoved, int 
     processEditing();
 }
 
-qsizetype CalculatorTextStorage::paragraphs() const
+qsizetype TextStorage::paragraphs() const
 {
     // The text's blocks, but for an empty last one after a final line break (the empty text is one).
     const qsizetype size = m_characters->size();
     return size == 0 ? 0 : m_lineBreaks + (m_characters->at(size - 1) == u'\n' ? 0 : 1);
 }
 
-void CalculatorTextStorage::readAll(qsizetype oldLength)
+void TextStorage::readAll(qsizetype oldLength)
 {
     m_string = QString();
     m_stringValid = false;
@@ -334,7 +333,7 @@ void CalculatorTextStorage::readAll(qsizetype oldLength)
     processEditing();
 }
 
-void CalculatorTextStorage::processEditing()
+void TextStorage::processEditing()
 {
     // The changed paragraphs must be marked before anyone lays out on the back of this change.
     if (m_layoutManager)
@@ -342,7 +341,7 @@ void CalculatorTextStorage::processEditing()
     emit willProcessEditing(m_editedRange);
 }
 
-void CalculatorTextStorage::editBlockEnded()
+void TextStorage::editBlockEnded()
 {
     noteEditsClosed();
     if (!m_document ||

@@ -1,15 +1,15 @@
 // The calculator's text editor: a QTextEdit with its own layout and storage, undoable selections,
 // the states that stop edits, and the keys it handles itself in a long paragraph.
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 #include "Editor/KeyReach.h"
 #include "Editor/LongParagraphEditing.h"
 #include "Editor/OverlayScrollBar.h"
 #include "Utilities/ZaltViewLog.h"
 #include "ZaltEngine/StringUtilities.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
 #include "ZaltView/PasteboardFormats.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QAbstractUndoItem>
 #include <QApplication>
@@ -40,7 +40,7 @@ namespace zaltview {
 // has finished, since the document moves the cursor itself at the end of it.
 class SelectionUndoItem final : public QAbstractUndoItem {
 public:
-    SelectionUndoItem(CalcTextView *view, zalt::TextRange range) : m_view(view), m_range(range) {}
+    SelectionUndoItem(TextView *view, zalt::TextRange range) : m_view(view), m_range(range) {}
 
     void undo() override
     {
@@ -54,11 +54,11 @@ public:
     }
 
 private:
-    QPointer<CalcTextView> m_view;
+    QPointer<TextView> m_view;
     zalt::TextRange m_range;
 };
 
-CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
+TextView::TextView(QWidget *parent) : QTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAcceptRichText(false);
@@ -67,8 +67,8 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     setTabChangesFocus(false);
     QTextDocument *doc = document();
     doc->setDocumentMargin(0);
-    m_storage = new CalculatorTextStorage(doc, this);
-    m_layoutManager = new CalculatorLayoutManager(doc, m_storage);
+    m_storage = new TextStorage(doc, this);
+    m_layoutManager = new ParagraphLayout(doc, m_storage);
     doc->setDocumentLayout(m_layoutManager);
     m_storage->setLayoutManager(m_layoutManager);
     m_storage->setFont(font());
@@ -102,42 +102,42 @@ CalcTextView::CalcTextView(QWidget *parent) : QTextEdit(parent)
     doc->clearUndoRedoStacks();
 }
 
-CalcTextView::~CalcTextView() = default;
+TextView::~TextView() = default;
 
-std::optional<qreal> CalcTextView::overrideCaretHeight() const
+std::optional<qreal> TextView::overrideCaretHeight() const
 {
     return m_layoutManager->overrideCaretHeight();
 }
 
-void CalcTextView::setOverrideCaretHeight(std::optional<qreal> height)
+void TextView::setOverrideCaretHeight(std::optional<qreal> height)
 {
     m_layoutManager->setOverrideCaretHeight(height);
 }
 
-QColor CalcTextView::insertionPointColor() const
+QColor TextView::insertionPointColor() const
 {
     return m_layoutManager->insertionPointColor();
 }
 
-void CalcTextView::setInsertionPointColor(const QColor &color)
+void TextView::setInsertionPointColor(const QColor &color)
 {
     m_insertionPointColor = color;
     if (!editsStopped(EditStop::LiveResize))
         applyInsertionPointColor(color);
 }
 
-void CalcTextView::applyInsertionPointColor(const QColor &color)
+void TextView::applyInsertionPointColor(const QColor &color)
 {
     m_layoutManager->setInsertionPointColor(color);
     viewport()->update();
 }
 
-bool CalcTextView::isEditable() const
+bool TextView::isEditable() const
 {
     return (m_editStops & ~quint8(EditStop::TextArriving)) == 0;
 }
 
-void CalcTextView::setEditsStopped(EditStop why, bool stopped)
+void TextView::setEditsStopped(EditStop why, bool stopped)
 {
     const bool wasEditable = isEditable();
     const bool wasResizing = editsStopped(EditStop::LiveResize);
@@ -151,23 +151,23 @@ void CalcTextView::setEditsStopped(EditStop why, bool stopped)
         applyInsertionPointColor(wasResizing ? m_insertionPointColor : QColor(Qt::transparent));
 }
 
-qreal CalcTextView::textContainerWidth() const
+qreal TextView::textContainerWidth() const
 {
     return m_layoutManager->textContainerWidth();
 }
 
-void CalcTextView::setTextContainerWidth(qreal width)
+void TextView::setTextContainerWidth(qreal width)
 {
     m_layoutManager->setTextContainerWidth(width);
     m_layoutManager->ensureLayout();
 }
 
-QSizeF CalcTextView::textContainerInset() const
+QSizeF TextView::textContainerInset() const
 {
     return m_layoutManager->textContainerInset();
 }
 
-void CalcTextView::setTextContainerInset(QSizeF inset)
+void TextView::setTextContainerInset(QSizeF inset)
 {
     m_layoutManager->setTextContainerInset(inset);
     m_layoutManager->ensureLayout();
@@ -175,12 +175,12 @@ void CalcTextView::setTextContainerInset(QSizeF inset)
     fitRows();
 }
 
-QFont CalcTextView::textFont() const
+QFont TextView::textFont() const
 {
     return m_storage->font();
 }
 
-void CalcTextView::setTextFont(const QFont &font)
+void TextView::setTextFont(const QFont &font)
 {
     // The widget's own font follows, so that nothing propagated from a parent replaces the
     // document's font.
@@ -188,12 +188,12 @@ void CalcTextView::setTextFont(const QFont &font)
     m_storage->setFont(font);
 }
 
-QColor CalcTextView::textColor() const
+QColor TextView::textColor() const
 {
     return m_storage->defaultForegroundColor();
 }
 
-void CalcTextView::setTextColor(const QColor &color)
+void TextView::setTextColor(const QColor &color)
 {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, color);
@@ -202,18 +202,18 @@ void CalcTextView::setTextColor(const QColor &color)
     m_storage->setForegroundColor(color, {0, m_storage->length()});
 }
 
-QString CalcTextView::string() const
+QString TextView::string() const
 {
     return m_storage->string();
 }
 
-zalt::TextRange CalcTextView::selectedRange() const
+zalt::TextRange TextView::selectedRange() const
 {
     const QTextCursor cursor = textCursor();
     return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-void CalcTextView::setSelectedRange(zalt::TextRange range)
+void TextView::setSelectedRange(zalt::TextRange range)
 {
     const qsizetype length = m_storage->length();
     const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
@@ -228,7 +228,7 @@ void CalcTextView::setSelectedRange(zalt::TextRange range)
     setCaret(cursor);
 }
 
-void CalcTextView::setCaret(const QTextCursor &cursor)
+void TextView::setCaret(const QTextCursor &cursor)
 {
     // The text control looks up the caret it is given, which in a long paragraph just changed reads
     // all of it: a caret that stands there already (as at the end of a long text going in) is only
@@ -240,30 +240,30 @@ void CalcTextView::setCaret(const QTextCursor &cursor)
     keepingCaretInView([&] { setTextCursor(cursor); });
 }
 
-void CalcTextView::setSelectedRangeWithUndo(zalt::TextRange range)
+void TextView::setSelectedRangeWithUndo(zalt::TextRange range)
 {
     setSelectedRange(range);
     document()->appendUndoItem(new SelectionUndoItem(this, range));
 }
 
-void CalcTextView::undoSelection(zalt::TextRange range)
+void TextView::undoSelection(zalt::TextRange range)
 {
     m_pendingUndoSelection = range;
-    QMetaObject::invokeMethod(this, &CalcTextView::applyPendingUndoSelection, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TextView::applyPendingUndoSelection, Qt::QueuedConnection);
 }
 
-void CalcTextView::applyPendingUndoSelection()
+void TextView::applyPendingUndoSelection()
 {
     if (const auto range = takePendingUndoSelection())
         setSelectedRange(*range);
 }
 
-std::optional<zalt::TextRange> CalcTextView::takePendingUndoSelection()
+std::optional<zalt::TextRange> TextView::takePendingUndoSelection()
 {
     return std::exchange(m_pendingUndoSelection, std::nullopt);
 }
 
-void CalcTextView::setStringWithUndo(const QString &text)
+void TextView::setStringWithUndo(const QString &text)
 {
     if (!takesEdits())
         return;
@@ -282,7 +282,7 @@ void CalcTextView::setStringWithUndo(const QString &text)
     cursor.endEditBlock();
 }
 
-void CalcTextView::enterText(QTextCursor &cursor, const QString &text)
+void TextView::enterText(QTextCursor &cursor, const QString &text)
 {
     const QString entered = zalt::normalizedLineEnds(text);
     if (entered.isEmpty())
@@ -291,12 +291,12 @@ void CalcTextView::enterText(QTextCursor &cursor, const QString &text)
         cursor.insertText(entered);
 }
 
-void CalcTextView::insertMimeData(const QMimeData *data)
+void TextView::insertMimeData(const QMimeData *data)
 {
     insertFromMimeData(data);
 }
 
-void CalcTextView::surroundWithParentheses()
+void TextView::surroundWithParentheses()
 {
     if (!takesEdits())
         return;
@@ -321,7 +321,7 @@ void CalcTextView::surroundWithParentheses()
     cursor.endEditBlock();
 }
 
-void CalcTextView::scrollRangeToVisible(zalt::TextRange range)
+void TextView::scrollRangeToVisible(zalt::TextRange range)
 {
     if (!m_textScrollEnabled)
         return;
@@ -329,7 +329,7 @@ void CalcTextView::scrollRangeToVisible(zalt::TextRange range)
         m_layoutManager->caretRect(int(std::clamp<qsizetype>(range.location, 0, m_storage->length()))));
 }
 
-void CalcTextView::scrollToShow(const QRectF &rect)
+void TextView::scrollToShow(const QRectF &rect)
 {
     // The heights found on the way reach the scroll range first, which must hold the rectangle.
     m_layoutManager->ensureLayout();
@@ -341,12 +341,12 @@ void CalcTextView::scrollToShow(const QRectF &rect)
         bar->setValue(bar->value() + shown.bottom() - viewport()->height() + 1);
 }
 
-void CalcTextView::setScrollerKnobStyle(ScrollerKnobStyle style)
+void TextView::setScrollerKnobStyle(ScrollerKnobStyle style)
 {
     m_overlayScrollBar->setKnobStyle(style);
 }
 
-void CalcTextView::setShowsWholeRows(bool on)
+void TextView::setShowsWholeRows(bool on)
 {
     if (on == m_showsWholeRows)
         return;
@@ -358,7 +358,7 @@ void CalcTextView::setShowsWholeRows(bool on)
             // notice would be undone by the rest of it (the floating scroller copies the value).
             if (std::exchange(m_rowAlignPending, true))
                 return;
-            QMetaObject::invokeMethod(this, &CalcTextView::alignScrollToRow, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TextView::alignScrollToRow, Qt::QueuedConnection);
         });
     } else {
         disconnect(verticalScrollBar(), &QScrollBar::valueChanged, this, nullptr);
@@ -366,12 +366,12 @@ void CalcTextView::setShowsWholeRows(bool on)
     fitRows();
 }
 
-qreal CalcTextView::rowHeight() const
+qreal TextView::rowHeight() const
 {
     return m_layoutManager->oneLineParagraphHeight();
 }
 
-void CalcTextView::fitRows()
+void TextView::fitRows()
 {
     QMargins margins;
     const qreal row = m_showsWholeRows ? rowHeight() : 0;
@@ -388,7 +388,7 @@ void CalcTextView::fitRows()
     m_overlayScrollBar->place(viewport()->geometry().adjusted(0, 0, margins.right(), 0));
 }
 
-void CalcTextView::alignScrollToRow()
+void TextView::alignScrollToRow()
 {
     m_rowAlignPending = false;
     QScrollBar *bar = verticalScrollBar();
@@ -406,7 +406,7 @@ void CalcTextView::alignScrollToRow()
         bar->setValue(m_alignedScroll);
 }
 
-void CalcTextView::paintEvent(QPaintEvent *event)
+void TextView::paintEvent(QPaintEvent *event)
 {
     const qreal offset = verticalScrollBar()->value();
     const QRectF dirty = QRectF(event->rect()).translated(0, offset);
@@ -429,7 +429,7 @@ void CalcTextView::paintEvent(QPaintEvent *event)
     }
 }
 
-void CalcTextView::resizeEvent(QResizeEvent *event)
+void TextView::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     m_layoutManager->setDocumentWidth(viewport()->width());
@@ -438,20 +438,20 @@ void CalcTextView::resizeEvent(QResizeEvent *event)
     emit frameChanged();
 }
 
-void CalcTextView::showEvent(QShowEvent *event)
+void TextView::showEvent(QShowEvent *event)
 {
     QTextEdit::showEvent(event);
     updateVisibleRect();
 }
 
-void CalcTextView::scrollContentsBy(int dx, int dy)
+void TextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
     updateVisibleRect();
     emit textScrolled();
 }
 
-void CalcTextView::updateVisibleRect()
+void TextView::updateVisibleRect()
 {
     QScrollBar *bar = verticalScrollBar();
     const QRectF visible(horizontalScrollBar()->value(), bar->value(), viewport()->width(),
@@ -479,7 +479,7 @@ void CalcTextView::updateVisibleRect()
         Qt::QueuedConnection);
 }
 
-void CalcTextView::retainBaselines(int first, int last)
+void TextView::retainBaselines(int first, int last)
 {
     const int margin = std::max(last - first, 0) * 4 + 256;
     if (m_baselines.size() <= 4 * margin)
@@ -492,7 +492,7 @@ void CalcTextView::retainBaselines(int first, int last)
     }
 }
 
-void CalcTextView::mouseMoveEvent(QMouseEvent *event)
+void TextView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_mouseEventsEnabled)
         return;
@@ -515,7 +515,7 @@ void CalcTextView::mouseMoveEvent(QMouseEvent *event)
     QTextEdit::mouseMoveEvent(event);
 }
 
-void CalcTextView::dragSelection()
+void TextView::dragSelection()
 {
     auto *drag = new QDrag(viewport());
     drag->setMimeData(createMimeDataFromSelection());
@@ -531,13 +531,13 @@ void CalcTextView::dragSelection()
     }
 }
 
-void CalcTextView::mouseReleaseEvent(QMouseEvent *event)
+void TextView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragStart.reset();
     QTextEdit::mouseReleaseEvent(event);
 }
 
-void CalcTextView::mousePressEvent(QMouseEvent *event)
+void TextView::mousePressEvent(QMouseEvent *event)
 {
     m_longParagraphs->forgetColumn();
     // While a text goes in a press does not drag the selection away: the text control would offer
@@ -563,7 +563,7 @@ void CalcTextView::mousePressEvent(QMouseEvent *event)
     keepingCaretInView([&] { QTextEdit::mousePressEvent(event); });
 }
 
-void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
+void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A word of a paragraph laid out in pieces is found around the click (the text cursor would
     // read the whole paragraph for it).
@@ -571,7 +571,7 @@ void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
         event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()),
         Qt::FuzzyHit);
     const QTextBlock block = document()->findBlock(position);
-    if (event->button() != Qt::LeftButton || !CalculatorLayoutManager::isLaidOutInPieces(block)) {
+    if (event->button() != Qt::LeftButton || !ParagraphLayout::isLaidOutInPieces(block)) {
         keepingCaretInView([&] { QTextEdit::mouseDoubleClickEvent(event); });
         return;
     }
@@ -585,7 +585,7 @@ void CalcTextView::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
 }
 
-void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
+void TextView::inputMethodEvent(QInputMethodEvent *event)
 {
     // Refused like a key while the text cannot be edited.
     if (!takesEdits()) {
@@ -603,7 +603,7 @@ void CalcTextView::inputMethodEvent(QInputMethodEvent *event)
     event->setAccepted(entered.isAccepted());
 }
 
-bool CalcTextView::event(QEvent *event)
+bool TextView::event(QEvent *event)
 {
     // The reader's input that comes before the selection an undo left is put back acts from that
     // selection, as it would had the event loop turned between them.
@@ -612,7 +612,7 @@ bool CalcTextView::event(QEvent *event)
     return QTextEdit::event(event);
 }
 
-bool CalcTextView::viewportEvent(QEvent *event)
+bool TextView::viewportEvent(QEvent *event)
 {
     if (m_pendingUndoSelection && isReaderInput(*event))
         applyPendingUndoSelection();
@@ -636,14 +636,14 @@ bool CalcTextView::viewportEvent(QEvent *event)
     return handled;
 }
 
-void CalcTextView::contextMenuEvent(QContextMenuEvent *event)
+void TextView::contextMenuEvent(QContextMenuEvent *event)
 {
     // The owner's menu, in its colours and with its commands, in place of the stock one.
     emit contextMenuRequested(event->globalPos());
     event->accept();
 }
 
-void CalcTextView::keyPressEvent(QKeyEvent *event)
+void TextView::keyPressEvent(QKeyEvent *event)
 {
     // Tab belongs to the text, so the focus leaves by Ctrl+Tab. QTextEdit keeps the focus itself
     // while Tab types: the window's own order decides where it goes.
@@ -656,7 +656,7 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
     // The delegate makes the copy (it may wait for what goes with the text); a cut or a drag
     // writes at once, through createMimeDataFromSelection().
     if (event->matches(QKeySequence::Copy) && m_pasteboardDelegate) {
-        m_pasteboardDelegate->calcTextViewCopySelection(this);
+        m_pasteboardDelegate->textViewCopySelection(this);
         event->accept();
         return;
     }
@@ -693,31 +693,30 @@ void CalcTextView::keyPressEvent(QKeyEvent *event)
     keepingCaretInView([&] { QTextEdit::keyPressEvent(event); });
 }
 
-QMimeData *CalcTextView::createMimeDataFromSelection() const
+QMimeData *TextView::createMimeDataFromSelection() const
 {
     auto *data = new QMimeData;
     if (m_pasteboardDelegate)
-        m_pasteboardDelegate->calcTextViewWriteSelectionToPasteboard(const_cast<CalcTextView *>(this), data);
+        m_pasteboardDelegate->textViewWriteSelectionToPasteboard(const_cast<TextView *>(this), data);
     return data;
 }
 
-bool CalcTextView::canInsertFromMimeData(const QMimeData *source) const
+bool TextView::canInsertFromMimeData(const QMimeData *source) const
 {
     return source && (source->hasText() || source->hasFormat(unitValuePasteboardType));
 }
 
-void CalcTextView::insertFromMimeData(const QMimeData *source)
+void TextView::insertFromMimeData(const QMimeData *source)
 {
     // The text control pastes (the middle button's paste among them) only while it is editable;
     // while a text goes in they are refused as they would be then.
     if (m_pasteboardDelegate && source && !editsStopped(EditStop::TextArriving))
-        keepingCaretInView(
-            [&] { m_pasteboardDelegate->calcTextViewReadSelectionFromPasteboard(this, source); });
+        keepingCaretInView([&] { m_pasteboardDelegate->textViewReadSelectionFromPasteboard(this, source); });
 }
 
 // ---- A paragraph laid out in pieces ---------------------------------------------------------------
 
-void CalcTextView::keepingCaretInView(const std::function<void()> &action)
+void TextView::keepingCaretInView(const std::function<void()> &action)
 {
     const int scrolled = verticalScrollBar()->value();
     action();
@@ -727,7 +726,7 @@ void CalcTextView::keepingCaretInView(const std::function<void()> &action)
     m_longParagraphs->showCaret();
 }
 
-QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) {
         if (const std::optional<QRect> caret = m_longParagraphs->caretRect(query == Qt::ImAnchorRectangle))
@@ -736,7 +735,7 @@ QVariant CalcTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     return QTextEdit::inputMethodQuery(query);
 }
 
-bool CalcTextView::eventFilter(QObject *watched, QEvent *event)
+bool TextView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textControl && event->type() == QEvent::Timer &&
         m_longParagraphs->holdsTextControlTimer())

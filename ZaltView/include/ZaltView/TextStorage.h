@@ -16,7 +16,7 @@
 
 namespace zaltview {
 
-class CalculatorLayoutManager;
+class ParagraphLayout;
 template <typename T> class GapBuffer;
 
 // Spacing of the calculator's paragraphs, in logical pixels: `lineSpacing` after every line of a
@@ -44,16 +44,16 @@ struct ParagraphStyle {
 // end of every edit block checks that it still has the document's length and line count. A change
 // the document did not report (lost inside an edit block) is healed there: the characters are read
 // anew and reported as a change of the whole text, and the log says so. Main thread only.
-class CalculatorTextStorage : public QObject {
+class TextStorage : public QObject {
     Q_OBJECT
 public:
     // `document` must outlive the storage.
-    explicit CalculatorTextStorage(QTextDocument *document, QObject *parent = nullptr);
-    ~CalculatorTextStorage() override;
+    explicit TextStorage(QTextDocument *document, QObject *parent = nullptr);
+    ~TextStorage() override;
 
     QTextDocument *document() const { return m_document; }
     // The layout manager told of attribute changes; not owned.
-    void setLayoutManager(CalculatorLayoutManager *layoutManager);
+    void setLayoutManager(ParagraphLayout *layoutManager);
 
     // The whole text; made when asked and kept until the next change of the characters, so
     // costing time in proportion to the text: a reader of a part asks characters() instead.
@@ -122,7 +122,7 @@ public:
 
     // Whether an edit of the document may be under way: one began since the last one ended. While
     // it may, nothing must settle the document's pending change notice (see
-    // CalculatorLayoutManager), or the edit would end unreported.
+    // ParagraphLayout), or the edit would end unreported.
     bool editMayBeOpen() const;
     // Records that no edit is under way (a later turn of the event loop, when edits are closed).
     void noteEditsClosed();
@@ -150,7 +150,7 @@ private:
     qsizetype paragraphs() const;
 
     QPointer<QTextDocument> m_document;
-    CalculatorLayoutManager *m_layoutManager = nullptr;
+    ParagraphLayout *m_layoutManager = nullptr;
     // The characters, paragraph ends as "\n", kept in step with every change: the text before a
     // change is still at hand when the change is processed. Edits move only what lies between
     // them (see GapBuffer), so that a keystroke costs the same in a long text as in a short one.

@@ -1,10 +1,10 @@
 // A long paragraph's pieces (ParagraphStretches): cut, counted, laid out where they are asked for,
-// and the paragraph's height kept as theirs. The rest of the layout is in CalculatorLayoutManager.cpp.
+// and the paragraph's height kept as theirs. The rest of the layout is in ParagraphLayout.cpp.
 #include "Editor/ParagraphHeights.h"
 #include "Editor/ParagraphPainter.h"
 #include "Editor/ParagraphStretches.h"
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QFontMetricsF>
 #include <QTextDocument>
@@ -21,12 +21,12 @@ constexpr int keptPieceLayouts = 8;
 
 } // namespace
 
-bool CalculatorLayoutManager::isLaidOutInPieces(const QTextBlock &block)
+bool ParagraphLayout::isLaidOutInPieces(const QTextBlock &block)
 {
     return block.length() - 1 > longParagraph;
 }
 
-ParagraphStretches &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
+ParagraphStretches &ParagraphLayout::piecesOf(const QTextBlock &block)
 {
     auto *pieces = static_cast<ParagraphStretches *>(block.userData());
     const qsizetype length = block.length() - 1;
@@ -59,12 +59,12 @@ ParagraphStretches &CalculatorLayoutManager::piecesOf(const QTextBlock &block)
     return *pieces;
 }
 
-qreal CalculatorLayoutManager::piecedHeight(const ParagraphStretches &pieces) const
+qreal ParagraphLayout::piecedHeight(const ParagraphStretches &pieces) const
 {
     return pieces.totalHeight() + m_storage->paragraphStyle().paragraphSpacing;
 }
 
-void CalculatorLayoutManager::piecesMoved(int n, const ParagraphStretches &pieces)
+void ParagraphLayout::piecesMoved(int n, const ParagraphStretches &pieces)
 {
     const qreal height = piecedHeight(pieces);
     if (height == m_heights->height(n))
@@ -76,7 +76,7 @@ void CalculatorLayoutManager::piecesMoved(int n, const ParagraphStretches &piece
     schedulePassAfterRequest();
 }
 
-qreal CalculatorLayoutManager::pieceHeight(const QTextLayout &layout) const
+qreal ParagraphLayout::pieceHeight(const QTextLayout &layout) const
 {
     const int lines = layout.lineCount();
     if (lines == 0)
@@ -85,7 +85,7 @@ qreal CalculatorLayoutManager::pieceHeight(const QTextLayout &layout) const
     return last.y() + last.height() + m_storage->paragraphStyle().lineSpacing;
 }
 
-bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphStretches &pieces, int index)
+bool ParagraphLayout::layoutPiece(const QTextBlock &block, ParagraphStretches &pieces, int index)
 {
     ParagraphStretches::Piece &piece = pieces.at(index);
     if (piece.layout)
@@ -108,7 +108,7 @@ bool CalculatorLayoutManager::layoutPiece(const QTextBlock &block, ParagraphStre
     return true;
 }
 
-bool CalculatorLayoutManager::layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom)
+bool ParagraphLayout::layoutPiecesIn(const QTextBlock &block, qreal top, qreal bottom)
 {
     ParagraphStretches &pieces = piecesOf(block);
     const qreal blockStart = blockTop(block.blockNumber());
@@ -124,7 +124,7 @@ bool CalculatorLayoutManager::layoutPiecesIn(const QTextBlock &block, qreal top,
     return laidOut;
 }
 
-std::pair<QTextLayout *, int> CalculatorLayoutManager::layoutAt(const QTextBlock &block, int position)
+std::pair<QTextLayout *, int> ParagraphLayout::layoutAt(const QTextBlock &block, int position)
 {
     materialize(block);
     if (!isLaidOutInPieces(block)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ZaltEngine/TextRange.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
@@ -18,20 +18,20 @@
 
 namespace zaltview {
 
-class CalculatorLayoutManager;
-class CalculatorTextStorage;
+class ParagraphLayout;
+class TextStorage;
 class ParagraphHeights;
 class ParagraphStretches;
 
 // Told where each paragraph's last line lands. Not owned: it must outlive the layout manager or be
 // cleared first. Main thread, during layout.
-class CalculatorLayoutManagerDelegate {
+class ParagraphLayoutDelegate {
 public:
-    virtual ~CalculatorLayoutManagerDelegate() = default;
+    virtual ~ParagraphLayoutDelegate() = default;
     // The last line of paragraph `paragraphIndex` (from 0) was placed; `usedRect` is that line's rectangle
     // in text-container coordinates (content coordinates minus the container inset).
-    virtual void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *layoutManager,
-                                                              const QRectF &usedRect, int paragraphIndex) = 0;
+    virtual void paragraphLayoutParagraphFrameUpdated(ParagraphLayout *layoutManager, const QRectF &usedRect,
+                                                      int paragraphIndex) = 0;
 };
 
 // The layout of the calculator's text document. It lays the paragraphs out one under the other in a
@@ -58,14 +58,14 @@ public:
 //
 // Content coordinates: the container starts at (inset width, inset height); the document is
 // as wide as setDocumentWidth() says. Main thread only.
-class CalculatorLayoutManager : public QAbstractTextDocumentLayout {
+class ParagraphLayout : public QAbstractTextDocumentLayout {
     Q_OBJECT
 public:
     // `storage` (characters and display attributes of `document`) must outlive the layout manager.
-    CalculatorLayoutManager(QTextDocument *document, CalculatorTextStorage *storage);
-    ~CalculatorLayoutManager() override;
+    ParagraphLayout(QTextDocument *document, TextStorage *storage);
+    ~ParagraphLayout() override;
 
-    void setParagraphCoordinateDelegate(CalculatorLayoutManagerDelegate *delegate) { m_delegate = delegate; }
+    void setParagraphCoordinateDelegate(ParagraphLayoutDelegate *delegate) { m_delegate = delegate; }
 
     // Width of the text container: lines wrap at it.
     qreal textContainerWidth() const { return m_containerWidth; }
@@ -192,8 +192,8 @@ private:
     void finishPass();
     void updateMetrics();
 
-    CalculatorTextStorage *m_storage;
-    CalculatorLayoutManagerDelegate *m_delegate = nullptr;
+    TextStorage *m_storage;
+    ParagraphLayoutDelegate *m_delegate = nullptr;
     qreal m_containerWidth = 0;
     QSizeF m_inset{0, 0};
     qreal m_documentWidth = 0;

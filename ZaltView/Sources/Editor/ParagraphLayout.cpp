@@ -1,10 +1,10 @@
 // The editor's layout: paragraph heights and frames, the rows on screen, and the baselines reported.
-#include "ZaltView/CalculatorLayoutManager.h"
+#include "ZaltView/ParagraphLayout.h"
 
 #include "Editor/ParagraphHeights.h"
 #include "Editor/ParagraphPainter.h"
 #include "Editor/ParagraphStretches.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,7 +38,7 @@ constexpr int smallEdit = 64;
 
 } // namespace
 
-CalculatorLayoutManager::CalculatorLayoutManager(QTextDocument *document, CalculatorTextStorage *storage)
+ParagraphLayout::ParagraphLayout(QTextDocument *document, TextStorage *storage)
     : QAbstractTextDocumentLayout(document), m_storage(storage), m_layoutFont(storage->font()),
       m_layoutStyle(storage->paragraphStyle()), m_heights(std::make_unique<ParagraphHeights>())
 {
@@ -50,9 +50,9 @@ CalculatorLayoutManager::CalculatorLayoutManager(QTextDocument *document, Calcul
     m_lineCounts.assign(size_t(blocks), 1);
 }
 
-CalculatorLayoutManager::~CalculatorLayoutManager() = default;
+ParagraphLayout::~ParagraphLayout() = default;
 
-QString CalculatorLayoutManager::attributedStringWithMathSymbols(const QString &text)
+QString ParagraphLayout::attributedStringWithMathSymbols(const QString &text)
 {
     QString shown = text;
     for (QChar &c : shown) {
@@ -62,12 +62,12 @@ QString CalculatorLayoutManager::attributedStringWithMathSymbols(const QString &
     return shown;
 }
 
-qreal CalculatorLayoutManager::defaultBaselineOffset() const
+qreal ParagraphLayout::defaultBaselineOffset() const
 {
     return QFontMetricsF(m_storage->font()).ascent();
 }
 
-void CalculatorLayoutManager::setTextContainerWidth(qreal width)
+void ParagraphLayout::setTextContainerWidth(qreal width)
 {
     width = std::max<qreal>(width, 0);
     if (width == m_containerWidth)
@@ -76,7 +76,7 @@ void CalculatorLayoutManager::setTextContainerWidth(qreal width)
     invalidateAll();
 }
 
-void CalculatorLayoutManager::setTextContainerInset(QSizeF inset)
+void ParagraphLayout::setTextContainerInset(QSizeF inset)
 {
     if (inset == m_inset)
         return;
@@ -84,7 +84,7 @@ void CalculatorLayoutManager::setTextContainerInset(QSizeF inset)
     invalidateAll();
 }
 
-void CalculatorLayoutManager::setDocumentWidth(qreal width)
+void ParagraphLayout::setDocumentWidth(qreal width)
 {
     if (width == m_documentWidth)
         return;
@@ -92,12 +92,12 @@ void CalculatorLayoutManager::setDocumentWidth(qreal width)
     emit documentSizeChanged(documentSize());
 }
 
-void CalculatorLayoutManager::setInsertionPointColor(const QColor &color)
+void ParagraphLayout::setInsertionPointColor(const QColor &color)
 {
     m_insertionPointColor = color;
 }
 
-qreal CalculatorLayoutManager::setVisibleRect(const QRectF &rect)
+qreal ParagraphLayout::setVisibleRect(const QRectF &rect)
 {
     // The last paragraph in view whose height was known already: what the reader saw there must
     // not move when the paragraphs above it are laid out for the first time.
@@ -118,7 +118,7 @@ qreal CalculatorLayoutManager::setVisibleRect(const QRectF &rect)
     return anchor >= 0 && anchor < m_heights->count() ? blockTop(anchor) - anchorTop : 0;
 }
 
-void CalculatorLayoutManager::updateMetrics()
+void ParagraphLayout::updateMetrics()
 {
     const QFont &font = m_storage->font();
     const QFontMetricsF metrics(font);
@@ -134,7 +134,7 @@ void CalculatorLayoutManager::updateMetrics()
     m_layoutStyle = m_storage->paragraphStyle();
 }
 
-qreal CalculatorLayoutManager::oneLineParagraphHeight() const
+qreal ParagraphLayout::oneLineParagraphHeight() const
 {
     QTextLayout probe(QStringLiteral("0"), m_storage->font());
     probe.beginLayout();
@@ -145,18 +145,18 @@ qreal CalculatorLayoutManager::oneLineParagraphHeight() const
     return lineHeight + style.lineSpacing + style.paragraphSpacing;
 }
 
-qreal CalculatorLayoutManager::estimatedHeight(int lines) const
+qreal ParagraphLayout::estimatedHeight(int lines) const
 {
     const ParagraphStyle &style = m_storage->paragraphStyle();
     return std::max(lines, 1) * (m_lineHeight + style.lineSpacing) + style.paragraphSpacing;
 }
 
-qreal CalculatorLayoutManager::blockTop(int blockNumber) const
+qreal ParagraphLayout::blockTop(int blockNumber) const
 {
     return m_inset.height() + m_heights->top(blockNumber);
 }
 
-void CalculatorLayoutManager::forgetLayout(const QTextBlock &block, bool keepHeights)
+void ParagraphLayout::forgetLayout(const QTextBlock &block, bool keepHeights)
 {
     if (auto *pieces = static_cast<ParagraphStretches *>(block.userData()))
         pieces->forgetLayouts(keepHeights);
@@ -167,7 +167,7 @@ void CalculatorLayoutManager::forgetLayout(const QTextBlock &block, bool keepHei
     layout->setText(QString());
 }
 
-void CalculatorLayoutManager::invalidateAll()
+void ParagraphLayout::invalidateAll()
 {
     QTextDocument *doc = document();
     if (m_layoutFont != m_storage->font() || m_layoutStyle != m_storage->paragraphStyle())
@@ -200,7 +200,7 @@ void CalculatorLayoutManager::invalidateAll()
     m_firstMoved = 0;
 }
 
-void CalculatorLayoutManager::invalidateRange(zalt::TextRange range)
+void ParagraphLayout::invalidateRange(zalt::TextRange range)
 {
     if (range.length <= 0)
         return;
@@ -226,7 +226,7 @@ void CalculatorLayoutManager::invalidateRange(zalt::TextRange range)
     }
 }
 
-void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
+void ParagraphLayout::textChanged(zalt::TextRange editedRange)
 {
     QTextDocument *doc = document();
     // The paragraphs the edit reached, as the storage took it.
@@ -282,7 +282,7 @@ void CalculatorLayoutManager::textChanged(zalt::TextRange editedRange)
         m_firstMoved = std::min(m_firstMoved, first);
 }
 
-void CalculatorLayoutManager::documentChanged(int, int, int)
+void ParagraphLayout::documentChanged(int, int, int)
 {
     // Changes of the characters arrive through textChanged(); what comes here besides them is the
     // document's own notice of a new page size or default font, and the notices that follow the
@@ -294,12 +294,12 @@ void CalculatorLayoutManager::documentChanged(int, int, int)
     ensureLayout();
 }
 
-bool CalculatorLayoutManager::isParagraph(const QTextBlock &block) const
+bool ParagraphLayout::isParagraph(const QTextBlock &block) const
 {
     return !(block.length() <= 1 && !block.next().isValid());
 }
 
-void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
+void ParagraphLayout::layoutBlock(const QTextBlock &block)
 {
     QTextLayout *layout = block.layout();
     const QList<QTextLayout::FormatRange> formats =
@@ -311,7 +311,7 @@ void CalculatorLayoutManager::layoutBlock(const QTextBlock &block)
     breakIntoLines(*layout);
 }
 
-void CalculatorLayoutManager::breakIntoLines(QTextLayout &layout) const
+void ParagraphLayout::breakIntoLines(QTextLayout &layout) const
 {
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -331,7 +331,7 @@ void CalculatorLayoutManager::breakIntoLines(QTextLayout &layout) const
     layout.endLayout();
 }
 
-void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
+void ParagraphLayout::settleChangeNotice(const QTextBlock &block)
 {
     // setFormats() leaves a notice of a change of the block with the document, which would be
     // merged into the next edit's reported range: it is settled at once. Not while an edit may be
@@ -355,7 +355,7 @@ void CalculatorLayoutManager::settleChangeNotice(const QTextBlock &block)
         Qt::QueuedConnection);
 }
 
-bool CalculatorLayoutManager::materialize(const QTextBlock &block)
+bool ParagraphLayout::materialize(const QTextBlock &block)
 {
     const int n = block.blockNumber();
     if (n < 0 || n >= m_heights->count() || m_states[size_t(n)] == BlockState::LaidOut)
@@ -395,7 +395,7 @@ bool CalculatorLayoutManager::materialize(const QTextBlock &block)
     return true;
 }
 
-void CalculatorLayoutManager::schedulePassAfterRequest()
+void ParagraphLayout::schedulePassAfterRequest()
 {
     if (m_inLayout || m_passScheduled)
         return;
@@ -411,7 +411,7 @@ void CalculatorLayoutManager::schedulePassAfterRequest()
         Qt::QueuedConnection);
 }
 
-QRectF CalculatorLayoutManager::caretRect(int position)
+QRectF ParagraphLayout::caretRect(int position)
 {
     const QTextBlock block = document()->findBlock(position);
     if (!block.isValid())
@@ -427,7 +427,7 @@ QRectF CalculatorLayoutManager::caretRect(int position)
     return {origin.x() + line.cursorToX(relative), origin.y() + line.y(), 1, line.height()};
 }
 
-zalt::TextRange CalculatorLayoutManager::lineRange(int position)
+zalt::TextRange ParagraphLayout::lineRange(int position)
 {
     const QTextBlock block = document()->findBlock(position);
     if (!block.isValid())
@@ -443,7 +443,7 @@ zalt::TextRange CalculatorLayoutManager::lineRange(int position)
     return {start, end - start};
 }
 
-void CalculatorLayoutManager::layoutVisibleBlocks()
+void ParagraphLayout::layoutVisibleBlocks()
 {
     m_visibleFirst = 0;
     m_visibleLast = -1;
@@ -470,7 +470,7 @@ void CalculatorLayoutManager::layoutVisibleBlocks()
     }
 }
 
-void CalculatorLayoutManager::releaseDistantLayouts()
+void ParagraphLayout::releaseDistantLayouts()
 {
     if (m_laidOutCount <= keptLayouts)
         return;
@@ -487,7 +487,7 @@ void CalculatorLayoutManager::releaseDistantLayouts()
     }
 }
 
-void CalculatorLayoutManager::ensureLayout()
+void ParagraphLayout::ensureLayout()
 {
     if (m_inLayout)
         return;
@@ -518,14 +518,14 @@ void CalculatorLayoutManager::ensureLayout()
             const bool entered = n < previousFirst || n > previousLast;
             if (!isParagraph(block) || !(entered || n >= firstMoved || laidOut.contains(n)))
                 continue;
-            m_delegate->calculatorLayoutManagerParagraphFrameUpdated(
-                this, lastLineRect(block).translated(-origin), n);
+            m_delegate->paragraphLayoutParagraphFrameUpdated(this, lastLineRect(block).translated(-origin),
+                                                             n);
         }
     }
     emit visibleBlocksChanged(m_visibleFirst, m_visibleLast);
 }
 
-QRectF CalculatorLayoutManager::paragraphRect(const QTextBlock &block)
+QRectF ParagraphLayout::paragraphRect(const QTextBlock &block)
 {
     if (!block.isValid())
         return {};
@@ -534,7 +534,7 @@ QRectF CalculatorLayoutManager::paragraphRect(const QTextBlock &block)
     return {0, blockTop(n), m_documentWidth, m_heights->height(n)};
 }
 
-QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block)
+QRectF ParagraphLayout::lastLineRect(const QTextBlock &block)
 {
     if (!block.isValid())
         return {};
@@ -546,12 +546,12 @@ QRectF CalculatorLayoutManager::lastLineRect(const QTextBlock &block)
     return {line.x(), origin.y() + line.y(), line.naturalTextWidth(), line.height()};
 }
 
-QTextBlock CalculatorLayoutManager::blockAtY(qreal y) const
+QTextBlock ParagraphLayout::blockAtY(qreal y) const
 {
     return document()->findBlockByNumber(std::max(m_heights->indexAt(y - m_inset.height()), 0));
 }
 
-void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &context)
+void ParagraphLayout::draw(QPainter *painter, const PaintContext &context)
 {
     const QRectF clip = context.clip.isValid() ? context.clip
                                                : QRectF(0, 0, std::numeric_limits<qreal>::max() / 4,
@@ -594,9 +594,9 @@ void CalculatorLayoutManager::draw(QPainter *painter, const PaintContext &contex
     }
 }
 
-int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+int ParagraphLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
-    auto *self = const_cast<CalculatorLayoutManager *>(this);
+    auto *self = const_cast<ParagraphLayout *>(this);
     const QTextBlock block = blockAtY(point.y());
     if (!block.isValid())
         return accuracy == Qt::ExactHit ? -1 : 0;
@@ -632,25 +632,25 @@ int CalculatorLayoutManager::hitTest(const QPointF &point, Qt::HitTestAccuracy a
     return block.position() + offset + line.xToCursor(local.x());
 }
 
-int CalculatorLayoutManager::pageCount() const
+int ParagraphLayout::pageCount() const
 {
     return 1;
 }
 
-QSizeF CalculatorLayoutManager::documentSize() const
+QSizeF ParagraphLayout::documentSize() const
 {
     return {m_documentWidth, m_documentHeight};
 }
 
-QRectF CalculatorLayoutManager::frameBoundingRect(QTextFrame *) const
+QRectF ParagraphLayout::frameBoundingRect(QTextFrame *) const
 {
     return {QPointF(0, 0), documentSize()};
 }
 
-QRectF CalculatorLayoutManager::blockBoundingRect(const QTextBlock &block) const
+QRectF ParagraphLayout::blockBoundingRect(const QTextBlock &block) const
 {
     // Callers (cursor movement among them) expect the paragraph laid out and placed.
-    return const_cast<CalculatorLayoutManager *>(this)->paragraphRect(block);
+    return const_cast<ParagraphLayout *>(this)->paragraphRect(block);
 }
 
 } // namespace zaltview

@@ -1,11 +1,11 @@
 // The calculator's text view and its layout manager: undo steps, parentheses, whole-text
 // replacement, drawing, pointer, live resize, the × and − shown for * and -, paragraph reports.
-#include "ZaltView/CalcTextView.h"
+#include "ZaltView/TextView.h"
 
 #include "ViewTestSupport.h"
 
-#include "ZaltView/CalculatorLayoutManager.h"
-#include "ZaltView/CalculatorTextStorage.h"
+#include "ZaltView/ParagraphLayout.h"
+#include "ZaltView/TextStorage.h"
 
 #include <QClipboard>
 #include <QMouseEvent>
@@ -24,10 +24,10 @@ struct ParagraphReport {
     int paragraphIndex;
 };
 
-class RecordingLayoutDelegate final : public CalculatorLayoutManagerDelegate {
+class RecordingLayoutDelegate final : public ParagraphLayoutDelegate {
 public:
-    void calculatorLayoutManagerParagraphFrameUpdated(CalculatorLayoutManager *, const QRectF &usedRect,
-                                                      int paragraphIndex) override
+    void paragraphLayoutParagraphFrameUpdated(ParagraphLayout *, const QRectF &usedRect,
+                                              int paragraphIndex) override
     {
         reports.append({usedRect, paragraphIndex});
     }
@@ -41,12 +41,12 @@ public:
     QList<ParagraphReport> reports;
 };
 
-class CalcTextViewTest : public ::testing::Test {
+class TextViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         zalttest::application();
-        textView = std::make_unique<CalcTextView>();
+        textView = std::make_unique<TextView>();
         textView->resize(400, 300);
         textView->setTextContainerWidth(300);
         textView->show();
@@ -71,11 +71,11 @@ protected:
         }
     }
 
-    std::unique_ptr<CalcTextView> textView;
+    std::unique_ptr<TextView> textView;
 };
 
 // The viewport drawn into an image, scrolled to the top.
-QImage grabViewport(CalcTextView *view)
+QImage grabViewport(TextView *view)
 {
     zalttest::processEvents();
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -83,7 +83,7 @@ QImage grabViewport(CalcTextView *view)
 
 } // namespace
 
-TEST_F(CalcTextViewTest, TwoTypedLinesAreUndoneOneLineAtATime)
+TEST_F(TextViewTest, TwoTypedLinesAreUndoneOneLineAtATime)
 {
     EXPECT_FALSE(textView->document()->isUndoAvailable());
     type(QStringLiteral("1+1\n2+2"));
@@ -100,7 +100,7 @@ TEST_F(CalcTextViewTest, TwoTypedLinesAreUndoneOneLineAtATime)
     EXPECT_EQ(textView->string(), QStringLiteral("1+1\n2+2"));
 }
 
-TEST_F(CalcTextViewTest, ParenthesesWrapTheLineOrTheSelection)
+TEST_F(TextViewTest, ParenthesesWrapTheLineOrTheSelection)
 {
     const struct {
         const char *name;
@@ -125,7 +125,7 @@ TEST_F(CalcTextViewTest, ParenthesesWrapTheLineOrTheSelection)
     }
 }
 
-TEST_F(CalcTextViewTest, UndoingParenthesesRestoresTextAndSelection)
+TEST_F(TextViewTest, UndoingParenthesesRestoresTextAndSelection)
 {
     setText(QStringLiteral("x = 2+3 * 4"));
     textView->document()->clearUndoRedoStacks();
@@ -138,7 +138,7 @@ TEST_F(CalcTextViewTest, UndoingParenthesesRestoresTextAndSelection)
     EXPECT_EQ(textView->selectedRange(), (TextRange{4, 3}));
 }
 
-TEST_F(CalcTextViewTest, TypingAnOpeningParenthesisReplacesTheSelection)
+TEST_F(TextViewTest, TypingAnOpeningParenthesisReplacesTheSelection)
 {
     setText(QStringLiteral("2+3"));
     textView->setSelectedRange({0, 3});
@@ -146,7 +146,7 @@ TEST_F(CalcTextViewTest, TypingAnOpeningParenthesisReplacesTheSelection)
     EXPECT_EQ(textView->string(), QStringLiteral("("));
 }
 
-TEST_F(CalcTextViewTest, ReplacingTheWholeTextIsOneUndoStep)
+TEST_F(TextViewTest, ReplacingTheWholeTextIsOneUndoStep)
 {
     setText(QStringLiteral("1+1\n2"));
     textView->document()->clearUndoRedoStacks();
@@ -165,7 +165,7 @@ TEST_F(CalcTextViewTest, ReplacingTheWholeTextIsOneUndoStep)
     EXPECT_EQ(textView->selectedRange(), (TextRange{3, 0}));
 }
 
-TEST_F(CalcTextViewTest, ASelectionChangeCanBeUndone)
+TEST_F(TextViewTest, ASelectionChangeCanBeUndone)
 {
     setText(QStringLiteral("abcdef"));
     textView->document()->clearUndoRedoStacks();
@@ -176,9 +176,9 @@ TEST_F(CalcTextViewTest, ASelectionChangeCanBeUndone)
     EXPECT_EQ(textView->selectedRange(), (TextRange{1, 2}));
 }
 
-TEST_F(CalcTextViewTest, MathSymbolsAreShownWhileTheTextKeepsItsCharacters)
+TEST_F(TextViewTest, MathSymbolsAreShownWhileTheTextKeepsItsCharacters)
 {
-    EXPECT_EQ(CalculatorLayoutManager::attributedStringWithMathSymbols(QStringLiteral("3*4-1 × −")),
+    EXPECT_EQ(ParagraphLayout::attributedStringWithMathSymbols(QStringLiteral("3*4-1 × −")),
               QStringLiteral("3\u00D74\u22121 \u00D7 \u2212"));
 
     type(QStringLiteral("3*4-1"));
@@ -200,10 +200,10 @@ TEST_F(CalcTextViewTest, MathSymbolsAreShownWhileTheTextKeepsItsCharacters)
     EXPECT_NE(grabViewport(textView.get()), ascii);
 }
 
-TEST_F(CalcTextViewTest, ASignTakesTheColorOfItsCharacter)
+TEST_F(TextViewTest, ASignTakesTheColorOfItsCharacter)
 {
     setText(QStringLiteral("1-1"));
-    textView->calcStorage()->setForegroundColor(QColor(0xFF, 0, 0), {1, 1});
+    textView->textStorage()->setForegroundColor(QColor(0xFF, 0, 0), {1, 1});
     textView->setInsertionPointColor(Qt::transparent);
     const QImage image = grabViewport(textView.get());
     // Reddish ink only where the minus sign stands, between the two black digits.
@@ -224,13 +224,13 @@ TEST_F(CalcTextViewTest, ASignTakesTheColorOfItsCharacter)
     EXPECT_LE(reddestX, int(line.cursorToX(2)) + 1);
 }
 
-TEST_F(CalcTextViewTest, ReportsTheLastLineOfEveryParagraph)
+TEST_F(TextViewTest, ReportsTheLastLineOfEveryParagraph)
 {
     RecordingLayoutDelegate recorder;
-    textView->calcLayoutManager()->setParagraphCoordinateDelegate(&recorder);
+    textView->paragraphLayout()->setParagraphCoordinateDelegate(&recorder);
     textView->setTextContainerWidth(80);
     setText(QStringLiteral("1\n\n2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n4\n"));
-    textView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
+    textView->paragraphLayout()->setParagraphCoordinateDelegate(nullptr);
 
     // Paragraph 2 wraps over several lines and is reported once, with its last line; the empty line
     // after the final break is no paragraph.
@@ -247,11 +247,11 @@ TEST_F(CalcTextViewTest, ReportsTheLastLineOfEveryParagraph)
     EXPECT_DOUBLE_EQ(report->usedRect.height(), last.height());
 }
 
-TEST_F(CalcTextViewTest, AnEditReportsTheParagraphsThatMoved)
+TEST_F(TextViewTest, AnEditReportsTheParagraphsThatMoved)
 {
     setText(QStringLiteral("1\n2\n3"));
     RecordingLayoutDelegate recorder;
-    textView->calcLayoutManager()->setParagraphCoordinateDelegate(&recorder);
+    textView->paragraphLayout()->setParagraphCoordinateDelegate(&recorder);
     QTextCursor cursor(textView->document());
     cursor.setPosition(5);
     cursor.insertText(QStringLiteral("4"));
@@ -263,10 +263,10 @@ TEST_F(CalcTextViewTest, AnEditReportsTheParagraphsThatMoved)
     QList<int> indexes = recorder.indexes();
     std::sort(indexes.begin(), indexes.end());
     EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3}));
-    textView->calcLayoutManager()->setParagraphCoordinateDelegate(nullptr);
+    textView->paragraphLayout()->setParagraphCoordinateDelegate(nullptr);
 }
 
-TEST_F(CalcTextViewTest, RuledLinesLieAtTheirStepsAcrossTheView)
+TEST_F(TextViewTest, RuledLinesLieAtTheirStepsAcrossTheView)
 {
     LinesDrawingInfo info;
     info.showLines = true;
@@ -286,7 +286,7 @@ TEST_F(CalcTextViewTest, RuledLinesLieAtTheirStepsAcrossTheView)
     }
 }
 
-TEST_F(CalcTextViewTest, BaselinesAreDrawnInRedWhenAsked)
+TEST_F(TextViewTest, BaselinesAreDrawnInRedWhenAsked)
 {
     textView->setBaseline(0, 40.5);
     QImage image = grabViewport(textView.get());
@@ -296,7 +296,7 @@ TEST_F(CalcTextViewTest, BaselinesAreDrawnInRedWhenAsked)
     EXPECT_EQ(image.pixelColor(200, 40), QColor(Qt::red));
 }
 
-TEST_F(CalcTextViewTest, ThePointerIsTheArrowOverTheResultsColumn)
+TEST_F(TextViewTest, ThePointerIsTheArrowOverTheResultsColumn)
 {
     textView->resize(500, 300);
     textView->setArrowAreaWidth(150);
@@ -318,28 +318,28 @@ TEST_F(CalcTextViewTest, ThePointerIsTheArrowOverTheResultsColumn)
     EXPECT_EQ(move(400), Qt::IBeamCursor);
 }
 
-TEST_F(CalcTextViewTest, ALiveResizeLocksTheTextAndHidesTheCaret)
+TEST_F(TextViewTest, ALiveResizeLocksTheTextAndHidesTheCaret)
 {
     setText(QStringLiteral("1"));
     textView->setInsertionPointColor(Qt::green);
-    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, true);
+    textView->setEditsStopped(TextView::EditStop::LiveResize, true);
     EXPECT_FALSE(textView->isEditable());
     EXPECT_EQ(textView->insertionPointColor().alpha(), 0);
     QTest::keyClicks(textView.get(), QStringLiteral("2"));
     EXPECT_EQ(textView->string(), QStringLiteral("1"));
     // A colour set from outside during the resize is the one that comes back.
     textView->setInsertionPointColor(Qt::blue);
-    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, false);
+    textView->setEditsStopped(TextView::EditStop::LiveResize, false);
     EXPECT_TRUE(textView->isEditable());
     EXPECT_EQ(textView->insertionPointColor(), QColor(Qt::blue));
 
-    textView->setEditsStopped(CalcTextView::EditStop::NotEditable, true);
-    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, true);
-    textView->setEditsStopped(CalcTextView::EditStop::LiveResize, false);
+    textView->setEditsStopped(TextView::EditStop::NotEditable, true);
+    textView->setEditsStopped(TextView::EditStop::LiveResize, true);
+    textView->setEditsStopped(TextView::EditStop::LiveResize, false);
     EXPECT_FALSE(textView->isEditable());
 }
 
-TEST_F(CalcTextViewTest, AFixedCaretHeightReplacesTheLines)
+TEST_F(TextViewTest, AFixedCaretHeightReplacesTheLines)
 {
     setText(QStringLiteral("1"));
     textView->setFocus();
@@ -363,7 +363,7 @@ TEST_F(CalcTextViewTest, AFixedCaretHeightReplacesTheLines)
     EXPECT_EQ(caretHeight(), 30);
 }
 
-TEST_F(CalcTextViewTest, WithoutADelegateCopyWritesNothingAndPasteInsertsNothing)
+TEST_F(TextViewTest, WithoutADelegateCopyWritesNothingAndPasteInsertsNothing)
 {
     setText(QStringLiteral("12"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));

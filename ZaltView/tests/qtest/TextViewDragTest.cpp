@@ -31,7 +31,7 @@ public:
 
 } // namespace
 
-class CalcTextViewDragTest : public QObject {
+class TextViewDragTest : public QObject {
     Q_OBJECT
 
 private:
@@ -44,16 +44,16 @@ private:
     // Where `position` of the text stands in the view's window.
     QPoint pointAt(qsizetype position) const
     {
-        QTextCursor cursor = view->calcTextView()->textCursor();
+        QTextCursor cursor = view->textView()->textCursor();
         cursor.setPosition(int(position));
-        const QRect caret = view->calcTextView()->cursorRect(cursor);
-        return view->calcTextView()->viewport()->mapTo(view.get(), caret.center() + QPoint(2, 0));
+        const QRect caret = view->textView()->cursorRect(cursor);
+        return view->textView()->viewport()->mapTo(view.get(), caret.center() + QPoint(2, 0));
     }
     // Presses on the selection and drags it to `to` in `window`, where it lets go. The window
     // system's drag runs its own event loop: the moves after the first come from within it.
     void drag(QWindow *window, QPoint to)
     {
-        const QPoint from = pointAt(view->calcTextView()->selectedRange().location + 1);
+        const QPoint from = pointAt(view->textView()->selectedRange().location + 1);
         QTest::mousePress(viewWindow(), Qt::LeftButton, {}, from);
         QTimer::singleShot(50, this, [this, window, to] {
             QTest::mouseMove(window, to - QPoint(4, 0));
@@ -121,8 +121,8 @@ int main(int argc, char **argv)
     qputenv("DISPLAY", server.display());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
-    CalcTextViewDragTest test;
+    TextViewDragTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "CalcTextViewDragTest.moc"
+#include "TextViewDragTest.moc"
