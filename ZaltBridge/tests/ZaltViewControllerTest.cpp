@@ -549,7 +549,7 @@ TEST_F(ZaltViewControllerTest, AnAnswerTooLongForOneTurnGoesInAPartPerTurnAndNoO
         lines.append(QStringLiteral("x * %1").arg(i));
     view->setText(lines.join(u'\n'));
     ASSERT_TRUE(waitForResults());
-    QScrollBar *bar = view->calcTextView()->verticalScrollBar();
+    QScrollBar *bar = view->textView()->verticalScrollBar();
     const auto freshResults = [&] {
         const std::optional<ZaltEngine::Result> fresh =
             engine->calculateSync(view->text(), std::make_shared<zalt::Context>());
@@ -560,7 +560,7 @@ TEST_F(ZaltViewControllerTest, AnAnswerTooLongForOneTurnGoesInAPartPerTurnAndNoO
     };
     const auto typeAtFirstLineEnd = [&](const QString &typed) {
         view->setCursorLocation(view->text().indexOf(u'\n'));
-        QTest::keyClicks(view->calcTextView(), typed);
+        QTest::keyClicks(view->textView(), typed);
     };
     enum class During { Nothing, ScrollToTheEnd, Edit };
     const struct {
