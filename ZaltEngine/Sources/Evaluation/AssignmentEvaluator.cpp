@@ -1,8 +1,8 @@
 #include "Evaluation/AssignmentEvaluator.h"
 
 #include "Operations/OperationCalculator.h"
+#include "Reading/LineElements.h"
 #include "Reading/Operands.h"
-#include "Reading/Pieces.h"
 #include "ZaltEngine/IsEquatable.h"
 #include "ZaltEngine/StringUtilities.h"
 

@@ -1,6 +1,6 @@
 #include "Evaluation/ElementMatchers.h"
 
-#include "Reading/Pieces.h"
+#include "Reading/LineElements.h"
 #include "Reading/ReadingWords.h"
 #include "ZaltEngine/StringUtilities.h"
 

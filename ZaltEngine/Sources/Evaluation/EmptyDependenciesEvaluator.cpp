@@ -5,7 +5,7 @@
 #include "Core/StringRangeDetector.h"
 #include "Core/VariableKeys.h"
 #include "Extraction/NameExtractors.h"
-#include "Reading/Pieces.h"
+#include "Reading/LineElements.h"
 #include "Reading/ReadingWords.h"
 #include "ZaltEngine/StringUtilities.h"
 

@@ -3,8 +3,8 @@
 #include "Core/DecimalParser.h"
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/FunctionManager.h"
+#include "Reading/LineElements.h"
 #include "Reading/Operands.h"
-#include "Reading/Pieces.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Evaluation/ParenthesesEvaluator.h"
 
+#include "Reading/LineElements.h"
 #include "Reading/Operands.h"
-#include "Reading/Pieces.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "Evaluation/CollapsedMatch.h"
 #include "Functions/FunctionManager.h"
 #include "Operations/OperationCalculator.h"
+#include "Reading/LineElements.h"
 #include "Reading/Numbers.h"
-#include "Reading/Pieces.h"
 #include "ZaltEngine/IsEquatable.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Reading/Labels.h"
 
+#include "Reading/LineElements.h"
 #include "Reading/Numbers.h"
 #include "Reading/Operands.h"
-#include "Reading/Pieces.h"
 #include "Reading/WordRoles.h"
 #include "Units/UnitConverter.h"
 

@@ -1,8 +1,8 @@
 #include "Reading/Numbers.h"
 
 #include "Core/DecimalParser.h"
+#include "Reading/LineElements.h"
 #include "Reading/Operands.h"
-#include "Reading/Pieces.h"
 #include "Units/SpatialUnits.h"
 #include "Units/UnitConverter.h"
 #include "ZaltEngine/IsEquatable.h"

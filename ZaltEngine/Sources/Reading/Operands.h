@@ -15,7 +15,7 @@
 // READING.md: the steps "Brackets", "Operands and operators", "Conversion" and "The line's value"
 // of the order of reading, and the catalogue's rows that name these functions.
 
-#include "Reading/Pieces.h"
+#include "Reading/LineElements.h"
 #include "Reading/Refusal.h"
 #include "ZaltEngine/ElementList.h"
 

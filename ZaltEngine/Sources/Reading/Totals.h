@@ -8,7 +8,7 @@
 // READING.md: the step "Totals" of the order of reading, and the catalogue's rows that name
 // these functions.
 
-#include "Reading/Pieces.h"
+#include "Reading/LineElements.h"
 #include "ZaltEngine/ElementList.h"
 #include "ZaltEngine/ValuesList.h"
 

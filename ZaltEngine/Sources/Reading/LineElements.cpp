@@ -1,4 +1,4 @@
-#include "Reading/Pieces.h"
+#include "Reading/LineElements.h"
 
 namespace zalt::reading {
 
