@@ -53,6 +53,18 @@ protected:
         window->setCustomDelegate(nullptr);
     }
 
+    // The window's calculator calculated as the program's is: by an engine on its worker, through
+    // `viewController`, which reports to this controller.
+    zaltview::CalculatorView *calculateThrough(zaltbridge::ZaltViewController &viewController)
+    {
+        auto engine = std::make_shared<zalt::ZaltEngine>();
+        engine->buildZaltWorker(true, std::nullopt);
+        viewController.setZaltEngine(engine);
+        viewController.setCalculatorView(window->calculatorView());
+        viewController.setDelegate(&controller);
+        return window->calculatorView();
+    }
+
     static zalt::ContextPtr contextWithTotal(const std::optional<QString> &regular)
     {
         auto context = std::make_shared<zalt::Context>();
@@ -93,12 +105,8 @@ TEST_F(MainWindowControllerTest, TheTotalLineShowsTheGrandTotalWithItsLabel)
 
 TEST_F(MainWindowControllerTest, EveryCalculationOfTheEditorWritesTheTotalLine)
 {
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->buildZaltWorker(true, std::nullopt);
     zaltbridge::ZaltViewController viewController;
-    viewController.setZaltEngine(engine);
-    viewController.setCalculatorView(window->calculatorView());
-    viewController.setDelegate(&controller);
+    calculateThrough(viewController);
     controller.setZaltViewController(&viewController);
 
     window->calculatorView()->setText(QStringLiteral("1000\n250"));
@@ -176,13 +184,8 @@ TEST_F(MainWindowControllerTest, PointingAtAResultOfTheEditorShowsTheHint)
 
 TEST_F(MainWindowControllerTest, CopyResultThatCopiesNothingSaysWhyInTheBottomBarForAWhile)
 {
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->buildZaltWorker(true, std::nullopt);
     zaltbridge::ZaltViewController viewController;
-    viewController.setZaltEngine(engine);
-    zaltview::CalculatorView *calculator = window->calculatorView();
-    viewController.setCalculatorView(calculator);
-    viewController.setDelegate(&controller);
+    zaltview::CalculatorView *calculator = calculateThrough(viewController);
     controller.setMessageDuration(std::chrono::milliseconds(50));
     calculator->setText(QStringLiteral("2 + 2"));
     ASSERT_TRUE(waitUntil([&] { return calculator->results() == QStringList{QStringLiteral("4")}; }));
@@ -209,13 +212,8 @@ TEST_F(MainWindowControllerTest, CopyResultThatCopiesNothingSaysWhyInTheBottomBa
 // brings up meanwhile wins, and one it still holds comes back when a message ends.
 TEST_F(MainWindowControllerTest, TheBottomBarShowsTheLatestCopyResultAtOnce)
 {
-    auto engine = std::make_shared<zalt::ZaltEngine>();
-    engine->buildZaltWorker(true, std::nullopt);
     zaltbridge::ZaltViewController viewController;
-    viewController.setZaltEngine(engine);
-    zaltview::CalculatorView *calculator = window->calculatorView();
-    viewController.setCalculatorView(calculator);
-    viewController.setDelegate(&controller);
+    zaltview::CalculatorView *calculator = calculateThrough(viewController);
     controller.setMessageDuration(std::chrono::milliseconds(300));
     calculator->setText(QStringLiteral("rent\n2 + 2"));
     ASSERT_TRUE(waitUntil([&] {
